@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The real-device test environment, as root: the system D-Bus, systemd-udevd, polkitd and udisksd, and exFAT mounts
+# through FUSE (this kernel has no exFAT driver of its own).
+#   system-env.sh start   starts whatever of them is not running and remembers what it started
+#   system-env.sh stop    stops only what `start` started
+set -euo pipefail
+state=/run/orvel-system-env
+started="$state/started"
+
+running() { pgrep -x "$1" >/dev/null 2>&1; }
+
+bus_answers() {
+  [[ -S /run/dbus/system_bus_socket ]] &&
+    timeout 5 dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null 2>&1
+}
+
+name_on_bus() {
+  timeout 5 dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+
+wait_for_name() {
+  for _ in $(seq 1 100); do
+    name_on_bus "$1" && return 0
+    sleep 0.1
+  done
+  echo "system-env: $1 did not appear on the system bus" >&2
+  return 1
+}
+
+remember() { echo "$1 $2" >>"$started"; }
+
+start() {
+  [[ $(id -u) -eq 0 ]] || { echo "system-env: needs root" >&2; exit 1; }
+  mkdir -p "$state" /run/dbus
+  : >"$started.new"
+  [[ -f $started ]] && cat "$started" >>"$started.new"
+  mv "$started.new" "$started"
+
+  # exFAT goes through the FUSE helper; UDisks2 only mounts file systems that /etc/filesystems lists.
+  if [[ ! -e /sbin/mount.exfat ]]; then
+    ln -s "$(command -v mount.exfat-fuse)" /sbin/mount.exfat
+    remember link /sbin/mount.exfat
+  fi
+  if ! grep -qx exfat /etc/filesystems 2>/dev/null; then
+    [[ -f /etc/filesystems ]] || remember file /etc/filesystems
+    { echo exfat; grep -vx '\*' /etc/filesystems 2>/dev/null || true; echo '*'; } >/etc/filesystems.orvel
+    mv /etc/filesystems.orvel /etc/filesystems
+  fi
+  [[ -e /dev/fuse ]] || { mknod -m 666 /dev/fuse c 10 229; remember file /dev/fuse; }
+
+  if ! bus_answers; then
+    rm -f /run/dbus/pid /run/dbus/system_bus_socket
+    dbus-daemon --system --fork --print-pid >"$state/dbus.pid"
+    remember pid "$(cat "$state/dbus.pid")"
+    for _ in $(seq 1 50); do bus_answers && break; sleep 0.1; done
+  fi
+  if ! running systemd-udevd; then
+    /lib/systemd/systemd-udevd --daemon
+    remember pid "$(pgrep -x systemd-udevd | head -n1)"
+    udevadm trigger --action=add --subsystem-match=block >/dev/null 2>&1 || true
+    udevadm settle --timeout=20 || true
+  fi
+  if ! running polkitd; then
+    setsid /usr/lib/polkit-1/polkitd --no-debug </dev/null >/dev/null 2>&1 &
+    remember pid $!
+    wait_for_name org.freedesktop.PolicyKit1
+  fi
+  if ! running udisksd; then
+    setsid /usr/libexec/udisks2/udisksd --no-debug </dev/null >/dev/null 2>&1 &
+    remember pid $!
+    wait_for_name org.freedesktop.UDisks2
+  fi
+}
+
+stop() {
+  [[ -f $started ]] || return 0
+  # Reverse order: UDisks2 before polkit before the bus.
+  tac "$started" | while read -r kind what; do
+    case $kind in
+      pid) kill "$what" 2>/dev/null || true ;;
+      link|file) rm -f "$what" ;;
+    esac
+  done
+  rm -f "$started"
+}
+
+case ${1:-} in
+  start) start ;;
+  stop) stop ;;
+  *) echo "usage: $0 start|stop" >&2; exit 2 ;;
+esac

@@ -1,0 +1,77 @@
+#include "platform/Text.h"
+
+namespace Text {
+
+QString normalized(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+bool canonicallyEqual(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    return normalized(a) == normalized(b);
+}
+
+namespace {
+
+// UTF-16 puts U+E000…U+FFFF above the surrogates that encode U+10000 and beyond. Moving the surrogates to the top of
+// the 16-bit range makes unit order agree with code-point order without decoding.
+inline char16_t codePointRank(char16_t unit)
+{
+    if (unit >= 0xD800) {
+        if (unit >= 0xE000)
+            return char16_t(unit - 0x800);
+        return char16_t(unit + 0x2000);
+    }
+    return unit;
+}
+
+} // namespace
+
+int compareCodePoints(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar *pa = a.constData();
+    const QChar *pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ua = pa[i].unicode();
+        const char16_t ub = pb[i].unicode();
+        if (ua != ub)
+            return codePointRank(ua) < codePointRank(ub) ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool lessByCodePoint(const QString &a, const QString &b)
+{
+    return compareCodePoints(a, b) < 0;
+}
+
+QString trimSpacesAndTabs(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString lowercased(const QString &text)
+{
+    // QString applies the full mappings of SpecialCasing, not only the one-to-one ones.
+    return text.toLower();
+}
+
+QString uppercased(const QString &text)
+{
+    return text.toUpper();
+}
+
+} // namespace Text

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Text rules the whole program shares. Names on cards come from many systems, so equality must not depend on how a
+// name was composed, and ordering must not depend on a locale or on UTF-16's surrogate layout.
+namespace Text {
+
+// Equal under Unicode canonical equivalence ("é" precomposed equals "e" + combining acute).
+bool canonicallyEqual(const QString &a, const QString &b);
+
+// Canonical composition (NFC): the form in which names are compared and sorted.
+QString normalized(const QString &text);
+
+// Three-way comparison by Unicode code point, no locale: negative, zero or positive.
+int compareCodePoints(const QString &a, const QString &b);
+bool lessByCodePoint(const QString &a, const QString &b);
+
+// Strips spaces and tabs only; line breaks stay so that validation can still see and reject them.
+QString trimSpacesAndTabs(const QString &text);
+
+// Full Unicode case mapping ("ß" upper-cases to "SS", "İ" lower-cases to "i̇").
+QString lowercased(const QString &text);
+QString uppercased(const QString &text);
+
+} // namespace Text
