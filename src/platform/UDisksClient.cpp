@@ -1,0 +1,207 @@
+#include "platform/UDisksClient.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
+#include <QFile>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString blockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString filesystemInterface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+const QString loopInterface = QStringLiteral("org.freedesktop.UDisks2.Loop");
+const QString driveInterface = QStringLiteral("org.freedesktop.UDisks2.Drive");
+const QString managerInterface = QStringLiteral("org.freedesktop.UDisks2.Manager");
+const QString managerObject = QStringLiteral("/org/freedesktop/UDisks2/Manager");
+
+// UDisks2 hands paths over as NUL-terminated byte arrays.
+QString fromByteString(const QByteArray &bytes)
+{
+    QByteArray trimmed = bytes;
+    while (trimmed.endsWith('\0'))
+        trimmed.chop(1);
+    return QFile::decodeName(trimmed);
+}
+
+QVariant unwrapped(const QVariant &value)
+{
+    if (value.userType() == qMetaTypeId<QDBusVariant>())
+        return qvariant_cast<QDBusVariant>(value).variant();
+    return value;
+}
+
+} // namespace
+
+UDisksClient::UDisksClient(QDBusConnection bus, bool allowInteraction)
+    : m_bus(std::move(bus)), m_allowInteraction(allowInteraction)
+{
+}
+
+QVariantMap UDisksClient::options(QVariantMap extra) const
+{
+    extra.insert(QStringLiteral("auth.no_user_interaction"), !m_allowInteraction);
+    return extra;
+}
+
+Expected<QVariantList> UDisksClient::call(const QString &object, const QString &interface, const QString &method,
+                                          const QVariantList &arguments, int timeoutMs) const
+{
+    if (!m_bus.isConnected())
+        return Failure{QStringLiteral("The system message bus isn’t available.")};
+    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(service), object, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = m_bus.call(message, QDBus::Block, timeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return Failure{reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()};
+    return reply.arguments();
+}
+
+Expected<void> UDisksClient::available() const
+{
+    auto reply = property(managerObject, managerInterface, QStringLiteral("Version"));
+    if (!reply)
+        return Failure{reply.error()};
+    return {};
+}
+
+Expected<QVariant> UDisksClient::property(const QString &object, const QString &interface, const QString &name) const
+{
+    auto reply = call(object, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                      {interface, name}, 10000);
+    if (!reply)
+        return Failure{reply.error()};
+    if (reply->isEmpty())
+        return Failure{QStringLiteral("UDisks2 returned no value for %1.").arg(name)};
+    return unwrapped(reply->first());
+}
+
+Expected<QString> UDisksClient::blockForDevice(const QString &devicePath) const
+{
+    QVariantMap spec{{QStringLiteral("path"), devicePath}};
+    auto reply = call(managerObject, managerInterface, QStringLiteral("ResolveDevice"), {spec, options()}, 10000);
+    if (!reply)
+        return Failure{reply.error()};
+    QList<QDBusObjectPath> paths;
+    if (!reply->isEmpty()) {
+        const QDBusArgument argument = reply->first().value<QDBusArgument>();
+        argument >> paths;
+    }
+    if (paths.isEmpty())
+        return Failure{QStringLiteral("No block device is known at %1.").arg(devicePath)};
+    return paths.first().path();
+}
+
+Expected<QString> UDisksClient::deviceOf(const QString &block) const
+{
+    auto value = property(block, blockInterface, QStringLiteral("Device"));
+    if (!value)
+        return Failure{value.error()};
+    return fromByteString(value->toByteArray());
+}
+
+Expected<QString> UDisksClient::loopSetup(const QString &imagePath, bool readOnly) const
+{
+    const int fd = ::open(QFile::encodeName(imagePath).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        return Failure{QStringLiteral("Couldn’t open %1.").arg(imagePath)};
+    QDBusUnixFileDescriptor descriptor(fd); // duplicates fd
+    ::close(fd);
+    auto reply = call(managerObject, managerInterface, QStringLiteral("LoopSetup"),
+                      {QVariant::fromValue(descriptor), options({{QStringLiteral("read-only"), readOnly}})});
+    if (!reply)
+        return Failure{reply.error()};
+    if (reply->isEmpty())
+        return Failure{QStringLiteral("UDisks2 attached the image but named no device.")};
+    return reply->first().value<QDBusObjectPath>().path();
+}
+
+Expected<void> UDisksClient::loopDelete(const QString &block) const
+{
+    auto reply = call(block, loopInterface, QStringLiteral("Delete"), {options()});
+    if (!reply)
+        return Failure{reply.error()};
+    return {};
+}
+
+Expected<void> UDisksClient::waitForFilesystem(const QString &block, QDeadlineTimer deadline) const
+{
+    // UDisks2 publishes the file-system interface only once udev has probed the device; there is no call that waits
+    // for it, so look again until it appears or the deadline passes.
+    for (;;) {
+        if (property(block, filesystemInterface, QStringLiteral("MountPoints")))
+            return {};
+        if (deadline.hasExpired())
+            return Failure{QStringLiteral("No file system appeared on %1.").arg(block)};
+        QThread::msleep(50);
+    }
+}
+
+Expected<QString> UDisksClient::mount(const QString &block) const
+{
+    auto reply = call(block, filesystemInterface, QStringLiteral("Mount"), {options()});
+    if (!reply)
+        return Failure{reply.error()};
+    if (reply->isEmpty())
+        return Failure{QStringLiteral("UDisks2 mounted the volume but named no mount point.")};
+    return reply->first().toString();
+}
+
+Expected<void> UDisksClient::unmount(const QString &block) const
+{
+    auto reply = call(block, filesystemInterface, QStringLiteral("Unmount"), {options()});
+    if (!reply)
+        return Failure{reply.error()};
+    return {};
+}
+
+QStringList UDisksClient::mountPoints(const QString &block) const
+{
+    auto value = property(block, filesystemInterface, QStringLiteral("MountPoints"));
+    if (!value)
+        return {};
+    QList<QByteArray> raw;
+    value->value<QDBusArgument>() >> raw;
+    QStringList points;
+    for (const QByteArray &bytes : raw)
+        points << fromByteString(bytes);
+    return points;
+}
+
+Expected<void> UDisksClient::format(const QString &block, const QString &type, const QString &label) const
+{
+    auto reply = call(block, blockInterface, QStringLiteral("Format"),
+                      {type, options({{QStringLiteral("label"), label}})}, 600000);
+    if (!reply)
+        return Failure{reply.error()};
+    return {};
+}
+
+Expected<QString> UDisksClient::driveOf(const QString &block) const
+{
+    auto value = property(block, blockInterface, QStringLiteral("Drive"));
+    if (!value)
+        return Failure{value.error()};
+    return value->value<QDBusObjectPath>().path();
+}
+
+Expected<void> UDisksClient::eject(const QString &drive) const
+{
+    auto reply = call(drive, driveInterface, QStringLiteral("Eject"), {options()});
+    if (!reply)
+        return Failure{reply.error()};
+    return {};
+}
+
+Expected<void> UDisksClient::powerOff(const QString &drive) const
+{
+    auto reply = call(drive, driveInterface, QStringLiteral("PowerOff"), {options()});
+    if (!reply)
+        return Failure{reply.error()};
+    return {};
+}

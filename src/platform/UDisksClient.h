@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/Expected.h"
+
+#include <QDBusConnection>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// Blocking calls to UDisks2 on the system bus: what a desktop user's session does to attach, mount, unmount, erase
+// and eject removable media. Every call may take seconds (a card reader, a FUSE mount), so callers run them off the
+// main thread; the connection itself is safe to use from any thread.
+class UDisksClient
+{
+public:
+    explicit UDisksClient(QDBusConnection bus = QDBusConnection::systemBus(), bool allowInteraction = true);
+
+    // Whether the UDisks2 service is reachable; the reason when it is not.
+    Expected<void> available() const;
+
+    // The block object (e.g. "/org/freedesktop/UDisks2/block_devices/loop0") of a device node such as "/dev/loop0".
+    Expected<QString> blockForDevice(const QString &devicePath) const;
+
+    // The device node of a block object, e.g. "/dev/loop0".
+    Expected<QString> deviceOf(const QString &block) const;
+
+    // Attaches an image file as a loop device; returns the new block object.
+    Expected<QString> loopSetup(const QString &imagePath, bool readOnly = false) const;
+    Expected<void> loopDelete(const QString &block) const;
+
+    // Waits until UDisks2 has probed the block's file system (right after attaching or erasing it).
+    Expected<void> waitForFilesystem(const QString &block, QDeadlineTimer deadline = QDeadlineTimer(15000)) const;
+
+    Expected<QString> mount(const QString &block) const;
+    Expected<void> unmount(const QString &block) const;
+    QStringList mountPoints(const QString &block) const;
+
+    // Erases the block and makes a new file system of `type` ("exfat", "vfat") named `label`.
+    Expected<void> format(const QString &block, const QString &type, const QString &label) const;
+
+    // The drive object holding a block, or "/" when the block has none (a loop device).
+    Expected<QString> driveOf(const QString &block) const;
+    Expected<void> eject(const QString &drive) const;
+    Expected<void> powerOff(const QString &drive) const;
+
+    Expected<QVariant> property(const QString &object, const QString &interface, const QString &name) const;
+
+    static constexpr char service[] = "org.freedesktop.UDisks2";
+
+private:
+    Expected<QVariantList> call(const QString &object, const QString &interface, const QString &method,
+                                const QVariantList &arguments, int timeoutMs = 120000) const;
+    QVariantMap options(QVariantMap extra = {}) const;
+
+    QDBusConnection m_bus;
+    bool m_allowInteraction;
+};

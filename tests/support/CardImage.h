@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/UDisksClient.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A real exFAT card for system tests: an image file attached as a loop device and mounted through UDisks2, so it
+// lands under /media/root/<LABEL> exactly as a card in a reader does. Unmounted, detached and deleted when destroyed.
+class CardImage
+{
+public:
+    // Why real cards cannot be used here (not root, no UDisks2), or an empty text when they can.
+    static QString unavailableReason();
+
+    // Makes an image of `sizeMiB` formatted as exFAT named `label`, attaches and mounts it. Null on failure, with the
+    // reason in `error`.
+    static std::unique_ptr<CardImage> create(qint64 sizeMiB, const QString &label, QString *error = nullptr);
+
+    ~CardImage();
+    CardImage(const CardImage &) = delete;
+    CardImage &operator=(const CardImage &) = delete;
+
+    QString imagePath() const { return m_imagePath; }
+    QString blockObjectPath() const { return m_block; }
+    QString device() const { return m_device; }
+    QString mountPoint() const { return m_mountPoint; } // empty while unmounted
+    const UDisksClient &udisks() const { return m_udisks; }
+
+    // A file on the mounted card, folders created as needed; returns its absolute path.
+    QString write(const QString &relative, const QByteArray &bytes);
+    QString path(const QString &relative) const;
+
+    bool mount(QString *error = nullptr);
+    bool unmount(QString *error = nullptr);
+    // Unmounts if needed and removes the loop device; the image file stays until destruction.
+    bool detach(QString *error = nullptr);
+
+private:
+    CardImage() = default;
+
+    UDisksClient m_udisks{QDBusConnection::systemBus(), false};
+    QTemporaryDir m_folder;
+    QString m_imagePath;
+    QString m_block;
+    QString m_device;
+    QString m_mountPoint;
+};
+
+// Skips the current test when real cards are not available.
+#define ORVEL_REQUIRE_REAL_CARDS()                                                                                     \
+    do {                                                                                                               \
+        const QString reason = CardImage::unavailableReason();                                                         \
+        if (!reason.isEmpty())                                                                                         \
+            GTEST_SKIP() << reason.toStdString();                                                                      \
+    } while (false)
