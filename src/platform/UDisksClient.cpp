@@ -142,9 +142,12 @@ Expected<void> UDisksClient::waitForFilesystem(const QString &block, QDeadlineTi
     }
 }
 
-Expected<QString> UDisksClient::mount(const QString &block) const
+Expected<QString> UDisksClient::mount(const QString &block, const QString &mountOptions) const
 {
-    auto reply = call(block, filesystemInterface, QStringLiteral("Mount"), {options()});
+    QVariantMap extra;
+    if (!mountOptions.isEmpty())
+        extra.insert(QStringLiteral("options"), mountOptions);
+    auto reply = call(block, filesystemInterface, QStringLiteral("Mount"), {options(extra)});
     if (!reply)
         return Failure{reply.error()};
     if (reply->isEmpty())

@@ -32,7 +32,8 @@ public:
     // Waits until UDisks2 has probed the block's file system (right after attaching or erasing it).
     Expected<void> waitForFilesystem(const QString &block, QDeadlineTimer deadline = QDeadlineTimer(15000)) const;
 
-    Expected<QString> mount(const QString &block) const;
+    // `mountOptions` as for mount(8), e.g. "ro"; UDisks2 accepts only the options it allows for the file system.
+    Expected<QString> mount(const QString &block, const QString &mountOptions = {}) const;
     Expected<void> unmount(const QString &block) const;
     QStringList mountPoints(const QString &block) const;
 

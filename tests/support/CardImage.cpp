@@ -72,9 +72,9 @@ QString CardImage::write(const QString &relative, const QByteArray &bytes)
     return absolute;
 }
 
-bool CardImage::mount(QString *error)
+bool CardImage::mount(QString *error, const QString &options)
 {
-    auto point = m_udisks.mount(m_block);
+    auto point = m_udisks.mount(m_block, options);
     if (!point) {
         if (error)
             *error = QStringLiteral("mount failed: ") + point.error();

@@ -34,7 +34,7 @@ public:
     QString write(const QString &relative, const QByteArray &bytes);
     QString path(const QString &relative) const;
 
-    bool mount(QString *error = nullptr);
+    bool mount(QString *error = nullptr, const QString &options = {});
     bool unmount(QString *error = nullptr);
     // Unmounts if needed and removes the loop device; the image file stays until destruction.
     bool detach(QString *error = nullptr);
