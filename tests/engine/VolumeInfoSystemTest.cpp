@@ -1,5 +1,6 @@
 #include "engine/VolumeInfo.h"
 
+#include "support/CardImage.h"
 #include "support/TestTree.h"
 
 #include <gtest/gtest.h>
@@ -73,4 +74,27 @@ TEST(VolumeInfoSystem, FreeTotalAndReadOnlyOnASmallTmpfs)
     ASSERT_TRUE(volume.remountReadOnly());
     EXPECT_EQ(VolumeInfo::readOnlyReason(volume.root()),
               QStringLiteral("This drive is read-only (tmpfs), so Orvel can\u2019t write to it \u2014 choose another"));
+}
+
+TEST(VolumeInfoSystem, ReadOnlyExfatCardNamesItsFormat)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    QString error;
+    auto card = CardImage::create(32, QStringLiteral("OFFVOLRO"), &error);
+    ASSERT_TRUE(card) << error.toStdString();
+
+    const auto writable = VolumeInfo::statfsInfo(card->mountPoint());
+    ASSERT_TRUE(writable.has_value());
+    // exfat-fuse mounts as "fuseblk": the type comes from the block device.
+    EXPECT_EQ(writable->fsType, QStringLiteral("exfat"));
+    EXPECT_FALSE(writable->isReadOnly);
+    EXPECT_EQ(writable->totalBytes % 512, 0);
+    EXPECT_GT(writable->totalBytes, 30 * 1024 * 1024);
+    EXPECT_LE(writable->totalBytes, 32 * 1024 * 1024);
+    EXPECT_EQ(VolumeInfo::readOnlyReason(card->mountPoint()), std::nullopt);
+
+    ASSERT_TRUE(card->unmount(&error)) << error.toStdString();
+    ASSERT_TRUE(card->mount(&error, QStringLiteral("ro"))) << error.toStdString();
+    EXPECT_EQ(VolumeInfo::readOnlyReason(card->mountPoint()),
+              QStringLiteral("This drive is read-only (exFAT), so Orvel can\u2019t write to it \u2014 choose another"));
 }
