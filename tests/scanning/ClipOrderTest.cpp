@@ -1,6 +1,8 @@
 #include "scanning/ClipOrder.h"
 #include "scanning/PartialSuffix.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,8 @@
 #include "scanning/FileRules.h"
 #include "scanning/MediaCategory.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>

@@ -1,0 +1,208 @@
+#include "scanning/ClipScanner.h"
+
+#include "platform/Text.h"
+#include "scanning/FileName.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <deque>
+#include <numeric>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ClipScanner {
+
+namespace {
+
+QString joined(const QString &parent, const QString &name)
+{
+    return parent.isEmpty() ? name : parent + u'/' + name;
+}
+
+std::optional<QDateTime> dateOf(const statx_timestamp &stamp)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1000000, Qt::UTC);
+}
+
+// Sorts by code point after canonical composition, so the order does not depend on how a name was composed.
+template<typename T, typename PathOf>
+void sortByPath(QList<T> &items, PathOf pathOf)
+{
+    std::vector<QString> keys;
+    keys.reserve(size_t(items.size()));
+    for (const T &item : items)
+        keys.push_back(Text::normalized(pathOf(item)));
+    std::vector<qsizetype> indices(keys.size());
+    std::iota(indices.begin(), indices.end(), qsizetype(0));
+    std::stable_sort(indices.begin(), indices.end(), [&keys](qsizetype a, qsizetype b) {
+        return Text::lessByCodePoint(keys[size_t(a)], keys[size_t(b)]);
+    });
+    QList<T> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype index : indices)
+        sorted.append(std::move(items[index]));
+    items = std::move(sorted);
+}
+
+class Walk
+{
+public:
+    Walk(const QString &root, const QSet<MediaCategory> &categories, const FileRules &rules)
+        : m_root(QDir::cleanPath(root)), m_prefix(m_root.endsWith(u'/') ? m_root : m_root + u'/'),
+          m_categories(categories), m_rules(rules)
+    {
+    }
+
+    Result run()
+    {
+        const int rootFd = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (rootFd < 0)
+            return {};
+        // Breadth first, one folder open at a time, so a deep card cannot run out of descriptors.
+        std::deque<Folder> pending{{QByteArray(), QString()}};
+        while (!pending.empty()) {
+            const Folder folder = std::move(pending.front());
+            pending.pop_front();
+            list(rootFd, folder, pending);
+        }
+        ::close(rootFd);
+        sortByPath(m_result.clips, [](const Clip &clip) -> const QString & { return clip.relativePath; });
+        sortByPath(m_result.ignored, [](const QString &path) -> const QString & { return path; });
+        sortByPath(m_result.unreadable, [](const QString &path) -> const QString & { return path; });
+        return std::move(m_result);
+    }
+
+private:
+    struct Folder
+    {
+        QByteArray bytes; // relative to the root, as the file system spells it
+        QString path;     // relative to the root, as shown
+    };
+
+    void list(int rootFd, const Folder &folder, std::deque<Folder> &pending)
+    {
+        const int fd = folder.bytes.isEmpty()
+                           ? ::dup(rootFd)
+                           : ::openat(rootFd, folder.bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (!dir) {
+            if (fd >= 0)
+                ::close(fd);
+            if (!folder.path.isEmpty())
+                m_result.unreadable.append(folder.path);
+            return;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent *entry = ::readdir(dir);
+            if (!entry) {
+                if (errno != 0 && !folder.path.isEmpty())
+                    m_result.unreadable.append(folder.path);
+                break;
+            }
+            const QByteArray nameBytes(entry->d_name);
+            if (nameBytes == "." || nameBytes == "..")
+                continue;
+            visit(::dirfd(dir), folder, nameBytes, pending);
+        }
+        ::closedir(dir);
+    }
+
+    void visit(int dirFd, const Folder &folder, const QByteArray &nameBytes, std::deque<Folder> &pending)
+    {
+        const QString name = QFile::decodeName(nameBytes);
+        const QString path = joined(folder.path, name);
+        if (QFile::encodeName(name) != nameBytes) {
+            // The name cannot be spelled back to the file system, so the file could be neither copied nor checked;
+            // it is shown instead of vanishing.
+            m_result.ignored.append(path);
+            m_result.unreadable.append(path);
+            return;
+        }
+        if (isJunk(name) || m_rules.isIgnored(name)) {
+            m_result.ignored.append(path);
+            return;
+        }
+        struct statx attributes = {};
+        const unsigned int wanted = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+        if (::statx(dirFd, nameBytes.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, &attributes) != 0 ||
+            !(attributes.stx_mask & STATX_TYPE)) {
+            m_result.unreadable.append(path);
+            return;
+        }
+        if (S_ISDIR(attributes.stx_mode)) {
+            pending.push_back({folder.bytes.isEmpty() ? nameBytes : QByteArray(folder.bytes + '/' + nameBytes), path});
+            return;
+        }
+        if (!S_ISREG(attributes.stx_mode))
+            return; // symbolic links, devices, sockets: never clips
+        if (!m_categories.contains(MediaCategory::ofName(name)))
+            return;
+        Clip clip;
+        clip.url = m_prefix + path;
+        clip.relativePath = path;
+        clip.size = (attributes.stx_mask & STATX_SIZE) ? qint64(attributes.stx_size) : 0;
+        if (attributes.stx_mask & STATX_BTIME)
+            clip.creationDate = dateOf(attributes.stx_btime);
+        if (attributes.stx_mask & STATX_MTIME)
+            clip.modificationDate = dateOf(attributes.stx_mtime);
+        m_result.clips.append(std::move(clip));
+    }
+
+    const QString m_root;
+    const QString m_prefix; // the root with one trailing "/"
+    const QSet<MediaCategory> &m_categories;
+    const FileRules &m_rules;
+    Result m_result;
+};
+
+} // namespace
+
+const QSet<QString> &junkNames()
+{
+    static const QSet<QString> names{
+        QStringLiteral("system volume information"), QStringLiteral("$recycle.bin"), QStringLiteral("recycler"),
+        QStringLiteral("recycled"), QStringLiteral("thumbs.db"), QStringLiteral("desktop.ini"),
+    };
+    return names;
+}
+
+const QSet<QString> &junkExtensions()
+{
+    static const QSet<QString> extensions{QStringLiteral("dmg")};
+    return extensions;
+}
+
+bool isJunk(const QString &name)
+{
+    if (name.startsWith(u'.'))
+        return true;
+    if (junkNames().contains(Text::lowercased(name)))
+        return true;
+    const QStringView extension = FileName::extension(name);
+    return !extension.isEmpty() && junkExtensions().contains(Text::lowercased(extension.toString()));
+}
+
+QString relativePath(const QString &file, const QString &root)
+{
+    QString base = QDir::cleanPath(root);
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    const QString path = QDir::cleanPath(file);
+    if (path.startsWith(base))
+        return path.mid(base.size());
+    return FileName::lastComponent(path).toString();
+}
+
+Result scanReport(const QString &volumePath, const QSet<MediaCategory> &categories, const FileRules &rules)
+{
+    return Walk(volumePath, categories, rules).run();
+}
+
+} // namespace ClipScanner
