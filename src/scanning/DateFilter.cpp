@@ -1,5 +1,7 @@
 #include "scanning/DateFilter.h"
 
+#include "scanning/ClipOrder.h"
+
 #include <QHashFunctions>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,6 +108,32 @@ std::optional<DateFilter::Interval> DateFilter::interval(const QDateTime &now, c
     }
     }
     return std::nullopt;
+}
+
+QSet<QString> DateFilter::excludedIDs(const QList<Clip> &clips, const FileRules &rules,
+                                      const SidecarMatcher::MatchFunction &match, const QDateTime &now,
+                                      const QTimeZone &zone) const
+{
+    if (mode == Mode::any)
+        return {};
+    const QHash<QString, QString> primaryOf = match(Offloader::order(clips), rules).primaryOf;
+    QHash<QString, const Clip *> byPath;
+    for (const Clip &clip : clips) {
+        if (!byPath.contains(clip.id())) // the first of two clips with one path wins
+            byPath.insert(clip.id(), &clip);
+    }
+    const std::optional<Interval> range = interval(now, zone);
+
+    QSet<QString> excluded;
+    for (const Clip &clip : clips) {
+        const Clip *judged = &clip;
+        if (const auto main = primaryOf.constFind(clip.id()); main != primaryOf.constEnd())
+            judged = byPath.value(main.value(), &clip);
+        const std::optional<QDateTime> &date = judged->creationDate ? judged->creationDate : judged->modificationDate;
+        if (!date || !range || !range->contains(*date))
+            excluded.insert(clip.id());
+    }
+    return excluded;
 }
 
 QByteArray DateFilter::toJson() const

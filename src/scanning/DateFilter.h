@@ -1,8 +1,13 @@
 #pragma once
 
+#include "scanning/Clip.h"
+#include "scanning/FileRules.h"
+#include "scanning/SidecarMatcherResult.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 
@@ -38,6 +43,12 @@ struct DateFilter
 
     // No range for mode any.
     std::optional<Interval> interval(const QDateTime &now, const QTimeZone &zone) const;
+
+    // The ids of the clips outside the range. A clip is judged by its creation date, else its modification date;
+    // a companion by the date of its main clip, so a clip and its companions are taken or left together. A clip
+    // without any date is outside every range. `now` and `zone` are the current time and the user's local zone.
+    QSet<QString> excludedIDs(const QList<Clip> &clips, const FileRules &rules, const SidecarMatcher::MatchFunction &match,
+                              const QDateTime &now, const QTimeZone &zone) const;
 
     // {"mode":…,"from":…,"to":…} with the dates as seconds since 2001-01-01 00:00:00 UTC.
     QByteArray toJson() const;

@@ -1,4 +1,5 @@
 #include "scanning/DateFilter.h"
+#include "SameStemMatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,39 @@ TEST(DateFilter, ModesAndTheirRawValues)
     EXPECT_EQ(DateFilter::anyDate().mode, Mode::any);
     EXPECT_EQ(DateFilter::anyDate().from, DateFilter::anyDate().to);
     EXPECT_EQ(&DateFilter::anyDate(), &DateFilter::anyDate());
+}
+
+Clip dated(const char *path, std::optional<QDateTime> created, std::optional<QDateTime> modified = std::nullopt)
+{
+    const QString relative = QLatin1String(path);
+    return Clip{QStringLiteral("/media/root/CARD/") + relative, relative, 100, created, modified};
+}
+
+TEST(DateFilterExclusion, JudgesEachClipByItsOwnOrItsMainClipsDate)
+{
+    const DateFilter today{Mode::today, unused, unused};
+    const QList<Clip> clips{
+        dated("A.MP4", local("2025-06-10T00:00:00")),
+        dated("B.MP4", local("2025-06-11T00:00:00")),
+        dated("C.MP4", local("2025-06-09T23:59:59")),
+        dated("D.MP4", std::nullopt, local("2025-06-10T12:00:00")),             // judged by its modification date
+        dated("E.MP4", std::nullopt, std::nullopt),                              // no date at all
+        dated("F.MP4", local("2025-06-09T12:00:00"), local("2025-06-10T12:00:00")), // the creation date decides
+        dated("DCIM/S1.XML", std::nullopt, local("2025-06-09T12:00:00")),        // its clip is from today
+        dated("DCIM/S1.MP4", local("2025-06-10T08:00:00")),
+        dated("DCIM/S2.MP4", local("2025-06-09T08:00:00")),
+        dated("DCIM/s2.xml", std::nullopt, local("2025-06-10T12:00:00")),        // its clip is from yesterday
+        dated("PROXY/ORPHAN.LRV", std::nullopt, local("2025-06-10T12:00:00")),   // no main clip: its own date
+    };
+    const auto excluded = today.excludedIDs(clips, FileRules::standard(), matchSameStem,
+                                            local("2025-06-10T23:59:00"), berlin);
+    EXPECT_EQ(excluded, (QSet<QString>{QStringLiteral("B.MP4"), QStringLiteral("C.MP4"), QStringLiteral("E.MP4"),
+                                       QStringLiteral("F.MP4"), QStringLiteral("DCIM/S2.MP4"),
+                                       QStringLiteral("DCIM/s2.xml")}));
+
+    const DateFilter anyDate{Mode::any, unused, unused};
+    EXPECT_TRUE(anyDate.excludedIDs(clips, FileRules::standard(), matchSameStem, local("2025-06-10T23:59:00"), berlin)
+                    .isEmpty());
 }
 
 TEST(DateFilterJson, WritesSecondsSinceTwoThousandOneInKeyOrder)
