@@ -82,6 +82,13 @@ int64_t seekPacket(void *opaque, int64_t offset, int whence)
     return position < 0 ? AVERROR(errno) : int64_t(position);
 }
 
+// A file on a card may be a playlist or script in disguise (HLS, concat) that names other files or network
+// addresses; nothing but the file itself is ever opened.
+int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
+{
+    return AVERROR(EPERM);
+}
+
 bool isDuration(double seconds)
 {
     return std::isfinite(seconds) && seconds > 0;
@@ -132,6 +139,7 @@ public:
         m_context->pb = m_io;
         m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
         m_context->interrupt_callback = {interruptRequested, &m_source};
+        m_context->io_open = refuseNestedOpen;
         // The name lets libavformat weigh the extension when it guesses the format.
         if (avformat_open_input(&m_context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
             m_context = nullptr; // freed by libavformat on failure

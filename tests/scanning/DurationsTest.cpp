@@ -80,6 +80,18 @@ TEST(AVDurationReader, GivesNoDurationForWhatIsNotReadableMedia)
     EXPECT_FALSE(reader.duration(tree.makeFolder(QStringLiteral("folder.mp4"))));
 }
 
+// A card file that is really a playlist naming another file: the reader must not follow it.
+TEST(AVDurationReader, OpensNothingButTheFileItself)
+{
+    TestTree tree;
+    const QString segment = makeVideo(tree, QStringLiteral("segment.mp4"), 2);
+    const QString playlist = tree.write(
+        QStringLiteral("C0001.MP4"),
+        "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n" + QFile::encodeName(segment)
+            + "\n#EXT-X-ENDLIST\n");
+    EXPECT_FALSE(AVDurationReader().duration(playlist));
+}
+
 // A pipe that someone holds open for writing but that never delivers (or delivers a little and then stops), like a
 // device that hangs in the middle of a read.
 TEST(AVDurationReader, AStalledReadGivesUpAtTheTimeLimit)
