@@ -1,0 +1,25 @@
+#pragma once
+
+#include "scanning/LedgerEntry.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <optional>
+
+// The form of "ledger.json": a compact JSON array of objects with sorted keys, forward slashes escaped, dates as
+// "yyyy-MM-ddTHH:mm:ssZ" and sizes as 64-bit integers.
+namespace LedgerFile {
+
+QByteArray encode(const QList<LedgerEntry> &entries);
+
+// Every object needs all seven keys with values of the right type; other keys are ignored. Anything else rejects
+// the whole file, with the reason in `error`.
+std::optional<QList<LedgerEntry>> decode(const QByteArray &json, QString *error = nullptr);
+
+// "2025-03-14T09:26:53Z": UTC, whole seconds (rounded down).
+QByteArray dateText(const QDateTime &when);
+// The internet date-time form with whole seconds and a zone designator ("Z" or "+01:00"); no fractions.
+std::optional<QDateTime> parseDate(QStringView text);
+
+} // namespace LedgerFile

@@ -1,0 +1,299 @@
+#include "scanning/Ledger.h"
+#include "scanning/LedgerFile.h"
+
+#include "QtPrinters.h"
+#include "support/TestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+
+QDateTime at(qint64 msecs)
+{
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
+const QDateTime march14 = QDateTime(QDate(2025, 3, 14), QTime(9, 26, 53), Qt::UTC);
+
+LedgerEntry entry(const QString &volume, const QString &relative, qint64 size = 10)
+{
+    return LedgerEntry{volume + u'|' + relative + u'|' + QString::number(size) + QStringLiteral("|90"),
+                       volume,
+                       relative,
+                       QStringLiteral("/dst/") + relative,
+                       size,
+                       QString(64, u'a'),
+                       march14};
+}
+
+// The two entries of the golden file.
+QList<LedgerEntry> goldenEntries()
+{
+    const QString unusual = QString::fromUtf16(u"\u00dcn\u00efcode/clip\\1\t\u001f.mov");
+    return {
+        LedgerEntry{QStringLiteral("CARD_A|DCIM/100GOPRO/GX010001.MP4|700|90"), QStringLiteral("CARD_A"),
+                    QStringLiteral("DCIM/100GOPRO/GX010001.MP4"),
+                    QStringLiteral("/home/u/Footage/2025-03-14/MP4/GX010001.mp4"), 700,
+                    QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"),
+                    march14.addMSecs(900)},
+        LedgerEntry{QStringLiteral("1234-ABCD|") + unusual + QStringLiteral("|9007199254740993|nodate"),
+                    QString::fromUtf16(u"Caf\u00e9 \"B\""), unusual,
+                    QString::fromUtf16(u"/dst/Caf\u00e9/clip \U0001F600.mov"), 9007199254740993LL,
+                    QString(63, u'0') + u'1', at(-500)},
+    };
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+
+struct FakeClock
+{
+    QDateTime now = march14;
+    Ledger::Clock clock()
+    {
+        return [this] { return now; };
+    }
+};
+
+} // namespace
+
+TEST(LedgerFile, WritesTheGoldenFileByteForByteAndReadsItBack)
+{
+    TestTree folder;
+    const QString path = folder.path(QStringLiteral("Orvel/ledger.json"));
+    {
+        Ledger ledger(path);
+        for (const LedgerEntry &e : goldenEntries())
+            ledger.add(e, false);
+        EXPECT_TRUE(ledger.lastError().isEmpty()) << ledger.lastError().toStdString();
+    }
+    EXPECT_EQ(read(path), read(QStringLiteral(QT_TESTCASE_SOURCEDIR "/golden/ledger.json")));
+
+    Ledger reread(path);
+    QList<LedgerEntry> expected = goldenEntries();
+    expected[0].offloadedAt = march14; // whole seconds, rounded down
+    expected[1].offloadedAt = at(-1000);
+    EXPECT_EQ(reread.entries(), expected);
+    EXPECT_TRUE(reread.lastError().isEmpty());
+}
+
+TEST(LedgerFile, ReaderAcceptsPlainSlashesAndRejectsWhatIsNotALedger)
+{
+    const QByteArray valid = R"({"cardName":"C","destinationPath":"/d/x.mp4","offloadedAt":"2025-03-14T09:26:53Z",)"
+                             R"("sha256":"ab","size":5,"sourceKey":"C|x.mp4|5|1","sourceRelativePath":"x.mp4")";
+    const auto one = [&valid](const QByteArray &extra) -> QByteArray { return '[' + valid + extra + "}]"; };
+
+    const auto plain = LedgerFile::decode(one(R"(,"note":"extra keys are ignored")"));
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->size(), 1);
+    EXPECT_EQ(plain->first().destinationPath, QStringLiteral("/d/x.mp4"));
+    EXPECT_EQ(plain->first().offloadedAt, march14);
+    EXPECT_EQ(LedgerFile::decode("[]"), QList<LedgerEntry>{});
+
+    auto swapped = [&valid](const char *from, const char *to) -> QByteArray {
+        return '[' + QByteArray(valid).replace(from, to) + "}]";
+    };
+    const struct
+    {
+        QByteArray json;
+        const char *why;
+    } rejected[] = {
+        {"", "empty"},
+        {"  \n", "blank"},
+        {"{}", "not an array"},
+        {"[1]", "not an object"},
+        {"[" + valid, "truncated"},
+        {swapped(R"("sha256":"ab",)", ""), "no sha256"},
+        {swapped(R"("sha256":"ab")", R"("sha256":null)"), "sha256 null"},
+        {swapped(R"("size":5)", R"("size":"5")"), "size as text"},
+        {swapped(R"("size":5)", R"("size":5.5)"), "fractional size"},
+        {swapped(R"("size":5)", R"("size":1e30)"), "size beyond 64 bits"},
+        {swapped("09:26:53Z", "09:26:53.5Z"), "fractional seconds"},
+        {swapped("09:26:53Z", "09:26:53"), "no zone"},
+        {swapped("2025-03-14T", "2025-02-30T"), "no such day"},
+        {swapped("2025-03-14T", "2025-03-14 "), "no T"},
+        {swapped("09:26:53Z", "24:00:00Z"), "hour 24"},
+    };
+    for (const auto &c : rejected) {
+        QString error;
+        EXPECT_FALSE(LedgerFile::decode(c.json, &error)) << c.why;
+        EXPECT_FALSE(error.isEmpty()) << c.why;
+    }
+
+    const auto offset = LedgerFile::decode(swapped("09:26:53Z", "10:26:53+01:00"));
+    ASSERT_TRUE(offset);
+    EXPECT_EQ(offset->first().offloadedAt, march14);
+    const auto big = LedgerFile::decode(swapped(R"("size":5)", R"("size":9223372036854775807)"));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->first().size, std::numeric_limits<qint64>::max());
+}
+
+TEST(Ledger, MissingFileStaysAbsentUntilTheFirstAdd)
+{
+    TestTree folder;
+    const QString path = folder.path(QStringLiteral("deep/Orvel/ledger.json"));
+    Ledger ledger(path);
+    EXPECT_TRUE(ledger.entries().isEmpty());
+    EXPECT_TRUE(ledger.lastError().isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("a.mp4")), true);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(Ledger(path).entries(), ledger.entries());
+}
+
+TEST(Ledger, UnreadableFilesAreSetAsideAndANewOneStarted)
+{
+    for (const QByteArray &content :
+         {QByteArray(), QByteArray(R"([{"cardName":"C","destinationPath":"/d","offloadedAt":"2025-03-14T09:26:53Z",)"
+                                   R"("size":5,"sourceKey":"C|x|5|1","sourceRelativePath":"x"}])")}) {
+        TestTree folder;
+        const QString path = folder.write(QStringLiteral("ledger.json"), content);
+        FakeClock clock;
+        Ledger ledger(path, clock.clock());
+        EXPECT_TRUE(ledger.entries().isEmpty());
+        EXPECT_FALSE(ledger.saveBlocked());
+        const QString aside = folder.path(QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z"));
+        EXPECT_EQ(read(aside), content);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(ledger.lastError().startsWith(QStringLiteral("Couldn’t read the ledger (")));
+        EXPECT_TRUE(ledger.lastError().endsWith(
+            QStringLiteral("). The old file was kept as ledger.json.corrupt-2025-03-14T09-26-53Z.")))
+            << ledger.lastError().toStdString();
+
+        QSignalSpy errorChanged(&ledger, &Ledger::lastErrorChanged);
+        ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("a.mp4")), true);
+        EXPECT_TRUE(ledger.lastError().isEmpty());
+        EXPECT_EQ(errorChanged.count(), 1);
+        EXPECT_EQ(Ledger(path).entries().size(), 1);
+        EXPECT_EQ(read(aside), content);
+    }
+}
+
+TEST(Ledger, BlockedForGoodWhenTheFileCannotBeSetAside)
+{
+    TestTree folder;
+    const QString path = folder.write(QStringLiteral("ledger.json"), "not json");
+    // A set-aside from earlier in the same second takes the name; it must not be replaced either.
+    const QString aside = folder.write(QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z"), "older");
+    FakeClock clock;
+    Ledger ledger(path, clock.clock());
+    EXPECT_TRUE(ledger.saveBlocked());
+    EXPECT_EQ(ledger.lastError(),
+              QStringLiteral("Couldn’t read the ledger, and couldn’t set it aside. Orvel won’t overwrite it."));
+
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("a.mp4")), false);
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("b.mp4")), true);
+    ledger.flush();
+    EXPECT_EQ(ledger.forget(QStringLiteral("CARD")), 2);
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("c.mp4")), false);
+    EXPECT_EQ(ledger.entries().size(), 1); // kept in memory
+    EXPECT_EQ(read(path), QByteArray("not json"));
+    EXPECT_EQ(read(aside), QByteArray("older"));
+    EXPECT_EQ(ledger.lastError(),
+              QStringLiteral("Couldn’t read the ledger, and couldn’t set it aside. Orvel won’t overwrite it."));
+}
+
+TEST(Ledger, SaveThrottleWithAFakeClock)
+{
+    TestTree folder;
+    const QString path = folder.path(QStringLiteral("ledger.json"));
+    FakeClock clock;
+    Ledger ledger(path, clock.clock());
+    const auto stored = [&path] { return Ledger(path).entries().size(); };
+
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("1")), true); // nothing saved yet in this run
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(ledger.lastSaveAt(), clock.now);
+
+    clock.now = march14.addMSecs(500);
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("2")), true);
+    EXPECT_EQ(stored(), 1);
+    EXPECT_TRUE(ledger.hasUnsavedChanges());
+
+    clock.now = march14.addMSecs(2500);
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("3")), true);
+    EXPECT_EQ(stored(), 3);
+    EXPECT_FALSE(ledger.hasUnsavedChanges());
+    EXPECT_EQ(ledger.lastSaveAt(), clock.now);
+
+    clock.now = march14.addSecs(10);
+    ledger.flush(); // nothing pending: no write
+    EXPECT_EQ(ledger.lastSaveAt(), march14.addMSecs(2500));
+
+    clock.now = march14.addMSecs(10100);
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("4")), false); // not deferred: always written
+    EXPECT_EQ(stored(), 4);
+
+    // The clock was set back: the last save lies in the future and counts as recent.
+    clock.now = march14;
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("5")), true);
+    clock.now = march14.addSecs(11);
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("6")), true);
+    EXPECT_EQ(stored(), 4);
+    ledger.flush();
+    EXPECT_EQ(stored(), 6);
+    EXPECT_FALSE(ledger.hasUnsavedChanges());
+}
+
+TEST(Ledger, LookupsCountsAndForgetting)
+{
+    TestTree folder;
+    const QString path = folder.path(QStringLiteral("ledger.json"));
+    FakeClock clock;
+    Ledger ledger(path, clock.clock());
+    LedgerEntry first = entry(QStringLiteral("CARD"), QStringLiteral("a.mp4"));
+    LedgerEntry again = first;
+    again.destinationPath = QStringLiteral("/elsewhere/a.mp4");
+    const LedgerEntry other = entry(QStringLiteral("CARD2"), QStringLiteral("a.mp4"));
+    for (const LedgerEntry &e : {first, again, other, first})
+        ledger.add(e, false);
+
+    EXPECT_EQ(ledger.entriesByKey().value(first.sourceKey), first); // the later entry wins
+    EXPECT_EQ(ledger.entriesByKey().size(), 2);
+    EXPECT_EQ(ledger.entryCount(QStringLiteral("CARD")), 3);
+    EXPECT_EQ(ledger.entryCount(QStringLiteral("CARD2")), 1);
+    EXPECT_EQ(first.id(), first.sourceKey + QChar(u'\0') + first.destinationPath);
+    EXPECT_NE(first.id(), again.id());
+
+    clock.now = march14.addSecs(60);
+    const std::optional<QDateTime> savedAt = ledger.lastSaveAt();
+    EXPECT_EQ(ledger.forget(QStringLiteral("NONE")), 0);
+    LedgerEntry almost = first;
+    almost.sha256[0] = u'b';
+    ledger.forget(almost);
+    EXPECT_EQ(ledger.lastSaveAt(), savedAt); // nothing removed, nothing written
+
+    ledger.forget(first); // both identical copies
+    EXPECT_EQ(ledger.entries(), (QList<LedgerEntry>{again, other}));
+    EXPECT_EQ(ledger.forget(QStringLiteral("CARD")), 1);
+    EXPECT_EQ(ledger.entries(), QList<LedgerEntry>{other});
+    EXPECT_EQ(Ledger(path).entries(), QList<LedgerEntry>{other});
+}
+
+TEST(Ledger, AFailedSaveKeepsEntriesAndTriesAgain)
+{
+    TestTree folder;
+    folder.write(QStringLiteral("blocker"), "a file where a folder should be");
+    Ledger ledger(folder.path(QStringLiteral("blocker/Orvel/ledger.json")));
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("a.mp4")), true);
+    EXPECT_TRUE(ledger.lastError().startsWith(QStringLiteral("Couldn’t save the ledger: ")))
+        << ledger.lastError().toStdString();
+    EXPECT_FALSE(ledger.lastSaveAt());
+    EXPECT_EQ(ledger.entries().size(), 1);
+}
+
+TEST(LedgerEntry, CategoryByCopyElseSource)
+{
+    LedgerEntry e = entry(QStringLiteral("CARD"), QStringLiteral("DCIM/C0001.MP4"));
+    EXPECT_EQ(e.category(), MediaCategory::video);
+    e.destinationPath = QStringLiteral("/dst/photo.JPG");
+    EXPECT_EQ(e.category(), MediaCategory::photo);
+    e.destinationPath = QStringLiteral("/dst.wav/noext");
+    EXPECT_EQ(e.category(), MediaCategory::video);
+}
