@@ -1,0 +1,81 @@
+#include "engine/CardFormatter.h"
+
+#include "engine/FormatGuard.h"
+
+namespace {
+
+bool isWhiteSpaceOrLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u'\t' || (u >= 0x0A && u <= 0x0D) || u == 0x85)
+        return true;
+    const auto category = c.category();
+    return category == QChar::Separator_Space || category == QChar::Separator_Line
+           || category == QChar::Separator_Paragraph;
+}
+
+QString trimmedMessage(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isWhiteSpaceOrLineBreak(text.at(begin)))
+        ++begin;
+    while (end > begin && isWhiteSpaceOrLineBreak(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<QString> &destinationPath,
+                                    const std::optional<QString> &destinationVolume,
+                                    const std::function<bool()> &stillReady) const
+{
+    const auto cardFacts = facts(card.url);
+    if (!cardFacts)
+        return FormatOutcome::refusedWith(QStringLiteral("Orvel couldn’t read information about %1.").arg(card.name));
+    const auto bootFacts = facts(QStringLiteral("/"));
+    if (!bootFacts)
+        return FormatOutcome::refusedWith(
+            QStringLiteral("Orvel couldn’t check your startup disk, so it won’t format anything."));
+    const auto destinationFacts = destinationVolume ? facts(*destinationVolume) : std::nullopt;
+
+    if (auto refusal = FormatGuard::refusal(*cardFacts, card.url, bootFacts, destinationFacts, destinationPath))
+        return FormatOutcome::refusedWith(*refusal);
+
+    const auto fileSystem = CardFileSystem::detect(cardFacts->filesystemType, cardFacts->filesystemName);
+    if (!fileSystem) {
+        const QString found = cardFacts->filesystemName.value_or(
+            cardFacts->filesystemType.value_or(QStringLiteral("this format")));
+        return FormatOutcome::refusedWith(
+            QStringLiteral("%1 uses %2. Orvel formats exFAT and FAT32 cards only — format it in your camera instead.")
+                .arg(card.name, found));
+    }
+
+    if (!stillReady())
+        return FormatOutcome::refusedWith(
+            QStringLiteral("Something on %1 changed and isn’t offloaded yet, so it wasn’t formatted.").arg(card.name));
+
+    const QString name = fileSystem->volumeName(cardFacts->volumeName.value_or(card.name));
+    const EraseResult erase = m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name, *cardFacts->mountPoint);
+    switch (erase.kind) {
+    case EraseResult::moved:
+        return FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."));
+    case EraseResult::notRun:
+        return FormatOutcome::failedWith(QStringLiteral("Couldn’t run UDisks: ") + erase.text);
+    case EraseResult::failed: {
+        const QString message = trimmedMessage(erase.text);
+        if (!message.isEmpty())
+            return FormatOutcome::failedWith(message);
+        return FormatOutcome::failedWith(QStringLiteral("UDisks couldn’t format %1.").arg(card.name));
+    }
+    case EraseResult::erased:
+        break;
+    }
+    // The erased volume may come back under its new name: find it again by its device.
+    const auto after = facts(cardFacts->deviceIdentifier);
+    std::optional<QString> mountPoint = after ? after->mountPoint : std::nullopt;
+    if (!mountPoint)
+        mountPoint = erase.mountPoint;
+    return FormatOutcome::formattedAs(name, mountPoint);
+}

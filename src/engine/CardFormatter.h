@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/CommandRunner.h"
+#include "engine/DiskEraser.h"
+#include "engine/DiskFacts.h"
+#include "engine/FormatOutcome.h"
+#include "scanning/CardVolume.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Erases a fully offloaded card so that it is ready for the camera again: reads the facts of the card, the startup
+// disk and the destination, runs the format guard, keeps the card's file system, asks the caller's last re-check
+// and only then erases. Keeps nothing between calls. Blocking: call it from a worker thread.
+class CardFormatter
+{
+public:
+    CardFormatter(std::shared_ptr<const CommandRunner> runner, std::shared_ptr<const DiskEraser> eraser)
+        : m_runner(std::move(runner)), m_eraser(std::move(eraser))
+    {
+    }
+
+    // `stillReady` is called at most once, after the safety checks and right before the erase, on this thread.
+    FormatOutcome format(const CardVolume &card, const std::optional<QString> &destinationPath,
+                         const std::optional<QString> &destinationVolume,
+                         const std::function<bool()> &stillReady) const;
+
+    std::optional<DiskFacts> facts(const QString &target) const { return DiskFacts::read(*m_runner, target); }
+
+private:
+    std::shared_ptr<const CommandRunner> m_runner;
+    std::shared_ptr<const DiskEraser> m_eraser;
+};

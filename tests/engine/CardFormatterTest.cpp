@@ -1,0 +1,175 @@
+#include "engine/CardFormatter.h"
+
+#include "FakeDisks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A machine with a card, a startup disk and a destination drive, and a formatter that erases through a fake.
+struct Scene
+{
+    std::shared_ptr<FakeDiskRunner> runner = std::make_shared<FakeDiskRunner>();
+    std::shared_ptr<FakeEraser> eraser = std::make_shared<FakeEraser>();
+    CardVolume card{QStringLiteral("/media/u/CARD"), QStringLiteral("CARD"), std::nullopt};
+    std::optional<QString> destinationPath = QStringLiteral("/media/u/Backup/Shoots");
+    std::optional<QString> destinationVolume = QStringLiteral("/media/u/Backup");
+    int readyChecks = 0;
+    bool ready = true;
+
+    Scene() { standardMachine(runner.get()); }
+
+    FakeDevice &cardPartition() { return runner->disks[1].children[0]; }
+
+    FormatOutcome format()
+    {
+        const CardFormatter formatter(runner, eraser);
+        return formatter.format(card, destinationPath, destinationVolume, [this] {
+            ++readyChecks;
+            return ready;
+        });
+    }
+};
+
+} // namespace
+
+TEST(CardFormatter, ErasesTheCardWithItsFileSystemAndNameAndFindsItAgain)
+{
+    Scene s;
+    s.eraser->whileErasing = [&s] { s.cardPartition().mountPoint = QStringLiteral("/media/u/CARD1"); };
+    EXPECT_EQ(s.format(), FormatOutcome::formattedAs(QStringLiteral("CARD"), QStringLiteral("/media/u/CARD1")));
+    EXPECT_EQ(s.readyChecks, 1);
+    EXPECT_EQ(s.eraser->calls, 1);
+    EXPECT_EQ(s.eraser->device, QStringLiteral("sdb1"));
+    EXPECT_EQ(s.eraser->fileSystem, QStringLiteral("exfat"));
+    EXPECT_EQ(s.eraser->name, QStringLiteral("CARD"));
+    EXPECT_EQ(s.eraser->expectedMountPoint, QStringLiteral("/media/u/CARD"));
+}
+
+TEST(CardFormatter, NamesFollowTheFileSystem)
+{
+    Scene s;
+    s.cardPartition().fstype = QStringLiteral("vfat");
+    s.cardPartition().fsver = QStringLiteral("FAT32");
+    s.cardPartition().label = QStringLiteral("eos r5.card");
+    EXPECT_EQ(s.format().name, QStringLiteral("EOS R5CARD"));
+    EXPECT_EQ(s.eraser->fileSystem, QStringLiteral("vfat"));
+
+    s.cardPartition().label.clear(); // a FAT card without a label
+    EXPECT_EQ(s.format().name, QStringLiteral("UNTITLED"));
+
+    s.cardPartition().fstype = QStringLiteral("exfat");
+    EXPECT_EQ(s.format().name, QStringLiteral("Untitled"));
+}
+
+TEST(CardFormatter, RefusesBeforeTouchingTheCard)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(Scene &)> change;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"card unreadable", [](Scene &t) { t.runner->findmntFails = true; },
+         QStringLiteral("Orvel couldn’t read information about CARD.")},
+        {"startup disk unreadable", [](Scene &t) { t.runner->disks.removeFirst(); },
+         QStringLiteral("Orvel couldn’t check your startup disk, so it won’t format anything.")},
+        {"card moved", [](Scene &t) { t.card.url = QStringLiteral("/media/u/CARD 1"); },
+         QStringLiteral("The card’s location changed. Reinsert it and try again.")},
+        {"destination on the card",
+         [](Scene &t) { t.destinationPath = QStringLiteral("/media/u/CARD/Backup"); },
+         QStringLiteral("Your destination folder is on this card.")},
+        {"destination on the card's drive",
+         [](Scene &t) {
+             FakeDevice second = t.cardPartition();
+             second.kname = QStringLiteral("sdb2");
+             second.mountPoint = QStringLiteral("/media/u/SECOND");
+             t.runner->disks[1].children.append(second);
+             t.destinationVolume = QStringLiteral("/media/u/SECOND");
+         },
+         QStringLiteral("Your destination folder is on the same drive as this card.")},
+        {"a card that shares the startup disk",
+         [](Scene &t) {
+             t.runner->disks[1].children.append(t.runner->disks[0]);
+             t.runner->disks[1].children.last().kname = QStringLiteral("sdb2");
+             t.runner->disks[1].children.last().type = QStringLiteral("part");
+             t.runner->disks.removeFirst();
+         },
+         QStringLiteral("That’s your startup disk.")},
+        {"FAT12",
+         [](Scene &t) {
+             t.cardPartition().fstype = QStringLiteral("vfat");
+             t.cardPartition().fsver = QStringLiteral("FAT12");
+         },
+         QStringLiteral("CARD uses FAT12. Orvel formats exFAT and FAT32 cards only — format it in your camera instead.")},
+        {"NTFS", [](Scene &t) { t.cardPartition().fstype = QStringLiteral("ntfs"); },
+         QStringLiteral("CARD uses NTFS. Orvel formats exFAT and FAT32 cards only — format it in your camera instead.")},
+        {"an unnamed file system", [](Scene &t) { t.cardPartition().fstype = QStringLiteral("f2fs"); },
+         QStringLiteral("CARD uses f2fs. Orvel formats exFAT and FAT32 cards only — format it in your camera instead.")},
+        {"no file system", [](Scene &t) { t.cardPartition().fstype.clear(); },
+         QStringLiteral(
+             "CARD uses this format. Orvel formats exFAT and FAT32 cards only — format it in your camera instead.")},
+    };
+    for (const Case &c : cases) {
+        Scene t;
+        c.change(t);
+        EXPECT_EQ(t.format(), FormatOutcome::refusedWith(c.refusal)) << c.what;
+        EXPECT_EQ(t.readyChecks, 0) << c.what;
+        EXPECT_EQ(t.eraser->calls, 0) << c.what;
+    }
+}
+
+TEST(CardFormatter, AChangedCardIsNotErased)
+{
+    Scene s;
+    s.ready = false;
+    EXPECT_EQ(s.format(), FormatOutcome::refusedWith(QStringLiteral(
+                            "Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted.")));
+    EXPECT_EQ(s.readyChecks, 1);
+    EXPECT_EQ(s.eraser->calls, 0);
+}
+
+TEST(CardFormatter, UnreadableDestinationFactsSkipTheirCheck)
+{
+    Scene s;
+    s.destinationVolume = QStringLiteral("not-a-device");
+    EXPECT_EQ(s.format().kind, FormatOutcome::formatted);
+}
+
+TEST(CardFormatter, EraseEndsBecomeOutcomes)
+{
+    Scene s;
+    struct Case
+    {
+        EraseResult answer;
+        FormatOutcome outcome;
+    };
+    const Case cases[] = {
+        {{EraseResult::moved, {}, {}},
+         FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."))},
+        {{EraseResult::notRun, QStringLiteral("The name org.freedesktop.UDisks2 was not provided"), {}},
+         FormatOutcome::failedWith(
+             QStringLiteral("Couldn’t run UDisks: The name org.freedesktop.UDisks2 was not provided"))},
+        {{EraseResult::failed, QStringLiteral("\n Error formatting: busy\u2028\r\n"), {}},
+         FormatOutcome::failedWith(QStringLiteral("Error formatting: busy"))},
+        {{EraseResult::failed, QStringLiteral(" \t\n\u00A0\u0085 "), {}},
+         FormatOutcome::failedWith(QStringLiteral("UDisks couldn’t format CARD."))},
+    };
+    for (const Case &c : cases) {
+        s.eraser->answer = c.answer;
+        EXPECT_EQ(s.format(), c.outcome);
+    }
+}
+
+TEST(CardFormatter, ACardThatDoesNotComeBackIsStillFormatted)
+{
+    Scene s;
+    s.eraser->whileErasing = [&s] { s.runner->lsblkFails = true; };
+    EXPECT_EQ(s.format(), FormatOutcome::formattedAs(QStringLiteral("CARD"), QStringLiteral("/media/u/CARD")));
+
+    s.eraser->answer.mountPoint.reset();
+    s.runner->lsblkFails = false;
+    s.eraser->whileErasing = [&s] { s.cardPartition().mountPoint.clear(); };
+    EXPECT_EQ(s.format(), FormatOutcome::formattedAs(QStringLiteral("CARD"), std::nullopt));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/CommandRunner.h"
+#include "engine/DiskEraser.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+// One block device as lsblk lists it; partitions hang below their disk.
+struct FakeDevice
+{
+    QString kname;
+    QString type = QStringLiteral("part");
+    QString mountPoint;
+    QString label;
+    QString fstype;
+    QString fsver;
+    bool rm = false;
+    bool hotplug = false;
+    QString tran;
+    QList<FakeDevice> children;
+};
+
+// A machine's disks answered as `findmnt -J` and `lsblk -J` would, so that tests go through the real parsing.
+class FakeDiskRunner final : public CommandRunner
+{
+public:
+    QList<FakeDevice> disks;
+    bool lsblkFails = false;
+    bool findmntFails = false;
+
+    CommandRun run(const QString &program, const QStringList &arguments) const override;
+
+    QByteArray lsblkJson() const;
+    QByteArray findmntJson(const QString &path) const; // empty when no mounted device holds the path
+    QStringList calls() const;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable QStringList m_calls;
+};
+
+// A machine with a startup disk "vda" mounted at "/", a card "sdb1" (exFAT, "CARD", in a USB reader) mounted at
+// /media/u/CARD, and a destination drive "sdc1" at /media/u/Backup.
+FakeDiskRunner *standardMachine(FakeDiskRunner *runner);
+
+class FakeEraser final : public DiskEraser
+{
+public:
+    EraseResult answer{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")};
+    mutable std::atomic<int> calls = 0;
+    mutable QString device;
+    mutable QString fileSystem;
+    mutable QString name;
+    mutable QString expectedMountPoint;
+    std::function<void()> whileErasing; // what changes on the machine while the card is erased
+
+
+    EraseResult erase(const QString &device, const CardFileSystem &fileSystem, const QString &name,
+                      const QString &expectedMountPoint) const override;
+};
