@@ -2,6 +2,7 @@
 #include "scanning/ReoffloadMode.h"
 
 #include "QtPrinters.h"
+#include "ScanningTestHelpers.h"
 #include "support/TestTree.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,6 @@ LedgerEntry recorded(const Clip &c, qint64 size, const char *destination)
                        QString::fromUtf8(destination), size, QString(64, u'0'), QDateTime::currentDateTimeUtc()};
 }
 
-QStringList ids(const QList<Clip> &clips)
-{
-    QStringList result;
-    for (const Clip &c : clips)
-        result << c.relativePath;
-    return result;
-}
 
 } // namespace
 
@@ -66,10 +60,10 @@ TEST(CardInventory, ClassifiesNewOffloadedAndMissingInScanOrder)
     };
 
     const CardInventory inventory = CardInventory::classify(files, QStringLiteral("UUID-1"), entries, fileSize);
-    EXPECT_EQ(ids(inventory.newClips), (QStringList{QStringLiteral("a-new.mp4"), QStringLiteral("b-resized.mp4")}));
-    EXPECT_EQ(ids(inventory.offloaded),
+    EXPECT_EQ(relativePathsOf(inventory.newClips), (QStringList{QStringLiteral("a-new.mp4"), QStringLiteral("b-resized.mp4")}));
+    EXPECT_EQ(relativePathsOf(inventory.offloaded),
               (QStringList{QStringLiteral("c-kept.mp4"), QStringLiteral("f-recopied.mp4"), QStringLiteral("g-kept.jpg")}));
-    EXPECT_EQ(ids(inventory.missing), (QStringList{QStringLiteral("d-deleted.mp4"), QStringLiteral("e-shortened.mp4")}));
+    EXPECT_EQ(relativePathsOf(inventory.missing), (QStringList{QStringLiteral("d-deleted.mp4"), QStringLiteral("e-shortened.mp4")}));
     EXPECT_EQ(inventory.copiesFolder, QStringLiteral("/Volumes/Backup/2025"));
     EXPECT_TRUE(inventory.ignored.isEmpty());
     EXPECT_EQ(asked.size(), 5); // only clips whose entry matches in key and size

@@ -2,6 +2,7 @@
 #include "scanning/PartialSuffix.h"
 
 #include "QtPrinters.h"
+#include "ScanningTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@ Clip clip(const char16_t *path, std::optional<qint64> created, std::optional<qin
     return c;
 }
 
-QStringList paths(const QList<Clip> &clips)
-{
-    QStringList result;
-    for (const Clip &c : clips)
-        result << c.relativePath;
-    return result;
-}
 
 } // namespace
 
@@ -44,7 +38,7 @@ TEST(ClipOrder, CreationThenModificationThenNowTiesByPath)
         clip(u"tie/e\u0301x", 100, {}),
     };
     const QList<Clip> ordered = Offloader::order(clips, now);
-    EXPECT_EQ(paths(ordered), (QStringList{QStringLiteral("tie/B"), QStringLiteral("tie/b"),
+    EXPECT_EQ(relativePathsOf(ordered), (QStringList{QStringLiteral("tie/B"), QStringLiteral("tie/b"),
                                            QString::fromUtf16(u"tie/\u00e9"), QString::fromUtf16(u"tie/e\u0301x"),
                                            QStringLiteral("modified"), QStringLiteral("later"),
                                            QStringLiteral("undated/a"), QStringLiteral("undated/b"),

@@ -1,6 +1,7 @@
 #include "scanning/ClipScanner.h"
 
 #include "QtPrinters.h"
+#include "ScanningTestHelpers.h"
 #include "support/TestTree.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,6 @@ namespace {
 const QSet<MediaCategory> allCategories{MediaCategory::video, MediaCategory::photo, MediaCategory::audio,
                                         MediaCategory::other};
 
-QStringList pathsOf(const QList<Clip> &clips)
-{
-    QStringList paths;
-    for (const Clip &clip : clips)
-        paths << clip.relativePath;
-    return paths;
-}
 
 QStringList split(const char *text)
 {
@@ -55,7 +49,7 @@ TEST(ClipScanner, WalksOncePruningJunkAndIgnoredAndSkippingLinks)
     rules.ignorePatterns << QStringLiteral(".tmp") << QStringLiteral("cache");
 
     const ClipScanner::Result all = ClipScanner::scanReport(card.root(), allCategories, rules);
-    EXPECT_EQ(pathsOf(all.clips), split("DCIM/100GOPRO/GX010001.THM,DCIM/100MSDCF/DSC00001.ARW,DCIM/B.MP4,"
+    EXPECT_EQ(relativePathsOf(all.clips), split("DCIM/100GOPRO/GX010001.THM,DCIM/100MSDCF/DSC00001.ARW,DCIM/B.MP4,"
                                         "DCIM/a.MP4,README"));
     EXPECT_EQ(all.ignored, split("$RECYCLE.BIN,.Spotlight-V100,DCIM/100GOPRO/._GX010001.MP4,Keep/Cache,"
                                  "System Volume Information,backup.DMG,notes.tmp"));
@@ -68,7 +62,7 @@ TEST(ClipScanner, WalksOncePruningJunkAndIgnoredAndSkippingLinks)
     EXPECT_LE(qAbs(a.modificationDate->secsTo(QDateTime::currentDateTimeUtc())), 60);
 
     const ClipScanner::Result videoOnly = ClipScanner::scanReport(card.root() + u'/', {MediaCategory::video}, rules);
-    EXPECT_EQ(pathsOf(videoOnly.clips), split("DCIM/B.MP4,DCIM/a.MP4"));
+    EXPECT_EQ(relativePathsOf(videoOnly.clips), split("DCIM/B.MP4,DCIM/a.MP4"));
     EXPECT_EQ(videoOnly.ignored, all.ignored);
 
     // A rescan of an unchanged card is equal.
@@ -111,7 +105,7 @@ TEST(ClipScanner, NamesThatAreNotUtf8AreShownNotDropped)
     ASSERT_TRUE(create("/DIR\xfe/inside.mp4"));
 
     const ClipScanner::Result result = ClipScanner::scanReport(card.root(), allCategories, FileRules::standard());
-    EXPECT_EQ(pathsOf(result.clips), QStringList{QStringLiteral("ok.mp4")});
+    EXPECT_EQ(relativePathsOf(result.clips), QStringList{QStringLiteral("ok.mp4")});
     const QStringList expected{QString::fromUtf16(u"DIR\ufffd"), QString::fromUtf16(u"clip\ufffd.mp4")};
     EXPECT_EQ(result.ignored, expected);
     EXPECT_EQ(result.unreadable, expected);
@@ -125,7 +119,7 @@ TEST(ClipScanner, SortsByCodePointAfterComposition)
     card.write(QStringLiteral("Z.mp4"), "x");
     card.write(QStringLiteral("f.mp4"), "x");
     const ClipScanner::Result result = ClipScanner::scanReport(card.root(), allCategories, FileRules::standard());
-    EXPECT_EQ(pathsOf(result.clips), (QStringList{QStringLiteral("Z.mp4"), QStringLiteral("f.mp4"),
+    EXPECT_EQ(relativePathsOf(result.clips), (QStringList{QStringLiteral("Z.mp4"), QStringLiteral("f.mp4"),
                                                   QString::fromUtf16(u"\u00e9a.mp4"),
                                                   QString::fromUtf16(u"e\u0301b.mp4")}));
 }
