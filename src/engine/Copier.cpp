@@ -1,0 +1,342 @@
+#include "engine/Copier.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Copier {
+
+namespace {
+
+constexpr QLatin1String suffix(".orvel-partial");
+
+// A descriptor that is closed on every way out; `close()` reports the error for the one close that must succeed.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() { close(); }
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // 0, or the errno of the failed close.
+    int close()
+    {
+        if (m_fd < 0)
+            return 0;
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        // A close interrupted by a signal has still released the descriptor on Linux; retrying could close another.
+        return result == 0 || errno == EINTR ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+class Sha256
+{
+public:
+    Sha256() : m_context(EVP_MD_CTX_new()) { EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr); }
+    void update(const char *bytes, qint64 size) { EVP_DigestUpdate(m_context.get(), bytes, size_t(size)); }
+    QString finish()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(m_context.get(), digest, &length);
+        return hexString(QByteArrayView(digest, length));
+    }
+
+private:
+    struct Free
+    {
+        void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> m_context;
+};
+
+bool exists(const QByteArray &path)
+{
+    struct stat info;
+    return ::lstat(path.constData(), &info) == 0;
+}
+
+// Fills `buffer` up to `size` bytes unless the file ends first: some file systems (FUSE among them) hand out less
+// than asked before the end. Returns the count, or -1 with errno set.
+qint64 readUpTo(int fd, char *buffer, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size_t(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool writeAll(int fd, const char *buffer, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, buffer, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        buffer += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool oneOf(int code, std::initializer_list<int> codes)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+struct Paths
+{
+    QByteArray source, final, partial, folder;
+    QString sourceName, finalName, partialName;
+};
+
+Paths pathsFor(const QString &source, const QString &destination)
+{
+    const QFileInfo finalInfo(destination);
+    Paths paths;
+    paths.source = QFile::encodeName(source);
+    paths.final = QFile::encodeName(destination);
+    paths.partial = QFile::encodeName(partialPath(destination));
+    paths.folder = QFile::encodeName(finalInfo.absolutePath());
+    paths.sourceName = QFileInfo(source).fileName();
+    paths.finalName = finalInfo.fileName();
+    paths.partialName = paths.finalName + suffix;
+    return paths;
+}
+
+// Where the file system refuses RENAME_NOREPLACE and has no hard links (exFAT and FAT through FUSE), the final name
+// is first claimed with an empty file created exclusively, and the partial file is renamed onto that claim only
+// while the claim is still the same empty file. Whatever appeared at the name before the claim stops the move; the
+// only thing the rename can replace is our own empty claim. Someone who writes into that claim in the instant
+// between the check and the rename could still lose those bytes; no exclusive rename exists there to close it.
+std::optional<CopierError> renameOntoClaim(const Paths &paths)
+{
+    Descriptor claim(::open(paths.final.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!claim.valid()) {
+        if (errno == EEXIST)
+            return CopierError{CopierError::destinationExists, paths.finalName};
+        return CopierError::fileFailure(paths.finalName, QStringLiteral("create"), errno);
+    }
+    struct stat claimed;
+    const auto stillOurClaim = [&] {
+        struct stat now;
+        return ::lstat(paths.final.constData(), &now) == 0 && S_ISREG(now.st_mode) && now.st_size == 0
+               && now.st_dev == claimed.st_dev && now.st_ino == claimed.st_ino;
+    };
+    if (::fstat(claim.get(), &claimed) != 0 || !stillOurClaim())
+        return CopierError{CopierError::destinationExists, paths.finalName};
+    if (::rename(paths.partial.constData(), paths.final.constData()) != 0) {
+        const int code = errno;
+        if (stillOurClaim())
+            ::unlink(paths.final.constData());
+        return CopierError::fileFailure(paths.partialName, QStringLiteral("rename"), code);
+    }
+    return std::nullopt;
+}
+
+// Gives the verified partial file its final name without ever replacing anything that is there.
+std::optional<CopierError> moveWithoutReplacing(const Paths &paths)
+{
+    if (::renameat2(AT_FDCWD, paths.partial.constData(), AT_FDCWD, paths.final.constData(), RENAME_NOREPLACE) == 0)
+        return std::nullopt;
+    if (errno == EEXIST)
+        return CopierError{CopierError::destinationExists, paths.finalName};
+    if (!oneOf(errno, {EINVAL, ENOSYS, EOPNOTSUPP}))
+        return CopierError::fileFailure(paths.partialName, QStringLiteral("rename"), errno);
+
+    // The file system refuses the flag (FUSE file systems such as exFAT, some network shares). A hard link is
+    // just as exclusive: it fails when the name exists.
+    if (::link(paths.partial.constData(), paths.final.constData()) == 0) {
+        // The copy is in place under its final name; a partial name left beside it only keeps that name taken.
+        ::unlink(paths.partial.constData());
+        return std::nullopt;
+    }
+    if (errno == EEXIST)
+        return CopierError{CopierError::destinationExists, paths.finalName};
+    if (!oneOf(errno, {EPERM, ENOSYS, EOPNOTSUPP, EMLINK}))
+        return CopierError::fileFailure(paths.partialName, QStringLiteral("rename"), errno);
+    return renameOntoClaim(paths);
+}
+
+// Makes the new name itself durable, not only the bytes behind it.
+std::optional<CopierError> flushFolder(const Paths &paths)
+{
+    Descriptor folder(::open(paths.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid() || ::fsync(folder.get()) == 0)
+        return std::nullopt;
+    // Some file systems cannot flush a folder at all; that is not a failure of this copy.
+    if (oneOf(errno, {EINVAL, EROFS, ENOSYS, EOPNOTSUPP, EBADF}))
+        return std::nullopt;
+    return CopierError::fileFailure(QFileInfo(QFile::decodeName(paths.folder)).fileName(), QStringLiteral("flush"),
+                                    errno);
+}
+
+// Everything between the creation of the partial file and its rename; the caller removes the partial file on
+// failure, after the source has been closed on the way out of here.
+Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCallback &onBytes,
+                         const VerifyCallback &onVerify, const AfterWriteCallback &afterWrite, std::stop_token stop)
+{
+    const auto failure = [](CopierError error) { return Result{{}, std::move(error)}; };
+
+    const Descriptor source(::open(paths.source.constData(), O_RDONLY | O_CLOEXEC));
+    if (!source.valid())
+        return failure(CopierError::fileFailure(paths.sourceName, QStringLiteral("open"), errno));
+    // The kernel reads ahead while this thread hashes and writes.
+    ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    Sha256 hasher;
+    {
+        const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(chunkSize));
+        for (off_t offset = 0;;) {
+            if (stop.stop_requested())
+                return failure(CopierError{CopierError::cancelled});
+            const qint64 n = readUpTo(source.get(), buffer.get(), chunkSize);
+            if (n < 0)
+                return failure(CopierError::fileFailure(paths.sourceName, QStringLiteral("read"), errno));
+            if (n == 0)
+                break;
+            hasher.update(buffer.get(), n);
+            if (!writeAll(partial.get(), buffer.get(), n))
+                return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("write"), errno));
+            // Start the device writing this chunk now, while the next one is read and hashed, instead of leaving
+            // the whole file to the flush below. Only a hint: where it is not supported the flush does it all.
+            ::sync_file_range(partial.get(), offset, n, SYNC_FILE_RANGE_WRITE);
+            offset += n;
+            if (onBytes)
+                onBytes(n);
+        }
+    }
+
+    // The modification time goes on before the flush so that it is stored together with the bytes. No creation
+    // time can be set on Linux.
+    struct stat sourceInfo;
+    if (::fstat(source.get(), &sourceInfo) == 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
+        ::futimens(partial.get(), times);
+    }
+    if (::fsync(partial.get()) != 0)
+        return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("flush"), errno));
+    // Now that they are clean, the copy's pages can be dropped, so that the re-read must come from the device.
+    ::posix_fadvise(partial.get(), 0, 0, POSIX_FADV_DONTNEED);
+    if (const int code = partial.close())
+        return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("write"), code));
+    const QString digest = hasher.finish();
+
+    if (afterWrite) {
+        if (auto error = afterWrite(QFile::decodeName(paths.partial)))
+            return failure(std::move(*error));
+    }
+    if (stop.stop_requested())
+        return failure(CopierError{CopierError::cancelled});
+    if (onVerify)
+        onVerify();
+
+    const Result readBack = sha256(QFile::decodeName(paths.partial), chunkSize, true);
+    if (!readBack.ok())
+        return readBack;
+    if (readBack.digest != digest)
+        return failure(CopierError{CopierError::checksumMismatch, paths.sourceName});
+
+    if (auto error = moveWithoutReplacing(paths))
+        return failure(std::move(*error));
+    if (auto error = flushFolder(paths))
+        return failure(std::move(*error));
+    return Result{digest, std::nullopt};
+}
+
+} // namespace
+
+QString partialPath(const QString &finalPath)
+{
+    return finalPath + suffix;
+}
+
+Result copyAndVerify(const QString &source, const QString &destination, const BytesCallback &onBytes,
+                     const VerifyCallback &onVerify, const AfterWriteCallback &afterWrite, std::stop_token stop)
+{
+    const Paths paths = pathsFor(source, destination);
+    if (exists(paths.final))
+        return Result{{}, CopierError{CopierError::destinationExists, paths.finalName}};
+    // A partial file is either another copy still running or one an interrupted run left: neither is ours to touch.
+    if (exists(paths.partial))
+        return Result{{}, CopierError{CopierError::couldNotCreate, paths.partialName}};
+    Descriptor partial(::open(paths.partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!partial.valid())
+        return Result{{}, CopierError{CopierError::couldNotCreate, paths.partialName}};
+
+    Result result = fillVerifyAndMove(paths, partial, onBytes, onVerify, afterWrite, stop);
+    if (!result.ok()) {
+        partial.close();
+        ::unlink(paths.partial.constData());
+    }
+    return result;
+}
+
+Result sha256(const QString &path, qint64 chunkSize, bool bypassCache)
+{
+    if (chunkSize <= 0)
+        chunkSize = Copier::chunkSize;
+    const QString name = QFileInfo(path).fileName();
+    Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid())
+        return Result{{}, CopierError::fileFailure(name, QStringLiteral("open"), errno)};
+    if (bypassCache) {
+        // Bytes still waiting to be written cannot be dropped; once written, the pages the system holds for this
+        // file are let go, so every byte read below comes from the device. A page someone else has mapped stays,
+        // and on FUSE file systems the daemon may still answer from the block device's own cache: there this is
+        // the best the system offers without privileges.
+        ::fdatasync(file.get());
+        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
+    }
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    Sha256 hasher;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(chunkSize));
+    for (off_t offset = 0;;) {
+        const qint64 n = readUpTo(file.get(), buffer.get(), chunkSize);
+        if (n < 0)
+            return Result{{}, CopierError::fileFailure(name, QStringLiteral("read back"), errno)};
+        if (n == 0)
+            break;
+        hasher.update(buffer.get(), n);
+        // Nor does the re-read leave the file behind in the cache.
+        if (bypassCache)
+            ::posix_fadvise(file.get(), offset, n, POSIX_FADV_DONTNEED);
+        offset += n;
+    }
+    return Result{hasher.finish(), std::nullopt};
+}
+
+QString hexString(QByteArrayView digest)
+{
+    return QString::fromLatin1(digest.toByteArray().toHex());
+}
+
+} // namespace Copier

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/CopierError.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+// Moves one file from a card to its final place and proves the copy good before it takes its final name: the bytes
+// go into "<final name>.orvel-partial", hashed as they are written, are forced onto the device, read back from the
+// device and hashed again, and only matching digests let the partial file be renamed. Nothing is ever overwritten,
+// and every failure after the partial file exists removes it again.
+namespace Copier {
+
+// The copy and the verifying re-read both move this much at a time; no more than one chunk is held in memory.
+inline constexpr qint64 chunkSize = 8 * 1024 * 1024;
+
+// The digest text on success, else the reason the copy or the digest did not happen.
+struct Result
+{
+    QString digest; // 64 lower-case hexadecimal digits
+    std::optional<CopierError> error;
+
+    bool ok() const { return !error; }
+    friend bool operator==(const Result &, const Result &) = default;
+};
+
+// Called after each chunk has been written, with its length in bytes; never for an empty source.
+using BytesCallback = std::function<void(qint64 bytes)>;
+// Called once, just before the re-read starts; from then on the copy runs to its end whatever the stop token says.
+using VerifyCallback = std::function<void()>;
+// Called once with the partial file's path after the flush; an error it returns fails the copy.
+using AfterWriteCallback = std::function<std::optional<CopierError>(const QString &partialPath)>;
+
+// Copies `source` to `destination`, which must not exist yet, and returns the SHA-256 digest text of the bytes
+// copied (which is also the digest of the verified copy). Runs on the caller's thread; each callback is run to its
+// end before the copy goes on. A stop request is looked at before each chunk and once before the verification.
+Result copyAndVerify(const QString &source, const QString &destination, const BytesCallback &onBytes = {},
+                     const VerifyCallback &onVerify = {}, const AfterWriteCallback &afterWrite = {},
+                     std::stop_token stop = {});
+
+// The digest text of the whole file, read `chunkSize` bytes at a time; with `bypassCache` the bytes come from the
+// storage device and not from pages the system still holds.
+Result sha256(const QString &path, qint64 chunkSize, bool bypassCache);
+
+// A SHA-256 digest as 64 lower-case hexadecimal digits: the form the ledger stores.
+QString hexString(QByteArrayView digest);
+
+// The path under which a copy to `finalPath` is written until it is verified: the whole final name plus the suffix.
+QString partialPath(const QString &finalPath);
+
+} // namespace Copier

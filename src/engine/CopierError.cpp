@@ -1,0 +1,41 @@
+#include "engine/CopierError.h"
+
+#include <cstring>
+
+namespace {
+
+QString systemMessage(int code)
+{
+    char buffer[256];
+    // The GNU form may return a static text instead of filling the buffer.
+    const char *text = strerror_r(code, buffer, sizeof buffer);
+    return QString::fromLocal8Bit(text);
+}
+
+} // namespace
+
+CopierError CopierError::fileFailure(const QString &name, const QString &step, int code)
+{
+    return CopierError{fileOperation, name, code, step};
+}
+
+QString CopierError::description() const
+{
+    switch (kind) {
+    case destinationExists:
+        return name + QStringLiteral(" already exists — not overwriting it.");
+    case couldNotCreate:
+        return QStringLiteral("Couldn’t create ") + name + QStringLiteral(" in the destination.");
+    case checksumMismatch:
+        return QStringLiteral("Checksum mismatch for ") + name + QStringLiteral(". The copy was deleted.");
+    case cancelled:
+        return QStringLiteral("The copy was cancelled.");
+    case fileOperation:
+        break;
+    }
+    // For example: "Couldn’t write A001.MOV.orvel-partial: No space left on device."
+    QString sentence = QStringLiteral("Couldn’t ") + detail + u' ' + name;
+    if (code != 0)
+        sentence += QStringLiteral(": ") + systemMessage(code);
+    return sentence + u'.';
+}

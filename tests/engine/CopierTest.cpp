@@ -1,0 +1,288 @@
+#include "engine/Copier.h"
+
+#include "support/TestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace {
+
+const QString emptyDigest = QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+// An independent reference for the digest of a whole file.
+QString referenceDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool exists(const QString &path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+// What one copy reported through its callbacks, in order.
+struct Recorder
+{
+    QStringList events;
+    Copier::BytesCallback bytes()
+    {
+        return [this](qint64 n) { events << QStringLiteral("bytes %1").arg(n); };
+    }
+    Copier::VerifyCallback verify()
+    {
+        return [this] { events << QStringLiteral("verify"); };
+    }
+    Copier::AfterWriteCallback afterWrite()
+    {
+        return [this](const QString &partial) -> std::optional<CopierError> {
+            events << QStringLiteral("afterWrite ") + QFileInfo(partial).fileName();
+            return std::nullopt;
+        };
+    }
+};
+
+class CopierTest : public ::testing::Test
+{
+protected:
+    TestTree card;
+    TestTree destination;
+    QString target(const QString &name = QStringLiteral("A001.MOV")) const { return destination.path(name); }
+};
+
+TEST_F(CopierTest, CopiesVerifiesAndReportsEachChunk)
+{
+    struct Case { qint64 size; QStringList bytesEvents; };
+    const QString chunk = QString::number(Copier::chunkSize);
+    const Case cases[] = {
+        {0, {}},
+        {1, {QStringLiteral("bytes 1")}},
+        {Copier::chunkSize, {QStringLiteral("bytes ") + chunk}},
+        {Copier::chunkSize + 1, {QStringLiteral("bytes ") + chunk, QStringLiteral("bytes 1")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString name = QStringLiteral("C%1.MP4").arg(c.size);
+        const QString source = card.writeRandom(name, c.size, quint32(c.size) + 7);
+        Recorder recorder;
+        const Copier::Result result =
+            Copier::copyAndVerify(source, target(name), recorder.bytes(), recorder.verify(), recorder.afterWrite());
+
+        ASSERT_TRUE(result.ok()) << qPrintable(result.error->description());
+        const QStringList expected = c.bytesEvents
+                                     + QStringList{QStringLiteral("afterWrite ") + name + QStringLiteral(".orvel-partial"),
+                                                   QStringLiteral("verify")};
+        EXPECT_EQ(recorder.events, expected);
+        EXPECT_EQ(result.digest, c.size == 0 ? emptyDigest : referenceDigest(source));
+        EXPECT_EQ(result.digest, referenceDigest(target(name)));
+        EXPECT_EQ(result.digest.size(), 64);
+        EXPECT_EQ(result.digest, result.digest.toLower());
+        EXPECT_EQ(contents(target(name)), contents(source));
+        EXPECT_FALSE(exists(Copier::partialPath(target(name))));
+    }
+}
+
+TEST_F(CopierTest, KeepsTheModificationTime)
+{
+    const QString source = card.write(QStringLiteral("A001.MOV"), "frames");
+    const QDateTime when = QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7, 890), Qt::UTC);
+    ASSERT_TRUE(TestTree::setModificationTime(source, when));
+
+    ASSERT_TRUE(Copier::copyAndVerify(source, target()).ok());
+    EXPECT_EQ(QFileInfo(target()).lastModified().toUTC(), when);
+}
+
+TEST_F(CopierTest, NeverTouchesWhatIsAlreadyThere)
+{
+    const QString source = card.write(QStringLiteral("A001.MOV"), "new");
+
+    // An existing final file: refused before anything is created.
+    destination.write(QStringLiteral("A001.MOV"), "old");
+    Copier::Result result = Copier::copyAndVerify(source, target());
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, CopierError::destinationExists);
+    EXPECT_EQ(result.error->description(), QStringLiteral("A001.MOV already exists — not overwriting it."));
+    EXPECT_EQ(contents(target()), "old");
+    EXPECT_FALSE(exists(Copier::partialPath(target())));
+
+    // A partial file left by an earlier run: refused, and the leftover stays as it was.
+    const QString leftover = destination.write(QStringLiteral("B001.MOV.orvel-partial"), "half");
+    result = Copier::copyAndVerify(source, target(QStringLiteral("B001.MOV")));
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, CopierError::couldNotCreate);
+    EXPECT_EQ(result.error->description(),
+              QStringLiteral("Couldn’t create B001.MOV.orvel-partial in the destination."));
+    EXPECT_EQ(contents(leftover), "half");
+    EXPECT_FALSE(exists(target(QStringLiteral("B001.MOV"))));
+
+    // A dangling symbolic link is something at the name too.
+    ASSERT_TRUE(QFile::link(destination.path(QStringLiteral("nowhere")), target(QStringLiteral("C001.MOV"))));
+    result = Copier::copyAndVerify(source, target(QStringLiteral("C001.MOV")));
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, CopierError::destinationExists);
+}
+
+TEST_F(CopierTest, AFileAppearingAtTheFinalNameDuringVerificationIsNotOverwritten)
+{
+    const QString source = card.writeRandom(QStringLiteral("A001.MOV"), 100000);
+    const Copier::Result result = Copier::copyAndVerify(source, target(), {}, [&] {
+        destination.write(QStringLiteral("A001.MOV"), "someone else's");
+    });
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, CopierError::destinationExists);
+    EXPECT_EQ(contents(target()), "someone else's");
+    EXPECT_FALSE(exists(Copier::partialPath(target())));
+}
+
+TEST_F(CopierTest, AMismatchedReadBackDeletesTheCopy)
+{
+    const QString source = card.writeRandom(QStringLiteral("A001.MOV"), 3 * 1024 * 1024);
+    const auto flipAByte = [](const QString &partial) -> std::optional<CopierError> {
+        QFile file(partial);
+        if (!file.open(QIODevice::ReadWrite) || !file.seek(123456))
+            return CopierError::fileFailure(partial, QStringLiteral("open"), 0);
+        char byte = 0;
+        file.getChar(&byte);
+        file.seek(123456);
+        file.putChar(char(byte ^ 0x01));
+        return std::nullopt;
+    };
+    const Copier::Result result = Copier::copyAndVerify(source, target(), {}, {}, flipAByte);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, CopierError::checksumMismatch);
+    EXPECT_EQ(result.error->description(), QStringLiteral("Checksum mismatch for A001.MOV. The copy was deleted."));
+    EXPECT_FALSE(exists(target()));
+    EXPECT_FALSE(exists(Copier::partialPath(target())));
+}
+
+TEST_F(CopierTest, FailuresAfterThePartialExistsRemoveIt)
+{
+    const QString source = card.write(QStringLiteral("A001.MOV"), "frames");
+
+    // The hook's own error comes back unchanged.
+    const CopierError hookError = CopierError::fileFailure(QStringLiteral("x"), QStringLiteral("inspect"), EIO);
+    Copier::Result result =
+        Copier::copyAndVerify(source, target(), {}, {}, [&](const QString &) { return hookError; });
+    EXPECT_EQ(result.error, hookError);
+    EXPECT_FALSE(exists(Copier::partialPath(target())));
+    EXPECT_FALSE(exists(target()));
+
+    // A source that cannot be opened.
+    result = Copier::copyAndVerify(card.path(QStringLiteral("GONE.MOV")), target());
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, CopierError::fileOperation);
+    EXPECT_EQ(result.error->description(), QStringLiteral("Couldn’t open GONE.MOV: No such file or directory."));
+    EXPECT_FALSE(exists(Copier::partialPath(target())));
+
+    // A destination folder that does not exist: the partial file cannot be made.
+    result = Copier::copyAndVerify(source, destination.path(QStringLiteral("missing/A001.MOV")));
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, CopierError::couldNotCreate);
+}
+
+TEST_F(CopierTest, CancellingBeforeVerificationLeavesNothing)
+{
+    const QString source = card.writeRandom(QStringLiteral("A001.MOV"), Copier::chunkSize + 10);
+
+    std::stop_source stop;
+    int chunks = 0;
+    Copier::Result result = Copier::copyAndVerify(
+        source, target(), [&](qint64) { ++chunks, stop.request_stop(); }, {}, {}, stop.get_token());
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, CopierError::cancelled);
+    EXPECT_EQ(chunks, 1);
+    EXPECT_FALSE(exists(Copier::partialPath(target())));
+    EXPECT_FALSE(exists(target()));
+
+    // Stopped between the flush and the verification.
+    std::stop_source late;
+    bool verified = false;
+    result = Copier::copyAndVerify(
+        source, target(), {}, [&] { verified = true; },
+        [&](const QString &) -> std::optional<CopierError> {
+            late.request_stop();
+            return std::nullopt;
+        },
+        late.get_token());
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, CopierError::cancelled);
+    EXPECT_FALSE(verified);
+    EXPECT_FALSE(exists(Copier::partialPath(target())));
+    EXPECT_FALSE(exists(target()));
+}
+
+TEST_F(CopierTest, CancellingAfterVerificationStartedStillFinishesTheCopy)
+{
+    const QString source = card.writeRandom(QStringLiteral("A001.MOV"), 4096);
+    std::stop_source stop;
+    const Copier::Result result =
+        Copier::copyAndVerify(source, target(), {}, [&] { stop.request_stop(); }, {}, stop.get_token());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.digest, referenceDigest(target()));
+}
+
+// The re-read must check what the device holds: when it starts, none of the copy's pages may still be cached.
+TEST_F(CopierTest, TheReadBackStartsWithNothingOfTheCopyCached)
+{
+    TestTree onDisk(QDir::currentPath());
+    struct statfs fileSystem;
+    ASSERT_EQ(statfs(QFile::encodeName(onDisk.root()).constData(), &fileSystem), 0);
+    if (fileSystem.f_type == TMPFS_MAGIC)
+        GTEST_SKIP() << "a memory file system has no device to read back from";
+
+    const qint64 size = 4 * 1024 * 1024;
+    const QString source = card.writeRandom(QStringLiteral("A001.MOV"), size);
+    const QString final = onDisk.path(QStringLiteral("A001.MOV"));
+    long resident = -1;
+    const auto countResidentPages = [&] {
+        const int fd = ::open(QFile::encodeName(Copier::partialPath(final)).constData(), O_RDONLY);
+        void *map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+        const long pageSize = ::sysconf(_SC_PAGESIZE);
+        std::vector<unsigned char> pages(size_t((size + pageSize - 1) / pageSize));
+        if (map != MAP_FAILED && ::mincore(map, size_t(size), pages.data()) == 0)
+            resident = long(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
+        ::munmap(map, size_t(size));
+        ::close(fd);
+    };
+    ASSERT_TRUE(Copier::copyAndVerify(source, final, {}, countResidentPages).ok());
+    EXPECT_EQ(resident, 0);
+}
+
+TEST(CopierDigest, HashesWholeFilesInAnyChunkSize)
+{
+    TestTree tree;
+    const QString path = tree.writeRandom(QStringLiteral("f"), 100003);
+    for (const qint64 chunk : {qint64(1000), qint64(4096), Copier::chunkSize}) {
+        for (const bool bypass : {false, true}) {
+            const Copier::Result result = Copier::sha256(path, chunk, bypass);
+            ASSERT_TRUE(result.ok());
+            EXPECT_EQ(result.digest, referenceDigest(path));
+        }
+    }
+    const Copier::Result missing = Copier::sha256(tree.path(QStringLiteral("none")), 4096, true);
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->kind, CopierError::fileOperation);
+    EXPECT_EQ(Copier::hexString(QByteArrayView("\x00\x0f\xa0\xff", 4)), QStringLiteral("000fa0ff"));
+}
+
+} // namespace
