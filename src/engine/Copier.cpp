@@ -1,5 +1,7 @@
 #include "engine/Copier.h"
 
+#include "scanning/PartialSuffix.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,8 +18,6 @@
 namespace Copier {
 
 namespace {
-
-constexpr QLatin1String suffix(".orvel-partial");
 
 // A descriptor that is closed on every way out; `close()` reports the error for the one close that must succeed.
 class Descriptor
@@ -127,7 +127,7 @@ Paths pathsFor(const QString &source, const QString &destination)
     paths.folder = QFile::encodeName(finalInfo.absolutePath());
     paths.sourceName = QFileInfo(source).fileName();
     paths.finalName = finalInfo.fileName();
-    paths.partialName = paths.finalName + suffix;
+    paths.partialName = paths.finalName + LegacyMigration::partialSuffix;
     return paths;
 }
 
@@ -275,7 +275,7 @@ Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCal
 
 QString partialPath(const QString &finalPath)
 {
-    return finalPath + suffix;
+    return finalPath + LegacyMigration::partialSuffix;
 }
 
 Result copyAndVerify(const QString &source, const QString &destination, const BytesCallback &onBytes,
