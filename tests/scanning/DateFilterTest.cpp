@@ -1,4 +1,5 @@
 #include "scanning/DateFilter.h"
+#include "QtPrinters.h"
 #include "SameStemMatcher.h"
 
 #include <gtest/gtest.h>

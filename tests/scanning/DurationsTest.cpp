@@ -2,6 +2,7 @@
 #include "scanning/DurationFormatting.h"
 #include "scanning/DurationScanner.h"
 #include "support/TestTree.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// Readable failure messages for Qt strings.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "scanning/ShortClips.h"
+#include "QtPrinters.h"
 #include "SameStemMatcher.h"
 
 #include <gtest/gtest.h>
