@@ -1,5 +1,6 @@
 #include "scanning/DateFilter.h"
 #include "QtPrinters.h"
+#include "ScanningTestHelpers.h"
 #include "SameStemMatcher.h"
 
 #include <gtest/gtest.h>
@@ -94,13 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {Mode::custom, local("2025-10-26T18:00:00"), local("2025-10-26T01:00:00")},
                      local("2025-01-01T00:00:00"),
                      DateFilter::Interval{utc("2025-10-25T22:00:00"), utc("2025-10-26T23:00:00")}}),
-    [](const auto &info) {
-        std::string name = info.param.name;
-        for (char &ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](const auto &info) { return testNameOf(info.param.name); });
 
 TEST(DateFilter, TodayFollowsTheSystemZoneWhenTheCallerPassesIt)
 {

@@ -1,5 +1,6 @@
 #include "scanning/OffloadSelection.h"
 #include "QtPrinters.h"
+#include "ScanningTestHelpers.h"
 #include "SameStemMatcher.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +27,6 @@ CardInventory fixtureCard()
     inventory.offloaded = {clip("O1.MP4", today), clip("O1.XML", today), clip("O2.MP4", yesterday)};
     inventory.missing = {clip("M1.MP4", today), clip("M2.MP4", yesterday)};
     return inventory;
-}
-
-QStringList ids(const QList<Clip> &clips)
-{
-    QStringList result;
-    for (const Clip &c : clips)
-        result.append(c.id());
-    return result;
 }
 
 QSet<QString> idSet(const QStringList &list)
@@ -77,12 +70,12 @@ TEST_P(OffloadSelectionScenario, CopiesAndCounts)
     const OffloadSelection selection =
         OffloadSelection::make(fixtureCard(), s.categories, s.mode, idSet(s.marks), s.shortRule, durations, {}, false,
                                FileRules::standard(), filter, now, berlin, matchSameStem);
-    EXPECT_EQ(ids(selection.toCopy), s.toCopy);
+    EXPECT_EQ(relativePathsOf(selection.toCopy), s.toCopy);
     EXPECT_EQ(selection.reoffloading, idSet(s.reoffloading));
     EXPECT_EQ(selection.offloadedKept, s.offloadedKept);
     EXPECT_EQ(selection.missingKept, s.missingKept);
     EXPECT_EQ(selection.outsideDates, s.outsideDates);
-    EXPECT_EQ(ids(selection.skippedShort.clips), s.skippedShort);
+    EXPECT_EQ(relativePathsOf(selection.skippedShort.clips), s.skippedShort);
 }
 
 QStringList list(std::initializer_list<const char *> items)
@@ -130,13 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .dates = Mode::today, .shortRule = {true, 5},
                  .toCopy = list({"N1.MP4", "N1.XML", "N4.JPG", "N5.WAV"}), .offloadedKept = 3, .missingKept = 1,
                  .outsideDates = 1, .skippedShort = list({"N3.MP4"})}),
-    [](const auto &info) {
-        std::string name = info.param.name;
-        for (char &ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](const auto &info) { return testNameOf(info.param.name); });
 
 TEST(OffloadSelection, EmptyInventorySelectsNothing)
 {

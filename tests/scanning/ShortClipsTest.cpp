@@ -1,5 +1,6 @@
 #include "scanning/ShortClips.h"
 #include "QtPrinters.h"
+#include "ScanningTestHelpers.h"
 #include "SameStemMatcher.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,6 @@ QList<Clip> clips(const QStringList &paths)
     return result;
 }
 
-QStringList ids(const QList<Clip> &list)
-{
-    QStringList result;
-    for (const Clip &c : list)
-        result.append(c.id());
-    return result;
-}
-
 const ShortClipRule fiveSeconds{true, 5};
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
@@ -47,7 +40,7 @@ TEST(ShortClipRule, SkipsOnlyMainVideosWithAKnownDurationBelowTheThreshold)
     // V4 and the BRAW file have no known duration; photos, audio and proxies are never short on their own.
     const auto skip = ShortClipSkip::find(candidates, candidates, durations, fiveSeconds, {}, false,
                                           FileRules::standard(), matchSameStem);
-    EXPECT_EQ(ids(skip.clips), (QStringList{QStringLiteral("V1.MP4"), QStringLiteral("V3.MOV")}));
+    EXPECT_EQ(relativePathsOf(skip.clips), (QStringList{QStringLiteral("V1.MP4"), QStringLiteral("V3.MOV")}));
     EXPECT_EQ(skip.ids, (QSet<QString>{QStringLiteral("V1.MP4"), QStringLiteral("V3.MOV")}));
     EXPECT_TRUE(skip.sidecarCounts.isEmpty());
 }
@@ -81,7 +74,7 @@ TEST(ShortClipRule, CompanionsStayWithTheirShortClipOnlyWhenTheyAreCandidates)
                                            {QStringLiteral("DCIM/C3.MP4"), 20}};
     const auto skip = ShortClipSkip::find(candidates, files, durations, fiveSeconds, {}, false, FileRules::standard(),
                                           matchSameStem);
-    EXPECT_EQ(ids(skip.clips), (QStringList{QStringLiteral("DCIM/C1.MP4"), QStringLiteral("DCIM/C2.MP4")}));
+    EXPECT_EQ(relativePathsOf(skip.clips), (QStringList{QStringLiteral("DCIM/C1.MP4"), QStringLiteral("DCIM/C2.MP4")}));
     EXPECT_EQ(skip.ids, (QSet<QString>{QStringLiteral("DCIM/C1.MP4"), QStringLiteral("DCIM/C1.XML"),
                                        QStringLiteral("DCIM/C1.WAV"), QStringLiteral("DCIM/C1.LRV"),
                                        QStringLiteral("DCIM/C2.MP4")}));
@@ -97,7 +90,7 @@ TEST(ShortClipRule, AVideoListedAsProxyIsOnlySkippedWithItsMainClip)
         {QStringLiteral("X.MOV"), 1}, {QStringLiteral("X.MP4"), 1}, {QStringLiteral("Y.MP4"), 1}};
     const auto skip = ShortClipSkip::find(candidates, candidates, durations, fiveSeconds, {}, false, rules,
                                           matchSameStem);
-    EXPECT_EQ(ids(skip.clips), QStringList{QStringLiteral("X.MOV")});
+    EXPECT_EQ(relativePathsOf(skip.clips), QStringList{QStringLiteral("X.MOV")});
     EXPECT_EQ(skip.ids, (QSet<QString>{QStringLiteral("X.MOV"), QStringLiteral("X.MP4")}));
 }
 
@@ -109,7 +102,7 @@ TEST(ShortClipRule, KeepsTheOrderOfTheCandidates)
     const QHash<QString, double> durations{{QStringLiteral("A.MP4"), 1}, {QStringLiteral("B.MP4"), 1}};
     const auto skip = ShortClipSkip::find(candidates, files, durations, fiveSeconds, {}, false, FileRules::standard(),
                                           matchSameStem);
-    EXPECT_EQ(ids(skip.clips), (QStringList{QStringLiteral("B.MP4"), QStringLiteral("A.MP4")}));
+    EXPECT_EQ(relativePathsOf(skip.clips), (QStringList{QStringLiteral("B.MP4"), QStringLiteral("A.MP4")}));
 }
 
 } // namespace
