@@ -19,6 +19,10 @@ bool lessByCodePoint(const QString &a, const QString &b);
 // Strips spaces and tabs only; line breaks stay so that validation can still see and reject them.
 QString trimSpacesAndTabs(const QString &text);
 
+// Strips the tab and every Unicode space separator (U+0020, U+00A0, U+2000…U+200A, U+3000, …) from both ends; line
+// breaks stay, as above.
+QString trimUnicodeSpaces(const QString &text);
+
 // Full Unicode case mapping ("ß" upper-cases to "SS", "İ" lower-cases to "i̇").
 QString lowercased(const QString &text);
 QString uppercased(const QString &text);

@@ -48,6 +48,20 @@ TEST(Text, TrimsSpacesAndTabsOnly)
         EXPECT_EQ(Text::trimSpacesAndTabs(c.in), c.out) << c.in.toStdString();
 }
 
+TEST(Text, TrimsUnicodeSpacesButNotLineBreaks)
+{
+    struct Case { QString in, out; };
+    const Case cases[] = {
+        {QStringLiteral("\u00A0\u2003\tname\u3000 "), QStringLiteral("name")},
+        {QStringLiteral(" name\n"), QStringLiteral("name\n")},
+        {QStringLiteral("\u2028name"), QStringLiteral("\u2028name")},
+        {QStringLiteral("a\u00A0b"), QStringLiteral("a\u00A0b")},
+        {QStringLiteral("\u2009\t "), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Text::trimUnicodeSpaces(c.in), c.out) << c.in.toStdString();
+}
+
 TEST(Text, FullCaseMapping)
 {
     EXPECT_EQ(Text::uppercased(QStringLiteral("stra\u00DFe")), QStringLiteral("STRASSE"));

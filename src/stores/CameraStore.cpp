@@ -1,0 +1,232 @@
+#include "stores/CameraStore.h"
+
+#include "stores/StoreJson.h"
+#include "stores/StoreRules.h"
+
+namespace {
+
+const QString fileName = QStringLiteral("cameras.json");
+
+QString readMessage(const QString &reason)
+{
+    return QStringLiteral("Couldn’t read the camera list: ") + reason;
+}
+
+QString saveMessage(const QString &reason)
+{
+    return QStringLiteral("Couldn’t save the camera list: ") + reason;
+}
+
+std::optional<Camera> decodeCamera(const QJsonValue &value, QString *error)
+{
+    if (!value.isObject()) {
+        StoreJson::fail(error, QStringLiteral("A camera isn’t an object."));
+        return std::nullopt;
+    }
+    const QJsonObject object = value.toObject();
+    const auto id = StoreJson::requiredUuid(object, QStringLiteral("id"), error);
+    const auto name = StoreJson::requiredString(object, QStringLiteral("name"), error);
+    const auto code = StoreJson::requiredString(object, QStringLiteral("code"), error);
+    if (!id || !name || !code)
+        return std::nullopt;
+    return Camera{*id, *name, *code};
+}
+
+} // namespace
+
+CameraStore::CameraStore(std::optional<QString> filePath, QList<Camera> cameras, QObject *parent)
+    : QObject(parent)
+{
+    if (filePath)
+        m_file.emplace(*filePath);
+    setCameras(std::move(cameras));
+    load();
+}
+
+QString CameraStore::defaultFilePath()
+{
+    return StoreFile::defaultPath(fileName);
+}
+
+std::optional<Camera> CameraStore::camera(const std::optional<QUuid> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const Camera &camera : m_cameras) {
+        if (camera.id == *id)
+            return camera;
+    }
+    return std::nullopt;
+}
+
+bool CameraStore::exists(const QUuid &id) const
+{
+    return camera(id).has_value();
+}
+
+std::optional<QUuid> CameraStore::suggestedCamera(const QString &cardIdentity) const
+{
+    const auto it = m_perCard.constFind(cardIdentity);
+    if (it != m_perCard.constEnd() && exists(*it))
+        return *it;
+    if (m_lastCameraID && exists(*m_lastCameraID))
+        return m_lastCameraID;
+    return std::nullopt;
+}
+
+void CameraStore::remember(const std::optional<QUuid> &id, const QString &cardIdentity)
+{
+    if (!id || !exists(*id))
+        return;
+    const auto it = m_perCard.constFind(cardIdentity);
+    if (m_lastCameraID == id && it != m_perCard.constEnd() && *it == *id)
+        return;
+    setLastCameraID(id);
+    m_perCard.insert(cardIdentity, *id);
+    save();
+}
+
+Camera CameraStore::add(const QString &name, const QString &code)
+{
+    const QString unique = StoreRules::uniqueName(name, [this](const QString &candidate) {
+        return std::any_of(m_cameras.cbegin(), m_cameras.cend(),
+                           [&](const Camera &c) { return StoreRules::namesClash(c.name, candidate); });
+    });
+    const Camera camera{QUuid::createUuid(), unique, code};
+    QList<Camera> cameras = m_cameras;
+    cameras.append(camera);
+    setCameras(std::move(cameras));
+    save();
+    return camera;
+}
+
+void CameraStore::rename(const QUuid &id, const QString &name)
+{
+    for (qsizetype i = 0; i < m_cameras.size(); ++i) {
+        if (m_cameras.at(i).id != id)
+            continue;
+        if (m_cameras.at(i).name == name)
+            return;
+        QList<Camera> cameras = m_cameras;
+        cameras[i].name = name;
+        setCameras(std::move(cameras));
+        save();
+        return;
+    }
+}
+
+void CameraStore::setCode(const QUuid &id, const QString &code)
+{
+    for (qsizetype i = 0; i < m_cameras.size(); ++i) {
+        if (m_cameras.at(i).id != id)
+            continue;
+        if (m_cameras.at(i).code == code)
+            return;
+        QList<Camera> cameras = m_cameras;
+        cameras[i].code = code;
+        setCameras(std::move(cameras));
+        save();
+        return;
+    }
+}
+
+void CameraStore::move(const std::set<qsizetype> &offsets, qsizetype destination)
+{
+    setCameras(StoreRules::moveByOffsets(m_cameras, offsets, destination));
+    save();
+}
+
+void CameraStore::remove(const std::set<QUuid> &ids)
+{
+    if (ids.empty())
+        return;
+    QList<Camera> cameras = m_cameras;
+    cameras.removeIf([&](const Camera &c) { return ids.count(c.id) > 0; });
+    setCameras(std::move(cameras));
+    if (m_lastCameraID && ids.count(*m_lastCameraID))
+        setLastCameraID(std::nullopt);
+    m_perCard.removeIf([&](const auto &entry) { return ids.count(entry.value()) > 0; });
+    save();
+}
+
+void CameraStore::load()
+{
+    if (!m_file || !m_file->exists())
+        return;
+    QString error;
+    const auto root = m_file->read(&error);
+    if (!root) {
+        setLastError(readMessage(error));
+        return;
+    }
+    QList<Camera> cameras;
+    std::optional<QUuid> lastCamera;
+    QMap<QString, QUuid> perCard;
+    const auto list = StoreJson::requiredArray(*root, QStringLiteral("cameras"), &error);
+    const auto cards = StoreJson::requiredObject(*root, QStringLiteral("perCard"), &error);
+    StoreJson::optionalUuid(*root, QStringLiteral("lastCameraID"), &lastCamera, &error);
+    if (list) {
+        for (const QJsonValue &value : *list) {
+            if (auto camera = decodeCamera(value, &error))
+                cameras.append(*camera);
+        }
+    }
+    if (cards) {
+        for (auto it = cards->constBegin(); it != cards->constEnd(); ++it) {
+            const auto id = it->isString() ? StoreJson::parseUuid(it->toString()) : std::nullopt;
+            if (!id) {
+                StoreJson::fail(&error, QStringLiteral("A card’s camera isn’t a UUID."));
+                break;
+            }
+            perCard.insert(it.key(), *id);
+        }
+    }
+    if (!error.isEmpty()) {
+        m_file->markUnreadable();
+        setLastError(readMessage(error));
+        return;
+    }
+    setCameras(std::move(cameras));
+    setLastCameraID(lastCamera);
+    m_perCard = std::move(perCard);
+}
+
+void CameraStore::save()
+{
+    if (!m_file)
+        return;
+    QJsonArray list;
+    for (const Camera &camera : m_cameras) {
+        list.append(QJsonObject{{QStringLiteral("id"), StoreJson::uuidText(camera.id)},
+                                {QStringLiteral("name"), camera.name},
+                                {QStringLiteral("code"), camera.code}});
+    }
+    QJsonObject cards;
+    for (auto it = m_perCard.constBegin(); it != m_perCard.constEnd(); ++it)
+        cards.insert(it.key(), StoreJson::uuidText(it.value()));
+    QJsonObject root{{QStringLiteral("cameras"), list}, {QStringLiteral("perCard"), cards}};
+    if (m_lastCameraID)
+        root.insert(QStringLiteral("lastCameraID"), StoreJson::uuidText(*m_lastCameraID));
+    if (const auto failure = m_file->write(root))
+        setLastError(saveMessage(*failure));
+    else
+        setLastError(QString());
+}
+
+void CameraStore::setCameras(QList<Camera> cameras)
+{
+    m_cameras = std::move(cameras);
+    Q_EMIT camerasChanged();
+}
+
+void CameraStore::setLastCameraID(std::optional<QUuid> id)
+{
+    m_lastCameraID = id;
+    Q_EMIT lastCameraIDChanged();
+}
+
+void CameraStore::setLastError(QString error)
+{
+    m_lastError = std::move(error);
+    Q_EMIT lastErrorChanged();
+}
