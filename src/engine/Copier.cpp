@@ -235,10 +235,11 @@ Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCal
     }
 
     // The modification time goes on before the flush so that it is stored together with the bytes. No creation
-    // time can be set on Linux.
+    // time can be set on Linux. Both times are given: FUSE file systems of the libfuse 2 era (exFAT among them)
+    // silently ignore a change of the modification time alone.
     struct stat sourceInfo;
     if (::fstat(source.get(), &sourceInfo) == 0) {
-        const timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
+        const timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
         ::futimens(partial.get(), times);
     }
     if (::fsync(partial.get()) != 0)
