@@ -1,0 +1,118 @@
+#include "engine/SidecarMatcher.h"
+
+#include "platform/Text.h"
+#include "scanning/FileName.h"
+#include "scanning/MediaCategory.h"
+
+#include <QHash>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace SidecarMatcher {
+
+namespace {
+
+QString directoryOf(const QString &relativePath)
+{
+    const qsizetype slash = relativePath.lastIndexOf(u'/');
+    return slash < 0 ? QString() : relativePath.left(slash);
+}
+
+// Case-blind and blind to how accents were composed.
+QString keyOf(const QString &directory, QStringView stem)
+{
+    return Text::normalized(Text::lowercased(directory)) + u'|' + Text::normalized(Text::lowercased(stem.toString()));
+}
+
+bool isMainFile(const Clip &clip, const FileRules &rules)
+{
+    const MediaCategory category = MediaCategory::ofName(clip.relativePath);
+    return category.isPrimaryMedia() && rules.role(clip.relativePath) == FileRole::main;
+}
+
+// The positions where the user-perceived characters of `text` begin.
+QList<qsizetype> characterStarts(QStringView text)
+{
+    QList<qsizetype> starts;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.toString());
+    for (qsizetype at = finder.toNextBoundary(); at != -1 && at < text.size(); at = finder.toNextBoundary())
+        starts << at;
+    if (!text.isEmpty())
+        starts.prepend(0);
+    return starts;
+}
+
+bool isAsciiDigit(QStringView character)
+{
+    return character.size() == 1 && character[0] >= u'0' && character[0] <= u'9';
+}
+
+} // namespace
+
+std::optional<QString> sonySuffix(QStringView stem)
+{
+    const QList<qsizetype> starts = characterStarts(stem);
+    const qsizetype count = starts.size();
+    if (count < 4)
+        return std::nullopt;
+    const auto character = [&](qsizetype i) {
+        const qsizetype end = i + 1 < count ? starts[i + 1] : stem.size();
+        return stem.mid(starts[i], end - starts[i]);
+    };
+    const QStringView m = character(count - 3);
+    if (m != u"M" && m != u"m")
+        return std::nullopt;
+    if (!isAsciiDigit(character(count - 2)) || !isAsciiDigit(character(count - 1)))
+        return std::nullopt;
+    return stem.mid(starts[count - 3]).toString();
+}
+
+Result match(const QList<Clip> &files, const FileRules &rules)
+{
+    QHash<QString, QString> mainByKey;
+    QList<Clip> candidates;
+    for (const Clip &clip : files) {
+        if (!isMainFile(clip, rules)) {
+            candidates << clip;
+            continue;
+        }
+        const QString key = keyOf(directoryOf(clip.relativePath), FileName::stem(clip.relativePath));
+        if (!mainByKey.contains(key))
+            mainByKey.insert(key, clip.relativePath);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Clip &a, const Clip &b) {
+        return Text::lessByCodePoint(Text::normalized(a.relativePath), Text::normalized(b.relativePath));
+    });
+
+    Result result;
+    for (const Clip &candidate : candidates) {
+        const QString directory = directoryOf(candidate.relativePath);
+        const QStringView stem = FileName::stem(candidate.relativePath);
+        const auto mainFor = [&](QStringView candidateStem) { return mainByKey.value(keyOf(directory, candidateStem)); };
+
+        QString suffix;
+        QString main = mainFor(stem);
+        if (main.isEmpty()) {
+            if (const auto sony = sonySuffix(stem)) {
+                main = mainFor(stem.chopped(sony->size()));
+                if (!main.isEmpty())
+                    suffix = *sony;
+            }
+        }
+        if (main.isEmpty() && characterStarts(stem).size() >= 3
+            && Text::uppercased(stem.toString()).startsWith(u"GL")) {
+            const QStringView rest = stem.mid(2);
+            main = mainFor(QString(u"GX" + rest));
+            if (main.isEmpty())
+                main = mainFor(QString(u"GH" + rest));
+        }
+        if (main.isEmpty())
+            continue;
+        result.sidecars[main] << Sidecar{candidate, suffix, rules.role(candidate.relativePath)};
+        result.primaryOf.insert(candidate.relativePath, main);
+    }
+    return result;
+}
+
+} // namespace SidecarMatcher
