@@ -10,7 +10,9 @@ OffloadSelection OffloadSelection::make(const CardInventory &inventory, const QS
                                         const QTimeZone &zone, const SidecarMatcher::MatchFunction &match)
 {
     const QList<Clip> &newClips = inventory.newClips;
-    const QList<Clip> all = newClips + inventory.offloaded + inventory.missing;
+    QList<Clip> all;
+    all.reserve(newClips.size() + inventory.offloaded.size() + inventory.missing.size());
+    all << newClips << inventory.offloaded << inventory.missing;
     const auto inCategory = [&categories](const Clip &clip) { return categories.contains(MediaCategory::ofName(clip.url)); };
 
     const QSet<QString> excluded = dateFilter.excludedIDs(all, rules, match, now, zone);
@@ -18,6 +20,8 @@ OffloadSelection OffloadSelection::make(const CardInventory &inventory, const QS
 
     OffloadSelection selection;
     QList<Clip> candidates;
+    candidates.reserve(newClips.size());
+    selection.toCopy.reserve(all.size());
     qint64 newInCategory = 0;
     for (const Clip &clip : newClips) {
         if (!inCategory(clip))
