@@ -2,16 +2,14 @@
 #include "scanning/DurationFormatting.h"
 #include "scanning/DurationScanner.h"
 #include "support/TestTree.h"
+#include "MediaSamples.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
 #include <QMutex>
-#include <QProcess>
 #include <QSemaphore>
 #include <QTest>
 #include <QtConcurrent>
@@ -25,29 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A real MP4 of a known length, encoded by the ffmpeg tool.
-QString makeVideo(TestTree &tree, const QString &name, double seconds)
-{
-    const QString path = tree.path(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                  QStringLiteral("-i"), QStringLiteral("testsrc=duration=%1:size=64x48:rate=10").arg(seconds),
-                  QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-f"), QStringLiteral("mp4"),
-                  QStringLiteral("-y"), path});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        qFatal("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
-    return path;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 TEST(AVDurationReader, ReadsTheRunningTimeOfARealVideo)
 {
