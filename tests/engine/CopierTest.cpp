@@ -1,10 +1,10 @@
 #include "engine/Copier.h"
 
+#include "support/ReferenceDigest.h"
 #include "support/TestTree.h"
 
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,17 +18,6 @@
 namespace {
 
 const QString emptyDigest = QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-
-// An independent reference for the digest of a whole file.
-QString referenceDigest(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 QByteArray contents(const QString &path)
 {
