@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include <QTextBoundaryFinder>
+
 namespace Text {
 
 QString normalized(const QString &text)
@@ -84,6 +86,39 @@ QString lowercased(const QString &text)
 QString uppercased(const QString &text)
 {
     return text.toUpper();
+}
+
+QStringList graphemes(const QString &text)
+{
+    QStringList result;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        finder.setPosition(start);
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start)
+            end = text.size();
+        result.append(text.mid(start, end - start));
+        start = end;
+    }
+    return result;
+}
+
+QString leftGraphemes(const QString &text, qsizetype count)
+{
+    if (count <= 0)
+        return QString();
+    if (text.size() <= count)
+        return text; // a grapheme has at least one UTF-16 unit, so this text has at most count of them
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < count && end < text.size(); ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+    }
+    return text.left(end);
 }
 
 } // namespace Text

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Text rules the whole program shares. Names on cards come from many systems, so equality must not depend on how a
 // name was composed, and ordering must not depend on a locale or on UTF-16's surrogate layout.
@@ -26,5 +27,11 @@ QString trimUnicodeSpaces(const QString &text);
 // Full Unicode case mapping ("ß" upper-cases to "SS", "İ" lower-cases to "i̇").
 QString lowercased(const QString &text);
 QString uppercased(const QString &text);
+
+// The user-perceived characters (extended grapheme clusters) of a text, in order: what a length limit counts.
+QStringList graphemes(const QString &text);
+
+// The first count user-perceived characters of a text (all of it when it has no more).
+QString leftGraphemes(const QString &text, qsizetype count);
 
 } // namespace Text

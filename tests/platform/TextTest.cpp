@@ -69,3 +69,16 @@ TEST(Text, FullCaseMapping)
     EXPECT_EQ(Text::lowercased(QStringLiteral("MP4")), QStringLiteral("mp4"));
     EXPECT_EQ(Text::uppercased(QStringLiteral("\uFB01")), QStringLiteral("FI"));
 }
+
+TEST(Text, GraphemesAreUserPerceivedCharacters)
+{
+    const QString text = QStringLiteral("e\u0301a\r\n") + QString::fromUcs4(U"\U0001F468\u200D\U0001F469") + u'x';
+    EXPECT_EQ(Text::graphemes(text),
+              (QStringList{QStringLiteral("e\u0301"), QStringLiteral("a"), QStringLiteral("\r\n"),
+                           QString::fromUcs4(U"\U0001F468\u200D\U0001F469"), QStringLiteral("x")}));
+    EXPECT_TRUE(Text::graphemes(QString()).isEmpty());
+    EXPECT_EQ(Text::leftGraphemes(text, 2), QStringLiteral("e\u0301a"));
+    EXPECT_EQ(Text::leftGraphemes(text, 0), QString());
+    EXPECT_EQ(Text::leftGraphemes(text, 99), text);
+    EXPECT_EQ(Text::leftGraphemes(QStringLiteral("abc"), 2), QStringLiteral("ab"));
+}
