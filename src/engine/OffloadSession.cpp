@@ -1,0 +1,335 @@
+#include "engine/OffloadSession.h"
+
+#include "engine/Offloader.h"
+#include "engine/SidecarMatcher.h"
+#include "scanning/FileName.h"
+#include "scanning/Ledger.h"
+#include "scanning/OffloadSelection.h"
+
+#include <QThreadPool>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace {
+
+QSet<QString> idsOf(const QList<Clip> &clips)
+{
+    QSet<QString> ids;
+    ids.reserve(clips.size());
+    for (const Clip &clip : clips)
+        ids.insert(clip.relativePath);
+    return ids;
+}
+
+MediaCategory categoryOf(const Clip &clip)
+{
+    return MediaCategory::ofName(clip.url);
+}
+
+} // namespace
+
+std::shared_ptr<OffloadSession> OffloadSession::create(const CardVolume &card, const CardInventory &inventory,
+                                                       const Durations &durations)
+{
+    // The copy task may hold the last reference; deleteLater keeps the deletion on the session's own thread.
+    return std::shared_ptr<OffloadSession>(new OffloadSession(card, inventory, durations),
+                                           [](OffloadSession *session) { session->deleteLater(); });
+}
+
+OffloadSession::OffloadSession(const CardVolume &card, const CardInventory &inventory, const Durations &durations)
+    : m_id(QUuid::createUuid()),
+      m_card(card),
+      m_inventory(inventory),
+      m_missingIDs(idsOf(inventory.missing)),
+      m_offloadedIDs(idsOf(inventory.offloaded)),
+      m_durations(durations),
+      m_reoffloadMode(ReoffloadMode::off),
+      m_shortRule{false, 5.0},
+      m_fileRules(FileRules::standard()),
+      m_dateFilter(DateFilter::anyDate())
+{
+    for (MediaCategory category : MediaCategory::allCases())
+        m_includedCategories.insert(category);
+    refreshFiles();
+}
+
+OffloadSession::~OffloadSession() = default;
+
+void OffloadSession::setIncludedCategories(const QSet<MediaCategory> &categories)
+{
+    m_includedCategories = categories;
+    Q_EMIT includedCategoriesChanged();
+    refreshFiles();
+}
+
+void OffloadSession::setReoffloadMode(ReoffloadMode mode)
+{
+    m_reoffloadMode = mode;
+    Q_EMIT reoffloadModeChanged();
+    refreshFiles();
+}
+
+void OffloadSession::setReoffloadIDs(const QSet<QString> &ids)
+{
+    m_reoffloadIDs = ids;
+    Q_EMIT reoffloadIDsChanged();
+    refreshFiles();
+}
+
+void OffloadSession::setShortRule(const ShortClipRule &rule)
+{
+    m_shortRule = rule;
+    Q_EMIT shortRuleChanged();
+    refreshFiles();
+}
+
+void OffloadSession::setFileRules(const FileRules &rules)
+{
+    const bool differs = !(rules == m_fileRules);
+    m_fileRules = rules;
+    Q_EMIT fileRulesChanged();
+    if (differs)
+        refreshFiles();
+}
+
+void OffloadSession::setDateFilter(const DateFilter &filter)
+{
+    const bool differs = !(filter == m_dateFilter);
+    m_dateFilter = filter;
+    Q_EMIT dateFilterChanged();
+    if (differs)
+        refreshFiles();
+}
+
+void OffloadSession::setIncludedShortIDs(const QSet<QString> &ids)
+{
+    m_includedShortIDs = ids;
+    Q_EMIT includedShortIDsChanged();
+    refreshFiles();
+}
+
+void OffloadSession::setIncludeAllShort(bool includeAll)
+{
+    m_includeAllShort = includeAll;
+    Q_EMIT includeAllShortChanged();
+    refreshFiles();
+}
+
+void OffloadSession::setProjectInput(const QString &project)
+{
+    m_projectInput = project;
+    Q_EMIT projectInputChanged();
+}
+
+void OffloadSession::setCameraID(const std::optional<QUuid> &camera)
+{
+    m_cameraID = camera;
+    Q_EMIT cameraIDChanged();
+}
+
+void OffloadSession::setCardRemoved(bool removed)
+{
+    m_cardRemoved = removed;
+    Q_EMIT cardRemovedChanged();
+}
+
+void OffloadSession::refreshFiles()
+{
+    // A running or finished session keeps the selection it was started with.
+    if (m_phase != Phase::ready)
+        return;
+    const OffloadSelection selection = OffloadSelection::make(
+        m_inventory, m_includedCategories, m_reoffloadMode, m_reoffloadIDs, m_shortRule, m_durations,
+        m_includedShortIDs, m_includeAllShort, m_fileRules, m_dateFilter, QDateTime::currentDateTime(),
+        QTimeZone::systemTimeZone(), &SidecarMatcher::match);
+    m_newClips = selection.toCopy;
+    Q_EMIT newClipsChanged();
+    m_outsideDatesCount = selection.outsideDates;
+    Q_EMIT outsideDatesCountChanged();
+    m_skippedShort = selection.skippedShort;
+    Q_EMIT skippedShortChanged();
+    m_reoffloadingIDs = selection.reoffloading;
+    Q_EMIT reoffloadingIDsChanged();
+    m_alreadyOffloadedCount = selection.offloadedKept;
+    Q_EMIT alreadyOffloadedCountChanged();
+    m_missingCopyCount = selection.missingKept;
+    Q_EMIT missingCopyCountChanged();
+}
+
+void OffloadSession::toggleIncludeShort(const Clip &clip)
+{
+    if (m_includeAllShort) {
+        QSet<QString> shortIDs;
+        for (const Clip &candidate : m_inventory.newClips) {
+            if (isShortClip(candidate))
+                shortIDs.insert(candidate.relativePath);
+        }
+        setIncludedShortIDs(shortIDs);
+        setIncludeAllShort(false);
+    }
+    QSet<QString> ids = m_includedShortIDs;
+    if (!ids.remove(clip.relativePath))
+        ids.insert(clip.relativePath);
+    setIncludedShortIDs(ids);
+}
+
+void OffloadSession::toggleReoffload(const Clip &clip)
+{
+    QSet<QString> ids = m_reoffloadIDs;
+    if (!ids.remove(clip.relativePath))
+        ids.insert(clip.relativePath);
+    setReoffloadIDs(ids);
+}
+
+bool OffloadSession::isShortClip(const Clip &clip) const
+{
+    if (categoryOf(clip) != MediaCategory::video)
+        return false;
+    if (m_fileRules.role(clip.url) != FileRole::main)
+        return false;
+    if (m_missingIDs.contains(clip.relativePath) || m_offloadedIDs.contains(clip.relativePath))
+        return false;
+    if (m_durations.isEmpty() || !m_shortRule.isEnabled)
+        return false;
+    const auto found = m_durations.constFind(clip.relativePath);
+    if (found == m_durations.constEnd())
+        return false;
+    const double seconds = *found;
+    return std::isfinite(seconds) && seconds >= 0 && seconds < m_shortRule.threshold;
+}
+
+std::optional<double> OffloadSession::duration(const Clip &clip) const
+{
+    const auto found = m_durations.constFind(clip.relativePath);
+    if (found == m_durations.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+qint64 OffloadSession::newBytes() const
+{
+    qint64 total = 0;
+    for (const Clip &clip : m_newClips)
+        total += clip.size;
+    return total;
+}
+
+QHash<MediaCategory, qint64> OffloadSession::categoryCounts() const
+{
+    QHash<MediaCategory, qint64> counts;
+    for (const Clip &clip : m_newClips)
+        ++counts[categoryOf(clip)];
+    return counts;
+}
+
+qint64 OffloadSession::offloadedInView() const
+{
+    qint64 count = 0;
+    for (const QList<Clip> *list : {&m_inventory.offloaded, &m_inventory.missing}) {
+        for (const Clip &clip : *list)
+            count += m_includedCategories.contains(categoryOf(clip)) ? 1 : 0;
+    }
+    return count;
+}
+
+qint64 OffloadSession::missingCopiesInView() const
+{
+    qint64 count = 0;
+    for (const Clip &clip : m_inventory.missing)
+        count += m_includedCategories.contains(categoryOf(clip)) ? 1 : 0;
+    return count;
+}
+
+void OffloadSession::start(const QList<PlannedFile> &plan, const QString &destination, std::shared_ptr<Ledger> ledger)
+{
+    if (m_phase != Phase::ready || plan.isEmpty() || !ledger)
+        return;
+    m_plan = plan;
+    Q_EMIT planChanged();
+    m_phase = Phase::running;
+    Q_EMIT phaseChanged();
+    m_startedAt = QDateTime::currentDateTime();
+    Q_EMIT startedAtChanged();
+
+    OffloadProgress initial;
+    initial.filesTotal = plan.size();
+    for (const PlannedFile &file : plan)
+        initial.bytesTotal += file.clip.size;
+    m_progress = initial;
+    Q_EMIT progressChanged();
+
+    OffloadJob job{m_card, plan, destination, m_alreadyOffloadedCount + m_missingCopyCount};
+    m_task.emplace();
+    QThreadPool::globalInstance()->start([job = std::move(job), session = shared_from_this(), ledger = std::move(ledger),
+                                          stop = m_task->get_token()]() mutable {
+        runInBackground(std::move(job), std::move(session), std::move(ledger), stop);
+    });
+}
+
+void OffloadSession::cancel()
+{
+    if (m_task)
+        m_task->request_stop();
+}
+
+// Runs on a pool thread. Every step that touches the session or the ledger is a queued call to the main thread;
+// posted calls keep their order, so progress, records and the end arrive as the offloader made them. The copy never
+// waits for the main thread. The references to the session and the ledger travel with the last call, so they are
+// let go on the main thread once the run has been applied there.
+void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSession> session,
+                                     std::shared_ptr<Ledger> ledger, std::stop_token stop)
+{
+    OffloadSession *const target = session.get();
+    Ledger *const book = ledger.get();
+    const OffloadSummary summary = Offloader::run(
+        job,
+        [target](const OffloadProgress &progress) {
+            QMetaObject::invokeMethod(target, [target, progress] { target->applyProgress(progress); },
+                                      Qt::QueuedConnection);
+        },
+        [target, book](const LedgerEntry &entry) {
+            QMetaObject::invokeMethod(target, [book, entry] { book->add(entry, true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                target,
+                [target, path = entry.destinationPath, id = entry.sourceRelativePath] {
+                    target->applyVerifiedCopy(path, id);
+                },
+                Qt::QueuedConnection);
+        },
+        stop);
+    QMetaObject::invokeMethod(target, [book] { book->flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        target,
+        [session = std::move(session), ledger = std::move(ledger), summary]() mutable {
+            session->applyEnd(summary);
+            // Let go here, on the main thread, and not in whatever order the pool thread unwinds.
+            ledger.reset();
+            session.reset();
+        },
+        Qt::QueuedConnection);
+}
+
+void OffloadSession::applyProgress(const OffloadProgress &progress)
+{
+    m_progress = progress;
+    Q_EMIT progressChanged();
+}
+
+void OffloadSession::applyVerifiedCopy(const QString &destinationPath, const QString &relativePath)
+{
+    m_copiedPaths.append(destinationPath);
+    Q_EMIT copiedPathsChanged();
+    m_verifiedIDs.insert(relativePath);
+    Q_EMIT verifiedIDsChanged();
+}
+
+void OffloadSession::applyEnd(const OffloadSummary &summary)
+{
+    m_summary = summary;
+    Q_EMIT summaryChanged();
+    m_phase = Phase::finished;
+    Q_EMIT phaseChanged();
+    if (m_onFinished)
+        m_onFinished(summary);
+}

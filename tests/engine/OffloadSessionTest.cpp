@@ -1,0 +1,334 @@
+#include "engine/OffloadSession.h"
+
+#include "OffloadFixture.h"
+#include "scanning/Ledger.h"
+#include "scanning/ScanningTestHelpers.h"
+#include "support/ReferenceDigest.h"
+#include "support/TestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace OffloadFixture;
+
+namespace {
+
+class OffloadSessionTest : public ::testing::Test
+{
+protected:
+    // A card with photos and videos, some of them offloaded before or with their copy gone.
+    void SetUp() override
+    {
+        for (const char *name : {"DCIM/C0001.MP4", "DCIM/C0002.MP4", "DCIM/C0003.MP4", "DCIM/IMG_0001.JPG",
+                                 "DCIM/C0001.XML", "AUDIO/ZOOM0001.WAV", "DCIM/OLD.MP4", "DCIM/OLD.JPG",
+                                 "DCIM/GONE.MP4"}) {
+            cardTree.writeRandom(QString::fromLatin1(name), 1000 + qHash(QString::fromLatin1(name)) % 500);
+        }
+        inventory.newClips = clips({"DCIM/C0001.MP4", "DCIM/C0001.XML", "DCIM/C0002.MP4", "DCIM/C0003.MP4",
+                                    "DCIM/IMG_0001.JPG", "AUDIO/ZOOM0001.WAV"});
+        inventory.offloaded = clips({"DCIM/OLD.JPG", "DCIM/OLD.MP4"});
+        inventory.missing = clips({"DCIM/GONE.MP4"});
+        ledger = std::make_shared<Ledger>(ledgerFolder.path(QStringLiteral("Orvel/ledger.json")));
+    }
+
+    QList<Clip> clips(std::initializer_list<const char *> names) const
+    {
+        QList<Clip> result;
+        for (const char *name : names)
+            result.append(clipAt(cardTree.root(), QString::fromLatin1(name)));
+        return result;
+    }
+
+    std::shared_ptr<OffloadSession> makeSession(const OffloadSession::Durations &durations = {}) const
+    {
+        return OffloadSession::create(card(cardTree.root()), inventory, durations);
+    }
+
+    QList<PlannedFile> planOf(const QList<Clip> &toCopy) const
+    {
+        QList<PlannedFile> plan;
+        for (const Clip &clip : toCopy)
+            plan.append(planned(clip, QStringLiteral("2025"), clip.relativePath.section(u'/', -1)));
+        return plan;
+    }
+
+    static bool waitForFinish(const OffloadSession &session)
+    {
+        return QTest::qWaitFor([&] { return session.phase() == OffloadSession::Phase::finished; }, 20000);
+    }
+
+    QByteArray ledgerFile() const
+    {
+        QFile file(ledgerFolder.path(QStringLiteral("Orvel/ledger.json")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TestTree cardTree;
+    TestTree destination;
+    TestTree ledgerFolder;
+    CardInventory inventory;
+    std::shared_ptr<Ledger> ledger;
+};
+
+} // namespace
+
+TEST_F(OffloadSessionTest, NewSessionHoldsTheSelectionOfTheDefaultChoices)
+{
+    auto session = makeSession();
+    EXPECT_EQ(session->phase(), OffloadSession::Phase::ready);
+    EXPECT_EQ(session->includedCategories().size(), 4);
+    EXPECT_EQ(session->reoffloadMode(), ReoffloadMode::off);
+    EXPECT_EQ(session->shortRule(), (ShortClipRule{false, 5.0}));
+    EXPECT_EQ(session->fileRules(), FileRules::standard());
+    EXPECT_EQ(session->newClips(), inventory.newClips);
+    EXPECT_EQ(session->alreadyOffloadedCount(), 2);
+    EXPECT_EQ(session->missingCopyCount(), 1);
+    EXPECT_EQ(session->outsideDatesCount(), 0);
+    EXPECT_EQ(session->offloadedInView(), 3);
+    EXPECT_EQ(session->missingCopiesInView(), 1);
+    EXPECT_EQ(session->progress(), OffloadProgress{});
+    EXPECT_FALSE(session->plan().has_value());
+    EXPECT_FALSE(session->summary().has_value());
+    qint64 bytes = 0;
+    for (const Clip &clip : inventory.newClips)
+        bytes += clip.size;
+    EXPECT_EQ(session->newBytes(), bytes);
+    const QHash<MediaCategory, qint64> counts{
+        {MediaCategory::video, 3}, {MediaCategory::photo, 1}, {MediaCategory::audio, 1}, {MediaCategory::other, 1}};
+    EXPECT_EQ(session->categoryCounts(), counts);
+}
+
+TEST_F(OffloadSessionTest, ChoicesRecomputeAsTheirRulesSay)
+{
+    auto session = makeSession();
+    QSignalSpy recomputed(session.get(), &OffloadSession::newClipsChanged);
+    QSignalSpy rulesPublished(session.get(), &OffloadSession::fileRulesChanged);
+
+    session->setIncludedCategories(session->includedCategories()); // equal value: recomputes all the same
+    EXPECT_EQ(recomputed.count(), 1);
+    session->setFileRules(FileRules::standard()); // equal: published, not recomputed
+    session->setDateFilter(session->dateFilter());
+    EXPECT_EQ(rulesPublished.count(), 1);
+    EXPECT_EQ(recomputed.count(), 1);
+    FileRules rules = FileRules::standard();
+    rules.ignorePatterns.append(QStringLiteral("*.wav"));
+    session->setFileRules(rules);
+    EXPECT_EQ(recomputed.count(), 2);
+    session->setProjectInput(QStringLiteral("Trip"));
+    session->setCardRemoved(false);
+    EXPECT_EQ(recomputed.count(), 2);
+
+    session->setIncludedCategories({MediaCategory::video});
+    EXPECT_EQ(relativePathsOf(session->newClips()),
+              (QStringList{QStringLiteral("DCIM/C0001.MP4"), QStringLiteral("DCIM/C0002.MP4"),
+                           QStringLiteral("DCIM/C0003.MP4")}));
+    EXPECT_TRUE(session->categoryCounts().contains(MediaCategory::video));
+    EXPECT_FALSE(session->categoryCounts().contains(MediaCategory::photo));
+    EXPECT_EQ(session->offloadedInView(), 2) << "the missing video counts as offloaded once";
+    EXPECT_EQ(session->missingCopiesInView(), 1);
+    session->setIncludedCategories({});
+    EXPECT_TRUE(session->categoryCounts().isEmpty());
+    EXPECT_EQ(session->newBytes(), 0);
+
+    session->setIncludedCategories({MediaCategory::video, MediaCategory::photo});
+    session->toggleReoffload(inventory.offloaded[0]);
+    EXPECT_EQ(session->reoffloadingIDs(), QSet<QString>{QStringLiteral("DCIM/OLD.JPG")});
+    EXPECT_EQ(session->newClips().last().relativePath, QStringLiteral("DCIM/OLD.JPG"));
+    session->toggleReoffload(inventory.offloaded[0]);
+    EXPECT_TRUE(session->reoffloadingIDs().isEmpty());
+}
+
+TEST_F(OffloadSessionTest, ShortClipsAndTheirInclusion)
+{
+    const OffloadSession::Durations durations{
+        {QStringLiteral("DCIM/C0001.MP4"), 1.0}, {QStringLiteral("DCIM/C0002.MP4"), 2.0},
+        {QStringLiteral("DCIM/C0003.MP4"), 5.0}, {QStringLiteral("DCIM/GONE.MP4"), 0.5},
+        {QStringLiteral("DCIM/IMG_0001.JPG"), 1.0}};
+    auto session = makeSession(durations);
+    const Clip &c1 = inventory.newClips[0];
+    const Clip &c2 = inventory.newClips[2];
+    const Clip &c3 = inventory.newClips[3];
+    EXPECT_FALSE(session->isShortClip(c1)) << "the rule is off";
+    session->setShortRule({true, 5.0});
+    EXPECT_TRUE(session->isShortClip(c1));
+    EXPECT_TRUE(session->isShortClip(c2));
+    EXPECT_FALSE(session->isShortClip(c3)) << "exactly the threshold is copied";
+    EXPECT_FALSE(session->isShortClip(inventory.missing[0])) << "not new";
+    EXPECT_FALSE(session->isShortClip(inventory.newClips[4])) << "a photo";
+    EXPECT_FALSE(session->isShortClip(inventory.newClips[5])) << "no known duration";
+    EXPECT_EQ(session->duration(c1), 1.0);
+    EXPECT_EQ(session->duration(inventory.newClips[5]), std::nullopt);
+
+    EXPECT_EQ(session->skippedShort().clips, (QList<Clip>{c1, c2}));
+    EXPECT_TRUE(session->skippedShort().ids.contains(QStringLiteral("DCIM/C0001.XML"))) << "its sidecar stays too";
+    EXPECT_FALSE(session->newClips().contains(c1));
+
+    session->setIncludeAllShort(true);
+    EXPECT_TRUE(session->newClips().contains(c1));
+    session->toggleIncludeShort(c1);
+    EXPECT_FALSE(session->includeAllShort());
+    EXPECT_EQ(session->includedShortIDs(), QSet<QString>{c2.relativePath});
+    EXPECT_FALSE(session->newClips().contains(c1));
+    EXPECT_TRUE(session->newClips().contains(c2));
+    session->toggleIncludeShort(c2);
+    session->toggleIncludeShort(c2);
+    EXPECT_EQ(session->includedShortIDs(), QSet<QString>{c2.relativePath});
+}
+
+TEST_F(OffloadSessionTest, OffloadsRecordsEveryCopyAndFinishesOnce)
+{
+    auto session = makeSession();
+    int finishedCalls = 0;
+    std::optional<OffloadSummary> handedOver;
+    QList<OffloadSession::Phase> phasesAtSummary;
+    QObject::connect(session.get(), &OffloadSession::summaryChanged, [&] { phasesAtSummary.append(session->phase()); });
+    session->setOnFinished([&](const OffloadSummary &summary) {
+        ++finishedCalls;
+        handedOver = summary;
+        EXPECT_FALSE(ledger->hasUnsavedChanges()) << "flushed before the end is published";
+    });
+
+    const QList<PlannedFile> plan = planOf(session->newClips());
+    session->start(plan, destination.root(), ledger);
+    EXPECT_EQ(session->phase(), OffloadSession::Phase::running);
+    EXPECT_EQ(session->plan(), plan);
+    EXPECT_TRUE(session->startedAt().has_value());
+    EXPECT_EQ(session->progress().filesTotal, plan.size());
+    EXPECT_EQ(session->progress().bytesTotal, session->newBytes());
+    // Frozen: choices are stored but the selection stays, and a second start is ignored.
+    session->setIncludedCategories({MediaCategory::photo});
+    EXPECT_EQ(session->includedCategories(), QSet<MediaCategory>{MediaCategory::photo});
+    EXPECT_EQ(session->newClips(), inventory.newClips);
+    session->start(planOf(inventory.offloaded), destination.root(), ledger);
+    EXPECT_EQ(session->plan(), plan);
+
+    ASSERT_TRUE(waitForFinish(*session));
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_EQ(phasesAtSummary, QList<OffloadSession::Phase>{OffloadSession::Phase::running});
+    const OffloadSummary expected{qint64(plan.size()), 3, 0, false, {}};
+    EXPECT_EQ(session->summary(), expected);
+    EXPECT_EQ(handedOver, expected);
+    EXPECT_EQ(session->progress().filesDone, plan.size());
+    EXPECT_EQ(session->progress().bytesDone, session->progress().bytesTotal);
+
+    ASSERT_EQ(ledger->entries().size(), plan.size());
+    QStringList paths;
+    for (int i = 0; i < plan.size(); ++i) {
+        const LedgerEntry &entry = ledger->entries()[i];
+        EXPECT_EQ(entry.sourceRelativePath, plan[i].clip.relativePath);
+        EXPECT_EQ(entry.destinationPath, destination.path(QStringLiteral("2025/") + plan[i].fileName));
+        EXPECT_EQ(entry.sha256, referenceDigest(entry.destinationPath));
+        paths.append(entry.destinationPath);
+    }
+    EXPECT_EQ(session->copiedPaths(), paths);
+    EXPECT_EQ(session->verifiedIDs().size(), plan.size());
+    EXPECT_FALSE(ledger->hasUnsavedChanges());
+    EXPECT_EQ(QJsonDocument::fromJson(ledgerFile()).array().size(), plan.size()) << "every record reached the file";
+
+    // Finished is final.
+    session->start(plan, destination.root(), ledger);
+    session->cancel();
+    session->setIncludedCategories({});
+    EXPECT_EQ(session->phase(), OffloadSession::Phase::finished);
+    EXPECT_EQ(session->newClips(), inventory.newClips);
+    EXPECT_EQ(finishedCalls, 1);
+}
+
+TEST_F(OffloadSessionTest, StartWithoutFilesOrCancelBeforeStartChangesNothing)
+{
+    auto session = makeSession();
+    session->cancel();
+    session->start({}, destination.root(), ledger);
+    EXPECT_EQ(session->phase(), OffloadSession::Phase::ready);
+    EXPECT_FALSE(session->plan().has_value());
+    EXPECT_EQ(session->progress(), OffloadProgress{});
+}
+
+TEST_F(OffloadSessionTest, CancelEndsTheRunLikeAnyOtherAndKeepsWhatWasVerified)
+{
+    // The second source is a pipe: its copy waits inside the copier until the test has asked to cancel.
+    TestTree pipeCard;
+    pipeCard.write(QStringLiteral("A.MP4"), "first");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeCard.path(QStringLiteral("B.MP4"))).constData(), 0600), 0);
+    pipeCard.write(QStringLiteral("C.MP4"), "third");
+    QList<PlannedFile> plan;
+    for (const char *name : {"A.MP4", "B.MP4", "C.MP4"})
+        plan.append(planned(clipAt(pipeCard.root(), QString::fromLatin1(name)), {}, QString::fromLatin1(name)));
+
+    // Should an assertion end the test early, a copy still waiting on the pipe is let go.
+    const auto releasePipe = qScopeGuard([&] {
+        const int fd = ::open(QFile::encodeName(pipeCard.path(QStringLiteral("B.MP4"))).constData(),
+                              O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    });
+
+    auto session = makeSession();
+    int finishedCalls = 0;
+    session->setOnFinished([&](const OffloadSummary &) { ++finishedCalls; });
+    session->start(plan, destination.root(), ledger);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->progress().currentID == QLatin1String("B.MP4"); }, 20000));
+    session->cancel();
+    session->cancel();
+    {
+        QFile pipe(pipeCard.path(QStringLiteral("B.MP4")));
+        ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
+        pipe.write("bytes");
+    }
+    ASSERT_TRUE(waitForFinish(*session));
+    EXPECT_EQ(session->summary(), (OffloadSummary{1, 3, 0, true, {}}));
+    EXPECT_EQ(finishedCalls, 1);
+    ASSERT_EQ(ledger->entries().size(), 1);
+    EXPECT_EQ(ledger->entries()[0].sourceRelativePath, QStringLiteral("A.MP4"));
+    EXPECT_EQ(session->copiedPaths(), QStringList{destination.path(QStringLiteral("A.MP4"))});
+    EXPECT_EQ(session->verifiedIDs(), QSet<QString>{QStringLiteral("A.MP4")});
+    EXPECT_FALSE(ledger->hasUnsavedChanges());
+    EXPECT_EQ(QDir(destination.root()).entryList(QDir::Files), QStringList{QStringLiteral("A.MP4")});
+}
+
+TEST_F(OffloadSessionTest, DroppedWhileRunningTheCopyStillEndsAndEveryRecordLands)
+{
+    auto session = makeSession();
+    const QList<PlannedFile> plan = planOf(session->newClips());
+    int finishedCalls = 0;
+    session->setOnFinished([&](const OffloadSummary &) { ++finishedCalls; });
+    QPointer<OffloadSession> watched(session.get());
+    session->start(plan, destination.root(), ledger);
+    session.reset();
+    ASSERT_FALSE(watched.isNull()) << "the running copy holds the session";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 20000));
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_EQ(ledger->entries().size(), plan.size());
+    EXPECT_FALSE(ledger->hasUnsavedChanges());
+    EXPECT_EQ(QJsonDocument::fromJson(ledgerFile()).array().size(), plan.size());
+}
+
+TEST_F(OffloadSessionTest, UnreadableSourceIsAFailureLineWhileTheRestIsCopied)
+{
+    auto session = makeSession();
+    QList<PlannedFile> plan = planOf(session->newClips());
+    QFile::remove(plan[1].clip.url);
+    session->start(plan, destination.root(), ledger);
+    ASSERT_TRUE(waitForFinish(*session));
+    EXPECT_EQ(session->summary()->copied, plan.size() - 1);
+    EXPECT_EQ(session->summary()->failed, 1);
+    ASSERT_EQ(session->summary()->failures.size(), 1);
+    EXPECT_TRUE(session->summary()->failures[0].startsWith(plan[1].clip.relativePath + QStringLiteral(": ")));
+    EXPECT_FALSE(session->verifiedIDs().contains(plan[1].clip.relativePath));
+    EXPECT_EQ(ledger->entries().size(), plan.size() - 1);
+}

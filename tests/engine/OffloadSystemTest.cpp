@@ -1,0 +1,80 @@
+#include "engine/OffloadSession.h"
+
+#include "OffloadFixture.h"
+#include "platform/UdevDatabase.h"
+#include "scanning/CardInventory.h"
+#include "scanning/ClipScanner.h"
+#include "scanning/Ledger.h"
+#include "scanning/ScanningTestHelpers.h"
+#include "support/CardImage.h"
+#include "support/ReferenceDigest.h"
+#include "support/TestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QSet<MediaCategory> allCategories()
+{
+    QSet<MediaCategory> categories;
+    for (MediaCategory category : MediaCategory::allCases())
+        categories.insert(category);
+    return categories;
+}
+
+CardInventory inventoryOf(const CardVolume &card, const Ledger &ledger)
+{
+    const auto scan = ClipScanner::scanReport(card.url, allCategories(), FileRules::standard());
+    return CardInventory::classify(scan.clips, card.volumeIdentity(), ledger.entriesByKey(),
+                                   CardInventory::diskFileSize);
+}
+
+} // namespace
+
+// A real exFAT card mounted through UDisks2 is offloaded, rescanned as all offloaded, and a deleted copy shows.
+TEST(OffloadSystem, CardOffloadedRescannedThenACopyGoesMissing)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    QString error;
+    auto image = CardImage::create(64, QStringLiteral("OFFLOADSYS"), &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    image->write(QStringLiteral("DCIM/100MEDIA/C0001.MP4"), QByteArray(3 * 1024 * 1024 + 17, 'v'));
+    image->write(QStringLiteral("DCIM/100MEDIA/C0001.XML"), "<xml/>");
+    image->write(QStringLiteral("DCIM/100MEDIA/IMG_0002.JPG"), QByteArray(200 * 1024, 'p'));
+    image->write(QStringLiteral("PRIVATE/ZOOM0003.WAV"), QByteArray(64 * 1024, 'a'));
+
+    const QString uuid = UdevDatabase::blockProperties(image->device()).value(QStringLiteral("ID_FS_UUID"));
+    const CardVolume card{image->mountPoint(), QStringLiteral("OFFLOADSYS"),
+                          uuid.isEmpty() ? std::nullopt : std::optional<QString>(uuid)};
+    TestTree destination;
+    TestTree support;
+    auto ledger = std::make_shared<Ledger>(support.path(QStringLiteral("Orvel/ledger.json")));
+
+    const CardInventory before = inventoryOf(card, *ledger);
+    ASSERT_EQ(before.newClips.size(), 4);
+    auto session = OffloadSession::create(card, before, {});
+    QList<PlannedFile> plan;
+    for (const Clip &clip : session->newClips())
+        plan.append(OffloadFixture::planned(clip, QStringLiteral("Trip/") + clip.relativePath.section(u'/', 0, -2),
+                                            clip.relativePath.section(u'/', -1)));
+    session->start(plan, destination.root(), ledger);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase() == OffloadSession::Phase::finished; }, 60000));
+    EXPECT_EQ(session->summary(), (OffloadSummary{4, 0, 0, false, {}}));
+    for (const LedgerEntry &entry : ledger->entries())
+        EXPECT_EQ(entry.sha256, referenceDigest(entry.destinationPath));
+
+    const CardInventory after = inventoryOf(card, *ledger);
+    EXPECT_TRUE(after.newClips.isEmpty());
+    EXPECT_TRUE(after.missing.isEmpty());
+    EXPECT_EQ(relativePathsOf(after.offloaded), relativePathsOf(before.newClips));
+    EXPECT_EQ(after.copiesFolder, destination.path(QStringLiteral("Trip")));
+
+    ASSERT_TRUE(QFile::remove(destination.path(QStringLiteral("Trip/DCIM/100MEDIA/IMG_0002.JPG"))));
+    const CardInventory gone = inventoryOf(card, *ledger);
+    EXPECT_EQ(relativePathsOf(gone.missing), QStringList{QStringLiteral("DCIM/100MEDIA/IMG_0002.JPG")});
+    EXPECT_EQ(gone.offloaded.size(), 3);
+    EXPECT_TRUE(gone.newClips.isEmpty());
+}
