@@ -119,7 +119,7 @@ std::optional<TemplatePart> NamingTemplate::parseToken(const QString &inner, Kin
 {
     const qsizetype colon = inner.indexOf(u':');
     const QString written = colon < 0 ? inner : inner.left(colon);
-    const QString name = Text::lowercased(NameRules::trimWhiteSpace(written));
+    const QString name = Text::lowercased(Text::trimUnicodeSpaces(written));
     if (name.isEmpty()) {
         issues.append(error(QStringLiteral("“{}” is an empty token. Pick one from the list below.")));
         return std::nullopt;
@@ -137,7 +137,7 @@ std::optional<TemplatePart> NamingTemplate::parseToken(const QString &inner, Kin
             issues.append(error(QStringLiteral("Only {seq} can take a number, like {seq:3}.")));
             return std::nullopt;
         }
-        const std::optional<qint64> number = readInteger(NameRules::trimWhiteSpace(inner.mid(colon + 1)));
+        const std::optional<qint64> number = readInteger(Text::trimUnicodeSpaces(inner.mid(colon + 1)));
         if (!number || *number < 1 || *number > 9) {
             issues.append(error(QStringLiteral("{seq:…} needs a number from 1 to 9, like {seq:3}.")));
             return std::nullopt;
@@ -184,7 +184,7 @@ TemplateLevel NamingTemplate::parseComponent(const QString &level, Kind kind, QL
     flushLiteral(pending, parts, issues);
 
     if (!parts.isEmpty() && parts.front().isLiteral()
-        && NameRules::trimWhiteSpace(parts.front().text).startsWith(u'.')) {
+        && Text::trimUnicodeSpaces(parts.front().text).startsWith(u'.')) {
         issues.append(error(QStringLiteral("Names can’t start with “.” — the file or folder would be hidden.")));
     }
     return parts;
@@ -194,7 +194,7 @@ NamingTemplate::ParseResult NamingTemplate::parse(const QString &text, Kind kind
 {
     NamingTemplate parsed;
     parsed.kind = kind;
-    parsed.raw = NameRules::trimWhiteSpace(text);
+    parsed.raw = Text::trimUnicodeSpaces(text);
 
     QList<TemplateIssue> issues;
     QStringList levels;
@@ -205,7 +205,7 @@ NamingTemplate::ParseResult NamingTemplate::parse(const QString &text, Kind kind
     } else if (!parsed.raw.isEmpty()) {
         levels = parsed.raw.split(u'/');
         const bool anyEmpty = std::any_of(levels.cbegin(), levels.cend(), [](const QString &level) {
-            return NameRules::trimWhiteSpace(level).isEmpty();
+            return Text::trimUnicodeSpaces(level).isEmpty();
         });
         if (anyEmpty)
             issues.append(error(QStringLiteral(
@@ -214,7 +214,7 @@ NamingTemplate::ParseResult NamingTemplate::parse(const QString &text, Kind kind
 
     qsizetype seqCount = 0;
     for (const QString &level : std::as_const(levels)) {
-        if (NameRules::trimWhiteSpace(level).isEmpty())
+        if (Text::trimUnicodeSpaces(level).isEmpty())
             continue;
         const TemplateLevel parts = parseComponent(level, kind, issues);
         seqCount += countOf(parts, TemplateToken::seq);

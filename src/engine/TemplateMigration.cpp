@@ -1,6 +1,6 @@
 #include "engine/TemplateMigration.h"
 
-#include "scanning/NameRules.h"
+#include "platform/Text.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -35,7 +35,7 @@ QString collapseDoubled(QString text)
 
 bool isProjectLevel(const QString &level)
 {
-    return NameRules::trimWhiteSpace(level) == u"{project}";
+    return Text::trimUnicodeSpaces(level) == u"{project}";
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "platform/Text.h"
 
-
 namespace NameRules {
 
 namespace {
@@ -14,18 +13,6 @@ char32_t codePointAt(QStringView text, qsizetype i, qsizetype *units)
     if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
         *units = 2;
         return QChar::surrogateToUcs4(c, text.at(i + 1));
-    }
-    *units = 1;
-    return c.unicode();
-}
-
-// The code point that ends just before index end.
-char32_t codePointBefore(QStringView text, qsizetype end, qsizetype *units)
-{
-    const QChar c = text.at(end - 1);
-    if (c.isLowSurrogate() && end >= 2 && text.at(end - 2).isHighSurrogate()) {
-        *units = 2;
-        return QChar::surrogateToUcs4(text.at(end - 2), c);
     }
     *units = 1;
     return c.unicode();
@@ -64,11 +51,6 @@ bool isIllegal(char32_t codePoint)
     return codePoint < 0x80 && illegalCharacters().contains(QChar(char16_t(codePoint)));
 }
 
-bool isWhiteSpace(char32_t codePoint)
-{
-    return codePoint == U'\t' || QChar::category(codePoint) == QChar::Separator_Space;
-}
-
 bool isControl(char32_t codePoint)
 {
     const QChar::Category category = QChar::category(codePoint);
@@ -78,18 +60,6 @@ bool isControl(char32_t codePoint)
 bool containsControl(QStringView text)
 {
     return anyCodePoint(text, isControl);
-}
-
-QString trimWhiteSpace(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    qsizetype units = 1;
-    while (begin < end && isWhiteSpace(codePointAt(text, begin, &units)))
-        begin += units;
-    while (end > begin && isWhiteSpace(codePointBefore(text, end, &units)))
-        end -= units;
-    return text.mid(begin, end - begin);
 }
 
 QString safeComponent(const QString &text)
@@ -103,11 +73,11 @@ QString safeComponent(const QString &text)
 
     // Trimming can uncover another dot (". .x"), and a name that starts with a dot is hidden: repeat until neither
     // white space nor a dot leads.
-    QString result = trimWhiteSpace(replaced);
+    QString result = Text::trimUnicodeSpaces(replaced);
     while (result.startsWith(u'.')) {
         while (result.startsWith(u'.'))
             result.remove(0, 1);
-        result = trimWhiteSpace(result);
+        result = Text::trimUnicodeSpaces(result);
     }
     return result;
 }

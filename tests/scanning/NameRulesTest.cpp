@@ -34,15 +34,10 @@ TEST(NameRules, CharacterClasses)
 {
     EXPECT_EQ(NameRules::illegalCharacters(), QStringLiteral(":\\*?\"<>|"));
     EXPECT_FALSE(NameRules::isIllegal(U'/'));
-    EXPECT_TRUE(NameRules::isWhiteSpace(U'\t'));
-    EXPECT_TRUE(NameRules::isWhiteSpace(U'\u2009'));
-    EXPECT_FALSE(NameRules::isWhiteSpace(U'\n'));
     EXPECT_TRUE(NameRules::isControl(U'\n'));
     EXPECT_TRUE(NameRules::isControl(U'\u200D'));
     EXPECT_TRUE(NameRules::isControl(U'\U000E0001')); // a format character outside the basic plane
     EXPECT_FALSE(NameRules::isControl(U'a'));
-    EXPECT_EQ(NameRules::trimWhiteSpace(QStringLiteral("\t a\nb \u3000")), QStringLiteral("a\nb"));
-    EXPECT_EQ(NameRules::trimWhiteSpace(QStringLiteral("\na ")), QStringLiteral("\na"));
 }
 
 TEST(FormatFolder, NameForExtension)
