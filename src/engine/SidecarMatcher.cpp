@@ -5,7 +5,6 @@
 #include "scanning/MediaCategory.h"
 
 #include <QHash>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -31,18 +30,6 @@ bool isMainFile(const Clip &clip, const FileRules &rules)
     return category.isPrimaryMedia() && rules.role(clip.relativePath) == FileRole::main;
 }
 
-// The positions where the user-perceived characters of `text` begin.
-QList<qsizetype> characterStarts(QStringView text)
-{
-    QList<qsizetype> starts;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.toString());
-    for (qsizetype at = finder.toNextBoundary(); at != -1 && at < text.size(); at = finder.toNextBoundary())
-        starts << at;
-    if (!text.isEmpty())
-        starts.prepend(0);
-    return starts;
-}
-
 bool isAsciiDigit(QStringView character)
 {
     return character.size() == 1 && character[0] >= u'0' && character[0] <= u'9';
@@ -52,20 +39,16 @@ bool isAsciiDigit(QStringView character)
 
 std::optional<QString> sonySuffix(QStringView stem)
 {
-    const QList<qsizetype> starts = characterStarts(stem);
-    const qsizetype count = starts.size();
+    const QStringList characters = Text::graphemes(stem.toString());
+    const qsizetype count = characters.size();
     if (count < 4)
         return std::nullopt;
-    const auto character = [&](qsizetype i) {
-        const qsizetype end = i + 1 < count ? starts[i + 1] : stem.size();
-        return stem.mid(starts[i], end - starts[i]);
-    };
-    const QStringView m = character(count - 3);
+    const QString &m = characters[count - 3];
     if (m != u"M" && m != u"m")
         return std::nullopt;
-    if (!isAsciiDigit(character(count - 2)) || !isAsciiDigit(character(count - 1)))
+    if (!isAsciiDigit(characters[count - 2]) || !isAsciiDigit(characters[count - 1]))
         return std::nullopt;
-    return stem.mid(starts[count - 3]).toString();
+    return m + characters[count - 2] + characters[count - 1];
 }
 
 Result match(const QList<Clip> &files, const FileRules &rules)
@@ -100,7 +83,7 @@ Result match(const QList<Clip> &files, const FileRules &rules)
                     suffix = *sony;
             }
         }
-        if (main.isEmpty() && characterStarts(stem).size() >= 3
+        if (main.isEmpty() && Text::graphemes(stem.toString()).size() >= 3
             && Text::uppercased(stem.toString()).startsWith(u"GL")) {
             const QStringView rest = stem.mid(2);
             main = mainFor(QString(u"GX" + rest));

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/NameBook.h"
+#include "engine/NamingContext.h"
+#include "engine/NamingTemplates.h"
+#include "engine/PlannedFile.h"
+#include "scanning/Clip.h"
+#include "scanning/FileRules.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Gives every file of an offload its folder below the destination and a name that is free there: the folder
+// template's levels, one more level per file format (MP4, JPG) or "Proxies" / "Sidecars" for companions, and a name
+// from the file template whose sequence number continues after the highest already in the folder. Companions take
+// their main file's new name. Only reads the destination, through the lister.
+namespace OffloadPlanner {
+
+// Exactly one planned file per input file: each main file followed by its companions, in capture order.
+QList<PlannedFile> plan(const QList<Clip> &files, const NamingTemplates &naming, const NamingContext &context,
+                        const FileRules &rules, const Lister &existingNames);
+
+// The highest number that names of the form <prefix><digits><fixedAfter>… already use (case-blind; the value of at
+// most the first nine digits), 0 when none. With `endsAfterFixed`, only names that end after fixedAfter or continue
+// with "." count.
+qint64 highestSequence(const QStringList &names, const QString &prefix, const QString &fixedAfter,
+                       bool endsAfterFixed);
+
+// At most this many numbers after the start are tried for one file before the name book's "_2" takes over.
+inline constexpr qint64 maxProbes = 100000;
+
+} // namespace OffloadPlanner
