@@ -14,10 +14,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <QScopeGuard>
+#include <cmath>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -187,6 +188,17 @@ TEST_F(OffloadSessionTest, ShortClipsAndTheirInclusion)
     session->toggleIncludeShort(c2);
     session->toggleIncludeShort(c2);
     EXPECT_EQ(session->includedShortIDs(), QSet<QString>{c2.relativePath});
+
+    FileRules mp4AsProxy = FileRules::standard();
+    mp4AsProxy.proxyExtensions.append(QStringLiteral("mp4"));
+    session->setFileRules(mp4AsProxy);
+    EXPECT_FALSE(session->isShortClip(c1)) << "a proxy is never short by its own duration";
+
+    auto odd = makeSession({{c1.relativePath, -1.0}, {c2.relativePath, std::nan("")}, {c3.relativePath, 0.0}});
+    odd->setShortRule({true, 5.0});
+    EXPECT_FALSE(odd->isShortClip(c1));
+    EXPECT_FALSE(odd->isShortClip(c2));
+    EXPECT_TRUE(odd->isShortClip(c3)) << "zero counts";
 }
 
 TEST_F(OffloadSessionTest, OffloadsRecordsEveryCopyAndFinishesOnce)
