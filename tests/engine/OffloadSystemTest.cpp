@@ -1,3 +1,4 @@
+#include "engine/OffloadPlanner.h"
 #include "engine/OffloadSession.h"
 
 #include "OffloadFixture.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -56,10 +58,9 @@ TEST(OffloadSystem, CardOffloadedRescannedThenACopyGoesMissing)
     const CardInventory before = inventoryOf(card, *ledger);
     ASSERT_EQ(before.newClips.size(), 4);
     auto session = OffloadSession::create(card, before, {});
-    QList<PlannedFile> plan;
-    for (const Clip &clip : session->newClips())
-        plan.append(OffloadFixture::planned(clip, QStringLiteral("Trip/") + clip.relativePath.section(u'/', 0, -2),
-                                            clip.relativePath.section(u'/', -1)));
+    const QList<PlannedFile> plan =
+        OffloadPlanner::plan(session->newClips(), NamingTemplates::standard(), {QStringLiteral("Trip"), {}, card.name},
+                             FileRules::standard(), OffloadPlanner::diskLister(destination.root()));
     session->start(plan, destination.root(), ledger);
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase() == OffloadSession::Phase::finished; }, 60000));
     EXPECT_EQ(session->summary(), (OffloadSummary{4, 0, 0, false, {}}));
@@ -70,9 +71,17 @@ TEST(OffloadSystem, CardOffloadedRescannedThenACopyGoesMissing)
     EXPECT_TRUE(after.newClips.isEmpty());
     EXPECT_TRUE(after.missing.isEmpty());
     EXPECT_EQ(relativePathsOf(after.offloaded), relativePathsOf(before.newClips));
-    EXPECT_EQ(after.copiesFolder, destination.path(QStringLiteral("Trip")));
+    ASSERT_TRUE(after.copiesFolder.has_value());
+    EXPECT_TRUE(after.copiesFolder->startsWith(destination.root() + u'/')) << after.copiesFolder->toStdString();
 
-    ASSERT_TRUE(QFile::remove(destination.path(QStringLiteral("Trip/DCIM/100MEDIA/IMG_0002.JPG"))));
+    QString photoCopy;
+    for (const LedgerEntry &entry : ledger->entries()) {
+        if (entry.sourceRelativePath == QLatin1String("DCIM/100MEDIA/IMG_0002.JPG"))
+            photoCopy = entry.destinationPath;
+    }
+    EXPECT_TRUE(photoCopy.endsWith(QStringLiteral("/JPG/") + QFileInfo(photoCopy).fileName()))
+        << photoCopy.toStdString();
+    ASSERT_TRUE(QFile::remove(photoCopy));
     const CardInventory gone = inventoryOf(card, *ledger);
     EXPECT_EQ(relativePathsOf(gone.missing), QStringList{QStringLiteral("DCIM/100MEDIA/IMG_0002.JPG")});
     EXPECT_EQ(gone.offloaded.size(), 3);
