@@ -32,6 +32,12 @@ QStringList StoreFolder::setAsideCopies(const QString &path)
     return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files);
 }
 
+QString StoreFolder::makeFolder(const QString &relative) const
+{
+    QDir().mkpath(path(relative));
+    return path(relative);
+}
+
 QString StoreFolder::blockedPath(const QString &name) const
 {
     writeBytes(path(QStringLiteral("blocked")), "not a folder");

@@ -15,6 +15,7 @@ class StoreFolder
 public:
     QString path(const QString &name) const { return m_dir.path() + u'/' + name; }
     QString root() const { return m_dir.path(); }
+    QString makeFolder(const QString &relative) const;
 
     static QByteArray readBytes(const QString &path);
     static QJsonObject readObject(const QString &path);

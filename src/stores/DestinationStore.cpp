@@ -1,0 +1,405 @@
+#include "stores/DestinationStore.h"
+
+#include "platform/Text.h"
+#include "stores/FolderBookmark.h"
+#include "stores/StoreJson.h"
+#include "stores/StoreRules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace {
+
+QString readMessage(const QString &reason)
+{
+    return QStringLiteral("Couldn’t read your favorite destinations: ") + reason;
+}
+
+QString saveMessage(const QString &reason)
+{
+    return QStringLiteral("Couldn’t save your favorite destinations: ") + reason;
+}
+
+// The last component of a path read as a folder path: "/a/b/" gives "b", "/" gives "/".
+QString folderName(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    if (clean == QLatin1String("/"))
+        return clean;
+    return QFileInfo(clean).fileName();
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    return Text::canonicallyEqual(DestinationStore::normalized(a), DestinationStore::normalized(b));
+}
+
+std::optional<FavoriteDestination> decodeFavorite(const QJsonValue &value, QString *error)
+{
+    if (!value.isObject()) {
+        StoreJson::fail(error, QStringLiteral("A favorite isn’t an object."));
+        return std::nullopt;
+    }
+    const QJsonObject object = value.toObject();
+    const auto id = StoreJson::requiredUuid(object, QStringLiteral("id"), error);
+    const auto name = StoreJson::requiredString(object, QStringLiteral("name"), error);
+    const auto path = StoreJson::requiredString(object, QStringLiteral("path"), error);
+    std::optional<QString> base64;
+    if (!StoreJson::optionalString(object, QStringLiteral("bookmark"), &base64, error) || !id || !name || !path)
+        return std::nullopt;
+    FavoriteDestination favorite{*id, *name, *path, std::nullopt};
+    if (base64) {
+        auto decoded = QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            StoreJson::fail(error, QStringLiteral("A bookmark isn’t Base64 text."));
+            return std::nullopt;
+        }
+        favorite.bookmark = *decoded;
+    }
+    return favorite;
+}
+
+QJsonObject encodeFavorite(const FavoriteDestination &favorite)
+{
+    QJsonObject object{{QStringLiteral("id"), StoreJson::uuidText(favorite.id)},
+                       {QStringLiteral("name"), favorite.name},
+                       {QStringLiteral("path"), favorite.path}};
+    if (favorite.bookmark)
+        object.insert(QStringLiteral("bookmark"), QString::fromLatin1(favorite.bookmark->toBase64()));
+    return object;
+}
+
+} // namespace
+
+QString FavoriteDestination::displayName() const
+{
+    const QString trimmed = Text::trimUnicodeSpaces(name);
+    return trimmed.isEmpty() ? folderName(path) : trimmed;
+}
+
+DestinationStore::DestinationStore(std::optional<QString> filePath, QList<FavoriteDestination> favorites,
+                                   std::optional<QUuid> defaultID, FolderExists folderExists, QObject *parent)
+    : QObject(parent)
+    , m_folderExists(folderExists ? std::move(folderExists) : FolderExists(&DestinationStore::directoryExists))
+{
+    if (filePath)
+        m_file.emplace(*filePath, true);
+    setFavorites(std::move(favorites));
+    if (!defaultID && !m_favorites.isEmpty())
+        defaultID = m_favorites.first().id;
+    setDefaultID(defaultID);
+    load();
+    findMovedFolders();
+}
+
+QString DestinationStore::defaultFilePath()
+{
+    return StoreFile::defaultPath(QStringLiteral("destinations.json"));
+}
+
+QString DestinationStore::normalized(const QString &path)
+{
+    QString expanded = path;
+    if (expanded == QLatin1String("~") || expanded.startsWith(QLatin1String("~/")))
+        expanded = QDir::homePath() + expanded.mid(1);
+    if (expanded.isEmpty())
+        return expanded;
+    QString clean = QDir::cleanPath(expanded);
+    while (clean.size() > 1 && clean.endsWith(u'/'))
+        clean.chop(1);
+    return clean;
+}
+
+bool DestinationStore::directoryExists(const QString &path)
+{
+    return QFileInfo(path).isDir();
+}
+
+std::optional<FavoriteDestination> DestinationStore::favorite(const std::optional<QUuid> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const FavoriteDestination &favorite : m_favorites) {
+        if (favorite.id == *id)
+            return favorite;
+    }
+    return std::nullopt;
+}
+
+std::optional<FavoriteDestination> DestinationStore::favoriteForPath(const std::optional<QString> &path) const
+{
+    if (!path)
+        return std::nullopt;
+    for (const FavoriteDestination &favorite : m_favorites) {
+        if (samePath(favorite.path, *path))
+            return favorite;
+    }
+    return std::nullopt;
+}
+
+std::optional<FavoriteDestination> DestinationStore::defaultFavorite() const
+{
+    if (auto found = favorite(m_defaultID))
+        return found;
+    if (m_favorites.isEmpty())
+        return std::nullopt;
+    return m_favorites.first();
+}
+
+std::optional<QString> DestinationStore::launchDestination(const std::optional<QString> &currentPath) const
+{
+    const auto fallback = defaultFavorite();
+    if (fallback && m_folderExists(fallback->path))
+        return fallback->path;
+    const auto lastUsed = favorite(m_lastUsedID);
+    if (lastUsed && m_folderExists(lastUsed->path))
+        return lastUsed->path;
+    for (const FavoriteDestination &favorite : m_favorites) {
+        if (m_folderExists(favorite.path))
+            return favorite.path;
+    }
+    if (m_favorites.isEmpty())
+        return currentPath;
+    return fallback->path;
+}
+
+QString DestinationStore::uniqueDisplayName(const QString &base) const
+{
+    return StoreRules::uniqueName(base, [this](const QString &candidate) {
+        return std::any_of(m_favorites.cbegin(), m_favorites.cend(), [&](const FavoriteDestination &favorite) {
+            return StoreRules::namesClash(favorite.displayName(), candidate);
+        });
+    });
+}
+
+FavoriteDestination DestinationStore::add(const QString &path, const std::optional<QString> &name)
+{
+    if (auto existing = favoriteForPath(path))
+        return *existing;
+    const FavoriteDestination favorite{QUuid::createUuid(), uniqueDisplayName(name ? *name : folderName(path)), path,
+                                       FolderBookmark::make(path)};
+    QList<FavoriteDestination> favorites = m_favorites;
+    favorites.append(favorite);
+    setFavorites(std::move(favorites));
+    if (!m_defaultID)
+        setDefaultID(favorite.id);
+    save();
+    return favorite;
+}
+
+void DestinationStore::setDefault(const QUuid &id)
+{
+    if (!favorite(id) || m_defaultID == id)
+        return;
+    setDefaultID(id);
+    save();
+}
+
+void DestinationStore::markUsed(const std::optional<QUuid> &id)
+{
+    const auto found = favorite(id);
+    const std::optional<QUuid> used = found ? std::optional<QUuid>(found->id) : std::nullopt;
+    if (used == m_lastUsedID)
+        return;
+    setLastUsedID(used);
+    save();
+}
+
+void DestinationStore::rename(const QUuid &id, const QString &name)
+{
+    for (qsizetype i = 0; i < m_favorites.size(); ++i) {
+        if (m_favorites.at(i).id != id)
+            continue;
+        if (m_favorites.at(i).name == name)
+            return;
+        QList<FavoriteDestination> favorites = m_favorites;
+        favorites[i].name = name;
+        setFavorites(std::move(favorites));
+        save();
+        return;
+    }
+}
+
+void DestinationStore::setPath(const QUuid &id, const QString &path)
+{
+    for (qsizetype i = 0; i < m_favorites.size(); ++i) {
+        if (m_favorites.at(i).id != id)
+            continue;
+        if (m_favorites.at(i).path == path)
+            return;
+        QList<FavoriteDestination> favorites = m_favorites;
+        favorites[i].path = path;
+        setFavorites(favorites);
+        favorites[i].bookmark = FolderBookmark::make(path);
+        setFavorites(std::move(favorites));
+        save();
+        return;
+    }
+}
+
+void DestinationStore::move(const std::set<qsizetype> &offsets, qsizetype destination)
+{
+    setFavorites(StoreRules::moveByOffsets(m_favorites, offsets, destination));
+    save();
+}
+
+void DestinationStore::remove(const std::set<QUuid> &ids)
+{
+    if (ids.empty())
+        return;
+    QList<FavoriteDestination> favorites = m_favorites;
+    favorites.removeIf([&](const FavoriteDestination &f) { return ids.count(f.id) > 0; });
+    setFavorites(std::move(favorites));
+    if (m_defaultID && ids.count(*m_defaultID))
+        setDefaultID(m_favorites.isEmpty() ? std::nullopt : std::optional<QUuid>(m_favorites.first().id));
+    if (m_lastUsedID && ids.count(*m_lastUsedID))
+        setLastUsedID(std::nullopt);
+    save();
+}
+
+bool DestinationStore::adoptLegacyDestination(const std::optional<QString> &path)
+{
+    if (!path || path->isEmpty() || favoriteForPath(path))
+        return false;
+    if (migrate(path))
+        return true;
+    const bool wasEmpty = m_favorites.isEmpty();
+    const FavoriteDestination added = add(*path);
+    if (wasEmpty) {
+        setLastUsedID(added.id);
+        save();
+    }
+    return true;
+}
+
+bool DestinationStore::migrate(const std::optional<QString> &legacyPath)
+{
+    if (m_loadedSavedList || !m_favorites.isEmpty() || !legacyPath || legacyPath->isEmpty())
+        return false;
+    const FavoriteDestination favorite{QUuid::createUuid(), folderName(*legacyPath), *legacyPath,
+                                       FolderBookmark::make(*legacyPath)};
+    setFavorites({favorite});
+    setDefaultID(favorite.id);
+    setLastUsedID(favorite.id);
+    save();
+    return true;
+}
+
+void DestinationStore::drivesChanged()
+{
+    ++m_mountRevision;
+    Q_EMIT mountRevisionChanged();
+    findMovedFolders();
+}
+
+void DestinationStore::findMovedFolders()
+{
+    if (m_favorites.isEmpty())
+        return;
+    bool changed = false;
+    QList<MountEntry> mounts;
+    bool mountsRead = false;
+    const qsizetype count = m_favorites.size();
+    for (qsizetype i = 0; i < count && i < m_favorites.size(); ++i) {
+        const FavoriteDestination &favorite = m_favorites.at(i);
+        if (m_folderExists(favorite.path) || !favorite.bookmark)
+            continue;
+        if (!mountsRead) {
+            mounts = MountTable::read();
+            mountsRead = true;
+        }
+        const auto resolved = FolderBookmark::resolve(*favorite.bookmark, mounts);
+        if (!resolved || resolved->path == favorite.path || !m_folderExists(resolved->path))
+            continue;
+        QList<FavoriteDestination> favorites = m_favorites;
+        favorites[i].path = resolved->path;
+        setFavorites(favorites);
+        if (resolved->stale) {
+            favorites[i].bookmark = FolderBookmark::make(resolved->path, mounts);
+            setFavorites(std::move(favorites));
+        }
+        changed = true;
+    }
+    if (changed)
+        save();
+}
+
+void DestinationStore::load()
+{
+    if (!m_file || !m_file->exists())
+        return;
+    m_loadedSavedList = true;
+    QString error;
+    const auto root = m_file->read(&error);
+    if (!root) {
+        setLastError(readMessage(error));
+        return;
+    }
+    QList<FavoriteDestination> favorites;
+    std::optional<QUuid> defaultID;
+    std::optional<QUuid> lastUsedID;
+    const auto list = StoreJson::requiredArray(*root, QStringLiteral("favorites"), &error);
+    StoreJson::optionalUuid(*root, QStringLiteral("defaultID"), &defaultID, &error);
+    StoreJson::optionalUuid(*root, QStringLiteral("lastUsedID"), &lastUsedID, &error);
+    if (list) {
+        for (const QJsonValue &value : *list) {
+            if (auto favorite = decodeFavorite(value, &error))
+                favorites.append(*favorite);
+        }
+    }
+    if (!error.isEmpty()) {
+        m_file->markUnreadable();
+        setLastError(readMessage(error));
+        return;
+    }
+    setFavorites(std::move(favorites));
+    const bool defaultKnown = defaultID && std::any_of(m_favorites.cbegin(), m_favorites.cend(),
+                                                       [&](const FavoriteDestination &f) { return f.id == *defaultID; });
+    if (!defaultKnown)
+        defaultID = m_favorites.isEmpty() ? std::nullopt : std::optional<QUuid>(m_favorites.first().id);
+    setDefaultID(defaultID);
+    setLastUsedID(lastUsedID);
+}
+
+void DestinationStore::save()
+{
+    if (!m_file)
+        return;
+    QJsonArray list;
+    for (const FavoriteDestination &favorite : m_favorites)
+        list.append(encodeFavorite(favorite));
+    QJsonObject root{{QStringLiteral("favorites"), list}};
+    if (m_defaultID)
+        root.insert(QStringLiteral("defaultID"), StoreJson::uuidText(*m_defaultID));
+    if (m_lastUsedID)
+        root.insert(QStringLiteral("lastUsedID"), StoreJson::uuidText(*m_lastUsedID));
+    if (const auto failure = m_file->write(root))
+        setLastError(saveMessage(*failure));
+    else
+        setLastError(QString());
+}
+
+void DestinationStore::setFavorites(QList<FavoriteDestination> favorites)
+{
+    m_favorites = std::move(favorites);
+    Q_EMIT favoritesChanged();
+}
+
+void DestinationStore::setDefaultID(std::optional<QUuid> id)
+{
+    m_defaultID = id;
+    Q_EMIT defaultIDChanged();
+}
+
+void DestinationStore::setLastUsedID(std::optional<QUuid> id)
+{
+    m_lastUsedID = id;
+    Q_EMIT lastUsedIDChanged();
+}
+
+void DestinationStore::setLastError(QString error)
+{
+    m_lastError = std::move(error);
+    Q_EMIT lastErrorChanged();
+}

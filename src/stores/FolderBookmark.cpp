@@ -1,0 +1,200 @@
+#include "stores/FolderBookmark.h"
+
+#include "platform/UdevDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <deque>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace FolderBookmark {
+
+namespace {
+
+// The search for a moved folder runs on the main thread at every mount and unmount: it stays small.
+constexpr int maximumFoldersVisited = 2000;
+constexpr int maximumLevelsUp = 2;
+
+const QSet<QString> &fileSystemsWithStableInodes()
+{
+    static const QSet<QString> types{QStringLiteral("ext2"),  QStringLiteral("ext3"),     QStringLiteral("ext4"),
+                                     QStringLiteral("xfs"),   QStringLiteral("btrfs"),    QStringLiteral("f2fs"),
+                                     QStringLiteral("tmpfs"), QStringLiteral("bcachefs"), QStringLiteral("jfs"),
+                                     QStringLiteral("zfs"),   QStringLiteral("nilfs2"),   QStringLiteral("reiserfs")};
+    return types;
+}
+
+bool isBeneath(const QString &path, const QString &folder)
+{
+    if (folder == QLatin1String("/"))
+        return path.startsWith(u'/');
+    return path == folder || path.startsWith(folder + u'/');
+}
+
+// The path below `folder`, without a leading "/"; empty for the folder itself.
+QString below(const QString &path, const QString &folder)
+{
+    if (path == folder)
+        return {};
+    return path.mid(folder == QLatin1String("/") ? 1 : folder.size() + 1);
+}
+
+QString joined(const QString &folder, const QString &relative)
+{
+    if (relative.isEmpty())
+        return folder;
+    if (folder == QLatin1String("/"))
+        return u'/' + relative;
+    return folder + u'/' + relative;
+}
+
+QString fileSystemUuid(const MountEntry &entry)
+{
+    if (!entry.source.startsWith(QLatin1String("/dev/")))
+        return {};
+    return UdevDatabase::blockProperties(entry.source).value(QStringLiteral("ID_FS_UUID"));
+}
+
+struct Identity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+std::optional<Identity> identityOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return Identity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// The mount through which `canonical` is reached: of the mounts above it, the one with the longest mount point. (A
+// file system mounted twice has several entries of one device; only the one above the path gives its place in it.)
+std::optional<MountEntry> mountHolding(const QString &canonical, const QList<MountEntry> &mounts)
+{
+    std::optional<MountEntry> best;
+    for (const MountEntry &entry : mounts) {
+        if (isBeneath(canonical, entry.mountPoint) && (!best || entry.mountPoint.size() >= best->mountPoint.size()))
+            best = entry;
+    }
+    return best;
+}
+
+// Looks for the directory with `inode` below `start`, breadth first, staying on one device and never following links.
+std::optional<QString> findInode(const QString &start, quint64 device, quint64 inode, QSet<QString> &visited,
+                                 int &budget)
+{
+    std::deque<QString> queue{start};
+    while (!queue.empty() && budget > 0) {
+        const QString folder = queue.front();
+        queue.pop_front();
+        if (visited.contains(folder))
+            continue;
+        visited.insert(folder);
+        --budget;
+        const QStringList names =
+            QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+        for (const QString &name : names) {
+            const QString child = joined(folder, name);
+            const auto id = identityOf(child);
+            if (!id || id->device != device)
+                continue;
+            if (id->inode == inode)
+                return child;
+            queue.push_back(child);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QByteArray> make(const QString &folderPath)
+{
+    return make(folderPath, MountTable::read());
+}
+
+std::optional<QByteArray> make(const QString &folderPath, const QList<MountEntry> &mounts)
+{
+    const QString canonical = QFileInfo(folderPath).canonicalFilePath();
+    const auto id = canonical.isEmpty() ? std::nullopt : identityOf(canonical);
+    if (!id)
+        return std::nullopt;
+    const auto mount = mountHolding(canonical, mounts);
+    if (!mount)
+        return std::nullopt;
+    QJsonObject object{
+        {QStringLiteral("mountPoint"), mount->mountPoint},
+        {QStringLiteral("pathInFileSystem"), QDir::cleanPath(joined(mount->root, below(canonical, mount->mountPoint)))},
+        {QStringLiteral("inode"), QString::number(id->inode)},
+        {QStringLiteral("fileSystemType"), mount->fsType},
+    };
+    const QString uuid = fileSystemUuid(*mount);
+    if (!uuid.isEmpty())
+        object.insert(QStringLiteral("fileSystemUuid"), uuid);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<Resolution> resolve(const QByteArray &bookmark)
+{
+    return resolve(bookmark, MountTable::read());
+}
+
+std::optional<Resolution> resolve(const QByteArray &bookmark, const QList<MountEntry> &mounts)
+{
+    const QJsonObject object = QJsonDocument::fromJson(bookmark).object();
+    const QString oldMountPoint = object.value(QStringLiteral("mountPoint")).toString();
+    const QString pathInFileSystem = object.value(QStringLiteral("pathInFileSystem")).toString();
+    const QString uuid = object.value(QStringLiteral("fileSystemUuid")).toString();
+    const QString type = object.value(QStringLiteral("fileSystemType")).toString();
+    bool inodeOk = false;
+    const quint64 inode = object.value(QStringLiteral("inode")).toString().toULongLong(&inodeOk);
+    if (oldMountPoint.isEmpty() || !pathInFileSystem.startsWith(u'/'))
+        return std::nullopt;
+
+    // Where the file system is mounted now, and the path of the folder through that mount.
+    std::optional<MountEntry> mount;
+    for (const MountEntry &entry : mounts) {
+        const bool same = uuid.isEmpty() ? entry.mountPoint == oldMountPoint : fileSystemUuid(entry) == uuid;
+        if (same && isBeneath(pathInFileSystem, entry.root)
+            && (!mount || entry.mountPoint == oldMountPoint || entry.root.size() < mount->root.size()))
+            mount = entry;
+    }
+    if (!mount)
+        return std::nullopt;
+    const QString where = joined(mount->mountPoint, below(pathInFileSystem, mount->root));
+    const bool moved = mount->mountPoint != oldMountPoint;
+    if (const auto found = identityOf(where))
+        return Resolution{where, moved};
+
+    // Renamed or moved inside its file system: only an inode that survives a remount identifies it.
+    if (!inodeOk || !fileSystemsWithStableInodes().contains(type))
+        return std::nullopt;
+    const auto rootId = identityOf(mount->mountPoint);
+    if (!rootId)
+        return std::nullopt;
+    QSet<QString> visited;
+    int budget = maximumFoldersVisited;
+    QString start = QFileInfo(where).absolutePath();
+    while (!identityOf(start) && start != mount->mountPoint && isBeneath(start, mount->mountPoint))
+        start = QFileInfo(start).absolutePath();
+    // A folder usually moves near where it was: search the nearest surviving parent, then a few levels above it.
+    for (int level = 0; level <= maximumLevelsUp && budget > 0; ++level) {
+        if (const auto found = findInode(start, rootId->device, inode, visited, budget))
+            return Resolution{*found, true};
+        if (start == mount->mountPoint || !isBeneath(start, mount->mountPoint))
+            break;
+        start = QFileInfo(start).absolutePath();
+    }
+    return std::nullopt;
+}
+
+} // namespace FolderBookmark
