@@ -297,9 +297,10 @@ TEST_F(OffloadSessionTest, CancelEndsTheRunLikeAnyOtherAndKeepsWhatWasVerified)
     session->cancel();
     session->cancel();
     {
+        // Opening the pipe lets the copy go on; it meets the stop request at once. Nothing is written, since the
+        // copy may already have let go of its end.
         QFile pipe(pipeCard.path(QStringLiteral("B.MP4")));
         ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
-        pipe.write("bytes");
     }
     ASSERT_TRUE(waitForFinish(*session));
     EXPECT_EQ(session->summary(), (OffloadSummary{1, 3, 0, true, {}}));
