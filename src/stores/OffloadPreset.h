@@ -1,0 +1,47 @@
+#pragma once
+
+#include "scanning/FileRules.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// A named bundle of one offload setup. The record enforces nothing: names are cleaned by the preset store and the
+// threshold is clamped by the settings when the preset is applied.
+struct OffloadPreset
+{
+    QUuid id;
+    QString name;
+    std::optional<QString> destinationPath;
+    QString folderTemplate;
+    QString fileTemplate;
+    std::optional<QUuid> cameraID;
+    bool skipShortClips = true;
+    qint64 shortClipSeconds = 5;
+    bool quickDump = false;
+    FileRules fileRules;
+
+    // "Date / Project · Quick dump · Skips < 5 s": the line under the preset's name.
+    QString summary() const;
+
+    // One element of "presets.json"; reading fails as a whole on a missing or mistyped member.
+    QJsonObject toJsonObject() const;
+    static std::optional<OffloadPreset> fromJsonObject(const QJsonObject &object, QString *error);
+
+    friend bool operator==(const OffloadPreset &, const OffloadPreset &) = default;
+};
+
+size_t qHash(const OffloadPreset &preset, size_t seed = 0);
+
+// Folder templates as readable text: "{date}/{project}" reads "Date / Project".
+namespace TemplateDescription {
+
+QString levels(const QString &folderTemplate);
+QString level(const QString &level);
+
+// The first piece of a summary when a preset makes no folders.
+QString noFoldersText();
+
+} // namespace TemplateDescription
