@@ -17,25 +17,6 @@ QString missingCloseMessage()
     return QStringLiteral("A “{” is missing its closing “}”.");
 }
 
-// A decimal integer as typed: an optional sign, then ASCII digits only, within 64 bits.
-std::optional<qint64> readInteger(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    qsizetype digitsFrom = (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
-    if (digitsFrom == text.size())
-        return std::nullopt;
-    for (qsizetype i = digitsFrom; i < text.size(); ++i) {
-        if (text.at(i) < u'0' || text.at(i) > u'9')
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 // Every offending character of a literal run is reported; repeats are removed once the whole template is read.
 void checkLiteral(const QString &literal, QList<TemplateIssue> &issues)
 {
@@ -137,7 +118,7 @@ std::optional<TemplatePart> NamingTemplate::parseToken(const QString &inner, Kin
             issues.append(error(QStringLiteral("Only {seq} can take a number, like {seq:3}.")));
             return std::nullopt;
         }
-        const std::optional<qint64> number = readInteger(Text::trimUnicodeSpaces(inner.mid(colon + 1)));
+        const std::optional<qint64> number = Text::decimalInteger(Text::trimUnicodeSpaces(inner.mid(colon + 1)));
         if (!number || *number < 1 || *number > 9) {
             issues.append(error(QStringLiteral("{seq:…} needs a number from 1 to 9, like {seq:3}.")));
             return std::nullopt;

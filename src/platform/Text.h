@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Text rules the whole program shares. Names on cards come from many systems, so equality must not depend on how a
 // name was composed, and ordering must not depend on a locale or on UTF-16's surrogate layout.
 namespace Text {
@@ -27,6 +29,9 @@ QString trimUnicodeSpaces(const QString &text);
 // Full Unicode case mapping ("ß" upper-cases to "SS", "İ" lower-cases to "i̇").
 QString lowercased(const QString &text);
 QString uppercased(const QString &text);
+
+// A whole decimal integer as a person types it: an optional "+" or "-", then ASCII digits only, within 64 bits.
+std::optional<qint64> decimalInteger(const QString &text);
 
 // The user-perceived characters (extended grapheme clusters) of a text, in order: what a length limit counts.
 QStringList graphemes(const QString &text);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 TEST(Text, CanonicalEquivalence)
 {
@@ -81,4 +82,31 @@ TEST(Text, GraphemesAreUserPerceivedCharacters)
     EXPECT_EQ(Text::leftGraphemes(text, 0), QString());
     EXPECT_EQ(Text::leftGraphemes(text, 99), text);
     EXPECT_EQ(Text::leftGraphemes(QStringLiteral("abc"), 2), QStringLiteral("ab"));
+}
+
+TEST(Text, DecimalIntegers)
+{
+    struct Case
+    {
+        QString in;
+        std::optional<qint64> out;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2"), 2},
+        {QStringLiteral("+3"), 3},
+        {QStringLiteral("-1"), -1},
+        {QStringLiteral("007"), 7},
+        {QStringLiteral("9223372036854775807"), Q_INT64_C(9223372036854775807)},
+        {QStringLiteral("-9223372036854775808"), std::numeric_limits<qint64>::min()},
+        {QStringLiteral("9223372036854775808"), std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("+"), std::nullopt},
+        {QStringLiteral("+-1"), std::nullopt},
+        {QStringLiteral(" 1"), std::nullopt},
+        {QStringLiteral("1 "), std::nullopt},
+        {QStringLiteral("0x1"), std::nullopt},
+        {QStringLiteral("\u0663"), std::nullopt}, // an Arabic-Indic three
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Text::decimalInteger(c.in), c.out) << c.in.toStdString();
 }
