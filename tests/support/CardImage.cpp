@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -19,6 +20,33 @@ QString CardImage::unavailableReason()
 
 std::unique_ptr<CardImage> CardImage::create(qint64 sizeMiB, const QString &label, QString *error)
 {
+    return make(sizeMiB, label, false, error);
+}
+
+std::unique_ptr<CardImage> CardImage::createPartitioned(qint64 sizeMiB, const QString &label, QString *error)
+{
+    return make(sizeMiB, label, true, error);
+}
+
+namespace {
+
+bool run(const QString &program, const QStringList &arguments, const QByteArray &input, QString *why)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *why = program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &label, bool partitioned, QString *error)
+{
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
@@ -33,23 +61,55 @@ std::unique_ptr<CardImage> CardImage::create(qint64 sizeMiB, const QString &labe
         if (!image.open(QIODevice::WriteOnly) || !image.resize(sizeMiB * 1024 * 1024))
             return fail(QStringLiteral("cannot make the image file"));
     }
-    QProcess mkfs;
-    mkfs.start(QStringLiteral("mkfs.exfat"), {QStringLiteral("-L"), label, card->m_imagePath});
-    if (!mkfs.waitForFinished(60000) || mkfs.exitStatus() != QProcess::NormalExit || mkfs.exitCode() != 0)
-        return fail(QStringLiteral("mkfs.exfat failed: ") + QString::fromUtf8(mkfs.readAllStandardError()));
+    QString why;
+    // One exFAT-type partition over the whole card, as cameras lay out SD cards; it is formatted once attached.
+    const QByteArray oneExFatPartition = "label: dos\n,,7\n";
+    const bool made =
+        partitioned ? run(QStringLiteral("sfdisk"), {QStringLiteral("-q"), card->m_imagePath}, oneExFatPartition, &why)
+                    : run(QStringLiteral("mkfs.exfat"), {QStringLiteral("-L"), label, card->m_imagePath}, {}, &why);
+    if (!made)
+        return fail(why);
 
     auto block = card->m_udisks.loopSetup(card->m_imagePath);
     if (!block)
         return fail(QStringLiteral("loop set-up failed: ") + block.error());
-    card->m_block = *block;
+    card->m_block = card->m_loopBlock = *block;
     if (auto device = card->m_udisks.deviceOf(card->m_block))
         card->m_device = *device;
+    if (partitioned && !card->formatPartition(label, &why))
+        return fail(why);
     if (auto ready = card->m_udisks.waitForFilesystem(card->m_block); !ready)
         return fail(ready.error());
-    QString why;
     if (!card->mount(&why))
         return fail(why);
     return card;
+}
+
+bool CardImage::formatPartition(const QString &label, QString *why)
+{
+    const QString loopDevice = m_device;
+    m_device = loopDevice + QStringLiteral("p1");
+    // A kernel without a partition-table parser does not scan the loop device; partx adds the partition itself.
+    auto partition = m_udisks.blockForDevice(m_device);
+    for (QDeadlineTimer deadline(2000); !partition && !deadline.hasExpired();
+         partition = m_udisks.blockForDevice(m_device))
+        QThread::msleep(50);
+    if (!partition) {
+        QProcess::execute(QStringLiteral("partx"), {QStringLiteral("-a"), loopDevice});
+        for (QDeadlineTimer deadline(15000); !partition && !deadline.hasExpired();
+             partition = m_udisks.blockForDevice(m_device))
+            QThread::msleep(50);
+    }
+    if (!partition) {
+        *why = QStringLiteral("no partition appeared on ") + loopDevice;
+        return false;
+    }
+    m_block = *partition;
+    if (auto formatted = m_udisks.format(m_block, QStringLiteral("exfat"), label); !formatted) {
+        *why = QStringLiteral("format failed: ") + formatted.error();
+        return false;
+    }
+    return true;
 }
 
 CardImage::~CardImage()
@@ -100,19 +160,21 @@ bool CardImage::unmount(QString *error)
 
 bool CardImage::detach(QString *error)
 {
-    if (m_block.isEmpty())
+    if (m_loopBlock.isEmpty())
         return true;
-    // What the code under test left mounted (or remounted after an erase) must go before the loop device can.
-    if (m_mountPoint.isEmpty() && !m_udisks.mountPoints(m_block).isEmpty())
-        m_mountPoint = m_udisks.mountPoints(m_block).first();
+    // What the code under test left mounted (or unmounted, or remounted after an erase) must go before the loop
+    // device can: ask UDisks2 where the volume is now.
+    if (!m_block.isEmpty())
+        m_mountPoint = m_udisks.mountPoints(m_block).value(0);
     if (!unmount(error))
         return false;
-    auto done = m_udisks.loopDelete(m_block);
+    auto done = m_udisks.loopDelete(m_loopBlock);
     if (!done) {
         if (error)
             *error = QStringLiteral("loop delete failed: ") + done.error();
         return false;
     }
     m_block.clear();
+    m_loopBlock.clear();
     return true;
 }

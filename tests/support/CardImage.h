@@ -19,6 +19,10 @@ public:
     // Makes an image of `sizeMiB` formatted as exFAT named `label`, attaches and mounts it. Null on failure, with the
     // reason in `error`.
     static std::unique_ptr<CardImage> create(qint64 sizeMiB, const QString &label, QString *error = nullptr);
+    // The same with a partition table and one exFAT partition, as a camera formats an SD card: the device is the
+    // partition ("/dev/loop3p1").
+    static std::unique_ptr<CardImage> createPartitioned(qint64 sizeMiB, const QString &label,
+                                                        QString *error = nullptr);
 
     ~CardImage();
     CardImage(const CardImage &) = delete;
@@ -41,11 +45,14 @@ public:
 
 private:
     CardImage() = default;
+    static std::unique_ptr<CardImage> make(qint64 sizeMiB, const QString &label, bool partitioned, QString *error);
+    bool formatPartition(const QString &label, QString *why);
 
     UDisksClient m_udisks{QDBusConnection::systemBus(), false};
     QTemporaryDir m_folder;
     QString m_imagePath;
     QString m_block;
+    QString m_loopBlock; // the whole loop device; the same as m_block without a partition table
     QString m_device;
     QString m_mountPoint;
 };
