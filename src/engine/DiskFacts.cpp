@@ -22,7 +22,7 @@ QStringList DiskFacts::lsblkArguments()
 {
     // The whole tree, so that every device is found together with the whole disk it sits on.
     return {QStringLiteral("-J"), QStringLiteral("-b"), QStringLiteral("-o"),
-            QStringLiteral("KNAME,PATH,MAJ:MIN,TYPE,MOUNTPOINT,LABEL,FSTYPE,FSVER,RM,HOTPLUG,TRAN")};
+            QStringLiteral("KNAME,PKNAME,PATH,MAJ:MIN,TYPE,MOUNTPOINT,LABEL,FSTYPE,FSVER,RM,HOTPLUG,TRAN")};
 }
 
 namespace {
@@ -63,27 +63,44 @@ std::optional<QJsonArray> blockDevices(const QByteArray &lsblkJson)
 struct Found
 {
     QJsonObject device;
-    QJsonObject wholeDisk; // the top of the tree the device hangs in
+    QJsonObject wholeDisk; // the device at the end of its chain of parents
 };
 
-// Depth first through lsblk's tree, in its order; the first device that `matches` wins.
+// Every device of lsblk's tree, in its order. Partitions usually hang below their disk, but not always (a partition
+// added with partx stands alone), so parents are found by PKNAME and never by nesting.
+QList<QJsonObject> flattened(const QJsonArray &devices)
+{
+    QList<QJsonObject> all;
+    for (const QJsonValue &value : devices) {
+        const QJsonObject device = value.toObject();
+        all.append(device);
+        all.append(flattened(device.value(QLatin1String("children")).toArray()));
+    }
+    return all;
+}
+
 std::optional<Found> findDevice(const QJsonArray &top, const std::function<bool(const QJsonObject &)> &matches)
 {
-    std::function<std::optional<QJsonObject>(const QJsonArray &)> search = [&](const QJsonArray &devices)
-        -> std::optional<QJsonObject> {
-        for (const QJsonValue &value : devices) {
-            const QJsonObject device = value.toObject();
-            if (matches(device))
+    const QList<QJsonObject> all = flattened(top);
+    const auto byName = [&](const QString &name) -> std::optional<QJsonObject> {
+        for (const QJsonObject &device : all)
+            if (device.value(QLatin1String("kname")).toString() == name)
                 return device;
-            if (auto below = search(device.value(QLatin1String("children")).toArray()))
-                return below;
-        }
         return std::nullopt;
     };
-    for (const QJsonValue &value : top) {
-        const QJsonObject disk = value.toObject();
-        if (auto device = search(QJsonArray{disk}))
-            return Found{*device, disk};
+    for (const QJsonObject &device : all) {
+        if (!matches(device))
+            continue;
+        QJsonObject disk = device;
+        // A partition of a mapped device of a partition: a few steps at most; the bound guards against a cycle.
+        for (int step = 0; step < 8; ++step) {
+            const QString parentName = disk.value(QLatin1String("pkname")).toString();
+            const auto parent = parentName.isEmpty() ? std::nullopt : byName(parentName);
+            if (!parent)
+                break;
+            disk = *parent;
+        }
+        return Found{device, disk};
     }
     return std::nullopt;
 }
@@ -93,11 +110,11 @@ std::optional<QString> readableFileSystemName(const QString &type, const std::op
     if (type == u"vfat")
         return version ? version : std::optional<QString>(QStringLiteral("FAT"));
     static const QHash<QString, QString> names{
-        {QStringLiteral("exfat"), QStringLiteral("exFAT")},      {QStringLiteral("ntfs"), QStringLiteral("NTFS")},
-        {QStringLiteral("ntfs3"), QStringLiteral("NTFS")},       {QStringLiteral("hfsplus"), QStringLiteral("HFS+")},
-        {QStringLiteral("apfs"), QStringLiteral("APFS")},        {QStringLiteral("btrfs"), QStringLiteral("Btrfs")},
-        {QStringLiteral("xfs"), QStringLiteral("XFS")},          {QStringLiteral("iso9660"), QStringLiteral("ISO 9660")},
-        {QStringLiteral("udf"), QStringLiteral("UDF")},
+        {QStringLiteral("exfat"), QStringLiteral("exFAT")},     {QStringLiteral("ntfs"), QStringLiteral("NTFS")},
+        {QStringLiteral("ntfs3"), QStringLiteral("NTFS")},      {QStringLiteral("hfsplus"), QStringLiteral("HFS+")},
+        {QStringLiteral("apfs"), QStringLiteral("APFS")},       {QStringLiteral("btrfs"), QStringLiteral("Btrfs")},
+        {QStringLiteral("xfs"), QStringLiteral("XFS")},         {QStringLiteral("udf"), QStringLiteral("UDF")},
+        {QStringLiteral("iso9660"), QStringLiteral("ISO 9660")},
     };
     const auto it = names.constFind(type);
     if (it == names.constEnd())

@@ -13,7 +13,7 @@ const QByteArray machine = R"({
       {"kname":"loop1", "path":"/dev/loop1", "maj:min":"7:1", "type":"loop", "mountpoint":null, "label":null,
        "fstype":null, "fsver":null, "rm":false, "hotplug":false, "tran":null,
        "children": [
-          {"kname":"loop1p1", "path":"/dev/loop1p1", "maj:min":"259:0", "type":"part",
+          {"kname":"loop1p1", "pkname":"loop1", "path":"/dev/loop1p1", "maj:min":"259:0", "type":"part",
            "mountpoint":"/media/root/PROBE", "label":"PROBE", "fstype":"exfat", "fsver":"1.0", "rm":false,
            "hotplug":false, "tran":null}
        ]
@@ -21,23 +21,28 @@ const QByteArray machine = R"({
       {"kname":"sda", "path":"/dev/sda", "maj:min":"8:0", "type":"disk", "mountpoint":null, "label":null,
        "fstype":null, "fsver":null, "rm":"0", "hotplug":"0", "tran":"sata",
        "children": [
-          {"kname":"sda1", "path":"/dev/sda1", "maj:min":"8:1", "type":"part", "mountpoint":"/boot/efi",
+          {"kname":"sda1", "pkname":"sda", "path":"/dev/sda1", "maj:min":"8:1", "type":"part", "mountpoint":"/boot/efi",
            "label":null, "fstype":"vfat", "fsver":"FAT32", "rm":"0", "hotplug":"0", "tran":null},
-          {"kname":"sda2", "path":"/dev/sda2", "maj:min":"8:2", "type":"part", "mountpoint":"/",
+          {"kname":"sda2", "pkname":"sda", "path":"/dev/sda2", "maj:min":"8:2", "type":"part", "mountpoint":"/",
            "label":"root", "fstype":"btrfs", "fsver":null, "rm":"0", "hotplug":"0", "tran":null}
        ]
       },
       {"kname":"sdb", "path":"/dev/sdb", "maj:min":"8:16", "type":"disk", "mountpoint":null, "label":null,
        "fstype":null, "fsver":null, "rm":true, "hotplug":true, "tran":"usb",
        "children": [
-          {"kname":"sdb1", "path":"/dev/sdb1", "maj:min":"8:17", "type":"part", "mountpoint":"/media/u/EOS",
+          {"kname":"sdb1", "pkname":"sdb", "path":"/dev/sdb1", "maj:min":"8:17", "type":"part", "mountpoint":"/media/u/EOS",
            "label":"EOS", "fstype":"vfat", "fsver":"FAT16", "rm":true, "hotplug":true, "tran":null}
        ]
       },
+      {"kname":"loop2", "path":"/dev/loop2", "maj:min":"7:2", "type":"loop", "mountpoint":null, "label":null,
+       "fstype":null, "fsver":null, "rm":false, "hotplug":false, "tran":null},
+      {"kname":"loop2p1", "pkname":"loop2", "path":"/dev/loop2p1", "maj:min":"259:1", "type":"part",
+       "mountpoint":"/media/root/FLAT", "label":"FLAT", "fstype":"exfat", "fsver":"1.0", "rm":false,
+       "hotplug":false, "tran":null},
       {"kname":"sdc", "path":"/dev/sdc", "maj:min":"8:32", "type":"disk", "mountpoint":null, "label":null,
        "fstype":null, "fsver":null, "rm":false, "hotplug":true, "tran":"usb",
        "children": [
-          {"kname":"sdc1", "path":"/dev/sdc1", "maj:min":"8:33", "type":"part", "mountpoint":"/media/u/Drive",
+          {"kname":"sdc1", "pkname":"sdc", "path":"/dev/sdc1", "maj:min":"8:33", "type":"part", "mountpoint":"/media/u/Drive",
            "label":"Drive", "fstype":"ntfs", "fsver":null, "rm":false, "hotplug":true, "tran":null}
        ]
       }
@@ -80,6 +85,8 @@ TEST(DiskFacts, FlagsComeFromThePartitionAndItsWholeDisk)
     };
     const Case cases[] = {
         {"/media/u/EOS", "/dev/sdb1", "sdb1", "sdb", "FAT16", true, true, true, false},
+        // A partition that lsblk lists beside its loop device rather than below it.
+        {"/media/root/FLAT", "/dev/loop2p1", "loop2p1", "loop2", "exFAT", true, true, true, false},
         {"/media/u/Drive", "/dev/sdc1", "sdc1", "sdc", "NTFS", false, true, true, false},
         {"/boot/efi", "/dev/sda1", "sda1", "sda", "FAT32", false, false, false, true},
         // A btrfs mount carries an anonymous device number: the source path finds it.
@@ -149,9 +156,10 @@ TEST(DiskFacts, ReadAsksFindmntForPathsAndLsblkForDevices)
     ASSERT_TRUE(card);
     EXPECT_EQ(card->deviceIdentifier, QStringLiteral("sdb1"));
     EXPECT_EQ(card->mountPoint, QStringLiteral("/media/u/CARD"));
-    EXPECT_EQ(runner.calls(),
-              (QStringList{DiskFacts::findmntProgram + u' ' + DiskFacts::findmntArguments(QStringLiteral("/media/u/CARD/DCIM")).join(u' '),
-                           DiskFacts::lsblkProgram + u' ' + DiskFacts::lsblkArguments().join(u' ')}));
+    const QString findmnt = DiskFacts::findmntProgram + u' '
+                            + DiskFacts::findmntArguments(QStringLiteral("/media/u/CARD/DCIM")).join(u' ');
+    const QString lsblk = DiskFacts::lsblkProgram + u' ' + DiskFacts::lsblkArguments().join(u' ');
+    EXPECT_EQ(runner.calls(), (QStringList{findmnt, lsblk}));
 
     const auto byDevice = DiskFacts::read(runner, QStringLiteral("sdb1"));
     ASSERT_TRUE(byDevice);

@@ -13,10 +13,11 @@ QJsonValue orNull(const QString &text)
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);
 }
 
-QJsonObject toJson(const FakeDevice &device, int &minor)
+QJsonObject toJson(const FakeDevice &device, const QString &parent, int &minor)
 {
     QJsonObject object{
         {QStringLiteral("kname"), device.kname},
+        {QStringLiteral("pkname"), orNull(parent)},
         {QStringLiteral("path"), QString(QStringLiteral("/dev/") + device.kname)},
         {QStringLiteral("maj:min"), QStringLiteral("8:%1").arg(minor++)},
         {QStringLiteral("type"), device.type},
@@ -31,7 +32,7 @@ QJsonObject toJson(const FakeDevice &device, int &minor)
     if (!device.children.isEmpty()) {
         QJsonArray children;
         for (const FakeDevice &child : device.children)
-            children.append(toJson(child, minor));
+            children.append(toJson(child, device.kname, minor));
         object.insert(QStringLiteral("children"), children);
     }
     return object;
@@ -52,7 +53,7 @@ QByteArray FakeDiskRunner::lsblkJson() const
     QJsonArray devices;
     int minor = 0;
     for (const FakeDevice &disk : disks)
-        devices.append(toJson(disk, minor));
+        devices.append(toJson(disk, QString(), minor));
     return QJsonDocument(QJsonObject{{QStringLiteral("blockdevices"), devices}}).toJson();
 }
 
