@@ -1,0 +1,38 @@
+#pragma once
+
+#include "scanning/CardInventory.h"
+#include "scanning/ShortClips.h"
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// Whether a card may be erased: only when every file on it has a verified copy, or when the only files without one
+// are the short clips (and their companions) the user agreed to leave. Built from the card's inventory and its
+// short-clip skip; the format controls show its counts and its pending line.
+struct FormatReadiness
+{
+    qint64 fileCount = 0;         // new, offloaded and missing files together
+    qint64 totalBytes = 0;        // their sizes summed
+    qint64 notOffloaded = 0;      // new files the short-clip rule does not leave on the card
+    qint64 missingCopies = 0;     // files whose recorded copy is gone from the destination
+    std::optional<QString> copiesFolder;
+    qint64 shortSkippedFiles = 0; // new files the short-clip rule leaves: short clips and their companions
+    qint64 shortSkippedClips = 0; // of those, the short clips themselves
+    qint64 ignoredItems = 0;      // set aside as junk or by the ignore list
+    qint64 unreadableItems = 0;   // could not be read, so may hold footage nobody has seen
+
+    FormatReadiness() = default;
+    FormatReadiness(const CardInventory &inventory, const ShortClipSkip &skipped);
+
+    // The first reason the card is not ready, as one line; none when nothing stands in the way or the card is empty.
+    std::optional<QString> pendingText() const;
+
+    // The last re-check before an erase, on a fresh classification of the card: nothing missing, nothing unreadable,
+    // at least one file, and every new file's ledger key among `discarding` (the files the user agreed to lose).
+    static bool stillReady(const CardInventory &inventory, const QString &volumeIdentity,
+                           const QSet<QString> &discarding);
+
+    friend bool operator==(const FormatReadiness &, const FormatReadiness &) = default;
+};

@@ -1,0 +1,129 @@
+#include "engine/CardFormatter.h"
+#include "engine/Copier.h"
+#include "engine/DiskFacts.h"
+#include "engine/FormatGuard.h"
+#include "engine/FormatReadiness.h"
+#include "engine/ProcessRunner.h"
+#include "engine/StillReadyCheck.h"
+#include "engine/UDisksEraser.h"
+#include "scanning/Ledger.h"
+#include "support/CardImage.h"
+#include "support/TestTree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QTest>
+#include <QtConcurrent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString label = QStringLiteral("ORVELFMT");
+
+// Copies every clip of the card to `destination`, verified, and records each copy in `ledger`.
+void offloadEverything(const CardVolume &card, const QString &destination, Ledger &ledger)
+{
+    const CardInventory before =
+        StillReadyCheck::freshInventory(card.url, card.volumeIdentity(), FileRules::standard(), {});
+    for (const Clip &clip : before.newClips) {
+        const QString copy = destination + u'/' + clip.relativePath;
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        const Copier::Result result = Copier::copyAndVerify(clip.url, copy);
+        ASSERT_TRUE(result.ok()) << clip.relativePath.toStdString();
+        ledger.add(LedgerEntry{clip.ledgerKey(card.volumeIdentity()), card.name, clip.relativePath, copy, clip.size,
+                               result.digest, QDateTime::currentDateTimeUtc()},
+                   false);
+    }
+}
+
+FormatOutcome formatInBackground(const CardFormatter &formatter, const CardVolume &card, const QString &destination,
+                                 const StillReadyCheck &stillReady)
+{
+    QFuture<FormatOutcome> future = QtConcurrent::run([=] {
+        return formatter.format(card, destination, QStringLiteral("/"), stillReady);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 120000));
+    return future.result();
+}
+
+} // namespace
+
+TEST(CardFormatterSystem, ErasesAnOffloadedCardOnlyWhileNothingNewIsOnIt)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    QString error;
+    auto image = CardImage::createPartitioned(64, label, &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(40000, 'j')).isEmpty());
+    ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/MVI_0002.MP4"), QByteArray(90000, 'v')).isEmpty());
+    ASSERT_FALSE(image->write(QStringLiteral("PRIVATE/M4ROOT/C0003.XML"), QByteArray("<xml/>")).isEmpty());
+
+    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    TestTree destination;
+    Ledger ledger(destination.path(QStringLiteral("ledger.json")));
+    offloadEverything(card, destination.makeFolder(QStringLiteral("Footage")), ledger);
+    ASSERT_EQ(ledger.count(), 3);
+
+    // What the user saw when confirming: every file has a verified copy.
+    const CardInventory inventory =
+        StillReadyCheck::freshInventory(card.url, card.volumeIdentity(), FileRules::standard(), ledger.entriesByKey());
+    ASSERT_EQ(inventory.offloaded.size(), 3);
+    EXPECT_EQ(FormatReadiness(inventory, {}).pendingText(), std::nullopt);
+    const StillReadyCheck stillReady =
+        StillReadyCheck::atConfirmation(card, FileRules::standard(), ledger.entriesByKey(), inventory, {});
+
+    const auto runner = std::make_shared<ProcessRunner>();
+    const CardFormatter formatter(runner,
+                                  std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+
+    // A file the camera (or anyone) adds after the confirmation has no copy: nothing is erased.
+    const QString late = image->write(QStringLiteral("DCIM/100CANON/IMG_0004.JPG"), QByteArray(5000, 'n'));
+    EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
+              FormatOutcome::refusedWith(QStringLiteral(
+                  "Something on ORVELFMT changed and isn’t offloaded yet, so it wasn’t formatted.")));
+    EXPECT_TRUE(QFileInfo::exists(late));
+    EXPECT_TRUE(QFileInfo::exists(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"))));
+
+    // Without it the card is as confirmed: erased with its name and mounted again, empty.
+    ASSERT_TRUE(QFile::remove(late));
+    const FormatOutcome outcome = formatInBackground(formatter, card, destination.root(), stillReady);
+    ASSERT_EQ(outcome.kind, FormatOutcome::formatted) << outcome.text.toStdString();
+    EXPECT_EQ(outcome.name, label);
+    ASSERT_TRUE(outcome.mountPoint);
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_TRUE(QDir(*outcome.mountPoint).isEmpty(everything));
+    const auto facts = DiskFacts::read(*runner, *outcome.mountPoint);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(QStringLiteral("/dev/") + facts->deviceIdentifier, image->device());
+    EXPECT_EQ(facts->volumeName, label);
+    EXPECT_EQ(facts->filesystemType, QStringLiteral("exfat"));
+    // The copies are untouched.
+    EXPECT_EQ(QFileInfo(destination.path(QStringLiteral("Footage/DCIM/100CANON/MVI_0002.MP4"))).size(), 90000);
+}
+
+TEST(CardFormatterSystem, FactsOfARealCardAndOfTheStartupDisk)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    QString error;
+    auto image = CardImage::createPartitioned(32, QStringLiteral("ORVELFACTS"), &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    const ProcessRunner runner;
+    const auto card = DiskFacts::read(runner, image->mountPoint());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(QStringLiteral("/dev/") + card->deviceIdentifier, image->device());
+    EXPECT_EQ(card->mountPoint, image->mountPoint());
+    EXPECT_EQ(card->volumeName, QStringLiteral("ORVELFACTS"));
+    EXPECT_EQ(card->filesystemName, QStringLiteral("exFAT"));
+    EXPECT_TRUE(card->isRemovable);
+    EXPECT_TRUE(card->isRemovableOrExternal);
+    EXPECT_FALSE(card->isInternal);
+
+    const auto boot = DiskFacts::read(runner, QStringLiteral("/"));
+    if (!boot)
+        GTEST_SKIP() << "the root file system has no block device here";
+    EXPECT_EQ(FormatGuard::refusal(*card, image->mountPoint(), boot, boot, QStringLiteral("/tmp")), std::nullopt);
+    EXPECT_EQ(FormatGuard::refusal(*boot, QStringLiteral("/"), boot, std::nullopt, std::nullopt),
+              QStringLiteral("Orvel only formats memory cards."));
+}

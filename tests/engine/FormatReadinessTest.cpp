@@ -1,0 +1,144 @@
+#include "engine/FormatReadiness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString identity = QStringLiteral("UUID-1");
+
+Clip clip(const char *path, qint64 size = 100, qint64 seconds = 1'700'000'000)
+{
+    Clip c;
+    c.relativePath = QString::fromUtf8(path);
+    c.url = QStringLiteral("/media/u/CARD/") + c.relativePath;
+    c.size = size;
+    c.modificationDate = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    return c;
+}
+
+// A short clip and its sidecar that the short-clip rule leaves on the card.
+ShortClipSkip shortSkip()
+{
+    ShortClipSkip skip;
+    skip.clips = {clip("DCIM/C0002.MP4")};
+    skip.ids = {QStringLiteral("DCIM/C0002.MP4"), QStringLiteral("DCIM/C0002.XML")};
+    skip.sidecarCounts = {{QStringLiteral("DCIM/C0002.MP4"), 1}};
+    return skip;
+}
+
+QSet<QString> keys(std::initializer_list<Clip> clips)
+{
+    QSet<QString> result;
+    for (const Clip &c : clips)
+        result.insert(c.ledgerKey(identity));
+    return result;
+}
+
+} // namespace
+
+TEST(FormatReadiness, CountsAndThePendingLine)
+{
+    struct Case
+    {
+        const char *what;
+        CardInventory inventory;
+        ShortClipSkip skip;
+        qint64 notOffloaded, shortFiles, shortClips;
+        std::optional<QString> pending;
+    };
+    const Case cases[] = {
+        {"an empty card", {}, {}, 0, 0, 0, std::nullopt},
+        {"everything offloaded", {.offloaded = {clip("A.MP4"), clip("B.MP4")}}, {}, 0, 0, 0, std::nullopt},
+        {"a new file beside a short clip and its sidecar",
+         {.newClips = {clip("DCIM/C0001.MP4"), clip("DCIM/C0002.MP4"), clip("DCIM/C0002.XML")}}, shortSkip(), 1, 2,
+         1, QStringLiteral("1 file not yet offloaded")},
+        {"only the short clip left",
+         {.newClips = {clip("DCIM/C0002.MP4"), clip("DCIM/C0002.XML")}, .offloaded = {clip("DCIM/C0001.MP4")}},
+         shortSkip(), 0, 2, 1, QStringLiteral("1 short clip not offloaded")},
+        {"new files are reported before missing copies",
+         {.newClips = {clip("A.MP4"), clip("B.MP4")}, .missing = {clip("C.MP4")}}, {}, 2, 0, 0,
+         QStringLiteral("2 files not yet offloaded")},
+        {"a missing copy", {.offloaded = {clip("A.MP4")}, .missing = {clip("C.MP4")}}, {}, 0, 0, 0,
+         QStringLiteral("1 copy missing at the destination")},
+        {"missing copies", {.missing = {clip("C.MP4"), clip("D.MP4")}}, {}, 0, 0, 0,
+         QStringLiteral("2 copies missing at the destination")},
+        {"a skip naming offloaded clips counts nowhere",
+         {.offloaded = {clip("DCIM/C0002.MP4"), clip("DCIM/C0002.XML")}}, shortSkip(), 0, 0, 0, std::nullopt},
+        {"an unreadable folder on an offloaded card",
+         {.offloaded = {clip("A.MP4")}, .unreadable = {QStringLiteral("PRIVATE")}}, {}, 0, 0, 0,
+         QStringLiteral("1 item couldn’t be read")},
+        {"unreadable items after missing copies",
+         {.missing = {clip("A.MP4")}, .unreadable = {QStringLiteral("X"), QStringLiteral("Y")}}, {}, 0, 0, 0,
+         QStringLiteral("1 copy missing at the destination")},
+    };
+    for (const Case &c : cases) {
+        const FormatReadiness readiness(c.inventory, c.skip);
+        EXPECT_EQ(readiness.notOffloaded, c.notOffloaded) << c.what;
+        EXPECT_EQ(readiness.shortSkippedFiles, c.shortFiles) << c.what;
+        EXPECT_EQ(readiness.shortSkippedClips, c.shortClips) << c.what;
+        EXPECT_EQ(readiness.pendingText(), c.pending) << c.what;
+    }
+}
+
+TEST(FormatReadiness, TotalsComeFromEveryListedFile)
+{
+    CardInventory inventory{.newClips = {clip("A.MP4", 10)},
+                            .offloaded = {clip("B.MP4", 200)},
+                            .missing = {clip("C.MP4", 3000)},
+                            .copiesFolder = QStringLiteral("/backup/2024"),
+                            .ignored = {QStringLiteral(".Trashes"), QStringLiteral("x.dmg")},
+                            .unreadable = {QStringLiteral("LOCKED")}};
+    const FormatReadiness readiness(inventory, {});
+    FormatReadiness expected;
+    expected.fileCount = 3;
+    expected.totalBytes = 3210;
+    expected.notOffloaded = 1;
+    expected.missingCopies = 1;
+    expected.copiesFolder = QStringLiteral("/backup/2024");
+    expected.ignoredItems = 2;
+    expected.unreadableItems = 1;
+    EXPECT_EQ(readiness, expected);
+}
+
+TEST(FormatReadiness, TwelveShortClipsAreTheOnlyReason)
+{
+    ShortClipSkip skip;
+    CardInventory inventory;
+    for (int i = 0; i < 12; ++i) {
+        const Clip c = clip(QStringLiteral("C%1.MP4").arg(i).toUtf8().constData());
+        skip.clips.append(c);
+        skip.ids.insert(c.id());
+        inventory.newClips.append(c);
+    }
+    EXPECT_EQ(FormatReadiness(inventory, skip).pendingText(), QStringLiteral("12 short clips not offloaded"));
+}
+
+TEST(FormatReadiness, StillReadyOnlyWhenEveryNewFileMayBeLost)
+{
+    const Clip shortClip = clip("DCIM/C0002.MP4");
+    const Clip sidecar = clip("DCIM/C0002.XML");
+    const CardInventory onlyShort{.newClips = {shortClip, sidecar}, .offloaded = {clip("DCIM/C0001.MP4")}};
+    struct Case
+    {
+        const char *what;
+        CardInventory inventory;
+        QSet<QString> discarding;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"an empty card", {}, {}, false},
+        {"everything offloaded", {.offloaded = {clip("A.MP4")}}, {}, true},
+        {"short clip and sidecar discarded", onlyShort, keys({shortClip, sidecar}), true},
+        {"the sidecar is not discarded", onlyShort, keys({shortClip}), false},
+        {"a missing copy", {.newClips = {shortClip}, .missing = {clip("C.MP4")}}, keys({shortClip}), false},
+        {"the short clip grew", {.newClips = {clip("DCIM/C0002.MP4", 101)}}, keys({shortClip}), false},
+        {"the short clip was touched", {.newClips = {clip("DCIM/C0002.MP4", 100, 1'700'000'001)}}, keys({shortClip}),
+         false},
+        {"an unreadable folder", {.offloaded = {clip("A.MP4")}, .unreadable = {QStringLiteral("PRIVATE")}}, {},
+         false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatReadiness::stillReady(c.inventory, identity, c.discarding), c.ready) << c.what;
+    // Keys carry the card's identity: the same files of another card are not discarded.
+    EXPECT_FALSE(FormatReadiness::stillReady(onlyShort, QStringLiteral("OTHER"), keys({shortClip, sidecar})));
+}
