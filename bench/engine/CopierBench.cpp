@@ -7,7 +7,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -135,7 +137,22 @@ void BM_CopyAndVerify_2000x2MiB(benchmark::State &state) { run(state, 2000, 2 * 
 
 } // namespace
 
-BENCHMARK(BM_Floor_OneGiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CopyAndVerify_OneGiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Floor_2000x2MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CopyAndVerify_2000x2MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Shared machines make single runs noisy: each case is repeated, and the fastest run stands for what the code can
+// do. Run with --benchmark_enable_random_interleaving=true so that floor and copy meet the same disturbances.
+void configure(benchmark::internal::Benchmark *benchmark, int iterations)
+{
+    benchmark->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(iterations)
+        ->Repetitions(5)
+        ->ComputeStatistics("min",
+                            [](const std::vector<double> &values) {
+                                return *std::min_element(values.begin(), values.end());
+                            })
+        ->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_Floor_OneGiB)->Apply([](auto *b) { configure(b, 2); });
+BENCHMARK(BM_CopyAndVerify_OneGiB)->Apply([](auto *b) { configure(b, 2); });
+BENCHMARK(BM_Floor_2000x2MiB)->Apply([](auto *b) { configure(b, 1); });
+BENCHMARK(BM_CopyAndVerify_2000x2MiB)->Apply([](auto *b) { configure(b, 1); });
