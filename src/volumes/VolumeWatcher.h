@@ -1,0 +1,58 @@
+#pragma once
+
+#include "scanning/CardVolume.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class MountSource;
+
+// Keeps the list of mounted volumes that count as cards or drives a user may offload, and tells the application model
+// when one is mounted or unmounted. A volume counts when it lies under the removable-media roots, is not the root file
+// system, is removable or ejectable, and does not hold the current destination. Main thread only.
+class VolumeWatcher : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<CardVolume> cards READ cards NOTIFY cardsChanged)
+
+public:
+    // Follows the system's mounts.
+    explicit VolumeWatcher(QObject *parent = nullptr);
+    // Follows `source`, which the watcher owns from now on.
+    explicit VolumeWatcher(std::unique_ptr<MountSource> source, QObject *parent = nullptr);
+    ~VolumeWatcher() override;
+
+    // Called after a card was added: by a mount (isNewMount true) or by the listing in start() (false).
+    std::function<void(const CardVolume &card, bool isNewMount)> onCardInserted;
+    // Called after a listed card was removed by an unmount.
+    std::function<void(const CardVolume &card)> onCardRemoved;
+    // The current destination folder, asked afresh by every admission and refresh().
+    std::function<std::optional<QString>()> destinationPathProvider = [] { return std::optional<QString>(); };
+
+    const QList<CardVolume> &cards() const { return m_cards; }
+    bool isStarted() const { return m_started; }
+
+    // Follows mounts and lists the volumes mounted now (isNewMount false); a second call does nothing.
+    void start();
+    // Applies the destination part of the rule again: drops cards that now hold the destination and lists mounted
+    // volumes that now count. Calls neither action.
+    void refresh();
+
+Q_SIGNALS:
+    void cardsChanged();
+
+private:
+    void volumeMounted(const QString &path, bool isNewMount);
+    void volumeUnmounted(const QString &path);
+    std::optional<CardVolume> makeCard(const QString &path) const;
+    bool holdsDestination(const QString &volumePath, const std::optional<QString> &destination) const;
+    bool isListed(const QString &path) const;
+
+    std::unique_ptr<MountSource> m_source;
+    QList<CardVolume> m_cards;
+    bool m_started = false;
+};

@@ -1,0 +1,192 @@
+#include "volumes/VolumeWatcher.h"
+
+#include "FakeMountSource.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+namespace {
+
+struct Inserted
+{
+    QString path;
+    bool isNewMount;
+    friend bool operator==(const Inserted &, const Inserted &) = default;
+};
+
+class VolumeWatcherTest : public ::testing::Test
+{
+protected:
+    VolumeWatcherTest()
+    {
+        auto owned = std::make_unique<FakeMountSource>();
+        source = owned.get();
+        watcher = std::make_unique<VolumeWatcher>(std::move(owned));
+        watcher->onCardInserted = [this](const CardVolume &card, bool isNewMount) {
+            // The list already holds the card when the model hears of it.
+            EXPECT_TRUE(watcher->cards().contains(card));
+            inserted.append({card.url, isNewMount});
+        };
+        watcher->onCardRemoved = [this](const CardVolume &card) {
+            EXPECT_FALSE(watcher->cards().contains(card));
+            removed.append(card.url);
+        };
+        watcher->destinationPathProvider = [this] { return destination; };
+    }
+
+    QStringList listedPaths() const
+    {
+        QStringList paths;
+        for (const CardVolume &card : watcher->cards())
+            paths.append(card.url);
+        return paths;
+    }
+
+    LogCapture log;
+    FakeMountSource *source = nullptr;
+    std::unique_ptr<VolumeWatcher> watcher;
+    std::optional<QString> destination;
+    QList<Inserted> inserted;
+    QStringList removed;
+};
+
+VolumeFacts internalDisk()
+{
+    VolumeFacts facts;
+    facts.name = QStringLiteral("Data");
+    facts.isRemovable = false;
+    facts.isEjectable = false;
+    facts.isInternal = true;
+    return facts;
+}
+
+} // namespace
+
+TEST_F(VolumeWatcherTest, StartListsEligibleVolumesOnceAndSilently)
+{
+    source->listing = {QStringLiteral("/media/u/B"), QStringLiteral("/media/u/DATA"), QStringLiteral("/mnt/C"),
+                       QStringLiteral("/run/media/u/A")};
+    source->volumeFacts.insert(QStringLiteral("/media/u/B"), FakeMountSource::card(QStringLiteral("B")));
+    source->volumeFacts.insert(QStringLiteral("/media/u/DATA"), internalDisk());
+    source->volumeFacts.insert(QStringLiteral("/mnt/C"), FakeMountSource::card(QStringLiteral("C")));
+    source->volumeFacts.insert(QStringLiteral("/run/media/u/A"), FakeMountSource::card(QStringLiteral("A")));
+
+    watcher->start();
+    watcher->start();
+
+    EXPECT_EQ(source->starts, 1);
+    EXPECT_EQ(listedPaths(), (QStringList{QStringLiteral("/media/u/B"), QStringLiteral("/run/media/u/A")}));
+    EXPECT_EQ(inserted, (QList<Inserted>{{QStringLiteral("/media/u/B"), false}, {QStringLiteral("/run/media/u/A"), false}}));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+}
+
+TEST_F(VolumeWatcherTest, NewMountsAreJudgedByTheRule)
+{
+    watcher->start();
+    QSignalSpy changes(watcher.get(), &VolumeWatcher::cardsChanged);
+
+    VolumeFacts root = FakeMountSource::card(QStringLiteral("root"));
+    root.isRootFileSystem = true;
+    VolumeFacts ejectableOnly = internalDisk();
+    ejectableOnly.isEjectable = true;
+    VolumeFacts unknown; // every fact missing
+
+    source->mount(QStringLiteral("/media/u/DATA"), internalDisk());
+    source->mount(QStringLiteral("/mnt/CARD"), FakeMountSource::card(QStringLiteral("CARD")));
+    source->mount(QStringLiteral("/media/u/ROOT"), root);
+    source->mount(QStringLiteral("/media/u/UNKNOWN"), unknown);
+    Q_EMIT source->mounted(QStringLiteral("/media/u/GONE")); // its facts cannot be read
+    source->mount(QStringLiteral("/media/u/EJECT"), ejectableOnly);
+    source->mount(QStringLiteral("/media/u/Untitled 1"), FakeMountSource::card(QString()));
+    source->mount(QStringLiteral("/media/u/EOS"), FakeMountSource::card(QStringLiteral("EOS_DIGITAL"), QStringLiteral("1A2B-3C4D")));
+
+    ASSERT_EQ(watcher->cards().size(), 3);
+    EXPECT_EQ(changes.count(), 3);
+    const CardVolume unnamed = watcher->cards()[1];
+    EXPECT_EQ(unnamed.name, QStringLiteral("Untitled 1"));
+    EXPECT_FALSE(unnamed.uuid.has_value());
+    EXPECT_EQ(unnamed.volumeIdentity(), QStringLiteral("Untitled 1"));
+    const CardVolume eos = watcher->cards()[2];
+    EXPECT_EQ(eos.name, QStringLiteral("EOS_DIGITAL"));
+    EXPECT_EQ(eos.uuid, QStringLiteral("1A2B-3C4D"));
+    EXPECT_EQ(inserted.size(), 3);
+    EXPECT_TRUE(inserted[0].isNewMount);
+
+    const QStringList expected{
+        QStringLiteral("Mounted: /media/u/DATA"),       QStringLiteral("Not a card or drive: /media/u/DATA"),
+        QStringLiteral("Mounted: /mnt/CARD"),           QStringLiteral("Not a card or drive: /mnt/CARD"),
+        QStringLiteral("Mounted: /media/u/ROOT"),       QStringLiteral("Not a card or drive: /media/u/ROOT"),
+        QStringLiteral("Mounted: /media/u/UNKNOWN"),    QStringLiteral("Not a card or drive: /media/u/UNKNOWN"),
+        QStringLiteral("Mounted: /media/u/GONE"),       QStringLiteral("Not a card or drive: /media/u/GONE"),
+        QStringLiteral("Mounted: /media/u/EJECT"),      QStringLiteral("Mounted: /media/u/Untitled 1"),
+        QStringLiteral("Mounted: /media/u/EOS"),
+    };
+    EXPECT_EQ(log.lines(), expected);
+}
+
+TEST_F(VolumeWatcherTest, AVolumeHoldingTheDestinationIsNoCard)
+{
+    watcher->start();
+    struct Case
+    {
+        const char *destination;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"/media/u/CARD/Footage", false},
+        {"/media/u/CARD", false},
+        {"/media/u/CARD/", false},
+        {"/media/u/CARD2/Footage", true},
+        {"/home/u/Footage", true},
+    };
+    for (const Case &c : cases) {
+        destination = QString::fromUtf8(c.destination);
+        source->mount(QStringLiteral("/media/u/CARD"), FakeMountSource::card(QStringLiteral("CARD")));
+        EXPECT_EQ(!watcher->cards().isEmpty(), c.listed) << c.destination;
+        source->unmount(QStringLiteral("/media/u/CARD"));
+    }
+}
+
+TEST_F(VolumeWatcherTest, RepeatedMountsAndUnmountsByPath)
+{
+    watcher->start();
+    const QString path = QStringLiteral("/media/u/CARD");
+    source->mount(path, FakeMountSource::card(QStringLiteral("CARD")));
+    log.clear();
+
+    Q_EMIT source->mounted(path);
+    EXPECT_EQ(watcher->cards().size(), 1);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("Mounted: /media/u/CARD"), QStringLiteral("Already listed: /media/u/CARD")}));
+
+    source->unmount(QStringLiteral("/media/u/OTHER"));
+    EXPECT_EQ(watcher->cards().size(), 1);
+    EXPECT_TRUE(removed.isEmpty());
+
+    source->unmount(path);
+    EXPECT_TRUE(watcher->cards().isEmpty());
+    EXPECT_EQ(removed, QStringList{path});
+}
+
+TEST_F(VolumeWatcherTest, RefreshFollowsTheDestinationWithoutCallingTheModel)
+{
+    source->listing = {QStringLiteral("/media/u/A"), QStringLiteral("/media/u/B")};
+    source->volumeFacts.insert(QStringLiteral("/media/u/A"), FakeMountSource::card(QStringLiteral("A")));
+    source->volumeFacts.insert(QStringLiteral("/media/u/B"), FakeMountSource::card(QStringLiteral("B")));
+    watcher->start();
+    inserted.clear();
+
+    destination = QStringLiteral("/media/u/A/Footage");
+    watcher->refresh();
+    EXPECT_EQ(listedPaths(), QStringList{QStringLiteral("/media/u/B")});
+
+    // B is pulled without an unmount event reaching us: refresh keeps it.
+    source->listing.removeAll(QStringLiteral("/media/u/B"));
+    destination = QStringLiteral("/home/u/Footage");
+    watcher->refresh();
+    EXPECT_EQ(listedPaths(), (QStringList{QStringLiteral("/media/u/B"), QStringLiteral("/media/u/A")}));
+    EXPECT_TRUE(inserted.isEmpty());
+    EXPECT_TRUE(removed.isEmpty());
+}
