@@ -1,0 +1,373 @@
+#include "volumes/ImportPrompter.h"
+
+#include "platform/DesktopNotifications.h"
+#include "platform/Text.h"
+#include "scanning/Log.h"
+#include "volumes/CameraMedia.h"
+#include "volumes/ImportHost.h"
+#include "volumes/ImportPromptPanel.h"
+#include "volumes/VolumeTraits.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+namespace {
+
+const char *yesNo(bool value)
+{
+    return value ? "true" : "false";
+}
+
+// A queued or still-mounted card is the same volume only when its path, name and UUID all match.
+bool sameVolume(const CardVolume &a, const CardVolume &b)
+{
+    return a.url == b.url && a.name == b.name && a.uuid == b.uuid;
+}
+
+bool containsVolume(const QList<CardVolume> &cards, const CardVolume &card)
+{
+    return std::any_of(cards.cbegin(), cards.cend(), [&](const CardVolume &other) { return sameVolume(other, card); });
+}
+
+const QString bodyText = QStringLiteral("Import with Orvel?");
+
+} // namespace
+
+// What the desktop's notification service lets us do, in the terms the prompt's log lines use.
+struct ImportPrompter::NotificationSettings
+{
+    QString authorization; // "authorized" when a service answers, "denied" when none does
+    QString alerts;        // "enabled" when the service shows actions, "disabled" when it cannot
+    long style = 0;        // 2: an alert with buttons, 1: a banner without, 0: nothing
+
+    static NotificationSettings from(const std::optional<QStringList> &capabilities)
+    {
+        if (!capabilities)
+            return {QStringLiteral("denied"), QStringLiteral("notSupported"), 0};
+        if (!capabilities->contains(QStringLiteral("actions")))
+            return {QStringLiteral("authorized"), QStringLiteral("disabled"), 1};
+        return {QStringLiteral("authorized"), QStringLiteral("enabled"), 2};
+    }
+};
+
+ImportPrompter::ImportPrompter(bool usesNotifications, QObject *parent)
+    : ImportPrompter(usesNotifications,
+                     usesNotifications ? std::make_unique<DesktopNotifications>() : nullptr, &ImportPrompter::evaluate,
+                     [] { return MountDebouncer::Clock::now(); }, parent)
+{
+}
+
+ImportPrompter::ImportPrompter(bool usesNotifications, std::unique_ptr<DesktopNotifications> notifications,
+                               Evaluator evaluator, Clock clock, QObject *parent)
+    : QObject(parent)
+    , m_usesNotifications(usesNotifications)
+    , m_notificationService(std::move(notifications))
+    , m_evaluator(std::move(evaluator))
+    , m_clock(std::move(clock))
+{
+    m_evaluations.setMaxThreadCount(4);
+}
+
+ImportPrompter::~ImportPrompter()
+{
+    qDeleteAll(m_panels);
+}
+
+void ImportPrompter::setModel(QObject *model)
+{
+    Q_ASSERT(!model || dynamic_cast<ImportHost *>(model));
+    m_model = model;
+}
+
+ImportHost *ImportPrompter::host() const
+{
+    return dynamic_cast<ImportHost *>(m_model.data());
+}
+
+void ImportPrompter::setPaused(bool paused)
+{
+    if (m_isPaused == paused)
+        return;
+    m_isPaused = paused;
+    Q_EMIT isPausedChanged();
+}
+
+ImportPrompter::Evaluation ImportPrompter::evaluate(const CardVolume &card, const QStringList &destinationPaths,
+                                                    const QSet<QString> &ignoredIdentities)
+{
+    const VolumeTraits traits = VolumeTraits::read(card.url);
+    const bool cameraMedia = CameraMedia::looksLikeCameraMedia(card.url);
+    const ImportPromptPolicy::Verdict verdict = ImportPromptPolicy::verdict(
+        traits, cameraMedia, card.volumeIdentity(), destinationPaths, ignoredIdentities);
+    qCInfo(Log::importPrompt, "Read %s: %s, camera media %s, verdict %s", qUtf8Printable(card.url),
+           qUtf8Printable(traits.logDescription()), yesNo(cameraMedia), qUtf8Printable(verdict.text()));
+    return {verdict, traits.isRemovable};
+}
+
+void ImportPrompter::cardMounted(const CardVolume &card, bool force, std::function<void(bool)> completion)
+{
+    ImportHost *model = host();
+    if (!model)
+        return;
+    if (!model->askToImport() || m_isPaused) {
+        qCInfo(Log::importPrompt, "No prompt for %s: askToImport %s, paused %s", qUtf8Printable(card.url),
+               yesNo(model->askToImport()), yesNo(m_isPaused));
+        return;
+    }
+    const QStringList destinations = model->destinationPaths();
+    const QSet<QString> ignored = model->ignoredImportIdentities();
+
+    auto *watcher = new QFutureWatcher<Evaluation>(this);
+    connect(watcher, &QFutureWatcher<Evaluation>::finished, this,
+            [this, watcher, card, force, completion = std::move(completion)] {
+                watcher->deleteLater();
+                const Evaluation evaluation = watcher->result();
+                m_kinds.insert(card.url, evaluation.isRemovable ? QStringLiteral("card") : QStringLiteral("drive"));
+                const bool prompted = promptIfAllowed(card, evaluation.verdict, force);
+                if (completion)
+                    completion(prompted);
+            });
+    watcher->setFuture(QtConcurrent::run(&m_evaluations, m_evaluator, card, destinations, ignored));
+}
+
+bool ImportPrompter::promptIfAllowed(const CardVolume &card, const ImportPromptPolicy::Verdict &verdict, bool force)
+{
+    ImportHost *model = host();
+    if (!verdict.isPrompt() || !model || !model->askToImport() || m_isPaused) {
+        qCInfo(Log::importPrompt, "No prompt for %s: verdict %s, paused %s", qUtf8Printable(card.url),
+               qUtf8Printable(verdict.text()), yesNo(m_isPaused));
+        return false;
+    }
+    if (!containsVolume(model->mountedCards(), card)) {
+        qCInfo(Log::importPrompt, "No prompt for %s: it was removed meanwhile", qUtf8Printable(card.url));
+        return false;
+    }
+    if (!force && !m_debouncer.shouldPrompt(card.volumeIdentity(), m_clock())) {
+        qCInfo(Log::importPrompt, "No prompt for %s: asked about it moments ago (debounce)", qUtf8Printable(card.url));
+        return false;
+    }
+    if (model->isBusy() || model->isFormatting()) {
+        qCInfo(Log::importPrompt, "Queued the prompt for %s until the offload or format finishes",
+               qUtf8Printable(card.url));
+        if (!containsVolume(m_queued, card)) {
+            m_queued.append(card);
+            Q_EMIT queuedChanged();
+        }
+        return true;
+    }
+    present(card);
+    return true;
+}
+
+void ImportPrompter::offloadEnded()
+{
+    const QList<CardVolume> taken = std::exchange(m_queued, {});
+    if (!taken.isEmpty())
+        Q_EMIT queuedChanged();
+    if (!host() || !host()->askToImport() || m_isPaused)
+        return;
+    for (const CardVolume &card : taken) {
+        // Presenting may run the host's code; ask afresh for every card.
+        if (ImportHost *model = host(); model && containsVolume(model->mountedCards(), card))
+            present(card);
+    }
+}
+
+void ImportPrompter::cardRemoved(const CardVolume &card)
+{
+    if (m_queued.removeIf([&](const CardVolume &queued) { return sameVolume(queued, card); }) > 0)
+        Q_EMIT queuedChanged();
+    m_kinds.remove(card.url);
+    dismiss(card);
+}
+
+void ImportPrompter::present(const CardVolume &card)
+{
+    if (presentOverride) {
+        presentOverride(card);
+        return;
+    }
+    if (!m_usesNotifications || !m_notificationService) {
+        showPanel(card);
+        return;
+    }
+    if (host() && host()->prefersPanelPrompts()) {
+        showPanel(card);
+        return;
+    }
+    m_notificationService->capabilities(
+        [this, card](const std::optional<QStringList> &capabilities, const QString &) {
+            presentAsNotification(card, NotificationSettings::from(capabilities));
+        });
+}
+
+void ImportPrompter::presentAsNotification(const CardVolume &card, const NotificationSettings &settings)
+{
+    qCInfo(Log::importPrompt, "Prompting for %s: notification authorization %s, alerts %s", qUtf8Printable(card.url),
+           qUtf8Printable(settings.authorization), qUtf8Printable(settings.alerts));
+    if (settings.authorization != u"authorized") {
+        // No notification service on this desktop.
+        showPanel(card);
+        return;
+    }
+    if (settings.alerts != u"enabled") {
+        // A service that cannot show buttons cannot take an answer.
+        qCInfo(Log::importPrompt, "Notification alerts are off for Orvel (alerts %s, style %ld): showing the panel instead",
+               qUtf8Printable(settings.alerts), settings.style);
+        showPanel(card);
+        return;
+    }
+    postNotification(card);
+}
+
+void ImportPrompter::postNotification(const CardVolume &card)
+{
+    DesktopNotifications::Notification notification;
+    notification.appName = QStringLiteral("Orvel");
+    notification.icon = QStringLiteral("drive-removable-media");
+    notification.summary = title(card);
+    notification.body = bodyText;
+    notification.actions = {QStringLiteral("default"), QStringLiteral("Import"),
+                            QStringLiteral("import"),  QStringLiteral("Import"),
+                            QStringLiteral("ignore"),  QStringLiteral("Ignore"),
+                            QStringLiteral("dontAsk"), QStringLiteral("Don’t Ask for This Card")};
+    notification.hints = {{QStringLiteral("desktop-entry"), QStringLiteral("app.orvel")},
+                          {QStringLiteral("category"), QStringLiteral("device.added")},
+                          {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}};
+    // A second prompt for the same card replaces the first, as one notification per card path.
+    for (auto it = m_notifications.cbegin(); it != m_notifications.cend(); ++it) {
+        if (it.value() == card.url)
+            notification.replacesId = it.key();
+    }
+    m_notificationService->notify(notification, [this, card, title = notification.summary](
+                                                     std::optional<quint32> id, const QString &error) {
+        if (!id) {
+            qCCritical(Log::importPrompt, "Posting the notification failed (%s): showing the panel",
+                       qUtf8Printable(error));
+            showPanel(card);
+            return;
+        }
+        m_notifications.removeIf([&](const auto &entry) { return entry.value() == card.url; });
+        m_notifications.insert(*id, card.url);
+        qCInfo(Log::importPrompt, "Posted the notification \"%s\"", qUtf8Printable(title));
+    });
+}
+
+void ImportPrompter::registerWithNotificationCenter()
+{
+    if (!m_usesNotifications || !m_notificationService || m_registered)
+        return;
+    m_registered = true;
+    connect(m_notificationService.get(), &DesktopNotifications::actionInvoked, this, &ImportPrompter::onActionInvoked);
+    connect(m_notificationService.get(), &DesktopNotifications::notificationClosed, this,
+            [this](quint32 id, quint32) { m_notifications.remove(id); });
+    m_notificationService->capabilities([](const std::optional<QStringList> &capabilities, const QString &) {
+        const NotificationSettings settings = NotificationSettings::from(capabilities);
+        qCInfo(Log::importPrompt, "Notifications at launch: authorization %s, alerts %s, style %ld",
+               qUtf8Printable(settings.authorization), qUtf8Printable(settings.alerts), settings.style);
+    });
+}
+
+void ImportPrompter::requestPermissionIfNeeded()
+{
+}
+
+void ImportPrompter::onActionInvoked(quint32 id, const QString &actionKey)
+{
+    // Only our own notifications, and the card path we kept for each: never a path taken from the bus.
+    const auto posted = m_notifications.constFind(id);
+    if (posted == m_notifications.cend())
+        return;
+    const QString cardPath = *posted;
+    m_notifications.erase(posted);
+    if (const std::optional<Choice> choice = choiceForAction(actionKey))
+        handle(*choice, cardPath);
+}
+
+std::optional<ImportPrompter::Choice> ImportPrompter::choiceForAction(const QString &actionKey)
+{
+    if (actionKey == u"import" || actionKey == u"default")
+        return Choice::importCard;
+    if (actionKey == u"dontAsk")
+        return Choice::dontAsk;
+    return std::nullopt;
+}
+
+QString ImportPrompter::title(const CardVolume &card) const
+{
+    return title(card, m_kinds.value(card.url, QStringLiteral("card")));
+}
+
+QString ImportPrompter::title(const CardVolume &card, const QString &kind)
+{
+    const QString name = Text::trimUnicodeSpaces(card.name);
+    const QString lower = Text::lowercased(name);
+    for (const char *word : {"card", "drive", "ssd", "disk"}) {
+        const QLatin1String kindWord(word);
+        if (lower == kindWord || lower.endsWith(u' ' + kindWord))
+            return name + u" connected";
+    }
+    return name + u' ' + kind + u" connected";
+}
+
+void ImportPrompter::handle(Choice choice, const QString &cardPath)
+{
+    closePanel(cardPath);
+    ImportHost *model = host();
+    if (!model)
+        return;
+    const QList<CardVolume> cards = model->mountedCards();
+    const auto card = std::find_if(cards.cbegin(), cards.cend(), [&](const CardVolume &c) { return c.url == cardPath; });
+    if (card == cards.cend())
+        return;
+    switch (choice) {
+    case Choice::importCard:
+        model->showForImport(*card);
+        break;
+    case Choice::ignore:
+        break;
+    case Choice::dontAsk:
+        model->ignoreImports(*card);
+        break;
+    }
+}
+
+void ImportPrompter::dismiss(const CardVolume &card)
+{
+    closePanel(card.url);
+    if (!m_usesNotifications || !m_notificationService)
+        return;
+    for (auto it = m_notifications.begin(); it != m_notifications.end();) {
+        if (it.value() == card.url) {
+            m_notificationService->close(it.key());
+            it = m_notifications.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ImportPrompter::closePanel(const QString &cardPath)
+{
+    if (ImportPromptPanel *panel = m_panels.take(cardPath)) {
+        panel->close();
+        delete panel;
+    }
+}
+
+void ImportPrompter::showPanel(const CardVolume &card)
+{
+    if (ImportPromptPanel *old = m_panels.value(card.url))
+        old->close();
+    const int index = int(m_panels.size());
+    QPointer<ImportPrompter> self(this);
+    const QString path = card.url;
+    auto *panel = new ImportPromptPanel(card, title(card), index, [self, path](Choice choice) {
+        if (self)
+            self->handle(choice, path);
+    });
+    delete m_panels.value(card.url);
+    m_panels.insert(card.url, panel);
+    panel->show();
+    qCInfo(Log::importPrompt, "Showed the import panel for %s", qUtf8Printable(card.url));
+}
