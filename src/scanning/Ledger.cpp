@@ -52,6 +52,11 @@ Ledger::Ledger(const QString &filePath, Clock clock, QObject *parent)
     load();
 }
 
+Ledger::~Ledger()
+{
+    flush();
+}
+
 QDateTime Ledger::now() const
 {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
@@ -107,6 +112,7 @@ void Ledger::save()
         return;
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath())) {
+        m_hasUnsavedChanges = true;
         setLastError(QStringLiteral("Couldn’t save the ledger: couldn’t create the folder ") + info.absolutePath());
         return;
     }
@@ -116,6 +122,8 @@ void Ledger::save()
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
         const QString description = file.errorString();
         file.cancelWriting();
+        // Still unsaved, so that the flush at the end of an offload tries once more.
+        m_hasUnsavedChanges = true;
         setLastError(QStringLiteral("Couldn’t save the ledger: ") + description);
         return;
     }

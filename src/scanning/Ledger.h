@@ -31,6 +31,8 @@ public:
 
     // Loads the file at once. `clock` stands in for the current time (tests).
     explicit Ledger(const QString &filePath, Clock clock = {}, QObject *parent = nullptr);
+    // Writes whatever is still unsaved: a deferred or failed write must not take verified copies with it.
+    ~Ledger() override;
 
     const QList<LedgerEntry> &entries() const { return m_entries; }
     qsizetype count() const { return m_entries.size(); }

@@ -288,6 +288,31 @@ TEST(Ledger, AFailedSaveKeepsEntriesAndTriesAgain)
     EXPECT_EQ(ledger.entries().size(), 1);
 }
 
+TEST(Ledger, EntriesWhoseWriteWasDeferredOrFailedAreNotLost)
+{
+    TestTree folder;
+    const QString path = folder.path(QStringLiteral("ledger.json"));
+    FakeClock clock;
+    {
+        Ledger ledger(path, clock.clock());
+        ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("1")), true);
+        ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("2")), true); // deferred by the throttle
+    } // the ledger goes before anyone flushed it
+    EXPECT_EQ(Ledger(path).entries().size(), 2);
+
+    // A write that failed is tried again by the flush at the end of an offload.
+    folder.write(QStringLiteral("blocker"), "a file where a folder should be");
+    const QString blocked = folder.path(QStringLiteral("blocker/Orvel/ledger.json"));
+    Ledger ledger(blocked, clock.clock());
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("a.mp4")), true);
+    EXPECT_FALSE(ledger.lastError().isEmpty());
+    EXPECT_TRUE(ledger.hasUnsavedChanges());
+    ASSERT_TRUE(QFile::remove(folder.path(QStringLiteral("blocker"))));
+    ledger.flush();
+    EXPECT_EQ(ledger.lastError(), QString());
+    EXPECT_EQ(Ledger(blocked).entries().size(), 1);
+}
+
 TEST(LedgerEntry, CategoryByCopyElseSource)
 {
     LedgerEntry e = entry(QStringLiteral("CARD"), QStringLiteral("DCIM/C0001.MP4"));
