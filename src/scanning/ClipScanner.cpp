@@ -55,7 +55,7 @@ class Walk
 public:
     Walk(const QString &root, const QSet<MediaCategory> &categories, const FileRules &rules)
         : m_root(QDir::cleanPath(root)), m_prefix(m_root.endsWith(u'/') ? m_root : m_root + u'/'),
-          m_categories(categories), m_rules(rules)
+          m_categories(categories), m_ignore(rules.ignorePatterns)
     {
     }
 
@@ -125,7 +125,7 @@ private:
             m_result.unreadable.append(path);
             return;
         }
-        if (isJunk(name) || m_rules.isIgnored(name)) {
+        if (isJunk(name) || m_ignore.isIgnored(name)) {
             m_result.ignored.append(path);
             return;
         }
@@ -158,7 +158,7 @@ private:
     const QString m_root;
     const QString m_prefix; // the root with one trailing "/"
     const QSet<MediaCategory> &m_categories;
-    const FileRules &m_rules;
+    const FileRules::IgnoreMatcher m_ignore;
     Result m_result;
 };
 

@@ -94,25 +94,48 @@ FileRole FileRules::role(QStringView nameOrPath) const
 
 bool FileRules::isIgnored(const QString &name) const
 {
-    for (const QString &pattern : ignorePatterns) {
-        if (matches(name, pattern))
-            return true;
-    }
-    return false;
+    return IgnoreMatcher(ignorePatterns).isIgnored(name);
 }
 
 bool FileRules::matches(const QString &name, const QString &pattern)
 {
-    if (pattern.isEmpty())
+    return IgnoreMatcher({pattern}).isIgnored(name);
+}
+
+FileRules::IgnoreMatcher::IgnoreMatcher(const QStringList &patterns)
+{
+    for (const QString &pattern : patterns) {
+        if (pattern.isEmpty())
+            continue; // matches nothing
+        Pattern prepared{folded(pattern), {}};
+        if (prepared.folded.contains(u'*') || prepared.folded.contains(u'?'))
+            prepared.glob = prepared.folded.toUtf8();
+        m_patterns.append(std::move(prepared));
+    }
+}
+
+bool FileRules::IgnoreMatcher::isIgnored(const QString &name) const
+{
+    if (m_patterns.isEmpty())
         return false;
     const QString n = folded(name);
-    const QString p = folded(pattern);
-    if (p.contains(u'*') || p.contains(u'?'))
-        return fnmatch(p.toUtf8().constData(), n.toUtf8().constData(), 0) == 0;
-    if (n == p)
-        return true;
-    if (p.startsWith(u'.'))
-        return p.size() >= 2 && !QStringView(p).mid(1).contains(u'.') && n.size() > p.size() && n.endsWith(p);
+    QByteArray utf8; // only for globs, made once
+    for (const Pattern &pattern : m_patterns) {
+        const QString &p = pattern.folded;
+        if (!pattern.glob.isEmpty()) {
+            if (utf8.isEmpty())
+                utf8 = n.toUtf8();
+            if (fnmatch(pattern.glob.constData(), utf8.constData(), 0) == 0)
+                return true;
+            continue;
+        }
+        if (n == p)
+            return true;
+        // ".ext" matches any longer name ending in it, but ".tar.gz" only itself.
+        if (p.startsWith(u'.') && p.size() >= 2 && !QStringView(p).mid(1).contains(u'.') && n.size() > p.size() &&
+            n.endsWith(p))
+            return true;
+    }
     return false;
 }
 

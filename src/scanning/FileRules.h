@@ -28,6 +28,22 @@ struct FileRules
     // leading dot); otherwise it matches an equal name, or as ".ext" any longer name ending in it.
     static bool matches(const QString &name, const QString &pattern);
 
+    // The ignore patterns prepared once, for testing many names (a whole card) against them.
+    class IgnoreMatcher
+    {
+    public:
+        explicit IgnoreMatcher(const QStringList &patterns);
+        bool isIgnored(const QString &name) const;
+
+    private:
+        struct Pattern
+        {
+            QString folded;
+            QByteArray glob; // UTF-8, set when the pattern holds "*" or "?"
+        };
+        QList<Pattern> m_patterns;
+    };
+
     static std::optional<QString> cleanExtension(const QString &typed);
     static QStringList cleanExtensions(const QStringList &typed);
     static QStringList cleanPatterns(const QStringList &typed);

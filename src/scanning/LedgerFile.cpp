@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cstring>
+
 namespace LedgerFile {
 
 namespace {
@@ -38,21 +41,63 @@ qint64 floorDiv(qint64 a, qint64 b)
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-void appendDigits(QByteArray &out, qint64 value, int width)
+// Appends to a buffer through a raw cursor: the ledger is encoded whole on the main thread, and QByteArray's
+// per-character append would dominate the time.
+class Writer
 {
-    char buffer[24];
-    int n = 0;
-    do {
-        buffer[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int i = n; i < width; ++i)
-        out += '0';
-    while (n > 0)
-        out += buffer[--n];
-}
+public:
+    explicit Writer(qsizetype expected) { m_buffer.resize(std::max<qsizetype>(expected, 64)); }
 
-void appendDate(QByteArray &out, const QDateTime &when)
+    // Makes room for `count` more bytes.
+    void reserve(qsizetype count)
+    {
+        if (m_size + count > m_buffer.size())
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_size + count));
+        m_data = m_buffer.data();
+    }
+    void put(char c) { m_data[m_size++] = c; }
+    void put(const char *text, qsizetype length)
+    {
+        std::memcpy(m_data + m_size, text, size_t(length));
+        m_size += length;
+    }
+    template<qsizetype N>
+    void literal(const char (&text)[N])
+    {
+        reserve(N - 1);
+        put(text, N - 1);
+    }
+    void digits(qint64 value, int width)
+    {
+        char buffer[24];
+        int n = 0;
+        const bool negative = value < 0;
+        quint64 magnitude = negative ? quint64(0) - quint64(value) : quint64(value);
+        do {
+            buffer[n++] = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude > 0);
+        reserve(n + width + 1);
+        if (negative)
+            put('-');
+        for (int i = n; i < width; ++i)
+            put('0');
+        while (n > 0)
+            put(buffer[--n]);
+    }
+    QByteArray take()
+    {
+        m_buffer.truncate(m_size);
+        return std::move(m_buffer);
+    }
+
+private:
+    QByteArray m_buffer;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+};
+
+void appendDate(Writer &out, const QDateTime &when)
 {
     const qint64 seconds = floorDiv(when.toMSecsSinceEpoch(), 1000);
     const qint64 days = floorDiv(seconds, 86400);
@@ -60,67 +105,61 @@ void appendDate(QByteArray &out, const QDateTime &when)
     qint64 year;
     unsigned month, day;
     civilFromDays(days, year, month, day);
-    if (year < 0) {
-        out += '-';
-        year = -year;
-    }
-    appendDigits(out, year, 4);
-    out += '-';
-    appendDigits(out, month, 2);
-    out += '-';
-    appendDigits(out, day, 2);
-    out += 'T';
-    appendDigits(out, inDay / 3600, 2);
-    out += ':';
-    appendDigits(out, inDay / 60 % 60, 2);
-    out += ':';
-    appendDigits(out, inDay % 60, 2);
-    out += 'Z';
+    out.digits(year, 4);
+    out.literal("-");
+    out.digits(month, 2);
+    out.literal("-");
+    out.digits(day, 2);
+    out.literal("T");
+    out.digits(inDay / 3600, 2);
+    out.literal(":");
+    out.digits(inDay / 60 % 60, 2);
+    out.literal(":");
+    out.digits(inDay % 60, 2);
+    out.literal("Z");
 }
 
 // A JSON string in UTF-8 with "/" escaped, as the file has always been written.
-void appendString(QByteArray &out, const QString &text)
+void appendString(Writer &out, const QString &text)
 {
     static const char hex[] = "0123456789abcdef";
-    out += '"';
     const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype size = text.size();
+    out.reserve(size * 6 + 2); // the longest form of one unit is "\u001f"; a surrogate pair gives 4 bytes for 2
+    out.put('"');
     for (qsizetype i = 0; i < size; ++i) {
         char32_t c = units[i];
         if (c < 0x80) {
+            if (c >= 0x20 && c != u'"' && c != u'\\' && c != u'/') {
+                out.put(char(c));
+                continue;
+            }
+            out.put('\\');
             switch (c) {
             case u'"':
-                out += "\\\"";
-                break;
             case u'\\':
-                out += "\\\\";
-                break;
             case u'/':
-                out += "\\/";
+                out.put(char(c));
                 break;
             case u'\b':
-                out += "\\b";
+                out.put('b');
                 break;
             case u'\f':
-                out += "\\f";
+                out.put('f');
                 break;
             case u'\n':
-                out += "\\n";
+                out.put('n');
                 break;
             case u'\r':
-                out += "\\r";
+                out.put('r');
                 break;
             case u'\t':
-                out += "\\t";
+                out.put('t');
                 break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 0xF];
-                } else {
-                    out += char(c);
-                }
+                out.put("u00", 3);
+                out.put(hex[c >> 4]);
+                out.put(hex[c & 0xF]);
             }
             continue;
         }
@@ -129,18 +168,18 @@ void appendString(QByteArray &out, const QString &text)
         else if (QChar::isSurrogate(c))
             c = 0xFFFD; // a lone surrogate has no UTF-8 form
         if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
+            out.put(char(0xC0 | (c >> 6)));
         } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
+            out.put(char(0xE0 | (c >> 12)));
+            out.put(char(0x80 | ((c >> 6) & 0x3F)));
         } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
+            out.put(char(0xF0 | (c >> 18)));
+            out.put(char(0x80 | ((c >> 12) & 0x3F)));
+            out.put(char(0x80 | ((c >> 6) & 0x3F)));
         }
-        out += char(0x80 | (c & 0x3F));
+        out.put(char(0x80 | (c & 0x3F)));
     }
-    out += '"';
+    out.put('"');
 }
 
 QString quoted(QLatin1String key)
@@ -152,9 +191,9 @@ QString quoted(QLatin1String key)
 
 QByteArray dateText(const QDateTime &when)
 {
-    QByteArray out;
+    Writer out(32);
     appendDate(out, when);
-    return out;
+    return out.take();
 }
 
 std::optional<QDateTime> parseDate(QStringView text)
@@ -200,32 +239,31 @@ std::optional<QDateTime> parseDate(QStringView text)
 
 QByteArray encode(const QList<LedgerEntry> &entries)
 {
-    QByteArray out;
-    out.reserve(entries.size() * 400 + 2);
-    out += '[';
+    Writer out(entries.size() * 400 + 2);
+    out.literal("[");
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const LedgerEntry &entry = entries.at(i);
         if (i > 0)
-            out += ',';
+            out.literal(",");
         // Keys in sorted order.
-        out += "{\"cardName\":";
+        out.literal("{\"cardName\":");
         appendString(out, entry.cardName);
-        out += ",\"destinationPath\":";
+        out.literal(",\"destinationPath\":");
         appendString(out, entry.destinationPath);
-        out += ",\"offloadedAt\":\"";
+        out.literal(",\"offloadedAt\":\"");
         appendDate(out, entry.offloadedAt);
-        out += "\",\"sha256\":";
+        out.literal("\",\"sha256\":");
         appendString(out, entry.sha256);
-        out += ",\"size\":";
-        out += QByteArray::number(entry.size);
-        out += ",\"sourceKey\":";
+        out.literal(",\"size\":");
+        out.digits(entry.size, 1);
+        out.literal(",\"sourceKey\":");
         appendString(out, entry.sourceKey);
-        out += ",\"sourceRelativePath\":";
+        out.literal(",\"sourceRelativePath\":");
         appendString(out, entry.sourceRelativePath);
-        out += '}';
+        out.literal("}");
     }
-    out += ']';
-    return out;
+    out.literal("]");
+    return out.take();
 }
 
 std::optional<QList<LedgerEntry>> decode(const QByteArray &json, QString *error)
