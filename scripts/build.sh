@@ -11,4 +11,10 @@ if [[ ! -f $build/build.ninja ]]; then
   cmake -S "$here" -B "$build" -G Ninja -DORVEL_WERROR=$werror "$@"
 fi
 jobs=$(nproc)
-cmake --build "$build" -j "$jobs"
+if ! cmake --build "$build" -j "$jobs"; then
+  # A reused build folder can keep moc output from before a header gained Q_OBJECT, which fails at link time with
+  # undefined signals. Regenerating the moc output once tells that apart from a real error.
+  echo "Build failed; regenerating moc output and trying once more."
+  find "$build" -type d -name '*_autogen' -prune -exec rm -rf {} +
+  cmake --build "$build" -j "$jobs"
+fi
