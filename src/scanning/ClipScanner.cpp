@@ -85,6 +85,12 @@ private:
         QString path;     // relative to the root, as shown
     };
 
+    // A listing that fails part-way may hide footage, so even the card's own root is reported, as ".".
+    static QString shownPath(const Folder &folder)
+    {
+        return folder.path.isEmpty() ? QStringLiteral(".") : folder.path;
+    }
+
     void list(int rootFd, const Folder &folder, std::deque<Folder> &pending)
     {
         const int fd = folder.bytes.isEmpty()
@@ -94,16 +100,15 @@ private:
         if (!dir) {
             if (fd >= 0)
                 ::close(fd);
-            if (!folder.path.isEmpty())
-                m_result.unreadable.append(folder.path);
+            m_result.unreadable.append(shownPath(folder));
             return;
         }
         for (;;) {
             errno = 0;
             const dirent *entry = ::readdir(dir);
             if (!entry) {
-                if (errno != 0 && !folder.path.isEmpty())
-                    m_result.unreadable.append(folder.path);
+                if (errno != 0)
+                    m_result.unreadable.append(shownPath(folder));
                 break;
             }
             const QByteArray nameBytes(entry->d_name);
