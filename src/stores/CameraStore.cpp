@@ -102,31 +102,17 @@ Camera CameraStore::add(const QString &name, const QString &code)
 
 void CameraStore::rename(const QUuid &id, const QString &name)
 {
-    for (qsizetype i = 0; i < m_cameras.size(); ++i) {
-        if (m_cameras.at(i).id != id)
-            continue;
-        if (m_cameras.at(i).name == name)
-            return;
-        QList<Camera> cameras = m_cameras;
-        cameras[i].name = name;
-        setCameras(std::move(cameras));
+    if (auto edited = StoreRules::withMember(m_cameras, id, &Camera::name, name)) {
+        setCameras(std::move(*edited));
         save();
-        return;
     }
 }
 
 void CameraStore::setCode(const QUuid &id, const QString &code)
 {
-    for (qsizetype i = 0; i < m_cameras.size(); ++i) {
-        if (m_cameras.at(i).id != id)
-            continue;
-        if (m_cameras.at(i).code == code)
-            return;
-        QList<Camera> cameras = m_cameras;
-        cameras[i].code = code;
-        setCameras(std::move(cameras));
+    if (auto edited = StoreRules::withMember(m_cameras, id, &Camera::code, code)) {
+        setCameras(std::move(*edited));
         save();
-        return;
     }
 }
 

@@ -208,16 +208,9 @@ void DestinationStore::markUsed(const std::optional<QUuid> &id)
 
 void DestinationStore::rename(const QUuid &id, const QString &name)
 {
-    for (qsizetype i = 0; i < m_favorites.size(); ++i) {
-        if (m_favorites.at(i).id != id)
-            continue;
-        if (m_favorites.at(i).name == name)
-            return;
-        QList<FavoriteDestination> favorites = m_favorites;
-        favorites[i].name = name;
-        setFavorites(std::move(favorites));
+    if (auto edited = StoreRules::withMember(m_favorites, id, &FavoriteDestination::name, name)) {
+        setFavorites(std::move(*edited));
         save();
-        return;
     }
 }
 

@@ -81,16 +81,9 @@ void PresetStore::update(const OffloadPreset &preset)
 
 void PresetStore::rename(const QUuid &id, const QString &name)
 {
-    for (qsizetype i = 0; i < m_presets.size(); ++i) {
-        if (m_presets.at(i).id != id)
-            continue;
-        if (m_presets.at(i).name == name)
-            return;
-        QList<OffloadPreset> presets = m_presets;
-        presets[i].name = name;
-        setPresets(std::move(presets));
+    if (auto edited = StoreRules::withMember(m_presets, id, &OffloadPreset::name, name)) {
+        setPresets(std::move(*edited));
         save();
-        return;
     }
 }
 

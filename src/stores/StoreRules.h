@@ -3,10 +3,12 @@
 #include "platform/Text.h"
 
 #include <QList>
+#include <QUuid>
 #include <QString>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 
 // Rules the destination, camera and preset stores share.
@@ -40,6 +42,23 @@ QList<T> moveByOffsets(const QList<T> &list, const std::set<qsizetype> &offsets,
     for (qsizetype i = 0; i < moving.size(); ++i)
         rest.insert(at + i, moving.at(i));
     return rest;
+}
+
+// The list with `member` of the record `id` set to `value`; none when there is no such record or the value is the
+// same, so that callers publish and write only real changes.
+template<typename T, typename V>
+std::optional<QList<T>> withMember(const QList<T> &list, const QUuid &id, V T::*member, const V &value)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).id != id)
+            continue;
+        if (list.at(i).*member == value)
+            return std::nullopt;
+        QList<T> edited = list;
+        edited[i].*member = value;
+        return edited;
+    }
+    return std::nullopt;
 }
 
 } // namespace StoreRules
