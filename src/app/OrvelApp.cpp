@@ -1,6 +1,6 @@
 #include "app/OrvelApp.h"
 
-#include "scanning/Log.h"
+#include "platform/Log.h"
 
 #include <QApplication>
 

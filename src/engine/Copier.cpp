@@ -127,7 +127,7 @@ Paths pathsFor(const QString &source, const QString &destination)
     paths.folder = QFile::encodeName(finalInfo.absolutePath());
     paths.sourceName = QFileInfo(source).fileName();
     paths.finalName = finalInfo.fileName();
-    paths.partialName = paths.finalName + LegacyMigration::partialSuffix;
+    paths.partialName = paths.finalName + PartialSuffix::current;
     return paths;
 }
 
@@ -276,7 +276,7 @@ Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCal
 
 QString partialPath(const QString &finalPath)
 {
-    return finalPath + LegacyMigration::partialSuffix;
+    return finalPath + PartialSuffix::current;
 }
 
 Result copyAndVerify(const QString &source, const QString &destination, const BytesCallback &onBytes,

@@ -1,6 +1,5 @@
 #include "engine/NameBook.h"
 
-#include "engine/Copier.h"
 #include "platform/Text.h"
 #include "scanning/FileName.h"
 #include "scanning/PartialSuffix.h"
@@ -9,9 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
 
-NameBook::NameBook(OffloadPlanner::Lister existingNames) : m_existingNames(std::move(existingNames)) {}
+NameBook::NameBook(Lister existingNames) : m_existingNames(std::move(existingNames)) {}
 
 QString NameBook::key(const QString &text)
 {
@@ -32,7 +30,7 @@ QStringList NameBook::names(const QString &folder)
     QStringList found = m_existingNames ? m_existingNames(folder) : QStringList();
     QSet<QString> &taken = m_taken[folderKey];
     for (QString &name : found) {
-        name = LegacyMigration::withoutPartialSuffix(name);
+        name = PartialSuffix::removedFrom(name);
         taken.insert(key(name));
     }
     m_listed.insert(folderKey, found);
@@ -67,56 +65,3 @@ QString trimmingLeadingDotsAndSpaces(const QString &text)
     return text.mid(start);
 }
 
-namespace OffloadPlanner {
-
-namespace {
-
-bool somethingAt(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-bool taken(const QString &path)
-{
-    return somethingAt(path) || somethingAt(Copier::partialPath(path));
-}
-
-} // namespace
-
-Lister diskLister(const std::optional<QString> &root)
-{
-    auto cache = std::make_shared<ListingCache>();
-    return [root, cache](const QString &folder) -> QStringList {
-        if (!root)
-            return {};
-        if (const auto cached = cache->entries.constFind(folder); cached != cache->entries.constEnd())
-            return *cached;
-        const QString path = folder.isEmpty() ? *root : *root + u'/' + folder;
-        // A folder that does not exist yet or cannot be read holds nothing to avoid; the copy-time check still
-        // finds whatever is there.
-        const QStringList names =
-            QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-        cache->entries.insert(folder, names);
-        return names;
-    };
-}
-
-QString freeURL(const QString &target)
-{
-    if (!taken(target))
-        return target;
-    const QFileInfo info(target);
-    const QString name = info.fileName();
-    const QString ext = FileName::extension(name).toString();
-    const QString stem = FileName::stem(name).toString();
-    const QString folder = info.path();
-    const QString dotExt = ext.isEmpty() ? QString() : u'.' + ext;
-    for (qint64 n = 2;; ++n) {
-        const QString candidate = folder + u'/' + stem + u'_' + QString::number(n) + dotExt;
-        if (!taken(candidate))
-            return candidate;
-    }
-}
-
-} // namespace OffloadPlanner

@@ -1,5 +1,6 @@
 #include "engine/OffloadPlanner.h"
 
+#include "engine/Copier.h"
 #include "engine/SidecarMatcher.h"
 #include "engine/TemplateRenderer.h"
 #include "platform/Text.h"
@@ -7,10 +8,15 @@
 #include "scanning/FileName.h"
 #include "scanning/FormatFolder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace OffloadPlanner {
 
@@ -177,6 +183,18 @@ private:
     QList<PlannedFile> m_plan;
 };
 
+
+bool somethingAt(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool taken(const QString &path)
+{
+    return somethingAt(path) || somethingAt(Copier::partialPath(path));
+}
+
 } // namespace
 
 QList<PlannedFile> plan(const QList<Clip> &files, const NamingTemplates &naming, const NamingContext &context,
@@ -210,6 +228,41 @@ qint64 highestSequence(const QStringList &names, const QString &prefix, const QS
         best = std::max(best, rest.left(std::min<qsizetype>(digits, 9)).toLongLong());
     }
     return best;
+}
+
+Lister diskLister(const std::optional<QString> &root)
+{
+    auto cache = std::make_shared<ListingCache>();
+    return [root, cache](const QString &folder) -> QStringList {
+        if (!root)
+            return {};
+        if (const auto cached = cache->entries.constFind(folder); cached != cache->entries.constEnd())
+            return *cached;
+        const QString path = folder.isEmpty() ? *root : *root + u'/' + folder;
+        // A folder that does not exist yet or cannot be read holds nothing to avoid; the copy-time check still
+        // finds whatever is there.
+        const QStringList names =
+            QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        cache->entries.insert(folder, names);
+        return names;
+    };
+}
+
+QString freeURL(const QString &target)
+{
+    if (!taken(target))
+        return target;
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    const QString ext = FileName::extension(name).toString();
+    const QString stem = FileName::stem(name).toString();
+    const QString folder = info.path();
+    const QString dotExt = ext.isEmpty() ? QString() : u'.' + ext;
+    for (qint64 n = 2;; ++n) {
+        const QString candidate = folder + u'/' + stem + u'_' + QString::number(n) + dotExt;
+        if (!taken(candidate))
+            return candidate;
+    }
 }
 
 } // namespace OffloadPlanner

@@ -11,11 +11,30 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Gives every file of an offload its folder below the destination and a name that is free there: the folder
 // template's levels, one more level per file format (MP4, JPG) or "Proxies" / "Sidecars" for companions, and a name
 // from the file template whose sequence number continues after the highest already in the folder. Companions take
 // their main file's new name. Only reads the destination, through the lister.
 namespace OffloadPlanner {
+
+using Lister = NameBook::Lister;
+
+// What one lister has listed, by folder exactly as asked (case kept), failed listings included as empty.
+struct ListingCache
+{
+    QHash<QString, QStringList> entries;
+};
+
+// A lister over the real destination that reads each folder at most once; without a root it lists nothing.
+Lister diskLister(const std::optional<QString> &root);
+
+// The path to copy to: `target` itself when nothing is at it and no copy of it is in progress there, else the
+// first "<stem>_<n>.<ext>" (n = 2, 3, …) in the same folder that is free in the same sense. Anything counts as
+// being there, a folder or a dangling link too.
+QString freeURL(const QString &target);
+
 
 // Exactly one planned file per input file: each main file followed by its companions, in capture order.
 QList<PlannedFile> plan(const QList<Clip> &files, const NamingTemplates &naming, const NamingContext &context,

@@ -1,7 +1,7 @@
 #include "engine/Offloader.h"
 
 #include "engine/Copier.h"
-#include "engine/NameBook.h"
+#include "engine/OffloadPlanner.h"
 #include "scanning/FileName.h"
 
 #include <QDateTime>

@@ -3,22 +3,23 @@
 #include <QLatin1String>
 #include <QString>
 
-namespace LegacyMigration {
+// The mark on a copy that is still being written and verified.
+namespace PartialSuffix {
 
 // Appended to the whole name of a copy while it is written and verified; removed by the rename that finishes it.
-inline constexpr QLatin1String partialSuffix(".orvel-partial");
+inline constexpr QLatin1String current(".orvel-partial");
 // What the earlier product left on its unfinished copies.
-inline constexpr QLatin1String legacyPartialSuffix(".pimbrook-partial");
+inline constexpr QLatin1String legacy(".pimbrook-partial");
 
 // The name without a trailing ".orvel-partial", else without a trailing ".pimbrook-partial", else unchanged; at
 // most one suffix is removed.
-inline QString withoutPartialSuffix(const QString &name)
+inline QString removedFrom(const QString &name)
 {
-    if (name.endsWith(partialSuffix))
-        return name.chopped(partialSuffix.size());
-    if (name.endsWith(legacyPartialSuffix))
-        return name.chopped(legacyPartialSuffix.size());
+    if (name.endsWith(current))
+        return name.chopped(current.size());
+    if (name.endsWith(legacy))
+        return name.chopped(legacy.size());
     return name;
 }
 
-} // namespace LegacyMigration
+} // namespace PartialSuffix

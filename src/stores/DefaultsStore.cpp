@@ -1,6 +1,6 @@
 #include "stores/DefaultsStore.h"
 
-#include "scanning/Log.h"
+#include "platform/Log.h"
 
 #include <QDataStream>
 #include <QIODevice>

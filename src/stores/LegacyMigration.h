@@ -1,6 +1,5 @@
 #pragma once
 
-#include "scanning/PartialSuffix.h"
 #include "stores/Defaults.h"
 
 #include <QStringList>

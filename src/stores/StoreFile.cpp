@@ -1,6 +1,6 @@
 #include "stores/StoreFile.h"
 
-#include "scanning/Log.h"
+#include "platform/Log.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "platform/DesktopNotifications.h"
 #include "platform/Text.h"
-#include "scanning/Log.h"
+#include "platform/Log.h"
 #include "volumes/CameraMedia.h"
 #include "volumes/ImportHost.h"
 #include "volumes/ImportPromptPanel.h"

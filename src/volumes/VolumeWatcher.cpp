@@ -1,6 +1,6 @@
 #include "volumes/VolumeWatcher.h"
 
-#include "scanning/Log.h"
+#include "platform/Log.h"
 #include "volumes/MountSource.h"
 #include "volumes/SystemMountSource.h"
 #include "volumes/VolumePaths.h"

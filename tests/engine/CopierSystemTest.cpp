@@ -1,5 +1,5 @@
 #include "engine/Copier.h"
-#include "engine/NameBook.h"
+#include "engine/OffloadPlanner.h"
 
 #include "support/CardImage.h"
 #include "support/TestTree.h"

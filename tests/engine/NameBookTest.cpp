@@ -1,4 +1,5 @@
 #include "engine/NameBook.h"
+#include "engine/OffloadPlanner.h"
 
 #include "support/TestTree.h"
 

@@ -64,6 +64,6 @@ TEST(PartialSuffix, RemovesAtMostOneKnownSuffix)
         {"C0001.ORVEL-PARTIAL", "C0001.ORVEL-PARTIAL"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(LegacyMigration::withoutPartialSuffix(QLatin1String(c.name)), QLatin1String(c.expected)) << c.name;
-    EXPECT_EQ(QString(LegacyMigration::partialSuffix), QStringLiteral(".orvel-partial"));
+        EXPECT_EQ(PartialSuffix::removedFrom(QLatin1String(c.name)), QLatin1String(c.expected)) << c.name;
+    EXPECT_EQ(QString(PartialSuffix::current), QStringLiteral(".orvel-partial"));
 }

@@ -1,4 +1,4 @@
-#include "scanning/Log.h"
+#include "platform/Log.h"
 
 #include "platform/LogSink.h"
 #include "support/TestTree.h"

@@ -1,4 +1,4 @@
-#include "scanning/Log.h"
+#include "platform/Log.h"
 
 namespace Log {
 
