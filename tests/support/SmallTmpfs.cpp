@@ -1,0 +1,53 @@
+#include "support/SmallTmpfs.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+SmallTmpfs::SmallTmpfs(qint64 sizeBytes)
+{
+    if (::geteuid() != 0) {
+        m_unavailable = QStringLiteral("mounting a tmpfs needs root");
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",mode=0700";
+    if (::mount("orvel-test", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                options.constData())
+        != 0) {
+        m_unavailable = QStringLiteral("tmpfs could not be mounted: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    m_mounted = true;
+}
+
+SmallTmpfs::~SmallTmpfs()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+}
+
+void SmallTmpfs::fill(const QString &relative)
+{
+    const QByteArray file = QFile::encodeName(path(relative));
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const QByteArray block(4096, 'f');
+    for (;;) {
+        const ssize_t n = ::write(fd, block.constData(), size_t(block.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+    }
+    // Whatever a smaller piece can still take.
+    const char one = 'f';
+    while (::write(fd, &one, 1) == 1) {
+    }
+    ::close(fd);
+}
