@@ -1,5 +1,6 @@
 #include "engine/Copier.h"
 
+#include "platform/AtomicFile.h"
 #include "scanning/PartialSuffix.h"
 
 #include <QFile>
@@ -131,60 +132,6 @@ Paths pathsFor(const QString &source, const QString &destination)
     return paths;
 }
 
-// Where the file system refuses RENAME_NOREPLACE and has no hard links (exFAT and FAT through FUSE), the final name
-// is first claimed with an empty file created exclusively, and the partial file is renamed onto that claim only
-// while the claim is still the same empty file. Whatever appeared at the name before the claim stops the move; the
-// only thing the rename can replace is our own empty claim. Someone who writes into that claim in the instant
-// between the check and the rename could still lose those bytes; no exclusive rename exists there to close it.
-std::optional<CopierError> renameOntoClaim(const Paths &paths)
-{
-    Descriptor claim(::open(paths.final.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!claim.valid()) {
-        if (errno == EEXIST)
-            return CopierError{CopierError::destinationExists, paths.finalName};
-        return CopierError::fileFailure(paths.finalName, QStringLiteral("create"), errno);
-    }
-    struct stat claimed;
-    const auto stillOurClaim = [&] {
-        struct stat now;
-        return ::lstat(paths.final.constData(), &now) == 0 && S_ISREG(now.st_mode) && now.st_size == 0
-               && now.st_dev == claimed.st_dev && now.st_ino == claimed.st_ino;
-    };
-    if (::fstat(claim.get(), &claimed) != 0 || !stillOurClaim())
-        return CopierError{CopierError::destinationExists, paths.finalName};
-    if (::rename(paths.partial.constData(), paths.final.constData()) != 0) {
-        const int code = errno;
-        if (stillOurClaim())
-            ::unlink(paths.final.constData());
-        return CopierError::fileFailure(paths.partialName, QStringLiteral("rename"), code);
-    }
-    return std::nullopt;
-}
-
-// Gives the verified partial file its final name without ever replacing anything that is there.
-std::optional<CopierError> moveWithoutReplacing(const Paths &paths)
-{
-    if (::renameat2(AT_FDCWD, paths.partial.constData(), AT_FDCWD, paths.final.constData(), RENAME_NOREPLACE) == 0)
-        return std::nullopt;
-    if (errno == EEXIST)
-        return CopierError{CopierError::destinationExists, paths.finalName};
-    if (!oneOf(errno, {EINVAL, ENOSYS, EOPNOTSUPP}))
-        return CopierError::fileFailure(paths.partialName, QStringLiteral("rename"), errno);
-
-    // The file system refuses the flag (FUSE file systems such as exFAT, some network shares). A hard link is
-    // just as exclusive: it fails when the name exists.
-    if (::link(paths.partial.constData(), paths.final.constData()) == 0) {
-        // The copy is in place under its final name; a partial name left beside it only keeps that name taken.
-        ::unlink(paths.partial.constData());
-        return std::nullopt;
-    }
-    if (errno == EEXIST)
-        return CopierError{CopierError::destinationExists, paths.finalName};
-    if (!oneOf(errno, {EPERM, ENOSYS, EOPNOTSUPP, EMLINK}))
-        return CopierError::fileFailure(paths.partialName, QStringLiteral("rename"), errno);
-    return renameOntoClaim(paths);
-}
-
 // Makes the new name itself durable, not only the bytes behind it.
 std::optional<CopierError> flushFolder(const Paths &paths)
 {
@@ -265,8 +212,12 @@ Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCal
     if (readBack.digest != digest)
         return failure(CopierError{CopierError::checksumMismatch, paths.sourceName});
 
-    if (auto error = moveWithoutReplacing(paths))
-        return failure(std::move(*error));
+    // Never replaces anything at the final name, whatever the file system offers for that.
+    if (const int code = AtomicFile::moveWithoutReplacing(paths.partial, paths.final)) {
+        if (code == EEXIST)
+            return failure(CopierError{CopierError::destinationExists, paths.finalName});
+        return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("rename"), code));
+    }
     if (auto error = flushFolder(paths))
         return failure(std::move(*error));
     return Result{digest, std::nullopt};
