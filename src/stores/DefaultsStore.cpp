@@ -1,41 +1,19 @@
 #include "stores/DefaultsStore.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "stores/StoreFile.h"
 
 #include <QDataStream>
-#include <QIODevice>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
 
 constexpr char magic[] = "OrvelDefaults 1\n";
-
-bool readTyped(QIODevice &device, QSettings::SettingsMap &map)
-{
-    const QByteArray header = device.read(qint64(sizeof magic - 1));
-    if (header.isEmpty() && device.atEnd())
-        return true; // an empty file holds no keys
-    if (header != QByteArray(magic))
-        return false;
-    QDataStream stream(&device);
-    stream.setVersion(QDataStream::Qt_6_4);
-    QSettings::SettingsMap read;
-    stream >> read;
-    if (stream.status() != QDataStream::Ok)
-        return false;
-    map = read;
-    return true;
-}
-
-bool writeTyped(QIODevice &device, const QSettings::SettingsMap &map)
-{
-    if (device.write(magic, qint64(sizeof magic - 1)) != qint64(sizeof magic - 1))
-        return false;
-    QDataStream stream(&device);
-    stream.setVersion(QDataStream::Qt_6_4);
-    stream << map;
-    return stream.status() == QDataStream::Ok;
-}
+constexpr qsizetype magicSize = qsizetype(sizeof magic - 1);
 
 // Integers are kept as 64-bit values whatever C++ type they were assigned from, so that a reader never sees an int
 // where it expects a qint64 after a restart.
@@ -55,15 +33,47 @@ QVariant canonical(const QVariant &value)
 
 } // namespace
 
-QSettings::Format DefaultsStore::typedFormat()
+QByteArray DefaultsStore::encode(const QMap<QString, QVariant> &values)
 {
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("conf"), readTyped, writeTyped);
-    return format;
+    QByteArray bytes(magic, magicSize);
+    QDataStream stream(&bytes, QIODevice::WriteOnly | QIODevice::Append);
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream << values;
+    return bytes;
 }
 
-DefaultsStore::DefaultsStore(const QString &filePath)
-    : m_settings(filePath, typedFormat())
+std::optional<QMap<QString, QVariant>> DefaultsStore::decode(const QByteArray &bytes)
 {
+    if (bytes.isEmpty())
+        return QMap<QString, QVariant>(); // an empty file holds no keys
+    if (!bytes.startsWith(QByteArrayView(magic, magicSize)))
+        return std::nullopt;
+    QDataStream stream(bytes.sliced(magicSize));
+    stream.setVersion(QDataStream::Qt_6_4);
+    QMap<QString, QVariant> values;
+    stream >> values;
+    if (stream.status() != QDataStream::Ok)
+        return std::nullopt;
+    return values;
+}
+
+DefaultsStore::DefaultsStore(const QString &filePath) : m_path(filePath)
+{
+    QFile file(m_path);
+    if (!file.exists() && !QFileInfo(m_path).isSymLink())
+        return;
+    std::optional<QMap<QString, QVariant>> values;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            values = decode(bytes);
+    }
+    if (!values) {
+        m_readable = false;
+        m_setAsideFirst = true;
+        return;
+    }
+    m_values = std::move(*values);
 }
 
 QString DefaultsStore::filePathFor(const QString &product)
@@ -79,7 +89,7 @@ QString DefaultsStore::standardFilePath()
 
 QVariant DefaultsStore::object(const QString &key) const
 {
-    return m_settings.value(key);
+    return m_values.value(key);
 }
 
 void DefaultsStore::setObject(const QString &key, const QVariant &value)
@@ -88,24 +98,37 @@ void DefaultsStore::setObject(const QString &key, const QVariant &value)
         remove(key);
         return;
     }
-    m_settings.setValue(key, canonical(value));
+    m_values.insert(key, canonical(value));
     write();
 }
 
 void DefaultsStore::remove(const QString &key)
 {
-    m_settings.remove(key);
+    m_values.remove(key);
     write();
 }
 
 QStringList DefaultsStore::keys() const
 {
-    return m_settings.allKeys();
+    return m_values.keys();
 }
 
 void DefaultsStore::write()
 {
-    m_settings.sync();
-    if (m_settings.status() == QSettings::AccessError)
-        qCWarning(Log::app) << "Couldn't write the settings file" << m_settings.fileName();
+    const auto failed = [this](const QString &reason) {
+        m_lastError = reason;
+        qCWarning(Log::app) << "Couldn't write the settings file" << m_path << reason;
+    };
+    if (const auto failure = StoreFile::makeFolder(QFileInfo(m_path).absolutePath()))
+        return failed(*failure);
+    // The user's settings in a file this store could not read are kept, never overwritten.
+    if (m_setAsideFirst) {
+        const Expected<QString> aside = AtomicFile::setAside(m_path, u"unreadable", QDateTime::currentDateTimeUtc());
+        if (!aside && (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink()))
+            return failed(aside.error());
+        m_setAsideFirst = false;
+    }
+    if (const Expected<void> saved = AtomicFile::write(m_path, encode(m_values)); !saved)
+        return failed(saved.error());
+    m_lastError.clear();
 }

@@ -1,5 +1,7 @@
 #include "stores/LegacyMigration.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 #include "stores/DefaultsStore.h"
 #include "stores/StoreFile.h"
@@ -11,9 +13,13 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include <fcntl.h>
-#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace LegacyMigration {
 
@@ -27,26 +33,46 @@ bool lessByName(const QString &a, const QString &b)
     return Text::lessByCodePoint(Text::normalized(a), Text::normalized(b));
 }
 
-// Copies a file, a symbolic link (as a link) or a folder with everything in it, hidden items included.
-bool copyItem(const QString &from, const QString &to)
+// Copies a file, a symbolic link (as a link) or a folder with everything in it, hidden items included. A file's bytes
+// are written whole and flushed, each write checked: a copy that only looks complete would later be read as a
+// damaged store or ledger. Nothing, or the reason it failed.
+std::optional<QString> copyItem(const QString &from, const QString &to)
 {
     const QFileInfo info(from);
-    if (info.isSymLink())
-        return QFile::link(info.symLinkTarget(), to);
-    if (!info.isDir())
-        return QFile::copy(from, to);
-    if (!QDir().mkdir(to))
-        return false;
+    if (info.isSymLink()) {
+        if (QFile::link(info.symLinkTarget(), to))
+            return std::nullopt;
+        return QStringLiteral("The link “%1” couldn’t be copied.").arg(info.fileName());
+    }
+    if (!info.isDir()) {
+        QFile source(from);
+        if (!source.open(QIODevice::ReadOnly))
+            return source.errorString();
+        const QByteArray bytes = source.readAll();
+        if (source.error() != QFileDevice::NoError)
+            return source.errorString();
+        const Expected<void> written = AtomicFile::write(to, bytes);
+        return written ? std::nullopt : std::optional<QString>(written.error());
+    }
+    if (::mkdir(QFile::encodeName(to).constData(), 0777) != 0)
+        return QStringLiteral("The folder “%1” couldn’t be created (%2).")
+            .arg(QFileInfo(to).fileName(), QString::fromLocal8Bit(std::strerror(errno)));
     const QStringList names = QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return std::all_of(names.cbegin(), names.cend(),
-                       [&](const QString &name) { return copyItem(from + u'/' + name, to + u'/' + name); });
+    for (const QString &name : names) {
+        if (auto failure = copyItem(from + u'/' + name, to + u'/' + name))
+            return failure;
+    }
+    return std::nullopt;
 }
 
-bool moveWithoutReplacing(const QString &from, const QString &to)
+// Makes the new names durable before the flag that says the migration is done can be.
+void flushFolder(const QString &folder)
 {
-    return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                       RENAME_NOREPLACE)
-        == 0;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -69,10 +95,16 @@ QStringList copyFiles(const QString &source, const QString &destination)
             continue;
         const QString temporary = destination + QStringLiteral("/.") + name + QStringLiteral(".migrating-")
             + QUuid::createUuid().toString(QUuid::Id128);
-        if (copyItem(source + u'/' + name, temporary) && moveWithoutReplacing(temporary, target)) {
-            copied.append(name);
-            continue;
+        std::optional<QString> failure = copyItem(source + u'/' + name, temporary);
+        if (!failure) {
+            const Expected<void> moved = AtomicFile::moveWithoutReplacing(temporary, target);
+            if (moved) {
+                copied.append(name);
+                continue;
+            }
+            failure = moved.error();
         }
+        qCWarning(Log::app) << "Couldn't take over" << name << "from the earlier product:" << *failure;
         // A half copy would later be read as a damaged store or ledger: nothing of it stays.
         const QFileInfo left(temporary);
         if (left.isDir() && !left.isSymLink())
@@ -80,6 +112,8 @@ QStringList copyFiles(const QString &source, const QString &destination)
         else
             QFile::remove(temporary);
     }
+    if (!copied.isEmpty())
+        flushFolder(destination);
     return copied;
 }
 

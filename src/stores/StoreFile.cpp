@@ -1,5 +1,6 @@
 #include "stores/StoreFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 #include <QDateTime>
@@ -7,8 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
 
 StoreFile::StoreFile(QString path, bool escapeSlashes)
     : m_path(std::move(path))
@@ -68,30 +74,42 @@ std::optional<QJsonObject> StoreFile::read(QString *error)
     return document.object();
 }
 
+std::optional<QString> StoreFile::makeFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    int code = 0;
+    for (qsizetype end = 1; end <= path.size() && code == 0; ++end) {
+        if (end < path.size() && path.at(end) != '/')
+            continue;
+        if (::mkdir(path.left(end).constData(), 0777) != 0 && errno != EEXIST)
+            code = errno;
+    }
+    struct stat info;
+    if (code == 0 && ::stat(path.constData(), &info) != 0)
+        code = errno;
+    else if (code == 0 && !S_ISDIR(info.st_mode))
+        code = ENOTDIR;
+    if (code == 0)
+        return std::nullopt;
+    return QStringLiteral("The folder “%1” couldn’t be created (%2).")
+        .arg(folder, QString::fromLocal8Bit(std::strerror(code)));
+}
+
 std::optional<QString> StoreFile::setAside()
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int attempt = 1; attempt < 1000; ++attempt) {
-        QString candidate = m_path + QStringLiteral(".unreadable-") + stamp;
-        if (attempt > 1)
-            candidate += u'-' + QString::number(attempt);
-        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
-            continue;
-        QFile file(m_path);
-        if (!file.rename(candidate))
-            return QStringLiteral("The unreadable file couldn’t be set aside (%1).").arg(file.errorString());
-        m_setAsidePath = candidate;
-        qCWarning(Log::app) << "Set an unreadable store file aside as" << candidate;
-        return std::nullopt;
-    }
-    return QStringLiteral("The unreadable file couldn’t be set aside.");
+    const Expected<QString> aside = AtomicFile::setAside(m_path, u"unreadable", QDateTime::currentDateTimeUtc());
+    if (!aside)
+        return aside.error();
+    m_setAsidePath = QFileInfo(m_path).absoluteDir().filePath(*aside);
+    qCWarning(Log::app) << "Set an unreadable store file aside as" << m_setAsidePath;
+    return std::nullopt;
 }
 
 std::optional<QString> StoreFile::write(const QJsonObject &root)
 {
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("The folder “%1” couldn’t be created.").arg(folder);
+    if (auto failure = makeFolder(folder))
+        return failure;
     if (m_unreadable && exists()) {
         if (auto failure = setAside())
             return failure;
@@ -103,15 +121,7 @@ std::optional<QString> StoreFile::write(const QJsonObject &root)
     if (m_escapeSlashes)
         bytes.replace('/', "\\/"); // a "/" can only occur inside a string, where "\/" is its escaped form
 
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
+    if (const Expected<void> saved = AtomicFile::write(m_path, bytes); !saved)
+        return saved.error();
     return std::nullopt;
 }

@@ -18,6 +18,9 @@ public:
     // The folder of another product beside Orvel's, such as the earlier product's.
     static QString supportFolderOf(const QString &product);
     static QString defaultPath(const QString &fileName);
+    // Creates the folder and its parents as needed. Nothing when the folder is there, else the sentence with the
+    // system's reason (QDir::mkpath() does not say why).
+    static std::optional<QString> makeFolder(const QString &folder);
 
     const QString &path() const { return m_path; }
     bool exists() const;
