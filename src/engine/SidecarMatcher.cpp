@@ -18,10 +18,11 @@ QString directoryOf(const QString &relativePath)
     return slash < 0 ? QString() : relativePath.left(slash);
 }
 
-// Case-blind and blind to how accents were composed.
+// Case-blind and blind to how accents were composed. The folder and the stem are joined by "/", the one character
+// that no stem holds, so that no folder and stem can make another pair's key ("a/b|c" and "a|b/c" stay apart).
 QString keyOf(const QString &directory, QStringView stem)
 {
-    return Text::normalized(Text::lowercased(directory)) + u'|' + Text::normalized(Text::lowercased(stem.toString()));
+    return Text::normalized(Text::lowercased(directory)) + u'/' + Text::normalized(Text::lowercased(stem.toString()));
 }
 
 bool isMainFile(const Clip &clip, const FileRules &rules)

@@ -60,6 +60,10 @@ TEST(SidecarMatcher, MatchesCompanionsToTheirMainFiles)
         {"same folder below the root", {"DCIM/100/C0001.MP4", "dcim/100/c0001.xml"},
          {"dcim/100/c0001.xml > DCIM/100/C0001.MP4  sidecar"}},
         {"nothing to match", {"C0001.MP4", "C0002.XML", "M01.XML"}, {}},
+        // A "|" is as good a character in a name as any other: it never joins a folder to a stem.
+        {"a bar in a folder name", {"a|b/c.MP4", "a/b|c.XML"}, {}},
+        {"a bar in a stem", {"a/b|c.MP4", "a|b/c.XML"}, {}},
+        {"bars matched within one folder", {"a|b/c|d.MP4", "a|b/c|d.XML"}, {"a|b/c|d.XML > a|b/c|d.MP4  sidecar"}},
         {"separate audio and a file without an extension", {"C0001.MP4", "C0001.WAV", "C0001"},
          {"C0001 > C0001.MP4  main", "C0001.WAV > C0001.MP4  main"}},
         {"first main file wins a shared stem", {"C0001.MOV", "C0001.JPG", "C0001.XML"},
