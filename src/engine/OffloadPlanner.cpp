@@ -32,7 +32,7 @@ QString below(const QString &folder, const QString &level)
 
 QString lowerExtension(const QString &path)
 {
-    return Text::lowercased(FileName::extension(path).toString());
+    return TemplateRenderer::finishExtension(Text::lowercased(FileName::extension(path).toString()));
 }
 
 QString withExtension(const QString &stem, const QString &ext)
@@ -79,7 +79,7 @@ private:
         m_folderOf.insert(primary.relativePath, folder);
         QSet<QString> &inUse = m_formatFoldersIn[NameBook::key(folder)];
         const auto note = [&](const Clip &file) {
-            if (const auto format = FormatFolder::name(FileName::extension(file.relativePath).toString()))
+            if (const auto format = FormatFolder::name(lowerExtension(file.relativePath)))
                 inUse.insert(*format);
         };
         if (m_rules.role(primary.relativePath) == FileRole::main)

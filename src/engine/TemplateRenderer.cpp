@@ -4,6 +4,7 @@
 #include "scanning/FileName.h"
 #include "scanning/MediaCategory.h"
 #include "scanning/NameRules.h"
+#include "scanning/PartialSuffix.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -134,6 +135,19 @@ QString cutToBytes(const QString &name)
     return cut;
 }
 
+// A finished name must never look like a copy in progress: the name book and the copier take a name that ends in a
+// partial suffix for the unfinished copy of the name before it. Its "-" becomes "_" (case-blind, case kept).
+QString notLikeAPartial(QString name)
+{
+    for (const QLatin1String suffix : {PartialSuffix::current, PartialSuffix::legacy}) {
+        if (name.endsWith(suffix, Qt::CaseInsensitive)) {
+            name[name.size() - suffix.size() + suffix.indexOf(u'-')] = u'_';
+            break;
+        }
+    }
+    return name;
+}
+
 } // namespace
 
 const QString &joiners()
@@ -231,7 +245,12 @@ FileStem fileStem(const NamingTemplate &fileTemplate, const Clip &file, const Na
 QString finish(const QString &name)
 {
     const QString safe = cutToBytes(Text::leftGraphemes(NameRules::safeComponent(name), maxNameLength));
-    return safe.isEmpty() ? QStringLiteral("Untitled") : safe;
+    return safe.isEmpty() ? QStringLiteral("Untitled") : notLikeAPartial(safe);
+}
+
+QString finishExtension(const QString &ext)
+{
+    return ext.isEmpty() ? ext : notLikeAPartial(u'.' + ext).mid(1);
 }
 
 } // namespace TemplateRenderer

@@ -44,8 +44,12 @@ QString renderLevel(const TemplateLevel &parts, const Clip &file, const NamingCo
 FileStem fileStem(const NamingTemplate &fileTemplate, const Clip &file, const NamingContext &context,
                   const std::optional<QDateTime> &date = std::nullopt);
 
-// The final form of any rendered name: made safe, cut to maxNameLength characters, never empty ("Untitled").
+// The final form of any rendered name: made safe, cut to maxNameLength characters, never empty ("Untitled"), and
+// never ending in a partial suffix (".orvel-partial" becomes ".orvel_partial").
 QString finish(const QString &name);
+// The final form of a file's extension: one that would make the name end in a partial suffix ("orvel-partial",
+// "pimbrook-partial", any case) has its "-" turned into "_"; every other extension stays as it is.
+QString finishExtension(const QString &ext);
 
 // Digits of a sequence number, zero-padded on the left to at least the given width.
 QString sequenceText(qint64 sequence, int padding);

@@ -6,6 +6,8 @@
 
 #include <QTimeZone>
 
+#include <utility>
+
 namespace {
 
 // Names keep the zone that was current when the first name was rendered, so the zone is set before any test runs.
@@ -198,9 +200,21 @@ TEST_F(TemplateRendererTest, Finish)
         {QStringLiteral("..."), QStringLiteral("Untitled")},
         {QStringLiteral(" a/b "), QStringLiteral("a-b")},
         {QString(179, u'a') + QStringLiteral("  b"), QString(179, u'a') + u' '}, // nothing is trimmed after the cut
+        // A finished name never looks like a copy in progress.
+        {QStringLiteral("clip.orvel-partial"), QStringLiteral("clip.orvel_partial")},
+        {QStringLiteral("clip.mp4.ORVEL-Partial"), QStringLiteral("clip.mp4.ORVEL_Partial")},
+        {QStringLiteral("clip.pimbrook-partial"), QStringLiteral("clip.pimbrook_partial")},
+        // …also when the cut to length is what makes it end so.
+        {QString(166, u'a') + QStringLiteral(".orvel-partialxyz"), QString(166, u'a') + QStringLiteral(".orvel_partial")},
+        {QStringLiteral("clip.orvel-partial.mp4"), QStringLiteral("clip.orvel-partial.mp4")},
+        {QStringLiteral("orvel-partial"), QStringLiteral("orvel-partial")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TemplateRenderer::finish(c.in), c.out) << c.in.toStdString();
+    for (const auto &[ext, finished] : {std::pair{"orvel-partial", "orvel_partial"},
+                                        std::pair{"Pimbrook-Partial", "Pimbrook_Partial"}, std::pair{"mp4", "mp4"},
+                                        std::pair{"", ""}, std::pair{"partial", "partial"}})
+        EXPECT_EQ(TemplateRenderer::finishExtension(QString::fromLatin1(ext)), QString::fromLatin1(finished)) << ext;
 
     // 200 characters of a letter and a combining mark: cut between characters, never inside one, and short
     // enough in bytes that an extension and the partial suffix still fit in 255.
