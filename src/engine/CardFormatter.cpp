@@ -38,10 +38,18 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
     if (!bootFacts)
         return FormatOutcome::refusedWith(
             QStringLiteral("Orvel couldn’t check your startup disk, so it won’t format anything."));
-    const auto destinationFacts = destinationVolume ? facts(*destinationVolume) : std::nullopt;
+    // The destination's disk is read from its volume, else from the folder itself (the volume that holds it).
+    std::optional<DiskFacts> destinationFacts = destinationVolume ? facts(*destinationVolume) : std::nullopt;
+    if (!destinationFacts && destinationPath)
+        destinationFacts = facts(*destinationPath);
 
     if (auto refusal = FormatGuard::refusal(*cardFacts, card.url, bootFacts, destinationFacts, destinationPath))
         return FormatOutcome::refusedWith(*refusal);
+    // Erasing is the one thing that cannot be undone: a destination whose disk cannot be checked could be this
+    // very card, so nothing is erased without knowing.
+    if (!destinationFacts && (destinationVolume || destinationPath))
+        return FormatOutcome::refusedWith(QStringLiteral(
+            "Orvel couldn’t check the disk that holds your destination folder, so it won’t format anything."));
 
     const auto fileSystem = CardFileSystem::detect(cardFacts->filesystemType, cardFacts->filesystemName);
     if (!fileSystem) {

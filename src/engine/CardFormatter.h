@@ -12,7 +12,8 @@
 
 // Erases a fully offloaded card so that it is ready for the camera again: reads the facts of the card, the startup
 // disk and the destination, runs the format guard, keeps the card's file system, asks the caller's last re-check
-// and only then erases. Keeps nothing between calls. Blocking: call it from a worker thread.
+// and only then erases. Whatever cannot be checked (the card, the startup disk, a given destination) refuses the
+// erase. Keeps nothing between calls. Blocking: call it from a worker thread.
 class CardFormatter
 {
 public:

@@ -130,11 +130,46 @@ TEST(CardFormatter, AChangedCardIsNotErased)
     EXPECT_EQ(s.eraser->calls, 0);
 }
 
-TEST(CardFormatter, UnreadableDestinationFactsSkipTheirCheck)
+TEST(CardFormatter, ADestinationWhoseDiskCannotBeCheckedRefusesTheErase)
 {
+    const QString unchecked =
+        QStringLiteral("Orvel couldn’t check the disk that holds your destination folder, so it won’t format anything.");
+    Scene volumeOnly;
+    volumeOnly.destinationVolume = QStringLiteral("not-a-device");
+    volumeOnly.destinationPath = std::nullopt;
+    EXPECT_EQ(volumeOnly.format(), FormatOutcome::refusedWith(unchecked));
+    EXPECT_EQ(volumeOnly.eraser->calls, 0);
+
+    Scene neither;
+    neither.destinationVolume = QStringLiteral("not-a-device");
+    neither.destinationPath = QStringLiteral("not-a-path");
+    EXPECT_EQ(neither.format(), FormatOutcome::refusedWith(unchecked));
+    EXPECT_EQ(neither.readyChecks, 0);
+    EXPECT_EQ(neither.eraser->calls, 0);
+}
+
+TEST(CardFormatter, WithoutItsVolumeTheDestinationIsCheckedThroughItsFolder)
+{
+    // The folder's volume could not be told, but the folder is on another partition of the card's drive.
     Scene s;
-    s.destinationVolume = QStringLiteral("not-a-device");
-    EXPECT_EQ(s.format().kind, FormatOutcome::formatted);
+    FakeDevice second = s.cardPartition();
+    second.kname = QStringLiteral("sdb2");
+    second.mountPoint = QStringLiteral("/media/u/SECOND");
+    s.runner->disks[1].children.append(second);
+    s.destinationVolume = std::nullopt;
+    s.destinationPath = QStringLiteral("/media/u/SECOND/Shoots");
+    EXPECT_EQ(s.format(), FormatOutcome::refusedWith(
+                              QStringLiteral("Your destination folder is on the same drive as this card.")));
+    EXPECT_EQ(s.eraser->calls, 0);
+
+    Scene elsewhere;
+    elsewhere.destinationVolume = QStringLiteral("not-a-device");
+    EXPECT_EQ(elsewhere.format().kind, FormatOutcome::formatted) << "read from /media/u/Backup/Shoots";
+
+    Scene none;
+    none.destinationVolume = std::nullopt;
+    none.destinationPath = std::nullopt;
+    EXPECT_EQ(none.format().kind, FormatOutcome::formatted) << "no destination set: nothing to check";
 }
 
 TEST(CardFormatter, EraseEndsBecomeOutcomes)
