@@ -1,42 +1,64 @@
 #include "scanning/Ledger.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/Sha256.h"
 #include "scanning/LedgerFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
-
-#include <cerrno>
-#include <cstring>
+#include <QThread>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Moves `from` to `to` only if nothing is at `to`: a set-aside made earlier in the same second must survive.
-bool moveWithoutReplacing(const QString &from, const QString &to)
+std::optional<struct stat> statOf(const QString &path)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // File systems without the flag: an exclusive link, then the old name goes.
-    if (::link(source.constData(), target.constData()) != 0)
-        return false;
-    return ::unlink(source.constData()) == 0;
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status;
 }
 
 bool exists(const QString &path)
 {
-    struct stat status;
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return statOf(path).has_value();
+}
+
+QString journalPathFor(const QString &ledgerPath)
+{
+    const QFileInfo info(ledgerPath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".journal"));
+}
+
+// A regular file of the entry's size whose bytes have the entry's digest.
+bool holdsTheCopy(const QString &path, const LedgerEntry &entry)
+{
+    const auto status = statOf(path);
+    if (!status || !S_ISREG(status->st_mode) || status->st_size != entry.size)
+        return false;
+    const Expected<QString> digest = Sha256::ofFile(path);
+    return digest && *digest == entry.sha256;
+}
+
+bool isEmptyFile(const QString &path)
+{
+    const auto status = statOf(path);
+    return status && S_ISREG(status->st_mode) && status->st_size == 0;
+}
+
+void flushFolderOf(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -47,27 +69,28 @@ QString Ledger::defaultFilePath()
 }
 
 Ledger::Ledger(const QString &filePath, Clock clock, QObject *parent)
-    : QObject(parent), m_filePath(filePath), m_clock(std::move(clock))
+    : QObject(parent),
+      m_filePath(filePath),
+      m_clock(std::move(clock)),
+      m_journal(std::make_unique<CopyJournal>(journalPathFor(filePath)))
 {
     load();
+    // Nobody can have listened yet: what load found is the starting state, not a change.
+    m_publishedError = m_lastError;
+    m_writer = std::jthread([this](std::stop_token stop) { writerLoop(stop); });
 }
 
 Ledger::~Ledger()
 {
-    flush();
+    if (!waitForSaved())
+        qWarning("The ledger’s last changes could not be saved: %s", qPrintable(lastError()));
+    m_writer.request_stop();
+    m_writer.join();
 }
 
 QDateTime Ledger::now() const
 {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
-}
-
-void Ledger::setLastError(const QString &text)
-{
-    if (text == m_lastError)
-        return;
-    m_lastError = text;
-    Q_EMIT lastErrorChanged();
 }
 
 void Ledger::load()
@@ -81,8 +104,7 @@ void Ledger::load()
         if (file.error() == QFileDevice::NoError) {
             std::optional<QList<LedgerEntry>> decoded = LedgerFile::decode(data, &description);
             if (decoded) {
-                m_entries = std::move(*decoded);
-                Q_EMIT entriesChanged();
+                m_entries = LedgerEntries(*decoded);
                 return;
             }
         } else {
@@ -93,77 +115,231 @@ void Ledger::load()
     }
     file.close();
 
-    QString stamp = QString::fromLatin1(LedgerFile::dateText(now()));
-    stamp.replace(u':', u'-');
-    const QString asideName = QFileInfo(m_filePath).fileName() + QStringLiteral(".corrupt-") + stamp;
-    const QString asidePath = QFileInfo(m_filePath).dir().filePath(asideName);
-    if (moveWithoutReplacing(m_filePath, asidePath)) {
-        setLastError(QStringLiteral("Couldn’t read the ledger (") + description +
-                     QStringLiteral("). The old file was kept as ") + asideName + u'.');
+    const Expected<QString> aside = AtomicFile::setAside(m_filePath, u"corrupt", now());
+    if (aside) {
+        m_lastError = QStringLiteral("Couldn’t read the ledger (") + description +
+                      QStringLiteral("). The old file was kept as ") + *aside + u'.';
     } else {
         m_saveBlocked = true;
-        setLastError(QStringLiteral("Couldn’t read the ledger, and couldn’t set it aside. Orvel won’t overwrite it."));
+        m_lastError = QStringLiteral("Couldn’t read the ledger, and couldn’t set it aside. Orvel won’t overwrite it.");
     }
 }
 
-void Ledger::save()
+// Runs on the ledger's own thread: takes the newest state, encodes it and writes it while callers go on, and tells
+// the journal which copies are now safely recorded.
+void Ledger::writerLoop(std::stop_token stop)
+{
+    std::unique_lock lock(m_mutex);
+    QList<std::pair<quint64, QString>> unsettled; // ids added, by the version that added them
+    quint64 listedUpTo = 0;
+    for (;;) {
+        const bool work = m_changed.wait(lock, stop, [this] {
+            return m_requestedVersion > m_savedVersion && m_requestedVersion != m_failedVersion;
+        });
+        if (!work)
+            return;
+        LedgerEntries snapshot = m_entries;
+        const quint64 version = m_version;
+        const std::optional<QDateTime> requestedAt = m_throttleFrom;
+        lock.unlock();
+
+        // Entries added since the last pass are the end of the list unless something was removed meanwhile; the
+        // journal only needs the ids of copies it still holds notes for, so an over-count does no harm.
+        for (const LedgerEntry &entry : snapshot.last(qsizetype(version - listedUpTo)))
+            unsettled.append({version, entry.id()});
+        listedUpTo = version;
+        QByteArray bytes = LedgerFile::encode(snapshot.toList());
+        snapshot = {};
+        Expected<void> written = QDir().mkpath(QFileInfo(m_filePath).absolutePath())
+                                     ? AtomicFile::write(m_filePath, bytes)
+                                     : Expected<void>(Failure{QStringLiteral("couldn’t create the folder ") +
+                                                              QFileInfo(m_filePath).absolutePath()});
+        bytes = {};
+
+        if (written) {
+            // Before anyone learns that the save is done, so that a waiter finds the journal as small as it gets.
+            QSet<QString> settled;
+            for (const auto &[addedIn, id] : std::as_const(unsettled)) {
+                if (addedIn <= version)
+                    settled.insert(id);
+            }
+            unsettled.removeIf([version](const auto &item) { return item.first <= version; });
+            if (!settled.isEmpty())
+                m_journal->settle(settled);
+        }
+        lock.lock();
+        if (written) {
+            m_savedVersion = std::max(m_savedVersion, version);
+            m_lastSaveAt = requestedAt;
+            setLastErrorLocked(QString());
+        } else {
+            m_failedVersion = version;
+            // A later deferred add must try again rather than wait out the throttle behind a failure.
+            m_throttleFrom.reset();
+            setLastErrorLocked(QStringLiteral("Couldn’t save the ledger: ") + written.error());
+        }
+        m_changed.notify_all();
+    }
+}
+
+void Ledger::requestSaveLocked(std::unique_lock<std::mutex> &)
 {
     if (m_saveBlocked)
         return;
-    const QFileInfo info(m_filePath);
-    if (!QDir().mkpath(info.absolutePath())) {
-        m_hasUnsavedChanges = true;
-        setLastError(QStringLiteral("Couldn’t save the ledger: couldn’t create the folder ") + info.absolutePath());
+    m_throttleFrom = now();
+    m_requestedVersion = m_version;
+    m_failedVersion = 0;
+    m_changed.notify_all();
+}
+
+void Ledger::setLastErrorLocked(const QString &text)
+{
+    if (text == m_lastError)
+        return;
+    m_lastError = text;
+    if (!m_errorAnnouncePending) {
+        m_errorAnnouncePending = true;
+        QMetaObject::invokeMethod(this, &Ledger::publish, Qt::QueuedConnection);
+    }
+}
+
+// Tells watchers on the ledger's own thread; from any other thread the news is posted there once.
+void Ledger::announce(bool entries)
+{
+    if (QThread::currentThread() == thread()) {
+        if (entries)
+            Q_EMIT entriesChanged();
+        publish();
         return;
     }
-    // Written to a temporary file beside it and renamed over it, so the file is always one whole ledger.
-    QSaveFile file(m_filePath);
-    const QByteArray data = LedgerFile::encode(m_entries);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        const QString description = file.errorString();
-        file.cancelWriting();
-        // Still unsaved, so that the flush at the end of an offload tries once more.
-        m_hasUnsavedChanges = true;
-        setLastError(QStringLiteral("Couldn’t save the ledger: ") + description);
-        return;
-    }
-    m_lastSaveAt = now();
-    m_hasUnsavedChanges = false;
-    setLastError(QString());
+    std::unique_lock lock(m_mutex);
+    const bool posted = m_entriesAnnouncePending || m_errorAnnouncePending;
+    m_entriesAnnouncePending = m_entriesAnnouncePending || entries;
+    lock.unlock();
+    if (!posted)
+        QMetaObject::invokeMethod(this, &Ledger::publish, Qt::QueuedConnection);
+}
+
+void Ledger::publish()
+{
+    std::unique_lock lock(m_mutex);
+    const bool entries = std::exchange(m_entriesAnnouncePending, false);
+    m_errorAnnouncePending = false;
+    const bool error = m_publishedError != m_lastError;
+    m_publishedError = m_lastError;
+    lock.unlock();
+    if (entries)
+        Q_EMIT entriesChanged();
+    if (error)
+        Q_EMIT lastErrorChanged();
+}
+
+LedgerEntries Ledger::snapshot() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_entries;
+}
+
+QList<LedgerEntry> Ledger::entries() const
+{
+    std::unique_lock lock(m_mutex);
+    if (m_listed && m_listed->first == m_version)
+        return m_listed->second;
+    const LedgerEntries copy = m_entries;
+    const quint64 version = m_version;
+    lock.unlock();
+    QList<LedgerEntry> all = copy.toList();
+    lock.lock();
+    if (version == m_version)
+        m_listed.emplace(version, all);
+    return all;
+}
+
+qsizetype Ledger::count() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_entries.size();
+}
+
+QString Ledger::lastError() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lastError;
+}
+
+std::optional<QDateTime> Ledger::lastSaveAt() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lastSaveAt;
+}
+
+bool Ledger::hasUnsavedChanges() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_version > m_savedVersion;
+}
+
+bool Ledger::saveBlocked() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_saveBlocked;
 }
 
 void Ledger::add(const LedgerEntry &entry, bool deferSave)
 {
+    std::unique_lock lock(m_mutex);
     m_entries.append(entry);
-    Q_EMIT entriesChanged();
+    ++m_version;
     // A last save dated in the future (the clock was set back) counts as recent.
-    if (deferSave && m_lastSaveAt && m_lastSaveAt->msecsTo(now()) < saveThrottleMsecs) {
-        m_hasUnsavedChanges = true;
-        return;
-    }
-    save();
+    const bool deferred = deferSave && m_throttleFrom && m_throttleFrom->msecsTo(now()) < saveThrottleMsecs;
+    if (!deferred)
+        requestSaveLocked(lock);
+    lock.unlock();
+    announce(true);
 }
 
 void Ledger::flush()
 {
-    if (m_hasUnsavedChanges)
-        save();
+    std::unique_lock lock(m_mutex);
+    if (m_version > m_savedVersion)
+        requestSaveLocked(lock);
+}
+
+bool Ledger::waitForSaved(QDeadlineTimer deadline)
+{
+    std::unique_lock lock(m_mutex);
+    const quint64 target = m_version;
+    if (target > m_savedVersion)
+        requestSaveLocked(lock);
+    const auto done = [this, target] {
+        return m_saveBlocked || m_savedVersion >= target || m_failedVersion >= target;
+    };
+    if (deadline.isForever())
+        m_changed.wait(lock, done);
+    else
+        m_changed.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), done);
+    const bool saved = m_savedVersion >= target;
+    lock.unlock();
+    if (QThread::currentThread() == thread())
+        publish();
+    return saved;
 }
 
 QHash<QString, LedgerEntry> Ledger::entriesByKey() const
 {
+    const LedgerEntries all = snapshot();
     QHash<QString, LedgerEntry> byKey;
-    byKey.reserve(m_entries.size());
-    for (const LedgerEntry &entry : m_entries)
-        byKey.insert(entry.sourceKey, entry);
+    byKey.reserve(all.size());
+    all.forEach([&byKey](const LedgerEntry &entry) { byKey.insert(entry.sourceKey, entry); });
     return byKey;
 }
 
 qsizetype Ledger::entryCount(const QString &volumeIdentity) const
 {
     const QString prefix = volumeIdentity + u'|';
-    return std::count_if(m_entries.cbegin(), m_entries.cend(),
-                         [&prefix](const LedgerEntry &entry) { return entry.sourceKey.startsWith(prefix); });
+    qsizetype count = 0;
+    snapshot().forEach([&](const LedgerEntry &entry) { count += entry.sourceKey.startsWith(prefix) ? 1 : 0; });
+    return count;
 }
 
 qsizetype Ledger::forget(const QString &volumeIdentity)
@@ -179,10 +355,78 @@ void Ledger::forget(const LedgerEntry &entry)
 
 qsizetype Ledger::remove(const std::function<bool(const LedgerEntry &)> &matches)
 {
+    std::unique_lock lock(m_mutex);
     const qsizetype removed = m_entries.removeIf(matches);
     if (removed == 0)
         return 0;
-    Q_EMIT entriesChanged();
-    save();
+    ++m_version;
+    requestSaveLocked(lock);
+    lock.unlock();
+    announce(true);
     return removed;
+}
+
+CopyJournal::Recovery Ledger::recoverInterruptedCopies()
+{
+    CopyJournal::Recovery recovery;
+    const QList<CopyJournal::Leftover> leftovers = m_journal->leftovers();
+    if (leftovers.isEmpty())
+        return recovery;
+    QSet<QString> recorded;
+    for (const LedgerEntry &entry : entries())
+        recorded.insert(entry.id());
+
+    const auto removeFile = [&recovery](const QString &path) {
+        if (::unlink(QFile::encodeName(path).constData()) == 0)
+            recovery.removed.append(path);
+        else
+            recovery.failures.append(QStringLiteral("Couldn’t remove ") + path + QStringLiteral(": ") +
+                                     QString::fromLocal8Bit(std::strerror(errno)) + u'.');
+    };
+    const auto record = [this, &recovery, &recorded](const LedgerEntry &entry) {
+        add(entry, true);
+        recorded.insert(entry.id());
+        recovery.recorded.append(entry);
+    };
+
+    for (const CopyJournal::Leftover &leftover : leftovers) {
+        const bool partialThere = exists(leftover.partialPath);
+        if (!leftover.intent) {
+            // Killed while the copy was written: the partial file is ours and half made.
+            if (partialThere)
+                removeFile(leftover.partialPath);
+            continue;
+        }
+        const LedgerEntry &entry = *leftover.intent;
+        const QString &finalPath = entry.destinationPath;
+        if (recorded.contains(entry.id()) || holdsTheCopy(finalPath, entry)) {
+            // The copy took its final name; at most the ledger had not saved it, or a partial name was left
+            // beside it by the link fallback.
+            if (!recorded.contains(entry.id()))
+                record(entry);
+            if (partialThere)
+                removeFile(leftover.partialPath);
+            continue;
+        }
+        if (!partialThere)
+            continue; // neither the copy nor its partial file: nothing of ours is there
+        if (holdsTheCopy(leftover.partialPath, entry)) {
+            // Verified, then killed before or during the rename. An empty file at the final name while the partial
+            // file is still there is the claim the exclusive-rename fallback makes: ours to remove.
+            if (entry.size > 0 && isEmptyFile(finalPath))
+                removeFile(finalPath);
+            if (AtomicFile::moveWithoutReplacing(leftover.partialPath, finalPath)) {
+                flushFolderOf(finalPath);
+                record(entry);
+                continue;
+            }
+        }
+        removeFile(leftover.partialPath);
+    }
+    // The notes may go only once the ledger holds what they stood for.
+    if (waitForSaved())
+        m_journal->dropLeftovers();
+    else
+        recovery.failures.append(lastError());
+    return recovery;
 }

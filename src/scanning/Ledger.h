@@ -1,19 +1,31 @@
 #pragma once
 
+#include "scanning/CopyJournal.h"
+#include "scanning/LedgerEntries.h"
 #include "scanning/LedgerEntry.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 // Orvel's memory of every verified copy, kept in one JSON file that is rewritten whole, atomically, on every save.
-// A main-thread object. An unreadable file is set aside, never overwritten; if it cannot be set aside the ledger
-// stops writing for the rest of the run.
+// An unreadable file is set aside, never overwritten; if it cannot be set aside the ledger stops writing for the rest
+// of the run.
+//
+// Safe to use from any thread: an offload hands its records straight to the ledger from the copying thread, so no
+// record depends on the main event loop still running. Saves are encoded and written in order by a writer thread of
+// the ledger's own; callers never wait for the disk unless they ask to (waitForSaved). The signals are emitted on
+// the thread the ledger lives in.
 class Ledger : public QObject
 {
     Q_OBJECT
@@ -29,51 +41,85 @@ public:
     // "~/.local/share/Orvel/ledger.json".
     static QString defaultFilePath();
 
-    // Loads the file at once. `clock` stands in for the current time (tests).
+    // Loads the file at once, on the calling thread. `clock` stands in for the current time (tests).
     explicit Ledger(const QString &filePath, Clock clock = {}, QObject *parent = nullptr);
-    // Writes whatever is still unsaved: a deferred or failed write must not take verified copies with it.
+    // Writes whatever is still unsaved and waits for it: a deferred or failed write must not take verified copies
+    // with it.
     ~Ledger() override;
 
-    const QList<LedgerEntry> &entries() const { return m_entries; }
-    qsizetype count() const { return m_entries.size(); }
+    // A copy of every entry in order. Built on the caller's thread once per change, never under the ledger's lock.
+    QList<LedgerEntry> entries() const;
+    qsizetype count() const;
     // The last read or write failure as the user reads it; empty when there is none.
-    QString lastError() const { return m_lastError; }
+    QString lastError() const;
     QString filePath() const { return m_filePath; }
-    std::optional<QDateTime> lastSaveAt() const { return m_lastSaveAt; }
-    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
-    bool saveBlocked() const { return m_saveBlocked; }
+    // When the last save that succeeded was asked for.
+    std::optional<QDateTime> lastSaveAt() const;
+    // Something added or removed is not on disk yet (its save may be under way).
+    bool hasUnsavedChanges() const;
+    bool saveBlocked() const;
 
-    // Appends the entry and writes the file, unless `deferSave` is set and the last write was less than two
-    // seconds ago (or lies in the future), in which case the ledger is only marked unsaved.
+    // Appends the entry and has the file written, unless `deferSave` is set and the last write was asked for less
+    // than two seconds ago (or lies in the future), in which case the ledger is only marked unsaved.
     void add(const LedgerEntry &entry, bool deferSave);
-    // Writes the file if anything is unsaved.
+    // Has the file written if anything is unsaved; returns at once.
     void flush();
+    // Flushes, then waits until everything changed before the call is on disk, or its write failed, or the deadline
+    // passed. True when it is on disk. For shutdown and tests: never on the main thread while it has work to do.
+    [[nodiscard]] bool waitForSaved(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
     // Entries by source key; the entry recorded later wins.
     QHash<QString, LedgerEntry> entriesByKey() const;
     // Entries whose source key begins with the identity and "|".
     qsizetype entryCount(const QString &volumeIdentity) const;
-    // Removes a card's entries and writes at once; returns how many went.
+    // Removes a card's entries and has the file written; returns how many went.
     qsizetype forget(const QString &volumeIdentity);
     // Removes every entry equal to `entry` in all fields.
     void forget(const LedgerEntry &entry);
+
+    // The copies under way, noted beside the ledger ("<ledger name>.journal").
+    CopyJournal &journal() { return *m_journal; }
+    // Finishes or cleans up what an earlier run that was killed left behind (see CopyJournal). Reads files back, so
+    // it belongs off the main thread; run it before offloads start.
+    CopyJournal::Recovery recoverInterruptedCopies();
 
 Q_SIGNALS:
     void entriesChanged();
     void lastErrorChanged();
 
 private:
+    struct State;
+
     void load();
-    void save();
+    LedgerEntries snapshot() const;
+    void writerLoop(std::stop_token stop);
+    void requestSaveLocked(std::unique_lock<std::mutex> &lock);
     qsizetype remove(const std::function<bool(const LedgerEntry &)> &matches);
-    void setLastError(const QString &text);
+    void setLastErrorLocked(const QString &text);
+    void announce(bool entries);
+    void publish();
     QDateTime now() const;
 
-    QList<LedgerEntry> m_entries;
-    QString m_lastError;
     const QString m_filePath;
     const Clock m_clock;
+    std::unique_ptr<CopyJournal> m_journal;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    LedgerEntries m_entries;
+    mutable std::optional<std::pair<quint64, QList<LedgerEntry>>> m_listed; // entries() of one version
+    quint64 m_version = 0;          // bumped by every change of m_entries
+    quint64 m_savedVersion = 0;     // the version on disk
+    quint64 m_requestedVersion = 0; // the version the writer is asked to reach
+    quint64 m_failedVersion = 0;    // the last version whose write failed; not tried again until asked anew
+    std::optional<QDateTime> m_throttleFrom;
     std::optional<QDateTime> m_lastSaveAt;
-    bool m_hasUnsavedChanges = false;
     bool m_saveBlocked = false;
+    QString m_lastError;
+    // What the signals last told, so that posted and direct announcements never repeat themselves.
+    QString m_publishedError;
+    bool m_entriesAnnouncePending = false;
+    bool m_errorAnnouncePending = false;
+
+    std::jthread m_writer; // last: started once everything above exists, stopped first
 };

@@ -1,4 +1,5 @@
 #include "scanning/Ledger.h"
+#include "scanning/LedgerEntries.h"
 #include "scanning/LedgerFile.h"
 
 #include "QtPrinters.h"
@@ -143,6 +144,7 @@ TEST(Ledger, MissingFileStaysAbsentUntilTheFirstAdd)
     EXPECT_TRUE(ledger.lastError().isEmpty());
     EXPECT_FALSE(QFile::exists(path));
     ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("a.mp4")), true);
+    ASSERT_TRUE(ledger.waitForSaved());
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(Ledger(path).entries(), ledger.entries());
 }
@@ -168,6 +170,7 @@ TEST(Ledger, UnreadableFilesAreSetAsideAndANewOneStarted)
 
         QSignalSpy errorChanged(&ledger, &Ledger::lastErrorChanged);
         ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("a.mp4")), true);
+        ASSERT_TRUE(ledger.waitForSaved());
         EXPECT_TRUE(ledger.lastError().isEmpty());
         EXPECT_EQ(errorChanged.count(), 1);
         EXPECT_EQ(Ledger(path).entries().size(), 1);
@@ -192,6 +195,7 @@ TEST(Ledger, BlockedForGoodWhenTheFileCannotBeSetAside)
     ledger.flush();
     EXPECT_EQ(ledger.forget(QStringLiteral("CARD")), 2);
     ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("c.mp4")), false);
+    EXPECT_FALSE(ledger.waitForSaved());
     EXPECT_EQ(ledger.entries().size(), 1); // kept in memory
     EXPECT_EQ(read(path), QByteArray("not json"));
     EXPECT_EQ(read(aside), QByteArray("older"));
@@ -208,6 +212,7 @@ TEST(Ledger, SaveThrottleWithAFakeClock)
     const auto stored = [&path] { return Ledger(path).entries().size(); };
 
     ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("1")), true); // nothing saved yet in this run
+    ASSERT_TRUE(ledger.waitForSaved());
     EXPECT_EQ(stored(), 1);
     EXPECT_EQ(ledger.lastSaveAt(), clock.now);
 
@@ -218,16 +223,19 @@ TEST(Ledger, SaveThrottleWithAFakeClock)
 
     clock.now = march14.addMSecs(2500);
     ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("3")), true);
+    ASSERT_TRUE(ledger.waitForSaved());
     EXPECT_EQ(stored(), 3);
     EXPECT_FALSE(ledger.hasUnsavedChanges());
     EXPECT_EQ(ledger.lastSaveAt(), clock.now);
 
     clock.now = march14.addSecs(10);
     ledger.flush(); // nothing pending: no write
+    ASSERT_TRUE(ledger.waitForSaved());
     EXPECT_EQ(ledger.lastSaveAt(), march14.addMSecs(2500));
 
     clock.now = march14.addMSecs(10100);
     ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("4")), false); // not deferred: always written
+    ASSERT_TRUE(ledger.waitForSaved());
     EXPECT_EQ(stored(), 4);
 
     // The clock was set back: the last save lies in the future and counts as recent.
@@ -236,7 +244,7 @@ TEST(Ledger, SaveThrottleWithAFakeClock)
     clock.now = march14.addSecs(11);
     ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("6")), true);
     EXPECT_EQ(stored(), 4);
-    ledger.flush();
+    ASSERT_TRUE(ledger.waitForSaved()); // flushes
     EXPECT_EQ(stored(), 6);
     EXPECT_FALSE(ledger.hasUnsavedChanges());
 }
@@ -253,6 +261,7 @@ TEST(Ledger, LookupsCountsAndForgetting)
     const LedgerEntry other = entry(QStringLiteral("CARD2"), QStringLiteral("a.mp4"));
     for (const LedgerEntry &e : {first, again, other, first})
         ledger.add(e, false);
+    ASSERT_TRUE(ledger.waitForSaved());
 
     EXPECT_EQ(ledger.entriesByKey().value(first.sourceKey), first); // the later entry wins
     EXPECT_EQ(ledger.entriesByKey().size(), 2);
@@ -273,6 +282,7 @@ TEST(Ledger, LookupsCountsAndForgetting)
     EXPECT_EQ(ledger.entries(), (QList<LedgerEntry>{again, other}));
     EXPECT_EQ(ledger.forget(QStringLiteral("CARD")), 1);
     EXPECT_EQ(ledger.entries(), QList<LedgerEntry>{other});
+    ASSERT_TRUE(ledger.waitForSaved());
     EXPECT_EQ(Ledger(path).entries(), QList<LedgerEntry>{other});
 }
 
@@ -282,6 +292,7 @@ TEST(Ledger, AFailedSaveKeepsEntriesAndTriesAgain)
     folder.write(QStringLiteral("blocker"), "a file where a folder should be");
     Ledger ledger(folder.path(QStringLiteral("blocker/Orvel/ledger.json")));
     ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("a.mp4")), true);
+    EXPECT_FALSE(ledger.waitForSaved());
     EXPECT_TRUE(ledger.lastError().startsWith(QStringLiteral("Couldn’t save the ledger: ")))
         << ledger.lastError().toStdString();
     EXPECT_FALSE(ledger.lastSaveAt());
@@ -305,10 +316,11 @@ TEST(Ledger, EntriesWhoseWriteWasDeferredOrFailedAreNotLost)
     const QString blocked = folder.path(QStringLiteral("blocker/Orvel/ledger.json"));
     Ledger ledger(blocked, clock.clock());
     ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("a.mp4")), true);
+    EXPECT_FALSE(ledger.waitForSaved());
     EXPECT_FALSE(ledger.lastError().isEmpty());
     EXPECT_TRUE(ledger.hasUnsavedChanges());
     ASSERT_TRUE(QFile::remove(folder.path(QStringLiteral("blocker"))));
-    ledger.flush();
+    ASSERT_TRUE(ledger.waitForSaved()); // the flush at the end of an offload tries again
     EXPECT_EQ(ledger.lastError(), QString());
     EXPECT_EQ(Ledger(blocked).entries().size(), 1);
 }
@@ -321,4 +333,28 @@ TEST(LedgerEntry, CategoryByCopyElseSource)
     EXPECT_EQ(e.category(), MediaCategory::photo);
     e.destinationPath = QStringLiteral("/dst.wav/noext");
     EXPECT_EQ(e.category(), MediaCategory::video);
+}
+
+TEST(LedgerEntries, BehavesAsOneListAcrossBlocks)
+{
+    QList<LedgerEntry> model;
+    LedgerEntries blocks;
+    const qsizetype count = 2 * LedgerEntries::blockSize + 7;
+    for (qsizetype i = 0; i < count; ++i) {
+        model.append(entry(QStringLiteral("CARD"), QString::number(i)));
+        blocks.append(model.last());
+    }
+    const LedgerEntries taken = blocks; // a snapshot stays as it was
+    blocks.append(entry(QStringLiteral("LATER"), QStringLiteral("x")));
+    EXPECT_EQ(taken.toList(), model);
+    EXPECT_EQ(blocks.size(), count + 1);
+    model.append(entry(QStringLiteral("LATER"), QStringLiteral("x")));
+
+    for (qsizetype n : {qsizetype(0), qsizetype(1), qsizetype(9), LedgerEntries::blockSize + 3, count + 1, count + 50})
+        EXPECT_EQ(blocks.last(n), model.mid(model.size() - std::min(n, model.size()))) << n;
+
+    const auto everyThird = [](const LedgerEntry &e) { return e.sourceRelativePath.toLongLong() % 3 == 0; };
+    EXPECT_EQ(blocks.removeIf(everyThird), model.removeIf(everyThird));
+    EXPECT_EQ(blocks.toList(), model);
+    EXPECT_EQ(LedgerEntries(model).toList(), model);
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "scanning/LedgerEntry.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+// The ledger's entries, in order, kept in blocks that never change once full: copying the whole list (the writer's
+// snapshot, a reader's view) costs a pointer per block and at most one partly filled block, whatever the ledger's
+// size, so whoever appends next never copies a hundred thousand entries.
+class LedgerEntries
+{
+public:
+    static constexpr qsizetype blockSize = 4096;
+
+    LedgerEntries() = default;
+    explicit LedgerEntries(const QList<LedgerEntry> &entries);
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    void append(const LedgerEntry &entry);
+    // Removes every entry that matches and returns how many went; rebuilds the blocks.
+    qsizetype removeIf(const std::function<bool(const LedgerEntry &)> &matches);
+
+    // Every entry in order.
+    void forEach(const std::function<void(const LedgerEntry &)> &visit) const;
+    QList<LedgerEntry> toList() const;
+    // The last `count` entries, in order.
+    QList<LedgerEntry> last(qsizetype count) const;
+
+private:
+    QList<std::shared_ptr<const QList<LedgerEntry>>> m_full;
+    QList<LedgerEntry> m_tail;
+    qsizetype m_size = 0;
+};
