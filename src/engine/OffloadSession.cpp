@@ -6,6 +6,8 @@
 #include "scanning/Ledger.h"
 #include "scanning/OffloadSelection.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -32,9 +34,15 @@ MediaCategory categoryOf(const Clip &clip)
 std::shared_ptr<OffloadSession> OffloadSession::create(const CardVolume &card, const CardInventory &inventory,
                                                        const Durations &durations)
 {
-    // The copy task may hold the last reference; deleteLater keeps the deletion on the session's own thread.
-    return std::shared_ptr<OffloadSession>(new OffloadSession(card, inventory, durations),
-                                           [](OffloadSession *session) { session->deleteLater(); });
+    // The copy task may hold the last reference; deleteLater keeps the deletion on the session's own thread. While
+    // the application goes down, the last reference can be a posted call being discarded on that very thread, and
+    // posting from there would wait on the lock the discarding holds.
+    return std::shared_ptr<OffloadSession>(new OffloadSession(card, inventory, durations), [](OffloadSession *session) {
+        if (QCoreApplication::closingDown() && QThread::currentThread() == session->thread())
+            delete session;
+        else
+            session->deleteLater();
+    });
 }
 
 OffloadSession::OffloadSession(const CardVolume &card, const CardInventory &inventory, const Durations &durations)
@@ -58,6 +66,8 @@ OffloadSession::~OffloadSession() = default;
 
 void OffloadSession::setIncludedCategories(const QSet<MediaCategory> &categories)
 {
+    if (m_includedCategories == categories)
+        return;
     m_includedCategories = categories;
     Q_EMIT includedCategoriesChanged();
     refreshFiles();
@@ -65,6 +75,8 @@ void OffloadSession::setIncludedCategories(const QSet<MediaCategory> &categories
 
 void OffloadSession::setReoffloadMode(ReoffloadMode mode)
 {
+    if (m_reoffloadMode == mode)
+        return;
     m_reoffloadMode = mode;
     Q_EMIT reoffloadModeChanged();
     refreshFiles();
@@ -72,6 +84,8 @@ void OffloadSession::setReoffloadMode(ReoffloadMode mode)
 
 void OffloadSession::setReoffloadIDs(const QSet<QString> &ids)
 {
+    if (m_reoffloadIDs == ids)
+        return;
     m_reoffloadIDs = ids;
     Q_EMIT reoffloadIDsChanged();
     refreshFiles();
@@ -79,6 +93,8 @@ void OffloadSession::setReoffloadIDs(const QSet<QString> &ids)
 
 void OffloadSession::setShortRule(const ShortClipRule &rule)
 {
+    if (m_shortRule == rule)
+        return;
     m_shortRule = rule;
     Q_EMIT shortRuleChanged();
     refreshFiles();
@@ -86,24 +102,26 @@ void OffloadSession::setShortRule(const ShortClipRule &rule)
 
 void OffloadSession::setFileRules(const FileRules &rules)
 {
-    const bool differs = !(rules == m_fileRules);
+    if (m_fileRules == rules)
+        return;
     m_fileRules = rules;
     Q_EMIT fileRulesChanged();
-    if (differs)
-        refreshFiles();
+    refreshFiles();
 }
 
 void OffloadSession::setDateFilter(const DateFilter &filter)
 {
-    const bool differs = !(filter == m_dateFilter);
+    if (m_dateFilter == filter)
+        return;
     m_dateFilter = filter;
     Q_EMIT dateFilterChanged();
-    if (differs)
-        refreshFiles();
+    refreshFiles();
 }
 
 void OffloadSession::setIncludedShortIDs(const QSet<QString> &ids)
 {
+    if (m_includedShortIDs == ids)
+        return;
     m_includedShortIDs = ids;
     Q_EMIT includedShortIDsChanged();
     refreshFiles();
@@ -111,6 +129,8 @@ void OffloadSession::setIncludedShortIDs(const QSet<QString> &ids)
 
 void OffloadSession::setIncludeAllShort(bool includeAll)
 {
+    if (m_includeAllShort == includeAll)
+        return;
     m_includeAllShort = includeAll;
     Q_EMIT includeAllShortChanged();
     refreshFiles();
@@ -118,18 +138,24 @@ void OffloadSession::setIncludeAllShort(bool includeAll)
 
 void OffloadSession::setProjectInput(const QString &project)
 {
+    if (m_projectInput == project)
+        return;
     m_projectInput = project;
     Q_EMIT projectInputChanged();
 }
 
 void OffloadSession::setCameraID(const std::optional<QUuid> &camera)
 {
+    if (m_cameraID == camera)
+        return;
     m_cameraID = camera;
     Q_EMIT cameraIDChanged();
 }
 
 void OffloadSession::setCardRemoved(bool removed)
 {
+    if (m_cardRemoved == removed)
+        return;
     m_cardRemoved = removed;
     Q_EMIT cardRemovedChanged();
 }
@@ -143,18 +169,12 @@ void OffloadSession::refreshFiles()
         m_inventory, m_includedCategories, m_reoffloadMode, m_reoffloadIDs, m_shortRule, m_durations,
         m_includedShortIDs, m_includeAllShort, m_fileRules, m_dateFilter, QDateTime::currentDateTime(),
         QTimeZone::systemTimeZone(), &SidecarMatcher::match);
-    m_newClips = selection.toCopy;
-    Q_EMIT newClipsChanged();
-    m_outsideDatesCount = selection.outsideDates;
-    Q_EMIT outsideDatesCountChanged();
-    m_skippedShort = selection.skippedShort;
-    Q_EMIT skippedShortChanged();
-    m_reoffloadingIDs = selection.reoffloading;
-    Q_EMIT reoffloadingIDsChanged();
-    m_alreadyOffloadedCount = selection.offloadedKept;
-    Q_EMIT alreadyOffloadedCountChanged();
-    m_missingCopyCount = selection.missingKept;
-    Q_EMIT missingCopyCountChanged();
+    assign(m_newClips, selection.toCopy, &OffloadSession::newClipsChanged);
+    assign(m_outsideDatesCount, selection.outsideDates, &OffloadSession::outsideDatesCountChanged);
+    assign(m_skippedShort, selection.skippedShort, &OffloadSession::skippedShortChanged);
+    assign(m_reoffloadingIDs, selection.reoffloading, &OffloadSession::reoffloadingIDsChanged);
+    assign(m_alreadyOffloadedCount, selection.offloadedKept, &OffloadSession::alreadyOffloadedCountChanged);
+    assign(m_missingCopyCount, selection.missingKept, &OffloadSession::missingCopyCountChanged);
 }
 
 void OffloadSession::toggleIncludeShort(const Clip &clip)
@@ -256,14 +276,16 @@ void OffloadSession::start(const QList<PlannedFile> &plan, const QString &destin
     initial.filesTotal = plan.size();
     for (const PlannedFile &file : plan)
         initial.bytesTotal += file.clip.size;
-    m_progress = initial;
-    Q_EMIT progressChanged();
+    assign(m_progress, initial, &OffloadSession::progressChanged);
 
     OffloadJob job{m_card, plan, destination, m_alreadyOffloadedCount + m_missingCopyCount};
     m_task.emplace();
+    auto ended = std::make_shared<std::promise<void>>();
+    m_runEnded = ended->get_future().share();
     QThreadPool::globalInstance()->start([job = std::move(job), session = shared_from_this(), ledger = std::move(ledger),
-                                          stop = m_task->get_token()]() mutable {
+                                          stop = m_task->get_token(), ended]() mutable {
         runInBackground(std::move(job), std::move(session), std::move(ledger), stop);
+        ended->set_value();
     });
 }
 
@@ -273,8 +295,20 @@ void OffloadSession::cancel()
         m_task->request_stop();
 }
 
-// Runs on a pool thread. Every step that touches the session or the ledger is a queued call to the main thread;
-// posted calls keep their order, so progress, records and the end arrive as the offloader made them. The copy never
+bool OffloadSession::waitForRun(QDeadlineTimer deadline) const
+{
+    if (!m_runEnded.valid())
+        return true;
+    if (deadline.isForever()) {
+        m_runEnded.wait();
+        return true;
+    }
+    return m_runEnded.wait_until(deadline.deadline<std::chrono::steady_clock>()) == std::future_status::ready;
+}
+
+// Runs on a pool thread. Records go straight to the ledger, which is safe from any thread and writes on its own, and
+// the run waits until they are on disk before it ends. What the session shows is posted to the main thread; posted
+// calls keep their order, so progress, verified copies and the end arrive as the offloader made them. The copy never
 // waits for the main thread. The references to the session and the ledger travel with the last call, so they are
 // let go on the main thread once the run has been applied there.
 void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSession> session,
@@ -289,7 +323,7 @@ void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSess
                                       Qt::QueuedConnection);
         },
         [target, book](const LedgerEntry &entry) {
-            QMetaObject::invokeMethod(target, [book, entry] { book->add(entry, true); }, Qt::QueuedConnection);
+            book->add(entry, true);
             QMetaObject::invokeMethod(
                 target,
                 [target, path = entry.destinationPath, id = entry.sourceRelativePath] {
@@ -298,7 +332,8 @@ void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSess
                 Qt::QueuedConnection);
         },
         stop);
-    QMetaObject::invokeMethod(target, [book] { book->flush(); }, Qt::QueuedConnection);
+    // A failed save shows in the ledger's lastError; its entries stay in memory and the next save tries again.
+    (void)book->waitForSaved();
     QMetaObject::invokeMethod(
         target,
         [session = std::move(session), ledger = std::move(ledger), summary]() mutable {
@@ -312,16 +347,17 @@ void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSess
 
 void OffloadSession::applyProgress(const OffloadProgress &progress)
 {
-    m_progress = progress;
-    Q_EMIT progressChanged();
+    assign(m_progress, progress, &OffloadSession::progressChanged);
 }
 
 void OffloadSession::applyVerifiedCopy(const QString &destinationPath, const QString &relativePath)
 {
     m_copiedPaths.append(destinationPath);
     Q_EMIT copiedPathsChanged();
-    m_verifiedIDs.insert(relativePath);
-    Q_EMIT verifiedIDsChanged();
+    if (!m_verifiedIDs.contains(relativePath)) {
+        m_verifiedIDs.insert(relativePath);
+        Q_EMIT verifiedIDsChanged();
+    }
 }
 
 void OffloadSession::applyEnd(const OffloadSummary &summary)

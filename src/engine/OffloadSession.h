@@ -14,6 +14,7 @@
 #include "scanning/ShortClips.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -22,6 +23,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -30,12 +32,14 @@ class Ledger;
 
 // The state of one card between its scan and the end of one offload: the user's choices for the card, the selection
 // they give, and once started the plan, the progress, the verified copies and the summary. A main-thread object;
-// every published field notifies its watchers after each assignment, also when the value did not change.
+// every published field notifies its watchers when its value changes.
 //
 // The phase only moves forward: ready → running → finished. While ready, each qualifying choice recomputes the
 // selection at once; afterwards choices are still stored and published but the selection stays as it was at start.
 // The copy runs on Qt's thread pool and co-owns the session and the ledger until its end has been applied on the
-// main thread, so dropping a running session neither stops the copy nor loses a record.
+// main thread, so dropping a running session neither stops the copy nor loses a record. Records go from the copy
+// straight to the ledger, so they land even when the main event loop no longer runs. Its lifetime is shared, so a
+// session never takes a parent.
 class OffloadSession : public QObject, public std::enable_shared_from_this<OffloadSession>
 {
     Q_OBJECT
@@ -143,6 +147,12 @@ public:
     void start(const QList<PlannedFile> &plan, const QString &destination, std::shared_ptr<Ledger> ledger);
     // Asks the running copy to stop; the run then ends as any other, with a cancelled summary.
     void cancel();
+    // Waits until the background copy has ended and the ledger holds its records on disk, or the deadline passed;
+    // true when nothing runs any more. Applying the end on the main thread still needs its event loop. For quitting.
+    [[nodiscard]] bool waitForRun(QDeadlineTimer deadline) const;
+
+    // Owned by shared pointers: a parent would delete it a second time.
+    void setParent(QObject *) = delete;
 
 Q_SIGNALS:
     void includedCategoriesChanged();
@@ -174,6 +184,14 @@ private:
     OffloadSession(const CardVolume &card, const CardInventory &inventory, const Durations &durations);
 
     void refreshFiles();
+    template<typename T, typename Signal>
+    void assign(T &field, const T &value, Signal changed)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+    }
     static void runInBackground(OffloadJob job, std::shared_ptr<OffloadSession> session,
                                 std::shared_ptr<Ledger> ledger, std::stop_token stop);
     void applyProgress(const OffloadProgress &progress);
@@ -213,4 +231,5 @@ private:
     bool m_cardRemoved = false;
     FinishedCallback m_onFinished;
     std::optional<std::stop_source> m_task;
+    std::shared_future<void> m_runEnded;
 };

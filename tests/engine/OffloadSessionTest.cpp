@@ -119,21 +119,25 @@ TEST_F(OffloadSessionTest, ChoicesRecomputeAsTheirRulesSay)
     QSignalSpy recomputed(session.get(), &OffloadSession::newClipsChanged);
     QSignalSpy rulesPublished(session.get(), &OffloadSession::fileRulesChanged);
 
-    session->setIncludedCategories(session->includedCategories()); // equal value: recomputes all the same
-    EXPECT_EQ(recomputed.count(), 1);
-    session->setFileRules(FileRules::standard()); // equal: published, not recomputed
+    // Equal values publish nothing and leave the selection as it is.
+    session->setIncludedCategories(session->includedCategories());
+    session->setFileRules(FileRules::standard());
     session->setDateFilter(session->dateFilter());
-    EXPECT_EQ(rulesPublished.count(), 1);
-    EXPECT_EQ(recomputed.count(), 1);
+    session->setProjectInput(QString());
+    session->setCardRemoved(false);
+    EXPECT_EQ(rulesPublished.count(), 0);
+    EXPECT_EQ(recomputed.count(), 0);
     FileRules rules = FileRules::standard();
     rules.ignorePatterns.append(QStringLiteral("*.wav"));
     session->setFileRules(rules);
-    EXPECT_EQ(recomputed.count(), 2);
+    EXPECT_EQ(rulesPublished.count(), 1);
+    EXPECT_EQ(recomputed.count(), 0) << "no new clip is a .wav: the selection did not change";
     session->setProjectInput(QStringLiteral("Trip"));
-    session->setCardRemoved(false);
-    EXPECT_EQ(recomputed.count(), 2);
+    EXPECT_EQ(recomputed.count(), 0);
 
     session->setIncludedCategories({MediaCategory::video});
+    session->setIncludedCategories({MediaCategory::video});
+    EXPECT_EQ(recomputed.count(), 1);
     EXPECT_EQ(relativePathsOf(session->newClips()),
               (QStringList{QStringLiteral("DCIM/C0001.MP4"), QStringLiteral("DCIM/C0002.MP4"),
                            QStringLiteral("DCIM/C0003.MP4")}));
@@ -344,4 +348,38 @@ TEST_F(OffloadSessionTest, UnreadableSourceIsAFailureLineWhileTheRestIsCopied)
     EXPECT_TRUE(session->summary()->failures[0].startsWith(plan[1].clip.relativePath + QStringLiteral(": ")));
     EXPECT_FALSE(session->verifiedIDs().contains(plan[1].clip.relativePath));
     EXPECT_EQ(ledger->entries().size(), plan.size() - 1);
+}
+
+// Owned by shared pointers, a session can be given no parent that would delete it a second time.
+template<typename T>
+concept TakesAParent = requires(T &object, QObject *owner) { object.setParent(owner); };
+static_assert(TakesAParent<QObject> && !TakesAParent<OffloadSession>);
+
+// Quitting: the main event loop has returned, so nothing posted to it runs any more. The run is cancelled and waited
+// for, and every copy it verified is in the ledger file all the same.
+TEST_F(OffloadSessionTest, RecordsLandWithoutTheMainEventLoop)
+{
+    TestTree pipeCard;
+    pipeCard.write(QStringLiteral("A.MP4"), "first");
+    pipeCard.write(QStringLiteral("B.MP4"), "second");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeCard.path(QStringLiteral("C.MP4"))).constData(), 0600), 0);
+    QList<PlannedFile> plan;
+    for (const char *name : {"A.MP4", "B.MP4", "C.MP4"})
+        plan.append(planned(clipAt(pipeCard.root(), QString::fromLatin1(name)), {}, QString::fromLatin1(name)));
+
+    auto session = makeSession();
+    session->start(plan, destination.root(), ledger);
+    // From here on no event is processed. The copy of C waits on its pipe until the cancel below lets it go.
+    QFile pipe(pipeCard.path(QStringLiteral("C.MP4")));
+    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly)); // returns once the copy has opened C: A and B are done
+    session->cancel();
+    pipe.close();
+    ASSERT_TRUE(session->waitForRun(QDeadlineTimer(20000)));
+
+    EXPECT_EQ(session->phase(), OffloadSession::Phase::running) << "the end is applied by the event loop, not here";
+    const QList<LedgerEntry> recorded = Ledger(ledgerFolder.path(QStringLiteral("Orvel/ledger.json"))).entries();
+    ASSERT_EQ(recorded.size(), 2);
+    EXPECT_EQ(recorded[0].sourceRelativePath, QStringLiteral("A.MP4"));
+    EXPECT_EQ(recorded[1].sourceRelativePath, QStringLiteral("B.MP4"));
+    EXPECT_EQ(QDir(destination.root()).entryList(QDir::Files), (QStringList{QStringLiteral("A.MP4"), QStringLiteral("B.MP4")}));
 }
