@@ -272,7 +272,9 @@ TEST(LedgerFileReader, StructureAsBefore)
 {
     const QByteArray entry = valid.mid(1, valid.size() - 2);
     const QByteArray nested = "\"x\":[1,{\"y\":[true,false,null,\"s\",-2.5e3,{\"z\":{}}]},[],[[]],{}]";
-    const auto deep = [](int levels) -> QByteArray { return "\"deep\":" + QByteArray(levels, '[') + QByteArray(levels, ']'); };
+    const auto deep = [](int levels) -> QByteArray {
+        return "\"deep\":" + QByteArray(levels, '[') + QByteArray(levels, ']');
+    };
     const auto deepObjects = [](int levels) -> QByteArray {
         QByteArray text;
         for (int i = 0; i < levels; ++i)
@@ -292,8 +294,9 @@ TEST(LedgerFileReader, StructureAsBefore)
         return one.mid(1, one.size() - 2);
     };
     const QByteArray documents[] = {
-        "[" + fromCard("\"A\"") + "," + fromCard("\"A\"") + "," + fromCard("\"B\\/\"") + "," + fromCard("\"B\\/\"") + "," +
-            fromCard("\"\"") + "," + fromCard("\"\"") + "," + fromCard("\"A\"") + "]",
+        // entries of one card and of others, in turn
+        "[" + fromCard("\"A\"") + "," + fromCard("\"A\"") + "," + fromCard("\"B\\/\"") + "," +
+            fromCard("\"B\\/\"") + "," + fromCard("\"\"") + "," + fromCard("\"\"") + "," + fromCard("\"A\"") + "]",
         "[]", " [ ] ", "\t\n\r[\r\n\t]\r\n", "[" + entry + "," + entry + "]", spaced,
         "[" + entry + "]\n", "[" + entry + "] x", "[" + entry + "][]", "[" + entry + "]]", "[" + entry + "],",
         "[" + entry + ",]", "[," + entry + "]", "[" + entry + "," + "]", "[" + entry + " " + entry + "]",
@@ -308,7 +311,8 @@ TEST(LedgerFileReader, StructureAsBefore)
         "\xEF\xBB[]", "\xEF\xBB\xBF" + valid,
         // objects and arrays inside ignored values
         ledgerWith({}, {}, {nested}), ledgerWith({}, {}, {"\"x\":[1,]"}), ledgerWith({}, {}, {"\"x\":{\"a\":1,}"}),
-        ledgerWith({}, {}, {"\"x\":{\"a\" 1}"}), ledgerWith({}, {}, {"\"x\":{1:1}"}), ledgerWith({}, {}, {"\"x\":[1 2]"}),
+        ledgerWith({}, {}, {"\"x\":{\"a\" 1}"}), ledgerWith({}, {}, {"\"x\":{1:1}"}),
+        ledgerWith({}, {}, {"\"x\":[1 2]"}),
         ledgerWith({}, {}, {"\"x\":[}"}), ledgerWith({}, {}, {"\"x\":{]"}), ledgerWith({}, {}, {"\"x\":{\"a\"}"}),
         ledgerWith({}, {}, {"\"x\":"}), ledgerWith({}, {}, {"\"x\""}), ledgerWith({}, {}, {"\"x\":,"}),
         ledgerWith({}, {}, {"\"x\":nul"}), ledgerWith({}, {}, {"\"x\":True"}), ledgerWith({}, {}, {"\"x\":nulls"}),
