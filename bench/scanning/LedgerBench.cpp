@@ -112,3 +112,16 @@ static void BM_LedgerLoad(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LedgerLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The decoding part of start-up alone, from bytes in memory: reading the file and the ledger's own work excluded.
+static void BM_LedgerDecode(benchmark::State &state)
+{
+    const QByteArray json = LedgerFile::encode(entries(int(state.range(0))));
+    for (auto _ : state) {
+        const std::optional<QList<LedgerEntry>> decoded = LedgerFile::decode(json);
+        if (!decoded || decoded->size() != state.range(0))
+            state.SkipWithError("the ledger did not decode");
+    }
+    state.counters["bytes"] = double(json.size());
+}
+BENCHMARK(BM_LedgerDecode)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,10 +1,12 @@
 #include "scanning/LedgerFile.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace LedgerFile {
@@ -187,6 +189,655 @@ QString quoted(QLatin1String key)
     return u'“' + QString(key) + u'”';
 }
 
+// The reader below accepts exactly what Qt's JSON parser accepted when it read the ledger, so that no ledger that
+// loaded before stops loading: its laxer corners (raw control characters in strings, unknown escapes standing for
+// themselves, lone surrogates from \u escapes, numbers such as ".5" or "5.") are kept on purpose.
+
+// Qt's parser refused more nested arrays and objects than this.
+constexpr int nestingLimit = 1024;
+
+// No accepted entry is shorter than this: seven keys, their separators and a date.
+constexpr qsizetype shortestEntry = 128;
+
+// Bytes a string holds as they are: ASCII except the quote and the backslash.
+constexpr std::array<bool, 256> plainInString = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x80; ++c)
+        table[size_t(c)] = c != '"' && c != '\\';
+    return table;
+}();
+
+// Whether eight bytes are all plain in a string, tested at once: the ledger is mostly long runs of them.
+bool plainWord(const uchar *at)
+{
+    constexpr quint64 ones = 0x0101010101010101, highs = 0x8080808080808080;
+    quint64 word;
+    std::memcpy(&word, at, sizeof word);
+    const quint64 quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
+    return ((((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | word) & highs) == 0;
+}
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Length of the well-formed UTF-8 sequence that starts with a byte above 0x7F, or 0: no overlong forms, no
+// surrogates, nothing beyond U+10FFFF, and nothing cut off by the end.
+int utf8Length(const uchar *at, const uchar *end)
+{
+    const uchar lead = at[0];
+    const auto follows = [at, end](qsizetype i, uchar low = 0x80, uchar high = 0xBF) {
+        return end - at > i && at[i] >= low && at[i] <= high;
+    };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return follows(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return follows(1, lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) && follows(2) ? 3 : 0;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return follows(1, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) && follows(2) && follows(3) ? 4 : 0;
+    return 0;
+}
+
+int hexValue(uchar c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c |= 0x20;
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The four hexadecimal digits of a \u escape, or -1.
+int hexUnit(const uchar *at)
+{
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexValue(at[i]);
+        if (digit < 0)
+            return -1;
+        unit = unit << 4 | digit;
+    }
+    return unit;
+}
+
+// As the ledger has always judged a size: a whole number within 64 bits, after rounding to the nearest double.
+std::optional<qint64> wholeNumber(double value)
+{
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0) || value != std::trunc(value))
+        return std::nullopt;
+    return qint64(value);
+}
+
+enum class Key { other, sourceKey, cardName, sourceRelativePath, destinationPath, sha256, size, offloadedAt };
+
+// The seven keys differ in length, so the length picks the one candidate.
+Key keyNamed(const char *name, qsizetype length)
+{
+    const auto is = [name](const char *key) { return std::memcmp(name, key, std::strlen(key)) == 0; };
+    switch (length) {
+    case 4:
+        return is("size") ? Key::size : Key::other;
+    case 6:
+        return is("sha256") ? Key::sha256 : Key::other;
+    case 8:
+        return is("cardName") ? Key::cardName : Key::other;
+    case 9:
+        return is("sourceKey") ? Key::sourceKey : Key::other;
+    case 11:
+        return is("offloadedAt") ? Key::offloadedAt : Key::other;
+    case 15:
+        return is("destinationPath") ? Key::destinationPath : Key::other;
+    case 18:
+        return is("sourceRelativePath") ? Key::sourceRelativePath : Key::other;
+    default:
+        return Key::other;
+    }
+}
+
+// A string as it stands between its quotes, already checked.
+struct Span
+{
+    const uchar *begin = nullptr;
+    const uchar *end = nullptr;
+    bool escaped = false;
+};
+
+// One pass over the file: checks the syntax of everything, builds entries as it goes and stops building at the
+// first entry that is not a copy, while still reading on, because a syntax error further on is the better reason.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &json)
+        : m_begin(reinterpret_cast<const uchar *>(json.constData())), m_at(m_begin), m_end(m_begin + json.size())
+    {
+    }
+
+    std::optional<QList<LedgerEntry>> read(QString *error)
+    {
+        const auto fail = [error](const QString &reason) -> std::optional<QList<LedgerEntry>> {
+            if (error)
+                *error = reason;
+            return std::nullopt;
+        };
+        // White space as QByteArray::trimmed sees it.
+        if (std::all_of(m_at, m_end, [](uchar c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+            return fail(QStringLiteral("the file is empty"));
+        if (m_end - m_at >= 3 && m_at[0] == 0xEF && m_at[1] == 0xBB && m_at[2] == 0xBF)
+            m_at += 3;
+        skipSpace();
+        bool parsed = false;
+        if (m_at < m_end && *m_at == '[') {
+            parsed = readEntries();
+        } else if (m_at < m_end && *m_at == '{') {
+            parsed = skipValue(0);
+            m_invalid = QStringLiteral("the file does not hold a list of copies");
+        } else {
+            syntaxError("illegal value");
+        }
+        if (parsed) {
+            skipSpace();
+            if (m_at < m_end)
+                parsed = syntaxError("garbage at the end of the document");
+        }
+        if (!parsed)
+            return fail(QLatin1String(m_reason) + QStringLiteral(" at offset ") + QString::number(m_at - m_begin));
+        if (!m_invalid.isEmpty())
+            return fail(m_invalid);
+        return std::move(m_entries);
+    }
+
+private:
+    enum class Found : unsigned char { absent, wrongType, present };
+
+    bool syntaxError(const char *reason)
+    {
+        m_reason = reason;
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (m_at < m_end && isJsonSpace(char(*m_at)))
+            ++m_at;
+    }
+
+    // Whether the next byte is `c`.
+    bool next(char c) const { return m_at < m_end && *m_at == uchar(c); }
+
+    // From just after the opening quote to just after the closing one.
+    bool scanString(Span *span)
+    {
+        const uchar *begin = m_at;
+        bool escaped = false;
+        for (;;) {
+            while (m_end - m_at >= 8 && plainWord(m_at))
+                m_at += 8;
+            while (m_at < m_end && plainInString[*m_at])
+                ++m_at;
+            if (m_at == m_end)
+                return syntaxError("unterminated string");
+            if (*m_at == '"')
+                break;
+            if (*m_at == '\\') {
+                escaped = true;
+                if (m_end - m_at < 2)
+                    return syntaxError("unterminated string");
+                if (m_at[1] == 'u') {
+                    if (m_end - m_at < 6 || hexUnit(m_at + 2) < 0)
+                        return syntaxError("invalid escape sequence");
+                    m_at += 6;
+                } else {
+                    m_at += 2; // whatever the byte: an unknown escape stands for the byte itself
+                }
+                continue;
+            }
+            const int length = utf8Length(m_at, m_end);
+            if (length == 0)
+                return syntaxError("invalid UTF-8");
+            m_at += length;
+        }
+        if (span)
+            *span = Span{begin, m_at, escaped};
+        ++m_at;
+        return true;
+    }
+
+    // Decodes a checked string into the reused buffer and gives its length in UTF-16 units.
+    qsizetype decode(const Span &span)
+    {
+        m_buffer.resize(span.end - span.begin); // never more units than bytes
+        char16_t *out = m_buffer.data();
+        for (const uchar *at = span.begin; at < span.end;) {
+            if (span.end - at >= 8 && plainWord(at)) {
+                for (int i = 0; i < 8; ++i)
+                    *out++ = at[i];
+                at += 8;
+                continue;
+            }
+            const uchar c = *at;
+            if (c < 0x80 && c != '\\') {
+                *out++ = c;
+                ++at;
+            } else if (c == '\\') {
+                const uchar escaped = at[1];
+                at += 2;
+                switch (escaped) {
+                case 'b':
+                    *out++ = u'\b';
+                    break;
+                case 'f':
+                    *out++ = u'\f';
+                    break;
+                case 'n':
+                    *out++ = u'\n';
+                    break;
+                case 'r':
+                    *out++ = u'\r';
+                    break;
+                case 't':
+                    *out++ = u'\t';
+                    break;
+                case 'u':
+                    *out++ = char16_t(hexUnit(at));
+                    at += 4;
+                    break;
+                default:
+                    // The quote, backslash and slash, and any unknown escape, stand for the byte itself (one above
+                    // 0x7F for that Latin-1 character), as they always did.
+                    *out++ = escaped;
+                }
+            } else if (c < 0xE0) {
+                *out++ = char16_t((c & 0x1F) << 6 | (at[1] & 0x3F));
+                at += 2;
+            } else if (c < 0xF0) {
+                *out++ = char16_t((c & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+                at += 3;
+            } else {
+                const char32_t code = char32_t(c & 0x07) << 18 | char32_t(at[1] & 0x3F) << 12 |
+                                      char32_t(at[2] & 0x3F) << 6 | char32_t(at[3] & 0x3F);
+                *out++ = QChar::highSurrogate(code);
+                *out++ = QChar::lowSurrogate(code);
+                at += 4;
+            }
+        }
+        return out - m_buffer.data();
+    }
+
+    QString text(const Span &span)
+    {
+        // QString::fromUtf8 drops a leading byte order mark; the ledger has always been read that way.
+        if (!span.escaped)
+            return QString::fromUtf8(reinterpret_cast<const char *>(span.begin), span.end - span.begin);
+        return QString(reinterpret_cast<const QChar *>(m_buffer.data()), decode(span));
+    }
+
+    QStringView view(const Span &span)
+    {
+        Span rest = span;
+        if (!span.escaped && span.end - span.begin >= 3 && span.begin[0] == 0xEF && span.begin[1] == 0xBB &&
+            span.begin[2] == 0xBF)
+            rest.begin += 3; // as text() does
+        return QStringView(m_buffer.data(), decode(rest));
+    }
+
+    Key key(const Span &span)
+    {
+        if (!span.escaped)
+            return keyNamed(reinterpret_cast<const char *>(span.begin), span.end - span.begin);
+        const qsizetype length = decode(span);
+        char name[18];
+        if (length > qsizetype(sizeof name))
+            return Key::other;
+        for (qsizetype i = 0; i < length; ++i) {
+            if (m_buffer[i] >= 0x80)
+                return Key::other;
+            name[i] = char(m_buffer[i]);
+        }
+        return keyNamed(name, length);
+    }
+
+    // A number as Qt's parser took it: its loose shape, then whatever a correctly rounded conversion to double
+    // accepts in full without overflow or underflow to zero. `whole` receives the value if it is a whole number.
+    bool scanNumber(std::optional<qint64> *whole)
+    {
+        const uchar *begin = m_at;
+        const auto digits = [this] {
+            while (m_at < m_end && *m_at >= '0' && *m_at <= '9')
+                ++m_at;
+        };
+        if (next('-'))
+            ++m_at;
+        const uchar *integer = m_at;
+        if (next('0'))
+            ++m_at;
+        else
+            digits();
+        bool plain = m_at != integer;
+        if (next('.')) {
+            plain = false;
+            ++m_at;
+            digits();
+        }
+        if (next('e') || next('E')) {
+            plain = false;
+            ++m_at;
+            if (next('+') || next('-'))
+                ++m_at;
+            digits();
+        }
+        const char *first = reinterpret_cast<const char *>(begin);
+        const char *last = reinterpret_cast<const char *>(m_at);
+        if (plain) {
+            qint64 value = 0;
+            if (std::from_chars(first, last, value).ec == std::errc()) {
+                if (whole)
+                    *whole = value;
+                return true;
+            }
+        }
+        double value = 0;
+        const auto [end, failure] = std::from_chars(first, last, value);
+        if (failure != std::errc() || end != last) {
+            m_at = begin;
+            return syntaxError("illegal number");
+        }
+        if (whole)
+            *whole = wholeNumber(value);
+        return true;
+    }
+
+    bool literal(const char *word)
+    {
+        const size_t length = std::strlen(word);
+        if (size_t(m_end - m_at) < length || std::memcmp(m_at, word, length) != 0)
+            return syntaxError("illegal value");
+        m_at += length;
+        return true;
+    }
+
+    // A key and its colon, from the opening quote on.
+    bool member(Span *name)
+    {
+        if (!next('"'))
+            return syntaxError("missing key");
+        ++m_at;
+        if (!scanString(name))
+            return false;
+        skipSpace();
+        if (!next(':'))
+            return syntaxError("missing colon");
+        ++m_at;
+        return true;
+    }
+
+    // Checks one value of any kind and steps over it; `depth` is the nesting of the array or object holding it.
+    bool skipValue(int depth)
+    {
+        std::bitset<nestingLimit> isObject; // of each array or object opened here
+        int open = 0;
+        for (;;) {
+            skipSpace();
+            if (m_at == m_end)
+                return syntaxError("missing value");
+            switch (*m_at) {
+            case '[':
+            case '{':
+                if (depth + open >= nestingLimit)
+                    return syntaxError("too deeply nested");
+                isObject[size_t(open)] = *m_at == '{';
+                ++open;
+                ++m_at;
+                skipSpace();
+                if (next(isObject[size_t(open - 1)] ? '}' : ']')) {
+                    ++m_at;
+                    --open;
+                    break;
+                }
+                if (isObject[size_t(open - 1)] && !member(nullptr))
+                    return false;
+                continue;
+            case '"':
+                ++m_at;
+                if (!scanString(nullptr))
+                    return false;
+                break;
+            case 't':
+                if (!literal("true"))
+                    return false;
+                break;
+            case 'f':
+                if (!literal("false"))
+                    return false;
+                break;
+            case 'n':
+                if (!literal("null"))
+                    return false;
+                break;
+            case ',':
+            case ']':
+            case '}':
+                return syntaxError("missing value");
+            default:
+                if (*m_at != '-' && *m_at != '.' && (*m_at < '0' || *m_at > '9'))
+                    return syntaxError("illegal value");
+                if (!scanNumber(nullptr))
+                    return false;
+            }
+            // After a value: close what ends here, then go on to the next value.
+            for (;;) {
+                if (open == 0)
+                    return true;
+                skipSpace();
+                const bool object = isObject[size_t(open - 1)];
+                if (next(object ? '}' : ']')) {
+                    ++m_at;
+                    --open;
+                    continue;
+                }
+                if (m_at == m_end)
+                    return syntaxError(object ? "unterminated object" : "unterminated array");
+                if (!next(','))
+                    return syntaxError("missing comma");
+                ++m_at;
+                if (object) {
+                    skipSpace();
+                    if (!member(nullptr))
+                        return false;
+                }
+                break;
+            }
+        }
+    }
+
+    bool readEntries()
+    {
+        ++m_at;
+        // One object per entry, normally: counted cheaply, and bounded so that a file of braces reserves little.
+        qsizetype braces = 0;
+        for (const uchar *brace = m_at;
+             (brace = static_cast<const uchar *>(std::memchr(brace, '{', size_t(m_end - brace)))); ++brace)
+            ++braces;
+        m_entries.reserve(std::min(braces, (m_end - m_begin) / shortestEntry + 1));
+
+        skipSpace();
+        if (next(']')) {
+            ++m_at;
+            return true;
+        }
+        for (qsizetype number = 1;; ++number) {
+            skipSpace();
+            const bool object = next('{');
+            if (object && m_invalid.isEmpty()) {
+                if (!readEntry(number))
+                    return false;
+            } else {
+                if (!skipValue(1))
+                    return false;
+                if (!object && m_invalid.isEmpty())
+                    m_invalid = entryName(number) + QStringLiteral(" is not an object");
+            }
+            skipSpace();
+            if (next(']')) {
+                ++m_at;
+                return true;
+            }
+            if (m_at == m_end)
+                return syntaxError("unterminated array");
+            if (!next(','))
+                return syntaxError("missing comma");
+            ++m_at;
+        }
+    }
+
+    static QString entryName(qsizetype number) { return QStringLiteral("entry ") + QString::number(number); }
+
+    // A value for one of the seven keys; a later duplicate replaces an earlier one, as in a JSON object.
+    bool readField(Key key, LedgerEntry &entry, Found (&found)[8], std::optional<qint64> &size,
+                   std::optional<QDateTime> &date)
+    {
+        Found &state = found[size_t(key)];
+        if (key == Key::size) {
+            if (!next('-') && !next('.') && !(m_at < m_end && *m_at >= '0' && *m_at <= '9')) {
+                state = Found::wrongType;
+                return skipValue(2);
+            }
+            state = Found::present;
+            return scanNumber(&size);
+        }
+        if (!next('"')) {
+            state = Found::wrongType;
+            return skipValue(2);
+        }
+        ++m_at;
+        Span span;
+        if (!scanString(&span))
+            return false;
+        state = Found::present;
+        switch (key) {
+        case Key::sourceKey:
+            entry.sourceKey = text(span);
+            break;
+        case Key::cardName:
+            // Entries of one card mostly follow each other: they share one copy of its name.
+            if (!m_cardNameSpan.begin || span.end - span.begin != m_cardNameSpan.end - m_cardNameSpan.begin ||
+                std::memcmp(span.begin, m_cardNameSpan.begin, size_t(span.end - span.begin)) != 0) {
+                m_cardName = text(span);
+                m_cardNameSpan = span;
+            }
+            entry.cardName = m_cardName;
+            break;
+        case Key::sourceRelativePath:
+            entry.sourceRelativePath = text(span);
+            break;
+        case Key::destinationPath:
+            entry.destinationPath = text(span);
+            break;
+        case Key::sha256:
+            entry.sha256 = text(span);
+            break;
+        case Key::offloadedAt:
+            date = parseDate(view(span));
+            break;
+        case Key::size:
+        case Key::other:
+            break;
+        }
+        return true;
+    }
+
+    bool readEntry(qsizetype number)
+    {
+        ++m_at;
+        LedgerEntry &entry = m_entries.emplaceBack(); // filled in place; taken back if it is no copy
+        Found found[8] = {};
+        std::optional<qint64> size;
+        std::optional<QDateTime> date;
+        skipSpace();
+        if (next('}')) {
+            ++m_at;
+        } else {
+            for (;;) {
+                skipSpace();
+                Span name;
+                if (!member(&name))
+                    return false;
+                skipSpace();
+                const Key field = key(name);
+                if (!(field == Key::other ? skipValue(2) : readField(field, entry, found, size, date)))
+                    return false;
+                skipSpace();
+                if (next('}')) {
+                    ++m_at;
+                    break;
+                }
+                if (m_at == m_end)
+                    return syntaxError("unterminated object");
+                if (!next(','))
+                    return syntaxError("missing comma");
+                ++m_at;
+            }
+        }
+        m_invalid = invalidEntry(number, found, size, date);
+        if (!m_invalid.isEmpty()) {
+            m_entries.removeLast();
+            return true;
+        }
+        entry.size = *size;
+        entry.offloadedAt = std::move(*date);
+        return true;
+    }
+
+    // Why an entry is not a copy, in the order the checks have always been made; empty if it is one.
+    static QString invalidEntry(qsizetype number, const Found (&found)[8], const std::optional<qint64> &size,
+                                const std::optional<QDateTime> &date)
+    {
+        const struct
+        {
+            Key key;
+            QLatin1String name;
+        } texts[] = {
+            {Key::sourceKey, QLatin1String("sourceKey")},
+            {Key::cardName, QLatin1String("cardName")},
+            {Key::sourceRelativePath, QLatin1String("sourceRelativePath")},
+            {Key::destinationPath, QLatin1String("destinationPath")},
+            {Key::sha256, QLatin1String("sha256")},
+        };
+        const auto missing = [number](QLatin1String name) -> QString {
+            return entryName(number) + QStringLiteral(" has no ") + quoted(name);
+        };
+        const auto wrong = [number](QLatin1String name, const QString &what) -> QString {
+            return entryName(number) + QStringLiteral(" has a ") + quoted(name) + what;
+        };
+        for (const auto &text : texts) {
+            if (found[size_t(text.key)] == Found::absent)
+                return missing(text.name);
+            if (found[size_t(text.key)] == Found::wrongType)
+                return wrong(text.name, QStringLiteral(" that is not text"));
+        }
+        const QLatin1String sizeName("size");
+        if (found[size_t(Key::size)] == Found::absent)
+            return missing(sizeName);
+        if (found[size_t(Key::size)] == Found::wrongType || !size)
+            return wrong(sizeName, QStringLiteral(" that is not a whole number"));
+        const QLatin1String dateName("offloadedAt");
+        if (found[size_t(Key::offloadedAt)] == Found::absent)
+            return missing(dateName);
+        if (found[size_t(Key::offloadedAt)] == Found::wrongType || !date)
+            return wrong(dateName, QStringLiteral(" that is not a date"));
+        return QString();
+    }
+
+    const uchar *m_begin;
+    const uchar *m_at;
+    const uchar *m_end;
+    const char *m_reason = nullptr;
+    QString m_invalid; // the first reason the file is no ledger, though its syntax is sound so far
+    QList<LedgerEntry> m_entries;
+    QVarLengthArray<char16_t, 512> m_buffer;
+    Span m_cardNameSpan; // the last card name read, as it stands in the file
+    QString m_cardName;
+};
+
 } // namespace
 
 QByteArray dateText(const QDateTime &when)
@@ -268,68 +919,7 @@ QByteArray encode(const QList<LedgerEntry> &entries)
 
 std::optional<QList<LedgerEntry>> decode(const QByteArray &json, QString *error)
 {
-    const auto fail = [error](const QString &reason) -> std::optional<QList<LedgerEntry>> {
-        if (error)
-            *error = reason;
-        return std::nullopt;
-    };
-    if (json.trimmed().isEmpty())
-        return fail(QStringLiteral("the file is empty"));
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return fail(parseError.errorString() + QStringLiteral(" at offset ") + QString::number(parseError.offset));
-    if (!document.isArray())
-        return fail(QStringLiteral("the file does not hold a list of copies"));
-
-    const QJsonArray array = document.array();
-    QList<LedgerEntry> entries;
-    entries.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const QString where = QStringLiteral("entry ") + QString::number(i + 1);
-        const QJsonValue value = array.at(i);
-        if (!value.isObject())
-            return fail(where + QStringLiteral(" is not an object"));
-        const QJsonObject object = value.toObject();
-        LedgerEntry entry;
-        const struct
-        {
-            QLatin1String key;
-            QString *field;
-        } strings[] = {
-            {QLatin1String("sourceKey"), &entry.sourceKey},
-            {QLatin1String("cardName"), &entry.cardName},
-            {QLatin1String("sourceRelativePath"), &entry.sourceRelativePath},
-            {QLatin1String("destinationPath"), &entry.destinationPath},
-            {QLatin1String("sha256"), &entry.sha256},
-        };
-        for (const auto &string : strings) {
-            const QJsonValue field = object.value(string.key);
-            if (field.isUndefined())
-                return fail(where + QStringLiteral(" has no ") + quoted(string.key));
-            if (!field.isString())
-                return fail(where + QStringLiteral(" has a ") + quoted(string.key) + QStringLiteral(" that is not text"));
-            *string.field = field.toString();
-        }
-        const QLatin1String sizeKey("size");
-        const QJsonValue size = object.value(sizeKey);
-        if (size.isUndefined())
-            return fail(where + QStringLiteral(" has no ") + quoted(sizeKey));
-        // toInteger gives its fallback for anything that is not a whole number within 64 bits.
-        if (!size.isDouble() || size.toInteger(0) != size.toInteger(1))
-            return fail(where + QStringLiteral(" has a ") + quoted(sizeKey) + QStringLiteral(" that is not a whole number"));
-        entry.size = size.toInteger();
-        const QLatin1String dateKey("offloadedAt");
-        const QJsonValue date = object.value(dateKey);
-        if (date.isUndefined())
-            return fail(where + QStringLiteral(" has no ") + quoted(dateKey));
-        const std::optional<QDateTime> when = date.isString() ? parseDate(date.toString()) : std::nullopt;
-        if (!when)
-            return fail(where + QStringLiteral(" has a ") + quoted(dateKey) + QStringLiteral(" that is not a date"));
-        entry.offloadedAt = *when;
-        entries.append(std::move(entry));
-    }
-    return entries;
+    return Reader(json).read(error);
 }
 
 } // namespace LedgerFile
