@@ -100,7 +100,12 @@ void Ledger::load()
     QString description;
     QFile file(m_filePath);
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray data = file.readAll();
+        // Mapped rather than read: a large ledger loads in a fraction of the time when its bytes are not first copied
+        // into fresh memory. Nothing truncates the file under us, since every save replaces it by a rename.
+        const qint64 size = file.size();
+        uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+        const QByteArray data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
+                                       : file.readAll();
         if (file.error() == QFileDevice::NoError) {
             std::optional<QList<LedgerEntry>> decoded = LedgerFile::decode(data, &description);
             if (decoded) {
