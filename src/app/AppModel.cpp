@@ -121,8 +121,9 @@ AppModel::AppModel(Parts parts, QObject *parent)
     refreshDestinationFacts();
 
     // Last: cards already mounted reach cardInserted() now, with every store in place.
-    if (parts.startWatching && !m_testHost) {
+    if (parts.startWatching)
         m_watcher->start();
+    if (parts.startWatching && !m_testHost) {
         m_driveMonitor = std::make_unique<MountMonitor>();
         m_destinations->startWatchingDrives(m_driveMonitor.get());
         connect(m_driveMonitor.get(), &MountMonitor::mounted, this, &AppModel::refreshDestinationFacts);

@@ -88,8 +88,9 @@ public:
         std::shared_ptr<const CardFormatter> formatter;
         std::shared_ptr<const CardEjector> ejector;
         std::shared_ptr<const DurationReading> durationReader;
-        // Running under tests: nothing that touches the desktop (notifications, the login item, the appearance), the
-        // presets and the support prompt in memory when the model makes them, and no watching of mounts.
+        // Running under tests: nothing that touches the desktop (notifications, the login item, the appearance, the
+        // drive watch of the destinations), the presets and the support prompt in memory when the model makes them.
+        // The watcher still starts with `startWatching`: tests give it a mount source of their own.
         bool testHost = false;
         bool startWatching = true;
     };
