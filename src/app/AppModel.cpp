@@ -56,10 +56,16 @@ void AppModel::runInBackground(Work work, Apply apply)
 {
     using Result = std::invoke_result_t<Work &>;
     QFuture<Result> future = QtConcurrent::run(m_pool, std::move(work));
-    // The continuation runs on the main thread, and not at all once the model is gone.
-    future.then(this, [this, apply = std::move(apply)](Result result) {
-        if (!m_shuttingDown)
-            apply(std::move(result));
+    // The continuation runs on the main thread, and not at all once the model is gone. A future that is already
+    // finished runs it at once, inside the caller: the result is posted so that it always arrives on a later turn.
+    future.then(this, [this, apply = std::move(apply)](Result result) mutable {
+        QMetaObject::invokeMethod(
+            this,
+            [this, apply = std::move(apply), result = std::move(result)]() mutable {
+                if (!m_shuttingDown)
+                    apply(std::move(result));
+            },
+            Qt::QueuedConnection);
     });
 }
 

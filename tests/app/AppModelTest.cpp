@@ -143,12 +143,12 @@ TEST(AppModelCards, OnlyAChangeOfTheIgnorePatternsRescansAReadyCard)
     ModelRig rig;
     rig.mounts->mount(card.root(), QStringLiteral("RULES"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    const OffloadSession *first = rig.model->session().get();
+    const QUuid first = rig.model->session()->id();
 
     FileRules rules = rig.model->settings().fileRules();
     rules.proxyExtensions.append(QStringLiteral("lrv"));
     rig.model->settings().setFileRules(rules);
-    EXPECT_EQ(rig.model->session().get(), first);
+    EXPECT_EQ(rig.model->session()->id(), first);
     EXPECT_FALSE(rig.model->isScanning());
     EXPECT_EQ(rig.model->session()->fileRules(), rules);
 
@@ -156,14 +156,14 @@ TEST(AppModelCards, OnlyAChangeOfTheIgnorePatternsRescansAReadyCard)
     rig.model->settings().setFileRules(rules);
     EXPECT_TRUE(rig.model->isScanning());
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    EXPECT_NE(rig.model->session().get(), first);
+    EXPECT_NE(rig.model->session()->id(), first);
     EXPECT_TRUE(rig.model->cardInventory()->ignored.contains(QStringLiteral("TMP")));
     EXPECT_EQ(rig.model->cardInventory()->newClips.size(), 1);
 
     // The same value again delivers nothing.
-    const OffloadSession *second = rig.model->session().get();
+    const QUuid second = rig.model->session()->id();
     rig.model->settings().setFileRules(rules);
-    EXPECT_EQ(rig.model->session().get(), second);
+    EXPECT_EQ(rig.model->session()->id(), second);
     EXPECT_FALSE(rig.model->isScanning());
 }
 
