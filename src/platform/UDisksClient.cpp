@@ -185,6 +185,29 @@ Expected<void> UDisksClient::format(const QString &block, const QString &type, c
     return {};
 }
 
+Expected<QStringList> UDisksClient::blockDevices() const
+{
+    auto reply = call(managerObject, managerInterface, QStringLiteral("GetBlockDevices"), {options()}, 10000);
+    if (!reply)
+        return Failure{reply.error()};
+    QList<QDBusObjectPath> paths;
+    if (!reply->isEmpty())
+        reply->first().value<QDBusArgument>() >> paths;
+    QStringList blocks;
+    for (const QDBusObjectPath &path : std::as_const(paths))
+        blocks << path.path();
+    return blocks;
+}
+
+QString UDisksClient::wholeDisk(const QString &block) const
+{
+    auto table = property(block, QStringLiteral("org.freedesktop.UDisks2.Partition"), QStringLiteral("Table"));
+    if (!table)
+        return block;
+    const QString path = table->value<QDBusObjectPath>().path();
+    return path.isEmpty() || path == QLatin1String("/") ? block : path;
+}
+
 Expected<QString> UDisksClient::driveOf(const QString &block) const
 {
     auto value = property(block, blockInterface, QStringLiteral("Drive"));

@@ -40,6 +40,11 @@ public:
     // Erases the block and makes a new file system of `type` ("exfat", "vfat") named `label`.
     Expected<void> format(const QString &block, const QString &type, const QString &label) const;
 
+    // Every block object UDisks2 knows, in its order.
+    Expected<QStringList> blockDevices() const;
+    // The whole-disk block of a partition; the block itself when it is no partition.
+    QString wholeDisk(const QString &block) const;
+
     // The drive object holding a block, or "/" when the block has none (a loop device).
     Expected<QString> driveOf(const QString &block) const;
     Expected<void> eject(const QString &drive) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/LogSink.h"
+#include "stores/DefaultsStore.h"
 
 #include <QStringList>
 
@@ -8,7 +9,8 @@
 
 class QApplication;
 
-// The application value: process-wide set-up that must exist before any window, and the launch arguments.
+// The application value: process-wide set-up that must exist before any window (the log, the settings' database),
+// and the launch arguments. It goes last: the log outlives every thread that may still write to it.
 class OrvelApp
 {
 public:
@@ -22,10 +24,12 @@ public:
     bool launchedAtLogin() const { return m_launchedAtLogin; }
 
     const LogSink &logSink() const { return *m_logSink; }
+    DefaultsStore &defaults() { return m_defaults; }
 
     static constexpr char applicationId[] = "app.orvel";
 
 private:
     std::unique_ptr<LogSink> m_logSink;
+    DefaultsStore m_defaults;
     bool m_launchedAtLogin = false;
 };

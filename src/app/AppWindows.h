@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/FormatReadiness.h"
+#include "stores/AppSettings.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A question the model asks before it does something that cannot be undone.
+struct Confirmation
+{
+    enum Kind {
+        format,              // erase the card; the destructive button names the short clips it discards
+        reoffloadEverything, // copy every file of the card again
+        forgetHistory,       // forget every verified copy of the card
+    };
+    Kind kind = format;
+    QString cardName;
+    qint64 count = 0;                         // reoffloadEverything: files; forgetHistory: ledger entries
+    std::optional<FormatReadiness> readiness; // format only
+
+    friend bool operator==(const Confirmation &, const Confirmation &) = default;
+};
+
+// What the application model needs of the windows. The windows implement it once they exist; until then (and in
+// tests) the model is given another implementation, or none, in which case nothing is shown and nothing confirmed.
+// Called on the main thread only.
+class AppWindows
+{
+public:
+    virtual ~AppWindows() = default;
+
+    // Orvel is the active application.
+    virtual bool isApplicationActive() const = 0;
+    // A main window is visible and not minimised.
+    virtual bool hasVisibleMainWindow() const = 0;
+    // Shows the main window (opening it when it is closed); with `activate`, also raises and focuses it.
+    virtual void showMainWindow(bool activate) = 0;
+
+    // Asks on the main window when one is visible, else on the active window, else in a window of its own. `answer`
+    // is called once, later, on the main thread: true for the confirming (destructive) button.
+    virtual void confirm(const Confirmation &confirmation, std::function<void(bool confirmed)> answer) = 0;
+    // A modal folder chooser with "Choose" as its button.
+    virtual std::optional<QString> chooseFolder(const std::optional<QString> &start, const QString &message) = 0;
+
+    // The media stage lets go of everything it loads for a card that is no longer shown.
+    virtual void cancelThumbnails() = 0;
+    virtual void closePreview() = 0;
+
+    virtual void playSuccessSound() = 0;
+    virtual void applyAppearance(AppAppearance appearance) = 0;
+};

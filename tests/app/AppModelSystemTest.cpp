@@ -1,0 +1,149 @@
+#include "app/AppModel.h"
+#include "app/ModelFixture.h"
+#include "support/CardImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A model on the system's real mounts, UDisks2 and disk tools, with temporary stores.
+struct RealModel
+{
+    QTemporaryDir folder;
+    QTemporaryDir destination;
+    std::unique_ptr<DefaultsStore> defaults;
+    FakeWindows windows;
+    std::unique_ptr<AppModel> model;
+
+    RealModel()
+    {
+        defaults = std::make_unique<DefaultsStore>(folder.path() + QStringLiteral("/Orvel.conf"));
+        AppModel::Parts parts;
+        parts.defaults = defaults.get();
+        parts.testHost = true;
+        parts.ledger = std::make_shared<Ledger>(folder.path() + QStringLiteral("/ledger.json"));
+        parts.cameras = std::make_unique<CameraStore>(folder.path() + QStringLiteral("/cameras.json"));
+        parts.destinations = std::make_unique<DestinationStore>(folder.path() + QStringLiteral("/destinations.json"));
+        auto prompter = std::make_unique<ImportPrompter>(false);
+        prompter->presentOverride = [](const CardVolume &) {};
+        parts.importPrompter = std::move(prompter);
+        model = std::make_unique<AppModel>(std::move(parts));
+        model->setWindows(&windows);
+        model->settings().setLastProject(QStringLiteral("System"));
+        model->settings().setDestinationPath(destination.path());
+    }
+
+    bool waitForSession(const QString &path, int msecs = 30000)
+    {
+        return QTest::qWaitFor(
+            [&] { return model->session() && model->session()->card().url == path && !model->isScanning(); }, msecs);
+    }
+
+    void offloadAll()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->offloadBlocker() == std::nullopt; }, 10000))
+            << model->offloadBlocker().value_or(QString()).toStdString();
+        model->startOffload();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model->session()->phase() == OffloadSession::Phase::finished; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->cardInventory()->newClips.isEmpty(); }, 10000));
+    }
+};
+
+void writeClips(CardImage &image)
+{
+    image.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(40000, 'j'));
+    image.write(QStringLiteral("DCIM/100CANON/IMG_0002.CR3"), QByteArray(90000, 'r'));
+    image.write(QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001.XML"), QByteArray("<xml/>"));
+}
+
+} // namespace
+
+TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    RealModel real;
+    QString error;
+    auto image = CardImage::create(32, QStringLiteral("ORVELMODEL"), &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    writeClips(*image);
+    const QString mountPoint = image->mountPoint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->selectedCardID() == mountPoint; }, 15000));
+    // The files were written after the mount: scan again to see them.
+    const std::optional<CardVolume> card = real.model->selectedCard();
+    ASSERT_TRUE(card);
+    real.model->select(*card, false);
+    ASSERT_TRUE(real.waitForSession(mountPoint));
+    EXPECT_EQ(real.model->cardInventory()->newClips.size(), 3);
+
+    real.offloadAll();
+    EXPECT_EQ(real.model->session()->summary()->copied, 3);
+    EXPECT_EQ(real.model->ledger().count(), 3);
+    for (const LedgerEntry &entry : real.model->ledger().entries())
+        EXPECT_TRUE(QFileInfo(entry.destinationPath).isFile()) << entry.destinationPath.toStdString();
+    EXPECT_TRUE(real.model->canFormatSelectedCard());
+
+    QSignalSpy ejected(real.model.get(), &AppModel::ejectFinished);
+    real.model->ejectCard(*card);
+    ASSERT_TRUE(ejected.wait(30000));
+    EXPECT_EQ(real.model->ejectError(), std::nullopt);
+    // A detached loop device keeps its node but no longer has a backing file.
+    const QString loop = QFileInfo(image->device()).fileName();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/sys/block/%1/loop/backing_file").arg(loop)))
+        << "the card image is still attached";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->watcher().cards().isEmpty(); }, 10000));
+    EXPECT_TRUE(real.model->session()->cardRemoved()) << "the finished summary stays until Done";
+    real.model->finishSession();
+    EXPECT_EQ(real.model->selectedCardID(), std::nullopt);
+}
+
+TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnlessAFileArrivedAfterTheConfirmation)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    RealModel real;
+    QString error;
+    auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELERASE"), &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    writeClips(*image);
+    const QString mountPoint = image->mountPoint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->selectedCardID() == mountPoint; }, 15000));
+    real.model->select(*real.model->selectedCard(), false);
+    ASSERT_TRUE(real.waitForSession(mountPoint));
+    real.offloadAll();
+    ASSERT_TRUE(real.model->canFormatSelectedCard());
+
+    // A file the camera adds while the question is open: the last look refuses the erase.
+    real.model->confirmFormatSelectedCard();
+    ASSERT_EQ(real.windows.confirmations.size(), 1);
+    EXPECT_EQ(real.windows.confirmations.first().kind, Confirmation::format);
+    const QString late = image->write(QStringLiteral("DCIM/100CANON/IMG_0003.JPG"), QByteArray(5000, 'n'));
+    QSignalSpy formatted(real.model.get(), &AppModel::formatFinished);
+    real.windows.pendingAnswer(true);
+    ASSERT_TRUE(formatted.wait(120000));
+    EXPECT_EQ(real.model->formatState(),
+              AppModel::FormatState::failedWith(
+                  QStringLiteral("Something on ORVELERASE changed and isn’t offloaded yet, so it wasn’t formatted.")));
+    EXPECT_TRUE(QFileInfo::exists(late));
+
+    // Without it: erased, mounted again under its label, selected again with nothing on it.
+    ASSERT_TRUE(QFile::remove(late));
+    real.windows.autoAnswer = true;
+    real.model->confirmFormatSelectedCard();
+    ASSERT_TRUE(formatted.wait(120000));
+    EXPECT_EQ(real.model->formatState(), AppModel::FormatState::formattedCard(QStringLiteral("ORVELERASE")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->session() && !real.model->isScanning(); }, 30000));
+    const std::optional<CardVolume> again = real.model->selectedCard();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->name, QStringLiteral("ORVELERASE"));
+    EXPECT_EQ(real.model->offloadBlocker(), QStringLiteral("This card is empty"));
+    EXPECT_EQ(real.model->formatState(), AppModel::FormatState::formattedCard(QStringLiteral("ORVELERASE")));
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_TRUE(QDir(again->url).isEmpty(everything));
+    EXPECT_EQ(real.model->ledger().count(), 3) << "the copies and their records stay";
+}

@@ -1,0 +1,247 @@
+#include "app/MakeModel.h"
+#include "app/ModelFixture.h"
+#include "scanning/LedgerEntry.h"
+#include "support/TestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+LedgerEntry entryFor(const QString &identity, const QString &relativePath, const QString &copy = QStringLiteral("/x"))
+{
+    return LedgerEntry{identity + u'|' + relativePath + QStringLiteral("|1|nodate"), QStringLiteral("CARD"),
+                       relativePath, copy, 1, QString(64, u'0'), QDateTime::currentDateTimeUtc()};
+}
+
+} // namespace
+
+TEST(AppModelConstruction, TheEarlierProductIsTakenOverBeforeTheStoresLoadAndTheWatcherStartsLast)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    // The earlier product left a ledger with one verified copy.
+    const QString legacy = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                           + QStringLiteral("/Pimbrook");
+    QDir().mkpath(legacy);
+    Ledger old(legacy + QStringLiteral("/ledger.json"));
+    old.add(entryFor(QStringLiteral("OLD"), QStringLiteral("A.MP4")), false);
+
+    // The default favorite lies on a card that is already mounted: the watcher must know the destination chosen at
+    // launch before it lists the card, or it would offer the destination's own drive as a card.
+    QTemporaryDir data;
+    DestinationStore seeded(data.path() + QStringLiteral("/destinations.json"));
+    QDir().mkpath(card.root() + QStringLiteral("/Footage"));
+    const FavoriteDestination onCard = seeded.add(card.root() + QStringLiteral("/Footage"));
+    seeded.setDefault(onCard.id);
+
+    DefaultsStore defaults(data.path() + QStringLiteral("/Orvel.conf"));
+    auto source = std::make_unique<ModelMountSource>();
+    source->add(card.root(), QStringLiteral("CARD"));
+    bool storesWereThereAtStart = false;
+    ModelMountSource *mounts = source.get();
+    AppModel::Parts parts;
+    parts.testHost = true;
+    parts.destinations = std::make_unique<DestinationStore>(data.path() + QStringLiteral("/destinations.json"));
+    parts.presets = std::make_unique<PresetStore>(std::nullopt);
+    parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
+    mounts->onStart = [&] { storesWereThereAtStart = QFile::exists(legacy + QStringLiteral("/ledger.json")); };
+
+    const std::unique_ptr<AppModel> model = makeModel(defaults, std::move(parts));
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("migratedFromPimbrook")));
+    EXPECT_EQ(model->ledger().count(), 1) << "the ledger loaded before the migration copied it";
+    EXPECT_EQ(model->settings().destinationPath(), onCard.path);
+    EXPECT_TRUE(storesWereThereAtStart);
+    EXPECT_TRUE(model->watcher().isStarted());
+    EXPECT_TRUE(model->watcher().cards().isEmpty());
+    EXPECT_EQ(model->selectedCardID(), std::nullopt);
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("destinationMovedToFavorites")));
+}
+
+TEST(AppModelCards, ACardAtLaunchIsSelectedAndScannedAndANewMountDuringAScanReplacesIt)
+{
+    CardFolder first;
+    CardFolder second;
+    ORVEL_REQUIRE_CARD_FOLDERS(first);
+    first.write(QStringLiteral("DCIM/IMG_0001.JPG"), QByteArray(100, 'a'));
+    second.write(QStringLiteral("DCIM/IMG_0002.JPG"), QByteArray(200, 'b'));
+    ModelRig rig([&](AppModel::Parts &, ModelRig &r) {
+        r.mounts->add(first.root(), QStringLiteral("FIRST"));
+    });
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    EXPECT_EQ(rig.model->cardInventory()->newClips.size(), 1);
+    EXPECT_EQ(rig.windows.shows, 0);
+
+    rig.mounts->mount(second.root(), QStringLiteral("SECOND"));
+    EXPECT_EQ(rig.model->selectedCardID(), second.root());
+    ASSERT_TRUE(rig.waitForSession(second.root()));
+    EXPECT_EQ(rig.model->session()->inventory().newClips.first().size, 200);
+
+    // Removing the selected card in the ready phase moves on to the card still there.
+    rig.mounts->unmount(second.root());
+    EXPECT_EQ(rig.model->selectedCardID(), first.root());
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    rig.mounts->unmount(first.root());
+    EXPECT_EQ(rig.model->selectedCardID(), std::nullopt);
+    EXPECT_EQ(rig.model->session(), nullptr);
+}
+
+TEST(AppModelCards, AStaleScanIsDroppedButItsDurationsAreKept)
+{
+    CardFolder slow;
+    CardFolder quick;
+    ORVEL_REQUIRE_CARD_FOLDERS(slow);
+    slow.write(QStringLiteral("CLIP/SLOW.MP4"), QByteArray(300, 'v'));
+    quick.write(QStringLiteral("DCIM/IMG_0001.JPG"), QByteArray(10, 'q'));
+    ModelRig rig;
+    rig.reader->gatedPart = QStringLiteral("SLOW");
+    rig.mounts->mount(slow.root(), QStringLiteral("SLOW"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.reader->waiting.load() == 1; }, 5000));
+
+    QSignalSpy scans(rig.model.get(), &AppModel::scanFinished);
+    rig.mounts->mount(quick.root(), QStringLiteral("QUICK"));
+    ASSERT_TRUE(rig.waitForSession(quick.root()));
+    rig.reader->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scans.size() == 2; }, 5000));
+    EXPECT_EQ(scans.at(1).at(0).toString(), slow.root());
+    EXPECT_FALSE(scans.at(1).at(1).toBool());
+    EXPECT_EQ(rig.model->session()->card().url, quick.root());
+    EXPECT_EQ(rig.model->durationCache().size(), 1);
+}
+
+TEST(AppModelCards, ACardRemovedDuringItsScanEndsTheScanCleanly)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("CLIP/C0001.MP4"), QByteArray(300, 'v'));
+    ModelRig rig;
+    rig.reader->gatedPart = QStringLiteral("C0001");
+    QSignalSpy scans(rig.model.get(), &AppModel::scanFinished);
+    rig.mounts->mount(card.root(), QStringLiteral("GONE"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.reader->waiting.load() == 1; }, 5000));
+    rig.mounts->unmount(card.root());
+    EXPECT_EQ(rig.model->selectedCardID(), std::nullopt);
+    EXPECT_FALSE(rig.model->isScanning());
+    rig.reader->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scans.size() == 1; }, 5000));
+    EXPECT_FALSE(scans.first().at(1).toBool());
+    EXPECT_EQ(rig.model->session(), nullptr);
+    EXPECT_EQ(rig.model->offloadBlocker(), QStringLiteral("Insert a card to begin"));
+}
+
+TEST(AppModelCards, OnlyAChangeOfTheIgnorePatternsRescansAReadyCard)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/IMG_0001.JPG"), QByteArray(10, 'a'));
+    card.write(QStringLiteral("TMP/junk.txt"), QByteArray(10, 'j'));
+    ModelRig rig;
+    rig.mounts->mount(card.root(), QStringLiteral("RULES"));
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    const QUuid first = rig.model->session()->id();
+
+    FileRules rules = rig.model->settings().fileRules();
+    rules.proxyExtensions.append(QStringLiteral("lrv"));
+    rig.model->settings().setFileRules(rules);
+    EXPECT_EQ(rig.model->session()->id(), first);
+    EXPECT_FALSE(rig.model->isScanning());
+    EXPECT_EQ(rig.model->session()->fileRules(), rules);
+
+    rules.ignorePatterns.append(QStringLiteral("TMP"));
+    rig.model->settings().setFileRules(rules);
+    EXPECT_TRUE(rig.model->isScanning());
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    EXPECT_NE(rig.model->session()->id(), first);
+    EXPECT_TRUE(rig.model->cardInventory()->ignored.contains(QStringLiteral("TMP")));
+    EXPECT_EQ(rig.model->cardInventory()->newClips.size(), 1);
+
+    // The same value again delivers nothing.
+    const QUuid second = rig.model->session()->id();
+    rig.model->settings().setFileRules(rules);
+    EXPECT_EQ(rig.model->session()->id(), second);
+    EXPECT_FALSE(rig.model->isScanning());
+}
+
+TEST(AppModelHistory, ReoffloadEverythingAsksAboutTheIncludedFilesAndForgettingTouchesOnlyThisCard)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (int i = 0; i < 3; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(10, 'p'));
+    card.write(QStringLiteral("AUDIO/A.WAV"), QByteArray(10, 'a'));
+    ModelRig rig;
+    rig.model->ledger().add(entryFor(QStringLiteral("A"), QStringLiteral("X.JPG")), false);
+    rig.model->ledger().add(entryFor(QStringLiteral("AB"), QStringLiteral("Y.JPG")), false);
+    rig.model->settings().setCategory(MediaCategory::audio, false);
+    rig.mounts->mount(card.root(), QStringLiteral("A"));
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+
+    rig.model->setReoffloadMode(ReoffloadMode::everything);
+    ASSERT_EQ(rig.windows.confirmations.size(), 1);
+    EXPECT_EQ(rig.windows.confirmations.first().kind, Confirmation::reoffloadEverything);
+    EXPECT_EQ(rig.windows.confirmations.first().count, 3);
+    rig.windows.pendingAnswer(false);
+    EXPECT_EQ(rig.model->session()->reoffloadMode(), ReoffloadMode::off);
+    rig.model->setReoffloadMode(ReoffloadMode::everything);
+    rig.windows.pendingAnswer(true);
+    EXPECT_EQ(rig.model->session()->reoffloadMode(), ReoffloadMode::everything);
+    rig.model->setReoffloadMode(ReoffloadMode::missing);
+    EXPECT_EQ(rig.model->session()->reoffloadMode(), ReoffloadMode::missing);
+    EXPECT_EQ(rig.windows.confirmations.size(), 2);
+
+    EXPECT_EQ(rig.model->selectedCardHistoryCount(), 1);
+    rig.model->confirmForgetSelectedCardHistory();
+    ASSERT_EQ(rig.windows.confirmations.size(), 3);
+    EXPECT_EQ(rig.windows.confirmations.last().kind, Confirmation::forgetHistory);
+    rig.windows.pendingAnswer(true);
+    EXPECT_EQ(rig.model->ledger().count(), 1);
+    EXPECT_EQ(rig.model->ledger().entries().first().sourceKey.section(u'|', 0, 0), QStringLiteral("AB"));
+    EXPECT_TRUE(rig.model->isScanning()) << "forgetting rescans the card";
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+
+    // Nothing is left to forget: no question.
+    rig.model->confirmForgetSelectedCardHistory();
+    EXPECT_EQ(rig.windows.confirmations.size(), 3);
+}
+
+TEST(AppModelEject, FailureSentenceAndNoSecondEjectWhileOneRuns)
+{
+    ModelRig rig;
+    rig.ejector->result = Failure{QStringLiteral("Target is busy")};
+    rig.ejector->gate.acquire(1000);
+    const CardVolume card{QStringLiteral("/media/x/CARD"), QStringLiteral("CARD"), std::nullopt};
+    QSignalSpy ended(rig.model.get(), &AppModel::ejectFinished);
+    rig.model->ejectCard(card);
+    EXPECT_TRUE(rig.model->isEjecting());
+    rig.model->ejectCard(CardVolume{QStringLiteral("/media/x/OTHER"), QStringLiteral("OTHER"), std::nullopt});
+    rig.ejector->gate.release(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 1; }, 5000));
+    EXPECT_FALSE(rig.model->isEjecting());
+    EXPECT_EQ(rig.model->ejectError(), QStringLiteral("Couldn’t eject CARD: Target is busy"));
+
+    rig.ejector->result = {};
+    rig.ejector->gate.release(1);
+    rig.model->ejectCard(card);
+    EXPECT_EQ(rig.model->ejectError(), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 2; }, 5000));
+    EXPECT_EQ(rig.model->ejectError(), std::nullopt);
+}
+
+TEST(AppModelSettings, KeepingOrvelInTheMenuBarDecidesTheIconAndTheLoginItem)
+{
+    ModelRig rig;
+    EXPECT_FALSE(rig.model->menuBarIconInserted());
+    rig.model->settings().setKeepRunningInMenuBar(true);
+    EXPECT_TRUE(rig.model->menuBarIconInserted());
+    rig.model->settings().setShowMenuBarIcon(false);
+    EXPECT_FALSE(rig.model->menuBarIconInserted());
+    rig.model->loginItem().set(true);
+    EXPECT_TRUE(rig.model->loginItem().isOn());
+    rig.model->settings().setKeepRunningInMenuBar(false);
+    EXPECT_FALSE(rig.model->loginItem().isOn());
+}

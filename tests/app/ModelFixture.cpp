@@ -1,0 +1,81 @@
+#include "app/ModelFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+void ModelMountSource::add(const QString &path, const QString &label, const std::optional<QString> &uuid)
+{
+    VolumeFacts facts;
+    facts.name = label;
+    facts.uuid = uuid;
+    facts.isRemovable = true;
+    facts.isEjectable = true;
+    volumeFacts.insert(path, facts);
+    listing.append(path);
+}
+
+void ModelMountSource::mount(const QString &path, const QString &label, const std::optional<QString> &uuid)
+{
+    add(path, label, uuid);
+    Q_EMIT mounted(path);
+}
+
+void ModelMountSource::unmount(const QString &path)
+{
+    volumeFacts.remove(path);
+    listing.removeAll(path);
+    Q_EMIT unmounted(path);
+}
+
+CardFolder::CardFolder() : m_dir(QStringLiteral("/media/orvel-model-test-XXXXXX"))
+{
+}
+
+QString CardFolder::write(const QString &relative, const QByteArray &bytes)
+{
+    const QString path = root() + u'/' + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+ModelRig::ModelRig(const std::function<void(AppModel::Parts &, ModelRig &)> &adjust)
+{
+    defaults = std::make_unique<DefaultsStore>(path(QStringLiteral("Orvel.conf")));
+    auto source = std::make_unique<ModelMountSource>();
+    mounts = source.get();
+    AppModel::Parts parts;
+    parts.defaults = defaults.get();
+    parts.testHost = true;
+    parts.ledger = std::make_shared<Ledger>(path(QStringLiteral("ledger.json")));
+    parts.cameras = std::make_unique<CameraStore>(path(QStringLiteral("cameras.json")));
+    parts.destinations = std::make_unique<DestinationStore>(path(QStringLiteral("destinations.json")));
+    parts.presets = std::make_unique<PresetStore>(std::nullopt);
+    parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
+    auto prompter = std::make_unique<ImportPrompter>(false);
+    prompter->presentOverride = [](const CardVolume &) {};
+    parts.importPrompter = std::move(prompter);
+    parts.ejector = ejector;
+    parts.durationReader = reader;
+    if (adjust)
+        adjust(parts, *this);
+    model = std::make_unique<AppModel>(std::move(parts));
+    model->setWindows(&windows);
+}
+
+ModelRig::~ModelRig()
+{
+    reader->release();
+    ejector->gate.release(1000);
+    model.reset();
+}
+
+bool ModelRig::waitForSession(const QString &cardPath, int msecs)
+{
+    return QTest::qWaitFor(
+        [&] { return model->session() && model->session()->card().url == cardPath && !model->isScanning(); }, msecs);
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "app/AppModel.h"
+#include "app/AppWindows.h"
+#include "app/CardEjector.h"
+#include "scanning/DurationReading.h"
+#include "stores/DefaultsStore.h"
+#include "volumes/MountSource.h"
+
+#include <QHash>
+#include <QSemaphore>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// Mounts that a test makes and removes by hand.
+class ModelMountSource : public MountSource
+{
+    Q_OBJECT
+
+public:
+    QStringList listing;
+    QHash<QString, VolumeFacts> volumeFacts;
+    std::function<void()> onStart;
+
+    void start() override
+    {
+        if (onStart)
+            onStart();
+    }
+    QStringList mountedVolumes() const override { return listing; }
+    std::optional<VolumeFacts> facts(const QString &path) const override
+    {
+        if (!volumeFacts.contains(path))
+            return std::nullopt;
+        return volumeFacts.value(path);
+    }
+    void add(const QString &path, const QString &label, const std::optional<QString> &uuid = std::nullopt);
+    void mount(const QString &path, const QString &label, const std::optional<QString> &uuid = std::nullopt);
+    void unmount(const QString &path);
+};
+
+// The windows as the model sees them: every request recorded, confirmations answered by the test.
+class FakeWindows : public AppWindows
+{
+public:
+    bool active = false;
+    bool visible = false;
+    int shows = 0;
+    int thumbnailCancels = 0;
+    int previewCloses = 0;
+    int sounds = 0;
+    QList<Confirmation> confirmations;
+    std::function<void(bool)> pendingAnswer;
+    std::optional<bool> autoAnswer;          // answers every confirmation at once when set
+    std::optional<QString> chosenFolder;
+
+    bool isApplicationActive() const override { return active; }
+    bool hasVisibleMainWindow() const override { return visible; }
+    void showMainWindow(bool) override { ++shows; }
+    void confirm(const Confirmation &confirmation, std::function<void(bool)> answer) override
+    {
+        confirmations.append(confirmation);
+        if (autoAnswer)
+            answer(*autoAnswer);
+        else
+            pendingAnswer = std::move(answer);
+    }
+    std::optional<QString> chooseFolder(const std::optional<QString> &, const QString &) override
+    {
+        return chosenFolder;
+    }
+    void cancelThumbnails() override { ++thumbnailCancels; }
+    void closePreview() override { ++previewCloses; }
+    void playSuccessSound() override { ++sounds; }
+    void applyAppearance(AppAppearance) override {}
+};
+
+class FakeEjector : public CardEjector
+{
+public:
+    Expected<void> result;
+    mutable QSemaphore gate{1000};
+    Expected<void> eject(const QString &) const override
+    {
+        gate.acquire();
+        return result;
+    }
+};
+
+// Durations of one second, except that reads of files whose path contains `gatedPart` wait for release().
+class GatedReader : public DurationReading
+{
+public:
+    QString gatedPart;
+    mutable QSemaphore gate;
+    mutable std::atomic_int waiting{0};
+    std::optional<double> duration(const QString &path) const override
+    {
+        if (!gatedPart.isEmpty() && path.contains(gatedPart)) {
+            ++waiting;
+            gate.acquire();
+        }
+        return 1.0;
+    }
+    void release() { gate.release(100); }
+};
+
+// A card folder where the volume watcher accepts cards (the removable-media roots); needs root.
+class CardFolder
+{
+public:
+    CardFolder();
+    bool isValid() const { return m_dir.isValid(); }
+    QString root() const { return m_dir.path(); }
+    QString write(const QString &relative, const QByteArray &bytes);
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A model on temporary stores and a fake mount source, started, with fake windows, ejector and reader.
+struct ModelRig
+{
+    QTemporaryDir folder;
+    std::unique_ptr<DefaultsStore> defaults;
+    ModelMountSource *mounts = nullptr;
+    FakeWindows windows;
+    std::shared_ptr<FakeEjector> ejector = std::make_shared<FakeEjector>();
+    std::shared_ptr<GatedReader> reader = std::make_shared<GatedReader>();
+    std::unique_ptr<AppModel> model;
+
+    // `adjust` may change the parts before the model is built.
+    explicit ModelRig(const std::function<void(AppModel::Parts &, ModelRig &)> &adjust = {});
+    ~ModelRig();
+    QString path(const QString &name) const { return folder.path() + u'/' + name; }
+
+    // Waits for the scan of `card` to be applied.
+    bool waitForSession(const QString &cardPath, int msecs = 10000);
+};
+
+// Skips a test that needs card folders under the removable-media roots.
+#define ORVEL_REQUIRE_CARD_FOLDERS(folder)                                                                             \
+    do {                                                                                                               \
+        if (!(folder).isValid())                                                                                       \
+            GTEST_SKIP() << "cards are folders under /media, which needs root";                                      \
+    } while (false)

@@ -1,0 +1,46 @@
+#include "app/ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+TEST(AppModelShutdown, QuittingDuringAnOffloadEndsItAndRecordsEveryVerifiedCopy)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (int i = 0; i < 60; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), QByteArray(2'000'000, char('a' + i % 26)));
+    QTemporaryDir destination;
+    ModelRig rig;
+    rig.model->settings().setLastProject(QStringLiteral("Quit"));
+    rig.model->settings().setDestinationPath(destination.path());
+    rig.mounts->mount(card.root(), QStringLiteral("QUIT"));
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->destinationFacts().has_value(); }, 5000));
+    ASSERT_EQ(rig.model->offloadBlocker(), std::nullopt);
+
+    QSignalSpy started(rig.model.get(), &AppModel::offloadStarted);
+    rig.model->startOffload();
+    ASSERT_TRUE(started.wait(10000));
+    const std::shared_ptr<OffloadSession> session = rig.model->session();
+    ASSERT_EQ(session->phase(), OffloadSession::Phase::running);
+
+    EXPECT_TRUE(rig.model->shutDown(QDeadlineTimer(20000)));
+    EXPECT_EQ(session->phase(), OffloadSession::Phase::finished);
+    ASSERT_TRUE(session->summary());
+    // Whatever was verified before the cancel is in the ledger file on disk, and nothing else.
+    Ledger reread(rig.model->ledger().filePath());
+    QStringList recorded;
+    for (const LedgerEntry &entry : reread.entries())
+        recorded << entry.destinationPath;
+    QStringList copied = session->copiedPaths();
+    recorded.sort();
+    copied.sort();
+    EXPECT_EQ(recorded, copied);
+    EXPECT_EQ(qint64(copied.size()), session->summary()->copied);
+    // After the shutdown nothing new starts.
+    rig.model->select(CardVolume{card.root(), QStringLiteral("QUIT"), std::nullopt}, false);
+    EXPECT_FALSE(rig.model->isScanning());
+}
