@@ -1,6 +1,5 @@
 #include "app/AppModel.h"
 
-#include "app/LedgerBridge.h"
 #include "app/UDisksCardEjector.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadPlanner.h"
@@ -359,16 +358,16 @@ void AppModel::select(const CardVolume &card, bool keepFormatState)
     setScanning(true);
 
     const quint64 generation = ++m_scanGeneration;
-    const QList<LedgerEntry> entries = LedgerBridge::snapshot(*m_ledger);
+    const std::shared_ptr<const Ledger> ledger = m_ledger;
     const DurationScanner::Cache cache = m_durationCache;
     const std::shared_ptr<const DurationReading> reader = m_durationReader;
     const FileRules rules = m_settings->fileRules();
     const std::shared_ptr<std::atomic_bool> stopping = m_stopping;
     runInBackground(
-        [card, entries, cache, reader, rules, stopping] {
+        [card, ledger, cache, reader, rules, stopping] {
             ScanResult result;
             const ClipScanner::Result scan = ClipScanner::scanReport(card.url, allCategories(), rules);
-            result.inventory = CardInventory::classify(scan.clips, card.volumeIdentity(), LedgerBridge::byKey(entries),
+            result.inventory = CardInventory::classify(scan.clips, card.volumeIdentity(), ledger->entriesByKey(),
                                                        CardInventory::diskFileSize);
             result.inventory.ignored = scan.ignored;
             result.inventory.unreadable = scan.unreadable;
@@ -444,15 +443,15 @@ void AppModel::refreshInventory(const std::shared_ptr<OffloadSession> &session)
 {
     const CardInventory &known = session->inventory();
     const QList<Clip> clips = known.newClips + known.offloaded + known.missing;
-    const QList<LedgerEntry> entries = LedgerBridge::snapshot(*m_ledger);
+    const std::shared_ptr<const Ledger> ledger = m_ledger;
     const QString identity = session->card().volumeIdentity();
     const QStringList ignored = known.ignored;
     const QStringList unreadable = known.unreadable;
     const std::weak_ptr<OffloadSession> weak = session;
     runInBackground(
-        [clips, entries, identity, ignored, unreadable] {
+        [clips, ledger, identity, ignored, unreadable] {
             CardInventory inventory =
-                CardInventory::classify(clips, identity, LedgerBridge::byKey(entries), CardInventory::diskFileSize);
+                CardInventory::classify(clips, identity, ledger->entriesByKey(), CardInventory::diskFileSize);
             inventory.ignored = ignored;
             inventory.unreadable = unreadable;
             return inventory;
@@ -607,7 +606,9 @@ void AppModel::startOffload()
     // Reading the destination and listing its folders may block on the disk: both happen off the main thread.
     runInBackground(
         [start, naming = *naming, rules, path = *destination, ledger]() mutable {
-            LedgerBridge::recoverInterruptedCopies(*ledger);
+            const CopyJournal::Recovery recovered = ledger->recoverInterruptedCopies();
+            for (const QString &failure : recovered.failures)
+                qCWarning(Log::app, "%s", qPrintable(failure));
             start.destination = DestinationFacts::read(path);
             start.plan = OffloadPlanner::plan(start.clips, naming, start.context, rules,
                                               OffloadPlanner::diskLister(path));
@@ -935,17 +936,17 @@ void AppModel::formatSelectedCard()
     setFormatState(FormatState::formattingCard(card.name));
     m_formattingCardPath = card.url;
 
-    const QList<LedgerEntry> entries = LedgerBridge::snapshot(*m_ledger);
+    const std::shared_ptr<const Ledger> ledger = m_ledger;
     const std::optional<QString> destination = m_settings->destinationPath();
     const ShortClipSkip skip = m_session ? m_session->skippedShort() : ShortClipSkip{};
     const FileRules rules = m_settings->fileRules();
     const CardInventory inventory = *m_cardInventory;
     const std::shared_ptr<const CardFormatter> formatter = m_formatter;
     runInBackground(
-        [card, entries, destination, skip, rules, inventory, formatter] {
+        [card, ledger, destination, skip, rules, inventory, formatter] {
             // The last look at the card, after the formatter's own checks: a fresh scan against what the user saw.
             const StillReadyCheck stillReady =
-                StillReadyCheck::atConfirmation(card, rules, LedgerBridge::byKey(entries), inventory, skip);
+                StillReadyCheck::atConfirmation(card, rules, ledger->entriesByKey(), inventory, skip);
             std::optional<QString> destinationVolume;
             if (destination) {
                 const QStorageInfo volume(*destination);
@@ -1014,7 +1015,7 @@ bool AppModel::shutDown(QDeadlineTimer deadline)
     }
     m_stopping->store(true);
     const bool joined = m_pool->waitForDone(remainingMsecs(deadline));
-    const bool saved = LedgerBridge::waitForSaved(*m_ledger, deadline);
+    const bool saved = m_ledger->waitForSaved(deadline);
     if (!saved)
         qCWarning(Log::app, "The ledger could not be saved before quitting");
     return runEnded && joined && saved;

@@ -31,6 +31,7 @@ TEST(AppModelConstruction, TheEarlierProductIsTakenOverBeforeTheStoresLoadAndThe
     QDir().mkpath(legacy);
     Ledger old(legacy + QStringLiteral("/ledger.json"));
     old.add(entryFor(QStringLiteral("OLD"), QStringLiteral("A.MP4")), false);
+    ASSERT_TRUE(old.waitForSaved());
 
     // The default favorite lies on a card that is already mounted: the watcher must know the destination chosen at
     // launch before it lists the card, or it would offer the destination's own drive as a card.
