@@ -163,7 +163,7 @@ const WagonSprite &WagonPaintCache::sunGlow()
 const WagonSprite &WagonPaintCache::shadow()
 {
     if (!m_shadow) {
-        const QRectF box(shadowOrigin[0], shadowOrigin[1], 102, 15);
+        const QRectF box(shadowOrigin, QSizeF(102, 15));
         m_shadow = blurredEllipse(box, QRectF(2, 94.2, 92, 4.8), colour(m_palette.shadow, 0.45), 1.6, m_scale);
     }
     return *m_shadow;
@@ -172,7 +172,7 @@ const WagonSprite &WagonPaintCache::shadow()
 const WagonSprite &WagonPaintCache::headlampGlow()
 {
     if (!m_headlampGlow) {
-        const QRectF box(headlampGlowOrigin[0], headlampGlowOrigin[1], 23.2, 23.2);
+        const QRectF box(headlampGlowOrigin, QSizeF(23.2, 23.2));
         m_headlampGlow = blurredEllipse(box, QRectF(90.2, 69.7, 10, 10), colour(m_palette.headlampGlow), 2.2, m_scale);
     }
     return *m_headlampGlow;

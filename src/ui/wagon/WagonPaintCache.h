@@ -5,6 +5,7 @@
 #include "ui/wagon/WagonSprite.h"
 
 #include <QImage>
+#include <QPointF>
 
 #include <array>
 #include <optional>
@@ -37,8 +38,8 @@ public:
     const WagonSprite &headlampGlow(); // the lamp's blurred glow; its top-left is at headlampGlowOrigin
     const WagonSprite &foregroundBand(); // grass and shrubs over one period of 2,120 points
 
-    static constexpr double shadowOrigin[2] = {-3.0, 89.2};       // in the wagon's space, points
-    static constexpr double headlampGlowOrigin[2] = {83.6, 63.1}; // in the wagon's space, points
+    static constexpr QPointF shadowOrigin{-3.0, 89.2};       // in the wagon's space, points
+    static constexpr QPointF headlampGlowOrigin{83.6, 63.1}; // in the wagon's space, points
 
     QImage &frame() { return m_frame; }  // the canvas, device pixels
     QImage &layer() { return m_layer; }  // scratch of the canvas's size for layers that span it

@@ -231,10 +231,10 @@ void WagonPainter::wagon(Canvas &c) const
     // Every part is placed from one whole-pixel origin so that the parts never shift against one another.
     const int wx = c.px(m_wagonX);
     const auto at = [&](double x, double y) { return QPoint(wx + c.px(x), c.px(y)); };
+    const auto atPoint = [&](QPointF point) { return at(point.x(), point.y()); };
     const double arrival = m_frame.arrival;
 
-    drawSprite(c.p, c.cache.shadow(), at(WagonPaintCache::shadowOrigin[0], WagonPaintCache::shadowOrigin[1]),
-               c.bounds);
+    drawSprite(c.p, c.cache.shadow(), atPoint(WagonPaintCache::shadowOrigin), c.bounds);
     c.draw(WagonImage::HeadlightBeam, at(93, 78), 1.0 - 0.85 * arrival);
 
     const double bob = m_frame.animated ? -0.7 * m_frame.speed * (0.5 + 0.5 * std::sin(15 * m_frame.time)) : 0.0;
@@ -242,8 +242,7 @@ void WagonPainter::wagon(Canvas &c) const
     c.draw(WagonImage::RoofCargo, at(13, 43) + lift);
     c.draw(WagonImage::Body, at(2, 58) + lift);
     c.p.setOpacity(0.18 * (1.0 - 0.7 * arrival));
-    drawSprite(c.p, c.cache.headlampGlow(),
-               at(WagonPaintCache::headlampGlowOrigin[0], WagonPaintCache::headlampGlowOrigin[1]) + lift, c.bounds);
+    drawSprite(c.p, c.cache.headlampGlow(), atPoint(WagonPaintCache::headlampGlowOrigin) + lift, c.bounds);
     c.p.setOpacity(1.0);
 
     const double degrees = WagonLayout::wheelAngle(m_frame.distance) * 180.0 / std::numbers::pi;

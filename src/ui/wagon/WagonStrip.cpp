@@ -68,7 +68,7 @@ WagonStrip::WagonStrip(const WagonStripInput &input, QWidget *parent)
 {
     static const bool accessibleFactory = (QAccessible::installFactory(hiddenStrip), true);
     Q_UNUSED(accessibleFactory);
-    setFixedHeight(height);
+    setFixedHeight(stripHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -110,12 +110,12 @@ void WagonStrip::setClock(std::function<double()> clock)
 
 QSize WagonStrip::sizeHint() const
 {
-    return {600, height};
+    return {600, stripHeight};
 }
 
 QSize WagonStrip::minimumSizeHint() const
 {
-    return {0, height};
+    return {0, stripHeight};
 }
 
 void WagonStrip::paintEvent(QPaintEvent *)
@@ -125,12 +125,11 @@ void WagonStrip::paintEvent(QPaintEvent *)
     m_frame = step.frame;
 
     const double scale = devicePixelRatioF();
-    const WagonPainter painter(m_frame, width(), m_palette);
-    QImage &frame = m_cache.frame();
-    if (!painter.render(m_cache, scale).isNull()) {
+    if (!WagonPainter(m_frame, width(), m_palette).render(m_cache, scale).isNull()) {
+        QImage &frame = m_cache.frame();
         roundBottomCorners(frame, scale);
         QPainter p(this);
-        p.drawImage(QRectF(0, 0, width(), height), frame);
+        p.drawImage(QRectF(0, 0, width(), stripHeight), frame);
     }
     // The pace depends on the frame just drawn: once the arrival has run its course the strip slows down.
     updateTimer();
@@ -149,6 +148,8 @@ void WagonStrip::roundBottomCorners(QImage &frame, double scale)
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.scale(scale, scale);
         p.fillPath(continuousCorner(QPointF(side / scale, side / scale), cornerRadius), Qt::black);
+        p.end();
+        m_cornerMaskLeft = m_cornerMask.mirrored(true, false);
         m_cornerMaskScale = scale;
     }
     const QSize size = frame.size();
@@ -158,7 +159,7 @@ void WagonStrip::roundBottomCorners(QImage &frame, double scale)
     QPainter p(&frame);
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     p.drawImage(QPoint(size.width() - side, size.height() - side), m_cornerMask);
-    p.drawImage(QPoint(0, size.height() - side), m_cornerMask.mirrored(true, false));
+    p.drawImage(QPoint(0, size.height() - side), m_cornerMaskLeft);
     p.end();
     frame.setDevicePixelRatio(scale);
 }

@@ -44,7 +44,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    static constexpr int height = 112;
+    static constexpr int stripHeight = 112;
     static constexpr double cornerRadius = 16.0; // the bottom corners; the top ones are square
 
     // Seconds since 1 January 2001 on the wall clock.
@@ -68,7 +68,8 @@ private:
     WagonFrame m_frame;
     WagonPalette m_palette;
     WagonPaintCache m_cache;
-    QImage m_cornerMask;
+    QImage m_cornerMask;     // the bottom-right corner
+    QImage m_cornerMaskLeft; // and the bottom-left one
     double m_cornerMaskScale = 0.0;
     QTimer m_timer;
     std::function<double()> m_clock;

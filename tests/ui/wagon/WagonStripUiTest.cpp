@@ -29,7 +29,7 @@ struct Fixture
         strip = new WagonStrip(input, &window);
         strip->setClock([this] { return now; });
         layout->addWidget(strip);
-        window.resize(800, WagonStrip::height);
+        window.resize(800, WagonStrip::stripHeight);
     }
 
     bool showAndWait()
@@ -163,7 +163,7 @@ TEST(WagonStrip, IsHiddenFromAssistiveTechnology)
 TEST(WagonStrip, AWholeOffloadDrivesToTheCabinAndLightsIt)
 {
     Fixture f({0.0}, QColor(0x1A, 0x1A, 0x1C));
-    f.window.resize(1100, WagonStrip::height);
+    f.window.resize(1100, WagonStrip::stripHeight);
     ASSERT_TRUE(f.showAndWait());
     // An offload of 12 s reporting its progress in whole percents, drawn at 30 frames a second.
     QList<QImage> moments;
