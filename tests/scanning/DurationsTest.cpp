@@ -17,6 +17,7 @@
 #include <limits>
 #include <mutex>
 #include <semaphore>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,7 +121,7 @@ public:
     QStringList calls() const
     {
         std::lock_guard lock(m_mutex);
-        return m_calls;
+        return QStringList(m_calls.cbegin(), m_calls.cend());
     }
     int started() const { return int(calls().size()); }
     int inFlight() const { return m_inFlight; }
@@ -131,7 +132,7 @@ private:
     {
         {
             std::lock_guard lock(m_mutex);
-            m_calls.append(path);
+            m_calls.push_back(path);
         }
         const int now = ++m_inFlight;
         for (int seen = m_maxInFlight; now > seen && !m_maxInFlight.compare_exchange_weak(seen, now);) {
@@ -143,7 +144,9 @@ private:
     }
 
     mutable std::mutex m_mutex;
-    mutable QStringList m_calls;
+    // Not a QStringList: a copy handed out would share its buffer, and Qt checks whether a buffer is still shared with
+    // too weak an ordering for an append on another thread.
+    mutable std::vector<QString> m_calls;
     mutable std::atomic<int> m_inFlight{0};
     mutable std::atomic<int> m_maxInFlight{0};
 };
