@@ -54,6 +54,7 @@ struct DurationScanner::Shared
     int liveReads = 0;   // read threads not yet returned, abandoned ones included
     int activeScans = 0; // calls of read() in progress
 
+    // Passing through the lock orders the wake-up after any waiter's last look at what it waits for, so none misses it.
     void wakeAll()
     {
         {

@@ -139,8 +139,10 @@ ImportPrompter::Evaluation ImportPrompter::evaluate(const CardVolume &card, cons
     const bool cameraMedia = CameraMedia::looksLikeCameraMedia(card.url, list);
     const ImportPromptPolicy::Verdict verdict = ImportPromptPolicy::verdict(
         traits, cameraMedia, card.volumeIdentity(), destinationPaths, ignoredIdentities);
-    qCInfo(Log::importPrompt, "Read %s: %s, camera media %s, verdict %s", qUtf8Printable(card.url),
-           qUtf8Printable(traits.logDescription()), yesNo(cameraMedia), qUtf8Printable(verdict.text()));
+    // A stopped judging's answer is dropped; its half-read folders would only make a misleading line.
+    if (!stop.stop_requested())
+        qCInfo(Log::importPrompt, "Read %s: %s, camera media %s, verdict %s", qUtf8Printable(card.url),
+               qUtf8Printable(traits.logDescription()), yesNo(cameraMedia), qUtf8Printable(verdict.text()));
     return {verdict, traits.isRemovable};
 }
 
