@@ -12,9 +12,11 @@ function(orvel_warnings target)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# orvel_library(<name> DEPS <targets…> [EXCLUDE <files…>]) builds orvel_<name> from the current folder.
+# orvel_library(<name> DEPS <targets…> [PRIVATE <targets…>] [EXCLUDE <files…>]) builds orvel_<name> from the current
+# folder. DEPS are what its headers hand on to every library above it; PRIVATE what only its own sources use (for a
+# static library CMake still adds those to the final link, but no include path or definition leaks upwards).
 function(orvel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   foreach(excluded IN LISTS ARG_EXCLUDE)
@@ -29,14 +31,16 @@ function(orvel_library name)
   endif()
   add_library(orvel_${name} STATIC ${sources})
   target_include_directories(orvel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(orvel_${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(orvel_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE})
   orvel_warnings(orvel_${name})
 endfunction()
 
-# orvel_tests(<area> DEPS <targets…>) builds the test programs of the current tests/ folder.
+# orvel_tests(<area> DEPS <targets…> [SHARED <files…>]) builds the test programs of the current tests/ folder; SHARED
+# names helpers from other test folders (fakes with Q_OBJECT must be listed to be moc'ed).
 function(orvel_tests area)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SHARED" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(APPEND all ${ARG_SHARED})
   set(ui_sources "")
   set(system_sources "")
   set(unit_sources "")

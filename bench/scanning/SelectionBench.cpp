@@ -71,9 +71,9 @@ static void BM_ReadDurations(benchmark::State &state)
         QFile::copy(folder.filePath(QStringLiteral("source.mp4")), clip.url);
         clips.append(clip);
     }
-    const AVDurationReader reader;
+    DurationScanner scanner(std::make_shared<AVDurationReader>(), state.range(0));
     for (auto _ : state) {
-        auto result = DurationScanner::read(clips, QStringLiteral("CARD"), {}, reader, state.range(0));
+        auto result = scanner.read(clips, QStringLiteral("CARD"), {});
         if (result.byPath.size() != clips.size())
             state.SkipWithError("a duration was not read");
         benchmark::DoNotOptimize(result);

@@ -98,6 +98,7 @@ AppModel::AppModel(Parts parts, QObject *parent)
     m_ejector = parts.ejector ? std::move(parts.ejector) : std::make_shared<UDisksCardEjector>();
     m_durationReader = parts.durationReader ? std::move(parts.durationReader)
                                             : std::make_shared<AVDurationReader>(std::chrono::seconds(3));
+    m_durationScanner = std::make_shared<DurationScanner>(m_durationReader, durationReadWidth);
 
     // The single destination of earlier versions becomes a favorite, once.
     if (!oneTimeKeySet(destinationMovedKey)) {
@@ -141,6 +142,7 @@ AppModel::~AppModel()
 {
     m_shuttingDown = true;
     m_stopping->store(true);
+    m_stopSource.request_stop();
     if (m_pool->waitForDone(destructionWaitMsecs)) {
         delete m_pool;
     } else {
@@ -360,11 +362,11 @@ void AppModel::select(const CardVolume &card, bool keepFormatState)
     const quint64 generation = ++m_scanGeneration;
     const std::shared_ptr<const Ledger> ledger = m_ledger;
     const DurationScanner::Cache cache = m_durationCache;
-    const std::shared_ptr<const DurationReading> reader = m_durationReader;
+    const std::shared_ptr<DurationScanner> durations = m_durationScanner;
     const FileRules rules = m_settings->fileRules();
     const std::shared_ptr<std::atomic_bool> stopping = m_stopping;
     runInBackground(
-        [card, ledger, cache, reader, rules, stopping] {
+        [card, ledger, cache, durations, rules, stopping, stop = m_stopSource.get_token()] {
             ScanResult result;
             const ClipScanner::Result scan = ClipScanner::scanReport(card.url, allCategories(), rules);
             result.inventory = CardInventory::classify(scan.clips, card.volumeIdentity(), ledger->entriesByKey(),
@@ -374,8 +376,7 @@ void AppModel::select(const CardVolume &card, bool keepFormatState)
             if (stopping->load())
                 return result;
             const QList<Clip> timed = result.inventory.newClips + result.inventory.missing;
-            result.durations =
-                DurationScanner::read(timed, card.volumeIdentity(), cache, *reader, durationReadWidth);
+            result.durations = durations->read(timed, card.volumeIdentity(), cache, stop);
             return result;
         },
         [this, card, generation](const ScanResult &result) { applyScan(card, generation, result); });
@@ -1014,6 +1015,7 @@ bool AppModel::shutDown(QDeadlineTimer deadline)
             qCWarning(Log::app, "The offload did not end before quitting");
     }
     m_stopping->store(true);
+    m_stopSource.request_stop();
     const bool joined = m_pool->waitForDone(remainingMsecs(deadline));
     const bool saved = m_ledger->waitForSaved(deadline);
     if (!saved)

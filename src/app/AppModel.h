@@ -276,6 +276,8 @@ private:
     std::shared_ptr<const CardFormatter> m_formatter;
     std::shared_ptr<const CardEjector> m_ejector;
     std::shared_ptr<const DurationReading> m_durationReader;
+    // Shared with the scans that use it, so that a scan still running at the end keeps it alive.
+    std::shared_ptr<DurationScanner> m_durationScanner;
     std::unique_ptr<MountMonitor> m_driveMonitor;
     AppWindows *m_windows = nullptr;
 
@@ -302,5 +304,6 @@ private:
     // Heap-held so that a pool whose work outlives the shutdown deadline can be let go of instead of joined.
     QThreadPool *m_pool;
     std::shared_ptr<std::atomic_bool> m_stopping;
+    std::stop_source m_stopSource; // asks background reads to stop at the end
     bool m_shuttingDown = false;
 };

@@ -1,6 +1,7 @@
 #include "app/MakeModel.h"
 #include "orvel/OrvelApp.h"
 #include "ui/main/MainWindow.h"
+#include "ui/prompt/ImportPromptPanels.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     // Declared first, destroyed last: the log outlives the model and every thread.
     OrvelApp orvel(application, application.arguments());
     std::unique_ptr<AppModel> model = makeModel(orvel.defaults());
+    model->importPrompter().setPresenter(std::make_unique<ImportPromptPanels>());
 
     // While the event loop can still deliver the copy's last records.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, model.get(),

@@ -26,22 +26,19 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection &connection, QO
                          QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
 }
 
-void DesktopNotifications::capabilities(
-    std::function<void(const std::optional<QStringList> &, const QString &error)> done)
+void DesktopNotifications::capabilities(std::function<void(const Expected<QStringList> &capabilities)> done)
 {
     auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(methodCall("GetCapabilities")), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
         watcher->deleteLater();
         const QDBusPendingReply<QStringList> reply = *watcher;
-        if (reply.isError())
-            done(std::nullopt, reply.error().message());
-        else
-            done(reply.value(), QString());
+        done(reply.isError() ? Expected<QStringList>(Failure{reply.error().message()})
+                             : Expected<QStringList>(reply.value()));
     });
 }
 
 void DesktopNotifications::notify(const Notification &notification,
-                                  std::function<void(std::optional<quint32> id, const QString &error)> done)
+                                  std::function<void(const Expected<quint32> &id)> done)
 {
     QDBusMessage call = methodCall("Notify");
     call << notification.appName << notification.replacesId << notification.icon << notification.summary
@@ -50,10 +47,7 @@ void DesktopNotifications::notify(const Notification &notification,
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
         watcher->deleteLater();
         const QDBusPendingReply<uint> reply = *watcher;
-        if (reply.isError())
-            done(std::nullopt, reply.error().message());
-        else
-            done(reply.value(), QString());
+        done(reply.isError() ? Expected<quint32>(Failure{reply.error().message()}) : Expected<quint32>(reply.value()));
     });
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/Expected.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
-#include <optional>
 
 // A client of the desktop's notification service (org.freedesktop.Notifications) on the session bus. Every call is
 // asynchronous and answers on the thread that owns the client. Signals are accepted only from the service itself: the
@@ -35,11 +36,10 @@ public:
     explicit DesktopNotifications(const QDBusConnection &connection = QDBusConnection::sessionBus(),
                                   QObject *parent = nullptr);
 
-    // The service's capabilities ("actions", "body", …), or nothing with the bus's error text when no service answers.
-    void capabilities(std::function<void(const std::optional<QStringList> &, const QString &error)> done);
-    // The id the service gave the notification, or nothing with the error text.
-    void notify(const Notification &notification,
-                std::function<void(std::optional<quint32> id, const QString &error)> done);
+    // The service's capabilities ("actions", "body", …), or the bus's error text when no service answers.
+    void capabilities(std::function<void(const Expected<QStringList> &capabilities)> done);
+    // The id the service gave the notification, or the error text.
+    void notify(const Notification &notification, std::function<void(const Expected<quint32> &id)> done);
     void close(quint32 id);
 
 Q_SIGNALS:

@@ -12,7 +12,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 
 #include <fcntl.h>
@@ -24,6 +23,8 @@ extern "C" {
 namespace {
 
 constexpr int ioBufferSize = 64 * 1024;
+// The longest wait for data between two looks at the stop request.
+constexpr qint64 stopCheckMilliseconds = 100;
 
 // A clock that keeps counting while the computer sleeps, so a read started before a suspend still ends on time.
 qint64 continuousMilliseconds()
@@ -33,26 +34,28 @@ qint64 continuousMilliseconds()
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// The file as libavformat sees it: our descriptor, opened non-blocking, and the moment the read must give up.
+// The file as libavformat sees it: our descriptor, opened non-blocking, the moment the read must give up, and the
+// caller's request to stop.
 struct Source
 {
     int fd = -1;
     qint64 deadline = 0;
+    std::stop_token stop;
 
     qint64 millisecondsLeft() const { return deadline - continuousMilliseconds(); }
+    bool givesUp() const { return stop.stop_requested() || millisecondsLeft() <= 0; }
 };
 
 int interruptRequested(void *opaque)
 {
-    return static_cast<const Source *>(opaque)->millisecondsLeft() <= 0 ? 1 : 0;
+    return static_cast<const Source *>(opaque)->givesUp() ? 1 : 0;
 }
 
 int readPacket(void *opaque, uint8_t *buffer, int size)
 {
     const auto *source = static_cast<const Source *>(opaque);
     for (;;) {
-        const qint64 left = source->millisecondsLeft();
-        if (left <= 0)
+        if (source->givesUp())
             return AVERROR_EXIT;
         const ssize_t n = ::read(source->fd, buffer, size_t(size));
         if (n > 0)
@@ -63,9 +66,10 @@ int readPacket(void *opaque, uint8_t *buffer, int size)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return AVERROR(errno);
-        // Nothing to read yet (a pipe or device that stalls): wait for data, but never past the deadline.
+        // Nothing to read yet (a pipe or device that stalls): wait for data, but never past the deadline, and look at
+        // the stop request now and then.
         pollfd wanted{source->fd, POLLIN, 0};
-        ::poll(&wanted, 1, int(std::min<qint64>(left, INT_MAX)));
+        ::poll(&wanted, 1, int(std::clamp<qint64>(source->millisecondsLeft(), 0, stopCheckMilliseconds)));
     }
 }
 
@@ -116,9 +120,10 @@ std::optional<double> knownDuration(const AVFormatContext *context)
 class OpenedMedia
 {
 public:
-    OpenedMedia(const QString &path, qint64 deadline)
+    OpenedMedia(const QString &path, qint64 deadline, std::stop_token stop)
     {
         m_source.deadline = deadline;
+        m_source.stop = std::move(stop);
         m_source.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (m_source.fd < 0)
             return;
@@ -167,7 +172,7 @@ public:
         if (const std::optional<double> seconds = knownDuration(m_context))
             return seconds;
         // Some containers only know their length after a look at the packets.
-        if (m_source.millisecondsLeft() <= 0 || avformat_find_stream_info(m_context, nullptr) < 0)
+        if (m_source.givesUp() || avformat_find_stream_info(m_context, nullptr) < 0)
             return std::nullopt;
         return knownDuration(m_context);
     }
@@ -189,10 +194,12 @@ const QSet<QString> &AVDurationReader::unreadableExtensions()
     return extensions;
 }
 
-std::optional<double> AVDurationReader::duration(const QString &path) const
+std::optional<double> AVDurationReader::readDuration(const QString &path, std::stop_token stop) const
 {
     if (unreadableExtensions().contains(Text::lowercased(FileName::extension(path).toString())))
         return std::nullopt;
-    OpenedMedia media(path, continuousMilliseconds() + m_timeout.count());
+    if (stop.stop_requested())
+        return std::nullopt;
+    OpenedMedia media(path, continuousMilliseconds() + m_timeout.count(), std::move(stop));
     return media.duration();
 }

@@ -5,11 +5,14 @@
 #include "platform/Log.h"
 #include "volumes/CameraMedia.h"
 #include "volumes/ImportHost.h"
-#include "volumes/ImportPromptPanel.h"
 #include "volumes/VolumeTraits.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent>
+#include <QTimer>
+
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,27 @@ const QString bodyText = QStringLiteral("Import with Orvel?");
 
 } // namespace
 
+// One card's judging, from the mount to its answer. Main thread only.
+struct ImportPrompter::Judging
+{
+    CardVolume card;
+    bool force = false;
+    std::function<void(bool)> completion;
+    QStringList destinations;
+    QSet<QString> ignored;
+    std::stop_source stop;
+};
+
+// What the prompter shares with its judging threads, which may outlive it.
+struct ImportPrompter::JudgingThreads
+{
+    std::mutex mutex;
+    // Under the mutex:
+    QObject *receiver = nullptr; // the prompter while it lives
+    int alive = 0;               // threads not yet returned, abandoned ones included
+    std::vector<std::pair<quint64, Evaluation>> answers; // ended and not yet collected
+};
+
 // What the desktop's notification service lets us do, in the terms the prompt's log lines use.
 struct ImportPrompter::NotificationSettings
 {
@@ -40,7 +64,7 @@ struct ImportPrompter::NotificationSettings
     QString alerts;        // "enabled" when the service shows actions, "disabled" when it cannot
     long style = 0;        // 2: an alert with buttons, 1: a banner without, 0: nothing
 
-    static NotificationSettings from(const std::optional<QStringList> &capabilities)
+    static NotificationSettings from(const Expected<QStringList> &capabilities)
     {
         if (!capabilities)
             return {QStringLiteral("denied"), QStringLiteral("notSupported"), 0};
@@ -64,19 +88,29 @@ ImportPrompter::ImportPrompter(bool usesNotifications, std::unique_ptr<DesktopNo
     , m_notificationService(std::move(notifications))
     , m_evaluator(std::move(evaluator))
     , m_clock(std::move(clock))
+    , m_judgingThreads(std::make_shared<JudgingThreads>())
 {
-    m_evaluations.setMaxThreadCount(4);
+    m_judgingThreads->receiver = this;
 }
 
+// Never waits for a judging: each is asked to stop, and what it answers later reaches no one.
 ImportPrompter::~ImportPrompter()
 {
-    qDeleteAll(m_panels);
+    std::lock_guard lock(m_judgingThreads->mutex);
+    m_judgingThreads->receiver = nullptr;
+    for (const std::shared_ptr<Judging> &judging : std::as_const(m_judgings))
+        judging->stop.request_stop();
 }
 
 void ImportPrompter::setModel(QObject *model)
 {
     Q_ASSERT(!model || dynamic_cast<ImportHost *>(model));
     m_model = model;
+}
+
+void ImportPrompter::setPresenter(std::unique_ptr<ImportPromptPresenter> presenter)
+{
+    m_presenter = std::move(presenter);
 }
 
 ImportHost *ImportPrompter::host() const
@@ -93,14 +127,22 @@ void ImportPrompter::setPaused(bool paused)
 }
 
 ImportPrompter::Evaluation ImportPrompter::evaluate(const CardVolume &card, const QStringList &destinationPaths,
-                                                    const QSet<QString> &ignoredIdentities)
+                                                    const QSet<QString> &ignoredIdentities, std::stop_token stop)
 {
     const VolumeTraits traits = VolumeTraits::read(card.url);
-    const bool cameraMedia = CameraMedia::looksLikeCameraMedia(card.url);
+    // Once stopped, no further folder is listed: the answer is not wanted any more.
+    const auto list = [&stop](const QString &folder, qsizetype limit) -> std::optional<QStringList> {
+        if (stop.stop_requested())
+            return std::nullopt;
+        return CameraMedia::diskList(folder, limit);
+    };
+    const bool cameraMedia = CameraMedia::looksLikeCameraMedia(card.url, list);
     const ImportPromptPolicy::Verdict verdict = ImportPromptPolicy::verdict(
         traits, cameraMedia, card.volumeIdentity(), destinationPaths, ignoredIdentities);
-    qCInfo(Log::importPrompt, "Read %s: %s, camera media %s, verdict %s", qUtf8Printable(card.url),
-           qUtf8Printable(traits.logDescription()), yesNo(cameraMedia), qUtf8Printable(verdict.text()));
+    // A stopped judging's answer is dropped; its half-read folders would only make a misleading line.
+    if (!stop.stop_requested())
+        qCInfo(Log::importPrompt, "Read %s: %s, camera media %s, verdict %s", qUtf8Printable(card.url),
+               qUtf8Printable(traits.logDescription()), yesNo(cameraMedia), qUtf8Printable(verdict.text()));
     return {verdict, traits.isRemovable};
 }
 
@@ -114,20 +156,104 @@ void ImportPrompter::cardMounted(const CardVolume &card, bool force, std::functi
                yesNo(model->askToImport()), yesNo(m_isPaused));
         return;
     }
-    const QStringList destinations = model->destinationPaths();
-    const QSet<QString> ignored = model->ignoredImportIdentities();
+    auto judging = std::make_shared<Judging>();
+    judging->card = card;
+    judging->force = force;
+    judging->completion = std::move(completion);
+    judging->destinations = model->destinationPaths();
+    judging->ignored = model->ignoredImportIdentities();
+    const quint64 id = ++m_lastJudging;
+    m_judgings.insert(id, judging);
+    m_waitingJudgings.push_back(id);
+    QTimer::singleShot(m_judgingTimeLimit, this, [this, id] { abandonJudging(id); });
+    startJudgings();
+}
 
-    auto *watcher = new QFutureWatcher<Evaluation>(this);
-    connect(watcher, &QFutureWatcher<Evaluation>::finished, this,
-            [this, watcher, card, force, completion = std::move(completion)] {
-                watcher->deleteLater();
-                const Evaluation evaluation = watcher->result();
-                m_kinds.insert(card.url, evaluation.isRemovable ? QStringLiteral("card") : QStringLiteral("drive"));
-                const bool prompted = promptIfAllowed(card, evaluation.verdict, force);
-                if (completion)
-                    completion(prompted);
-            });
-    watcher->setFuture(QtConcurrent::run(&m_evaluations, m_evaluator, card, destinations, ignored));
+int ImportPrompter::judgingsAlive() const
+{
+    std::lock_guard lock(m_judgingThreads->mutex);
+    return m_judgingThreads->alive;
+}
+
+void ImportPrompter::startJudgings()
+{
+    while (!m_waitingJudgings.empty()) {
+        {
+            std::lock_guard lock(m_judgingThreads->mutex);
+            if (m_judgingThreads->alive >= judgingWidth)
+                return;
+            ++m_judgingThreads->alive;
+        }
+        const quint64 id = m_waitingJudgings.front();
+        m_waitingJudgings.pop_front();
+        const std::shared_ptr<Judging> judging = m_judgings.value(id);
+        if (startJudging(id, *judging))
+            continue;
+        {
+            std::lock_guard lock(m_judgingThreads->mutex);
+            --m_judgingThreads->alive;
+        }
+        qCCritical(Log::importPrompt, "No prompt for %s: no thread to read it on", qUtf8Printable(judging->card.url));
+        m_judgings.remove(id);
+        if (judging->completion)
+            judging->completion(false);
+    }
+}
+
+bool ImportPrompter::startJudging(quint64 id, const Judging &judging)
+{
+    try {
+        std::thread([threads = m_judgingThreads, evaluator = m_evaluator, id, card = judging.card,
+                     destinations = judging.destinations, ignored = judging.ignored,
+                     stop = judging.stop.get_token()] {
+            Evaluation evaluation = evaluator(card, destinations, ignored, stop);
+            std::lock_guard lock(threads->mutex);
+            --threads->alive;
+            if (!threads->receiver)
+                return;
+            threads->answers.emplace_back(id, std::move(evaluation));
+            // Posted under the lock, so the prompter cannot be gone yet; once it goes, Qt drops the call.
+            QMetaObject::invokeMethod(threads->receiver, "collectJudgings", Qt::QueuedConnection);
+        }).detach();
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
+void ImportPrompter::collectJudgings()
+{
+    std::vector<std::pair<quint64, Evaluation>> answers;
+    {
+        std::lock_guard lock(m_judgingThreads->mutex);
+        answers.swap(m_judgingThreads->answers);
+    }
+    for (const auto &[id, evaluation] : answers) {
+        // An abandoned judging is no longer listed: its late answer is dropped.
+        const std::shared_ptr<Judging> judging = m_judgings.take(id);
+        if (!judging)
+            continue;
+        const CardVolume &card = judging->card;
+        m_kinds.insert(card.url, evaluation.isRemovable ? QStringLiteral("card") : QStringLiteral("drive"));
+        const bool prompted = promptIfAllowed(card, evaluation.verdict, judging->force);
+        if (judging->completion)
+            judging->completion(prompted);
+    }
+    // An ended thread, abandoned or not, leaves a place for the next judging.
+    startJudgings();
+}
+
+void ImportPrompter::abandonJudging(quint64 id)
+{
+    const std::shared_ptr<Judging> judging = m_judgings.take(id);
+    if (!judging)
+        return;
+    std::erase(m_waitingJudgings, id);
+    judging->stop.request_stop();
+    qCInfo(Log::importPrompt, "No prompt for %s: judging it took longer than %lld ms", qUtf8Printable(judging->card.url),
+           static_cast<long long>(m_judgingTimeLimit.count()));
+    if (judging->completion)
+        judging->completion(false);
 }
 
 bool ImportPrompter::promptIfAllowed(const CardVolume &card, const ImportPromptPolicy::Verdict &verdict, bool force)
@@ -195,10 +321,9 @@ void ImportPrompter::present(const CardVolume &card)
         showPanel(card);
         return;
     }
-    m_notificationService->capabilities(
-        [this, card](const std::optional<QStringList> &capabilities, const QString &) {
-            presentAsNotification(card, NotificationSettings::from(capabilities));
-        });
+    m_notificationService->capabilities([this, card](const Expected<QStringList> &capabilities) {
+        presentAsNotification(card, NotificationSettings::from(capabilities));
+    });
 }
 
 void ImportPrompter::presentAsNotification(const CardVolume &card, const NotificationSettings &settings)
@@ -239,11 +364,10 @@ void ImportPrompter::postNotification(const CardVolume &card)
         if (it.value() == card.url)
             notification.replacesId = it.key();
     }
-    m_notificationService->notify(notification, [this, card, title = notification.summary](
-                                                     std::optional<quint32> id, const QString &error) {
+    m_notificationService->notify(notification, [this, card, title = notification.summary](const Expected<quint32> &id) {
         if (!id) {
             qCCritical(Log::importPrompt, "Posting the notification failed (%s): showing the panel",
-                       qUtf8Printable(error));
+                       qUtf8Printable(id.error()));
             showPanel(card);
             return;
         }
@@ -261,7 +385,7 @@ void ImportPrompter::registerWithNotificationCenter()
     connect(m_notificationService.get(), &DesktopNotifications::actionInvoked, this, &ImportPrompter::onActionInvoked);
     connect(m_notificationService.get(), &DesktopNotifications::notificationClosed, this,
             [this](quint32 id, quint32) { m_notifications.remove(id); });
-    m_notificationService->capabilities([](const std::optional<QStringList> &capabilities, const QString &) {
+    m_notificationService->capabilities([](const Expected<QStringList> &capabilities) {
         const NotificationSettings settings = NotificationSettings::from(capabilities);
         qCInfo(Log::importPrompt, "Notifications at launch: authorization %s, alerts %s, style %ld",
                qUtf8Printable(settings.authorization), qUtf8Printable(settings.alerts), settings.style);
@@ -349,25 +473,21 @@ void ImportPrompter::dismiss(const CardVolume &card)
 
 void ImportPrompter::closePanel(const QString &cardPath)
 {
-    if (ImportPromptPanel *panel = m_panels.take(cardPath)) {
-        panel->close();
-        delete panel;
-    }
+    if (m_presenter)
+        m_presenter->close(cardPath);
 }
 
 void ImportPrompter::showPanel(const CardVolume &card)
 {
-    if (ImportPromptPanel *old = m_panels.value(card.url))
-        old->close();
-    const int index = int(m_panels.size());
+    if (!m_presenter) {
+        qCWarning(Log::importPrompt, "No panel can show the prompt for %s", qUtf8Printable(card.url));
+        return;
+    }
     QPointer<ImportPrompter> self(this);
     const QString path = card.url;
-    auto *panel = new ImportPromptPanel(card, title(card), index, [self, path](Choice choice) {
+    m_presenter->show(card, title(card), [self, path](Choice choice) {
         if (self)
             self->handle(choice, path);
     });
-    delete m_panels.value(card.url);
-    m_panels.insert(card.url, panel);
-    panel->show();
     qCInfo(Log::importPrompt, "Showed the import panel for %s", qUtf8Printable(card.url));
 }

@@ -3,23 +3,32 @@
 #include "platform/DesktopNotifications.h"
 #include "scanning/CardVolume.h"
 #include "volumes/ImportPromptPolicy.h"
+#include "volumes/ImportPromptPresenter.h"
 #include "volumes/MountDebouncer.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 class ImportHost;
-class ImportPromptPanel;
 
 // Offers a newly mounted card for import. Judges the volume off the main thread by the import policy, then decides on
 // the main thread whether to ask at all (pause, ask-to-import, still mounted, a 20-second debounce per card, queued
-// while an offload or a format runs) and asks by desktop notification or floating panel. Main thread only.
+// while an offload or a format runs) and asks by desktop notification or, through its presenter, floating panel.
+// Main thread only.
+//
+// Judging reads the card, and a dead or sleeping device can hold such a read for ever, so every judging runs on a
+// thread of its own that the prompter never joins: going away never waits for one. A judging that has not answered
+// within the judging time limit (counted from the mount, waiting included) is abandoned: no prompt, and its late
+// answer is dropped. At most judgingWidth judging threads are alive at once, abandoned ones included; more wait their
+// turn.
 class ImportPrompter : public QObject
 {
     Q_OBJECT
@@ -27,17 +36,21 @@ class ImportPrompter : public QObject
     Q_PROPERTY(QList<CardVolume> queued READ queued NOTIFY queuedChanged)
 
 public:
-    enum class Choice { importCard, ignore, dontAsk };
+    using Choice = ImportPromptPresenter::Choice;
 
     struct Evaluation
     {
         ImportPromptPolicy::Verdict verdict;
         bool isRemovable = false;
     };
-    // Judges a volume from copies taken on the main thread; runs on a worker thread.
+    // Judges a volume from copies taken on the main thread; runs on a thread of its own, and may stop early (its
+    // answer is not used then) once `stop` is requested.
     using Evaluator = std::function<Evaluation(const CardVolume &card, const QStringList &destinationPaths,
-                                               const QSet<QString> &ignoredIdentities)>;
+                                               const QSet<QString> &ignoredIdentities, std::stop_token stop)>;
     using Clock = std::function<MountDebouncer::Clock::time_point()>;
+
+    static constexpr int judgingWidth = 4;
+    static constexpr std::chrono::milliseconds defaultJudgingTimeLimit{15000};
 
     // With usesNotifications false every prompt is a panel and the notification service is never used.
     explicit ImportPrompter(bool usesNotifications, QObject *parent = nullptr);
@@ -47,6 +60,12 @@ public:
 
     // `model` must implement ImportHost; it is held weakly.
     void setModel(QObject *model);
+    // What shows the floating panels; without one, a prompt that would be a panel is only logged.
+    void setPresenter(std::unique_ptr<ImportPromptPresenter> presenter);
+    void setJudgingTimeLimit(std::chrono::milliseconds limit) { m_judgingTimeLimit = limit; }
+    // Judging threads that have not returned yet, abandoned ones included. Once it is 0, every answer is on its way
+    // through the event loop.
+    int judgingsAlive() const;
 
     bool isPaused() const { return m_isPaused; }
     void setPaused(bool paused);
@@ -56,6 +75,8 @@ public:
     // When set, a prompt that would be shown is handed here instead.
     std::function<void(const CardVolume &card)> presentOverride;
 
+    // Judges the card off the main thread, then prompts if allowed. `completion` learns whether it prompted; it is not
+    // called when askToImport is off or prompts are paused, nor once the prompter is gone.
     void cardMounted(const CardVolume &card, bool force = false, std::function<void(bool prompted)> completion = {});
     // True when the prompt was shown or queued.
     bool promptIfAllowed(const CardVolume &card, const ImportPromptPolicy::Verdict &verdict, bool force);
@@ -75,18 +96,27 @@ public:
     void handle(Choice choice, const QString &cardPath);
 
     void showPanel(const CardVolume &card);
-    ImportPromptPanel *panel(const QString &cardPath) const { return m_panels.value(cardPath); }
 
     // The production evaluator: reads the volume's traits and folders and applies the policy.
     static Evaluation evaluate(const CardVolume &card, const QStringList &destinationPaths,
-                               const QSet<QString> &ignoredIdentities);
+                               const QSet<QString> &ignoredIdentities, std::stop_token stop = {});
 
 Q_SIGNALS:
     void isPausedChanged();
     void queuedChanged();
 
+private Q_SLOTS:
+    // Takes the answers of the judging threads that have ended; called by them through the event loop.
+    void collectJudgings();
+
 private:
     struct NotificationSettings;
+    struct Judging;
+    struct JudgingThreads;
+
+    void startJudgings();
+    bool startJudging(quint64 id, const Judging &judging);
+    void abandonJudging(quint64 id);
 
     ImportHost *host() const;
     void present(const CardVolume &card);
@@ -101,13 +131,17 @@ private:
     QList<CardVolume> m_queued;
     QPointer<QObject> m_model;
     MountDebouncer m_debouncer;
-    QHash<QString, ImportPromptPanel *> m_panels;
+    std::unique_ptr<ImportPromptPresenter> m_presenter;
     QHash<QString, QString> m_kinds;
     QHash<quint32, QString> m_notifications; // ids we posted, to the card path each asks about
     std::unique_ptr<DesktopNotifications> m_notificationService;
     Evaluator m_evaluator;
     Clock m_clock;
     bool m_registered = false;
-    // Judging reads the card; a slow or sleeping card must not hold up the pool that scanning uses.
-    QThreadPool m_evaluations;
+
+    std::chrono::milliseconds m_judgingTimeLimit = defaultJudgingTimeLimit;
+    std::shared_ptr<JudgingThreads> m_judgingThreads;
+    QHash<quint64, std::shared_ptr<Judging>> m_judgings; // waiting or running, by id
+    std::deque<quint64> m_waitingJudgings;                // in the order of the mounts
+    quint64 m_lastJudging = 0;
 };

@@ -97,7 +97,11 @@ public:
     QString gatedPart;
     mutable QSemaphore gate;
     mutable std::atomic_int waiting{0};
-    std::optional<double> duration(const QString &path) const override
+    std::chrono::milliseconds timeLimit() const override { return std::chrono::seconds(30); }
+    void release() { gate.release(100); }
+
+private:
+    std::optional<double> readDuration(const QString &path, std::stop_token) const override
     {
         if (!gatedPart.isEmpty() && path.contains(gatedPart)) {
             ++waiting;
@@ -105,7 +109,6 @@ public:
         }
         return 1.0;
     }
-    void release() { gate.release(100); }
 };
 
 // A card folder where the volume watcher accepts cards (the removable-media roots); needs root.

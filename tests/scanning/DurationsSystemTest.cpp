@@ -28,14 +28,14 @@ TEST(DurationsOnExfat, ReadsTheVideosOfAMountedCard)
                                   MediaCategory::other};
     const QList<Clip> clips = ClipScanner::scanReport(card->mountPoint(), all, FileRules::standard()).clips;
     ASSERT_EQ(clips.size(), 3);
-    const AVDurationReader reader;
-    const auto result = DurationScanner::read(clips, QStringLiteral("ORVELDUR"), {}, reader, 4);
+    DurationScanner scanner(std::make_shared<AVDurationReader>(), 4);
+    const auto result = scanner.read(clips, QStringLiteral("ORVELDUR"), {});
     ASSERT_EQ(result.byPath.keys(), QList<QString>{QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001.MP4")});
     EXPECT_NEAR(result.byPath.value(QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001.MP4")), 3.0, 0.1);
     EXPECT_EQ(result.fresh.size(), 2); // the truncated clip is remembered as read, with no duration
 
     ASSERT_TRUE(card->unmount(&error)) << error.toStdString();
-    const auto pulled = DurationScanner::read(clips, QStringLiteral("ORVELDUR"), {}, reader, 4);
+    const auto pulled = scanner.read(clips, QStringLiteral("ORVELDUR"), {});
     EXPECT_TRUE(pulled.byPath.isEmpty());
     EXPECT_EQ(pulled.fresh.size(), 2);
 }

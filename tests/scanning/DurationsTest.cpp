@@ -9,14 +9,15 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
-#include <QSemaphore>
 #include <QTest>
-#include <QtConcurrent>
 
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <mutex>
+#include <semaphore>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,18 +88,51 @@ TEST(AVDurationReader, AStalledReadGivesUpAtTheTimeLimit)
     }
 }
 
+// A stalled read that is asked to stop ends long before its time limit.
+TEST(AVDurationReader, AStoppedReadEndsLongBeforeItsTimeLimit)
+{
+    TestTree tree;
+    const QString fifo = tree.path(QStringLiteral("stall.mp4"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const AVDurationReader reader(std::chrono::minutes(2));
+    std::stop_source stop;
+
+    QElapsedTimer clock;
+    clock.start();
+    auto reading = std::async(std::launch::async, [&] { return reader.duration(fifo, stop.get_token()); });
+    stop.request_stop();
+    ASSERT_EQ(reading.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(reading.get());
+    EXPECT_LT(clock.elapsed(), 30000);
+    ::close(writer);
+}
+
 // Answers from a table, counts the reads in flight, and can hold every read at a gate until the test lets it go.
 class FakeReader final : public DurationReading
 {
 public:
     QHash<QString, std::optional<double>> answers; // by path
-    QSemaphore *gate = nullptr;
+    std::counting_semaphore<> *gate = nullptr;
 
-    std::optional<double> duration(const QString &path) const override
+    std::chrono::milliseconds timeLimit() const override { return std::chrono::hours(1); }
+
+    QStringList calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return QStringList(m_calls.cbegin(), m_calls.cend());
+    }
+    int started() const { return int(calls().size()); }
+    int inFlight() const { return m_inFlight; }
+    int maxInFlight() const { return m_maxInFlight; }
+
+private:
+    std::optional<double> readDuration(const QString &path, std::stop_token) const override
     {
         {
-            QMutexLocker lock(&m_mutex);
-            m_calls.append(path);
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back(path);
         }
         const int now = ++m_inFlight;
         for (int seen = m_maxInFlight; now > seen && !m_maxInFlight.compare_exchange_weak(seen, now);) {
@@ -109,20 +143,74 @@ public:
         return answers.value(path);
     }
 
-    QStringList calls() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_calls;
-    }
-    int started() const { return int(calls().size()); }
-    int inFlight() const { return m_inFlight; }
+    mutable std::mutex m_mutex;
+    // Not a QStringList: a copy handed out would share its buffer, and Qt checks whether a buffer is still shared with
+    // too weak an ordering for an append on another thread.
+    mutable std::vector<QString> m_calls;
+    mutable std::atomic<int> m_inFlight{0};
+    mutable std::atomic<int> m_maxInFlight{0};
+};
+
+// Reads like a reader whose device hangs: plain blocking reads that neither the time limit nor a stop request reach.
+// Answers the number of bytes it could read as seconds. A FIFO that is held open for writing but never written to
+// holds such a read for as long as the test wants.
+class BlockingReader final : public DurationReading
+{
+public:
+    std::chrono::milliseconds limit{400};
+
+    std::chrono::milliseconds timeLimit() const override { return limit; }
+    int returned() const { return m_returned; }
     int maxInFlight() const { return m_maxInFlight; }
 
 private:
-    mutable QMutex m_mutex;
-    mutable QStringList m_calls;
+    std::optional<double> readDuration(const QString &path, std::stop_token) const override
+    {
+        const int now = ++m_inFlight;
+        for (int seen = m_maxInFlight; now > seen && !m_maxInFlight.compare_exchange_weak(seen, now);) {
+        }
+        std::optional<double> answer;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char buffer[64];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                answer = double(n);
+            ::close(fd);
+        }
+        --m_inFlight;
+        ++m_returned;
+        return answer;
+    }
+
     mutable std::atomic<int> m_inFlight{0};
     mutable std::atomic<int> m_maxInFlight{0};
+    mutable std::atomic<int> m_returned{0};
+};
+
+// A FIFO whose reads block until release(): both ends are held here, so opening it does not block and reading it
+// waits for data that only release() writes.
+class HungFile
+{
+public:
+    explicit HungFile(const QString &path)
+    {
+        if (mkfifo(QFile::encodeName(path).constData(), 0600) == 0)
+            m_writer = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+    }
+    ~HungFile() { release(); }
+    bool isReady() const { return m_writer >= 0; }
+    void release()
+    {
+        if (m_writer < 0)
+            return;
+        [[maybe_unused]] const ssize_t written = ::write(m_writer, "late", 4);
+        ::close(m_writer);
+        m_writer = -1;
+    }
+
+private:
+    int m_writer = -1;
 };
 
 Clip clipAt(const QString &relativePath, qint64 size = 1000)
@@ -138,14 +226,14 @@ TEST(DurationScanner, ReadsOnlyUncachedVideosAndRemembersReadsWithoutValue)
                             clipAt(QStringLiteral("E.JPG")),  clipAt(QStringLiteral("F.ari")),
                             clipAt(QStringLiteral("G.wav")),  clipAt(QStringLiteral("H.mxf"))};
     const auto key = [&](int i) { return clips[i].ledgerKey(QStringLiteral("CARD")); };
-    FakeReader reader;
-    reader.answers = {{clips[0].url, 2.5}, {clips[3].url, std::nullopt}, {clips[7].url, 61.0}};
+    auto reader = std::make_shared<FakeReader>();
+    reader->answers = {{clips[0].url, 2.5}, {clips[3].url, std::nullopt}, {clips[7].url, 61.0}};
     const DurationScanner::Cache cache{{key(1), 4.0}, {key(2), std::nullopt}};
 
-    const auto result = DurationScanner::read(clips, QStringLiteral("CARD"), cache, reader, 4);
+    const auto result = DurationScanner(reader, 4).read(clips, QStringLiteral("CARD"), cache);
 
     // Photos, audio and other files are never read, also when their extension is a raw video one of another kind.
-    QStringList calls = reader.calls();
+    QStringList calls = reader->calls();
     calls.sort();
     EXPECT_EQ(calls, (QStringList{clips[0].url, clips[3].url, clips[7].url}));
     EXPECT_EQ(result.byPath, (QHash<QString, double>{{QStringLiteral("A.MP4"), 2.5},
@@ -156,18 +244,19 @@ TEST(DurationScanner, ReadsOnlyUncachedVideosAndRemembersReadsWithoutValue)
     // Merged into the cache, nothing is read again.
     DurationScanner::Cache merged = cache;
     merged.insert(result.fresh);
-    FakeReader again;
-    const auto second = DurationScanner::read(clips, QStringLiteral("CARD"), merged, again, 4);
-    EXPECT_TRUE(again.calls().isEmpty());
+    auto again = std::make_shared<FakeReader>();
+    const auto second = DurationScanner(again, 4).read(clips, QStringLiteral("CARD"), merged);
+    EXPECT_TRUE(again->calls().isEmpty());
     EXPECT_TRUE(second.fresh.isEmpty());
     EXPECT_EQ(second.byPath, result.byPath);
 
     // A file rewritten in place has another key and is read again.
     QList<Clip> changed = clips;
     changed[0].size += 1;
-    FakeReader third;
-    DurationScanner::read(changed, QStringLiteral("CARD"), merged, third, 4);
-    EXPECT_EQ(third.calls(), QStringList{clips[0].url});
+    auto third = std::make_shared<FakeReader>();
+    const auto reread = DurationScanner(third, 4).read(changed, QStringLiteral("CARD"), merged);
+    EXPECT_EQ(third->calls(), QStringList{clips[0].url});
+    EXPECT_EQ(reread.fresh.size(), 1);
 }
 
 class DurationScannerWidth : public ::testing::TestWithParam<std::pair<qint64, int>>
@@ -183,27 +272,27 @@ TEST_P(DurationScannerWidth, BoundsTheReadsInFlightAndStartsThemInOrder)
         clips.append(clipAt(QStringLiteral("DCIM/C%1.MP4").arg(i, 4, 10, QLatin1Char('0'))));
         urls.append(clips.last().url);
     }
-    QSemaphore gate;
-    FakeReader reader;
-    reader.gate = &gate;
-    QFuture<DurationScanner::Result> running = QtConcurrent::run(
-        [&] { return DurationScanner::read(clips, QStringLiteral("CARD"), {}, reader, width); });
+    std::counting_semaphore<> gate(0);
+    auto reader = std::make_shared<FakeReader>();
+    reader->gate = &gate;
+    DurationScanner scanner(reader, width);
+    auto running = std::async(std::launch::async, [&] { return scanner.read(clips, QStringLiteral("CARD"), {}); });
 
     // Every read waits at the gate, so exactly `bound` start; each one let through starts the next.
     for (int released = 0; released < clips.size(); ++released) {
         const int expected = std::min<int>(bound + released, int(clips.size()));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return reader.started() == expected && reader.inFlight() == expected - released; }, 5000))
-            << reader.started() << " started, " << reader.inFlight() << " in flight";
+            [&] { return reader->started() == expected && reader->inFlight() == expected - released; }, 5000))
+            << reader->started() << " started, " << reader->inFlight() << " in flight";
         gate.release();
     }
-    running.waitForFinished();
-    EXPECT_EQ(reader.maxInFlight(), bound);
+    const DurationScanner::Result result = running.get();
+    EXPECT_EQ(reader->maxInFlight(), bound);
     // The first `bound` start together; after that, one at a time in the order of the clips.
-    QStringList calls = reader.calls();
+    QStringList calls = reader->calls();
     std::sort(calls.begin(), calls.begin() + bound);
     EXPECT_EQ(calls, urls);
-    EXPECT_EQ(running.result().fresh.size(), clips.size());
+    EXPECT_EQ(result.fresh.size(), clips.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, DurationScannerWidth,
@@ -212,11 +301,12 @@ INSTANTIATE_TEST_SUITE_P(Widths, DurationScannerWidth,
 
 TEST(DurationScanner, StartsNothingWhenNothingNeedsReading)
 {
-    FakeReader reader;
-    EXPECT_EQ(DurationScanner::read({}, QStringLiteral("CARD"), {}, reader, 4), DurationScanner::Result{});
-    const auto photos = DurationScanner::read({clipAt(QStringLiteral("A.JPG"))}, QStringLiteral("CARD"), {}, reader, 4);
+    auto reader = std::make_shared<FakeReader>();
+    DurationScanner scanner(reader, 4);
+    EXPECT_EQ(scanner.read({}, QStringLiteral("CARD"), {}), DurationScanner::Result{});
+    const auto photos = scanner.read({clipAt(QStringLiteral("A.JPG"))}, QStringLiteral("CARD"), {});
     EXPECT_EQ(photos, DurationScanner::Result{});
-    EXPECT_TRUE(reader.calls().isEmpty());
+    EXPECT_TRUE(reader->calls().isEmpty());
 }
 
 TEST(DurationScanner, ReadsRealFilesWithTheRealReader)
@@ -227,11 +317,105 @@ TEST(DurationScanner, ReadsRealFilesWithTheRealReader)
     const QList<Clip> clips{Clip{video, QStringLiteral("C0001.MP4"), 1, std::nullopt, std::nullopt},
                             Clip{tree.path(QStringLiteral("CARD/C0002.MP4")), QStringLiteral("C0002.MP4"), 6,
                                  std::nullopt, std::nullopt}};
-    const auto result = DurationScanner::read(clips, QStringLiteral("CARD"), {}, AVDurationReader(), 4);
+    const auto result =
+        DurationScanner(std::make_shared<AVDurationReader>(), 4).read(clips, QStringLiteral("CARD"), {});
     ASSERT_EQ(result.byPath.size(), 1);
     EXPECT_NEAR(result.byPath.value(QStringLiteral("C0001.MP4")), 1.0, 0.1);
     EXPECT_EQ(result.fresh.size(), 2);
     EXPECT_EQ(result.fresh.value(QStringLiteral("CARD|C0002.MP4|6|nodate"), 1.0), std::nullopt);
+}
+
+// A read that never returns is abandoned after its time and counts as read without a duration. It keeps its place
+// among the reads in flight until it returns, so with one place the clips after it stay unread (and out of `fresh`,
+// to be asked again); with two, they are read beside it. Either way the scanner goes at once, leaving the hung read
+// behind, and what that read answers when it finally returns reaches no one.
+TEST(DurationScanner, AbandonsAReadThatNeverReturnsAndGoesPromptly)
+{
+    const struct
+    {
+        qint64 width;
+        QStringList freshNames; // of C0001 (hung), C0002 (4 bytes), C0003 (8 bytes)
+        QHash<QString, double> byPath;
+        int abandonTimes; // the least time the scan takes, in abandon times
+    } cases[] = {
+        {1, {QStringLiteral("C0001.MP4")}, {}, 2},
+        {2,
+         {QStringLiteral("C0001.MP4"), QStringLiteral("C0002.MP4"), QStringLiteral("C0003.MP4")},
+         {{QStringLiteral("C0002.MP4"), 4.0}, {QStringLiteral("C0003.MP4"), 8.0}},
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        TestTree tree;
+        HungFile hung(tree.path(QStringLiteral("C0001.MP4")));
+        ASSERT_TRUE(hung.isReady());
+        tree.write(QStringLiteral("C0002.MP4"), "abcd");
+        tree.write(QStringLiteral("C0003.MP4"), "abcdefgh");
+        QList<Clip> clips;
+        for (const char *name : {"C0001.MP4", "C0002.MP4", "C0003.MP4"})
+            clips.append(Clip{tree.path(QLatin1String(name)), QLatin1String(name), 10, std::nullopt, std::nullopt});
+        auto reader = std::make_shared<BlockingReader>();
+
+        auto scanner = std::make_unique<DurationScanner>(reader, c.width);
+        const qint64 abandonTime = scanner->abandonTime().count();
+        EXPECT_EQ(abandonTime, 600);
+        QElapsedTimer clock;
+        clock.start();
+        const DurationScanner::Result result = scanner->read(clips, QStringLiteral("CARD"), {});
+        const qint64 scanTime = clock.elapsed();
+
+        QStringList freshNames;
+        for (auto it = result.fresh.cbegin(); it != result.fresh.cend(); ++it)
+            freshNames.append(it.key().section(u'|', 1, 1));
+        freshNames.sort();
+        EXPECT_EQ(freshNames, c.freshNames);
+        EXPECT_EQ(result.fresh.value(clips[0].ledgerKey(QStringLiteral("CARD")), 1.0), std::nullopt);
+        EXPECT_EQ(result.byPath, c.byPath);
+        EXPECT_GE(scanTime, c.abandonTimes * abandonTime);
+        EXPECT_LT(scanTime, c.abandonTimes * abandonTime + 20000);
+        EXPECT_LE(reader->maxInFlight(), c.width);
+        EXPECT_EQ(reader->returned(), int(c.freshNames.size()) - 1); // all but the hung read
+
+        clock.restart();
+        scanner.reset();
+        EXPECT_LT(clock.elapsed(), 10000);
+
+        // The hung read returns only now, into a scanner that is gone.
+        hung.release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reader->returned() == int(c.freshNames.size()); }, 20000));
+    }
+}
+
+// A stopped scan returns at once with the reads that had ended, while the others still wait at the gate.
+TEST(DurationScanner, AStoppedScanReturnsWithoutWaitingForItsReads)
+{
+    QList<Clip> clips;
+    for (int i = 0; i < 6; ++i)
+        clips.append(clipAt(QStringLiteral("C%1.MP4").arg(i)));
+    std::counting_semaphore<> gate(0);
+    auto reader = std::make_shared<FakeReader>();
+    reader->gate = &gate;
+    for (const Clip &clip : clips)
+        reader->answers.insert(clip.url, 1.0);
+    std::stop_source stop;
+    {
+        DurationScanner scanner(reader, 2);
+        auto running = std::async(std::launch::async,
+                                  [&] { return scanner.read(clips, QStringLiteral("CARD"), {}, stop.get_token()); });
+        gate.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reader->started() == 3; }, 5000));
+        stop.request_stop();
+        ASSERT_EQ(running.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        const DurationScanner::Result result = running.get();
+        // Either of the first two reads may have been the one let through.
+        EXPECT_EQ(result.fresh.size(), 1);
+        ASSERT_EQ(result.byPath.size(), 1);
+        EXPECT_TRUE(result.byPath.contains(QStringLiteral("C0.MP4")) || result.byPath.contains(QStringLiteral("C1.MP4")));
+        EXPECT_EQ(reader->started(), 3);
+    }
+    // The scanner waited only briefly for the two reads at the gate; they end now, into nothing.
+    gate.release(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reader->inFlight() == 0; }, 20000));
 }
 
 TEST(DurationFormatting, Texts)

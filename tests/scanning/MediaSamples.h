@@ -1,12 +1,12 @@
 #pragma once
 
+#include "support/SpawnedProgram.h"
 #include "support/TestTree.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QString>
 
 // A real MP4 of a known length, encoded by the ffmpeg tool into the tree; returns its absolute path.
@@ -14,14 +14,14 @@ inline QString makeVideo(TestTree &tree, const QString &name, double seconds)
 {
     const QString path = tree.path(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                  QStringLiteral("-i"), QStringLiteral("testsrc=duration=%1:size=64x48:rate=10").arg(seconds),
-                  QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-f"), QStringLiteral("mp4"),
-                  QStringLiteral("-y"), path});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        qFatal("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
+    SpawnedProgram ffmpeg(QStringLiteral("ffmpeg"),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                           QStringLiteral("-i"), QStringLiteral("testsrc=duration=%1:size=64x48:rate=10").arg(seconds),
+                           QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-f"), QStringLiteral("mp4"),
+                           QStringLiteral("-y"), path});
+    QByteArray errors;
+    if (ffmpeg.finish(QDeadlineTimer(60000), &errors) != 0)
+        qFatal("ffmpeg failed: %s", errors.constData());
     return path;
 }
 

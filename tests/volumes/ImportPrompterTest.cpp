@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <atomic>
+#include <semaphore>
 
 using ImportPromptPolicy::Reason;
 using ImportPromptPolicy::Verdict;
@@ -25,14 +27,29 @@ class ImportPrompterTest : public ::testing::Test
 protected:
     ImportPrompterTest()
         : prompter(false, nullptr,
-                   [this](const CardVolume &c, const QStringList &, const QSet<QString> &) {
+                   [this](const CardVolume &c, const QStringList &, const QSet<QString> &, std::stop_token) {
                        ++evaluations;
+                       // A card whose device hangs: its judging waits at the gate until the test opens it.
+                       if (c.url.startsWith(u"/media/u/HANG")) {
+                           const int now = ++hung;
+                           for (int seen = mostHung; now > seen && !mostHung.compare_exchange_weak(seen, now);) {
+                           }
+                           gate.acquire();
+                           --hung;
+                       }
                        return ImportPrompter::Evaluation{verdicts.value(c.url, Verdict::prompt()), c.name != u"SSD"};
                    },
                    [this] { return now; })
     {
         prompter.setModel(&host);
         prompter.presentOverride = [this](const CardVolume &c) { presented.append(c.url); };
+    }
+
+    ~ImportPrompterTest() override
+    {
+        // No judging thread may outlive the gate it waits at.
+        gate.release(ImportPrompter::judgingWidth);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.judgingsAlive() == 0; }, 20000));
     }
 
     // Hands the card over as a new mount and waits for the decision; nothing when no evaluation ran.
@@ -52,6 +69,9 @@ protected:
 
     FakeImportHost host;
     std::atomic<int> evaluations = 0;
+    std::counting_semaphore<> gate{0};
+    std::atomic<int> hung = 0;
+    std::atomic<int> mostHung = 0;
     QHash<QString, Verdict> verdicts;
     MountDebouncer::Clock::time_point now{1000s};
     ImportPrompter prompter;
@@ -165,6 +185,78 @@ TEST_F(ImportPrompterTest, PausingWhileQueuedDropsThePromptsForGood)
     prompter.offloadEnded();
     EXPECT_TRUE(presented.isEmpty());
     EXPECT_TRUE(prompter.queued().isEmpty());
+}
+
+// A judging that hangs on a dead device is abandoned at its time limit: no prompt. Its thread keeps its place until it
+// returns, so four hung judgings hold every place and a fifth card waits, and is given up at its own time limit
+// without being read. Answers that arrive after that prompt for nothing.
+TEST_F(ImportPrompterTest, HungJudgingsAreAbandonedAndHoldTheirPlacesUntilTheyReturn)
+{
+    prompter.setJudgingTimeLimit(300ms);
+    QList<bool> results;
+    for (int i = 0; i < ImportPrompter::judgingWidth; ++i) {
+        const CardVolume dead = card(QStringLiteral("/media/u/HANG%1").arg(i).toUtf8().constData(), "DEAD");
+        host.cards.append(dead);
+        prompter.cardMounted(dead, false, [&](bool prompted) { results.append(prompted); });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hung == ImportPrompter::judgingWidth; }, 5000));
+    const CardVolume eos = card("/media/u/EOS", "EOS");
+    EXPECT_EQ(mount(eos), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == ImportPrompter::judgingWidth; }, 5000));
+    EXPECT_EQ(results, QList<bool>(ImportPrompter::judgingWidth, false));
+    EXPECT_EQ(evaluations, ImportPrompter::judgingWidth); // the fifth card was never read
+    EXPECT_EQ(prompter.judgingsAlive(), ImportPrompter::judgingWidth);
+    EXPECT_EQ(log.lines().count(QStringLiteral("No prompt for /media/u/EOS: judging it took longer than 300 ms")), 1);
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("No prompt for /media/u/HANG0: judging it took longer than 300 ms")));
+
+    // The dead devices let go: their answers arrive and are dropped.
+    gate.release(ImportPrompter::judgingWidth);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.judgingsAlive() == 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(presented.isEmpty());
+    EXPECT_EQ(results.size(), ImportPrompter::judgingWidth);
+    EXPECT_EQ(mostHung, ImportPrompter::judgingWidth);
+
+    // The places are free again, and the card given up was never stamped by the debounce.
+    EXPECT_EQ(mount(eos), true);
+    EXPECT_EQ(presented, QStringList{eos.url});
+}
+
+// Going away waits for no judging, and one that ends afterwards reaches no one.
+TEST_F(ImportPrompterTest, GoingAwayWaitsForNoJudging)
+{
+    struct Gate
+    {
+        std::counting_semaphore<> open{0};
+        std::atomic<bool> entered = false;
+        std::atomic<bool> returned = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    auto local = std::make_unique<ImportPrompter>(
+        false, nullptr,
+        [gate](const CardVolume &, const QStringList &, const QSet<QString> &, std::stop_token) {
+            gate->entered = true;
+            gate->open.acquire();
+            gate->returned = true;
+            return ImportPrompter::Evaluation{Verdict::prompt(), true};
+        },
+        [this] { return now; });
+    local->setModel(&host);
+    const CardVolume eos = card("/media/u/EOS", "EOS");
+    host.cards.append(eos);
+    bool completed = false;
+    local->cardMounted(eos, false, [&](bool) { completed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered.load(); }, 5000));
+
+    QElapsedTimer clock;
+    clock.start();
+    local.reset();
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    gate->open.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->returned.load(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(completed);
 }
 
 TEST_F(ImportPrompterTest, AnswersReachTheModelOnlyForMountedCards)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "support/SpawnedProgram.h"
+
 #include <QDBusConnection>
-#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // A session bus of the test's own: a dbus-daemon started for the test and stopped with it, so that nothing on the
 // user's desktop answers or overhears.
@@ -10,18 +12,16 @@ class PrivateSessionBus
 {
 public:
     PrivateSessionBus()
+        : m_daemon(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")})
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
-            m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
+        if (m_daemon.isRunning())
+            m_address = m_daemon.readLine(QDeadlineTimer(5000)).trimmed();
     }
     ~PrivateSessionBus()
     {
         for (const QString &name : std::as_const(m_names))
             QDBusConnection::disconnectFromBus(name);
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
     }
     PrivateSessionBus(const PrivateSessionBus &) = delete;
     PrivateSessionBus &operator=(const PrivateSessionBus &) = delete;
@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    QProcess m_daemon;
+    SpawnedProgram m_daemon; // killed when the bus goes
     QString m_address;
     QStringList m_names;
 };

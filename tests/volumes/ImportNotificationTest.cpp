@@ -2,10 +2,10 @@
 
 #include "FakeImportHost.h"
 #include "FakeNotificationService.h"
+#include "FakePromptPresenter.h"
 #include "LogCapture.h"
 #include "PrivateSessionBus.h"
 #include "platform/DesktopNotifications.h"
-#include "volumes/ImportPromptPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,9 @@ protected:
         prompter = std::make_unique<ImportPrompter>(
             true, std::make_unique<DesktopNotifications>(client), &ImportPrompter::evaluate,
             [] { return MountDebouncer::Clock::now(); });
+        auto presenter = std::make_unique<FakePromptPresenter>();
+        panels = presenter.get();
+        prompter->setPresenter(std::move(presenter));
         prompter->setModel(&host);
         prompter->registerWithNotificationCenter();
     }
@@ -63,6 +66,7 @@ protected:
     FakeNotificationService service;
     FakeImportHost host;
     std::unique_ptr<ImportPrompter> prompter;
+    FakePromptPresenter *panels = nullptr; // owned by the prompter
     LogCapture log;
     const CardVolume eos{QStringLiteral("/media/u/EOS_DIGITAL"), QStringLiteral("EOS_DIGITAL"), QStringLiteral("1A2B")};
     const CardVolume other{QStringLiteral("/media/u/OTHER"), QStringLiteral("Other card"), std::nullopt};
@@ -90,7 +94,7 @@ TEST_F(ImportNotificationTest, PostsTheCardWithItsActionsAndImportsOnAnswer)
                            QStringLiteral("Import"), QStringLiteral("ignore"), QStringLiteral("Ignore"),
                            QStringLiteral("dontAsk"), QStringLiteral("Don’t Ask for This Card")}));
     EXPECT_EQ(notification.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("app.orvel"));
-    EXPECT_EQ(prompter->panel(eos.url), nullptr);
+    EXPECT_FALSE(panels->isShowing(eos.url));
 
     service.emitAction(notification.id, QStringLiteral("import"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.shownForImport.isEmpty(); }, 5000));
@@ -153,7 +157,7 @@ TEST_F(ImportNotificationTest, ARefusedNotificationFallsBackToOnePanel)
     startService();
     makePrompter();
     prompter->promptIfAllowed(eos, Verdict::prompt(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter->panel(eos.url) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panels->isShowing(eos.url); }, 5000));
     EXPECT_EQ(log.errors(), QStringList{QStringLiteral(
                                 "Posting the notification failed (Too many notifications): showing the panel")});
     EXPECT_EQ(log.lines().count(QStringLiteral("Showed the import panel for /media/u/EOS_DIGITAL")), 1);
@@ -163,19 +167,19 @@ TEST_F(ImportNotificationTest, WithoutAServiceOrWithoutActionsThePanelIsUsed)
 {
     makePrompter();
     prompter->promptIfAllowed(eos, Verdict::prompt(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter->panel(eos.url) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panels->isShowing(eos.url); }, 5000));
     EXPECT_TRUE(log.lines().contains(
         QStringLiteral("Prompting for /media/u/EOS_DIGITAL: notification authorization denied, alerts notSupported")));
 
     service.capabilityList = {QStringLiteral("body")};
     startService();
     prompter->promptIfAllowed(other, Verdict::prompt(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter->panel(other.url) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panels->isShowing(other.url); }, 5000));
     EXPECT_TRUE(log.lines().contains(
         QStringLiteral("Notification alerts are off for Orvel (alerts disabled, style 1): showing the panel instead")));
     EXPECT_TRUE(service.posted.isEmpty());
 
     // Unmounting closes the panel.
     prompter->cardRemoved(other);
-    EXPECT_EQ(prompter->panel(other.url), nullptr);
+    EXPECT_FALSE(panels->isShowing(other.url));
 }

@@ -1,4 +1,6 @@
-#include "volumes/ImportPromptPanel.h"
+#include "ui/prompt/ImportPromptPanel.h"
+#include "ui/prompt/ImportPromptPanels.h"
+#include "volumes/ImportPrompter.h"
 
 #include "FakeImportHost.h"
 #include "LogCapture.h"
@@ -23,6 +25,9 @@ class ImportPromptPanelTest : public ::testing::Test
 protected:
     ImportPromptPanelTest()
     {
+        auto shown = std::make_unique<ImportPromptPanels>();
+        panels = shown.get();
+        prompter.setPresenter(std::move(shown));
         prompter.setModel(&host);
         host.cards = {a, b, c};
     }
@@ -36,6 +41,7 @@ protected:
 
     FakeImportHost host;
     ImportPrompter prompter{false};
+    ImportPromptPanels *panels = nullptr; // owned by the prompter
     LogCapture log;
     const CardVolume a = card(QStringLiteral("/media/u/A"), QStringLiteral("A"));
     const CardVolume b = card(QStringLiteral("/media/u/B"), QStringLiteral("B"));
@@ -48,8 +54,8 @@ TEST_F(ImportPromptPanelTest, PanelsStackDownFromTheTopRight)
 {
     prompter.showPanel(a);
     prompter.showPanel(b);
-    QWidget *first = prompter.panel(a.url)->window();
-    QWidget *second = prompter.panel(b.url)->window();
+    QWidget *first = panels->panel(a.url)->window();
+    QWidget *second = panels->panel(b.url)->window();
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->width(), 340);
     EXPECT_EQ(first->geometry(), expectedGeometry(0, first->size()));
@@ -59,31 +65,31 @@ TEST_F(ImportPromptPanelTest, PanelsStackDownFromTheTopRight)
     EXPECT_EQ(log.lines().count(QStringLiteral("Showed the import panel for /media/u/A")), 1);
 
     // Answering the upper one leaves the lower where it is; the next panel takes the lower place, covering it.
-    prompter.panel(a.url)->ignoreButton()->click();
-    EXPECT_EQ(prompter.panel(a.url), nullptr);
+    panels->panel(a.url)->ignoreButton()->click();
+    EXPECT_EQ(panels->panel(a.url), nullptr);
     EXPECT_EQ(second->geometry(), expectedGeometry(1, second->size()));
     prompter.showPanel(c);
-    EXPECT_EQ(prompter.panel(c.url)->window()->geometry(), expectedGeometry(1, second->size()));
+    EXPECT_EQ(panels->panel(c.url)->window()->geometry(), expectedGeometry(1, second->size()));
 
     // Showing a card's panel again closes the old one, which still counts for the new one's place.
     prompter.showPanel(b);
-    EXPECT_EQ(prompter.panel(b.url)->window()->geometry(), expectedGeometry(2, second->size()));
+    EXPECT_EQ(panels->panel(b.url)->window()->geometry(), expectedGeometry(2, second->size()));
     EXPECT_TRUE(host.shownForImport.isEmpty());
 }
 
 TEST_F(ImportPromptPanelTest, ButtonsAndReturnAnswer)
 {
     prompter.showPanel(a);
-    ImportPromptPanel *panel = prompter.panel(a.url);
+    ImportPromptPanel *panel = panels->panel(a.url);
     EXPECT_TRUE(panel->importButton()->isDefault());
     EXPECT_EQ(panel->dontAskButton()->text(), QStringLiteral("Don’t ask for this card"));
     panel->ignoreButton()->setFocus();
     QTest::keyClick(panel->ignoreButton(), Qt::Key_Return);
     EXPECT_EQ(host.shownForImport, QList<CardVolume>{a});
-    EXPECT_EQ(prompter.panel(a.url), nullptr);
+    EXPECT_EQ(panels->panel(a.url), nullptr);
 
     prompter.showPanel(b);
-    prompter.panel(b.url)->dontAskButton()->click();
+    panels->panel(b.url)->dontAskButton()->click();
     EXPECT_EQ(host.ignoredCards, QList<CardVolume>{b});
 }
 
@@ -91,13 +97,13 @@ TEST_F(ImportPromptPanelTest, CardNamesAreShownAsPlainTextOnOneLine)
 {
     const CardVolume markup = card(QStringLiteral("/media/u/X"), QStringLiteral("<img src=x>"));
     prompter.showPanel(markup);
-    QLabel *title = prompter.panel(markup.url)->titleLabel();
+    QLabel *title = panels->panel(markup.url)->titleLabel();
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_EQ(title->text(), QStringLiteral("<img src=x> card connected"));
 
     const CardVolume longName = card(QStringLiteral("/media/u/L"), QString(80, u'W'));
     prompter.showPanel(longName);
-    ImportPromptPanel *panel = prompter.panel(longName.url);
+    ImportPromptPanel *panel = panels->panel(longName.url);
     EXPECT_EQ(panel->window()->width(), 340);
     EXPECT_TRUE(panel->titleLabel()->text().endsWith(QChar(0x2026)));
     EXPECT_LE(panel->titleLabel()->fontMetrics().horizontalAdvance(panel->titleLabel()->text()), 340 - 28 - 40 - 12);
