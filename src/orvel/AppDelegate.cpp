@@ -30,7 +30,8 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
     // commands stay in the Help menu, disabled.
     AppMenus::install(m_window, commands);
 
-    m_tray = std::make_unique<TrayItem>(model, m_access, [this] { return trayAvailable(); });
+    checkTray();
+    m_tray = std::make_unique<TrayItem>(model, m_access, [this] { return m_hasTray; });
     m_model.setWindows(&m_windows);
     connect(&model.settings(), &AppSettings::keepRunningInMenuBarChanged, this, &AppDelegate::followKeepRunning);
     applyQuitRule();
@@ -42,14 +43,16 @@ AppDelegate::~AppDelegate()
     m_window.removeEventFilter(this);
 }
 
-bool AppDelegate::trayAvailable() const
+void AppDelegate::checkTray()
 {
-    return m_options.trayAvailable ? m_options.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    // Qt asks the session bus (StatusNotifier) or the X server (XEmbed) each time: asked only when the answer
+    // matters, at start, when "Keep Orvel running" changes and as the main window closes.
+    m_hasTray = m_options.trayAvailable ? m_options.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool AppDelegate::keepsRunning() const
 {
-    return m_model.settings().keepRunningInMenuBar() && trayAvailable();
+    return m_model.settings().keepRunningInMenuBar() && m_hasTray;
 }
 
 void AppDelegate::launch()
@@ -72,6 +75,7 @@ void AppDelegate::reopen()
 
 void AppDelegate::followKeepRunning()
 {
+    checkTray();
     m_tray->update();
     applyQuitRule();
     noteMissingTrayOnce();
@@ -86,6 +90,7 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     // Before Qt decides whether this was the last window: a tray that came or went since is taken into account.
     if (watched == &m_window && event->type() == QEvent::Close) {
+        checkTray();
         m_tray->update();
         applyQuitRule();
     }
@@ -106,7 +111,7 @@ QString AppDelegate::trayNoteMessage()
 
 void AppDelegate::noteMissingTrayOnce()
 {
-    if (!m_model.settings().keepRunningInMenuBar() || trayAvailable() || m_trayNote)
+    if (!m_model.settings().keepRunningInMenuBar() || m_hasTray || m_trayNote)
         return;
     const QString key = QString::fromLatin1(trayNoteKey);
     if (m_options.defaults && m_options.defaults->boolValue(key))

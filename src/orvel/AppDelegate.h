@@ -69,7 +69,7 @@ private:
     void followKeepRunning();
     void applyQuitRule();
     void noteMissingTrayOnce();
-    bool trayAvailable() const;
+    void checkTray();
 
     AppModel &m_model;
     MainWindow &m_window;
@@ -80,4 +80,5 @@ private:
     std::unique_ptr<TrayItem> m_tray;
     QPointer<QMessageBox> m_trayNote;
     QPointer<QMessageBox> m_about;
+    bool m_hasTray = false; // as last asked
 };
