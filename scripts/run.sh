@@ -3,4 +3,4 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/build.sh"
-exec "$here/build/src/app/orvel" "$@"
+exec "$here/build/src/orvel/orvel" "$@"

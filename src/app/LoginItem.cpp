@@ -52,7 +52,7 @@ QByteArray LoginItem::desktopEntry(const QString &executable)
                                         "Name=Orvel\n"
                                         "Comment=Offloads camera cards safely\n"
                                         "Exec=%1 --autostart\n"
-                                        "Icon=app.orvel\n"
+                                        "Icon=orvel\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(execArgument(executable));

@@ -1,5 +1,6 @@
 #include "orvel/OrvelApp.h"
 
+#include "orvel/DesktopIntegration.h"
 #include "platform/Log.h"
 
 #include <QApplication>
@@ -15,11 +16,12 @@ constexpr int poolWaitMsecs = 10000;
 OrvelApp::OrvelApp(QApplication &application, const QStringList &arguments)
     : m_logSink(std::make_unique<LogSink>(LogSink::Options{LogSink::defaultDirectory()})),
       m_defaults(DefaultsStore::standardFilePath()),
-      m_launchedAtLogin(arguments.contains(QStringLiteral("--autostart")))
+      m_launchedAtLogin(arguments.contains(QString::fromLatin1(autostartArgument)))
 {
     application.setApplicationName(QStringLiteral("Orvel"));
     application.setOrganizationName(QStringLiteral("Orvel"));
-    application.setDesktopFileName(QString::fromLatin1(applicationId));
+    // The desktop matches windows to the entry it installs (orvel.desktop) by this name.
+    application.setDesktopFileName(QString::fromLatin1(DesktopIntegration::desktopFileName));
     application.setApplicationVersion(QStringLiteral(ORVEL_VERSION));
     LogSink::install(m_logSink.get());
     qCInfo(Log::app) << "Launched" << (m_launchedAtLogin ? "at login" : "by the user");

@@ -27,6 +27,7 @@ public:
     DefaultsStore &defaults() { return m_defaults; }
 
     static constexpr char applicationId[] = "app.orvel";
+    static constexpr char autostartArgument[] = "--autostart";
 
 private:
     std::unique_ptr<LogSink> m_logSink;

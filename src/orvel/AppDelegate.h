@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/shell/AcknowledgementsWindow.h"
+#include "ui/shell/DesktopWindows.h"
+#include "ui/shell/TrayItem.h"
+#include "ui/shell/WindowAccess.h"
+
+#include <QObject>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <functional>
+
+class AppModel;
+class Defaults;
+class MainWindow;
+
+
+// What frames the running application around its model: the main window with its menus, the tray icon, the
+// acknowledgements, the launch rules and the quit rule.
+//
+// Keep running: with "Keep Orvel running in the tray" on, closing the last window leaves Orvel running with its tray
+// icon; with it off, Orvel quits. A desktop without a tray (stock GNOME) has nowhere to show the icon, and an Orvel
+// left running there could only be found by starting it again; so without a tray the setting does not keep Orvel
+// running, and the user is told so once.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        bool launchedAtLogin = false;         // started by the login autostart entry
+        std::function<bool()> trayAvailable;  // QSystemTrayIcon::isSystemTrayAvailable when empty
+        Defaults *defaults = nullptr;         // remembers that the note about the missing tray was shown
+        QString version;                      // for the launch line and About
+    };
+
+    AppDelegate(AppModel &model, MainWindow &window, Options options, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The launch: logs it, shows the main window unless a login launch keeps running in the tray, and sets the
+    // quit rule.
+    void launch();
+    // Another launch asked for the window.
+    void reopen();
+
+    // Closing the last window leaves Orvel running: the setting is on and the desktop has a tray.
+    bool keepsRunning() const;
+
+    WindowAccess &windowAccess() { return m_access; }
+    DesktopWindows &windows() { return m_windows; }
+    TrayItem &tray() { return *m_tray; }
+    AcknowledgementsWindow &acknowledgements() { return m_acknowledgements; }
+    // The note about the missing tray while it is open.
+    QMessageBox *trayNote() const { return m_trayNote; }
+
+    void showAcknowledgements();
+    void showAbout();
+
+    static constexpr char trayNoteKey[] = "trayMissingNoteShown";
+    static QString trayNoteTitle();
+    static QString trayNoteMessage();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void followKeepRunning();
+    void applyQuitRule();
+    void noteMissingTrayOnce();
+    void checkTray();
+
+    AppModel &m_model;
+    MainWindow &m_window;
+    Options m_options;
+    WindowAccess m_access;
+    DesktopWindows m_windows;
+    AcknowledgementsWindow m_acknowledgements;
+    std::unique_ptr<TrayItem> m_tray;
+    QPointer<QMessageBox> m_trayNote;
+    QPointer<QMessageBox> m_about;
+    bool m_hasTray = false; // as last asked
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/FormatReadiness.h"
+#include "ui/main/AlertText.h"
+
+// The words of the question asked before a card is erased: what has a verified copy and where, what will be lost
+// (short clips left on the card, ignored items), and that erasing cannot be undone. "Cancel" is the default answer; the
+// format button can only be clicked.
+namespace FormatAlert {
+
+AlertText text(const QString &cardName, const FormatReadiness &readiness);
+// "Format", or "Format and Discard <n> Short Clip(s)" when short clips have no copy.
+QString formatTitle(const FormatReadiness &readiness);
+
+// `path` with the user's home folder written as "~" when it lies inside it.
+QString abbreviatingHome(const QString &path, const QString &home);
+
+} // namespace FormatAlert

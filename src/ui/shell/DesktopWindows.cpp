@@ -1,0 +1,127 @@
+#include "ui/shell/DesktopWindows.h"
+
+#include "ui/main/FormatAlert.h"
+#include "ui/main/ReoffloadAlert.h"
+#include "ui/shell/AppResources.h"
+#include "ui/shell/PlainMessageBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSoundEffect>
+
+DesktopWindows::DesktopWindows(WindowAccess &access) : m_access(access)
+{
+}
+
+DesktopWindows::~DesktopWindows() = default;
+
+bool DesktopWindows::isApplicationActive() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+bool DesktopWindows::hasVisibleMainWindow() const
+{
+    const QWidget *main = WindowAccess::window();
+    return main && !main->isMinimized();
+}
+
+void DesktopWindows::showMainWindow(bool activate)
+{
+    m_access.show(activate);
+}
+
+DesktopWindows::Question DesktopWindows::makeQuestion(const Confirmation &confirmation, QWidget *parent)
+{
+    Question question;
+    switch (confirmation.kind) {
+    case Confirmation::format: {
+        const FormatReadiness readiness = confirmation.readiness.value_or(FormatReadiness{});
+        const AlertText text = FormatAlert::text(confirmation.cardName, readiness);
+        question.box = PlainMessageBox::create(QMessageBox::Critical, text.title, text.message, parent);
+        QPushButton *cancel = question.box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton *format =
+            question.box->addButton(FormatAlert::formatTitle(readiness), QMessageBox::DestructiveRole);
+        // Enter and Escape both cancel; erasing takes a click.
+        format->setAutoDefault(false);
+        question.box->setDefaultButton(cancel);
+        question.box->setEscapeButton(cancel);
+        question.confirmButton = format;
+        break;
+    }
+    case Confirmation::reoffloadEverything: {
+        const AlertText text = ReoffloadAlert::everythingText(confirmation.cardName, confirmation.count);
+        question.box = PlainMessageBox::create(QMessageBox::Warning, text.title, text.message, parent);
+        QPushButton *everything =
+            question.box->addButton(QStringLiteral("Re-offload Everything"), QMessageBox::AcceptRole);
+        QPushButton *cancel = question.box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        question.box->setDefaultButton(everything);
+        question.box->setEscapeButton(cancel);
+        question.confirmButton = everything;
+        break;
+    }
+    case Confirmation::forgetHistory: {
+        const AlertText text = ReoffloadAlert::forgetText(confirmation.cardName, confirmation.count);
+        question.box = PlainMessageBox::create(QMessageBox::Warning, text.title, text.message, parent);
+        QPushButton *cancel = question.box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton *forget = question.box->addButton(QStringLiteral("Forget History"), QMessageBox::DestructiveRole);
+        forget->setAutoDefault(false);
+        question.box->setDefaultButton(cancel);
+        question.box->setEscapeButton(cancel);
+        question.confirmButton = forget;
+        break;
+    }
+    }
+    return question;
+}
+
+void DesktopWindows::confirm(const Confirmation &confirmation, std::function<void(bool)> answer)
+{
+    QWidget *parent = WindowAccess::window();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    const Question question = makeQuestion(confirmation, parent);
+    QObject::connect(question.box, &QMessageBox::finished, question.box,
+                     [box = question.box, confirming = question.confirmButton, answer = std::move(answer)] {
+                         answer(box->clickedButton() == confirming);
+                     });
+    m_confirmation = question.box;
+    if (parent) {
+        question.box->open(); // window-modal
+    } else {
+        question.box->setWindowModality(Qt::ApplicationModal);
+        question.box->show();
+    }
+}
+
+std::optional<QString> DesktopWindows::chooseFolder(const std::optional<QString> &start, const QString &message)
+{
+    QWidget *parent = WindowAccess::window();
+    QFileDialog dialog(parent ? parent : QApplication::activeWindow(), message);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    if (start)
+        dialog.setDirectory(*start);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
+
+void DesktopWindows::playSuccessSound()
+{
+    // Made on first use: the audio back end starts only for someone who asked for the chime. Without an audio device
+    // the effect stays silent.
+    if (!m_chime) {
+        m_chime = std::make_unique<QSoundEffect>();
+        m_chime->setSource(AppResources::chimeUrl());
+        m_chime->setVolume(0.6f);
+    }
+    m_chime->play();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/shell/MenuBarItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+
+class AppModel;
+class QAction;
+class QMenu;
+class WindowAccess;
+
+// Orvel's icon in the desktop's tray, present while the model asks for it ("Keep Orvel running" and "Show icon" both
+// on) and the desktop has a tray. Its menu lists the connected cards with an import entry each, pausing card
+// detection, settings and quit; it is rebuilt each time it is about to open and whenever the cards, the pause state or
+// the offload state change, since some trays copy the menu when it changes rather than asking before they show it.
+// Main thread only.
+class TrayItem : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `trayAvailable` tells whether the desktop has a tray now (QSystemTrayIcon::isSystemTrayAvailable in Orvel).
+    TrayItem(AppModel &model, const WindowAccess &windows, std::function<bool()> trayAvailable,
+             QObject *parent = nullptr);
+    ~TrayItem() override;
+
+    // Installs or removes the icon as the model and the tray now allow.
+    void update();
+
+    bool isInstalled() const { return bool(m_icon); }
+    QSystemTrayIcon *icon() const { return m_icon.get(); }
+    QMenu *menu() const { return m_menu.get(); }
+    // The entries the menu shows now.
+    const QList<MenuBarItem> &shownItems() const { return m_shown; }
+
+    // What "Quit Orvel" does; QCoreApplication::quit unless replaced.
+    std::function<void()> quit;
+
+private:
+    void install();
+    void remove();
+    void rebuild();
+    QList<MenuBarItem> currentItems() const;
+    void addEntry(const MenuBarItem &item);
+    void importCard(const QString &path);
+    void activated(QSystemTrayIcon::ActivationReason reason);
+
+    QPointer<AppModel> m_model;
+    const WindowAccess &m_windows;
+    std::function<bool()> m_trayAvailable;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    QList<MenuBarItem> m_shown;
+    bool m_built = false;
+};
