@@ -1,11 +1,12 @@
 #include "engine/Copier.h"
 
 #include "scanning/PartialSuffix.h"
+#include "engine/Descriptor.h"
+#include "engine/ReadBack.h"
+#include "engine/Sha256.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,91 +20,10 @@ namespace Copier {
 
 namespace {
 
-// A descriptor that is closed on every way out; `close()` reports the error for the one close that must succeed.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor() { close(); }
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // 0, or the errno of the failed close.
-    int close()
-    {
-        if (m_fd < 0)
-            return 0;
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        // A close interrupted by a signal has still released the descriptor on Linux; retrying could close another.
-        return result == 0 || errno == EINTR ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
-
-class Sha256
-{
-public:
-    Sha256() : m_context(EVP_MD_CTX_new()) { EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr); }
-    void update(const char *bytes, qint64 size) { EVP_DigestUpdate(m_context.get(), bytes, size_t(size)); }
-    QString finish()
-    {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(m_context.get(), digest, &length);
-        return hexString(QByteArrayView(digest, length));
-    }
-
-private:
-    struct Free
-    {
-        void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
-    };
-    std::unique_ptr<EVP_MD_CTX, Free> m_context;
-};
-
 bool exists(const QByteArray &path)
 {
     struct stat info;
     return ::lstat(path.constData(), &info) == 0;
-}
-
-// Fills `buffer` up to `size` bytes unless the file ends first: some file systems (FUSE among them) hand out less
-// than asked before the end. Returns the count, or -1 with errno set.
-qint64 readUpTo(int fd, char *buffer, qint64 size)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, buffer + done, size_t(size - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
-}
-
-bool writeAll(int fd, const char *buffer, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, buffer, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        buffer += n;
-        size -= n;
-    }
-    return true;
 }
 
 bool oneOf(int code, std::initializer_list<int> codes)
@@ -188,14 +108,10 @@ std::optional<CopierError> moveWithoutReplacing(const Paths &paths)
 // Makes the new name itself durable, not only the bytes behind it.
 std::optional<CopierError> flushFolder(const Paths &paths)
 {
-    Descriptor folder(::open(paths.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid() || ::fsync(folder.get()) == 0)
+    const Descriptor folder(::open(paths.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
         return std::nullopt;
-    // Some file systems cannot flush a folder at all; that is not a failure of this copy.
-    if (oneOf(errno, {EINVAL, EROFS, ENOSYS, EOPNOTSUPP, EBADF}))
-        return std::nullopt;
-    return CopierError::fileFailure(QFileInfo(QFile::decodeName(paths.folder)).fileName(), QStringLiteral("flush"),
-                                    errno);
+    return flushFolderAt(folder.get(), QFileInfo(QFile::decodeName(paths.folder)).fileName());
 }
 
 // Everything between the creation of the partial file and its rename; the caller removes the partial file on
@@ -208,10 +124,14 @@ Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCal
     const Descriptor source(::open(paths.source.constData(), O_RDONLY | O_CLOEXEC));
     if (!source.valid())
         return failure(CopierError::fileFailure(paths.sourceName, QStringLiteral("open"), errno));
+    struct stat before;
+    if (::fstat(source.get(), &before) != 0)
+        return failure(CopierError::fileFailure(paths.sourceName, QStringLiteral("read"), errno));
     // The kernel reads ahead while this thread hashes and writes.
     ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     Sha256 hasher;
+    qint64 copied = 0;
     {
         const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(chunkSize));
         for (off_t offset = 0;;) {
@@ -229,19 +149,18 @@ Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCal
             // the whole file to the flush below. Only a hint: where it is not supported the flush does it all.
             ::sync_file_range(partial.get(), offset, n, SYNC_FILE_RANGE_WRITE);
             offset += n;
+            copied = offset;
             if (onBytes)
                 onBytes(n);
         }
     }
 
-    // The modification time goes on before the flush so that it is stored together with the bytes. No creation
-    // time can be set on Linux. Both times are given: FUSE file systems of the libfuse 2 era (exFAT among them)
-    // silently ignore a change of the modification time alone.
-    struct stat sourceInfo;
-    if (::fstat(source.get(), &sourceInfo) == 0) {
-        const timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
-        ::futimens(partial.get(), times);
-    }
+    struct stat after;
+    if (::fstat(source.get(), &after) != 0)
+        return failure(CopierError::fileFailure(paths.sourceName, QStringLiteral("read"), errno));
+    if (auto error = sourceChanged(before, after, copied, std::nullopt, paths.sourceName))
+        return failure(std::move(*error));
+    keepTimes(partial.get(), after);
     if (::fsync(partial.get()) != 0)
         return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("flush"), errno));
     // Now that they are clean, the copy's pages can be dropped, so that the re-read must come from the device.
@@ -259,7 +178,9 @@ Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCal
     if (onVerify)
         onVerify();
 
-    const Result readBack = sha256(QFile::decodeName(paths.partial), chunkSize, true);
+    const Result readBack = ReadBack(blockSize, readsInFlight)
+                                .digest(AT_FDCWD, paths.partial, paths.partialName,
+                                        [copied](qint64, bool) { return ReadBack::Readable{copied, true}; });
     if (!readBack.ok())
         return readBack;
     if (readBack.digest != digest)
@@ -277,6 +198,76 @@ Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCal
 QString partialPath(const QString &finalPath)
 {
     return finalPath + PartialSuffix::current;
+}
+
+// Fills `buffer` up to `size` bytes unless the file ends first: some file systems (FUSE among them) hand out less
+// than asked before the end. Returns the count, or -1 with errno set.
+qint64 readUpTo(int fd, char *buffer, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size_t(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool writeAll(int fd, const char *buffer, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, buffer, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        buffer += n;
+        size -= n;
+    }
+    return true;
+}
+
+std::optional<CopierError> sourceChanged(const struct stat &before, const struct stat &after, qint64 bytesRead,
+                                         std::optional<qint64> plannedSize, const QString &sourceName)
+{
+    const bool sameTime =
+        before.st_mtim.tv_sec == after.st_mtim.tv_sec && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+    // A pipe or a device has no size to compare; a regular file must have given exactly what it holds.
+    const bool sameSize = before.st_size == after.st_size && (!S_ISREG(after.st_mode) || bytesRead == after.st_size);
+    if (sameTime && sameSize && (!plannedSize || *plannedSize == bytesRead))
+        return std::nullopt;
+    return CopierError{CopierError::sourceChanged, sourceName};
+}
+
+// The modification time goes on before the flush so that it is stored together with the bytes. No creation time can
+// be set on Linux. Both times are given: FUSE file systems of the libfuse 2 era (exFAT among them) silently ignore a
+// change of the modification time alone.
+void keepTimes(int partial, const struct stat &source)
+{
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    ::futimens(partial, times);
+}
+
+std::optional<CopierError> flushFolderAt(int folder, const QString &shownName)
+{
+    if (::fsync(folder) == 0)
+        return std::nullopt;
+    // Some file systems cannot flush a folder at all; that is not a failure of this copy.
+    if (oneOf(errno, {EINVAL, EROFS, ENOSYS, EOPNOTSUPP, EBADF}))
+        return std::nullopt;
+    return CopierError::fileFailure(shownName, QStringLiteral("flush"), errno);
+}
+
+std::optional<CopierError> moveIntoPlace(const QString &finalPath)
+{
+    return moveWithoutReplacing(pathsFor(QString(), finalPath));
 }
 
 Result copyAndVerify(const QString &source, const QString &destination, const BytesCallback &onBytes,
