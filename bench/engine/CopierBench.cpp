@@ -1,4 +1,6 @@
+#include "engine/BufferPool.h"
 #include "engine/Copier.h"
+#include "engine/Offloader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -15,10 +20,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// A verified copy against the I/O floor: the same bytes copied with plain read and write, flushed, their pages
-// dropped and read back, with no hashing, no rename and no folder flush. Both read the source from the device too,
-// as an offload reads a card. The folder is the current one unless ORVEL_BENCH_DIR names another; it must be on a
-// real disk (a memory file system has nothing to read back from).
+// The verified offload against the I/O floor: the same bytes copied with plain read and write, flushed, their pages
+// dropped and read back, with no hashing, no rename and no folder flush. Both read the sources from the device too,
+// as an offload reads a card. The offload is the real one (Offloader::run over a plan), so its pipeline and its
+// batched folder flushes count. Each case runs several rounds, the floor and the offload taking turns to go first so
+// that both meet the same disturbances of a shared machine, and reports the offload's speed as a ratio to the floor
+// of the same round (floor time / offload time, 1 = as fast as the floor): the lowest and the median over the rounds,
+// with the process's peak memory while offloading. The folder is the current one unless ORVEL_BENCH_DIR names
+// another; it must be on a real disk (a memory file system has nothing to read back from). ORVEL_BENCH_ROUNDS
+// changes the number of rounds.
 
 namespace {
 
@@ -54,105 +64,178 @@ void writeRandomFile(const QString &path, qint64 size, quint32 seed)
     }
 }
 
-// The sources of one benchmark: `count` files of `size` bytes, written once.
+// The sources of one case, `count` files of `size` bytes written once, and the offload job that copies them.
 struct Sources
 {
     std::unique_ptr<QTemporaryDir> folder;
-    QStringList paths;
+    OffloadJob job;
 
     Sources(int count, qint64 size)
         : folder(std::make_unique<QTemporaryDir>(benchFolder() + QStringLiteral("/orvel-bench-XXXXXX")))
     {
-        QDir().mkpath(folder->filePath(QStringLiteral("card")));
+        QDir().mkpath(folder->filePath(QStringLiteral("card/DCIM")));
+        job.card = CardVolume{folder->filePath(QStringLiteral("card")), QStringLiteral("BENCH"), QStringLiteral("B-1")};
+        job.destination = folder->filePath(QStringLiteral("out"));
         for (int i = 0; i < count; ++i) {
-            paths << folder->filePath(QStringLiteral("card/C%1.MP4").arg(i, 4, 10, QLatin1Char('0')));
-            writeRandomFile(paths.last(), size, quint32(i + 1));
+            const QString name = QStringLiteral("C%1.MP4").arg(i, 4, 10, QLatin1Char('0'));
+            PlannedFile file;
+            file.clip.relativePath = QStringLiteral("DCIM/") + name;
+            file.clip.url = folder->filePath(QStringLiteral("card/") + file.clip.relativePath);
+            file.clip.size = size;
+            file.folder = QStringLiteral("Day/MP4");
+            file.fileName = name;
+            writeRandomFile(file.clip.url, size, quint32(i + 1));
+            job.plan.append(file);
         }
     }
-    QString target(int i) const { return folder->filePath(QStringLiteral("out/C%1.MP4").arg(i, 4, 10, QLatin1Char('0'))); }
+    QString floorTarget(int i) const { return job.destination + QStringLiteral("/floor/") + job.plan[i].fileName; }
+    // Nothing copied, nothing of the sources cached, nothing waiting to be written.
     void reset() const
     {
-        QDir(folder->filePath(QStringLiteral("out"))).removeRecursively();
-        QDir().mkpath(folder->filePath(QStringLiteral("out")));
-        for (const QString &path : paths)
-            dropPages(path);
+        QDir(job.destination).removeRecursively();
+        QDir().mkpath(job.destination + QStringLiteral("/floor"));
+        for (const PlannedFile &file : job.plan)
+            dropPages(file.clip.url);
         ::sync();
     }
 };
 
 bool plainCopyFlushAndReadBack(const QString &source, const QString &target)
 {
+    // Mapped and unmapped with the pool, so that it does not stay in the allocator and count in the offload's peak.
     const qint64 chunk = Copier::chunkSize;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(chunk));
+    BufferPool pool(1, chunk);
+    char *const buffer = pool.acquire();
     const int in = ::open(encoded(source).constData(), O_RDONLY);
     const int out = ::open(encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     bool ok = in >= 0 && out >= 0;
     ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-    for (ssize_t n; ok && (n = ::read(in, buffer.get(), size_t(chunk))) > 0;)
-        ok = ::write(out, buffer.get(), size_t(n)) == n;
+    for (ssize_t n; ok && (n = ::read(in, buffer, size_t(chunk))) > 0;)
+        ok = ::write(out, buffer, size_t(n)) == n;
     ok = ok && ::fsync(out) == 0;
     ::posix_fadvise(out, 0, 0, POSIX_FADV_DONTNEED);
     ::close(out);
     ::close(in);
     const int back = ::open(encoded(target).constData(), O_RDONLY);
     ::posix_fadvise(back, 0, 0, POSIX_FADV_SEQUENTIAL);
-    while (ok && ::read(back, buffer.get(), size_t(chunk)) > 0) {
+    while (ok && ::read(back, buffer, size_t(chunk)) > 0) {
     }
     ::close(back);
+    pool.release(buffer);
     return ok;
 }
 
-template<typename CopyOne>
-void run(benchmark::State &state, int count, qint64 size, CopyOne copyOne)
+// The peak resident memory of the process since the last reset, in MiB.
+double peakMiB()
 {
-    const Sources sources(count, size);
-    for (auto _ : state) {
-        state.PauseTiming();
-        sources.reset();
-        state.ResumeTiming();
-        for (int i = 0; i < count; ++i) {
-            if (!copyOne(sources.paths[i], sources.target(i))) {
-                state.SkipWithError("copy failed");
-                return;
-            }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
         }
     }
-    state.SetBytesProcessed(state.iterations() * count * size);
     rusage usage;
     ::getrusage(RUSAGE_SELF, &usage);
-    state.counters["peakRssMiB"] = double(usage.ru_maxrss) / 1024.0;
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
-bool verifiedCopy(const QString &source, const QString &target)
+void resetPeak()
 {
-    return Copier::copyAndVerify(source, target).ok();
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double loadAverage()
+{
+    double load = 0;
+    ::getloadavg(&load, 1);
+    return load;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template<typename Work>
+double secondsOf(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void compare(benchmark::State &state, int count, qint64 size, int defaultRounds)
+{
+    const int rounds = qEnvironmentVariableIsSet("ORVEL_BENCH_ROUNDS")
+                           ? std::max(1, qEnvironmentVariableIntValue("ORVEL_BENCH_ROUNDS"))
+                           : defaultRounds;
+    const Sources sources(count, size);
+    const double loadBefore = loadAverage();
+    std::vector<double> floors, offloads, ratios;
+    double peak = 0, idle = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            double floor = 0, offload = 0;
+            bool ok = true;
+            const auto runFloor = [&] {
+                sources.reset();
+                floor = secondsOf([&] {
+                    for (int i = 0; i < count && ok; ++i)
+                        ok = plainCopyFlushAndReadBack(sources.job.plan[i].clip.url, sources.floorTarget(i));
+                });
+            };
+            const auto runOffload = [&] {
+                sources.reset();
+                resetPeak();
+                idle = std::max(idle, peakMiB());
+                OffloadSummary summary;
+                offload = secondsOf([&] { summary = Offloader::run(sources.job, {}, {}); });
+                peak = std::max(peak, peakMiB());
+                ok = ok && summary.copied == count;
+            };
+            if (round % 2 == 0) {
+                runFloor();
+                runOffload();
+            } else {
+                runOffload();
+                runFloor();
+            }
+            if (!ok) {
+                state.SkipWithError("a copy failed");
+                return;
+            }
+            // Every round on the side: a shared machine's outliers are easier to judge with them in view.
+            std::fprintf(stderr, "%s round %d: floor %.2f s, offload %.2f s, ratio %.3f, load %.1f\n",
+                         count == 1 ? "one file" : "many files", round + 1, floor, offload, floor / offload, loadAverage());
+            floors.push_back(floor);
+            offloads.push_back(offload);
+            ratios.push_back(floor / offload);
+            state.SetIterationTime(offload);
+        }
+    }
+    state.SetBytesProcessed(qint64(offloads.size()) * count * size);
+    state.counters["ratioMin"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratioMedian"] = median(ratios);
+    state.counters["floorMedianS"] = median(floors);
+    state.counters["offloadMedianS"] = median(offloads);
+    state.counters["peakMiB"] = peak;
+    state.counters["idleMiB"] = idle; // the process before each offload began
+    state.counters["rounds"] = double(ratios.size());
+    state.counters["loadBefore"] = loadBefore;
+    state.counters["loadAfter"] = loadAverage();
 }
 
 constexpr qint64 mib = 1024 * 1024;
 
-void BM_Floor_OneGiB(benchmark::State &state) { run(state, 1, 1024 * mib, plainCopyFlushAndReadBack); }
-void BM_CopyAndVerify_OneGiB(benchmark::State &state) { run(state, 1, 1024 * mib, verifiedCopy); }
-void BM_Floor_2000x2MiB(benchmark::State &state) { run(state, 2000, 2 * mib, plainCopyFlushAndReadBack); }
-void BM_CopyAndVerify_2000x2MiB(benchmark::State &state) { run(state, 2000, 2 * mib, verifiedCopy); }
+void BM_Offload_OneFileOf2GiB(benchmark::State &state) { compare(state, 1, 2048 * mib, 5); }
+void BM_Offload_2000FilesOf2MiB(benchmark::State &state) { compare(state, 2000, 2 * mib, 3); }
 
 } // namespace
 
-// Shared machines make single runs noisy: each case is repeated, and the fastest run stands for what the code can
-// do. Run with --benchmark_enable_random_interleaving=true so that floor and copy meet the same disturbances.
-void configure(benchmark::internal::Benchmark *benchmark, int iterations)
-{
-    benchmark->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(iterations)
-        ->Repetitions(5)
-        ->ComputeStatistics("min",
-                            [](const std::vector<double> &values) {
-                                return *std::min_element(values.begin(), values.end());
-                            })
-        ->ReportAggregatesOnly(true);
-}
-
-BENCHMARK(BM_Floor_OneGiB)->Apply([](auto *b) { configure(b, 2); });
-BENCHMARK(BM_CopyAndVerify_OneGiB)->Apply([](auto *b) { configure(b, 2); });
-BENCHMARK(BM_Floor_2000x2MiB)->Apply([](auto *b) { configure(b, 1); });
-BENCHMARK(BM_CopyAndVerify_2000x2MiB)->Apply([](auto *b) { configure(b, 1); });
+BENCHMARK(BM_Offload_OneFileOf2GiB)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Offload_2000FilesOf2MiB)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);

@@ -2,11 +2,12 @@
 
 #include "platform/AtomicFile.h"
 #include "scanning/PartialSuffix.h"
+#include "engine/Descriptor.h"
+#include "engine/ReadBack.h"
+#include "engine/Sha256.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,57 +21,134 @@ namespace Copier {
 
 namespace {
 
-// A descriptor that is closed on every way out; `close()` reports the error for the one close that must succeed.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor() { close(); }
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // 0, or the errno of the failed close.
-    int close()
-    {
-        if (m_fd < 0)
-            return 0;
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        // A close interrupted by a signal has still released the descriptor on Linux; retrying could close another.
-        return result == 0 || errno == EINTR ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
-
-class Sha256
-{
-public:
-    Sha256() : m_context(EVP_MD_CTX_new()) { EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr); }
-    void update(const char *bytes, qint64 size) { EVP_DigestUpdate(m_context.get(), bytes, size_t(size)); }
-    QString finish()
-    {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(m_context.get(), digest, &length);
-        return hexString(QByteArrayView(digest, length));
-    }
-
-private:
-    struct Free
-    {
-        void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
-    };
-    std::unique_ptr<EVP_MD_CTX, Free> m_context;
-};
-
 bool exists(const QByteArray &path)
 {
     struct stat info;
     return ::lstat(path.constData(), &info) == 0;
+}
+
+bool oneOf(int code, std::initializer_list<int> codes)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+struct Paths
+{
+    QByteArray source, final, partial, folder;
+    QString sourceName, finalName, partialName;
+};
+
+Paths pathsFor(const QString &source, const QString &destination)
+{
+    const QFileInfo finalInfo(destination);
+    Paths paths;
+    paths.source = QFile::encodeName(source);
+    paths.final = QFile::encodeName(destination);
+    paths.partial = QFile::encodeName(partialPath(destination));
+    paths.folder = QFile::encodeName(finalInfo.absolutePath());
+    paths.sourceName = QFileInfo(source).fileName();
+    paths.finalName = finalInfo.fileName();
+    paths.partialName = paths.finalName + PartialSuffix::current;
+    return paths;
+}
+
+// Makes the new name itself durable, not only the bytes behind it.
+std::optional<CopierError> flushFolder(const Paths &paths)
+{
+    const Descriptor folder(::open(paths.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        return std::nullopt;
+    return flushFolderAt(folder.get(), QFileInfo(QFile::decodeName(paths.folder)).fileName());
+}
+
+// Everything between the creation of the partial file and its rename; the caller removes the partial file on
+// failure, after the source has been closed on the way out of here.
+Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCallback &onBytes,
+                         const VerifyCallback &onVerify, const AfterWriteCallback &afterWrite, std::stop_token stop)
+{
+    const auto failure = [](CopierError error) { return Result{{}, std::move(error)}; };
+
+    const Descriptor source(::open(paths.source.constData(), O_RDONLY | O_CLOEXEC));
+    if (!source.valid())
+        return failure(CopierError::fileFailure(paths.sourceName, QStringLiteral("open"), errno));
+    struct stat before;
+    if (::fstat(source.get(), &before) != 0)
+        return failure(CopierError::fileFailure(paths.sourceName, QStringLiteral("read"), errno));
+    // The kernel reads ahead while this thread hashes and writes.
+    ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    Sha256 hasher;
+    qint64 copied = 0;
+    {
+        const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(chunkSize));
+        for (off_t offset = 0;;) {
+            if (stop.stop_requested())
+                return failure(CopierError{CopierError::cancelled});
+            const qint64 n = readUpTo(source.get(), buffer.get(), chunkSize);
+            if (n < 0)
+                return failure(CopierError::fileFailure(paths.sourceName, QStringLiteral("read"), errno));
+            if (n == 0)
+                break;
+            hasher.update(buffer.get(), n);
+            if (!writeAll(partial.get(), buffer.get(), n))
+                return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("write"), errno));
+            // Start the device writing this chunk now, while the next one is read and hashed, instead of leaving
+            // the whole file to the flush below. Only a hint: where it is not supported the flush does it all.
+            ::sync_file_range(partial.get(), offset, n, SYNC_FILE_RANGE_WRITE);
+            offset += n;
+            copied = offset;
+            if (onBytes)
+                onBytes(n);
+        }
+    }
+
+    struct stat after;
+    if (::fstat(source.get(), &after) != 0)
+        return failure(CopierError::fileFailure(paths.sourceName, QStringLiteral("read"), errno));
+    if (auto error = sourceChanged(before, after, copied, std::nullopt, paths.sourceName))
+        return failure(std::move(*error));
+    keepTimes(partial.get(), after);
+    if (::fsync(partial.get()) != 0)
+        return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("flush"), errno));
+    // Now that they are clean, the copy's pages can be dropped, so that the re-read must come from the device.
+    ::posix_fadvise(partial.get(), 0, 0, POSIX_FADV_DONTNEED);
+    if (const int code = partial.close())
+        return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("write"), code));
+    const QString digest = hasher.finish();
+
+    if (afterWrite) {
+        if (auto error = afterWrite(QFile::decodeName(paths.partial)))
+            return failure(std::move(*error));
+    }
+    if (stop.stop_requested())
+        return failure(CopierError{CopierError::cancelled});
+    if (onVerify)
+        onVerify();
+
+    const Result readBack = ReadBack(blockSize, readsInFlight)
+                                .digest(AT_FDCWD, paths.partial, paths.partialName,
+                                        [copied](qint64, bool) { return ReadBack::Readable{copied, true}; });
+    if (!readBack.ok())
+        return readBack;
+    if (readBack.digest != digest)
+        return failure(CopierError{CopierError::checksumMismatch, paths.sourceName});
+
+    // Never replaces anything at the final name, whatever the file system offers for that.
+    if (const int code = AtomicFile::moveWithoutReplacing(paths.partial, paths.final)) {
+        if (code == EEXIST)
+            return failure(CopierError{CopierError::destinationExists, paths.finalName});
+        return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("rename"), code));
+    }
+    if (auto error = flushFolder(paths))
+        return failure(std::move(*error));
+    return Result{digest, std::nullopt};
+}
+
+} // namespace
+
+QString partialPath(const QString &finalPath)
+{
+    return finalPath + PartialSuffix::current;
 }
 
 // Fills `buffer` up to `size` bytes unless the file ends first: some file systems (FUSE among them) hand out less
@@ -107,127 +185,40 @@ bool writeAll(int fd, const char *buffer, qint64 size)
     return true;
 }
 
-bool oneOf(int code, std::initializer_list<int> codes)
+std::optional<CopierError> sourceChanged(const struct stat &before, const struct stat &after, qint64 bytesRead,
+                                         std::optional<qint64> plannedSize, const QString &sourceName)
 {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
+    const bool sameTime =
+        before.st_mtim.tv_sec == after.st_mtim.tv_sec && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+    // A pipe or a device has no size to compare; a regular file must have given exactly what it holds.
+    const bool sameSize = before.st_size == after.st_size && (!S_ISREG(after.st_mode) || bytesRead == after.st_size);
+    if (sameTime && sameSize && (!plannedSize || *plannedSize == bytesRead))
+        return std::nullopt;
+    return CopierError{CopierError::sourceChanged, sourceName};
 }
 
-struct Paths
+// The modification time goes on before the flush so that it is stored together with the bytes. No creation time can
+// be set on Linux. Both times are given: FUSE file systems of the libfuse 2 era (exFAT among them) silently ignore a
+// change of the modification time alone.
+void keepTimes(int partial, const struct stat &source)
 {
-    QByteArray source, final, partial, folder;
-    QString sourceName, finalName, partialName;
-};
-
-Paths pathsFor(const QString &source, const QString &destination)
-{
-    const QFileInfo finalInfo(destination);
-    Paths paths;
-    paths.source = QFile::encodeName(source);
-    paths.final = QFile::encodeName(destination);
-    paths.partial = QFile::encodeName(partialPath(destination));
-    paths.folder = QFile::encodeName(finalInfo.absolutePath());
-    paths.sourceName = QFileInfo(source).fileName();
-    paths.finalName = finalInfo.fileName();
-    paths.partialName = paths.finalName + PartialSuffix::current;
-    return paths;
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    ::futimens(partial, times);
 }
 
-// Makes the new name itself durable, not only the bytes behind it.
-std::optional<CopierError> flushFolder(const Paths &paths)
+std::optional<CopierError> flushFolderAt(int folder, const QString &shownName)
 {
-    Descriptor folder(::open(paths.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid() || ::fsync(folder.get()) == 0)
+    if (::fsync(folder) == 0)
         return std::nullopt;
     // Some file systems cannot flush a folder at all; that is not a failure of this copy.
     if (oneOf(errno, {EINVAL, EROFS, ENOSYS, EOPNOTSUPP, EBADF}))
         return std::nullopt;
-    return CopierError::fileFailure(QFileInfo(QFile::decodeName(paths.folder)).fileName(), QStringLiteral("flush"),
-                                    errno);
+    return CopierError::fileFailure(shownName, QStringLiteral("flush"), errno);
 }
 
-// Everything between the creation of the partial file and its rename; the caller removes the partial file on
-// failure, after the source has been closed on the way out of here.
-Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCallback &onBytes,
-                         const VerifyCallback &onVerify, const AfterWriteCallback &afterWrite, std::stop_token stop)
+std::optional<CopierError> moveIntoPlace(const QString &finalPath)
 {
-    const auto failure = [](CopierError error) { return Result{{}, std::move(error)}; };
-
-    const Descriptor source(::open(paths.source.constData(), O_RDONLY | O_CLOEXEC));
-    if (!source.valid())
-        return failure(CopierError::fileFailure(paths.sourceName, QStringLiteral("open"), errno));
-    // The kernel reads ahead while this thread hashes and writes.
-    ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    Sha256 hasher;
-    {
-        const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(chunkSize));
-        for (off_t offset = 0;;) {
-            if (stop.stop_requested())
-                return failure(CopierError{CopierError::cancelled});
-            const qint64 n = readUpTo(source.get(), buffer.get(), chunkSize);
-            if (n < 0)
-                return failure(CopierError::fileFailure(paths.sourceName, QStringLiteral("read"), errno));
-            if (n == 0)
-                break;
-            hasher.update(buffer.get(), n);
-            if (!writeAll(partial.get(), buffer.get(), n))
-                return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("write"), errno));
-            // Start the device writing this chunk now, while the next one is read and hashed, instead of leaving
-            // the whole file to the flush below. Only a hint: where it is not supported the flush does it all.
-            ::sync_file_range(partial.get(), offset, n, SYNC_FILE_RANGE_WRITE);
-            offset += n;
-            if (onBytes)
-                onBytes(n);
-        }
-    }
-
-    // The modification time goes on before the flush so that it is stored together with the bytes. No creation
-    // time can be set on Linux. Both times are given: FUSE file systems of the libfuse 2 era (exFAT among them)
-    // silently ignore a change of the modification time alone.
-    struct stat sourceInfo;
-    if (::fstat(source.get(), &sourceInfo) == 0) {
-        const timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
-        ::futimens(partial.get(), times);
-    }
-    if (::fsync(partial.get()) != 0)
-        return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("flush"), errno));
-    // Now that they are clean, the copy's pages can be dropped, so that the re-read must come from the device.
-    ::posix_fadvise(partial.get(), 0, 0, POSIX_FADV_DONTNEED);
-    if (const int code = partial.close())
-        return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("write"), code));
-    const QString digest = hasher.finish();
-
-    if (afterWrite) {
-        if (auto error = afterWrite(QFile::decodeName(paths.partial)))
-            return failure(std::move(*error));
-    }
-    if (stop.stop_requested())
-        return failure(CopierError{CopierError::cancelled});
-    if (onVerify)
-        onVerify();
-
-    const Result readBack = sha256(QFile::decodeName(paths.partial), chunkSize, true);
-    if (!readBack.ok())
-        return readBack;
-    if (readBack.digest != digest)
-        return failure(CopierError{CopierError::checksumMismatch, paths.sourceName});
-
-    // Never replaces anything at the final name, whatever the file system offers for that.
-    if (const int code = AtomicFile::moveWithoutReplacing(paths.partial, paths.final)) {
-        if (code == EEXIST)
-            return failure(CopierError{CopierError::destinationExists, paths.finalName});
-        return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("rename"), code));
-    }
-    if (auto error = flushFolder(paths))
-        return failure(std::move(*error));
-    return Result{digest, std::nullopt};
-}
-
-} // namespace
-
-QString partialPath(const QString &finalPath)
-{
-    return finalPath + PartialSuffix::current;
+    return moveWithoutReplacing(pathsFor(QString(), finalPath));
 }
 
 Result copyAndVerify(const QString &source, const QString &destination, const BytesCallback &onBytes,

@@ -30,6 +30,12 @@ QString CopierError::description() const
         return QStringLiteral("Checksum mismatch for ") + name + QStringLiteral(". The copy was deleted.");
     case cancelled:
         return QStringLiteral("The copy was cancelled.");
+    case sourceChanged:
+        return name + QStringLiteral(" changed while it was being copied.");
+    case destinationGone:
+        return QStringLiteral("The destination ") + name + QStringLiteral(" is no longer available, so the offload stopped.");
+    case notJournalled:
+        return detail;
     case fileOperation:
         break;
     }

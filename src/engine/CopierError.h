@@ -4,7 +4,9 @@
 
 // Why one copy did not end as a verified file at its final name. The first three kinds are the copier's own refusals
 // and verdicts; a cancelled copy and a failed file operation carry the cause as well, so that a caller can tell a
-// stop the user asked for from a fault and show the fault's sentence.
+// stop the user asked for from a fault and show the fault's sentence. The last three are the offload's: a source that
+// changed under the copy, a destination that is no longer the file system the offload started on, and a copy that
+// could not be noted in the copy journal.
 struct CopierError
 {
     enum Kind {
@@ -13,6 +15,9 @@ struct CopierError
         checksumMismatch,  // name: the source file's name
         cancelled,         // the running task was asked to stop
         fileOperation,     // name: the file the operation touched; code: its errno; detail: the failed step
+        sourceChanged,     // name: the source file's name
+        destinationGone,   // name: the destination folder's name
+        notJournalled,     // detail: the journal's own sentence
     };
 
     Kind kind = fileOperation;
