@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Sha256.h"
+#include "platform/Sha256.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "scanning/PartialSuffix.h"
 #include "engine/Descriptor.h"
 #include "engine/ReadBack.h"
-#include "engine/Sha256.h"
+#include "platform/Sha256.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +59,17 @@ std::optional<CopierError> flushFolder(const Paths &paths)
     if (!folder.valid())
         return std::nullopt;
     return flushFolderAt(folder.get(), QFileInfo(QFile::decodeName(paths.folder)).fileName());
+}
+
+// Never replaces anything at the final name, whatever the file system offers for that.
+std::optional<CopierError> moveWithoutReplacing(const Paths &paths)
+{
+    if (const int code = AtomicFile::moveWithoutReplacing(paths.partial, paths.final)) {
+        if (code == EEXIST)
+            return CopierError{CopierError::destinationExists, paths.finalName};
+        return CopierError::fileFailure(paths.partialName, QStringLiteral("rename"), code);
+    }
+    return std::nullopt;
 }
 
 // Everything between the creation of the partial file and its rename; the caller removes the partial file on
@@ -133,12 +144,8 @@ Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCal
     if (readBack.digest != digest)
         return failure(CopierError{CopierError::checksumMismatch, paths.sourceName});
 
-    // Never replaces anything at the final name, whatever the file system offers for that.
-    if (const int code = AtomicFile::moveWithoutReplacing(paths.partial, paths.final)) {
-        if (code == EEXIST)
-            return failure(CopierError{CopierError::destinationExists, paths.finalName});
-        return failure(CopierError::fileFailure(paths.partialName, QStringLiteral("rename"), code));
-    }
+    if (auto error = moveWithoutReplacing(paths))
+        return failure(std::move(*error));
     if (auto error = flushFolder(paths))
         return failure(std::move(*error));
     return Result{digest, std::nullopt};

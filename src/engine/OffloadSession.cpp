@@ -306,8 +306,9 @@ bool OffloadSession::waitForRun(QDeadlineTimer deadline) const
     return m_runEnded.wait_until(deadline.deadline<std::chrono::steady_clock>()) == std::future_status::ready;
 }
 
-// Runs on a pool thread. Records go straight to the ledger, which is safe from any thread and writes on its own, and
-// the run waits until they are on disk before it ends. What the session shows is posted to the main thread; posted
+// Runs on a pool thread. Every copy is noted in the ledger's journal while it is under way, so a run killed at any
+// instant can be finished or cleaned up by the next. Records go straight to the ledger, which is safe from any thread
+// and writes on its own, and the run waits until they are on disk before it ends. What the session shows is posted to the main thread; posted
 // calls keep their order, so progress, verified copies and the end arrive as the offloader made them. The copy never
 // waits for the main thread. The references to the session and the ledger travel with the last call, so they are
 // let go on the main thread once the run has been applied there.
@@ -331,7 +332,7 @@ void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSess
                 },
                 Qt::QueuedConnection);
         },
-        stop);
+        stop, &book->journal());
     // A failed save shows in the ledger's lastError; its entries stay in memory and the next save tries again.
     (void)book->waitForSaved();
     QMetaObject::invokeMethod(

@@ -1,7 +1,7 @@
 #include "engine/ReadBack.h"
 
 #include "engine/Descriptor.h"
-#include "engine/Sha256.h"
+#include "platform/Sha256.h"
 
 #include <limits>
 #include <memory>

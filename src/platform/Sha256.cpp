@@ -35,6 +35,7 @@ QString Sha256::finish()
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(m_context.get(), digest, &length);
+    EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
 

@@ -19,7 +19,8 @@ public:
     Sha256 &operator=(Sha256 &&) noexcept;
 
     void update(const char *bytes, qint64 size);
-    // The digest as 64 lower-case hexadecimal digits: the form the ledger stores. Ends this digest.
+    // The digest of everything fed since the start as 64 lower-case hexadecimal digits, the form the ledger stores;
+    // then starts afresh.
     QString finish();
 
     // The digest text of a whole file, read from the start to its end.

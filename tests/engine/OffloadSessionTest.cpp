@@ -371,15 +371,18 @@ TEST_F(OffloadSessionTest, RecordsLandWithoutTheMainEventLoop)
     session->start(plan, destination.root(), ledger);
     // From here on no event is processed. The copy of C waits on its pipe until the cancel below lets it go.
     QFile pipe(pipeCard.path(QStringLiteral("C.MP4")));
-    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly)); // returns once the copy has opened C: A and B are done
+    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly)); // returns once the copy has opened C: A is done
     session->cancel();
     pipe.close();
     ASSERT_TRUE(session->waitForRun(QDeadlineTimer(20000)));
 
     EXPECT_EQ(session->phase(), OffloadSession::Phase::running) << "the end is applied by the event loop, not here";
+    // B may have been verified before the stop or given up with C; either way the file holds exactly what is there.
     const QList<LedgerEntry> recorded = Ledger(ledgerFolder.path(QStringLiteral("Orvel/ledger.json"))).entries();
-    ASSERT_EQ(recorded.size(), 2);
+    ASSERT_FALSE(recorded.isEmpty());
     EXPECT_EQ(recorded[0].sourceRelativePath, QStringLiteral("A.MP4"));
-    EXPECT_EQ(recorded[1].sourceRelativePath, QStringLiteral("B.MP4"));
-    EXPECT_EQ(QDir(destination.root()).entryList(QDir::Files), (QStringList{QStringLiteral("A.MP4"), QStringLiteral("B.MP4")}));
+    QStringList recordedNames;
+    for (const LedgerEntry &entry : recorded)
+        recordedNames.append(QFileInfo(entry.destinationPath).fileName());
+    EXPECT_EQ(QDir(destination.root()).entryList(QDir::Files), recordedNames);
 }
