@@ -44,8 +44,24 @@ void MotionValue::moveTo(double target, bool animated, const MotionCurve &curve)
 
 void MotionValue::animate(double target, const MotionCurve &curve, std::function<void()> done)
 {
+    if (m_context.reduceMotion()) {
+        set(target);
+        if (done)
+            done();
+        return;
+    }
+    start(target, curve, std::move(done));
+}
+
+void MotionValue::fade(double target, const MotionCurve &curve, std::function<void()> done)
+{
+    start(target, curve, std::move(done));
+}
+
+void MotionValue::start(double target, const MotionCurve &curve, std::function<void()> done)
+{
     FrameTicker *ticker = m_context.ticker();
-    if (m_context.reduceMotion() || !ticker) {
+    if (!ticker || (target == m_value && !isAnimating())) {
         set(target);
         if (done)
             done();
@@ -76,13 +92,15 @@ double MotionValue::velocityAt(double now) const
 
 void MotionValue::frame(double now)
 {
+    // Clock times are sums of fractions: a few ulps either side of a boundary count as on it.
+    constexpr double slack = 1e-9;
     const double t = now - m_start - m_curve.delay;
-    if (t >= m_curve.duration) {
+    if (t >= m_curve.duration - slack) {
         arrive();
         return;
     }
     double value = m_from;
-    if (t > 0) {
+    if (t > slack) {
         switch (m_curve.kind) {
         case MotionCurve::Kind::spring:
             value = m_target + m_curve.spring.displacement(m_from - m_target, m_startVelocity, t);

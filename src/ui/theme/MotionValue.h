@@ -32,12 +32,15 @@ public:
     void animate(double target, const MotionCurve &curve, std::function<void()> done = {});
     // `animate`, or `set` when `animated` is false.
     void moveTo(double target, bool animated, const MotionCurve &curve);
+    // Like `animate`, but it runs even with reduced motion: a change of opacity moves nothing on screen.
+    void fade(double target, const MotionCurve &curve, std::function<void()> done = {});
 
     void frame(double now) override;
     void finishNow() override;
     void tickerGone() override;
 
 private:
+    void start(double target, const MotionCurve &curve, std::function<void()> done);
     double velocityAt(double now) const;
     void stop();
     void arrive();
