@@ -24,8 +24,12 @@ FrameTicker *ThemeWatcher::ticker() const
 
 bool ThemeWatcher::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_widget && (event->type() == ThemeEnvironment::changeEventType()
-                                || event->type() == QEvent::ParentChange))
+    // A widget moved into a window with its children tells only itself, so the children look again when they are
+    // polished or shown; both come before the widget's own handlers see the event.
+    const QEvent::Type type = event->type();
+    if (watched == m_widget
+        && (type == ThemeEnvironment::changeEventType() || type == QEvent::ParentChange || type == QEvent::Polish
+            || type == QEvent::Show))
         refresh();
     return QObject::eventFilter(watched, event);
 }
