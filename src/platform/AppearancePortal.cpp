@@ -82,6 +82,8 @@ AppearancePortal::AppearancePortal(const QDBusConnection &connection, QObject *p
     , m_connection(connection)
 {
     // Naming the service makes QtDBus deliver only signals whose sender is the service's current owner.
+    // QtDBus finds the slot's argument types by name, which works only for types already registered.
+    qRegisterMetaType<QDBusVariant>();
     m_connection.connect(latin(service), latin(path), latin(interface), QStringLiteral("SettingChanged"), this,
                          SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     // A portal started after Orvel (they are often started on demand) is read when it arrives.
