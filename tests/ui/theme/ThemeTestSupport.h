@@ -66,6 +66,12 @@ inline QImage snapshot(QWidget &widget)
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// The pixel that covers `point`.
+inline QColor pixelAt(const QImage &image, QPointF point)
+{
+    return image.pixelColor(int(std::floor(point.x())), int(std::floor(point.y())));
+}
+
 // Colours compared channel by channel, with room for antialiasing and gradient interpolation.
 inline ::testing::AssertionResult colorNear(const QColor &actual, const QColor &expected, int tolerance = 2)
 {
