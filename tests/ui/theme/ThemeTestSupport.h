@@ -28,6 +28,8 @@ public:
         environment->setDesktop(desktop);
     }
 
+    void attach(QWidget &root) { environment->attach(&root); }
+
     // Attaches to `root`, gives it a size and shows it (offscreen).
     void show(QWidget &root, QSize size = {})
     {
