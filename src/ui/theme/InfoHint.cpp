@@ -29,6 +29,8 @@ public:
         , m_dark(theme.isDark)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
+        // The card paints itself; the window's square background would show in its corners.
+        setAttribute(Qt::WA_NoSystemBackground);
         setObjectName(QStringLiteral("InfoHintPopover"));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(InfoHint::popoverInset, InfoHint::popoverInset + arrowHeight,

@@ -253,7 +253,7 @@ QImage renderCell(ThemeID theme, AppAppearance appearance, qreal devicePixelRati
         QImage picture(popover->size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(devicePixelRatio);
         picture.fill(Qt::transparent);
-        popover->render(&picture);
+        popover->render(&picture, {}, {}, QWidget::DrawChildren);
         painter.drawImage(at, picture);
     }
     return image;
