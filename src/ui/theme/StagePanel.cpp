@@ -31,6 +31,7 @@ StagePanel::StagePanel(int number, const QString &title, StageState state, QWidg
     , m_layout(new QVBoxLayout(this))
     , m_header(new StageHeader(number, title, state, this))
 {
+    makeGlow();
     const int margin = glowMargin + inset;
     m_layout->setContentsMargins(margin, margin, margin, margin);
     m_layout->setSpacing(14);
@@ -92,19 +93,20 @@ void StagePanel::showEvent(QShowEvent *)
 
 void StagePanel::resizeEvent(QResizeEvent *)
 {
-    makeGlow();
+    // The glow is cut to fit any size; only another screen's pixel density needs a new one.
+    if (!m_glow.isNull() && m_glow.image.devicePixelRatio() != devicePixelRatioF())
+        makeGlow();
 }
 
 void StagePanel::makeGlow()
 {
     const ResolvedTheme &theme = m_theme.theme();
-    if (theme.isPlain || width() <= 2 * glowMargin || height() <= 2 * glowMargin) {
+    if (theme.isPlain) {
         m_glow = {};
         return;
     }
-    const QPainterPath border = insideStroke(frameRect(), cornerRadius, activeBorderWidth);
-    m_glow = SoftShadow::make(border, QPen(Qt::black, activeBorderWidth), hexColor(theme.glow()), 7,
-                              devicePixelRatioF());
+    m_glow = SoftShadow::roundedRect(cornerRadius, QPen(Qt::black, activeBorderWidth), hexColor(theme.glow()), 7,
+                                     devicePixelRatioF());
 }
 
 void StagePanel::paintEvent(QPaintEvent *)
@@ -139,7 +141,7 @@ void StagePanel::paintEvent(QPaintEvent *)
         } else {
             if (!m_glow.isNull()) {
                 painter.setOpacity(0.4 * active);
-                painter.drawImage(m_glow.origin, m_glow.image);
+                m_glow.draw(painter, frame);
             }
             painter.setOpacity(0.8 * active);
             QLinearGradient gradient(frame.topLeft(), frame.bottomRight());

@@ -131,7 +131,7 @@ void ThemeProminentButton::paintEvent(QPaintEvent *)
 
     if (enabled && !plain && !m_glow.isNull()) {
         painter.setOpacity(0.28 - 0.16 * press);
-        painter.drawImage(m_glow.origin, m_glow.image);
+        m_glow.draw(painter, shape);
         painter.setOpacity(1);
     }
 
