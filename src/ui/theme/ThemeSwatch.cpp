@@ -107,6 +107,13 @@ void ThemeSwatch::paintEvent(QPaintEvent *)
         painter.strokePath(ringPath, QPen(SystemColors::primary(theme.isDark, 0.12), 1));
     }
 
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        // Keyboard focus: a soft ring just outside where the selection ring goes.
+        QPainterPath focusRing;
+        focusRing.addRoundedRect(card.adjusted(-6, -6, 6, 6), 15, 15);
+        painter.strokePath(focusRing, QPen(hexColor(theme.accentHex(), 0.5), 2));
+    }
+
     const double badge = m_badge.value();
     if (badge > 0.001) {
         painter.save();
