@@ -31,7 +31,7 @@ struct SoftShadow
     static SoftShadow roundedRect(qreal cornerRadius, const QPen &pen, const QColor &color, qreal radius,
                                   qreal devicePixelRatio);
     // Draws it for a shape whose bounds are `shape` (used by rounded-rectangle shadows; plain ones ignore it and go
-    // to their origin). A rectangle too small for the corner pieces gets nothing: callers make a plain one then.
+    // to their origin). A rectangle smaller than minimumShape() gets no shadow at all.
     void draw(QPainter &painter, const QRectF &shape) const;
     // The smallest shape a rounded-rectangle shadow can be drawn for.
     QSizeF minimumShape() const { return QSizeF(2 * (slice - margin), 2 * (slice - margin)); }
