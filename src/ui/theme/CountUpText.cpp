@@ -1,0 +1,82 @@
+#include "ui/theme/CountUpText.h"
+
+#include <QPainter>
+
+CountUpText::CountUpText(Format format, QWidget *parent)
+    : QWidget(parent)
+    , m_theme(this)
+    , m_shown(m_theme, [this] { update(); })
+    , m_format(std::move(format))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(m_format(m_value));
+}
+
+double CountUpText::numberShown() const
+{
+    // Until it has been on screen it shows the starting point of its first count.
+    if (!m_appeared)
+        return m_theme.reduceMotion() ? m_value : 0.0;
+    return m_shown.value();
+}
+
+QString CountUpText::text() const
+{
+    return m_format(numberShown());
+}
+
+void CountUpText::setValue(double value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    setAccessibleName(m_format(value));
+    updateGeometry();
+    if (m_appeared)
+        m_shown.animate(value, MotionCurve::easeOut(0.45));
+    else
+        update();
+}
+
+void CountUpText::setTextColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void CountUpText::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void CountUpText::showEvent(QShowEvent *)
+{
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_shown.set(m_theme.reduceMotion() ? m_value : 0.0);
+    m_shown.animate(m_value, MotionCurve::easeOut(0.8));
+}
+
+QSize CountUpText::sizeHint() const
+{
+    // Wide enough for the final text and for where a count starts, so nothing is cut while it runs.
+    const QFontMetrics metrics = fontMetrics();
+    const int width = std::max({metrics.horizontalAdvance(m_format(m_value)),
+                                metrics.horizontalAdvance(m_format(m_shown.value())),
+                                metrics.horizontalAdvance(m_format(0))});
+    return {width + 2, metrics.height()};
+}
+
+QSize CountUpText::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void CountUpText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(m_color.value_or(palette().color(QPalette::WindowText)));
+    painter.drawText(rect(), int(m_alignment) | Qt::TextSingleLine, text());
+}

@@ -1,0 +1,122 @@
+#include "ui/theme/ResolvedTheme.h"
+
+#include "ui/theme/ThemeMath.h"
+
+using ThemeMath::black;
+using ThemeMath::mix;
+using ThemeMath::white;
+
+bool ResolvedTheme::followsSystemAccent() const
+{
+    return palette.id == ThemeID::standard && systemAccent.has_value();
+}
+
+Rgb ResolvedTheme::accentHex() const
+{
+    if (followsSystemAccent()) {
+        const Rgb s = *systemAccent;
+        if (!isHighContrast)
+            return s;
+        return isDark ? mix(s, white, 0.4) : mix(s, black, 0.35);
+    }
+    if (isDark)
+        return isHighContrast ? palette.accentDarkHighContrast : palette.accentDark;
+    return isHighContrast ? palette.accentLightHighContrast : palette.accentLight;
+}
+
+Rgb ResolvedTheme::glow() const
+{
+    if (followsSystemAccent())
+        return accentHex();
+    return isDark ? palette.glowDark : palette.glow;
+}
+
+Rgb ResolvedTheme::onAccent() const
+{
+    return isDark ? palette.onAccentDark : palette.onAccentLight;
+}
+
+Rgb ResolvedTheme::buttonText() const
+{
+    return isDark ? palette.buttonTextDark : palette.buttonText;
+}
+
+Rgb ResolvedTheme::solidFill() const
+{
+    return isDark ? palette.solidDark : palette.solid;
+}
+
+RgbList ResolvedTheme::buttonStops() const
+{
+    if (followsSystemAccent()) {
+        // The accent as the desktop gives it, not the one adjusted for contrast.
+        const Rgb s = *systemAccent;
+        return {mix(s, white, 0.1), s, mix(s, black, 0.08)};
+    }
+    return isDark ? palette.buttonDark : palette.button;
+}
+
+RgbList ResolvedTheme::progressStops() const
+{
+    if (followsSystemAccent()) {
+        const Rgb a = accentHex();
+        if (isDark)
+            return {a, mix(a, white, 0.25), mix(a, white, 0.5)};
+        return {mix(a, black, 0.2), a, mix(a, white, 0.3)};
+    }
+    return isDark ? palette.progressDark : palette.progress;
+}
+
+Rgb ResolvedTheme::burst() const
+{
+    const RgbList stops = progressStops();
+    return stops.isEmpty() ? accentHex() : stops[stops.size() / 2];
+}
+
+Rgb ResolvedTheme::placeholder(double t) const
+{
+    static const RgbList greys{0x3A3A3C, 0x5C5C60, 0x7E7E83};
+    return ThemeMath::sweep(palette.wash.isEmpty() ? greys : progressStops(), t);
+}
+
+RgbList ResolvedTheme::gaugeStops() const
+{
+    if (followsSystemAccent()) {
+        const Rgb a = accentHex();
+        if (isDark)
+            return {a, mix(a, white, 0.25)};
+        return {mix(a, black, 0.2), a};
+    }
+    return isDark ? palette.gaugeDark : palette.gaugeLight;
+}
+
+std::optional<QList<ResolvedTheme::Wash>> ResolvedTheme::washColors() const
+{
+    if (isPlain || palette.wash.isEmpty())
+        return std::nullopt;
+    const auto &opacities = isDark ? ThemePalette::washOpacityDark : ThemePalette::washOpacityLight;
+    QList<Wash> washes;
+    for (qsizetype i = 0; i < palette.wash.size() && i < qsizetype(opacities.size()); ++i)
+        washes.append({palette.wash[i], opacities[size_t(i)]});
+    return washes;
+}
+
+QLinearGradient ResolvedTheme::buttonGradient(const QRectF &rect) const
+{
+    QLinearGradient gradient(rect.topLeft(), rect.topRight());
+    setEvenStops(gradient, hexColors(buttonStops()));
+    return gradient;
+}
+
+void setEvenStops(QGradient &gradient, const QList<QColor> &colors)
+{
+    if (colors.isEmpty())
+        return;
+    if (colors.size() == 1) {
+        gradient.setColorAt(0, colors.constFirst());
+        gradient.setColorAt(1, colors.constFirst());
+        return;
+    }
+    for (qsizetype i = 0; i < colors.size(); ++i)
+        gradient.setColorAt(double(i) / double(colors.size() - 1), colors[i]);
+}

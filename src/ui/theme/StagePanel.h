@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ui/theme/MotionValue.h"
+#include "ui/theme/SoftShadow.h"
+#include "ui/theme/StageHeader.h"
+#include "ui/theme/ThemeWatcher.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+// The container of one stage of the main window: a numbered header above the stage's own content, on a frosted
+// panel whose border lights up in the theme's colours while the stage needs the user. Turning active pulses the
+// panel's frame once. The panel keeps `glowMargin` points around its frame for the glow, so its visible edge lies
+// that far inside the widget.
+class StagePanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StagePanel(int number, const QString &title, StageState state, QWidget *parent = nullptr);
+
+    StageState state() const { return m_header->state(); }
+    void setState(StageState state);
+    // The stage's own view; the panel takes it over, and deletes any content it had.
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content; }
+    StageHeader *header() const { return m_header; }
+
+    static constexpr int glowMargin = 8;
+    static constexpr int inset = 16;
+    static constexpr qreal cornerRadius = 14;
+
+    // How often the panel turned active after it came on screen, with motion allowed: each one pulses.
+    int activations() const { return m_activations; }
+    // 0 with the resting border, 1 with the active one.
+    double activeAmount() const { return m_active.value(); }
+    // The frame's scale during a pulse (1 at rest).
+    double pulseScale() const { return m_pulse.value(); }
+    // The frame: the widget less the glow margin.
+    QRectF frameRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void pulse();
+    void makeGlow();
+
+    ThemeWatcher m_theme;
+    MotionValue m_active;
+    MotionValue m_pulse;
+    QVBoxLayout *m_layout;
+    StageHeader *m_header;
+    QPointer<QWidget> m_content;
+    SoftShadow m_glow;
+    int m_activations = 0;
+    bool m_appeared = false;
+};

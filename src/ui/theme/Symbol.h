@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// The symbols of the interface, drawn from the Material Icons font. Callers name a symbol the way the rest of Orvel
+// does ("checkmark", "chevron.right", "info.circle", "film" …); a name without an entry is taken as a Material icon
+// name and drawn through the font's ligatures.
+namespace Symbol {
+
+// The Material icon name for a symbol name.
+QString materialName(const QString &symbolName);
+// The text that draws the symbol with font(): its code point when known, else the icon name itself (a ligature).
+QString glyph(const QString &symbolName);
+// The icon font at a pixel size; the icons are drawn on a square em of that size.
+QFont font(qreal pixelSize);
+// The icon font is installed and usable.
+bool available();
+// Draws the symbol centred in `rect`, `pixelSize` high.
+void paint(QPainter &painter, const QRectF &rect, const QString &symbolName, const QColor &color, qreal pixelSize);
+
+} // namespace Symbol

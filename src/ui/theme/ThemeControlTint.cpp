@@ -1,0 +1,34 @@
+#include "ui/theme/ThemeControlTint.h"
+
+#include "ui/theme/ThemeWatcher.h"
+
+#include <QWidget>
+
+ThemeControlTint *ThemeControlTint::apply(QWidget *control)
+{
+    if (auto *existing = control->findChild<ThemeControlTint *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new ThemeControlTint(control);
+}
+
+ThemeControlTint::ThemeControlTint(QWidget *control)
+    : QObject(control)
+    , m_control(control)
+    , m_theme(new ThemeWatcher(control, [this] { tint(); }))
+{
+    m_theme->setParent(this);
+    tint();
+}
+
+void ThemeControlTint::tint()
+{
+    const QColor accent = m_theme->theme().accent();
+    const QColor onAccent = hexColor(m_theme->theme().onAccent());
+    QPalette palette = m_control->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, accent);
+        palette.setColor(group, QPalette::HighlightedText, onAccent);
+        palette.setColor(group, QPalette::Link, accent);
+    }
+    m_control->setPalette(palette);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/DesktopAppearance.h"
+#include "stores/AppSettings.h"
+#include "ui/theme/FrameTicker.h"
+#include "ui/theme/ResolvedTheme.h"
+
+#include <QEvent>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class AppearancePortal;
+class FrameClock;
+class QWidget;
+
+// The theme of a set of windows: it resolves the user's theme and appearance and the desktop's facts into one
+// ResolvedTheme, keeps the reduced-motion switch and the one frame ticker that every animated widget uses, and
+// re-themes its windows whenever any of it changes. Orvel has one for the whole application (applyToApplication);
+// a window can be given its own (attach), which tests and previews use to show light and dark side by side.
+// Widgets find the nearest environment through ThemeWatcher.
+class ThemeEnvironment : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ThemeEnvironment(QObject *parent = nullptr);
+    // With its own clock and ticker mode: a manual ticker with a manual clock freezes every animation in time.
+    ThemeEnvironment(std::unique_ptr<FrameClock> clock, FrameTicker::Mode mode, QObject *parent = nullptr);
+    ~ThemeEnvironment() override;
+
+    ThemeID themeID() const { return m_themeID; }
+    AppAppearance appearance() const { return m_appearance; }
+    const DesktopAppearance &desktop() const { return m_desktop; }
+    void setThemeID(ThemeID id);
+    void setAppearance(AppAppearance appearance);
+    void setDesktop(const DesktopAppearance &desktop);
+
+    const ResolvedTheme &theme() const { return m_theme; }
+    bool reduceMotion() const { return m_desktop.reducedMotion; }
+    FrameTicker &ticker() { return *m_ticker; }
+    const FrameClock &clock() const { return *m_clock; }
+
+    // Follows the settings' theme and appearance, and the desktop portal's facts, from now on.
+    void follow(const AppSettings *settings);
+    void follow(const AppearancePortal *portal);
+
+    // Makes this the environment of every window that has none of its own: the Fusion style, this theme's palette
+    // for the whole application, and re-theming of every widget on a change.
+    void applyToApplication();
+    // Makes this the environment of `root` and everything in it, including its child windows.
+    void attach(QWidget *root);
+
+    // The environment `widget` lives in: the nearest attached one above it, else the application's, else a default
+    // one (the light Default theme) that exists as long as the application.
+    static ThemeEnvironment *of(const QWidget *widget);
+    // Sent to every widget of an environment's windows after its theme or reduced-motion switch changed.
+    static QEvent::Type changeEventType();
+
+Q_SIGNALS:
+    void themeChanged();
+    void reduceMotionChanged();
+
+private:
+    void recompute();
+    QList<QWidget *> widgetsInScope() const;
+
+    std::unique_ptr<FrameClock> m_clock;
+    std::unique_ptr<FrameTicker> m_ticker;
+    ThemeID m_themeID = ThemeID::standard;
+    AppAppearance m_appearance = AppAppearance::system;
+    DesktopAppearance m_desktop;
+    ResolvedTheme m_theme;
+    bool m_reduceMotionSeen = false;
+    bool m_appWide = false;
+    QList<QPointer<QWidget>> m_roots;
+};

@@ -1,0 +1,34 @@
+#include "ui/theme/ThemeMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ThemeMath {
+
+Rgb mix(Rgb a, Rgb b, double t)
+{
+    Rgb result = 0;
+    for (int shift : {16, 8, 0}) {
+        const double ca = double(a >> shift & 0xFF);
+        const double cb = double(b >> shift & 0xFF);
+        // std::round rounds halves away from zero; rint and nearbyint would round them to even (0x80BC, not 0x80BD).
+        const double channel = std::clamp(std::round(ca + (cb - ca) * t), 0.0, 255.0);
+        result |= Rgb(channel) << shift;
+    }
+    return result;
+}
+
+Rgb sweep(const RgbList &stops, double t)
+{
+    if (stops.isEmpty())
+        return black;
+    if (stops.size() == 1)
+        return stops.constFirst();
+    // `!(t > 0)` also sends a NaN to the first stop.
+    const double clamped = t >= 1.0 ? 1.0 : !(t > 0.0) ? 0.0 : t;
+    const double position = double(stops.size() - 1) * clamped;
+    const qsizetype index = std::min(qsizetype(position), stops.size() - 2);
+    return mix(stops[index], stops[index + 1], position - double(index));
+}
+
+} // namespace ThemeMath

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/theme/MotionValue.h"
+#include "ui/theme/SoftShadow.h"
+#include "ui/theme/ThemeWatcher.h"
+
+#include <QPushButton>
+
+// The button of Orvel's main actions: filled with the theme's button gradient (a solid colour when the theme is
+// plain), a fine light border, a soft glow, a sheen under the pointer and a darkening while pressed. Large buttons
+// are roomier. The widget keeps a few points around the button for its glow.
+class ThemeProminentButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    enum class ControlSize { mini, small, regular, large, extraLarge };
+
+    explicit ThemeProminentButton(const QString &text, QWidget *parent = nullptr);
+
+    ControlSize controlSize() const { return m_controlSize; }
+    void setControlSize(ControlSize size);
+
+    struct Metrics
+    {
+        qreal cornerRadius;
+        qreal horizontalMargin;
+        qreal verticalMargin;
+        qreal minimumHeight;
+        QFont font;
+    };
+    // Large buttons use the body text and wider margins; every other size the callout text.
+    static Metrics metrics(ControlSize size);
+    // The room around the button's shape that its glow may use.
+    static constexpr QMargins glowMargins{4, 3, 4, 5};
+
+    // The button's shape inside the widget.
+    QRectF shapeRect() const;
+    bool isHovering() const { return m_hovering; }
+    // 0 at rest, 1 fully pressed (it takes 0.12 seconds).
+    double pressAmount() const { return m_press.value(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+
+private:
+    bool isPressedNow() const;
+    void followPressed();
+    void makeGlow();
+
+    ThemeWatcher m_theme;
+    MotionValue m_press;
+    ControlSize m_controlSize = ControlSize::regular;
+    bool m_hovering = false;
+    bool m_pressedShown = false;
+    SoftShadow m_glow;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ui/theme/FrameClock.h"
+#include "ui/theme/ThemeEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <cmath>
+#include <memory>
+
+// A theme environment frozen in time for one widget tree: its clock moves and its frames come only when the test
+// says so, so every animation can be looked at at any moment.
+class FrozenTheme
+{
+public:
+    explicit FrozenTheme(ThemeID theme = ThemeID::standard, AppAppearance appearance = AppAppearance::light,
+                         const DesktopAppearance &desktop = {})
+    {
+        auto clock = std::make_unique<ManualFrameClock>(5000.0);
+        m_clock = clock.get();
+        environment = std::make_unique<ThemeEnvironment>(std::move(clock), FrameTicker::Mode::manual);
+        environment->setThemeID(theme);
+        environment->setAppearance(appearance);
+        environment->setDesktop(desktop);
+    }
+
+    void attach(QWidget &root) { environment->attach(&root); }
+
+    // Attaches to `root`, gives it a size and shows it (offscreen).
+    void show(QWidget &root, QSize size = {})
+    {
+        environment->attach(&root);
+        if (size.isValid())
+            root.resize(size);
+        root.show();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    double now() const { return m_clock->now(); }
+    // Moves the clock and delivers one frame.
+    void step(double seconds)
+    {
+        m_clock->advance(seconds);
+        environment->ticker().tick();
+    }
+    // Frames at 60 a second for `seconds`.
+    void run(double seconds)
+    {
+        const int frames = int(std::lround(seconds * 60.0));
+        for (int i = 0; i < frames; ++i)
+            step(1.0 / 60.0);
+    }
+    bool animating() const { return environment->ticker().isRunning(); }
+
+    std::unique_ptr<ThemeEnvironment> environment;
+
+private:
+    ManualFrameClock *m_clock = nullptr;
+};
+
+// What a widget shows now, at one image pixel per point.
+inline QImage snapshot(QWidget &widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The pixel that covers `point`.
+inline QColor pixelAt(const QImage &image, QPointF point)
+{
+    return image.pixelColor(int(std::floor(point.x())), int(std::floor(point.y())));
+}
+
+// Colours compared channel by channel, with room for antialiasing and gradient interpolation.
+inline ::testing::AssertionResult colorNear(const QColor &actual, const QColor &expected, int tolerance = 2)
+{
+    const int worst = std::max({std::abs(actual.red() - expected.red()), std::abs(actual.green() - expected.green()),
+                                std::abs(actual.blue() - expected.blue()),
+                                std::abs(actual.alpha() - expected.alpha())});
+    if (worst <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << actual.name(QColor::HexArgb).toStdString() << ", expected "
+                                         << expected.name(QColor::HexArgb).toStdString();
+}
+
+// `over` drawn with `top` on it at its own opacity, as an opaque colour.
+inline QColor composite(const QColor &over, const QColor &top)
+{
+    const double a = top.alphaF();
+    const auto channel = [a](int below, int above) { return int(std::lround(below + (above - below) * a)); };
+    return QColor(channel(over.red(), top.red()), channel(over.green(), top.green()),
+                  channel(over.blue(), top.blue()));
+}
