@@ -77,14 +77,18 @@ Ledger::Ledger(const QString &filePath, Clock clock, QObject *parent)
     load();
     // Nobody can have listened yet: what load found is the starting state, not a change.
     m_publishedError = m_lastError;
-    m_writer = std::jthread([this](std::stop_token stop) { writerLoop(stop); });
+    m_writer = std::thread([this] { writerLoop(); });
 }
 
 Ledger::~Ledger()
 {
     if (!waitForSaved())
         qWarning("The ledger’s last changes could not be saved: %s", qPrintable(lastError()));
-    m_writer.request_stop();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_writerStopping = true;
+    }
+    m_changed.notify_all();
     m_writer.join();
 }
 
@@ -132,16 +136,18 @@ void Ledger::load()
 
 // Runs on the ledger's own thread: takes the newest state, encodes it and writes it while callers go on, and tells
 // the journal which copies are now safely recorded.
-void Ledger::writerLoop(std::stop_token stop)
+void Ledger::writerLoop()
 {
     std::unique_lock lock(m_mutex);
     QList<std::pair<quint64, QString>> unsettled; // ids added, by the version that added them
     quint64 listedUpTo = 0;
     for (;;) {
-        const bool work = m_changed.wait(lock, stop, [this] {
+        // A plain condition variable and flag: libstdc++ 12's stop tokens race with themselves under ThreadSanitizer.
+        const auto hasWork = [this] {
             return m_requestedVersion > m_savedVersion && m_requestedVersion != m_failedVersion;
-        });
-        if (!work)
+        };
+        m_changed.wait(lock, [&] { return m_writerStopping || hasWork(); });
+        if (!hasWork())
             return;
         LedgerEntries snapshot = m_entries;
         const quint64 version = m_version;

@@ -92,7 +92,7 @@ private:
 
     void load();
     LedgerEntries snapshot() const;
-    void writerLoop(std::stop_token stop);
+    void writerLoop();
     void requestSaveLocked(std::unique_lock<std::mutex> &lock);
     qsizetype remove(const std::function<bool(const LedgerEntry &)> &matches);
     void setLastErrorLocked(const QString &text);
@@ -105,7 +105,7 @@ private:
     std::unique_ptr<CopyJournal> m_journal;
 
     mutable std::mutex m_mutex;
-    std::condition_variable_any m_changed;
+    std::condition_variable m_changed;
     LedgerEntries m_entries;
     mutable std::optional<std::pair<quint64, QList<LedgerEntry>>> m_listed; // entries() of one version
     quint64 m_version = 0;          // bumped by every change of m_entries
@@ -121,5 +121,6 @@ private:
     bool m_entriesAnnouncePending = false;
     bool m_errorAnnouncePending = false;
 
-    std::jthread m_writer; // last: started once everything above exists, stopped first
+    bool m_writerStopping = false;
+    std::thread m_writer; // last: started once everything above exists, stopped first
 };

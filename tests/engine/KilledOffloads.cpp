@@ -71,6 +71,7 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
         return outcome;
     }
     const int span = std::max(20, int(timer.elapsed()));
+    QDir(firstDestination).removeRecursively();
 
     while (outcome.kills < kills && outcome.faults.isEmpty()) {
         const QString round = QString::number(++outcome.offloads);
@@ -85,6 +86,8 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
             return outcome;
         }
         check(cardRoot, destination, ledgerPath, outcome.faults);
+        // Checked: its room goes to the next offload, as a small drive has only so much.
+        QDir(destination).removeRecursively();
     }
     return outcome;
 }
