@@ -15,3 +15,11 @@ else
   echo "Skipping the system tests: they mount real card images through UDisks2 and need root."
   ctest --output-on-failure -j "$jobs" -LE system
 fi
+
+# The threaded areas once more under ThreadSanitizer. Its own build roughly doubles the time, so a small machine
+# leaves it to scripts/tsan.sh.
+if [[ $jobs -ge 6 ]]; then
+  "$here/scripts/tsan.sh"
+else
+  echo "Skipping the ThreadSanitizer run on $jobs processors; scripts/tsan.sh runs it."
+fi
