@@ -128,10 +128,8 @@ void OffloadPipeline::release(qsizetype index)
 {
     {
         const std::lock_guard lock(m_mutex);
-        CopyTask &task = *m_tasks[size_t(index)];
-        // Its descriptors go now: a long plan would otherwise hold one per file.
-        task.folder.reset();
-        task.created.clear();
+        // With its descriptors: a long plan would otherwise hold one per file.
+        m_tasks[size_t(index)].reset();
         m_released = index + 1;
     }
     m_changed.notify_all();
@@ -153,12 +151,12 @@ void OffloadPipeline::write(std::stop_token stop)
             task->copyError = CopierError{CopierError::destinationGone, destinationName()};
         else
             prepare(*task, partial);
-        CopyTask &added = add(std::move(task));
+        const std::shared_ptr<CopyTask> added = add(std::move(task));
         // Nothing more is started on a destination that is not the one the offload began with.
         if (gone)
             break;
         if (partial.valid())
-            copy(added, partial, stop);
+            copy(*added, partial, stop);
     }
     {
         const std::lock_guard lock(m_mutex);
@@ -173,12 +171,12 @@ bool OffloadPipeline::waitForRoom(qsizetype index, std::stop_token stop)
     return m_changed.wait(lock, stop, [&] { return index - m_released < window; });
 }
 
-CopyTask &OffloadPipeline::add(std::unique_ptr<CopyTask> task)
+std::shared_ptr<CopyTask> OffloadPipeline::add(std::unique_ptr<CopyTask> task)
 {
-    CopyTask &added = *task;
+    std::shared_ptr<CopyTask> added = std::move(task);
     {
         const std::lock_guard lock(m_mutex);
-        m_tasks.push_back(std::move(task));
+        m_tasks.push_back(added);
     }
     m_changed.notify_all();
     return added;
@@ -363,22 +361,21 @@ void OffloadPipeline::copy(CopyTask &task, Descriptor &partial, std::stop_token 
 void OffloadPipeline::verify(std::stop_token stop)
 {
     for (qsizetype i = 0;; ++i) {
-        CopyTask *task = nullptr;
-        std::shared_ptr<const Descriptor> folder;
+        std::shared_ptr<CopyTask> task;
         {
             std::unique_lock lock(m_mutex);
             if (!m_changed.wait(lock, stop, [&] { return i < qsizetype(m_tasks.size()) || m_writerEnded; }))
                 return;
             if (i >= qsizetype(m_tasks.size()))
                 return;
-            task = m_tasks[size_t(i)].get();
-            folder = task->folder;
+            task = m_tasks[size_t(i)];
             // A copy that failed already, or whose handling is over, has nothing to read back.
-            if (!task->partialCreated || !folder || task->copyError)
+            if (!task || !task->partialCreated || task->copyError)
                 continue;
         }
+        const Descriptor &folder = *task->folder;
         const Copier::Result result = m_readBack.digest(
-            folder->get(), QFile::encodeName(task->partialName), task->partialName,
+            folder.get(), QFile::encodeName(task->partialName), task->partialName,
             [&](qint64 beyond, bool wait) { return readable(*task, beyond, wait, stop); }, stop);
         if (stop.stop_requested())
             return;

@@ -64,7 +64,8 @@ public:
     CopyTask &task(qsizetype index);
     // How many tasks exist.
     qsizetype taskCount();
-    // The offload is done with task `index` and every one before it; the writer may start another file.
+    // The offload is done with task `index` and every one before it: the task is let go, and the writer may start
+    // another file.
     void release(qsizetype index);
     // Stops the stages and waits for their threads; from then on only the caller touches the tasks.
     void stop();
@@ -75,7 +76,7 @@ private:
     void prepare(CopyTask &task, Descriptor &partial);
     std::variant<std::shared_ptr<const Descriptor>, int> openFolder(const QString &relative,
                                                                      QList<CreatedFolder> &created);
-    CopyTask &add(std::unique_ptr<CopyTask> task);
+    std::shared_ptr<CopyTask> add(std::unique_ptr<CopyTask> task);
     void copy(CopyTask &task, Descriptor &partial, std::stop_token stop);
     void update(CopyTask &task, const std::function<void(CopyTask &)> &change);
 
@@ -92,7 +93,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
-    std::deque<std::unique_ptr<CopyTask>> m_tasks;
+    std::deque<std::shared_ptr<CopyTask>> m_tasks; // released ones are let go; a stage may still hold its own
     qsizetype m_released = 0;
     bool m_writerEnded = false;
 

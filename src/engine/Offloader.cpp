@@ -1,6 +1,7 @@
 #include "engine/Offloader.h"
 
 #include "engine/Copier.h"
+#include "engine/FolderFlushes.h"
 #include "engine/OffloadPipeline.h"
 #include "scanning/CopyJournal.h"
 #include "scanning/FileName.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -231,36 +233,34 @@ void Run::commitFrom(qsizetype index)
     flushFolders(renamed);
 }
 
-// A copy's final name is durable once its folder is flushed and, for every folder created in this run above it, that
-// folder's parent too.
+// Flushes what the copies' new names need, each folder once; a copy whose name is durable is committed.
 void Run::flushFolders(const QList<CopyTask *> &renamed)
 {
-    QMap<QString, const Descriptor *> folders;
-    for (const CopyTask *task : renamed)
-        folders.insert(task->folderPath, task->folder.get());
-    for (const CreatedFolder &created : std::as_const(m_unflushed))
-        folders.insert(created.parentPath, created.parent.get());
+    QHash<QString, const Descriptor *> descriptors;
+    QStringList finalFolders;
+    for (const CopyTask *task : renamed) {
+        finalFolders.append(task->folderPath);
+        descriptors.insert(task->folderPath, task->folder.get());
+    }
+    QList<FolderFlushes::Created> unflushed;
+    for (const CreatedFolder &created : std::as_const(m_unflushed)) {
+        unflushed.append(FolderFlushes::Created{created.path, created.parentPath});
+        descriptors.insert(created.parentPath, created.parent.get());
+    }
 
     QHash<QString, CopierError> failed;
-    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
-        if (auto error = Copier::flushFolderAt(it.value()->get(), folderName(it.key())))
-            failed.insert(it.key(), *error);
+    for (const QString &folder : FolderFlushes::needed(finalFolders, unflushed)) {
+        if (auto error = Copier::flushFolderAt(descriptors.value(folder)->get(), folderName(folder)))
+            failed.insert(folder, *error);
     }
-    m_unflushed.removeIf([&](const CreatedFolder &created) { return !failed.contains(created.parentPath); });
-
+    const QSet<QString> failedFolders(failed.keyBegin(), failed.keyEnd());
     for (CopyTask *task : renamed) {
-        std::optional<CopierError> error;
-        if (failed.contains(task->folderPath))
-            error = failed.value(task->folderPath);
-        for (const CreatedFolder &created : std::as_const(m_unflushed)) {
-            if (task->folderPath == created.path || task->folderPath.startsWith(created.path + u'/'))
-                error = failed.value(created.parentPath);
-        }
-        if (error)
-            task->finishError = std::move(error);
+        if (const auto folder = FolderFlushes::failedFor(task->folderPath, unflushed, failedFolders))
+            task->finishError = failed.value(*folder);
         else
             task->committed = true;
     }
+    m_unflushed.removeIf([&](const CreatedFolder &created) { return !failed.contains(created.parentPath); });
 }
 
 // Removes what the tasks left at the destination (partial files, and copies that took their final names but are not

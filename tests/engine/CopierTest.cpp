@@ -1,5 +1,6 @@
 #include "engine/Copier.h"
 
+#include "engine/ReadBack.h"
 #include "support/ReferenceDigest.h"
 #include "support/TestTree.h"
 
@@ -8,6 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -272,6 +280,158 @@ TEST(CopierDigest, HashesWholeFilesInAnyChunkSize)
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->kind, CopierError::fileOperation);
     EXPECT_EQ(Copier::hexString(QByteArrayView("\x00\x0f\xa0\xff", 4)), QStringLiteral("000fa0ff"));
+}
+
+} // namespace
+
+namespace {
+
+// A source that changes while it is copied is not passed off as verified.
+TEST_F(CopierTest, ASourceThatChangesDuringItsCopyFails)
+{
+    struct Case { const char *name; std::function<void(const QString &)> change; };
+    const Case cases[] = {
+        {"grows", [](const QString &source) {
+             QFile file(source);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("more frames");
+         }},
+        {"shrinks", [](const QString &source) { ASSERT_TRUE(QFile::resize(source, 1000)); }},
+        {"is rewritten in place", [](const QString &source) {
+             ASSERT_TRUE(TestTree::setModificationTime(source, QDateTime(QDate(2030, 1, 2), QTime(3, 4), Qt::UTC)));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = card.writeRandom(QStringLiteral("A001.MOV"), Copier::chunkSize + 5000, 9);
+        bool changed = false;
+        const Copier::Result result = Copier::copyAndVerify(source, target(), [&](qint64) {
+            if (!std::exchange(changed, true))
+                c.change(source);
+        });
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->kind, CopierError::sourceChanged);
+        EXPECT_EQ(result.error->description(), QStringLiteral("A001.MOV changed while it was being copied."));
+        EXPECT_FALSE(exists(Copier::partialPath(target())));
+        EXPECT_FALSE(exists(target()));
+    }
+}
+
+// A folder on a memory file system, where direct I/O is refused, or nothing when there is none.
+std::unique_ptr<TestTree> memoryFolder()
+{
+    struct statfs fileSystem;
+    if (::statfs("/dev/shm", &fileSystem) != 0 || fileSystem.f_type != TMPFS_MAGIC)
+        return nullptr;
+    return std::make_unique<TestTree>(QStringLiteral("/dev/shm"));
+}
+
+ReadBack::Progress whole(qint64 size)
+{
+    return [size](qint64, bool) { return std::optional(ReadBack::Readable{size, true}); };
+}
+
+TEST(CopierReadBack, DigestsWholeFilesOnADiskAndWhereDirectReadsAreRefused)
+{
+    const qint64 block = Copier::blockSize;
+    std::vector<std::unique_ptr<TestTree>> folders;
+    folders.push_back(std::make_unique<TestTree>(QDir::currentPath()));
+    if (auto memory = memoryFolder())
+        folders.push_back(std::move(memory));
+    ReadBack readBack(block, Copier::readsInFlight);
+    for (const std::unique_ptr<TestTree> &folder : folders) {
+        for (const qint64 size : {qint64(0), qint64(1), qint64(4095), qint64(4096), block - 1, block, block + 1,
+                                  3 * block + 17}) {
+            SCOPED_TRACE(folder->root().toStdString() + " " + std::to_string(size));
+            const QString path = folder->writeRandom(QStringLiteral("f%1").arg(size), size, quint32(size));
+            const Copier::Result result = readBack.digest(AT_FDCWD, QFile::encodeName(path), QStringLiteral("f"), whole(size));
+            ASSERT_TRUE(result.ok()) << qPrintable(result.error->description());
+            EXPECT_EQ(result.digest, size == 0 ? emptyDigest : referenceDigest(path));
+        }
+    }
+    const Copier::Result missing = readBack.digest(AT_FDCWD, "/nonexistent/f", QStringLiteral("f"), whole(1));
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->description(), QStringLiteral("Couldn’t open f: No such file or directory."));
+}
+
+// The read-back follows a copy still being written: each range is read once the writer says it is on the device,
+// and the copy given up ends the read-back.
+TEST(CopierReadBack, FollowsAWriterRangeByRangeAndStopsWhenTheCopyIsGivenUp)
+{
+    TestTree folder(QDir::currentPath());
+    const qint64 block = Copier::blockSize;
+    const QString path = folder.path(QStringLiteral("copy"));
+    const QByteArray bytes = [&] {
+        const QString source = folder.writeRandom(QStringLiteral("source"), 5 * block + 99, 5);
+        QFile file(source);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_EQ(qint64(bytes.size()), 5 * block + 99);
+
+    for (const bool givenUp : {false, true}) {
+        SCOPED_TRACE(givenUp);
+        QFile::remove(path);
+        std::mutex mutex;
+        std::condition_variable changed;
+        ReadBack::Readable readable;
+        bool abandoned = false;
+        bool readBackEnded = false;
+        qint64 askedBeyond = -1; // how far the read-back wanted to go before the rest was written
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+        // Two blocks are written and announced; the rest follows only once the read-back has asked for more.
+        std::jthread writer([&] {
+            const auto announce = [&](qint64 end, bool complete) {
+                const std::lock_guard lock(mutex);
+                readable = ReadBack::Readable{end, complete};
+                changed.notify_all();
+            };
+            ASSERT_EQ(::write(fd, bytes.constData(), size_t(2 * block)), 2 * block);
+            ::fsync(fd);
+            announce(2 * block, false);
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return askedBeyond >= 2 * block || readBackEnded; });
+                abandoned = givenUp;
+                changed.notify_all();
+            }
+            if (!givenUp) {
+                ASSERT_EQ(::write(fd, bytes.constData() + 2 * block, size_t(bytes.size() - 2 * block)),
+                          bytes.size() - 2 * block);
+                ::fsync(fd);
+                announce(bytes.size(), true);
+            }
+            ::close(fd);
+        });
+        ReadBack readBack(block, Copier::readsInFlight);
+        const Copier::Result result = readBack.digest(
+            AT_FDCWD, QFile::encodeName(path), QStringLiteral("copy"),
+            [&](qint64 beyond, bool wait) -> std::optional<ReadBack::Readable> {
+                std::unique_lock lock(mutex);
+                if (wait) {
+                    askedBeyond = std::max(askedBeyond, beyond);
+                    changed.notify_all();
+                    changed.wait(lock, [&] { return abandoned || readable.complete || readable.end > beyond; });
+                }
+                if (abandoned)
+                    return std::nullopt;
+                return readable;
+            });
+        {
+            const std::lock_guard lock(mutex);
+            readBackEnded = true;
+            changed.notify_all();
+        }
+        writer.join();
+        EXPECT_GE(askedBeyond, 2 * block) << "the read-back took the first blocks before the rest was written";
+        if (givenUp) {
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->kind, CopierError::cancelled);
+        } else {
+            ASSERT_TRUE(result.ok()) << qPrintable(result.error->description());
+            EXPECT_EQ(result.digest, referenceDigest(path));
+        }
+    }
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "engine/Offloader.h"
 
 #include "OffloadFixture.h"
+#include "engine/Copier.h"
+#include "engine/FolderFlushes.h"
+#include "scanning/CopyJournal.h"
 #include "support/ReferenceDigest.h"
 #include "support/TestTree.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -248,4 +252,261 @@ TEST_F(OffloaderTest, StopWhileTheLastFileVerifiesStillCopiesIt)
     EXPECT_EQ(Offloader::run(job(plan), recorder.progress(), recorder.record(), stop.get_token()),
               (OffloadSummary{1, 0, 0, false, {}}));
     EXPECT_EQ(recorder.entries().size(), 1);
+}
+
+namespace {
+
+QStringList filesBelow(const QString &root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(root).relativeFilePath(it.next()));
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+// A source that no longer has the size the plan saw is not passed off as verified with the planned size.
+TEST_F(OffloaderTest, ASourceWhoseSizeIsNotThePlannedOneFailsAsChangedAndLeavesNothing)
+{
+    struct Case { const char *name; QByteArray bytesNow; };
+    const Case cases[] = {
+        {"grew", QByteArray(5 * 1024 * 1024, 'g')},
+        {"shrank", QByteArray("123")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTree out;
+        cardTree.write(QStringLiteral("A001.MP4"), QByteArray(4 * 1024 * 1024 + 7, 'p'));
+        const Clip clip = clipAt(cardTree.root(), QStringLiteral("A001.MP4"));
+        cardTree.write(QStringLiteral("A001.MP4"), c.bytesNow);
+        Recorder recorder;
+        const OffloadJob run{card(cardTree.root()), {planned(clip, QStringLiteral("Day"), QStringLiteral("a.mp4"))},
+                             out.root(), 0};
+        EXPECT_EQ(Offloader::run(run, recorder.progress(), recorder.record()),
+                  (OffloadSummary{0, 0, 1, false,
+                                  {QStringLiteral("A001.MP4: A001.MP4 changed while it was being copied.")}}));
+        EXPECT_TRUE(recorder.entries().isEmpty());
+        EXPECT_EQ(filesBelow(out.root()), QStringList());
+    }
+}
+
+// The destination root is never made by the copy: a vanished mount point's folder must not be recreated.
+TEST_F(OffloaderTest, ADestinationMissingAtTheStartIsNeverCreated)
+{
+    for (const char *name : {"A.MP4", "B.MP4"})
+        cardTree.write(QString::fromLatin1(name), "bytes");
+    const QString gone = destination.path(QStringLiteral("Footage"));
+    const OffloadJob missing{card(cardTree.root()),
+                             {planned(clipAt(cardTree.root(), QStringLiteral("A.MP4")), QStringLiteral("2025"),
+                                      QStringLiteral("a.mp4")),
+                              planned(clipAt(cardTree.root(), QStringLiteral("B.MP4")), QStringLiteral("2025"),
+                                      QStringLiteral("b.mp4"))},
+                             gone, 0};
+    Recorder recorder;
+    EXPECT_EQ(Offloader::run(missing, recorder.progress(), recorder.record()),
+              (OffloadSummary{0, 0, 1, false,
+                              {QStringLiteral("A.MP4: The destination Footage is no longer available, so the "
+                                              "offload stopped.")}}));
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    const QList<OffloadProgress> progresses = recorder.progresses();
+    ASSERT_EQ(progresses.size(), 2) << "the failed file's start and end, and nothing after";
+    EXPECT_EQ(progresses.last().filesDone, 1);
+}
+
+// What the path leads to is checked before every file: a destination swapped for another folder mid-run (as a
+// drive unmounted leaves its empty mount point behind) gets nothing, and the run ends.
+TEST_F(OffloaderTest, ADestinationReplacedMidRunStopsItAndTheNewFolderGetsNothing)
+{
+    QList<PlannedFile> plan;
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("C%1.MP4").arg(i);
+        cardTree.writeRandom(name, i == 1 ? 9 * 1024 * 1024 : 300000 + i, quint32(i));
+        plan.append(planned(clipAt(cardTree.root(), name), QStringLiteral("2025/MP4"), name.toLower()));
+    }
+    const QString footage = destination.makeFolder(QStringLiteral("Footage"));
+    const QString moved = destination.path(QStringLiteral("Footage-moved"));
+    Recorder recorder;
+    recorder.onProgress = [&](const OffloadProgress &p) {
+        if (p.filesDone == 1 && p.currentID == QLatin1String("C0.MP4")) {
+            ASSERT_TRUE(QDir().rename(footage, moved));
+            ASSERT_TRUE(QDir().mkdir(footage));
+        }
+    };
+    const OffloadSummary summary =
+        Offloader::run(OffloadJob{card(cardTree.root()), plan, footage, 0}, recorder.progress(), recorder.record());
+    EXPECT_EQ(summary, (OffloadSummary{1, 0, 1, false,
+                                       {QStringLiteral("C1.MP4: The destination Footage is no longer available, so "
+                                                       "the offload stopped.")}}));
+    ASSERT_EQ(recorder.entries().size(), 1);
+    EXPECT_EQ(recorder.entries()[0].destinationPath, footage + QStringLiteral("/2025/MP4/c0.mp4"));
+    EXPECT_EQ(filesBelow(footage), QStringList());
+    EXPECT_EQ(QDir(footage).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(filesBelow(moved), QStringList{QStringLiteral("2025/MP4/c0.mp4")})
+        << "whatever the run did ahead on the old destination is gone again";
+}
+
+// However far the stages ran ahead, a stop leaves exactly the recorded copies: no partial file and no copy that took
+// its final name without being recorded.
+TEST_F(OffloaderTest, ACancelledRunLeavesExactlyWhatItRecorded)
+{
+    QList<PlannedFile> plan;
+    for (int i = 0; i < 24; ++i) {
+        const QString name = QStringLiteral("C%1.MP4").arg(i, 2, 10, QLatin1Char('0'));
+        cardTree.writeRandom(name, i % 5 == 4 ? 5 * 1024 * 1024 + i : 20000 + i, quint32(i));
+        plan.append(planned(clipAt(cardTree.root(), name), i < 12 ? QStringLiteral("A") : QStringLiteral("B/C"),
+                            name.toLower()));
+    }
+    struct Case { const char *name; int stopAtFile; bool atVerifying; bool inRecord; qint64 recorded; };
+    const Case cases[] = {
+        {"at the start of a file", 3, false, false, 2},
+        {"while a file verifies", 3, true, false, 3},
+        {"while a copy is recorded", 7, false, true, 7},
+        {"at the first file of a new folder", 13, false, false, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTree out;
+        std::stop_source stop;
+        Recorder recorder;
+        recorder.onProgress = [&](const OffloadProgress &p) {
+            const bool ofThatFile = p.filesDone == c.stopAtFile - 1 && p.currentID == plan[c.stopAtFile - 1].id();
+            if (!c.inRecord && ofThatFile && p.isVerifying == c.atVerifying && (c.atVerifying || p.currentFileBytes == 0))
+                stop.request_stop();
+        };
+        const auto record = [&](const LedgerEntry &entry) {
+            recorder.events.append(entry);
+            if (c.inRecord && entry.sourceRelativePath == plan[c.stopAtFile - 1].id())
+                stop.request_stop();
+        };
+        const OffloadSummary summary = Offloader::run(OffloadJob{card(cardTree.root()), plan, out.root(), 0},
+                                                      recorder.progress(), record, stop.get_token());
+        EXPECT_EQ(summary.copied, c.recorded);
+        EXPECT_EQ(summary.failed, 0);
+        EXPECT_EQ(summary.cancelled, !c.inRecord || c.stopAtFile < plan.size());
+        QStringList recorded;
+        for (const LedgerEntry &entry : recorder.entries()) {
+            recorded.append(QDir(out.root()).relativeFilePath(entry.destinationPath));
+            EXPECT_EQ(entry.sha256, referenceDigest(entry.destinationPath));
+        }
+        recorded.sort();
+        EXPECT_EQ(qint64(recorded.size()), c.recorded);
+        EXPECT_EQ(filesBelow(out.root()), recorded);
+    }
+}
+
+// Many files of many sizes into several folders, some made by the run: every one is shown start, chunks, verifying,
+// record and end, in plan order, and recorded once with the digest of what is at its final name.
+TEST_F(OffloaderTest, ManyFilesAreShownInOrderAndEachRecordedOnceVerified)
+{
+    const qint64 mib = 1024 * 1024;
+    const qint64 sizes[] = {0, 1, 4095, 4096, 4 * mib, 4 * mib + 1, 8 * mib, 9 * mib + 5, 12345, 2 * mib};
+    QList<PlannedFile> plan;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("F%1.MP4").arg(i, 2, 10, QLatin1Char('0'));
+        cardTree.writeRandom(name, sizes[i % 10], quint32(100 + i));
+        const QString folder = i % 3 == 0 ? QString() : i % 3 == 1 ? QStringLiteral("Day 1/MP4") : QStringLiteral("Day 2");
+        plan.append(planned(clipAt(cardTree.root(), name), folder, name.toLower()));
+    }
+    destination.makeFolder(QStringLiteral("Day 2"));
+    TestTree journalFolder;
+    CopyJournal journal(journalFolder.path(QStringLiteral("journal.json")));
+    Recorder recorder;
+    const OffloadSummary summary = Offloader::run(OffloadJob{card(cardTree.root()), plan, destination.root(), 3},
+                                                  recorder.progress(), recorder.record(), {}, &journal);
+    EXPECT_EQ(summary, (OffloadSummary{40, 3, 0, false, {}}));
+
+    // Each file's events, in order: start, its chunks, verifying, its record, end.
+    qsizetype at = 0;
+    qint64 bytesBefore = 0;
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        SCOPED_TRACE(i);
+        const qint64 size = plan[i].clip.size;
+        const auto progressAt = [&](qsizetype k) { return std::get<OffloadProgress>(recorder.events.at(k)); };
+        ASSERT_TRUE(std::holds_alternative<OffloadProgress>(recorder.events.at(at)));
+        EXPECT_EQ(progressAt(at), (OffloadProgress{i, 40, plan[i].clip.url.section(u'/', -1), plan[i].id(),
+                                                    bytesBefore, progressAt(at).bytesTotal, 0, false}));
+        ++at;
+        for (qint64 done = std::min(Copier::chunkSize, size); done <= size && size > 0;
+             done = done == size ? size + 1 : std::min(done + Copier::chunkSize, size)) {
+            EXPECT_EQ(progressAt(at).currentFileBytes, done);
+            EXPECT_FALSE(progressAt(at).isVerifying);
+            ++at;
+        }
+        EXPECT_TRUE(progressAt(at).isVerifying);
+        ++at;
+        const LedgerEntry entry = std::get<LedgerEntry>(recorder.events.at(at));
+        EXPECT_EQ(entry.sourceRelativePath, plan[i].id());
+        EXPECT_EQ(entry.destinationPath, destination.path(plan[i].relativePath()));
+        EXPECT_EQ(entry.sha256, referenceDigest(plan[i].clip.url));
+        EXPECT_EQ(entry.sha256, referenceDigest(entry.destinationPath));
+        ++at;
+        bytesBefore += size;
+        EXPECT_EQ(progressAt(at), (OffloadProgress{i + 1, 40, plan[i].clip.url.section(u'/', -1), plan[i].id(),
+                                                    bytesBefore, progressAt(at).bytesTotal, 0, false}));
+        ++at;
+    }
+    EXPECT_EQ(at, recorder.events.size());
+    QStringList expected;
+    for (const PlannedFile &file : plan)
+        expected.append(file.relativePath());
+    expected.sort();
+    EXPECT_EQ(filesBelow(destination.root()), expected) << "no partial file is left";
+}
+
+// A journal that cannot note a partial file fails that file, and nothing is created for it. The stub journal never
+// fails; the test runs once the real one can.
+TEST_F(OffloaderTest, AJournalThatCannotNoteAPartialFileFailsThatFileAndCreatesNothing)
+{
+    const QString blocked = destination.write(QStringLiteral("not-a-folder"), "a file where the journal's folder goes");
+    CopyJournal journal(blocked + QStringLiteral("/journal.json"));
+    {
+        CopyJournal probe(blocked + QStringLiteral("/probe.json"));
+        if (probe.partialStarting(destination.path(QStringLiteral("probe.orvel-partial"))).ok())
+            GTEST_SKIP() << "this copy journal does not fail where its file cannot be written";
+    }
+    cardTree.write(QStringLiteral("A.MP4"), "a");
+    TestTree out;
+    Recorder recorder;
+    const OffloadSummary summary = Offloader::run(
+        OffloadJob{card(cardTree.root()), {planned(clipAt(cardTree.root(), QStringLiteral("A.MP4")), {}, QStringLiteral("a.mp4"))},
+                   out.root(), 0},
+        recorder.progress(), recorder.record(), {}, &journal);
+    EXPECT_EQ(summary.copied, 0);
+    EXPECT_EQ(summary.failed, 1);
+    ASSERT_EQ(summary.failures.size(), 1);
+    EXPECT_TRUE(summary.failures[0].startsWith(QStringLiteral("A.MP4: "))) << summary.failures[0].toStdString();
+    EXPECT_EQ(filesBelow(out.root()), QStringList());
+}
+
+// Which flushes a copy's final name waits for, and which failed flush leaves it unrecorded.
+TEST(OffloaderFolderFlushes, ANameWaitsForItsFolderAndForTheParentOfEveryFolderCreatedAboveIt)
+{
+    using FolderFlushes::Created;
+    // The run created "2025" in the root and "2025/MP4" in it; "Old" existed.
+    const QList<Created> unflushed{{QStringLiteral("2025"), QString()},
+                                   {QStringLiteral("2025/MP4"), QStringLiteral("2025")}};
+    EXPECT_EQ(FolderFlushes::needed({QStringLiteral("2025/MP4"), QStringLiteral("Old"), QStringLiteral("2025/MP4")},
+                                    unflushed),
+              (QStringList{QStringLiteral("2025/MP4"), QStringLiteral("Old"), QString(), QStringLiteral("2025")}));
+    EXPECT_EQ(FolderFlushes::needed({QStringLiteral("Old")}, {}), QStringList{QStringLiteral("Old")});
+
+    struct Case { const char *name; QString finalFolder; QSet<QString> failed; std::optional<QString> waitsFor; };
+    const Case cases[] = {
+        {"all flushed", QStringLiteral("2025/MP4"), {}, std::nullopt},
+        {"its own folder failed", QStringLiteral("2025/MP4"), {QStringLiteral("2025/MP4")}, QStringLiteral("2025/MP4")},
+        {"the root, which holds a folder created above it", QStringLiteral("2025/MP4"), {QString()}, QString()},
+        {"a parent of a created folder", QStringLiteral("2025/MP4"), {QStringLiteral("2025")}, QStringLiteral("2025")},
+        {"an older folder's name does not wait for the new ones", QStringLiteral("Old"),
+         {QString(), QStringLiteral("2025")}, std::nullopt},
+        {"nor does a sibling of the created folder", QStringLiteral("2025-B"), {QString()}, std::nullopt},
+        {"a folder below a created one waits for it", QStringLiteral("2025/MP4/Proxies"), {QStringLiteral("2025")},
+         QStringLiteral("2025")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FolderFlushes::failedFor(c.finalFolder, unflushed, c.failed), c.waitsFor);
+    }
 }
