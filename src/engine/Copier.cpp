@@ -2,7 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "scanning/PartialSuffix.h"
-#include "engine/Descriptor.h"
+#include "platform/Descriptor.h"
 #include "engine/ReadBack.h"
 #include "platform/Sha256.h"
 

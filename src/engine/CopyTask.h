@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/CopierError.h"
-#include "engine/Descriptor.h"
+#include "platform/Descriptor.h"
 #include "engine/PlannedFile.h"
 #include "scanning/LedgerEntry.h"
 

@@ -1,6 +1,6 @@
 #include "engine/ReadBack.h"
 
-#include "engine/Descriptor.h"
+#include "platform/Descriptor.h"
 #include "platform/Sha256.h"
 
 #include <limits>

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Descriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,32 +43,6 @@ Failure failure(const QString &sentence, int code)
 {
     return Failure{sentence + QStringLiteral(" (") + reason(code) + QStringLiteral(").")};
 }
-
-// A descriptor closed on every way out.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor() { close(); }
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // 0, or the errno of a failed close (on some file systems the last write error only shows here).
-    int close()
-    {
-        if (m_fd < 0)
-            return 0;
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        // Linux releases the descriptor even when close is interrupted; retrying could close someone else's.
-        return result == 0 || errno == EINTR ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
 
 // 0, or the errno of the first failed write; a short write goes on with the rest.
 int writeAll(int fd, const char *bytes, qsizetype size)
