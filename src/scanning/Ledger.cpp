@@ -142,7 +142,7 @@ void Ledger::writerLoop()
     QList<std::pair<quint64, QString>> unsettled; // ids added, by the version that added them
     quint64 listedUpTo = 0;
     for (;;) {
-        // A plain condition variable and flag: libstdc++ 12's stop tokens race with themselves under ThreadSanitizer.
+        // A flag rather than a stop token: libstdc++ 12's stop tokens race with themselves under ThreadSanitizer.
         const auto hasWork = [this] {
             return m_requestedVersion > m_savedVersion && m_requestedVersion != m_failedVersion;
         };

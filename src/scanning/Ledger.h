@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -105,7 +106,9 @@ private:
     std::unique_ptr<CopyJournal> m_journal;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // The "any" kind relocks m_mutex in our own code, where ThreadSanitizer sees it; std::condition_variable relocks
+    // inside the C++ library, which the test build leaves unwatched.
+    std::condition_variable_any m_changed;
     LedgerEntries m_entries;
     mutable std::optional<std::pair<quint64, QList<LedgerEntry>>> m_listed; // entries() of one version
     quint64 m_version = 0;          // bumped by every change of m_entries
@@ -121,6 +124,6 @@ private:
     bool m_entriesAnnouncePending = false;
     bool m_errorAnnouncePending = false;
 
-    bool m_writerStopping = false;
+    std::atomic_bool m_writerStopping = false; // set under m_mutex; atomic so the writer may also look without it
     std::thread m_writer; // last: started once everything above exists, stopped first
 };
