@@ -17,16 +17,18 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 // The verified offload against the I/O floor: the same bytes copied with plain read and write, flushed, their pages
 // dropped and read back, with no hashing, no rename and no folder flush. Both read the sources from the device too,
-// as an offload reads a card. The offload is the real one (Offloader::run over a plan), so its pipeline and its
-// batched folder flushes count. Each case runs several rounds, the floor and the offload taking turns to go first so
-// that both meet the same disturbances of a shared machine, and reports the offload's speed as a ratio to the floor
-// of the same round (floor time / offload time, 1 = as fast as the floor): the lowest and the median over the rounds,
-// with the process's peak memory while offloading. The folder is the current one unless ORVEL_BENCH_DIR names
+// as an offload reads a card, and both write where the offload writes. The offload is the real one (Offloader::run
+// over a plan), so its pipeline and its batched folder flushes count. Each case runs several rounds, the floor and the
+// offload taking turns to go first so that both meet the same disturbances of a shared machine, each of them on
+// sources filled with new bytes; it reports the offload's speed as a ratio to the floor of the same round (floor time
+// / offload time, 1 = as fast as the floor): the lowest and the median over the rounds, with the process's peak memory
+// while offloading. The folder is the current one unless ORVEL_BENCH_DIR names
 // another; it must be on a real disk (a memory file system has nothing to read back from). ORVEL_BENCH_ROUNDS
 // changes the number of rounds.
 
@@ -54,17 +56,21 @@ void dropPages(const QString &path)
 void writeRandomFile(const QString &path, qint64 size, quint32 seed)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         qFatal("cannot write %s", qPrintable(path));
     QRandomGenerator random(seed);
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (qint64 left = size; left > 0; left -= chunk.size()) {
-        random.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
-        file.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
+    // Mapped, so that it does not stay behind in the allocator and count in the offload's peak.
+    const qint64 chunk = 1 << 20;
+    BufferPool pool(1, chunk);
+    char *const buffer = pool.acquire();
+    for (qint64 left = size; left > 0; left -= chunk) {
+        random.fillRange(reinterpret_cast<quint32 *>(buffer), chunk / 4);
+        file.write(buffer, std::min(left, chunk));
     }
+    pool.release(buffer);
 }
 
-// The sources of one case, `count` files of `size` bytes written once, and the offload job that copies them.
+// The sources of one case, `count` files of `size` bytes, and the offload job that copies them.
 struct Sources
 {
     std::unique_ptr<QTemporaryDir> folder;
@@ -84,16 +90,25 @@ struct Sources
             file.clip.size = size;
             file.folder = QStringLiteral("Day/MP4");
             file.fileName = name;
-            writeRandomFile(file.clip.url, size, quint32(i + 1));
             job.plan.append(file);
         }
     }
-    QString floorTarget(int i) const { return job.destination + QStringLiteral("/floor/") + job.plan[i].fileName; }
-    // Nothing copied, nothing of the sources cached, nothing waiting to be written.
-    void reset() const
+    // New bytes for every measurement: a virtual disk may make rewriting the very bytes a block held before nearly
+    // free, which flatters whichever copy happens to land where the previous one did.
+    void refill(quint32 seed) const
+    {
+        for (qsizetype i = 0; i < job.plan.size(); ++i)
+            writeRandomFile(job.plan[i].clip.url, job.plan[i].clip.size, seed * 100003u + quint32(i));
+    }
+    // The floor writes where the offload does, so that both meet the same file system (and, on a virtual disk, the
+    // same host blocks) in the same state.
+    QString floorTarget(int i) const { return job.destination + u'/' + job.plan[i].relativePath(); }
+    // Fresh sources, nothing copied, nothing of the sources cached, nothing waiting to be written.
+    void reset(bool forTheFloor, quint32 seed) const
     {
         QDir(job.destination).removeRecursively();
-        QDir().mkpath(job.destination + QStringLiteral("/floor"));
+        refill(seed);
+        QDir().mkpath(forTheFloor ? job.destination + u'/' + job.plan[0].folder : job.destination);
         for (const PlannedFile &file : job.plan)
             dropPages(file.clip.url);
         ::sync();
@@ -140,8 +155,10 @@ double peakMiB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// From here on the peak counts what is alive now and what comes, not what the allocator merely kept.
 void resetPeak()
 {
+    ::malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
@@ -183,14 +200,14 @@ void compare(benchmark::State &state, int count, qint64 size, int defaultRounds)
             double floor = 0, offload = 0;
             bool ok = true;
             const auto runFloor = [&] {
-                sources.reset();
+                sources.reset(true, quint32(2 * round + 1));
                 floor = secondsOf([&] {
                     for (int i = 0; i < count && ok; ++i)
                         ok = plainCopyFlushAndReadBack(sources.job.plan[i].clip.url, sources.floorTarget(i));
                 });
             };
             const auto runOffload = [&] {
-                sources.reset();
+                sources.reset(false, quint32(2 * round + 2));
                 resetPeak();
                 idle = std::max(idle, peakMiB());
                 OffloadSummary summary;

@@ -17,9 +17,10 @@
 // and every failure after the partial file exists removes it again.
 namespace Copier {
 
-// The copy and the verifying re-read report their progress in steps of this many bytes.
+// The copy moves this much at a time and reports each chunk; the offload reports its progress in the same steps.
 inline constexpr qint64 chunkSize = 8 * 1024 * 1024;
-// The verifying re-read moves this much at a time, with this many reads in flight; so does the offload's copy.
+// The verifying re-read moves this much at a time, with this many reads in flight; the offload's copy moves blocks of
+// the same size. Smaller than a chunk, so that the offload's stages together hold little memory.
 inline constexpr qint64 blockSize = 4 * 1024 * 1024;
 inline constexpr int readsInFlight = 2;
 
