@@ -1,10 +1,12 @@
 #include "app/AppModel.h"
 #include "app/ModelFixture.h"
 #include "support/CardImage.h"
+#include "support/DamagingFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -146,4 +148,47 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     EXPECT_TRUE(QDir(again->url).isEmpty(everything));
     EXPECT_EQ(real.model->ledger().count(), 3) << "the copies and their records stay";
+}
+
+TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNotErased)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    // The raw file is planned as "…_System_0002.cr3".
+    DamagingFolder damaging(QStringLiteral(ORVEL_FLIP_FS), QStringLiteral("System_0002"));
+    ASSERT_FALSE(damaging.path().isEmpty()) << damaging.error().toStdString();
+    RealModel real;
+    real.model->settings().setDestinationPath(damaging.path());
+    QString error;
+    auto image = CardImage::create(32, QStringLiteral("ORVELFAULT"), &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    writeClips(*image);
+    const QString mountPoint = image->mountPoint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->selectedCardID() == mountPoint; }, 15000));
+    real.model->select(*real.model->selectedCard(), false);
+    ASSERT_TRUE(real.waitForSession(mountPoint));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->offloadBlocker() == std::nullopt; }, 10000));
+    real.model->startOffload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->session()->phase() == OffloadSession::Phase::finished; },
+                                60000));
+    const OffloadSummary summary = *real.model->session()->summary();
+    EXPECT_EQ(summary.copied, 2);
+    EXPECT_EQ(summary.failed, 1);
+    ASSERT_EQ(summary.failures.size(), 1);
+    EXPECT_TRUE(summary.failures.first().contains(QLatin1String("IMG_0002"))) << summary.failures.first().toStdString();
+
+    // Nothing at the destination carries the damaged file's name, finished or half-done.
+    QStringList names;
+    QDirIterator files(damaging.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        names << files.nextFileInfo().fileName();
+    EXPECT_EQ(names.filter(QStringLiteral("System_0002")), QStringList()) << names.join(u' ').toStdString();
+    EXPECT_EQ(real.model->ledger().count(), 2);
+    for (const LedgerEntry &entry : real.model->ledger().entries())
+        EXPECT_FALSE(entry.sourceRelativePath.contains(QLatin1String("IMG_0002")));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !real.model->isScanning(); }, 10000));
+    EXPECT_FALSE(real.model->canFormatSelectedCard());
+    real.model->confirmFormatSelectedCard();
+    EXPECT_TRUE(real.windows.confirmations.isEmpty()) << "an erase was offered for a card not fully offloaded";
 }

@@ -1,0 +1,204 @@
+// A pass-through file system over a folder that damages one file on its way back: every read of a copy still being
+// verified (its name ends with the in-progress suffix) whose name contains a given fragment sees its first byte
+// flipped. What is written is stored untouched, so the damage is exactly what a failing drive or cable does to a
+// read-back, and nothing else about the destination changes.
+//
+//   orvel_flip_fs <backing folder> <mount point> <name fragment>
+//
+// Runs in the foreground until unmounted (fusermount3 -u).
+
+#define FUSE_USE_VERSION 35
+#include <fuse3/fuse.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+int g_root = -1;
+std::string g_fragment;
+constexpr const char *inProgressSuffix = ".orvel-partial";
+
+// Paths from FUSE start with "/"; the backing folder is opened once and everything is reached relative to it.
+std::string relative(const char *path)
+{
+    std::string r = path[1] ? path + 1 : ".";
+    return r;
+}
+
+bool damaged(const char *path)
+{
+    const std::string name = path;
+    const std::string suffix = inProgressSuffix;
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0
+           && name.find(g_fragment) != std::string::npos;
+}
+
+int result(int r) { return r < 0 ? -errno : r; }
+
+int doGetattr(const char *path, struct stat *st, fuse_file_info *fi)
+{
+    if (fi)
+        return result(::fstat(static_cast<int>(fi->fh), st));
+    return result(::fstatat(g_root, relative(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
+}
+
+int doReaddir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_info *, fuse_readdir_flags)
+{
+    const int fd = ::openat(g_root, relative(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -errno;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return -errno;
+    }
+    while (dirent *entry = ::readdir(dir))
+        fill(buf, entry->d_name, nullptr, 0, fuse_fill_dir_flags{});
+    ::closedir(dir);
+    return 0;
+}
+
+int doOpen(const char *path, fuse_file_info *fi)
+{
+    const int fd = ::openat(g_root, relative(path).c_str(), (fi->flags & ~O_DIRECT) | O_CLOEXEC);
+    if (fd < 0)
+        return -errno;
+    fi->fh = static_cast<uint64_t>(fd);
+    // Every read of a damaged file must reach us, never the kernel's cache of what was written.
+    fi->direct_io = damaged(path) ? 1 : 0;
+    return 0;
+}
+
+int doCreate(const char *path, mode_t mode, fuse_file_info *fi)
+{
+    const int fd = ::openat(g_root, relative(path).c_str(), (fi->flags & ~O_DIRECT) | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -errno;
+    fi->fh = static_cast<uint64_t>(fd);
+    fi->direct_io = damaged(path) ? 1 : 0;
+    return 0;
+}
+
+int doRead(const char *path, char *buf, size_t size, off_t offset, fuse_file_info *fi)
+{
+    const ssize_t n = ::pread(static_cast<int>(fi->fh), buf, size, offset);
+    if (n < 0)
+        return -errno;
+    if (n > 0 && offset == 0 && damaged(path))
+        buf[0] = static_cast<char>(buf[0] ^ 0xFF);
+    return static_cast<int>(n);
+}
+
+int doWrite(const char *, const char *buf, size_t size, off_t offset, fuse_file_info *fi)
+{
+    return result(static_cast<int>(::pwrite(static_cast<int>(fi->fh), buf, size, offset)));
+}
+
+int doRelease(const char *, fuse_file_info *fi)
+{
+    ::close(static_cast<int>(fi->fh));
+    return 0;
+}
+
+int doFsync(const char *, int dataOnly, fuse_file_info *fi)
+{
+    const int fd = static_cast<int>(fi->fh);
+    return result(dataOnly ? ::fdatasync(fd) : ::fsync(fd));
+}
+
+int doFsyncdir(const char *, int, fuse_file_info *) { return 0; }
+
+int doMkdir(const char *path, mode_t mode) { return result(::mkdirat(g_root, relative(path).c_str(), mode)); }
+int doUnlink(const char *path) { return result(::unlinkat(g_root, relative(path).c_str(), 0)); }
+int doRmdir(const char *path) { return result(::unlinkat(g_root, relative(path).c_str(), AT_REMOVEDIR)); }
+
+int doRename(const char *from, const char *to, unsigned int flags)
+{
+    return result(::renameat2(g_root, relative(from).c_str(), g_root, relative(to).c_str(), flags));
+}
+
+int doLink(const char *from, const char *to)
+{
+    return result(::linkat(g_root, relative(from).c_str(), g_root, relative(to).c_str(), 0));
+}
+
+int doTruncate(const char *path, off_t size, fuse_file_info *fi)
+{
+    if (fi)
+        return result(::ftruncate(static_cast<int>(fi->fh), size));
+    const int fd = ::openat(g_root, relative(path).c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -errno;
+    const int r = result(::ftruncate(fd, size));
+    ::close(fd);
+    return r;
+}
+
+int doChmod(const char *path, mode_t mode, fuse_file_info *)
+{
+    return result(::fchmodat(g_root, relative(path).c_str(), mode, 0));
+}
+
+int doUtimens(const char *path, const timespec times[2], fuse_file_info *fi)
+{
+    if (fi)
+        return result(::futimens(static_cast<int>(fi->fh), times));
+    return result(::utimensat(g_root, relative(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
+}
+
+int doStatfs(const char *, struct statvfs *st) { return result(::fstatvfs(g_root, st)); }
+
+int doAccess(const char *path, int mask) { return result(::faccessat(g_root, relative(path).c_str(), mask, 0)); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <name fragment>\n", argv[0]);
+        return 2;
+    }
+    g_root = ::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (g_root < 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    g_fragment = argv[3];
+
+    fuse_operations ops{};
+    ops.getattr = doGetattr;
+    ops.readdir = doReaddir;
+    ops.open = doOpen;
+    ops.create = doCreate;
+    ops.read = doRead;
+    ops.write = doWrite;
+    ops.release = doRelease;
+    ops.fsync = doFsync;
+    ops.fsyncdir = doFsyncdir;
+    ops.mkdir = doMkdir;
+    ops.unlink = doUnlink;
+    ops.rmdir = doRmdir;
+    ops.rename = doRename;
+    ops.link = doLink;
+    ops.truncate = doTruncate;
+    ops.chmod = doChmod;
+    ops.utimens = doUtimens;
+    ops.statfs = doStatfs;
+    ops.access = doAccess;
+
+    // Foreground, so the test that starts it owns its lifetime; default_permissions leaves access checks to the kernel.
+    char program[] = "orvel_flip_fs";
+    char foreground[] = "-f";
+    char options[] = "-odefault_permissions,fsname=orvelflip";
+    char *fuseArgs[] = {program, foreground, options, argv[2], nullptr};
+    return fuse_main(4, fuseArgs, &ops, nullptr);
+}
