@@ -26,15 +26,7 @@ struct RealModel
     RealModel()
     {
         defaults = std::make_unique<DefaultsStore>(folder.path() + QStringLiteral("/Orvel.conf"));
-        AppModel::Parts parts;
-        parts.defaults = defaults.get();
-        parts.testHost = true;
-        parts.ledger = std::make_shared<Ledger>(folder.path() + QStringLiteral("/ledger.json"));
-        parts.cameras = std::make_unique<CameraStore>(folder.path() + QStringLiteral("/cameras.json"));
-        parts.destinations = std::make_unique<DestinationStore>(folder.path() + QStringLiteral("/destinations.json"));
-        auto prompter = std::make_unique<ImportPrompter>(false);
-        prompter->presentOverride = [](const CardVolume &) {};
-        parts.importPrompter = std::move(prompter);
+        AppModel::Parts parts = quietParts(folder.path(), defaults.get());
         model = std::make_unique<AppModel>(std::move(parts));
         model->setWindows(&windows);
         model->settings().setLastProject(QStringLiteral("System"));

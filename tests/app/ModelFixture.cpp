@@ -43,22 +43,28 @@ QString CardFolder::write(const QString &relative, const QByteArray &bytes)
     return path;
 }
 
+AppModel::Parts quietParts(const QString &folder, Defaults *defaults)
+{
+    AppModel::Parts parts;
+    parts.defaults = defaults;
+    parts.testHost = true;
+    parts.ledger = std::make_shared<Ledger>(folder + QStringLiteral("/ledger.json"));
+    parts.cameras = std::make_unique<CameraStore>(folder + QStringLiteral("/cameras.json"));
+    parts.destinations = std::make_unique<DestinationStore>(folder + QStringLiteral("/destinations.json"));
+    parts.presets = std::make_unique<PresetStore>(std::nullopt);
+    auto prompter = std::make_unique<ImportPrompter>(false);
+    prompter->presentOverride = [](const CardVolume &) {};
+    parts.importPrompter = std::move(prompter);
+    return parts;
+}
+
 ModelRig::ModelRig(const std::function<void(AppModel::Parts &, ModelRig &)> &adjust)
 {
     defaults = std::make_unique<DefaultsStore>(path(QStringLiteral("Orvel.conf")));
     auto source = std::make_unique<ModelMountSource>();
     mounts = source.get();
-    AppModel::Parts parts;
-    parts.defaults = defaults.get();
-    parts.testHost = true;
-    parts.ledger = std::make_shared<Ledger>(path(QStringLiteral("ledger.json")));
-    parts.cameras = std::make_unique<CameraStore>(path(QStringLiteral("cameras.json")));
-    parts.destinations = std::make_unique<DestinationStore>(path(QStringLiteral("destinations.json")));
-    parts.presets = std::make_unique<PresetStore>(std::nullopt);
+    AppModel::Parts parts = quietParts(folder.path(), defaults.get());
     parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
-    auto prompter = std::make_unique<ImportPrompter>(false);
-    prompter->presentOverride = [](const CardVolume &) {};
-    parts.importPrompter = std::move(prompter);
     parts.ejector = ejector;
     parts.durationReader = reader;
     if (adjust)

@@ -124,6 +124,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The parts of a model whose stores live in `folder`, that touches nothing of the desktop and prompts silently; the
+// rest is made as the running application makes it.
+AppModel::Parts quietParts(const QString &folder, Defaults *defaults);
+
 // A model on temporary stores and a fake mount source, started, with fake windows, ejector and reader.
 struct ModelRig
 {
