@@ -1,10 +1,10 @@
 #include "engine/Copier.h"
 
-#include "platform/AtomicFile.h"
-#include "scanning/PartialSuffix.h"
-#include "platform/Descriptor.h"
 #include "engine/ReadBack.h"
+#include "platform/AtomicFile.h"
+#include "platform/Descriptor.h"
 #include "platform/Sha256.h"
+#include "scanning/PartialSuffix.h"
 
 #include <QFile>
 #include <QFileInfo>
