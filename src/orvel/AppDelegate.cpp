@@ -1,17 +1,26 @@
 #include "orvel/AppDelegate.h"
 
 #include "app/AppModel.h"
+#include "app/BugReporter.h"
+#include "app/CrashReports.h"
+#include "app/MailComposer.h"
+#include "app/Support.h"
+#include "app/SupportPrompt.h"
+#include "platform/LogSink.h"
 #include "platform/Log.h"
 #include "stores/Defaults.h"
 #include "ui/main/MainWindow.h"
 #include "ui/shell/AppMenus.h"
 #include "ui/shell/AppResources.h"
+#include "ui/shell/CrashReportOffer.h"
 #include "ui/shell/PlainMessageBox.h"
+#include "ui/shell/SupportPromptCard.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QPushButton>
 #include <QMessageBox>
-#include <QSysInfo>
 #include <QSystemTrayIcon>
 
 AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, QObject *parent)
@@ -22,13 +31,46 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
     QApplication::setWindowIcon(AppResources::appIcon());
     m_window.installEventFilter(this);
 
+    BugReporter::Setup report;
+    report.appVersion = Support::marketingVersion(m_options.version);
+    report.build = Support::bundleBuild(QString());
+    if (const LogSink *sink = m_options.logSink) {
+        report.readLog = [sink](const QDateTime &since) {
+            return sink->recentLines(since, QString::fromLatin1(Log::subsystem) + u'.');
+        };
+    }
+    report.openUrl = m_options.openUrl;
+    m_reporter = std::make_unique<BugReporter>(std::move(report),
+                                               std::make_unique<XdgEmailComposer>(m_options.mailProgram));
+    m_updates = std::make_unique<UpdateChecker>(m_options.defaults, Support::marketingVersion(m_options.version),
+                                                m_options.fetchFeed);
+    connect(m_updates.get(), &UpdateChecker::checked, this, &AppDelegate::showUpdateResult);
+
     AppCommands commands;
     commands.quit = [] { QCoreApplication::quit(); };
     commands.showAcknowledgements = [this] { showAcknowledgements(); };
     commands.showAbout = [this] { showAbout(); };
-    // Support mail, the tip jar, bug reports and update checks arrive with their own parts; until then their
-    // commands stay in the Help menu, disabled.
+    commands.contactSupport = [this] {
+        openUrl(Support::supportEmailURL(Support::marketingVersion(m_options.version), Support::systemVersion()));
+    };
+    commands.reportBug = [this] { m_reporter->compose(); };
+    commands.tipJar = [this] { openUrl(Support::tipJarURL()); };
+    // A build from the system's archive has no feed: it updates through the system, and shows no update command.
+    if (m_updates->isConfigured())
+        commands.checkForUpdates = [this] { m_updates->checkForUpdates(); };
     AppMenus::install(m_window, commands);
+    if (auto *check = m_window.findChild<QAction *>(QStringLiteral("checkForUpdates"))) {
+        const auto follow = [this, check] { check->setEnabled(m_updates->canCheckForUpdates()); };
+        connect(m_updates.get(), &UpdateChecker::canCheckForUpdatesChanged, check, follow);
+        if (m_updates->isConfigured())
+            follow();
+    }
+
+    m_supportOverlay = new SupportPromptOverlay(model.supportPrompt(), [this] { openUrl(Support::tipJarURL()); },
+                                                &m_window);
+    m_crashOfferTimer.setSingleShot(true);
+    m_crashOfferTimer.setInterval(crashOfferDelayMsecs);
+    connect(&m_crashOfferTimer, &QTimer::timeout, this, &AppDelegate::offerCrashReportOrSupport);
 
     checkTray();
     m_tray = std::make_unique<TrayItem>(model, m_access, [this] { return m_hasTray; });
@@ -58,14 +100,70 @@ bool AppDelegate::keepsRunning() const
 void AppDelegate::launch()
 {
     qCInfo(Log::app, "Orvel %s launched",
-           qUtf8Printable(QStringLiteral("Orvel ") + m_options.version + QStringLiteral(" (?), ")
-                          + QSysInfo::prettyProductName()));
+           qUtf8Printable(QStringLiteral("Orvel ") + Support::marketingVersion(m_options.version) + QStringLiteral(" (")
+                          + Support::bundleBuild(QString()) + QStringLiteral("), ") + Support::systemVersion()));
     applyQuitRule();
     // A login launch that keeps running stays in the tray: its window is never shown.
     if (!(m_options.launchedAtLogin && keepsRunning()))
         m_window.show();
-    // The crash-report offer and the first-run wizard come with their own parts; a login launch will skip both.
+    // The first-run wizard comes with its own part; a login launch will skip it as it skips the crash offer.
+    if (!m_options.launchedAtLogin)
+        m_crashOfferTimer.start();
+    m_reporter->removeLeftovers();
+    m_updates->checkIfDue();
     noteMissingTrayOnce();
+}
+
+void AppDelegate::offerCrashReportOrSupport()
+{
+    std::optional<CrashReports::File> report;
+    if (m_options.defaults && !m_options.crashDirectory.isEmpty())
+        report = CrashReports::takeNewReport(*m_options.defaults, m_options.crashDirectory);
+    if (report) {
+        QPointer<BugReporter> reporter(m_reporter.get());
+        m_crashOffer = CrashReportOffer::show(WindowAccess::window(), [reporter, report] {
+            if (reporter)
+                reporter->compose(report);
+        });
+        return;
+    }
+    // One question at a time: the support card waits for a start without a crash to tell about.
+    if (WindowAccess::window())
+        SupportPrompt::showIfDue(m_model.supportPrompt(), QDateTime::currentDateTimeUtc(), m_model.isBusy());
+}
+
+void AppDelegate::openUrl(const QUrl &url) const
+{
+    if (m_options.openUrl)
+        m_options.openUrl(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void AppDelegate::showUpdateResult(const UpdateChecker::Result &result)
+{
+    // An automatic check speaks only when there is something new.
+    if (!result.userInitiated && result.outcome != UpdateChecker::Outcome::newer)
+        return;
+    if (m_updateResult)
+        m_updateResult->close();
+    const bool newer = result.outcome == UpdateChecker::Outcome::newer;
+    m_updateResult = PlainMessageBox::create(
+        result.outcome == UpdateChecker::Outcome::failed ? QMessageBox::Warning : QMessageBox::Information,
+        result.message,
+        newer ? QStringLiteral("Get it from its download page. Orvel never installs anything by itself.") : QString(),
+        WindowAccess::window());
+    m_updateResult->setObjectName(QStringLiteral("updateResult"));
+    if (newer && result.offer) {
+        QPushButton *page = m_updateResult->addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
+        m_updateResult->addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);
+        m_updateResult->setDefaultButton(page);
+        const QUrl address = result.offer->page;
+        connect(page, &QPushButton::clicked, this, [this, address] { openUrl(address); });
+    } else {
+        m_updateResult->setStandardButtons(QMessageBox::Ok);
+    }
+    m_updateResult->show();
 }
 
 void AppDelegate::reopen()
@@ -137,10 +235,14 @@ void AppDelegate::showAbout()
         m_about->activateWindow();
         return;
     }
-    m_about = PlainMessageBox::create(QMessageBox::NoIcon, QStringLiteral("Orvel"),
-                                      QStringLiteral("Version ") + m_options.version, WindowAccess::window());
+    const Support::AboutPanelOptions options =
+        Support::aboutPanelOptions(Support::marketingVersion(m_options.version), AppResources::appIcon());
+    m_about = PlainMessageBox::create(QMessageBox::NoIcon, options.applicationName, options.applicationVersion,
+                                      WindowAccess::window());
     m_about->setObjectName(QStringLiteral("about"));
-    m_about->setIconPixmap(AppResources::appIcon().pixmap(64, 64));
+    m_about->setWindowTitle(QStringLiteral("About Orvel"));
+    if (options.icon)
+        m_about->setIconPixmap(options.icon->pixmap(64, 64));
     m_about->setStandardButtons(QMessageBox::Ok);
     m_about->show();
 }

@@ -1,19 +1,26 @@
 #pragma once
 
+#include "app/Updates.h"
 #include "ui/shell/AcknowledgementsWindow.h"
 #include "ui/shell/DesktopWindows.h"
+#include "ui/shell/SupportPromptCard.h"
 #include "ui/shell/TrayItem.h"
 #include "ui/shell/WindowAccess.h"
 
 #include <QObject>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
+#include <QUrl>
 
 #include <functional>
 
 class AppModel;
+class BugReporter;
 class Defaults;
+class LogSink;
 class MainWindow;
+
 
 
 // What frames the running application around its model: the main window with its menus, the tray icon, the
@@ -34,7 +41,15 @@ public:
         std::function<bool()> trayAvailable;  // QSystemTrayIcon::isSystemTrayAvailable when empty
         Defaults *defaults = nullptr;         // remembers that the note about the missing tray was shown
         QString version;                      // for the launch line and About
+        const LogSink *logSink = nullptr;     // the log a bug report reads; none: reports carry no log
+        QString crashDirectory;               // where crash reports are found; none: no crash offer
+        UpdateChecker::Fetch fetchFeed;       // reads the update feed; none: no update checks
+        std::function<void(const QUrl &)> openUrl; // QDesktopServices::openUrl when empty
+        QString mailProgram = QStringLiteral("xdg-email");
     };
+
+    // How long after the launch the crash offer comes: the main window is up and settled by then.
+    static constexpr int crashOfferDelayMsecs = 1500;
 
     AppDelegate(AppModel &model, MainWindow &window, Options options, QObject *parent = nullptr);
     ~AppDelegate() override;
@@ -57,6 +72,18 @@ public:
 
     void showAcknowledgements();
     void showAbout();
+    // The About box while it is open.
+    QMessageBox *about() const { return m_about; }
+
+    BugReporter &bugReporter() { return *m_reporter; }
+    UpdateChecker &updates() { return *m_updates; }
+    SupportPromptOverlay *supportPrompt() const { return m_supportOverlay; }
+    // The crash offer while it is open.
+    QMessageBox *crashOffer() const { return m_crashOffer; }
+    bool crashOfferScheduled() const { return m_crashOfferTimer.isActive(); }
+    // The look for a new crash report made 1.5 seconds after the launch (not after a login launch); when there is
+    // none, the support card gets its turn.
+    void offerCrashReportOrSupport();
 
     static constexpr char trayNoteKey[] = "trayMissingNoteShown";
     static QString trayNoteTitle();
@@ -70,6 +97,8 @@ private:
     void applyQuitRule();
     void noteMissingTrayOnce();
     void checkTray();
+    void openUrl(const QUrl &url) const;
+    void showUpdateResult(const UpdateChecker::Result &result);
 
     AppModel &m_model;
     MainWindow &m_window;
@@ -80,5 +109,11 @@ private:
     std::unique_ptr<TrayItem> m_tray;
     QPointer<QMessageBox> m_trayNote;
     QPointer<QMessageBox> m_about;
+    std::unique_ptr<BugReporter> m_reporter;
+    std::unique_ptr<UpdateChecker> m_updates;
+    QPointer<SupportPromptOverlay> m_supportOverlay;
+    QPointer<QMessageBox> m_crashOffer;
+    QPointer<QMessageBox> m_updateResult;
+    QTimer m_crashOfferTimer;
     bool m_hasTray = false; // as last asked
 };

@@ -1,6 +1,9 @@
 #include "orvel/OrvelApp.h"
 
 #include "orvel/DesktopIntegration.h"
+#include "app/BugReport.h"
+#include "app/Support.h"
+#include "platform/CrashHandler.h"
 #include "platform/Log.h"
 
 #include <QApplication>
@@ -25,10 +28,21 @@ OrvelApp::OrvelApp(QApplication &application, const QStringList &arguments)
     application.setApplicationVersion(QStringLiteral(ORVEL_VERSION));
     LogSink::install(m_logSink.get());
     qCInfo(Log::app) << "Launched" << (m_launchedAtLogin ? "at login" : "by the user");
+    const Expected<void> crashes = CrashHandler::install(
+        {crashDirectory(), Support::marketingVersion(application.applicationVersion()), Support::bundleBuild(QString()),
+         BugReport::systemVersionString()});
+    if (!crashes)
+        qCWarning(Log::app, "%s", qUtf8Printable(crashes.error()));
+}
+
+QString OrvelApp::crashDirectory()
+{
+    return CrashHandler::defaultDirectory();
 }
 
 OrvelApp::~OrvelApp()
 {
+    CrashHandler::uninstall();
     // Workers log until their last line: the sink goes only once every one of them has ended. A worker stuck on a
     // dead device keeps the sink alive for the rest of the process instead.
     if (!QThreadPool::globalInstance()->waitForDone(poolWaitMsecs)) {

@@ -9,8 +9,8 @@
 
 class QApplication;
 
-// The application value: process-wide set-up that must exist before any window (the log, the settings' database),
-// and the launch arguments. It goes last: the log outlives every thread that may still write to it.
+// The application value: process-wide set-up that must exist before any window (the log, the crash handler, the
+// settings' database), and the launch arguments. It goes last: the log outlives every thread that may still write to it.
 class OrvelApp
 {
 public:
@@ -25,6 +25,8 @@ public:
 
     const LogSink &logSink() const { return *m_logSink; }
     DefaultsStore &defaults() { return m_defaults; }
+    // Where the fatal-signal handler leaves crash reports, and the next start looks for them.
+    static QString crashDirectory();
 
     static constexpr char applicationId[] = "app.orvel";
     static constexpr char autostartArgument[] = "--autostart";

@@ -1,6 +1,7 @@
 #include "app/MakeModel.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/DesktopIntegration.h"
+#include "orvel/FeedFetcher.h"
 #include "orvel/OrvelApp.h"
 #include "orvel/SingleInstance.h"
 #include "orvel/TerminationSignals.h"
@@ -68,10 +69,14 @@ int main(int argc, char *argv[])
                      [&model] { model->shutDown(QDeadlineTimer(quitWaitMsecs)); });
 
     MainWindow window;
+    FeedFetcher feeds;
     int status = 0;
     {
-        AppDelegate delegate(*model, window,
-                             {orvel.launchedAtLogin(), {}, &orvel.defaults(), application.applicationVersion()});
+        AppDelegate::Options options{orvel.launchedAtLogin(), {}, &orvel.defaults(), application.applicationVersion()};
+        options.logSink = &orvel.logSink();
+        options.crashDirectory = OrvelApp::crashDirectory();
+        options.fetchFeed = feeds.function();
+        AppDelegate delegate(*model, window, std::move(options));
         QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::reopen);
         delegate.launch();
         installDesktopFilesInBackground();

@@ -80,7 +80,9 @@ void install(QMainWindow &window, const AppCommands &commands)
     help->addSeparator();
     addCommand(help, "acknowledgements", QStringLiteral("Acknowledgements"), commands.showAcknowledgements);
     help->addSeparator();
-    addCommand(help, "checkForUpdates", QStringLiteral("Check for Updates…"), commands.checkForUpdates);
+    // Without an update feed there is nothing to check: a build from the system's archive updates through the system.
+    addCommand(help, "checkForUpdates", QStringLiteral("Check for Updates…"), commands.checkForUpdates)
+        ->setVisible(bool(commands.checkForUpdates));
     addCommand(help, "about", QStringLiteral("About Orvel"), commands.showAbout);
 }
 

@@ -7,7 +7,7 @@ class QMenuBar;
 
 // The commands of the main window's menu bar: File (settings, close, quit), Edit (the usual editing commands, for the
 // focused field) and Help (support, acknowledgements, updates, about). A command whose action is not given stays in
-// its menu, disabled.
+// its menu, disabled; "Check for Updates…" without an action is hidden instead.
 struct AppCommands
 {
     std::function<void()> showSettings;

@@ -233,6 +233,8 @@ QStringList menuLines(const QMenu *menu)
             line += u' ' + action->shortcut().toString(QKeySequence::PortableText);
         if (!action->isEnabled())
             line += QStringLiteral(" (off)");
+        if (!action->isVisible())
+            line += QStringLiteral(" (hidden)");
         lines << line;
     }
     return lines;
@@ -261,12 +263,31 @@ TEST(AppMenus, FileEditAndHelpWithTheirCommandsAndShortcuts)
                                                   "Copy Ctrl+C", "Paste Ctrl+V", "Select All Ctrl+A"}));
     EXPECT_EQ(menuLines(menu("helpMenu")),
               texts({"Contact Support… (off)", "Report a Bug… (off)", "Tip Jar… (off)", "—", "Acknowledgements", "—",
-                     "Check for Updates… (off)", "About Orvel"}));
+                     "Check for Updates… (off) (hidden)", "About Orvel"}));
 
     window.findChild<QAction *>(QStringLiteral("quit"))->trigger();
     window.findChild<QAction *>(QStringLiteral("acknowledgements"))->trigger();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(acknowledgements, 1);
+}
+
+TEST(AppMenus, EveryHelpCommandGivenIsShownAndRuns)
+{
+    QMainWindow window;
+    QStringList ran;
+    AppCommands commands;
+    commands.contactSupport = [&] { ran << QStringLiteral("support"); };
+    commands.reportBug = [&] { ran << QStringLiteral("bug"); };
+    commands.tipJar = [&] { ran << QStringLiteral("tip"); };
+    commands.checkForUpdates = [&] { ran << QStringLiteral("updates"); };
+    AppMenus::install(window, commands);
+    EXPECT_EQ(menuLines(window.menuBar()->findChild<QMenu *>(QStringLiteral("helpMenu"))),
+              texts({"Contact Support…", "Report a Bug…", "Tip Jar…", "—", "Acknowledgements (off)", "—",
+                     "Check for Updates…", "About Orvel (off)"}));
+    for (const char *name : {"contactSupport", "reportBug", "tipJar", "checkForUpdates"})
+        window.findChild<QAction *>(QString::fromLatin1(name))->trigger();
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("support"), QStringLiteral("bug"), QStringLiteral("tip"),
+                                QStringLiteral("updates")}));
 }
 
 TEST(AppMenus, EditCommandsActOnTheFocusedField)

@@ -1,0 +1,137 @@
+#include "app/BugReporter.h"
+
+#include "app/MailComposer.h"
+#include "app/Redaction.h"
+#include "app/ReportFolder.h"
+#include "app/Support.h"
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace {
+
+// A crash report larger than this is cut: a report is read, not archived.
+constexpr qint64 maxCrashBytes = 1024 * 1024;
+
+std::optional<QString> readCrashText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(maxCrashBytes);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+BugReporter::BugReporter(Setup setup, std::unique_ptr<MailComposer> composer, QObject *parent)
+    : QObject(parent), m_setup(std::move(setup)), m_composer(std::move(composer))
+{
+    if (m_setup.home.isEmpty())
+        m_setup.home = QDir::homePath();
+}
+
+BugReporter::~BugReporter() = default;
+
+QString BugReporter::folderBase() const
+{
+    if (!m_setup.folderBase.isEmpty())
+        return m_setup.folderBase;
+    const Expected<QString> base = ReportFolder::privateBase();
+    if (!base) {
+        qCWarning(Log::app, "%s", qUtf8Printable(base.error()));
+        return {};
+    }
+    return *base;
+}
+
+void BugReporter::removeLeftovers()
+{
+    if (const QString base = folderBase(); !base.isEmpty())
+        ReportFolder::remove(base);
+}
+
+BugReporter::Gathered BugReporter::gather(const Setup &setup, const std::optional<CrashReports::File> &crashReport)
+{
+    Gathered gathered;
+    gathered.info = BugReport::currentSystemInfo(setup.appVersion, setup.build, setup.machine);
+    const QDateTime now = setup.now ? setup.now() : QDateTime::currentDateTimeUtc();
+    const QStringList raw = setup.readLog ? setup.readLog(now.addSecs(-BugReport::logWindowSeconds)) : QStringList();
+    gathered.log = BugReport::recentLogLines(raw, BugReport::logLineLimit, setup.zone, setup.home);
+    if (crashReport) {
+        gathered.crashReportName = crashReport->name();
+        if (const std::optional<QString> text = readCrashText(crashReport->path))
+            gathered.crashText = Redaction::redact(*text, setup.home);
+    }
+    return gathered;
+}
+
+void BugReporter::compose(const std::optional<CrashReports::File> &crashReport)
+{
+    auto *watcher = new QFutureWatcher<Gathered>(this);
+    connect(watcher, &QFutureWatcher<Gathered>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        if (watcher->future().isValid() && watcher->future().resultCount() > 0)
+            open(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([setup = m_setup, crashReport] { return gather(setup, crashReport); }));
+}
+
+void BugReporter::open(const Gathered &gathered)
+{
+    QStringList attachments;
+    const QString base = folderBase();
+    const Expected<QString> folder = base.isEmpty() ? Expected<QString>(Failure{}) : ReportFolder::recreate(base);
+    if (!folder && !base.isEmpty())
+        qCWarning(Log::app, "%s", qUtf8Printable(folder.error()));
+    if (folder) {
+        const QString logPath = *folder + QStringLiteral("/Orvel log.txt");
+        if (AtomicFile::write(logPath, BugReport::logAttachment(gathered.info, gathered.log).toUtf8()))
+            attachments << logPath;
+        if (gathered.crashReportName && gathered.crashText) {
+            const QString crashPath = *folder + u'/' + BugReport::crashAttachmentName(*gathered.crashReportName);
+            if (AtomicFile::write(crashPath, gathered.crashText->toUtf8()))
+                attachments << crashPath;
+        }
+    }
+    QStringList names;
+    for (const QString &path : std::as_const(attachments))
+        names << QFileInfo(path).fileName();
+
+    const MailMessage message{QString::fromLatin1(Support::supportAddress), BugReport::subject(gathered.info),
+                              BugReport::body(gathered.info, names, gathered.crashReportName, std::nullopt),
+                              attachments};
+    const auto fallBack = [this, gathered, base, message] {
+        // Nothing refers to the attachments now.
+        if (!base.isEmpty())
+            ReportFolder::remove(base);
+        const QString body = BugReport::mailtoBody(gathered.info, gathered.crashReportName, gathered.log);
+        const QUrl link = Support::mailURL(BugReport::subject(gathered.info), body);
+        if (m_setup.openUrl)
+            m_setup.openUrl(link);
+        else
+            QDesktopServices::openUrl(link);
+        Q_EMIT handedOver(false, MailMessage{message.recipient, message.subject, body, {}});
+    };
+    if (!m_composer) {
+        fallBack();
+        return;
+    }
+    QPointer<BugReporter> self(this);
+    m_composer->compose(message, [self, fallBack, message](bool viaMailProgram) {
+        if (!self)
+            return;
+        if (viaMailProgram)
+            Q_EMIT self->handedOver(true, message);
+        else
+            fallBack();
+    });
+}

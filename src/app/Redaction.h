@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Takes file paths out of text that leaves the machine in a bug report: log lines and crash reports. A path names
+// files, cards, drives and the user, so each one becomes "<path>".
+namespace Redaction {
+
+// The home folder (when it is at least two characters long) becomes "~" wherever it stands as a whole path: followed
+// by "/" or by anything that cannot continue a folder's name. "/home/al" leaves "/home/alice" alone.
+QString shortenHome(const QString &text, const QString &home);
+
+// Every path that starts with "~/" or under a top-level folder that holds users' or devices' files (/home, /root,
+// /media, /run (and so /run/media), /mnt, /srv, /tmp, /var) becomes "<path>".
+//
+// An unquoted path ends before the first comma, colon, semicolon, bracket, parenthesis, double quote or line feed; an
+// apostrophe ends it only where no letter or digit follows ("Bob's clip.mov" is one name). A path that opens right
+// after a quote (" ' “ ‘) runs to the matching closing quote, one followed by the end of the line or by a space or
+// one of the delimiters above and not escaped by a backslash, so that quotes and brackets inside a quoted name do not
+// let its end slip out.
+QString replacePaths(const QString &text);
+
+// Both, in that order.
+QString redact(const QString &text, const QString &home);
+
+} // namespace Redaction

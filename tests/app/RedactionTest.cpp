@@ -1,0 +1,67 @@
+#include "app/Redaction.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case
+{
+    const char *home;
+    const char *text;
+    const char *expected;
+};
+
+TEST(Redaction, TakesOutEveryPathThatNamesAUserAFileACardOrADrive)
+{
+    const Case cases[] = {
+        // The home folder only as a whole path component.
+        {"/home/al", "/home/al/Movies/a.mov", "<path>"},
+        {"/home/al", "/home/alice/x.mov", "<path>"},
+        {"/home/al", "opened /home/alice/x.mov, then stopped", "opened <path>, then stopped"},
+        {"/home/al", "home is /home/al", "home is ~"},
+        // A dot can go on a name ("/home/al.old"): not the home folder, but still a path under /home.
+        {"/home/al", "home is /home/al.old", "home is <path>"},
+        {"/home/al/", "/home/al/x", "<path>"},
+        // A one-character home (the root) is never replaced.
+        {"/", "/usr/lib/x.so", "/usr/lib/x.so"},
+        // Cards and drives.
+        {"/home/al", "Card inserted: /media/al/CARD/DCIM/A001.MOV", "Card inserted: <path>"},
+        {"/home/al", "mounted at /run/media/al/EOS_DIGITAL, 3 files", "mounted at <path>, 3 files"},
+        {"/home/al", "/mnt/backup/Project X/a.mov: copied", "<path>: copied"},
+        {"/home/al", "/srv/media/clip.mov", "<path>"},
+        {"/home/al", "/tmp/orvel/x", "<path>"},
+        {"/home/al", "/var/lib/x (busy)", "<path>(busy)"},
+        // Names with spaces run up to the next delimiter; what follows stays.
+        {"/home/al", "failed: /media/al/My Card/Clip 1 (2).mov", "failed: <path>(2).mov"},
+        {"/home/al", "/media/al/CARD/a.mov,b", "<path>,b"},
+        // An apostrophe inside a name is part of it.
+        {"/home/al", "/media/al/CARD/Bob's clip.mov", "<path>"},
+        // A quoted path runs to its closing quote, whatever quotes, brackets or commas it holds.
+        {"/home/al", "open \"/media/al/A 'B' (C), D.mov\" failed", "open \"<path>\" failed"},
+        {"/home/al", "open '/media/al/Bob's clip.mov' failed", "open '<path>' failed"},
+        {"/home/al", "eject “/media/al/CARD”: busy", "eject “<path>”: busy"},
+        {"/home/al", "open \"/media/al/a\\\"b.mov\"", "open \"<path>\""},
+        // Elsewhere nothing changes.
+        {"/home/al", "/usr/share/orvel/x", "/usr/share/orvel/x"},
+        {"/home/al", "word tmp/x and /tmpfile", "word tmp/x and /tmpfile"},
+        {"/home/al", "/opt/data/tmp/secret.mov", "/opt/data<path>"},
+        {"/home/al", "~ alone", "~ alone"},
+        {"/home/al", "~/Videos/a.mov", "<path>"},
+        // Each line on its own.
+        {"/home/al", "/media/al/A\n/media/al/B", "<path>\n<path>"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Redaction::redact(QString::fromUtf8(c.text), QString::fromUtf8(c.home)),
+                  QString::fromUtf8(c.expected))
+            << c.text;
+    }
+}
+
+TEST(Redaction, TheHomeFolderIsShortenedOnlyWhereItEndsAName)
+{
+    EXPECT_EQ(Redaction::shortenHome(QStringLiteral("/home/al/x /home/alice /home/al"), QStringLiteral("/home/al")),
+              QStringLiteral("~/x /home/alice ~"));
+    EXPECT_EQ(Redaction::shortenHome(QStringLiteral("/x/y"), QStringLiteral("/")), QStringLiteral("/x/y"));
+}
+
+} // namespace

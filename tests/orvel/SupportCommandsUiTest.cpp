@@ -1,0 +1,180 @@
+#include "app/BugReporter.h"
+#include "app/CrashReports.h"
+#include "app/SupportPromptStore.h"
+#include "orvel/AppDelegate.h"
+#include "orvel/EntryFixture.h"
+#include "ui/main/MainWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Rig
+{
+    EntryRig entry;
+    MainWindow window;
+    QList<QUrl> opened;
+    QString crashes = entry.path(QStringLiteral("crashes"));
+
+    AppDelegate::Options options(bool atLogin = false)
+    {
+        AppDelegate::Options options{atLogin, [] { return true; }, entry.defaults.get(), QStringLiteral("0.1.0")};
+        options.crashDirectory = crashes;
+        options.openUrl = [this](const QUrl &url) { opened << url; };
+        // No mail program: the report goes out as a mail link, which the test sees.
+        options.mailProgram = entry.path(QStringLiteral("no-mail-program"));
+        return options;
+    }
+};
+
+QString queryItem(const QUrl &url, const char *name)
+{
+    return QUrlQuery(url).queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+}
+
+TEST(SupportCommands, AboutNamesOrvelAndItsVersionWithItsIcon)
+{
+    Rig rig;
+    AppDelegate delegate(*rig.entry.model, rig.window, rig.options());
+    delegate.launch();
+    rig.window.findChild<QAction *>(QStringLiteral("about"))->trigger();
+    QMessageBox *about = delegate.about();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Orvel"));
+    EXPECT_EQ(about->text(), QStringLiteral("Orvel"));
+    EXPECT_EQ(about->informativeText(), QStringLiteral("Version 0.1.0"));
+    EXPECT_FALSE(about->iconPixmap().isNull());
+    about->close();
+}
+
+TEST(SupportCommands, HelpOpensTheSupportMailAndTheTipPageAndHidesUpdatesWithoutAFeed)
+{
+    Rig rig;
+    AppDelegate delegate(*rig.entry.model, rig.window, rig.options());
+    rig.window.findChild<QAction *>(QStringLiteral("contactSupport"))->trigger();
+    rig.window.findChild<QAction *>(QStringLiteral("tipJar"))->trigger();
+    ASSERT_EQ(rig.opened.size(), 2);
+    EXPECT_EQ(queryItem(rig.opened.at(0), "subject"), QStringLiteral("Orvel Support"));
+    EXPECT_TRUE(queryItem(rig.opened.at(0), "body").startsWith(QStringLiteral("\n\n—\nOrvel 0.1.0, ")));
+    EXPECT_EQ(rig.opened.at(1).scheme(), QStringLiteral("https"));
+    EXPECT_FALSE(rig.window.findChild<QAction *>(QStringLiteral("checkForUpdates"))->isVisible());
+}
+
+TEST(SupportCommands, WithAFeedTheUpdateCommandChecksAndIsOffWhileChecking)
+{
+    Rig rig;
+    rig.entry.defaults->setString(QString::fromLatin1(UpdateChecker::feedKey),
+                                  QStringLiteral("https://orvel.app/feed.json"));
+    // The automatic check of the launch is not due: one was made just now.
+    rig.entry.defaults->setObject(QString::fromLatin1(UpdateChecker::lastCheckKey), QDateTime::currentDateTimeUtc());
+    std::function<void(Expected<QByteArray>)> pending;
+    AppDelegate::Options options = rig.options();
+    options.fetchFeed = [&pending](const QUrl &, std::function<void(Expected<QByteArray>)> done) {
+        pending = std::move(done);
+    };
+    AppDelegate delegate(*rig.entry.model, rig.window, std::move(options));
+    delegate.launch();
+    EXPECT_FALSE(pending);
+    QAction *check = rig.window.findChild<QAction *>(QStringLiteral("checkForUpdates"));
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_TRUE(check->isEnabled());
+    check->trigger();
+    EXPECT_FALSE(check->isEnabled());
+    ASSERT_TRUE(pending);
+    pending(QByteArray(R"j({"version":"0.2","page":"https://orvel.app/get"})j"));
+    EXPECT_TRUE(check->isEnabled());
+    QMessageBox *result = rig.window.findChild<QMessageBox *>(QStringLiteral("updateResult"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), QStringLiteral("Orvel 0.2 is available. You have 0.1.0."));
+    auto *page = qobject_cast<QPushButton *>(result->defaultButton());
+    ASSERT_NE(page, nullptr);
+    page->click();
+    ASSERT_EQ(rig.opened.size(), 1);
+    EXPECT_EQ(rig.opened.first(), QUrl(QStringLiteral("https://orvel.app/get")));
+}
+
+// Crashes a real process that leaves its report in `folder`.
+void crashInto(const QString &folder)
+{
+    QProcess child;
+    child.start(QStringLiteral(ORVEL_CRASH_CHILD), {folder, QStringLiteral("segv")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+}
+
+TEST(SupportCommands, ACrashIsOfferedAtTheNextStartOnceAndSentWithItsReport)
+{
+    Rig rig;
+    crashInto(rig.crashes); // before Orvel ever looked: never offered
+    {
+        AppDelegate delegate(*rig.entry.model, rig.window, rig.options());
+        delegate.launch();
+        EXPECT_TRUE(delegate.crashOfferScheduled());
+        delegate.offerCrashReportOrSupport();
+        EXPECT_EQ(delegate.crashOffer(), nullptr);
+    }
+    crashInto(rig.crashes);
+    {
+        AppDelegate delegate(*rig.entry.model, rig.window, rig.options());
+        delegate.launch();
+        // The offer comes by itself, a moment after the launch.
+        ASSERT_TRUE(QTest::qWaitFor([&delegate] { return delegate.crashOffer() != nullptr; }, 10000));
+        QMessageBox *offer = delegate.crashOffer();
+        EXPECT_EQ(offer->text(), QStringLiteral("Orvel quit unexpectedly last time. Send a crash report?"));
+        EXPECT_EQ(offer->parentWidget(), &rig.window);
+        QSignalSpy handed(&delegate.bugReporter(), &BugReporter::handedOver);
+        offer->findChild<QPushButton *>(QStringLiteral("sendReport"))->click();
+        ASSERT_TRUE(handed.wait(10000));
+        ASSERT_EQ(rig.opened.size(), 1);
+        const QString body = queryItem(rig.opened.first(), "body");
+        EXPECT_TRUE(body.startsWith(QStringLiteral("What happened?\n(Orvel quit unexpectedly.")));
+        EXPECT_TRUE(body.contains(QStringLiteral("\nCrash: Orvel-"))) << qPrintable(body);
+        EXPECT_TRUE(body.contains(QStringLiteral(".crash\n")));
+    }
+    {
+        // Answered once: not offered again.
+        AppDelegate delegate(*rig.entry.model, rig.window, rig.options());
+        delegate.launch();
+        delegate.offerCrashReportOrSupport();
+        EXPECT_EQ(delegate.crashOffer(), nullptr);
+    }
+}
+
+TEST(SupportCommands, ALoginLaunchMakesNoCrashOffer)
+{
+    Rig rig;
+    AppDelegate delegate(*rig.entry.model, rig.window, rig.options(true));
+    delegate.launch();
+    EXPECT_FALSE(delegate.crashOfferScheduled());
+}
+
+TEST(SupportCommands, WithoutACrashADueSupportCardIsShownOverTheWindow)
+{
+    Rig rig;
+    SupportPromptStore &store = rig.entry.model->supportPrompt();
+    SupportPromptState state = store.state();
+    state.firstLaunch = QDateTime::currentDateTimeUtc().addDays(-30);
+    state.successfulOffloads = 5;
+    store.setState(state);
+    AppDelegate delegate(*rig.entry.model, rig.window, rig.options());
+    delegate.launch();
+    delegate.offerCrashReportOrSupport();
+    EXPECT_TRUE(store.isShowing());
+    ASSERT_NE(delegate.supportPrompt(), nullptr);
+    EXPECT_TRUE(delegate.supportPrompt()->isVisible());
+    QTest::keyClick(delegate.supportPrompt()->card(), Qt::Key_Escape);
+    EXPECT_FALSE(store.isShowing());
+}
+
+} // namespace
