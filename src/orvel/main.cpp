@@ -1,13 +1,17 @@
+#include "app/AppMainWindowModel.h"
 #include "app/MakeModel.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/DesktopIntegration.h"
 #include "orvel/OrvelApp.h"
 #include "orvel/SingleInstance.h"
 #include "orvel/TerminationSignals.h"
+#include "platform/AppearancePortal.h"
 #include "platform/Log.h"
+#include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/prompt/ImportPromptPanels.h"
 #include "ui/shell/AppResources.h"
+#include "ui/theme/ThemeEnvironment.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -67,9 +71,19 @@ int main(int argc, char *argv[])
     QObject::connect(&application, &QCoreApplication::aboutToQuit, model.get(),
                      [&model] { model->shutDown(QDeadlineTimer(quitWaitMsecs)); });
 
-    MainWindow window;
     int status = 0;
     {
+        // The theme follows the user's choice and the desktop's appearance; it goes before the model does.
+        AppearancePortal portal;
+        ThemeEnvironment theme;
+        theme.follow(&model->settings());
+        theme.follow(&portal);
+        theme.applyToApplication();
+        portal.read();
+
+        AppMainWindowModel windowModel(*model);
+        MainWindow window;
+        window.setContent(new ContentView(windowModel));
         AppDelegate delegate(*model, window,
                              {orvel.launchedAtLogin(), {}, &orvel.defaults(), application.applicationVersion()});
         QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::reopen);
