@@ -181,7 +181,7 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             FormatStatusLine::paint(*painter,
                                     QRectF(text.left(), y + statusGap, rect.right() - paddingX / 2 - text.left(),
                                            size.height()),
-                                    status, theme, m_spin());
+                                    status, theme, m_spin(), look.badgeGlow);
         const QRectF button = actionsRect(item);
         const QRectF circle(button.center() - QPointF(actionsSize / 2.0, actionsSize / 2.0),
                             QSizeF(actionsSize, actionsSize));

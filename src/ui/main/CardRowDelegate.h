@@ -21,6 +21,7 @@ public:
     {
         qreal appear = 1;
         qreal glow = 0;
+        qreal badgeGlow = 0; // the "Ready to format" badge's glow, on the row that carries it
     };
 
     // `theme`, `spin` and `look` are read at each paint: the current theme, the spinner's turn (0 to 1) and the

@@ -32,7 +32,8 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
               return m_spinClock.isValid() ? qreal(m_spinClock.elapsed() % spinMsecs) / spinMsecs : 0;
           },
           [this](const QString &path) { return look(path); }, this)),
-      m_theme(this, [this] { m_list->viewport()->update(); })
+      m_theme(this, [this] { m_list->viewport()->update(); }),
+      m_badgeGlow(m_theme, [this] { m_list->viewport()->update(); })
 {
     setObjectName(QStringLiteral("cardStage"));
     auto *layout = new QVBoxLayout(this);
@@ -85,8 +86,18 @@ void CardStageView::refresh()
     m_stack->setCurrentWidget(empty ? static_cast<QWidget *>(m_prompt) : m_list);
 
     const CardStage::FormatStatus status = CardStage::formatStatus(m_model.formatState(), m_model.formatReadiness());
+    const auto badgeOwner = [this]() -> std::optional<QString> {
+        const int row = m_rows->actionsRow();
+        if (row < 0 || m_rows->formatStatus().kind != CardStage::FormatStatus::ready)
+            return std::nullopt;
+        return m_rows->row(row).card.url;
+    };
+    const std::optional<QString> badgeBefore = badgeOwner();
     m_rows->setRows(CardStage::rows(m_model), status);
     followRows();
+    // A badge that has just appeared, or appeared on another card, plays its entrance.
+    if (const std::optional<QString> badgeNow = badgeOwner(); badgeNow && badgeNow != badgeBefore)
+        m_badgeGlow.appear();
     // While an offload runs no row takes a click or opens a menu.
     m_list->setEnabled(!m_model.isBusy());
 
@@ -127,7 +138,7 @@ CardRowDelegate::Look CardStageView::look(const QString &path) const
     const auto found = m_motion.find(path);
     if (found == m_motion.end())
         return {};
-    return {found->second->appear.value(), found->second->glow.value()};
+    return {found->second->appear.value(), found->second->glow.value(), m_badgeGlow.value()};
 }
 
 QRect CardStageView::actionsButtonRect() const

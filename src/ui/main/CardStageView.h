@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/BadgeGlow.h"
 #include "ui/main/CardRowDelegate.h"
 #include "ui/theme/MotionValue.h"
 #include "ui/theme/ThemeWatcher.h"
@@ -45,6 +46,8 @@ public:
     QRect actionsButtonRect() const;
     // The entrance of the row of a card path, as drawn now.
     CardRowDelegate::Look look(const QString &path) const;
+    // The strength of the "Ready to format" badge's glow, as drawn now.
+    double badgeGlow() const { return m_badgeGlow.value(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,4 +79,5 @@ private:
     std::map<QString, std::unique_ptr<RowMotion>> m_motion; // by card path
     // Last: it may call back into the view as soon as it exists.
     ThemeWatcher m_theme;
+    BadgeGlow m_badgeGlow; // animates through the theme watcher
 };

@@ -19,6 +19,8 @@ constexpr qreal gap = 4;
 constexpr qreal badgeInsetX = 7;
 constexpr qreal badgeInsetY = 2;
 constexpr int spinMsecs = 1000;
+// Room left of the badge for its glow.
+constexpr qreal glowSpread = 6;
 
 QFont fontFor(const CardStage::FormatStatus &status)
 {
@@ -46,7 +48,7 @@ void paintSpinner(QPainter &painter, const QRectF &box, const QColor &color, qre
 } // namespace
 
 FormatStatusLine::FormatStatusLine(MainWindowModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_theme(this)
+    : QWidget(parent), m_model(model), m_theme(this), m_glow(m_theme, [this] { update(); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_spinTimer.setInterval(33);
@@ -58,7 +60,11 @@ FormatStatusLine::FormatStatusLine(MainWindowModel &model, QWidget *parent)
 void FormatStatusLine::refresh()
 {
     const CardStage::FormatStatus status = CardStage::formatStatus(m_model.formatState(), m_model.formatReadiness());
+    const bool badgeAppears =
+        status.kind == CardStage::FormatStatus::ready && m_status.kind != CardStage::FormatStatus::ready;
     m_status = status;
+    if (badgeAppears)
+        m_glow.appear();
     setToolTip(help(status));
     setAccessibleName(status.text);
     setVisible(status.kind != CardStage::FormatStatus::none);
@@ -100,7 +106,7 @@ QSize FormatStatusLine::sizeFor(const CardStage::FormatStatus &status)
 }
 
 void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardStage::FormatStatus &status,
-                             const ResolvedTheme &theme, qreal spin)
+                             const ResolvedTheme &theme, qreal spin, qreal glow)
 {
     using Kind = CardStage::FormatStatus::Kind;
     if (status.kind == Kind::none)
@@ -116,6 +122,16 @@ void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardSt
         ink = green;
 
     if (status.kind == Kind::ready) {
+        // The glow: the capsule again, spread by a few soft rings that fade outwards.
+        for (int ring = 3; ring >= 0 && glow > 0; --ring) {
+            const qreal spread = ring * 2.0;
+            const QRectF halo = box.adjusted(-spread, -spread, spread, spread);
+            QPainterPath soft;
+            soft.addRoundedRect(halo, halo.height() / 2, halo.height() / 2);
+            QColor shine = green;
+            shine.setAlphaF(std::clamp(glow, 0.0, 1.0) * 0.35 / (ring + 1));
+            painter.fillPath(soft, shine);
+        }
         QPainterPath capsule;
         capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
         QColor fill = green;
@@ -147,12 +163,14 @@ void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardSt
 
 QSize FormatStatusLine::sizeHint() const
 {
-    return sizeFor(m_status);
+    if (m_status.kind == CardStage::FormatStatus::none)
+        return {0, 0};
+    return sizeFor(m_status) + QSize(int(2 * glowSpread), int(glowSpread));
 }
 
 void FormatStatusLine::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const qreal spin = m_spinClock.isValid() ? qreal(m_spinClock.elapsed() % spinMsecs) / spinMsecs : 0;
-    paint(painter, rect(), m_status, m_theme.theme(), spin);
+    paint(painter, QRectF(rect()).adjusted(glowSpread, 0, 0, 0), m_status, m_theme.theme(), spin, m_glow.value());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CardStage.h"
+#include "ui/main/BadgeGlow.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QElapsedTimer>
@@ -20,11 +21,13 @@ public:
     explicit FormatStatusLine(MainWindowModel &model, QWidget *parent = nullptr);
 
     CardStage::FormatStatus status() const { return m_status; }
+    double badgeGlow() const { return m_glow.value(); }
 
-    // The line's natural size, and the line drawn at the left of `rect`. `spin` turns the spinner (0 to 1).
+    // The line's natural size, and the line drawn at the left of `rect`. `spin` turns the spinner (0 to 1); `glow` is
+    // the strength of the badge's glow (0 to 1).
     static QSize sizeFor(const CardStage::FormatStatus &status);
     static void paint(QPainter &painter, const QRectF &rect, const CardStage::FormatStatus &status,
-                      const ResolvedTheme &theme, qreal spin);
+                      const ResolvedTheme &theme, qreal spin, qreal glow);
     static QString badgeHelp();
     // The tooltip of the line: the badge's explanation, else none.
     static QString help(const CardStage::FormatStatus &status);
@@ -43,4 +46,5 @@ private:
     CardStage::FormatStatus m_status;
     QTimer m_spinTimer;
     QElapsedTimer m_spinClock;
+    BadgeGlow m_glow;
 };

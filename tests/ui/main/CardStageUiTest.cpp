@@ -2,6 +2,7 @@
 #include "ui/main/CardStageView.h"
 #include "ui/main/InsertCardPrompt.h"
 #include "ui/theme/StagePanel.h"
+#include "ui/theme/ThemeTestSupport.h"
 
 #include "FakeMainWindowModel.h"
 
@@ -197,4 +198,46 @@ TEST_F(CardStageUi, AHostileLabelIsShownAsTyped)
     // Drawing it must not stumble over the markup or the line break.
     const QImage image = view.grab().toImage();
     EXPECT_FALSE(image.isNull());
+}
+
+TEST(CardStageMotion, ARowGrowsInAndItsGlowFadesUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FakeMainWindowModel model;
+        CardStageView view(model);
+        theme.show(view, QSize(230, 500));
+
+        const CardVolume a = card(QStringLiteral("A"));
+        FormatReadiness ready;
+        ready.fileCount = 3;
+        model.selectMounted(a, {0, std::nullopt, 0});
+        model.readiness = ready;
+        model.publish();
+        if (reduced) {
+            EXPECT_EQ(view.look(a.url).appear, 1);
+            EXPECT_EQ(view.look(a.url).glow, 0);
+            EXPECT_EQ(view.badgeGlow(), BadgeGlow::resting);
+            continue;
+        }
+        EXPECT_EQ(view.look(a.url).appear, 0);
+        EXPECT_EQ(view.look(a.url).glow, 1);
+        EXPECT_EQ(view.badgeGlow(), 0);
+        theme.run(0.3);
+        EXPECT_GT(view.look(a.url).appear, 0.5);
+        EXPECT_EQ(view.look(a.url).glow, 1); // the glow holds a moment
+        theme.run(0.3);
+        EXPECT_NEAR(view.badgeGlow(), 1, 0.05);
+        theme.run(2.5);
+        EXPECT_NEAR(view.look(a.url).appear, 1, 0.01);
+        EXPECT_EQ(view.look(a.url).glow, 0);
+        EXPECT_NEAR(view.badgeGlow(), BadgeGlow::resting, 0.01);
+
+        // The same row stays; the badge does not play again while it stays.
+        model.publish();
+        EXPECT_NEAR(view.badgeGlow(), BadgeGlow::resting, 0.01);
+        EXPECT_NEAR(view.look(a.url).appear, 1, 0.01);
+    }
 }
