@@ -85,6 +85,18 @@ int CardRowDelegate::subtitleHeight(const QString &subtitle, int width) const
     return int(wrapped(subtitle, font, std::max(width, 1), subtitleLines).size()) * QFontMetrics(font).lineSpacing();
 }
 
+QRect CardRowDelegate::statusRect(const QRect &itemRect, int row) const
+{
+    const CardStage::Row &shown = m_model.row(row);
+    const QSize size = FormatStatusLine::sizeFor(m_model.formatStatus());
+    if (!shown.carriesActions() || size.isEmpty())
+        return {};
+    const QRect text = textRect(itemRect, true);
+    const int top = text.top() + QFontMetrics(TextStyles::body(QFont::DemiBold)).height() + lineGap
+                    + subtitleHeight(shown.subtitle, text.width()) + statusGap;
+    return QRect(text.left(), top, std::min(size.width(), shapeRect(itemRect).right() - text.left()), size.height());
+}
+
 QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const CardStage::Row &row = m_model.row(index.row());

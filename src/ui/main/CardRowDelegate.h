@@ -33,6 +33,8 @@ public:
     // The rounded shape of a row within the item's rectangle, and the actions button's place in it.
     static QRect shapeRect(const QRect &itemRect);
     static QRect actionsRect(const QRect &itemRect);
+    // Where the format status line of the row at `row` is drawn within its item's rectangle; empty when it has none.
+    QRect statusRect(const QRect &itemRect, int row) const;
 
     static constexpr int cornerRadius = 9;
     static constexpr int paddingX = 10;

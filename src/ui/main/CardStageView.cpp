@@ -5,6 +5,7 @@
 #include "ui/main/CardActions.h"
 #include "ui/main/CardListModel.h"
 #include "ui/main/CardRowDelegate.h"
+#include "ui/main/FormatStatusLine.h"
 #include "ui/main/InsertCardPrompt.h"
 #include "ui/theme/StagePanel.h"
 
@@ -141,6 +142,16 @@ CardRowDelegate::Look CardStageView::look(const QString &path) const
     return {found->second->appear.value(), found->second->glow.value(), m_badgeGlow.value()};
 }
 
+QString CardStageView::helpAt(const QPoint &point) const
+{
+    if (actionsButtonRect().contains(point))
+        return QStringLiteral("Card actions");
+    const int row = m_rows->actionsRow();
+    if (row >= 0 && m_delegate->statusRect(m_list->visualRect(m_rows->index(row)), row).contains(point))
+        return FormatStatusLine::help(m_rows->formatStatus());
+    return {};
+}
+
 QRect CardStageView::actionsButtonRect() const
 {
     const int row = m_rows->actionsRow();
@@ -196,10 +207,10 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         case QEvent::ToolTip: {
-            // The actions button explains itself; rows give their own tooltip through the model.
+            // The actions button and the badge explain themselves; rows give their own tooltip through the model.
             const auto *help = static_cast<QHelpEvent *>(event);
-            if (actionsButtonRect().contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), QStringLiteral("Card actions"), m_list->viewport());
+            if (const QString text = helpAt(help->pos()); !text.isEmpty()) {
+                QToolTip::showText(help->globalPos(), text, m_list->viewport());
                 return true;
             }
             return false;

@@ -44,6 +44,8 @@ public:
     // card. Owned by the caller.
     QMenu *menuAt(const QPoint &point);
     QRect actionsButtonRect() const;
+    // The tooltip of the actions button or of the ready badge under `point`; empty elsewhere.
+    QString helpAt(const QPoint &point) const;
     // The entrance of the row of a card path, as drawn now.
     CardRowDelegate::Look look(const QString &path) const;
     // The strength of the "Ready to format" badge's glow, as drawn now.

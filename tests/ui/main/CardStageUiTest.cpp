@@ -181,7 +181,13 @@ TEST_F(CardStageUi, TheSelectedRowGrowsByItsFormatStatusLine)
     model.publish();
     QCoreApplication::processEvents();
     EXPECT_EQ(view.rows()->formatStatus().kind, CardStage::FormatStatus::ready);
-    EXPECT_GT(view.list()->visualRect(view.rows()->index(0)).height(), plain);
+    const QRect row = view.list()->visualRect(view.rows()->index(0));
+    EXPECT_GT(row.height(), plain);
+    // The badge explains itself; so does the actions button.
+    const QPoint badge(row.left() + 60, row.bottom() - 14);
+    EXPECT_EQ(view.helpAt(badge), QStringLiteral("Every file on this card has a verified copy at the destination."));
+    EXPECT_EQ(view.helpAt(view.actionsButtonRect().center()), QStringLiteral("Card actions"));
+    EXPECT_TRUE(view.helpAt(QPoint(row.left() + 60, row.top() + 12)).isEmpty()); // the name
 }
 
 TEST_F(CardStageUi, AHostileLabelIsShownAsTyped)
