@@ -25,7 +25,8 @@ constexpr int spinMsecs = 1000;
 } // namespace
 
 CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_panel(new StagePanel(1, QStringLiteral("Card"), StageState::active, this)), m_stack(new QStackedWidget),
+    : QWidget(parent), m_model(model),
+      m_panel(new StagePanel(1, QStringLiteral("Card"), StageState::active, this)), m_stack(new QStackedWidget),
       m_prompt(new InsertCardPrompt), m_list(new QListView), m_rows(new CardListModel(this)),
       m_delegate(new CardRowDelegate(
           *m_rows, [this]() -> const ResolvedTheme & { return m_theme.theme(); },

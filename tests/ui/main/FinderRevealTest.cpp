@@ -1,5 +1,10 @@
 #include "ui/main/FinderReveal.h"
 
+#include "platform/FakeFileManager.h"
+#include "volumes/PrivateSessionBus.h"
+
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,4 +80,34 @@ TEST(FinderReveal, MountContainersIncludeTheUsersOwn)
     EXPECT_TRUE(found.contains(QStringLiteral("/media")));
     EXPECT_TRUE(found.contains(QStringLiteral("/mnt")));
     EXPECT_EQ(found.size(), 4);
+}
+
+// The decision reaches the desktop's file manager: one copy selected in its folder, several copies as their folder.
+TEST(FinderReveal, TheFileManagerIsAskedOverDBus)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection client = bus.connect(QStringLiteral("orvel-reveal"));
+    QDBusConnection service = bus.connect(QStringLiteral("orvel-files"));
+    FakeFileManager files;
+    ASSERT_TRUE(files.registerOn(service));
+
+    FinderReveal::show(targetOf({QStringLiteral("/srv/Footage/Day 1/A#1.mov")}, std::nullopt), client);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files.calls.size() == 1; }, 5000));
+    EXPECT_EQ(files.calls[0].method, QStringLiteral("ShowItems"));
+    EXPECT_EQ(files.calls[0].uris, QStringList{QStringLiteral("file:///srv/Footage/Day%201/A%231.mov")});
+
+    FinderReveal::show(targetOf({QStringLiteral("/srv/Footage/MP4/a.mp4"), QStringLiteral("/srv/Footage/JPG/b.jpg")},
+                                QStringLiteral("/srv")),
+                       client);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files.calls.size() == 2; }, 5000));
+    EXPECT_EQ(files.calls[1].method, QStringLiteral("ShowFolders"));
+    EXPECT_EQ(files.calls[1].uris, QStringList{QStringLiteral("file:///srv/Footage")});
+
+    // Nothing to show: nothing is asked, so the next request is the next call.
+    FinderReveal::show(std::nullopt, client);
+    FinderReveal::show(targetOf({QStringLiteral("/srv/x.mov")}, std::nullopt), client);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files.calls.size() >= 3; }, 5000));
+    EXPECT_EQ(files.calls.size(), 3);
+    EXPECT_EQ(files.calls[2].uris, QStringList{QStringLiteral("file:///srv/x.mov")});
 }
