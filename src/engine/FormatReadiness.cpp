@@ -33,6 +33,7 @@ FormatReadiness::FormatReadiness(const CardInventory &inventory, const ShortClip
     }
     fileCount = inventory.newClips.size() + inventory.offloaded.size() + inventory.missing.size();
     totalBytes = bytes(inventory.newClips) + bytes(inventory.offloaded) + bytes(inventory.missing);
+    verifiedBytes = bytes(inventory.offloaded);
     notOffloaded = inventory.newClips.size() - shortFiles;
     missingCopies = inventory.missing.size();
     copiesFolder = inventory.copiesFolder;

@@ -15,6 +15,7 @@ struct FormatReadiness
 {
     qint64 fileCount = 0;         // new, offloaded and missing files together
     qint64 totalBytes = 0;        // their sizes summed
+    qint64 verifiedBytes = 0;     // the sizes of the files that have a verified copy
     qint64 notOffloaded = 0;      // new files the short-clip rule does not leave on the card
     qint64 missingCopies = 0;     // files whose recorded copy is gone from the destination
     std::optional<QString> copiesFolder;

@@ -1,3 +1,4 @@
+#include "app/AppMainWindowModel.h"
 #include "app/MakeModel.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/DesktopIntegration.h"
@@ -5,10 +6,13 @@
 #include "orvel/OrvelApp.h"
 #include "orvel/SingleInstance.h"
 #include "orvel/TerminationSignals.h"
+#include "platform/AppearancePortal.h"
 #include "platform/Log.h"
+#include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/prompt/ImportPromptPanels.h"
 #include "ui/shell/AppResources.h"
+#include "ui/theme/ThemeEnvironment.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -68,10 +72,20 @@ int main(int argc, char *argv[])
     QObject::connect(&application, &QCoreApplication::aboutToQuit, model.get(),
                      [&model] { model->shutDown(QDeadlineTimer(quitWaitMsecs)); });
 
-    MainWindow window;
     FeedFetcher feeds;
     int status = 0;
     {
+        // The theme follows the user's choice and the desktop's appearance; it goes before the model does.
+        AppearancePortal portal;
+        ThemeEnvironment theme;
+        theme.follow(&model->settings());
+        theme.follow(&portal);
+        theme.applyToApplication();
+        portal.read();
+
+        AppMainWindowModel windowModel(*model);
+        MainWindow window;
+        window.setContent(new ContentView(windowModel));
         AppDelegate::Options options{orvel.launchedAtLogin(), {}, &orvel.defaults(), application.applicationVersion()};
         options.logSink = &orvel.logSink();
         options.crashDirectory = OrvelApp::crashDirectory();

@@ -80,6 +80,8 @@ TEST(FormatReadiness, CountsAndThePendingLine)
     }
 }
 
+// The verified bytes are those of the offloaded files alone: the erase question names them, and a skipped short clip
+// or a missing copy was never verified.
 TEST(FormatReadiness, TotalsComeFromEveryListedFile)
 {
     CardInventory inventory{.newClips = {clip("A.MP4", 10)},
@@ -92,6 +94,7 @@ TEST(FormatReadiness, TotalsComeFromEveryListedFile)
     FormatReadiness expected;
     expected.fileCount = 3;
     expected.totalBytes = 3210;
+    expected.verifiedBytes = 200;
     expected.notOffloaded = 1;
     expected.missingCopies = 1;
     expected.copiesFolder = QStringLiteral("/backup/2024");

@@ -3,6 +3,9 @@
 #include "app/ByteCount.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace FormatAlert {
 
@@ -30,7 +33,8 @@ AlertText text(const QString &cardName, const FormatReadiness &readiness)
         message = verified == 1 ? QStringLiteral("The 1 file") : QStringLiteral("All %1 files").arg(verified);
     else
         message = verified == 1 ? QStringLiteral("The 1 other file") : QStringLiteral("The other %1 files").arg(verified);
-    message += QStringLiteral(" (") + ByteCount::fileStyle(readiness.totalBytes)
+    // The size of what was verified, not of the whole card: skipped short clips are on the card but were never copied.
+    message += QStringLiteral(" (") + ByteCount::fileStyle(readiness.verifiedBytes)
                + QStringLiteral(") on this card were copied and verified");
     if (readiness.copiesFolder)
         message += QStringLiteral(" to ") + abbreviatingHome(*readiness.copiesFolder, QDir::homePath());
@@ -62,6 +66,30 @@ QString formatTitle(const FormatReadiness &readiness)
     const qint64 clips = readiness.shortSkippedClips;
     return clips == 1 ? QStringLiteral("Format and Discard 1 Short Clip")
                       : QStringLiteral("Format and Discard %1 Short Clips").arg(clips);
+}
+
+Question make(const QString &cardName, const FormatReadiness &readiness, QWidget *parent)
+{
+    const AlertText words = text(cardName, readiness);
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Critical);
+    box->setWindowTitle(QStringLiteral("Orvel"));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(words.title);
+    box->setInformativeText(words.message);
+    // The informative label guesses rich text whatever the box's format says.
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (label->objectName() == QStringLiteral("qt_msgbox_label")
+            || label->objectName() == QStringLiteral("qt_msgbox_informativelabel"))
+            label->setTextFormat(Qt::PlainText);
+    }
+    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton *format = box->addButton(formatTitle(readiness), QMessageBox::DestructiveRole);
+    format->setAutoDefault(false);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    return {box, format};
 }
 
 } // namespace FormatAlert

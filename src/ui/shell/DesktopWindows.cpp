@@ -38,17 +38,10 @@ DesktopWindows::Question DesktopWindows::makeQuestion(const Confirmation &confir
     Question question;
     switch (confirmation.kind) {
     case Confirmation::format: {
-        const FormatReadiness readiness = confirmation.readiness.value_or(FormatReadiness{});
-        const AlertText text = FormatAlert::text(confirmation.cardName, readiness);
-        question.box = PlainMessageBox::create(QMessageBox::Critical, text.title, text.message, parent);
-        QPushButton *cancel = question.box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        QPushButton *format =
-            question.box->addButton(FormatAlert::formatTitle(readiness), QMessageBox::DestructiveRole);
-        // Enter and Escape both cancel; erasing takes a click.
-        format->setAutoDefault(false);
-        question.box->setDefaultButton(cancel);
-        question.box->setEscapeButton(cancel);
-        question.confirmButton = format;
+        const FormatAlert::Question format =
+            FormatAlert::make(confirmation.cardName, confirmation.readiness.value_or(FormatReadiness{}), parent);
+        question.box = format.box;
+        question.confirmButton = format.formatButton;
         break;
     }
     case Confirmation::reoffloadEverything: {

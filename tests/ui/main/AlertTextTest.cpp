@@ -15,6 +15,7 @@ FormatReadiness readiness(qint64 files, qint64 bytes)
     FormatReadiness r;
     r.fileCount = files;
     r.totalBytes = bytes;
+    r.verifiedBytes = bytes;
     return r;
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/CardCapacities.h"
+#include "app/MainWindowModel.h"
+
+class AppModel;
+
+// The main window's view of the application model: every value read from it, every request passed to it, and the
+// cards' capacities read in the background.
+class AppMainWindowModel : public MainWindowModel
+{
+    Q_OBJECT
+
+public:
+    explicit AppMainWindowModel(AppModel &model, QObject *parent = nullptr);
+
+    QList<CardVolume> cards() const override;
+    std::optional<CardVolume> selectedCard() const override;
+    std::optional<QString> selectedCardID() const override;
+    bool isScanning() const override;
+    std::optional<SessionFacts> session() const override;
+    bool isBusy() const override;
+    bool hasDestination() const override;
+    bool showingRecent() const override;
+    AppModel::FormatState formatState() const override;
+    std::optional<FormatReadiness> formatReadiness() const override;
+    bool canFormatSelectedCard() const override;
+    qsizetype selectedCardHistoryCount() const override;
+    bool isEjecting() const override;
+    std::optional<qint64> capacity(const CardVolume &card) const override;
+
+    void select(const CardVolume &card) override;
+    void confirmFormatSelectedCard() override;
+    void confirmForgetSelectedCardHistory() override;
+    void ejectCard(const CardVolume &card) override;
+    void setShowingRecent(bool showing) override;
+
+private:
+    AppModel &m_model;
+    // Asked from const readers; reading starts a background read and is otherwise a lookup.
+    mutable CardCapacities m_capacities;
+};

@@ -1,0 +1,85 @@
+#include "app/CardCapacities.h"
+
+#include "engine/VolumeInfo.h"
+
+#include <QFile>
+#include <QFuture>
+#include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Reads still running at the end are waited for this long at most.
+constexpr int shutdownWaitMsecs = 1000;
+
+bool isMountPoint(const QString &path)
+{
+    struct stat self{};
+    struct stat parent{};
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::stat(encoded.constData(), &self) != 0 || ::stat(QByteArray(encoded + "/..").constData(), &parent) != 0)
+        return false;
+    return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
+} // namespace
+
+CardCapacities::CardCapacities(QObject *parent) : QObject(parent), m_pool(new QThreadPool)
+{
+    m_pool->setMaxThreadCount(2);
+}
+
+CardCapacities::~CardCapacities()
+{
+    m_pool->clear();
+    if (m_pool->waitForDone(shutdownWaitMsecs))
+        delete m_pool;
+    // Otherwise a read hangs in a dead file system: the pool stays behind rather than block quitting.
+}
+
+QString CardCapacities::key(const CardVolume &card)
+{
+    return card.url + u'\n' + card.name + u'\n' + card.uuid.value_or(QStringLiteral("-"));
+}
+
+std::optional<qint64> CardCapacities::capacity(const CardVolume &card)
+{
+    const QString k = key(card);
+    const auto found = m_entries.constFind(k);
+    if (found != m_entries.cend())
+        return *found;
+    m_entries.insert(k, std::nullopt);
+    const QString path = card.url;
+    (void)QtConcurrent::run(m_pool, [path] { return read(path); })
+        .then(this, [this, k](std::optional<qint64> bytes) {
+            const auto entry = m_entries.find(k);
+            if (entry == m_entries.end())
+                return; // forgotten meanwhile
+            *entry = bytes;
+            Q_EMIT changed();
+        });
+    return std::nullopt;
+}
+
+void CardCapacities::retain(const QList<CardVolume> &cards)
+{
+    QSet<QString> keep;
+    for (const CardVolume &card : cards)
+        keep.insert(key(card));
+    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+        if (keep.contains(entry.key()))
+            ++entry;
+        else
+            entry = m_entries.erase(entry);
+    }
+}
+
+std::optional<qint64> CardCapacities::read(const QString &mountPoint)
+{
+    if (!isMountPoint(mountPoint))
+        return std::nullopt;
+    return VolumeInfo::totalBytes(mountPoint);
+}

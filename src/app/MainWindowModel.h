@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/AppModel.h"
+#include "engine/FormatReadiness.h"
+#include "scanning/CardVolume.h"
+
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+// What the main window's frame and its card stage read of the application and ask of it. The window never decides
+// anything itself: it shows these values and passes the user's requests on, and the model answers by `changed`.
+// Main thread only.
+class MainWindowModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The selected card's offload session, as far as the card stage shows it.
+    struct SessionFacts
+    {
+        qint64 newFiles = 0;             // files an offload would copy now
+        std::optional<qint64> copied;    // files the finished offload copied; absent before it finished
+        qint64 ignoredItems = 0;         // items the scan set aside
+
+        friend bool operator==(const SessionFacts &, const SessionFacts &) = default;
+    };
+
+    // The mounted cards and drives, in the watcher's order.
+    virtual QList<CardVolume> cards() const = 0;
+    virtual std::optional<CardVolume> selectedCard() const = 0;
+    virtual std::optional<QString> selectedCardID() const = 0;
+    virtual bool isScanning() const = 0;
+    virtual std::optional<SessionFacts> session() const = 0;
+    // An offload runs.
+    virtual bool isBusy() const = 0;
+    virtual bool hasDestination() const = 0;
+    virtual bool showingRecent() const = 0;
+
+    virtual AppModel::FormatState formatState() const = 0;
+    virtual std::optional<FormatReadiness> formatReadiness() const = 0;
+    virtual bool canFormatSelectedCard() const = 0;
+    virtual qsizetype selectedCardHistoryCount() const = 0;
+    virtual bool isEjecting() const = 0;
+    // The card's capacity as last read; absent until a read has answered, or when it cannot be read. Never touches
+    // the file system on the caller's thread.
+    virtual std::optional<qint64> capacity(const CardVolume &card) const = 0;
+
+    // Selects the card, scanning it again when it already is the selected one.
+    virtual void select(const CardVolume &card) = 0;
+    virtual void confirmFormatSelectedCard() = 0;
+    virtual void confirmForgetSelectedCardHistory() = 0;
+    virtual void ejectCard(const CardVolume &card) = 0;
+    virtual void setShowingRecent(bool showing) = 0;
+
+Q_SIGNALS:
+    // Any of the values above may have changed.
+    void changed();
+};

@@ -1,0 +1,209 @@
+#include "ui/main/CardRowDelegate.h"
+
+#include "ui/main/CardListModel.h"
+#include "ui/main/FormatStatusLine.h"
+#include "ui/theme/ResolvedTheme.h"
+#include "ui/theme/Symbol.h"
+#include "ui/theme/SystemColors.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/theme/TextStyles.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int lineGap = 2;
+constexpr int statusGap = 2;
+constexpr int subtitleLines = 2;
+
+// At most `lines` lines of `text` wrapped to `width`, the last one elided when more would follow.
+QStringList wrapped(const QString &text, const QFont &font, int width, int lines)
+{
+    QStringList result;
+    QString flat = text;
+    flat.replace(u'\n', u' ');
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (result.size() == lines - 1) {
+            const QString rest = flat.mid(line.textStart());
+            result.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        result.append(flat.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return result;
+}
+
+} // namespace
+
+CardRowDelegate::CardRowDelegate(const CardListModel &model, std::function<const ResolvedTheme &()> theme,
+                                 std::function<qreal()> spin, std::function<Look(const QString &)> look,
+                                 QObject *parent)
+    : QStyledItemDelegate(parent), m_model(model), m_theme(std::move(theme)), m_spin(std::move(spin)),
+      m_look(std::move(look))
+{
+}
+
+QRect CardRowDelegate::shapeRect(const QRect &itemRect)
+{
+    return itemRect.adjusted(0, rowGap, 0, -rowGap);
+}
+
+QRect CardRowDelegate::actionsRect(const QRect &itemRect)
+{
+    const QRect row = shapeRect(itemRect);
+    const int side = actionsSize + 4;
+    return QRect(row.right() - actionsTrailing - side + 3, row.center().y() - side / 2, side, side);
+}
+
+QRect CardRowDelegate::textRect(const QRect &itemRect, bool withActions) const
+{
+    QRect r = shapeRect(itemRect).adjusted(paddingX + symbolColumn + paddingX, paddingY, -paddingX, -paddingY);
+    if (withActions)
+        r.setRight(actionsRect(itemRect).left() - 4);
+    return r;
+}
+
+int CardRowDelegate::subtitleHeight(const QString &subtitle, int width) const
+{
+    const QFont font = TextStyles::caption();
+    return int(wrapped(subtitle, font, std::max(width, 1), subtitleLines).size()) * QFontMetrics(font).lineSpacing();
+}
+
+QRect CardRowDelegate::statusRect(const QRect &itemRect, int row) const
+{
+    const CardStage::Row &shown = m_model.row(row);
+    const QSize size = FormatStatusLine::sizeFor(m_model.formatStatus());
+    if (!shown.carriesActions() || size.isEmpty())
+        return {};
+    const QRect text = textRect(itemRect, true);
+    const int top = text.top() + QFontMetrics(TextStyles::body(QFont::DemiBold)).height() + lineGap
+                    + subtitleHeight(shown.subtitle, text.width()) + statusGap;
+    return QRect(text.left(), top, std::min(size.width(), shapeRect(itemRect).right() - text.left()), size.height());
+}
+
+QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const CardStage::Row &row = m_model.row(index.row());
+    int width = option.rect.width();
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        width = view->viewport()->width();
+    const QRect text = textRect(QRect(0, 0, std::max(width, 80), 1000), row.carriesActions());
+    int height = QFontMetrics(TextStyles::body(QFont::DemiBold)).height() + lineGap
+                 + subtitleHeight(row.subtitle, text.width());
+    if (row.carriesActions()) {
+        const QSize status = FormatStatusLine::sizeFor(m_model.formatStatus());
+        if (!status.isEmpty())
+            height += statusGap + status.height();
+    }
+    height = std::max(height, symbolSize);
+    return {width, height + 2 * paddingY + 2 * rowGap};
+}
+
+void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const CardStage::Row &row = m_model.row(index.row());
+    const ResolvedTheme &theme = m_theme();
+    const bool dark = theme.isDark;
+    const QRect item = option.rect;
+    const QRect rect = shapeRect(item);
+    const Look look = m_look ? m_look(row.card.url) : Look{};
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const qreal appear = std::clamp<qreal>(look.appear, 0, 1);
+    if (appear < 1) {
+        const qreal scale = 0.94 + 0.06 * look.appear;
+        const QPointF centre = QRectF(rect).center();
+        painter->translate(centre);
+        painter->scale(scale, scale);
+        painter->translate(-centre);
+        painter->setOpacity(appear);
+    }
+
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    if (row.isSelected)
+        painter->fillPath(shape, hexColor(theme.accentHex(), 0.14));
+    else if (option.state & QStyle::State_MouseOver && option.state & QStyle::State_Enabled)
+        painter->fillPath(shape, SystemColors::primary(dark, 0.05));
+    if (look.glow > 0) {
+        // A soft halo of the theme's glow colour, then the accent border inside the row's edge.
+        const qreal glow = std::clamp<qreal>(look.glow, 0, 1);
+        for (int ring = 4; ring >= 1; --ring) {
+            QPainterPath halo;
+            const qreal grow = ring * 2.0;
+            halo.addRoundedRect(QRectF(rect).adjusted(-grow, -grow, grow, grow), cornerRadius + grow,
+                                cornerRadius + grow);
+            painter->setPen(QPen(hexColor(theme.glow(), 0.55 * glow / (ring + 1)), 2.0));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(halo);
+        }
+        QPainterPath border;
+        border.addRoundedRect(QRectF(rect).adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius, cornerRadius);
+        painter->setPen(QPen(hexColor(theme.accentHex(), 0.7 * glow), 1.5));
+        painter->drawPath(border);
+    }
+
+    const QColor secondary = SystemColors::secondary(dark);
+    const QRect symbolBox(rect.left() + paddingX, rect.top(), symbolColumn, rect.height());
+    Symbol::paint(*painter, symbolBox, row.isRemoved ? QStringLiteral("eject") : QStringLiteral("sdcard"),
+                  row.isSelected ? theme.accent() : secondary, symbolSize);
+
+    const QRect text = textRect(item, row.carriesActions());
+    const QFont nameFont = TextStyles::body(QFont::DemiBold);
+    const QFontMetrics nameMetrics(nameFont);
+    int y = text.top();
+    painter->setFont(nameFont);
+    painter->setPen(SystemColors::label(dark));
+    painter->drawText(QRect(text.left(), y, text.width(), nameMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      nameMetrics.elidedText(row.card.name, Qt::ElideRight, text.width()));
+    y += nameMetrics.height() + lineGap;
+
+    const QFont captionFont = TextStyles::caption();
+    const QFontMetrics captionMetrics(captionFont);
+    painter->setFont(captionFont);
+    painter->setPen(secondary);
+    for (const QString &line : wrapped(row.subtitle, captionFont, std::max(text.width(), 1), subtitleLines)) {
+        painter->drawText(QRect(text.left(), y, text.width(), captionMetrics.lineSpacing()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += captionMetrics.lineSpacing();
+    }
+
+    if (row.carriesActions()) {
+        const CardStage::FormatStatus status = m_model.formatStatus();
+        const QSize size = FormatStatusLine::sizeFor(status);
+        if (!size.isEmpty())
+            // The status line runs under the actions button, which sits higher, to the row's inner edge.
+            FormatStatusLine::paint(*painter,
+                                    QRectF(text.left(), y + statusGap, rect.right() - paddingX / 2 - text.left(),
+                                           size.height()),
+                                    status, theme, m_spin(), look.badgeGlow);
+        const QRectF button = actionsRect(item);
+        const QRectF circle(button.center() - QPointF(actionsSize / 2.0, actionsSize / 2.0),
+                            QSizeF(actionsSize, actionsSize));
+        painter->setPen(QPen(secondary, 1.2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(circle.adjusted(0.6, 0.6, -0.6, -0.6));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(secondary);
+        for (int dot = -1; dot <= 1; ++dot)
+            painter->drawEllipse(circle.center() + QPointF(dot * 3.6, 0), 1.1, 1.1);
+    }
+    painter->restore();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class CardListModel;
+struct ResolvedTheme;
+
+// Paints one card of the card stage: the card symbol, the name on one line, the subtitle on up to two, and for the
+// selected, mounted card its format status line and its actions button at the trailing end. Everything is drawn as
+// plain text: a label is never markup. Works from the list model alone; it reads nothing from the file system.
+class CardRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    // How far a row's entrance has come: it grows from 94 % and fades in as `appear` goes from 0 to 1, and the glow
+    // around it shows at `glow` (1 when it arrives, fading to 0).
+    struct Look
+    {
+        qreal appear = 1;
+        qreal glow = 0;
+        qreal badgeGlow = 0; // the "Ready to format" badge's glow, on the row that carries it
+    };
+
+    // `theme`, `spin` and `look` are read at each paint: the current theme, the spinner's turn (0 to 1) and the
+    // entrance of the row of a card path.
+    CardRowDelegate(const CardListModel &model, std::function<const ResolvedTheme &()> theme,
+                    std::function<qreal()> spin, std::function<Look(const QString &)> look,
+                    QObject *parent = nullptr);
+
+    // The rounded shape of a row within the item's rectangle, and the actions button's place in it.
+    static QRect shapeRect(const QRect &itemRect);
+    static QRect actionsRect(const QRect &itemRect);
+    // Where the format status line of the row at `row` is drawn within its item's rectangle; empty when it has none.
+    QRect statusRect(const QRect &itemRect, int row) const;
+
+    static constexpr int cornerRadius = 9;
+    static constexpr int paddingX = 10;
+    static constexpr int paddingY = 8;
+    static constexpr int symbolColumn = 28;
+    static constexpr int symbolSize = 22;
+    static constexpr int actionsSize = 15;
+    static constexpr int actionsTrailing = 8;
+    // Half the 6 points between rows, above and below each row's rounded shape.
+    static constexpr int rowGap = 3;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    // The texts' column in an item's rectangle.
+    QRect textRect(const QRect &itemRect, bool withActions) const;
+    int subtitleHeight(const QString &subtitle, int width) const;
+
+    const CardListModel &m_model;
+    std::function<const ResolvedTheme &()> m_theme;
+    std::function<qreal()> m_spin;
+    std::function<Look(const QString &)> m_look;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ui/main/BadgeGlow.h"
+#include "ui/main/CardRowDelegate.h"
+#include "ui/theme/MotionValue.h"
+#include "ui/theme/ThemeWatcher.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+class CardListModel;
+class InsertCardPrompt;
+class MainWindowModel;
+class QListView;
+class QMenu;
+class QStackedWidget;
+class StagePanel;
+
+// The first stage of the main window: the mounted cards, the selected one marked with its detail line, its format
+// status and its actions; an invitation to insert a card while there is none. A click asks the model to select a
+// card (selecting the selected card scans it again); nothing is decided here.
+class CardStageView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CardStageView(MainWindowModel &model, QWidget *parent = nullptr);
+    ~CardStageView() override;
+
+    StagePanel *panel() const { return m_panel; }
+    QListView *list() const { return m_list; }
+    CardListModel *rows() const { return m_rows; }
+    InsertCardPrompt *prompt() const { return m_prompt; }
+    // The prompt shows rather than the list.
+    bool showsPrompt() const;
+
+    // What a click at `point` (in the list's viewport) does: select the card there, or open the actions menu.
+    void clickAt(const QPoint &point);
+    // The menu the actions button or the context menu shows for the row at `point`; none off the selected, mounted
+    // card. Owned by the caller.
+    QMenu *menuAt(const QPoint &point);
+    QRect actionsButtonRect() const;
+    // The tooltip of the actions button or of the ready badge under `point`; empty elsewhere.
+    QString helpAt(const QPoint &point) const;
+    // The entrance of the row of a card path, as drawn now.
+    CardRowDelegate::Look look(const QString &path) const;
+    // The strength of the "Ready to format" badge's glow, as drawn now.
+    double badgeGlow() const { return m_badgeGlow.value(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // A row's entrance: it grows in and glows once when its card first appears in the list.
+    struct RowMotion
+    {
+        RowMotion(const MotionContext &context, const std::function<void()> &changed)
+            : appear(context, changed), glow(context, changed)
+        {
+        }
+        MotionValue appear;
+        MotionValue glow;
+    };
+
+    void refresh();
+    void followRows();
+
+    MainWindowModel &m_model;
+    StagePanel *m_panel;
+    QStackedWidget *m_stack;
+    InsertCardPrompt *m_prompt;
+    QListView *m_list;
+    CardListModel *m_rows;
+    CardRowDelegate *m_delegate;
+    QTimer m_spinTimer;
+    QElapsedTimer m_spinClock;
+    std::map<QString, std::unique_ptr<RowMotion>> m_motion; // by card path
+    // Last: it may call back into the view as soon as it exists.
+    ThemeWatcher m_theme;
+    BadgeGlow m_badgeGlow; // animates through the theme watcher
+};

@@ -1,0 +1,98 @@
+#include "ui/main/ContentView.h"
+
+#include "app/MainWindowModel.h"
+#include "ui/main/CardStageView.h"
+#include "ui/theme/FunnelArrow.h"
+#include "ui/theme/StagePanel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// A stage whose own view has not been put in yet: its numbered, empty panel.
+QWidget *placeholder(const QString &name, int number, const QString &title)
+{
+    auto *panel = new StagePanel(number, title, StageState::pending);
+    panel->setObjectName(name);
+    return panel;
+}
+
+} // namespace
+
+ContentView::ContentView(MainWindowModel &model, QWidget *parent)
+    : ThemeBackground(parent), m_model(model), m_stages(new QHBoxLayout), m_column(new QVBoxLayout(this)),
+      m_cardStage(new CardStageView(model)), m_cardArrow(new FunnelArrow(false, false)),
+      m_mediaStage(placeholder(QStringLiteral("mediaStage"), 2, QStringLiteral("Media"))),
+      m_destinationArrow(new FunnelArrow(false, false)),
+      m_destinationStage(placeholder(QStringLiteral("destinationStage"), 3, QStringLiteral("Destination"))),
+      m_offloadBar(new QWidget)
+{
+    setObjectName(QStringLiteral("contentView"));
+    m_offloadBar->setObjectName(QStringLiteral("offloadBar"));
+    m_offloadBar->setMinimumHeight(offloadBarHeight);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_stages->setContentsMargins(padding, padding, padding, padding);
+    m_stages->setSpacing(0);
+
+    m_cardStage->setFixedWidth(cardStageWidth);
+    m_mediaStage->setMinimumWidth(0);
+    m_mediaStage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_destinationStage->setFixedWidth(destinationStageWidth);
+    m_stages->addWidget(m_cardStage);
+    m_stages->addWidget(m_cardArrow);
+    m_stages->addWidget(m_mediaStage, 1);
+    m_stages->addWidget(m_destinationArrow);
+    m_stages->addWidget(m_destinationStage);
+
+    // A hairline in the palette's separator shade, which follows the theme.
+    auto *divider = new QWidget;
+    divider->setObjectName(QStringLiteral("offloadBarDivider"));
+    divider->setAutoFillBackground(true);
+    divider->setBackgroundRole(QPalette::Mid);
+    divider->setFixedHeight(1);
+    m_column->addLayout(m_stages, 1);
+    m_column->addWidget(divider);
+    m_column->addWidget(m_offloadBar);
+
+    connect(&m_model, &MainWindowModel::changed, this, &ContentView::refresh);
+    refresh();
+}
+
+void ContentView::refresh()
+{
+    const bool session = m_model.session().has_value();
+    const bool busy = m_model.isBusy();
+    m_cardArrow->setLit(session);
+    m_cardArrow->setFlowing(busy);
+    m_destinationArrow->setLit(session && m_model.hasDestination());
+    m_destinationArrow->setFlowing(busy);
+}
+
+QWidget *ContentView::replace(QWidget *old, QWidget *replacement, QLayout *layout)
+{
+    if (replacement->objectName().isEmpty())
+        replacement->setObjectName(old->objectName());
+    delete layout->replaceWidget(old, replacement);
+    delete old;
+    return replacement;
+}
+
+void ContentView::setMediaStage(QWidget *stage)
+{
+    stage->setMinimumWidth(0);
+    stage->setSizePolicy(QSizePolicy::Expanding, stage->sizePolicy().verticalPolicy());
+    m_mediaStage = replace(m_mediaStage, stage, m_stages);
+}
+
+void ContentView::setDestinationStage(QWidget *stage)
+{
+    stage->setFixedWidth(destinationStageWidth);
+    m_destinationStage = replace(m_destinationStage, stage, m_stages);
+}
+
+void ContentView::setOffloadBar(QWidget *bar)
+{
+    m_offloadBar = replace(m_offloadBar, bar, m_column);
+}

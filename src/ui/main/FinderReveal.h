@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Shows the copies of an offload in the desktop's file manager: a single copy selected in its folder, else the
+// deepest folder holding them all, or the destination when all they share is a mount point or the folder that holds
+// mount points.
+namespace FinderReveal {
+
+struct Target
+{
+    enum Kind {
+        select, // show this file selected in its folder
+        open,   // open this folder
+    };
+    Kind kind = open;
+    QString path;
+
+    friend bool operator==(const Target &, const Target &) = default;
+};
+
+// The folders removable volumes are mounted in for the current user: /media, /media/<user>, /run/media/<user> and
+// /mnt.
+QStringList mountContainers();
+
+// What to show for the copied files and the destination folder; none when there is nothing to show. Paths are
+// cleaned ("." and ".." removed, links left as they are) and counted once.
+std::optional<Target> target(const QStringList &files, const std::optional<QString> &destination,
+                             const QStringList &containers = mountContainers());
+
+// Hands the target to the file manager over D-Bus; without one, opens the folder (a file's own folder) with the
+// desktop's default handler. Nothing is reported.
+void show(const std::optional<Target> &target, const QDBusConnection &bus = QDBusConnection::sessionBus());
+
+} // namespace FinderReveal

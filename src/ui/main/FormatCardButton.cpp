@@ -1,0 +1,40 @@
+#include "ui/main/FormatCardButton.h"
+
+#include "app/CardStage.h"
+#include "app/MainWindowModel.h"
+#include "ui/main/FormatStatusLine.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+FormatCardButton::FormatCardButton(MainWindowModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_button(new QPushButton(QStringLiteral("Format Card…"), this)),
+      m_progress(new FormatStatusLine(model, this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_button);
+    layout->addWidget(m_progress);
+    // Enter in the window never starts an erase: the confirmation is one click away at most.
+    m_button->setAutoDefault(false);
+    connect(m_button, &QPushButton::clicked, this, [this] { m_model.confirmFormatSelectedCard(); });
+    connect(&m_model, &MainWindowModel::changed, this, &FormatCardButton::refresh);
+    refresh();
+}
+
+void FormatCardButton::refresh()
+{
+    const bool formatting = m_model.formatState().kind == AppModel::FormatState::formatting;
+    const bool canFormat = m_model.canFormatSelectedCard();
+    m_button->setVisible(!formatting);
+    m_button->setEnabled(canFormat);
+    m_button->setToolTip(CardStage::formatHelp(canFormat, m_model.formatReadiness()));
+    // The status line shows itself exactly while there is something to say; here only the spinner is wanted.
+    if (!formatting)
+        m_progress->hide();
+}
+
+QWidget *FormatCardButton::progress() const
+{
+    return m_progress;
+}

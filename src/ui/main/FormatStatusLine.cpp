@@ -1,0 +1,176 @@
+#include "ui/main/FormatStatusLine.h"
+
+#include "app/MainWindowModel.h"
+#include "ui/theme/Symbol.h"
+#include "ui/theme/SystemColors.h"
+#include "ui/theme/TextStyles.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qreal symbolSize = 12;
+constexpr qreal spinnerSize = 10;
+constexpr qreal gap = 4;
+constexpr qreal badgeInsetX = 7;
+constexpr qreal badgeInsetY = 2;
+constexpr int spinMsecs = 1000;
+// Room left of the badge for its glow.
+constexpr qreal glowSpread = 6;
+
+QFont fontFor(const CardStage::FormatStatus &status)
+{
+    return status.kind == CardStage::FormatStatus::ready ? TextStyles::caption(QFont::DemiBold) : TextStyles::caption();
+}
+
+bool hasSymbol(CardStage::FormatStatus::Kind kind)
+{
+    return kind == CardStage::FormatStatus::formatted || kind == CardStage::FormatStatus::ready
+           || kind == CardStage::FormatStatus::formatting;
+}
+
+void paintSpinner(QPainter &painter, const QRectF &box, const QColor &color, qreal spin)
+{
+    painter.save();
+    QPen pen(color, 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const QRectF ring = box.adjusted(1, 1, -1, -1);
+    const int start = int(-spin * 360 * 16);
+    painter.drawArc(ring, start, 270 * 16);
+    painter.restore();
+}
+
+} // namespace
+
+FormatStatusLine::FormatStatusLine(MainWindowModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_theme(this), m_glow(m_theme, [this] { update(); })
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_spinTimer.setInterval(33);
+    connect(&m_spinTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&m_model, &MainWindowModel::changed, this, &FormatStatusLine::refresh);
+    refresh();
+}
+
+void FormatStatusLine::refresh()
+{
+    const CardStage::FormatStatus status = CardStage::formatStatus(m_model.formatState(), m_model.formatReadiness());
+    const bool badgeAppears =
+        status.kind == CardStage::FormatStatus::ready && m_status.kind != CardStage::FormatStatus::ready;
+    m_status = status;
+    if (badgeAppears)
+        m_glow.appear();
+    setToolTip(help(status));
+    setAccessibleName(status.text);
+    setVisible(status.kind != CardStage::FormatStatus::none);
+    if (status.kind == CardStage::FormatStatus::formatting) {
+        if (!m_spinTimer.isActive())
+            m_spinClock.start();
+        m_spinTimer.start();
+    } else {
+        m_spinTimer.stop();
+    }
+    updateGeometry();
+    update();
+}
+
+QString FormatStatusLine::badgeHelp()
+{
+    return QStringLiteral("Every file on this card has a verified copy at the destination.");
+}
+
+QString FormatStatusLine::help(const CardStage::FormatStatus &status)
+{
+    return status.kind == CardStage::FormatStatus::ready ? badgeHelp() : QString();
+}
+
+QSize FormatStatusLine::sizeFor(const CardStage::FormatStatus &status)
+{
+    if (status.kind == CardStage::FormatStatus::none)
+        return {0, 0};
+    const QFontMetricsF metrics(fontFor(status));
+    qreal width = metrics.horizontalAdvance(status.text);
+    qreal height = std::max(metrics.height(), symbolSize);
+    if (hasSymbol(status.kind))
+        width += symbolSize + gap;
+    if (status.kind == CardStage::FormatStatus::ready) {
+        width += 2 * badgeInsetX;
+        height += 2 * badgeInsetY;
+    }
+    return QSizeF(width + 1, height).toSize() + QSize(1, 0);
+}
+
+void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardStage::FormatStatus &status,
+                             const ResolvedTheme &theme, qreal spin, qreal glow)
+{
+    using Kind = CardStage::FormatStatus::Kind;
+    if (status.kind == Kind::none)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF size = sizeFor(status);
+    QRectF box(rect.left(), rect.center().y() - size.height() / 2, std::min<qreal>(size.width(), rect.width()),
+               size.height());
+    const QColor green = SystemColors::green(theme.isDark);
+    QColor ink = SystemColors::secondary(theme.isDark);
+    if (status.kind == Kind::formatted || status.kind == Kind::ready)
+        ink = green;
+
+    if (status.kind == Kind::ready) {
+        // The glow: the capsule again, spread by a few soft rings that fade outwards.
+        for (int ring = 3; ring >= 0 && glow > 0; --ring) {
+            const qreal spread = ring * 2.0;
+            const QRectF halo = box.adjusted(-spread, -spread, spread, spread);
+            QPainterPath soft;
+            soft.addRoundedRect(halo, halo.height() / 2, halo.height() / 2);
+            QColor shine = green;
+            shine.setAlphaF(std::clamp(glow, 0.0, 1.0) * 0.35 / (ring + 1));
+            painter.fillPath(soft, shine);
+        }
+        QPainterPath capsule;
+        capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        QColor fill = green;
+        fill.setAlphaF(0.12);
+        painter.fillPath(capsule, fill);
+        box.adjust(badgeInsetX, badgeInsetY, -badgeInsetX, -badgeInsetY);
+    }
+    QRectF textBox = box;
+    if (hasSymbol(status.kind)) {
+        const QRectF mark(box.left(), box.center().y() - symbolSize / 2, symbolSize, symbolSize);
+        if (status.kind == Kind::formatting)
+            paintSpinner(painter,
+                         QRectF(mark.center() - QPointF(spinnerSize / 2, spinnerSize / 2),
+                                QSizeF(spinnerSize, spinnerSize)),
+                         ink, spin);
+        else
+            Symbol::paint(painter, mark, status.kind == Kind::ready ? QStringLiteral("verified")
+                                                                    : QStringLiteral("checkmark.circle.fill"),
+                          ink, symbolSize);
+        textBox.setLeft(mark.right() + gap);
+    }
+    painter.setFont(fontFor(status));
+    painter.setPen(ink);
+    const QString shown =
+        QFontMetricsF(painter.font()).elidedText(status.text, Qt::ElideRight, textBox.width() + 1);
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.restore();
+}
+
+QSize FormatStatusLine::sizeHint() const
+{
+    if (m_status.kind == CardStage::FormatStatus::none)
+        return {0, 0};
+    return sizeFor(m_status) + QSize(int(2 * glowSpread), int(glowSpread));
+}
+
+void FormatStatusLine::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const qreal spin = m_spinClock.isValid() ? qreal(m_spinClock.elapsed() % spinMsecs) / spinMsecs : 0;
+    paint(painter, QRectF(rect()).adjusted(glowSpread, 0, 0, 0), m_status, m_theme.theme(), spin, m_glow.value());
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/CardStage.h"
+#include "ui/main/BadgeGlow.h"
+#include "ui/theme/ThemeWatcher.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+class MainWindowModel;
+
+// The one line about formatting the selected card: a spinner with "Formatting…", "Formatted", the green "Ready to
+// format" badge, or why the card is not ready yet. The card row paints the same line with paint(); the widget is for
+// hosts that place it among other widgets.
+class FormatStatusLine : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FormatStatusLine(MainWindowModel &model, QWidget *parent = nullptr);
+
+    CardStage::FormatStatus status() const { return m_status; }
+    double badgeGlow() const { return m_glow.value(); }
+
+    // The line's natural size, and the line drawn at the left of `rect`. `spin` turns the spinner (0 to 1); `glow` is
+    // the strength of the badge's glow (0 to 1).
+    static QSize sizeFor(const CardStage::FormatStatus &status);
+    static void paint(QPainter &painter, const QRectF &rect, const CardStage::FormatStatus &status,
+                      const ResolvedTheme &theme, qreal spin, qreal glow);
+    static QString badgeHelp();
+    // The tooltip of the line: the badge's explanation, else none.
+    static QString help(const CardStage::FormatStatus &status);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refresh();
+
+    MainWindowModel &m_model;
+    ThemeWatcher m_theme;
+    CardStage::FormatStatus m_status;
+    QTimer m_spinTimer;
+    QElapsedTimer m_spinClock;
+    BadgeGlow m_glow;
+};

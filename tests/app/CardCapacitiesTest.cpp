@@ -1,0 +1,41 @@
+#include "app/CardCapacities.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// A folder that merely lies on a disk is not a card: it reads as unknown rather than as the size of the disk under it
+// (which is what a card's mount point shows once the card is gone but the folder stays).
+TEST(CardCapacities, OnlyAMountPointHasACapacity)
+{
+    EXPECT_GT(CardCapacities::read(QStringLiteral("/")).value_or(0), 0);
+    EXPECT_GT(CardCapacities::read(QStringLiteral("/proc")).value_or(-1), -1);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_EQ(CardCapacities::read(folder.path()), std::nullopt);
+    EXPECT_EQ(CardCapacities::read(folder.filePath(QStringLiteral("missing"))), std::nullopt);
+}
+
+TEST(CardCapacities, ReadsOncePerMountOffTheCallersThread)
+{
+    CardCapacities capacities;
+    QSignalSpy answered(&capacities, &CardCapacities::changed);
+    const CardVolume root{QStringLiteral("/"), QStringLiteral("root"), std::nullopt};
+    EXPECT_EQ(capacities.capacity(root), std::nullopt); // asked, not yet known
+    ASSERT_TRUE(answered.wait(5000));
+    const std::optional<qint64> bytes = capacities.capacity(root);
+    ASSERT_TRUE(bytes);
+    EXPECT_GT(*bytes, 0);
+    EXPECT_EQ(capacities.capacity(root), bytes);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answered.count(), 1); // no second read
+
+    // Another card under the same mount point is read anew; a card no longer listed is forgotten.
+    const CardVolume relabelled{QStringLiteral("/"), QStringLiteral("other"), std::nullopt};
+    EXPECT_EQ(capacities.capacity(relabelled), std::nullopt);
+    ASSERT_TRUE(answered.wait(5000));
+    capacities.retain({relabelled});
+    EXPECT_EQ(capacities.capacity(root), std::nullopt);
+}

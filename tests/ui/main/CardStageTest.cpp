@@ -1,0 +1,216 @@
+#include "app/CardStage.h"
+
+#include "FakeMainWindowModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CardVolume card(const char *name, std::optional<QString> uuid = std::nullopt)
+{
+    return {QStringLiteral("/media/root/") + QString::fromUtf8(name), QString::fromUtf8(name), std::move(uuid)};
+}
+
+QString names(const QList<CardVolume> &cards)
+{
+    QStringList result;
+    for (const CardVolume &c : cards)
+        result.append(c.name);
+    return result.join(u',');
+}
+
+FormatReadiness readiness(qint64 files, qint64 notOffloaded = 0, qint64 missing = 0, qint64 shortFiles = 0,
+                          qint64 shortClips = 0)
+{
+    FormatReadiness r;
+    r.fileCount = files;
+    r.notOffloaded = notOffloaded;
+    r.missingCopies = missing;
+    r.shortSkippedFiles = shortFiles;
+    r.shortSkippedClips = shortClips;
+    return r;
+}
+
+} // namespace
+
+TEST(CardStage, TheSelectedCardStaysListedFirstOnceItIsGone)
+{
+    const CardVolume a = card("A"), b = card("B");
+    CardVolume relabelled = b;
+    relabelled.name = QStringLiteral("B2"); // same mount point, another card
+    EXPECT_EQ(names(CardStage::cardsToShow({a, b}, std::nullopt)), QStringLiteral("A,B"));
+    EXPECT_EQ(names(CardStage::cardsToShow({a, b}, b)), QStringLiteral("A,B"));
+    EXPECT_EQ(names(CardStage::cardsToShow({a}, b)), QStringLiteral("B,A"));
+    EXPECT_EQ(names(CardStage::cardsToShow({}, b)), QStringLiteral("B"));
+    EXPECT_EQ(names(CardStage::cardsToShow({a, relabelled}, b)), QStringLiteral("B,A,B2"));
+}
+
+TEST(CardStage, OnlyTheSelectedCardHasADetailLine)
+{
+    struct Case
+    {
+        const char *what;
+        bool selectB;
+        bool scanning;
+        std::optional<MainWindowModel::SessionFacts> session;
+        std::optional<QString> detailA, detailB;
+    };
+    using Facts = MainWindowModel::SessionFacts;
+    const Case cases[] = {
+        {"nothing selected", false, false, Facts{3, std::nullopt, 0}, std::nullopt, std::nullopt},
+        {"scanning wins over the session", true, true, Facts{3, std::nullopt, 0}, std::nullopt,
+         QStringLiteral("Scanning…")},
+        {"no session yet", true, false, std::nullopt, std::nullopt, std::nullopt},
+        {"no new files", true, false, Facts{0, std::nullopt, 0}, std::nullopt, QStringLiteral("No new files")},
+        {"one new file", true, false, Facts{1, std::nullopt, 0}, std::nullopt, QStringLiteral("1 new file")},
+        {"new and ignored", true, false, Facts{12, std::nullopt, 2}, std::nullopt,
+         QStringLiteral("12 new files · 2 ignored")},
+        {"after an offload, even none copied", true, false, Facts{0, 0, 0}, std::nullopt,
+         QStringLiteral("0 copied")},
+    };
+    for (const Case &c : cases) {
+        FakeMainWindowModel model;
+        model.mounted = {card("A"), card("B")};
+        if (c.selectB)
+            model.selectedID = card("B").url;
+        model.scanning = c.scanning;
+        model.facts = c.session;
+        EXPECT_EQ(CardStage::detail(card("A"), model), c.detailA) << c.what;
+        EXPECT_EQ(CardStage::detail(card("B"), model), c.detailB) << c.what;
+    }
+}
+
+TEST(CardStage, SubtitlesAndTheirTooltip)
+{
+    const QString path = QStringLiteral("/media/root/A");
+    const QString ignored = QStringLiteral("3 new files · 1 ignored");
+    EXPECT_EQ(CardStage::subtitle(true, ignored, 64'000'000'000, path), QStringLiteral("Ejected"));
+    EXPECT_EQ(CardStage::subtitle(false, ignored, 64'000'000'000, path), QStringLiteral("3 new files · 1 ignored · 64 GB"));
+    EXPECT_EQ(CardStage::subtitle(false, std::nullopt, 64'000'000'000, path), QStringLiteral("64 GB"));
+    EXPECT_EQ(CardStage::subtitle(false, QStringLiteral("Scanning…"), std::nullopt, path), QStringLiteral("Scanning…"));
+    EXPECT_EQ(CardStage::subtitle(false, std::nullopt, std::nullopt, path), path);
+
+    EXPECT_EQ(CardStage::subtitleHelp(ignored),
+              QStringLiteral("Ignored items (system files and your ignore list in Settings ▸ Files) aren’t copied and "
+                             "don’t stop the card being ready to format."));
+    EXPECT_TRUE(CardStage::subtitleHelp(QStringLiteral("3 new files")).isEmpty());
+    EXPECT_TRUE(CardStage::subtitleHelp(std::nullopt).isEmpty());
+}
+
+TEST(CardStage, RowsMarkTheSelectedAndTheRemovedCard)
+{
+    FakeMainWindowModel model;
+    const CardVolume a = card("A"), gone = card("GONE");
+    model.mounted = {a};
+    model.selectedID = gone.url;
+    model.selected = gone;
+    model.facts = MainWindowModel::SessionFacts{0, 4, 0};
+    model.capacities[a.url] = 32'000'000'000;
+    model.capacities[gone.url] = 64'000'000'000;
+    const QList<CardStage::Row> rows = CardStage::rows(model);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].card.name, QStringLiteral("GONE"));
+    EXPECT_TRUE(rows[0].isSelected);
+    EXPECT_TRUE(rows[0].isRemoved);
+    EXPECT_FALSE(rows[0].carriesActions());
+    EXPECT_EQ(rows[0].subtitle, QStringLiteral("Ejected"));
+    EXPECT_FALSE(rows[1].isSelected);
+    EXPECT_FALSE(rows[1].isRemoved);
+    EXPECT_EQ(rows[1].subtitle, QStringLiteral("32 GB"));
+}
+
+TEST(CardStage, FormatStatusByStateAndReadiness)
+{
+    using Kind = CardStage::FormatStatus::Kind;
+    using State = AppModel::FormatState;
+    FormatReadiness unreadable = readiness(4);
+    unreadable.unreadableItems = 1;
+    struct Case
+    {
+        const char *what;
+        State state;
+        std::optional<FormatReadiness> readiness;
+        CardStage::FormatStatus expected;
+    };
+    const Case cases[] = {
+        {"no readiness", {}, std::nullopt, {}},
+        {"an empty card", {}, readiness(0), {}},
+        {"everything verified", {}, readiness(12), {Kind::ready, QStringLiteral("Ready to format")}},
+        {"a failure leaves the readiness", State::failedWith(QStringLiteral("Busy")), readiness(12),
+         {Kind::ready, QStringLiteral("Ready to format")}},
+        {"files not offloaded", {}, readiness(12, 3), {Kind::pending, QStringLiteral("3 files not yet offloaded")}},
+        {"a missing copy", {}, readiness(12, 0, 1), {Kind::pending, QStringLiteral("1 copy missing at the destination")}},
+        {"only short clips", {}, readiness(12, 0, 0, 3, 2), {Kind::pending, QStringLiteral("2 short clips not offloaded")}},
+        {"unreadable items are never ready", {}, unreadable, {Kind::pending, QStringLiteral("1 item couldn’t be read")}},
+        {"formatting", State::formattingCard(QStringLiteral("A")), readiness(12),
+         {Kind::formatting, QStringLiteral("Formatting…")}},
+        {"formatted", State::formattedCard(QStringLiteral("A")), std::nullopt,
+         {Kind::formatted, QStringLiteral("Formatted")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CardStage::formatStatus(c.state, c.readiness), c.expected) << c.what;
+}
+
+TEST(CardStage, FormatResultAndButtonHelp)
+{
+    using State = AppModel::FormatState;
+    EXPECT_EQ(CardStage::formatResult(State::formattedCard(QStringLiteral("<b>A</b>"))),
+              (CardStage::FormatResult{CardStage::FormatResult::formatted,
+                                       QStringLiteral("“<b>A</b>” was formatted and is ready for your camera.")}));
+    EXPECT_EQ(CardStage::formatResult(State::failedWith(QStringLiteral("Device busy"))),
+              (CardStage::FormatResult{CardStage::FormatResult::failed, QStringLiteral("Device busy")}));
+    EXPECT_EQ(CardStage::formatResult(State::formattingCard(QStringLiteral("A"))).kind, CardStage::FormatResult::none);
+    EXPECT_EQ(CardStage::formatResult(State{}).kind, CardStage::FormatResult::none);
+
+    struct Case
+    {
+        bool canFormat;
+        std::optional<FormatReadiness> readiness;
+        const char *help;
+    };
+    const Case cases[] = {
+        {true, readiness(5), "Erase this card so it’s ready for new footage"},
+        {true, readiness(5, 0, 0, 2, 1), "Erase this card. The skipped short clips weren’t offloaded and will be lost"},
+        {false, readiness(5, 2, 0, 2, 1),
+         "Offload the other files first. Include or remove short clips first, or format and discard them"},
+        {false, readiness(5, 2), "Available once every file on the card has a verified copy"},
+        {false, std::nullopt, "Available once every file on the card has a verified copy"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CardStage::formatHelp(c.canFormat, c.readiness), QString::fromUtf8(c.help)) << c.help;
+}
+
+TEST(CardStage, ActionsAreEnabledByTheModelsState)
+{
+    struct Case
+    {
+        const char *what;
+        bool canFormat, busy, ejecting, formatting;
+        qsizetype history;
+        bool format, forget, eject;
+    };
+    const Case cases[] = {
+        {"never offloaded", false, false, false, false, 0, false, false, true},
+        {"offloaded and ready", true, false, false, false, 4, true, true, true},
+        {"an offload runs", false, true, false, false, 4, false, false, false},
+        {"ejecting", true, false, true, false, 4, true, true, false},
+        {"formatting", false, false, false, true, 4, false, false, false},
+    };
+    for (const Case &c : cases) {
+        FakeMainWindowModel model;
+        model.canFormat = c.canFormat;
+        model.busy = c.busy;
+        model.ejecting = c.ejecting;
+        model.historyCount = c.history;
+        if (c.formatting)
+            model.format = AppModel::FormatState::formattingCard(QStringLiteral("A"));
+        const QList<CardStage::Action> actions = CardStage::actions(model);
+        ASSERT_EQ(actions.size(), 3);
+        EXPECT_EQ(actions[0].text, QStringLiteral("Format Card…"));
+        EXPECT_EQ(actions[1].text, QStringLiteral("Forget This Card’s History…"));
+        EXPECT_EQ(actions[2].text, QStringLiteral("Eject Card"));
+        EXPECT_EQ(actions[0].enabled, c.format) << c.what;
+        EXPECT_EQ(actions[1].enabled, c.forget) << c.what;
+        EXPECT_EQ(actions[2].enabled, c.eject) << c.what;
+    }
+}

@@ -1,0 +1,249 @@
+#include "ui/main/CardListModel.h"
+#include "ui/main/CardStageView.h"
+#include "ui/main/InsertCardPrompt.h"
+#include "ui/theme/StagePanel.h"
+#include "ui/theme/ThemeTestSupport.h"
+
+#include "FakeMainWindowModel.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CardVolume card(const QString &name)
+{
+    return {QStringLiteral("/media/root/") + name, name, QStringLiteral("UUID-") + name};
+}
+
+struct MenuEntry
+{
+    QString text;
+    bool enabled;
+    bool separator;
+    friend bool operator==(const MenuEntry &, const MenuEntry &) = default;
+};
+
+QList<MenuEntry> entries(const QMenu &menu)
+{
+    QList<MenuEntry> result;
+    for (const QAction *action : menu.actions())
+        result.append({action->text(), action->isEnabled(), action->isSeparator()});
+    return result;
+}
+
+class CardStageUi : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view.resize(230, 500);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    QPoint centreOf(int row) { return view.list()->visualRect(view.rows()->index(row)).center(); }
+
+    FakeMainWindowModel model;
+    CardStageView view{model};
+};
+
+} // namespace
+
+TEST_F(CardStageUi, WithNoCardItInvitesOneAndNeedsTheUser)
+{
+    EXPECT_TRUE(view.showsPrompt());
+    EXPECT_EQ(view.panel()->state(), StageState::active);
+    EXPECT_EQ(view.prompt()->titleLabel()->text(), QStringLiteral("Insert an SD Card"));
+    EXPECT_EQ(view.prompt()->messageLabel()->text(),
+              QStringLiteral("Orvel fills in the rest as soon as a card is mounted."));
+
+    model.mounted = {card(QStringLiteral("A"))};
+    model.publish();
+    EXPECT_FALSE(view.showsPrompt());
+    EXPECT_EQ(view.panel()->state(), StageState::active); // mounted, not selected yet
+
+    model.selectMounted(card(QStringLiteral("A")));
+    model.publish();
+    EXPECT_EQ(view.panel()->state(), StageState::done);
+}
+
+TEST_F(CardStageUi, ARemovedSelectedCardStaysFirstInsteadOfThePrompt)
+{
+    const CardVolume gone = card(QStringLiteral("GONE"));
+    model.selectedID = gone.url;
+    model.selected = gone;
+    model.facts = MainWindowModel::SessionFacts{0, 5, 0};
+    model.publish();
+    EXPECT_FALSE(view.showsPrompt());
+    EXPECT_EQ(view.panel()->state(), StageState::done);
+    ASSERT_EQ(view.rows()->rowCount(), 1);
+    EXPECT_EQ(view.rows()->row(0).subtitle, QStringLiteral("Ejected"));
+    EXPECT_EQ(view.rows()->actionsRow(), -1);
+    EXPECT_EQ(view.menuAt(centreOf(0)), nullptr); // an empty context menu
+}
+
+TEST_F(CardStageUi, ListsTheCardsWithTheirSubtitlesAndSelectsOnClick)
+{
+    const CardVolume a = card(QStringLiteral("A")), b = card(QStringLiteral("B"));
+    model.mounted = {a, b};
+    model.selectMounted(b, {12, std::nullopt, 2});
+    model.capacities[a.url] = 32'000'000'000;
+    model.capacities[b.url] = 64'000'000'000;
+    model.publish();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(view.rows()->rowCount(), 2);
+    const QModelIndex first = view.rows()->index(0), second = view.rows()->index(1);
+    EXPECT_EQ(first.data(Qt::AccessibleTextRole).toString(), QStringLiteral("A, 32 GB"));
+    EXPECT_EQ(second.data(Qt::AccessibleTextRole).toString(), QStringLiteral("B, 12 new files · 2 ignored · 64 GB"));
+    EXPECT_FALSE(first.data(Qt::ToolTipRole).isValid());
+    EXPECT_TRUE(second.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("Ignored items")));
+    EXPECT_EQ(view.rows()->actionsRow(), 1);
+
+    QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, centreOf(0));
+    QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, centreOf(1)); // the selected card: a rescan
+    ASSERT_EQ(model.selections.size(), 2);
+    EXPECT_EQ(model.selections[0].url, a.url);
+    EXPECT_EQ(model.selections[1].url, b.url);
+
+    // While an offload runs, no row takes a click.
+    model.busy = true;
+    model.publish();
+    QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, centreOf(0));
+    EXPECT_EQ(model.selections.size(), 2);
+}
+
+TEST_F(CardStageUi, TheActionsButtonAndTheContextMenuOfferTheSameEntries)
+{
+    const CardVolume a = card(QStringLiteral("A")), b = card(QStringLiteral("B"));
+    model.mounted = {a, b};
+    model.selectMounted(a, {0, std::nullopt, 0});
+    model.canFormat = true;
+    model.historyCount = 3;
+    model.ejecting = true;
+    model.publish();
+    QCoreApplication::processEvents();
+
+    const QRect button = view.actionsButtonRect();
+    ASSERT_TRUE(button.isValid());
+    EXPECT_TRUE(view.list()->visualRect(view.rows()->index(0)).contains(button));
+    const QList<MenuEntry> expected{{QStringLiteral("Format Card…"), true, false},
+                                    {QStringLiteral("Forget This Card’s History…"), true, false},
+                                    {QString(), true, true},
+                                    {QStringLiteral("Eject Card"), false, false}};
+    std::unique_ptr<QMenu> fromButton(view.menuAt(button.center()));
+    std::unique_ptr<QMenu> fromRow(view.menuAt(centreOf(0) - QPoint(60, 0)));
+    ASSERT_TRUE(fromButton && fromRow);
+    EXPECT_EQ(entries(*fromButton), expected);
+    EXPECT_EQ(entries(*fromRow), expected);
+    EXPECT_EQ(view.menuAt(centreOf(1)), nullptr); // another card has no actions
+
+    fromButton->actions().at(0)->trigger();
+    fromButton->actions().at(1)->trigger();
+    EXPECT_EQ(model.formatConfirmations, 1);
+    EXPECT_EQ(model.forgetConfirmations, 1);
+    model.ejecting = false;
+    std::unique_ptr<QMenu> again(view.menuAt(button.center()));
+    again->actions().at(3)->trigger();
+    ASSERT_EQ(model.ejections.size(), 1);
+    EXPECT_EQ(model.ejections[0].url, a.url);
+    const QList<MenuEntry> now = entries(*again);
+    fromButton.reset();
+    fromRow.reset();
+    again.reset();
+
+    // A click on the button opens the menu; it does not select the card again.
+    QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_TRUE(model.selections.isEmpty());
+    QMenu *open = view.findChild<QMenu *>();
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_EQ(entries(*open), now);
+    open->close();
+}
+
+TEST_F(CardStageUi, TheSelectedRowGrowsByItsFormatStatusLine)
+{
+    const CardVolume a = card(QStringLiteral("A"));
+    model.selectMounted(a, {0, std::nullopt, 0});
+    model.publish();
+    QCoreApplication::processEvents();
+    const int plain = view.list()->visualRect(view.rows()->index(0)).height();
+
+    FormatReadiness ready;
+    ready.fileCount = 4;
+    model.readiness = ready;
+    model.publish();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.rows()->formatStatus().kind, CardStage::FormatStatus::ready);
+    const QRect row = view.list()->visualRect(view.rows()->index(0));
+    EXPECT_GT(row.height(), plain);
+    // The badge explains itself; so does the actions button.
+    const QPoint badge(row.left() + 60, row.bottom() - 14);
+    EXPECT_EQ(view.helpAt(badge), QStringLiteral("Every file on this card has a verified copy at the destination."));
+    EXPECT_EQ(view.helpAt(view.actionsButtonRect().center()), QStringLiteral("Card actions"));
+    EXPECT_TRUE(view.helpAt(QPoint(row.left() + 60, row.top() + 12)).isEmpty()); // the name
+}
+
+TEST_F(CardStageUi, AHostileLabelIsShownAsTyped)
+{
+    const QString hostile = QStringLiteral("<b>X</b>\n<img src=x>");
+    CardVolume c{QStringLiteral("/media/root/X"), hostile, std::nullopt};
+    model.selectMounted(c, {1, std::nullopt, 0});
+    model.publish();
+    QCoreApplication::processEvents();
+    const QModelIndex index = view.rows()->index(0);
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), hostile);
+    EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), hostile + QStringLiteral(", 1 new file"));
+    EXPECT_FALSE(index.data(Qt::ToolTipRole).isValid()); // the label never reaches a tooltip
+    // Drawing it must not stumble over the markup or the line break.
+    const QImage image = view.grab().toImage();
+    EXPECT_FALSE(image.isNull());
+}
+
+TEST(CardStageMotion, ARowGrowsInAndItsGlowFadesUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FakeMainWindowModel model;
+        CardStageView view(model);
+        theme.show(view, QSize(230, 500));
+
+        const CardVolume a = card(QStringLiteral("A"));
+        FormatReadiness ready;
+        ready.fileCount = 3;
+        model.selectMounted(a, {0, std::nullopt, 0});
+        model.readiness = ready;
+        model.publish();
+        if (reduced) {
+            EXPECT_EQ(view.look(a.url).appear, 1);
+            EXPECT_EQ(view.look(a.url).glow, 0);
+            EXPECT_EQ(view.badgeGlow(), BadgeGlow::resting);
+            continue;
+        }
+        EXPECT_EQ(view.look(a.url).appear, 0);
+        EXPECT_EQ(view.look(a.url).glow, 1);
+        EXPECT_EQ(view.badgeGlow(), 0);
+        theme.run(0.3);
+        EXPECT_GT(view.look(a.url).appear, 0.5);
+        EXPECT_EQ(view.look(a.url).glow, 1); // the glow holds a moment
+        theme.run(0.3);
+        EXPECT_NEAR(view.badgeGlow(), 1, 0.05);
+        theme.run(2.5);
+        EXPECT_NEAR(view.look(a.url).appear, 1, 0.01);
+        EXPECT_EQ(view.look(a.url).glow, 0);
+        EXPECT_NEAR(view.badgeGlow(), BadgeGlow::resting, 0.01);
+
+        // The same row stays; the badge does not play again while it stays.
+        model.publish();
+        EXPECT_NEAR(view.badgeGlow(), BadgeGlow::resting, 0.01);
+        EXPECT_NEAR(view.look(a.url).appear, 1, 0.01);
+    }
+}

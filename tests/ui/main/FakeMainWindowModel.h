@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/MainWindowModel.h"
+
+#include <QHash>
+
+// The application as the main window sees it, with every value set by the test and every request recorded. Call
+// publish() after changing values, as the real model announces its changes.
+class FakeMainWindowModel : public MainWindowModel
+{
+    Q_OBJECT
+
+public:
+    QList<CardVolume> mounted;
+    std::optional<QString> selectedID;
+    std::optional<CardVolume> selected; // what selectedCard() answers; by default the mounted card with selectedID
+    bool scanning = false;
+    std::optional<SessionFacts> facts;
+    bool busy = false;
+    bool destination = false;
+    bool recent = false;
+    AppModel::FormatState format;
+    std::optional<FormatReadiness> readiness;
+    bool canFormat = false;
+    qsizetype historyCount = 0;
+    bool ejecting = false;
+    QHash<QString, qint64> capacities; // by mount point
+
+    QList<CardVolume> selections;
+    int formatConfirmations = 0;
+    int forgetConfirmations = 0;
+    QList<CardVolume> ejections;
+
+    void publish() { Q_EMIT changed(); }
+
+    // Mounts `card` and selects it, with a session.
+    void selectMounted(const CardVolume &card, SessionFacts session = {})
+    {
+        if (!mounted.contains(card))
+            mounted.append(card);
+        selectedID = card.url;
+        facts = session;
+    }
+
+    QList<CardVolume> cards() const override { return mounted; }
+    std::optional<CardVolume> selectedCard() const override
+    {
+        if (selected)
+            return selected;
+        for (const CardVolume &card : mounted) {
+            if (selectedID && card.url == *selectedID)
+                return card;
+        }
+        return std::nullopt;
+    }
+    std::optional<QString> selectedCardID() const override { return selectedID; }
+    bool isScanning() const override { return scanning; }
+    std::optional<SessionFacts> session() const override { return facts; }
+    bool isBusy() const override { return busy; }
+    bool hasDestination() const override { return destination; }
+    bool showingRecent() const override { return recent; }
+    AppModel::FormatState formatState() const override { return format; }
+    std::optional<FormatReadiness> formatReadiness() const override { return readiness; }
+    bool canFormatSelectedCard() const override { return canFormat; }
+    qsizetype selectedCardHistoryCount() const override { return historyCount; }
+    bool isEjecting() const override { return ejecting; }
+    std::optional<qint64> capacity(const CardVolume &card) const override
+    {
+        if (!capacities.contains(card.url))
+            return std::nullopt;
+        return capacities.value(card.url);
+    }
+
+    void select(const CardVolume &card) override { selections.append(card); }
+    void confirmFormatSelectedCard() override { ++formatConfirmations; }
+    void confirmForgetSelectedCardHistory() override { ++forgetConfirmations; }
+    void ejectCard(const CardVolume &card) override { ejections.append(card); }
+    void setShowingRecent(bool showing) override
+    {
+        recent = showing;
+        publish();
+    }
+};
