@@ -12,7 +12,7 @@ OnboardingCard::OnboardingCard(const OnboardingMetrics &metrics, bool dark, qrea
     const int p = metrics.ipx(padding);
     m_layout->setContentsMargins(p, p, p, p);
     m_layout->setSpacing(metrics.ipx(spacing));
-    m_layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_layout->setAlignment(Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 

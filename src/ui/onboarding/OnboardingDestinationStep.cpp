@@ -255,9 +255,18 @@ OnboardingDestinationStep::OnboardingDestinationStep(OnboardingStore &store,
     m_sound = checkbox(QStringLiteral("Play a sound"), QStringLiteral("A short chime when the offload is done."), m,
                        dark, after->content(), after);
     right->addWidget(after);
-    auto *hint = new OnboardingLabel(QStringLiteral("ⓘ  Low on space? Orvel checks before it copies a byte."),
-                                     m.font(12.5), palette.faint());
-    right->addWidget(hint);
+    auto *hintRow = new QHBoxLayout;
+    hintRow->setSpacing(m.ipx(6));
+    auto *info = new OnboardingLabel(OnboardingSymbol::materialName(QStringLiteral("info.circle")), m.font(12.5),
+                                     palette.faint());
+    QFont infoFont(QStringLiteral("Material Icons"));
+    infoFont.setPixelSize(m.ipx(14));
+    info->setFont(infoFont);
+    hintRow->addWidget(info);
+    hintRow->addWidget(new OnboardingLabel(QStringLiteral("Low on space? Orvel checks before it copies a byte."),
+                                           m.font(12.5), palette.faint()));
+    hintRow->addStretch(1);
+    right->addLayout(hintRow);
     right->addStretch(1);
     page->addLayout(right, 1);
 

@@ -9,6 +9,12 @@ OnboardingLabel::OnboardingLabel(const QString &text, const QFont &font, const Q
     setColor(color);
 }
 
+void OnboardingLabel::wrapWithin(int width)
+{
+    setWordWrap(true);
+    setMinimumHeight(heightForWidth(width));
+}
+
 void OnboardingLabel::setColor(const QColor &color)
 {
     QPalette palette = this->palette();

@@ -13,4 +13,7 @@ class OnboardingLabel : public QLabel
 public:
     OnboardingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
     void setColor(const QColor &color);
+    // Wraps, and is never shorter than its text needs at `width` pixels: a wrapping label inside an aligned or
+    // horizontal layout is otherwise given the height of one line.
+    void wrapWithin(int width);
 };

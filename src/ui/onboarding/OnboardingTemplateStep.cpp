@@ -221,9 +221,9 @@ OnboardingTemplateStep::OnboardingTemplateStep(const OnboardingDraft &draft, con
         card->content()->addWidget(
             new OnboardingLabel(QString::fromUtf8(benefit.title), cardTitleFont(metrics), palette.primaryText()));
         auto *text = new OnboardingLabel(QString::fromUtf8(benefit.text), metrics.font(12), palette.secondaryText());
-        text->setWordWrap(true);
+        text->wrapWithin(metrics.ipx((936.0 - 24.0) / 3.0 - 32.0));
         card->content()->addWidget(text);
-        row->addWidget(card, 1, Qt::AlignTop);
+        row->addWidget(card, 1);
     }
     page->addLayout(row);
     page->addStretch(1);
