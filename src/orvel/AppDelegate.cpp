@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
+#include <QDir>
+#include <QTimer>
 
 AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, QObject *parent)
     : QObject(parent), m_model(model), m_window(window), m_options(std::move(options)), m_windows(m_access)
@@ -64,8 +66,32 @@ void AppDelegate::launch()
     // A login launch that keeps running stays in the tray: its window is never shown.
     if (!(m_options.launchedAtLogin && keepsRunning()))
         m_window.show();
-    // The crash-report offer and the first-run wizard come with their own parts; a login launch will skip both.
+    // The crash-report offer comes with its own part; a login launch will skip it.
     noteMissingTrayOnce();
+    // The first-run wizard, after the launch has run; a login launch never shows it.
+    if (m_options.onboarding && !m_options.launchedAtLogin)
+        QTimer::singleShot(0, this, &AppDelegate::showOnboardingIfNeeded);
+}
+
+void AppDelegate::showOnboardingIfNeeded()
+{
+    if (!m_options.defaults)
+        return;
+    OnboardingLauncher::Options options;
+    options.enabled = true;
+    options.routes.showMain = [this](bool activate) { m_access.show(activate); };
+    options.routes.showSettings = [this] { m_access.showSettings(); };
+    options.routes.select = [this](const CardVolume &card) { m_model.select(card, false); };
+    options.routes.hideMain = [this] {
+        if (m_window.isVisible())
+            m_window.hide();
+    };
+    options.chooser = [this](const std::optional<QString> &start, const QString &message) {
+        return m_windows.chooseFolder(start, message);
+    };
+    options.home = QDir::homePath();
+    options.version = m_options.version;
+    m_onboarding.showIfNeeded(m_model, *m_options.defaults, std::move(options));
 }
 
 void AppDelegate::reopen()

@@ -4,6 +4,7 @@
 #include "ui/shell/DesktopWindows.h"
 #include "ui/shell/TrayItem.h"
 #include "ui/shell/WindowAccess.h"
+#include "ui/onboarding/OnboardingLauncher.h"
 
 #include <QObject>
 #include <QMessageBox>
@@ -34,6 +35,7 @@ public:
         std::function<bool()> trayAvailable;  // QSystemTrayIcon::isSystemTrayAvailable when empty
         Defaults *defaults = nullptr;         // remembers that the note about the missing tray was shown
         QString version;                      // for the launch line and About
+        bool onboarding = false;              // offer the first-run wizard; the executable turns it on, tests do not
     };
 
     AppDelegate(AppModel &model, MainWindow &window, Options options, QObject *parent = nullptr);
@@ -52,6 +54,7 @@ public:
     DesktopWindows &windows() { return m_windows; }
     TrayItem &tray() { return *m_tray; }
     AcknowledgementsWindow &acknowledgements() { return m_acknowledgements; }
+    OnboardingLauncher &onboarding() { return m_onboarding; }
     // The note about the missing tray while it is open.
     QMessageBox *trayNote() const { return m_trayNote; }
 
@@ -81,4 +84,8 @@ private:
     QPointer<QMessageBox> m_trayNote;
     QPointer<QMessageBox> m_about;
     bool m_hasTray = false; // as last asked
+
+    // The first-run wizard.
+    void showOnboardingIfNeeded();
+    OnboardingLauncher m_onboarding;
 };

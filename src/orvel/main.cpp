@@ -70,8 +70,11 @@ int main(int argc, char *argv[])
     MainWindow window;
     int status = 0;
     {
+        // "--no-onboarding": the explicit switch by which tests that start the executable keep the wizard away.
+        const bool onboarding = !application.arguments().contains(QStringLiteral("--no-onboarding"));
         AppDelegate delegate(*model, window,
-                             {orvel.launchedAtLogin(), {}, &orvel.defaults(), application.applicationVersion()});
+                             {orvel.launchedAtLogin(), {}, &orvel.defaults(), application.applicationVersion(),
+                              onboarding});
         QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::reopen);
         delegate.launch();
         installDesktopFilesInBackground();
