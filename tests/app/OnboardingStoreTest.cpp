@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -190,4 +191,23 @@ TEST(OnboardingStore, WithoutADatabaseNothingIsWritten)
     store.setDraft(completeDraft(QStringLiteral("/d")));
     store.markFinished();
     EXPECT_TRUE(rig.defaults->keys().isEmpty());
+}
+
+TEST(OnboardingStore, AFailedStoreWriteIsReportedAndTheWizardStillReachesDone)
+{
+    QTemporaryDir blocked;
+    QFile file(blocked.path() + u"/file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ModelRig rig([&](AppModel::Parts &parts, ModelRig &) {
+        parts.presets = std::make_unique<PresetStore>(blocked.path() + u"/file/presets.json");
+    });
+    OnboardingStore store(nullptr);
+    store.setDraft(completeDraft(rig.path(QStringLiteral("Footage"))));
+    store.setStep(OnboardingStep::review);
+    ASSERT_TRUE(store.save(*rig.model).has_value());
+    EXPECT_EQ(store.step(), OnboardingStep::done);
+    ASSERT_FALSE(store.saveProblems().isEmpty());
+    EXPECT_TRUE(store.saveProblems().first().startsWith(QStringLiteral("Couldn’t save your presets: ")));
+    EXPECT_EQ(rig.model->presets().presets().size(), 1); // kept in memory, written again with the next change
 }

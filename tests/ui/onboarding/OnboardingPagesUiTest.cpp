@@ -189,6 +189,7 @@ TEST(OnboardingDoneUi, OffersTheFirstCardAndLeavesOnce)
     EXPECT_FALSE(page.activateDefault());
     EXPECT_TRUE(exits.isEmpty());
 
+    EXPECT_TRUE(page.findChild<QLabel *>(QStringLiteral("saveProblems"))->isHidden());
     mounts->mount(QStringLiteral("/media/u/CARD_A"), QStringLiteral("CARD_A"));
     mounts->mount(QStringLiteral("/media/u/CARD_B"), QStringLiteral("CARD_B"));
     EXPECT_FALSE(page.cardPanel()->isHidden());
