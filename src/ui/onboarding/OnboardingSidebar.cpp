@@ -209,7 +209,7 @@ void OnboardingSidebar::refresh()
     const auto [lead, rest] = OnboardingTexts::note(m_store.step());
     m_note->setText(QStringLiteral("<b style=\"color:%1\">%2</b>%3")
                         .arg(P{m_dark}.primaryText().name(), lead.toHtmlEscaped(), rest.toHtmlEscaped()));
-    m_note->wrapWithin(m_metrics.ipx(256 - 28 - 24));
+    m_note->wrapWithin(m_metrics.ipx(256 - 28 - 24 - 8));
 }
 
 void OnboardingSidebar::paintEvent(QPaintEvent *)
