@@ -19,9 +19,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QPushButton>
+#include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, QObject *parent)
     : QObject(parent), m_model(model), m_window(window), m_options(std::move(options)), m_windows(m_access)
@@ -99,19 +101,43 @@ bool AppDelegate::keepsRunning() const
 
 void AppDelegate::launch()
 {
-    qCInfo(Log::app, "Orvel %s launched",
+    qCInfo(Log::app, "%s launched",
            qUtf8Printable(QStringLiteral("Orvel ") + Support::marketingVersion(m_options.version) + QStringLiteral(" (")
                           + Support::bundleBuild(QString()) + QStringLiteral("), ") + Support::systemVersion()));
     applyQuitRule();
     // A login launch that keeps running stays in the tray: its window is never shown.
     if (!(m_options.launchedAtLogin && keepsRunning()))
         m_window.show();
-    // The first-run wizard comes with its own part; a login launch will skip it as it skips the crash offer.
+    // A login launch skips the crash offer as it skips the wizard.
     if (!m_options.launchedAtLogin)
         m_crashOfferTimer.start();
     m_reporter->removeLeftovers();
     m_updates->checkIfDue();
     noteMissingTrayOnce();
+    // The first-run wizard, after the launch has run; a login launch never shows it.
+    if (m_options.onboarding && !m_options.launchedAtLogin)
+        QTimer::singleShot(0, this, &AppDelegate::showOnboardingIfNeeded);
+}
+
+void AppDelegate::showOnboardingIfNeeded()
+{
+    if (!m_options.defaults)
+        return;
+    OnboardingLauncher::Options options;
+    options.enabled = true;
+    options.routes.showMain = [this](bool activate) { m_access.show(activate); };
+    options.routes.showSettings = [this] { m_access.showSettings(); };
+    options.routes.select = [this](const CardVolume &card) { m_model.select(card, false); };
+    options.routes.hideMain = [this] {
+        if (m_window.isVisible())
+            m_window.hide();
+    };
+    options.chooser = [this](const std::optional<QString> &start, const QString &message) {
+        return m_windows.chooseFolder(start, message);
+    };
+    options.home = QDir::homePath();
+    options.version = m_options.version;
+    m_onboarding.showIfNeeded(m_model, *m_options.defaults, std::move(options));
 }
 
 void AppDelegate::offerCrashReportOrSupport()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Updates.h"
+#include "ui/onboarding/OnboardingLauncher.h"
 #include "ui/shell/AcknowledgementsWindow.h"
 #include "ui/shell/DesktopWindows.h"
 #include "ui/shell/SupportPromptCard.h"
@@ -46,6 +47,7 @@ public:
         UpdateChecker::Fetch fetchFeed;       // reads the update feed; none: no update checks
         std::function<void(const QUrl &)> openUrl; // QDesktopServices::openUrl when empty
         QString mailProgram = QStringLiteral("xdg-email");
+        bool onboarding = false;              // offer the first-run wizard; the executable turns it on, tests do not
     };
 
     // How long after the launch the crash offer comes: the main window is up and settled by then.
@@ -67,6 +69,7 @@ public:
     DesktopWindows &windows() { return m_windows; }
     TrayItem &tray() { return *m_tray; }
     AcknowledgementsWindow &acknowledgements() { return m_acknowledgements; }
+    OnboardingLauncher &onboarding() { return m_onboarding; }
     // The note about the missing tray while it is open.
     QMessageBox *trayNote() const { return m_trayNote; }
 
@@ -116,4 +119,8 @@ private:
     QPointer<QMessageBox> m_updateResult;
     QTimer m_crashOfferTimer;
     bool m_hasTray = false; // as last asked
+
+    // The first-run wizard.
+    void showOnboardingIfNeeded();
+    OnboardingLauncher m_onboarding;
 };

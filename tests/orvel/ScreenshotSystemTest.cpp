@@ -153,7 +153,7 @@ TEST(MainWindowOnX11, TheFirstWindowIsTheMainWindowWithItsMenus)
     QProcess orvel;
     orvel.setProcessEnvironment(env);
     orvel.setProcessChannelMode(QProcess::ForwardedChannels);
-    orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {});
+    orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {QStringLiteral("--no-onboarding")});
 
     std::optional<Window> main;
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(main = windowWithRole(display, QStringLiteral("main"))); }, waitMsecs));

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/onboarding/OnboardingExit.h"
+#include "ui/onboarding/OnboardingPage.h"
+
+#include <functional>
+
+class AppSettings;
+class OnboardingLabel;
+class OnboardingStore;
+class QCheckBox;
+class QPushButton;
+class QStackedLayout;
+class VolumeWatcher;
+
+// The wizard's last page, always dark: confirms the saved preset, offers the two watching switches and the first
+// mounted card for an offload, or waits for one. Leaves the wizard only through `finish`.
+class OnboardingDone : public OnboardingPage
+{
+    Q_OBJECT
+
+public:
+    using Finish = std::function<void(const OnboardingExit &)>;
+
+    OnboardingDone(OnboardingStore &store, AppSettings &settings, VolumeWatcher &watcher, Finish finish,
+                   const OnboardingMetrics &metrics, QWidget *parent = nullptr);
+
+    // Return: the offload, while a card is offered.
+    bool activateDefault() override;
+
+    // The preset's name as the page shows it, and the folder name of the "To" chip (none: no chip).
+    QString presetName() const;
+    std::optional<QString> destinationName() const;
+    std::optional<CardVolume> offeredCard() const;
+
+    QPushButton *offloadButton() const { return m_offload; }
+    QWidget *cardPanel() const { return m_cardPanel; }
+    QWidget *waitingPanel() const { return m_waiting; }
+    QCheckBox *watchSwitch() const { return m_watch; }
+    QCheckBox *menuBarSwitch() const { return m_menuBar; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refresh();
+
+    OnboardingStore &m_store;
+    AppSettings &m_settings;
+    VolumeWatcher &m_watcher;
+    Finish m_finish;
+    OnboardingLabel *m_summaryName = nullptr;
+    OnboardingLabel *m_summary = nullptr;
+    QStackedLayout *m_panels = nullptr;
+    QWidget *m_cardPanel = nullptr;
+    QWidget *m_waiting = nullptr;
+    OnboardingLabel *m_cardName = nullptr;
+    OnboardingLabel *m_cardPath = nullptr;
+    QWidget *m_chips = nullptr;
+    QPushButton *m_offload = nullptr;
+    QCheckBox *m_watch = nullptr;
+    QCheckBox *m_menuBar = nullptr;
+    OnboardingLabel *m_problems = nullptr;
+};

@@ -1,0 +1,59 @@
+#include "ui/onboarding/OnboardingLauncher.h"
+
+#include "app/AppModel.h"
+#include "app/OnboardingLaunch.h"
+#include "app/OnboardingLayout.h"
+#include "app/OnboardingStore.h"
+#include "stores/Defaults.h"
+#include "ui/onboarding/OnboardingView.h"
+
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QScreen>
+
+OnboardingLauncher::OnboardingLauncher(QObject *parent) : QObject(parent)
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+OnboardingLauncher::~OnboardingLauncher()
+{
+    m_pool.waitForDone();
+}
+
+OnboardingWindow *OnboardingLauncher::showIfNeeded(AppModel &model, Defaults &defaults, Options options)
+{
+    OnboardingLaunch::Input input;
+    input.enabled = options.enabled;
+    input.alreadyOpen = !m_current.isNull();
+    if (!input.enabled || input.alreadyOpen)
+        return nullptr;
+    auto store = std::make_unique<OnboardingStore>(&defaults);
+    input.demo = defaults.boolValue(QLatin1String(demoKey));
+    input.finished = store->isFinished();
+    input.hasExistingSetup = !input.demo && !input.finished && OnboardingStore::hasExistingSetup(model);
+    switch (OnboardingLaunch::decide(input)) {
+    case OnboardingLaunch::Decision::none: return nullptr;
+    case OnboardingLaunch::Decision::markFinished: store->markFinished(); return nullptr;
+    case OnboardingLaunch::Decision::restartShow: store->restart(); break;
+    case OnboardingLaunch::Decision::show: break;
+    }
+
+    QSizeF area(1280, 800);
+    if (options.visibleArea)
+        area = *options.visibleArea;
+    else if (const QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry().size();
+    const QSize size = OnboardingLayout::windowSize(area);
+    OnboardingContext extras{*store, model, std::move(options.chooser), options.home, options.version};
+    auto *window = new OnboardingWindow(std::move(store), model, std::move(extras), size, std::move(options.routes));
+    m_current = window;
+
+    auto *watcher = new QFutureWatcher<QList<OnboardingDrive>>(window);
+    connect(watcher, &QFutureWatcherBase::finished, window, [window, watcher] {
+        window->view()->setDrives(watcher->result());
+    });
+    watcher->setFuture(OnboardingDrive::readLive(&m_pool));
+    window->open();
+    return window;
+}

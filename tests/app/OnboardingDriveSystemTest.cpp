@@ -1,0 +1,32 @@
+#include "app/OnboardingDrive.h"
+#include "support/CardImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QThreadPool>
+
+// The real mount table and device facts: a mounted exFAT image is a loop device, so it is never offered, and the
+// computer's own disk always is.
+TEST(OnboardingDriveSystem, ALoopImageIsExcludedAndTheRootListed)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    QString error;
+    const std::unique_ptr<CardImage> card = CardImage::create(16, QStringLiteral("WIZARD"), &error);
+    ASSERT_TRUE(card) << error.toStdString();
+
+    const QList<OnboardingVolume> volumes = OnboardingDrive::mountedVolumes();
+    const auto image = std::find_if(volumes.begin(), volumes.end(),
+                                    [&](const OnboardingVolume &v) { return v.path == card->mountPoint(); });
+    ASSERT_NE(image, volumes.end());
+    EXPECT_TRUE(image->diskImage);
+
+    QThreadPool pool;
+    QFuture<QList<OnboardingDrive>> future = OnboardingDrive::readLive(&pool);
+    future.waitForFinished();
+    const QList<OnboardingDrive> drives = future.result();
+    ASSERT_FALSE(drives.isEmpty());
+    EXPECT_TRUE(drives.last().isInternal);
+    EXPECT_EQ(drives.last().suggestedPath, OnboardingDrive::videosFolder());
+    for (const OnboardingDrive &drive : drives)
+        EXPECT_NE(drive.suggestedPath, card->mountPoint());
+}

@@ -1,0 +1,220 @@
+#include "app/ModelFixture.h"
+#include "app/OnboardingDrive.h"
+#include "app/OnboardingStore.h"
+#include "stores/AppSettings.h"
+#include "stores/DestinationStore.h"
+#include "ui/onboarding/GlassButton.h"
+#include "ui/onboarding/OnboardingCard.h"
+#include "ui/onboarding/OnboardingChip.h"
+#include "ui/onboarding/OnboardingDestinationStep.h"
+#include "ui/onboarding/OnboardingDone.h"
+#include "ui/onboarding/OnboardingLabel.h"
+#include "ui/onboarding/OnboardingTemplateStep.h"
+#include "ui/onboarding/PreviewTreeView.h"
+#include "ui/onboarding/TokenPill.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const OnboardingMetrics metrics(1.0);
+
+OnboardingDrive drive(const QString &name, const QString &path, bool internal)
+{
+    OnboardingDrive d;
+    d.name = name;
+    d.kind = internal ? QStringLiteral("Internal") : QStringLiteral("External");
+    d.suggestedPath = path;
+    d.isInternal = internal;
+    d.totalBytes = 1000;
+    d.freeBytes = 250;
+    return d;
+}
+
+QImage render(QWidget &widget, QSize size)
+{
+    widget.resize(size);
+    widget.show();
+    QCoreApplication::processEvents();
+    return widget.grab().toImage();
+}
+
+} // namespace
+
+TEST(OnboardingBlocks, CardFillFollowsTheAppearanceAndAGlassButtonTakesClicksAtItsEdge)
+{
+    OnboardingCard light(metrics, false, 14), dark(metrics, true, 14);
+    EXPECT_EQ(light.fill(), QColor(Qt::white));
+    EXPECT_NEAR(dark.fill().alphaF(), 0.045, 0.01);
+    const QImage image = render(light, QSize(200, 80));
+    EXPECT_EQ(image.pixelColor(100, 40), QColor(Qt::white));
+
+    GlassButton button(QStringLiteral("Skip setup"), metrics);
+    button.resize(button.sizeHint());
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(button.height(), 36);
+
+    OnboardingChip green(QStringLiteral("SHA-256 verified"), true, metrics, true);
+    OnboardingChip plain(QStringLiteral("Required"), false, metrics, false);
+    EXPECT_EQ(green.textColor(), QColor(0x7B, 0xE3, 0x8E));
+    EXPECT_NEAR(plain.fill().alphaF(), 0.06, 0.01);
+}
+
+TEST(OnboardingBlocks, PillColours)
+{
+    EXPECT_EQ(TokenPill::colors(TemplateToken::project, false).text, QColor(0x4B, 0x49, 0xC8));
+    EXPECT_EQ(TokenPill::colors(TemplateToken::seq, true).text, QColor(0xFF, 0xE1, 0x5C));
+    EXPECT_EQ(TokenPill::colors(TemplateToken::ext, true), TokenPill::colors(std::nullopt, true));
+    EXPECT_NEAR(TokenPill::colors(TemplateToken::date, false).fill.alphaF(), 0.16, 0.01);
+}
+
+TEST(OnboardingTemplateStepUi, TheRootIsTheDestinationsOwnNameAndABrokenTemplateShowsItAlone)
+{
+    OnboardingDraft draft;
+    EXPECT_EQ(OnboardingTemplateStep::rootName(draft), QFileInfo(OnboardingDrive::videosFolder()).fileName());
+    draft.destinationPath = QStringLiteral("/media/u/Big Disk/Footage");
+    EXPECT_EQ(OnboardingTemplateStep::rootName(draft), QStringLiteral("Footage"));
+    OnboardingTemplateStep page(draft, metrics, false);
+    render(page, QSize(936, 560));
+    ASSERT_FALSE(page.tree()->rows().isEmpty());
+    EXPECT_EQ(page.tree()->rows().first().name, QStringLiteral("Footage"));
+    EXPECT_EQ(page.tree()->rows().at(1).name, QStringLiteral("Northwind"));
+    draft.folderTemplate = QStringLiteral("{date}//{project}");
+    page.setDraft(draft);
+    EXPECT_EQ(page.tree()->rows().size(), 1);
+}
+
+TEST(OnboardingDestinationStepUi, RowsChooserAndTheDefaultChoice)
+{
+    QTemporaryDir folder;
+    DestinationStore destinations(folder.path() + u"/destinations.json");
+    OnboardingStore store(nullptr);
+    std::optional<QString> chooserAnswer;
+    int chooserCalls = 0;
+    QString chooserMessage;
+    const QList<OnboardingDrive> drives{drive(QStringLiteral("<b>Big</b>"), QStringLiteral("/media/u/Big"), false),
+                                        drive(QStringLiteral("Computer"), QStringLiteral("/home/u/Videos"), true)};
+    OnboardingDestinationStep page(
+        store, drives, destinations,
+        [&](const std::optional<QString> &, const QString &message) {
+            ++chooserCalls;
+            chooserMessage = message;
+            return chooserAnswer;
+        },
+        metrics, false);
+    render(page, QSize(936, 560));
+    EXPECT_EQ(page.folderText(), QStringLiteral("No folder chosen"));
+    ASSERT_EQ(page.driveRows().size(), 2);
+    EXPECT_EQ(page.driveRows().at(0)->accessibleName(), QStringLiteral("<b>Big</b>"));
+    for (QAbstractButton *row : page.driveRows())
+        EXPECT_TRUE(row->accessibleDescription().isEmpty());
+
+    QTest::mouseClick(page.driveRows().at(1), Qt::LeftButton);
+    EXPECT_EQ(store.draft().destinationPath, QStringLiteral("/home/u/Videos"));
+    EXPECT_EQ(page.folderText(), QStringLiteral("/home/u/Videos"));
+    EXPECT_EQ(page.driveRows().at(1)->accessibleDescription(), QStringLiteral("selected"));
+
+    page.choose(); // cancelled
+    EXPECT_EQ(store.draft().destinationPath, QStringLiteral("/home/u/Videos"));
+    chooserAnswer = QStringLiteral("/media/u/Big/Jobs");
+    page.choose();
+    EXPECT_EQ(chooserCalls, 2);
+    EXPECT_EQ(chooserMessage, QStringLiteral("Choose the folder Orvel should copy your media into."));
+    EXPECT_EQ(page.driveRows().at(0)->accessibleDescription(), QStringLiteral("selected"));
+    EXPECT_TRUE(page.driveRows().at(1)->accessibleDescription().isEmpty());
+
+    // No other favorite: the note, not the checkbox.
+    EXPECT_TRUE(page.defaultCheckbox()->isHidden());
+    EXPECT_FALSE(page.defaultNote()->isHidden());
+    destinations.add(folder.path());
+    OnboardingDraft draft = store.draft();
+    draft.destinationPath = QStringLiteral("/media/u/Big/Other");
+    store.setDraft(draft);
+    EXPECT_FALSE(page.defaultCheckbox()->isHidden());
+    EXPECT_TRUE(page.defaultCheckbox()->isChecked());
+    page.defaultCheckbox()->click();
+    EXPECT_FALSE(store.draft().makeDefaultDestination);
+
+    EXPECT_FALSE(page.ejectCheckbox()->isChecked());
+    EXPECT_TRUE(page.soundCheckbox()->isChecked());
+    page.ejectCheckbox()->click();
+    page.soundCheckbox()->click();
+    EXPECT_TRUE(store.draft().ejectAfterOffload);
+    EXPECT_FALSE(store.draft().playSuccessSound);
+}
+
+TEST(OnboardingDestinationStepUi, NoDrivesShowsTheMessage)
+{
+    DestinationStore destinations(std::nullopt);
+    OnboardingStore store(nullptr);
+    OnboardingDestinationStep page(store, QList<OnboardingDrive>(), destinations, {}, metrics, true);
+    render(page, QSize(936, 560));
+    EXPECT_TRUE(page.driveRows().isEmpty());
+    const QList<QLabel *> labels = page.findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel *l) {
+        return l->text() == QStringLiteral("No drives found. Choose a folder below.");
+    }));
+}
+
+TEST(OnboardingDoneUi, OffersTheFirstCardAndLeavesOnce)
+{
+    auto source = std::make_unique<ModelMountSource>();
+    ModelMountSource *mounts = source.get();
+    VolumeWatcher watcher(std::move(source));
+    watcher.start();
+    AppSettings settings(nullptr);
+    OnboardingStore store(nullptr);
+    OnboardingDraft draft;
+    draft.presetName = QStringLiteral("\t Northwind  ");
+    draft.destinationPath = QStringLiteral("/media/u/Disk/Footage");
+    store.setDraft(draft);
+    QList<OnboardingExit> exits;
+    OnboardingDone page(store, settings, watcher, [&](const OnboardingExit &exit) { exits.append(exit); }, metrics);
+    render(page, QSize(1280, 800));
+
+    EXPECT_EQ(page.presetName(), QStringLiteral("Northwind"));
+    EXPECT_EQ(page.destinationName(), QStringLiteral("Footage"));
+    EXPECT_TRUE(page.cardPanel()->isHidden());
+    EXPECT_FALSE(page.activateDefault());
+    EXPECT_TRUE(exits.isEmpty());
+
+    EXPECT_TRUE(page.findChild<QLabel *>(QStringLiteral("saveProblems"))->isHidden());
+    mounts->mount(QStringLiteral("/media/u/CARD_A"), QStringLiteral("CARD_A"));
+    mounts->mount(QStringLiteral("/media/u/CARD_B"), QStringLiteral("CARD_B"));
+    EXPECT_FALSE(page.cardPanel()->isHidden());
+    EXPECT_EQ(page.offeredCard()->name, QStringLiteral("CARD_A"));
+    EXPECT_EQ(page.offloadButton()->text(), QStringLiteral("Offload with Northwind"));
+    mounts->unmount(QStringLiteral("/media/u/CARD_A"));
+    EXPECT_EQ(page.offeredCard()->name, QStringLiteral("CARD_B"));
+
+    EXPECT_TRUE(page.activateDefault());
+    ASSERT_EQ(exits.size(), 1);
+    EXPECT_EQ(exits.first().kind, OnboardingExit::Kind::offload);
+    EXPECT_EQ(exits.first().card->url, QStringLiteral("/media/u/CARD_B"));
+
+    page.findChild<QPushButton *>(QStringLiteral("openSettings"))->click();
+    EXPECT_EQ(exits.last(), OnboardingExit::openSettings());
+
+    page.watchSwitch()->click();
+    EXPECT_FALSE(settings.askToImport());
+    page.menuBarSwitch()->click();
+    EXPECT_EQ(settings.keepRunningInMenuBar(), page.menuBarSwitch()->isChecked());
+
+    OffloadPreset saved;
+    saved.name = QStringLiteral("Northwind 2");
+    store.setDraft(OnboardingDraft());
+    mounts->unmount(QStringLiteral("/media/u/CARD_B"));
+    EXPECT_TRUE(page.cardPanel()->isHidden());
+    EXPECT_FALSE(page.destinationName().has_value());
+}
