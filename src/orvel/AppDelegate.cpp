@@ -44,6 +44,7 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
                                                std::make_unique<XdgEmailComposer>(m_options.mailProgram));
     m_updates = std::make_unique<UpdateChecker>(m_options.defaults, Support::marketingVersion(m_options.version),
                                                 m_options.fetchFeed);
+    m_updates->setBuiltInFeed(m_options.updateFeed);
     connect(m_updates.get(), &UpdateChecker::checked, this, &AppDelegate::showUpdateResult);
 
     AppCommands commands;

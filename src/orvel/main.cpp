@@ -76,6 +76,7 @@ int main(int argc, char *argv[])
         options.logSink = &orvel.logSink();
         options.crashDirectory = OrvelApp::crashDirectory();
         options.fetchFeed = feeds.function();
+        options.updateFeed = QStringLiteral(ORVEL_UPDATE_FEED);
         AppDelegate delegate(*model, window, std::move(options));
         QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::reopen);
         delegate.launch();
