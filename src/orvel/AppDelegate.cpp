@@ -93,6 +93,8 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
 
 AppDelegate::~AppDelegate()
 {
+    // The card answers to the model's store, which may go before the main window does.
+    delete m_supportOverlay;
     m_model.setWindows(nullptr);
     m_window.removeEventFilter(this);
 }
