@@ -59,17 +59,20 @@ void BugReporter::removeLeftovers()
         ReportFolder::remove(base);
 }
 
-BugReporter::Gathered BugReporter::gather(const Setup &setup, const std::optional<CrashReports::File> &crashReport)
+BugReporter::Gathered BugReporter::gather(const Setup &setup, const std::optional<CrashReports::File> &crashReport,
+                                          const QStringList &privateNames)
 {
     Gathered gathered;
     gathered.info = BugReport::currentSystemInfo(setup.appVersion, setup.build, setup.machine);
     const QDateTime now = setup.now ? setup.now() : QDateTime::currentDateTimeUtc();
     const QStringList raw = setup.readLog ? setup.readLog(now.addSecs(-BugReport::logWindowSeconds)) : QStringList();
     gathered.log = BugReport::recentLogLines(raw, BugReport::logLineLimit, setup.zone, setup.home);
+    for (QString &line : gathered.log)
+        line = Redaction::replaceNames(line, privateNames);
     if (crashReport) {
         gathered.crashReportName = crashReport->name();
         if (const std::optional<QString> text = readCrashText(crashReport->path))
-            gathered.crashText = Redaction::redact(*text, setup.home);
+            gathered.crashText = Redaction::replaceNames(Redaction::redact(*text, setup.home), privateNames);
     }
     return gathered;
 }
@@ -82,7 +85,9 @@ void BugReporter::compose(const std::optional<CrashReports::File> &crashReport)
         if (watcher->future().isValid() && watcher->future().resultCount() > 0)
             open(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([setup = m_setup, crashReport] { return gather(setup, crashReport); }));
+    const QStringList names = m_setup.privateNames ? m_setup.privateNames() : QStringList();
+    watcher->setFuture(QtConcurrent::run(
+        [setup = m_setup, crashReport, names] { return gather(setup, crashReport, names); }));
 }
 
 void BugReporter::open(const Gathered &gathered)

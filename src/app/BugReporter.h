@@ -32,6 +32,9 @@ public:
         // Where the report folder goes; the private base when empty.
         QString folderBase;
         QString home;
+        // Names to leave out wherever they stand (the cards and drives Orvel knows). Called on the main thread when a
+        // report starts.
+        std::function<QStringList()> privateNames;
         BugReport::MachineSources machine;
         QTimeZone zone = QTimeZone::systemTimeZone();
         std::function<QDateTime()> now;                // the current time when empty
@@ -53,7 +56,8 @@ public:
     // Returns at once; the report is gathered in the background.
     void compose(const std::optional<CrashReports::File> &crashReport = std::nullopt);
 
-    static Gathered gather(const Setup &setup, const std::optional<CrashReports::File> &crashReport);
+    static Gathered gather(const Setup &setup, const std::optional<CrashReports::File> &crashReport,
+                           const QStringList &privateNames = {});
 
     // The report folder of an earlier run, removed at start.
     void removeLeftovers();

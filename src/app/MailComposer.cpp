@@ -29,6 +29,8 @@ void XdgEmailComposer::compose(const MailMessage &message, std::function<void(bo
     process->setArguments(arguments(message));
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
+    // What the mail program says goes to Orvel's own error output, not into a buffer nobody reads.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     auto answered = std::make_shared<bool>(false);
     const auto answer = [done = std::move(done), answered](bool handedOver) {
         if (*answered)

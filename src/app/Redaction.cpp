@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const QString pathMark = QStringLiteral("<path>");
@@ -111,6 +113,36 @@ QString replacePaths(const QString &text)
 QString redact(const QString &text, const QString &home)
 {
     return replacePaths(shortenHome(text, home));
+}
+
+QString replaceNames(const QString &text, const QStringList &names)
+{
+    QStringList ordered;
+    for (const QString &name : names) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.size() >= 2 && !ordered.contains(trimmed, Qt::CaseInsensitive))
+            ordered << trimmed;
+    }
+    std::sort(ordered.begin(), ordered.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    const auto wordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    QString out = text;
+    for (const QString &name : std::as_const(ordered)) {
+        const QString mark = QStringLiteral("<name>");
+        for (qsizetype at = out.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+             at = out.indexOf(name, at, Qt::CaseInsensitive)) {
+            const qsizetype after = at + name.size();
+            const bool wholeStart = at == 0 || !wordCharacter(out.at(at - 1)) || !wordCharacter(name.front());
+            const bool wholeEnd = after == out.size() || !wordCharacter(out.at(after)) || !wordCharacter(name.back());
+            if (wholeStart && wholeEnd) {
+                out.replace(at, name.size(), mark);
+                at += mark.size();
+            } else {
+                at += 1;
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace Redaction

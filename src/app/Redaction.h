@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Takes file paths out of text that leaves the machine in a bug report: log lines and crash reports. A path names
 // files, cards, drives and the user, so each one becomes "<path>".
@@ -22,5 +23,11 @@ QString replacePaths(const QString &text);
 
 // Both, in that order.
 QString redact(const QString &text, const QString &home);
+
+// Every one of `names` (card and drive names, which log lines and messages also name outside a path) becomes
+// "<name>" where it stands as a whole word: not inside a longer word, compared without regard to case. Longer names go
+// first, so a name that holds a shorter one is taken whole. Names of one character are left alone: they would take
+// letters out of every word.
+QString replaceNames(const QString &text, const QStringList &names);
 
 } // namespace Redaction

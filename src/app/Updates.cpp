@@ -80,12 +80,18 @@ QDateTime UpdateChecker::now() const
     return m_now ? m_now() : QDateTime::currentDateTimeUtc();
 }
 
-bool UpdateChecker::isConfigured() const
+QUrl UpdateChecker::feed() const
 {
     if (!m_defaults)
-        return false;
-    const std::optional<QString> feed = m_defaults->string(QString::fromLatin1(feedKey));
-    return feed && UpdateFeed::isUsableFeed(QUrl(*feed, QUrl::StrictMode));
+        return {};
+    const QString text = m_defaults->string(QString::fromLatin1(feedKey)).value_or(m_builtInFeed);
+    const QUrl url(text, QUrl::StrictMode);
+    return UpdateFeed::isUsableFeed(url) ? url : QUrl();
+}
+
+bool UpdateChecker::isConfigured() const
+{
+    return !feed().isEmpty();
 }
 
 bool UpdateChecker::canCheckForUpdates() const
@@ -131,9 +137,8 @@ void UpdateChecker::check(bool userInitiated)
     m_checking = true;
     Q_EMIT canCheckForUpdatesChanged();
     m_defaults->setObject(QString::fromLatin1(lastCheckKey), now());
-    const QUrl feed(*m_defaults->string(QString::fromLatin1(feedKey)), QUrl::StrictMode);
     QPointer<UpdateChecker> self(this);
-    m_fetch(feed, [self, userInitiated](const Expected<QByteArray> &bytes) {
+    m_fetch(feed(), [self, userInitiated](const Expected<QByteArray> &bytes) {
         if (self)
             self->finish(userInitiated, bytes);
     });

@@ -41,9 +41,9 @@ int compareVersions(const QString &a, const QString &b);
 bool isUsableFeed(const QUrl &url);
 } // namespace UpdateFeed
 
-// The one update checker: whether a feed is configured (the defaults key "updateFeedURL"; none for a build from the
-// system's archive, which then shows no update command at all), whether a check can start now, the "Automatically
-// check for updates" setting, and the checks themselves. Main thread only.
+// The one update checker: whether a feed is configured (the defaults key "updateFeedURL", else the feed the build was
+// made with; none for a build from the system's archive, which then shows no update command at all), whether a check
+// can start now, the "Automatically check for updates" setting, and the checks themselves. Main thread only.
 class UpdateChecker : public QObject
 {
     Q_OBJECT
@@ -67,6 +67,11 @@ public:
 
     // Without `defaults` no feed is configured.
     UpdateChecker(Defaults *defaults, QString installedVersion, Fetch fetch, Clock now = {}, QObject *parent = nullptr);
+
+    // The feed used when the defaults name none.
+    void setBuiltInFeed(const QString &feed) { m_builtInFeed = feed; }
+    // The feed in use; empty when none is configured.
+    QUrl feed() const;
 
     static constexpr char feedKey[] = "updateFeedURL";
     static constexpr char automaticKey[] = "automaticallyChecksForUpdates";
@@ -97,5 +102,6 @@ private:
     QString m_installedVersion;
     Fetch m_fetch;
     Clock m_now;
+    QString m_builtInFeed;
     bool m_checking = false;
 };

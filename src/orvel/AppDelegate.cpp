@@ -7,6 +7,7 @@
 #include "app/Support.h"
 #include "app/SupportPrompt.h"
 #include "platform/LogSink.h"
+#include "scanning/Ledger.h"
 #include "platform/Log.h"
 #include "stores/Defaults.h"
 #include "ui/main/MainWindow.h"
@@ -42,10 +43,21 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
         };
     }
     report.openUrl = m_options.openUrl;
+    report.privateNames = [this] {
+        // The cards and drives now in, and every card the ledger remembers.
+        QStringList names;
+        for (const CardVolume &card : m_model.mountedCards())
+            names << card.name;
+        for (const LedgerEntry &entry : m_model.ledger().entries())
+            names << entry.cardName;
+        names.removeDuplicates();
+        return names;
+    };
     m_reporter = std::make_unique<BugReporter>(std::move(report),
                                                std::make_unique<XdgEmailComposer>(m_options.mailProgram));
     m_updates = std::make_unique<UpdateChecker>(m_options.defaults, Support::marketingVersion(m_options.version),
                                                 m_options.fetchFeed);
+    m_updates->setBuiltInFeed(m_options.updateFeed);
     connect(m_updates.get(), &UpdateChecker::checked, this, &AppDelegate::showUpdateResult);
 
     AppCommands commands;
@@ -83,6 +95,8 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
 
 AppDelegate::~AppDelegate()
 {
+    // The card answers to the model's store, which may go before the main window does.
+    delete m_supportOverlay;
     m_model.setWindows(nullptr);
     m_window.removeEventFilter(this);
 }

@@ -45,6 +45,7 @@ public:
         const LogSink *logSink = nullptr;     // the log a bug report reads; none: reports carry no log
         QString crashDirectory;               // where crash reports are found; none: no crash offer
         UpdateChecker::Fetch fetchFeed;       // reads the update feed; none: no update checks
+        QString updateFeed;                   // the build's update feed; empty: none unless the settings name one
         std::function<void(const QUrl &)> openUrl; // QDesktopServices::openUrl when empty
         QString mailProgram = QStringLiteral("xdg-email");
         bool onboarding = false;              // offer the first-run wizard; the executable turns it on, tests do not

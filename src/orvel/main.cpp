@@ -90,6 +90,7 @@ int main(int argc, char *argv[])
         options.logSink = &orvel.logSink();
         options.crashDirectory = OrvelApp::crashDirectory();
         options.fetchFeed = feeds.function();
+        options.updateFeed = QStringLiteral(ORVEL_UPDATE_FEED);
         // "--no-onboarding": the explicit switch by which tests that start the executable keep the wizard away.
         options.onboarding = !application.arguments().contains(QStringLiteral("--no-onboarding"));
         AppDelegate delegate(*model, window, std::move(options));

@@ -166,7 +166,8 @@ void writeReport(int signalNumber, const siginfo_t *info)
     facts.add(" (");
     facts.add(signalName(signalNumber));
     facts.add(")\n");
-    if (info && hasFaultAddress(signalNumber)) {
+    // A signal sent by kill() carries the sender, not an address.
+    if (info && info->si_code > 0 && hasFaultAddress(signalNumber)) {
         facts.add("Address: 0x");
         facts.addNumber((unsigned long long)(uintptr_t)info->si_addr, 16);
         facts.add("\n");
@@ -226,6 +227,8 @@ Expected<void> install(const Options &options)
     if (!QDir().mkpath(options.directory))
         return Failure{QStringLiteral("Couldn’t create the folder for crash reports.")};
     const QByteArray path = QFile::encodeName(options.directory);
+    // Reports name the program's files and the user's: for the user's eyes only.
+    ::chmod(path.constData(), 0700);
     const int directory = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0)
         return Failure{QStringLiteral("Couldn’t open the folder for crash reports: ")

@@ -66,8 +66,10 @@ struct Fixture
         setup.readLog = [](const QDateTime &since) {
             EXPECT_EQ(since, QDateTime(QDate(2026, 12, 11), QTime(12, 0), Qt::UTC));
             return QStringList{QStringLiteral("2026-12-14T11:00:00.000Z app.orvel.App info: Card inserted: <private>"),
-                               QStringLiteral("2026-12-14T11:00:01.000Z app.orvel.App info: /media/al/CARD/A.MOV")};
+                               QStringLiteral("2026-12-14T11:00:01.000Z app.orvel.App info: /media/al/CARD/A.MOV"),
+                               QStringLiteral("2026-12-14T11:00:02.000Z app.orvel.ImportPrompt info: Import “Wedding”?")};
         };
+        setup.privateNames = [] { return QStringList{QStringLiteral("Wedding")}; };
         setup.openUrl = [this](const QUrl &url) { opened << url.toString(QUrl::FullyEncoded); };
         QDir().mkpath(setup.folderBase);
         QFile::setPermissions(setup.folderBase, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -88,7 +90,7 @@ TEST(BugReporter, TheMailProgramGetsTheRedactedLogAndCrashTextFromAPrivateFolder
 {
     Fixture fixture;
     const QString crashPath = fixture.dir.filePath(QStringLiteral("Orvel-2026-12-14-1.crash"));
-    ASSERT_TRUE(writeFile(crashPath, "Orvel 1.4\n#0 /home/al/build/orvel(+0x12) [0x55]\n"));
+    ASSERT_TRUE(writeFile(crashPath, "Orvel 1.4\n#0 /home/al/build/orvel(+0x12) [0x55]\nWedding\n"));
     std::unique_ptr<BugReporter> reporter = fixture.reporter(true);
     QSignalSpy handed(reporter.get(), &BugReporter::handedOver);
     reporter->compose(CrashReports::File{crashPath, QDateTime::currentDateTimeUtc()});
@@ -107,8 +109,9 @@ TEST(BugReporter, TheMailProgramGetsTheRedactedLogAndCrashTextFromAPrivateFolder
     EXPECT_EQ(fixture.composer->contents,
               (QStringList{QStringLiteral("Orvel 1.4 (build 57)\n"
                                           "2026-12-14T11:00:00.000Z [App] Card inserted: <private>\n"
-                                          "2026-12-14T11:00:01.000Z [App] <path>\n"),
-                           QStringLiteral("Orvel 1.4\n#0 <path>(+0x12) [0x55]\n")}));
+                                          "2026-12-14T11:00:01.000Z [App] <path>\n"
+                                          "2026-12-14T11:00:02.000Z [ImportPrompt] Import “<name>”?\n"),
+                           QStringLiteral("Orvel 1.4\n#0 <path>(+0x12) [0x55]\n<name>\n")}));
     EXPECT_TRUE(fixture.opened.isEmpty());
 
     struct stat info = {};
@@ -134,7 +137,7 @@ TEST(BugReporter, WithoutAMailProgramAMailLinkOpensAndTheAttachmentsAreRemoved)
     EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
     const QString body = QUrlQuery(link).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
     EXPECT_TRUE(body.contains(QStringLiteral("Crash: Orvel-gone.crash\n\nOrvel’s recent log:\n")));
-    EXPECT_TRUE(body.contains(QStringLiteral("[App] <path>\n\n(The crash report couldn’t be attached.")));
+    EXPECT_TRUE(body.contains(QStringLiteral("[ImportPrompt] Import “<name>”?\n\n(The crash report couldn’t be attached.")));
     EXPECT_FALSE(QFileInfo::exists(fixture.folder()));
 }
 

@@ -64,4 +64,24 @@ TEST(Redaction, TheHomeFolderIsShortenedOnlyWhereItEndsAName)
     EXPECT_EQ(Redaction::shortenHome(QStringLiteral("/x/y"), QStringLiteral("/")), QStringLiteral("/x/y"));
 }
 
+TEST(Redaction, CardAndDriveNamesGoWhereverTheyStandAsWholeWords)
+{
+    const QStringList names{QStringLiteral("EOS_DIGITAL"), QStringLiteral("Bob's Card"), QStringLiteral("A"),
+                            QStringLiteral("SD"), QStringLiteral("SD Backup")};
+    struct Case
+    {
+        const char *text;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Posted the notification \"Import eos_digital?\"", "Posted the notification \"Import <name>?\""},
+        {"Couldn’t eject Bob's Card: busy", "Couldn’t eject <name>: busy"},
+        {"SD Backup and SD and SDXC", "<name> and <name> and SDXC"},
+        {"A card", "A card"},
+        {"EOS_DIGITAL2 stays", "EOS_DIGITAL2 stays"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Redaction::replaceNames(QString::fromUtf8(c.text), names), QString::fromUtf8(c.expected)) << c.text;
+}
+
 } // namespace

@@ -64,6 +64,13 @@ TEST(UpdateChecker, WithoutAFeedThereIsNothingToCheck)
     EXPECT_FALSE(rig.checker.isConfigured());
     rig.checker.checkForUpdates();
     EXPECT_TRUE(rig.fetched.isEmpty());
+
+    // A feed the build was made with counts, unless the defaults name another.
+    rig.defaults.remove(QString::fromLatin1(UpdateChecker::feedKey));
+    rig.checker.setBuiltInFeed(QStringLiteral("https://orvel.app/built-in.json"));
+    EXPECT_EQ(rig.checker.feed(), QUrl(QStringLiteral("https://orvel.app/built-in.json")));
+    rig.defaults.setString(QString::fromLatin1(UpdateChecker::feedKey), QStringLiteral("https://example.org/f.json"));
+    EXPECT_EQ(rig.checker.feed(), QUrl(QStringLiteral("https://example.org/f.json")));
 }
 
 TEST(UpdateChecker, AUserCheckTellsANewerVersionAndCannotStartTwice)

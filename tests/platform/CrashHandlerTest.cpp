@@ -45,9 +45,12 @@ TEST(CrashHandler, ADyingProcessLeavesOneReportWithItsSignalAndBacktrace)
         const char *mode;
         int signalNumber;
         const char *signalLine;
+        bool faultAddress; // only a real fault has one
     };
-    for (const Case &c : {Case{"segv", SIGSEGV, "Signal: 11 (SIGSEGV)"}, Case{"abort", SIGABRT, "Signal: 6 (SIGABRT)"},
-                          Case{"overflow", SIGSEGV, "Signal: 11 (SIGSEGV)"}}) {
+    for (const Case &c : {Case{"segv", SIGSEGV, "Signal: 11 (SIGSEGV)", true},
+                          Case{"raise", SIGSEGV, "Signal: 11 (SIGSEGV)", false},
+                          Case{"abort", SIGABRT, "Signal: 6 (SIGABRT)", false},
+                          Case{"overflow", SIGSEGV, "Signal: 11 (SIGSEGV)", true}}) {
         SCOPED_TRACE(c.mode);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
@@ -73,9 +76,9 @@ TEST(CrashHandler, ADyingProcessLeavesOneReportWithItsSignalAndBacktrace)
         // Frames follow, one per line, naming the program's own code.
         EXPECT_GE(text.mid(backtrace).count(u'\n'), 4) << qPrintable(text);
         EXPECT_TRUE(text.contains(QStringLiteral("orvel_crash_child"))) << qPrintable(text);
-        if (c.signalNumber == SIGSEGV) {
-            EXPECT_TRUE(text.contains(QStringLiteral("\nAddress: 0x"))) << qPrintable(text);
-        }
+        EXPECT_EQ(text.contains(QStringLiteral("\nAddress: 0x")), c.faultAddress) << qPrintable(text);
+        EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                  QFile::Permissions());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/shell/SettingsCreditsFooter.h"
 
 #include "app/Support.h"
+#include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QDesktopServices>
@@ -27,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("·"));
     }
 };
@@ -40,15 +41,13 @@ QPushButton *makeLink(const QString &title, const QString &help, QWidget *parent
     link->setFont(TextStyles::caption());
     link->setToolTip(help);
     link->setAccessibleName(title);
-    link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(link); }"
-                                       "QPushButton:hover { text-decoration: underline; }"));
     return link;
 }
 
 } // namespace
 
 SettingsCreditsFooter::SettingsCreditsFooter(Actions actions, QWidget *parent)
-    : QWidget(parent), m_actions(std::move(actions))
+    : QWidget(parent), m_actions(std::move(actions)), m_theme(this, [this] { restyle(); })
 {
     setObjectName(QStringLiteral("creditsFooter"));
     auto *row = new QHBoxLayout(this);
@@ -56,12 +55,11 @@ SettingsCreditsFooter::SettingsCreditsFooter(Actions actions, QWidget *parent)
     row->setSpacing(4);
     row->addStretch(1);
 
-    auto *madeBy = new QLabel(QStringLiteral("Made by ") + QString::fromLatin1(Support::makerName), this);
-    madeBy->setObjectName(QStringLiteral("madeBy"));
-    madeBy->setTextFormat(Qt::PlainText);
-    madeBy->setFont(TextStyles::caption());
-    madeBy->setForegroundRole(QPalette::PlaceholderText);
-    row->addWidget(madeBy);
+    m_madeBy = new QLabel(QStringLiteral("Made by ") + QString::fromLatin1(Support::makerName), this);
+    m_madeBy->setObjectName(QStringLiteral("madeBy"));
+    m_madeBy->setTextFormat(Qt::PlainText);
+    m_madeBy->setFont(TextStyles::caption());
+    row->addWidget(m_madeBy);
 
     row->addWidget(new DotSeparator(this));
     m_support = makeLink(QStringLiteral("Support"),
@@ -80,6 +78,7 @@ SettingsCreditsFooter::SettingsCreditsFooter(Actions actions, QWidget *parent)
     m_tipJar->setObjectName(QStringLiteral("tipJarLink"));
     row->addWidget(m_tipJar);
     row->addStretch(1);
+    restyle();
 
     connect(m_support, &QPushButton::clicked, this, [this] {
         open(Support::supportEmailURL(Support::marketingVersion(m_actions.marketingVersion), Support::systemVersion()));
@@ -89,6 +88,25 @@ SettingsCreditsFooter::SettingsCreditsFooter(Actions actions, QWidget *parent)
             m_actions.reportBug();
     });
     connect(m_tipJar, &QPushButton::clicked, this, [this] { open(Support::tipJarURL()); });
+}
+
+void SettingsCreditsFooter::restyle()
+{
+    // The credits in the secondary text colour, the links in the theme's accent.
+    const bool dark = m_theme.theme().isDark;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, SystemColors::secondary(dark));
+    setPalette(palette);
+    for (QWidget *child : findChildren<QWidget *>())
+        child->setPalette(palette);
+    const QString linkStyle = QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }"
+                                             "QPushButton:hover { text-decoration: underline; }")
+                                  .arg(m_theme.theme().accent().name());
+    for (QPushButton *link : {m_support, m_reportBug, m_tipJar}) {
+        if (link)
+            link->setStyleSheet(linkStyle);
+    }
+    update();
 }
 
 void SettingsCreditsFooter::open(const QUrl &url) const

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/theme/ThemeWatcher.h"
+
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 
 // The credits line at the foot of the General settings: "Made by …" · Support · Report a Bug… · Tip Jar, in caption
@@ -29,8 +32,11 @@ public:
 
 private:
     void open(const QUrl &url) const;
+    void restyle();
 
     Actions m_actions;
+    ThemeWatcher m_theme;
+    QLabel *m_madeBy = nullptr;
     QPushButton *m_support = nullptr;
     QPushButton *m_reportBug = nullptr;
     QPushButton *m_tipJar = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/SupportPromptStore.h"
 #include "app/Support.h"
+#include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeProminentButton.h"
 
@@ -63,7 +64,7 @@ private:
 } // namespace
 
 SupportPromptCard::SupportPromptCard(SupportPromptStore &store, std::function<void()> openTipJar, QWidget *parent)
-    : QWidget(parent), m_store(store), m_openTipJar(std::move(openTipJar)), m_theme(this)
+    : QWidget(parent), m_store(store), m_openTipJar(std::move(openTipJar)), m_theme(this, [this] { restyle(); })
 {
     setObjectName(QStringLiteral("supportPromptCard"));
     setAccessibleName(QStringLiteral("Support Orvel"));
@@ -87,14 +88,13 @@ SupportPromptCard::SupportPromptCard(SupportPromptStore &store, std::function<vo
     title->setFont(TextStyles::headline());
     title->setAlignment(Qt::AlignHCenter);
     texts->addWidget(title);
-    auto *body = new QLabel(message(), this);
-    body->setObjectName(QStringLiteral("message"));
-    body->setTextFormat(Qt::PlainText);
-    body->setFont(TextStyles::callout());
-    body->setForegroundRole(QPalette::PlaceholderText);
-    body->setAlignment(Qt::AlignHCenter);
-    body->setWordWrap(true);
-    texts->addWidget(body);
+    m_message = new QLabel(message(), this);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setFont(TextStyles::callout());
+    m_message->setAlignment(Qt::AlignHCenter);
+    m_message->setWordWrap(true);
+    texts->addWidget(m_message);
     column->addLayout(texts);
 
     auto *buttons = new QHBoxLayout;
@@ -103,7 +103,6 @@ SupportPromptCard::SupportPromptCard(SupportPromptStore &store, std::function<vo
     m_never = new QPushButton(QStringLiteral("Don’t Ask Again"), this);
     m_never->setObjectName(QStringLiteral("dontAskAgain"));
     m_never->setFlat(true);
-    m_never->setForegroundRole(QPalette::PlaceholderText);
     buttons->addWidget(m_never);
     buttons->addSpacing(8);
     buttons->addStretch(1);
@@ -116,6 +115,7 @@ SupportPromptCard::SupportPromptCard(SupportPromptStore &store, std::function<vo
     buttons->addWidget(m_support);
     column->addLayout(buttons);
 
+    restyle();
     connect(m_never, &QPushButton::clicked, this, [this] { m_store.choose(SupportPromptChoice::never); });
     connect(m_later, &QPushButton::clicked, this, [this] { m_store.choose(SupportPromptChoice::later); });
     connect(m_support, &QPushButton::clicked, this,
@@ -126,6 +126,17 @@ QString SupportPromptCard::message()
 {
     return QStringLiteral("Orvel is made by one person at ") + QString::fromLatin1(Support::makerName)
            + QStringLiteral(". If it saves you time, you can chip in on Ko-fi. Thank you!");
+}
+
+void SupportPromptCard::restyle()
+{
+    const QColor secondary = SystemColors::secondary(m_theme.theme().isDark);
+    for (QWidget *widget : {static_cast<QWidget *>(m_message), static_cast<QWidget *>(m_never)}) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, secondary);
+        palette.setColor(QPalette::ButtonText, secondary);
+        widget->setPalette(palette);
+    }
 }
 
 QRectF SupportPromptCard::cardRect() const

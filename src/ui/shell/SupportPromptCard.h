@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class SupportPromptStore;
 
@@ -39,6 +40,7 @@ protected:
 
 private:
     QRectF cardRect() const;
+    void restyle();
 
     SupportPromptStore &m_store;
     std::function<void()> m_openTipJar;
@@ -47,6 +49,7 @@ private:
     QPushButton *m_never = nullptr;
     QPushButton *m_later = nullptr;
     QPushButton *m_support = nullptr;
+    QLabel *m_message = nullptr;
 };
 
 // Lays the card over the main window while the store's isShowing is true: centred, the window's content beneath it

@@ -1,9 +1,11 @@
 // Installs the crash handler into the folder given, then dies the way the second argument says: "segv" (a write
-// through a null pointer), "abort", "overflow" (unbounded recursion on the main thread) or "none" (a clean exit).
+// through a null pointer), "raise" (SIGSEGV sent to itself), "abort", "overflow" (unbounded recursion on the main
+// thread) or "none" (a clean exit).
 #include "platform/CrashHandler.h"
 
 #include <QString>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,8 @@ int main(int argc, char *argv[])
     if (std::strcmp(argv[2], "segv") == 0) {
         volatile int *nowhere = nullptr;
         *nowhere = 1;
+    } else if (std::strcmp(argv[2], "raise") == 0) {
+        std::raise(SIGSEGV);
     } else if (std::strcmp(argv[2], "abort") == 0) {
         std::abort();
     } else if (std::strcmp(argv[2], "overflow") == 0) {

@@ -5,6 +5,7 @@
 #include "ui/shell/SettingsCreditsFooter.h"
 #include "ui/shell/SupportPromptCard.h"
 #include "ui/shell/UpdateSettingsSection.h"
+#include "ui/theme/ThemeEnvironment.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -65,6 +66,26 @@ TEST(SupportPromptCard, ShowsItsTextsAndLiesCentredOverTheContentWhileAsked)
     EXPECT_NEAR(card->geometry().center().y(), rig.overlay->height() / 2, 1);
     EXPECT_EQ(card->width(), SupportPromptCard::cardWidth + SupportPromptCard::shadowMargins.left()
                                  + SupportPromptCard::shadowMargins.right());
+}
+
+TEST(SupportPromptCard, RisesIntoPlaceUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        ThemeEnvironment environment;
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        environment.setDesktop(desktop);
+        CardRig rig;
+        environment.attach(&rig.window);
+        rig.showCard();
+        // Before the first frame: faded out, and 16 points low unless motion is reduced.
+        SupportPromptCard *card = rig.overlay->card();
+        const int centredTop = (rig.overlay->height() - card->height()) / 2;
+        EXPECT_EQ(card->y() - centredTop, reduced ? 0 : SupportPromptOverlay::slideDistance);
+        ASSERT_TRUE(QTest::qWaitFor([&rig] { return rig.overlay->presence() >= 0.999; }, 5000));
+        EXPECT_NEAR(card->y(), centredTop, 1);
+    }
 }
 
 TEST(SupportPromptCard, SupportSavesHidesAndOpensTheTipPage)
