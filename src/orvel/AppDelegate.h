@@ -2,6 +2,7 @@
 
 #include "ui/shell/AcknowledgementsWindow.h"
 #include "ui/shell/DesktopWindows.h"
+#include "ui/shell/SettingsHost.h"
 #include "ui/shell/TrayItem.h"
 #include "ui/shell/WindowAccess.h"
 
@@ -52,6 +53,7 @@ public:
     DesktopWindows &windows() { return m_windows; }
     TrayItem &tray() { return *m_tray; }
     AcknowledgementsWindow &acknowledgements() { return m_acknowledgements; }
+    SettingsHost &settings() { return *m_settings; }
     // The note about the missing tray while it is open.
     QMessageBox *trayNote() const { return m_trayNote; }
 
@@ -78,6 +80,7 @@ private:
     DesktopWindows m_windows;
     AcknowledgementsWindow m_acknowledgements;
     std::unique_ptr<TrayItem> m_tray;
+    std::unique_ptr<SettingsHost> m_settings;
     QPointer<QMessageBox> m_trayNote;
     QPointer<QMessageBox> m_about;
     bool m_hasTray = false; // as last asked
