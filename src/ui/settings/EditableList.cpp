@@ -62,10 +62,7 @@ EditableList::EditableList(Read read, Write write, const QString &prompt, const 
 
     m_refusal = SettingsText::caption(QStringLiteral("That can’t be used here."), this);
     m_refusal->setObjectName(QStringLiteral("refusal"));
-    QPalette palette = m_refusal->palette();
-    palette.setColor(QPalette::WindowText, SettingsText::orange());
-    m_refusal->setPalette(palette);
-    m_refusal->setForegroundRole(QPalette::WindowText);
+    SettingsText::makeOrange(m_refusal);
     m_refusal->hide();
     layout->addWidget(m_refusal);
 

@@ -91,12 +91,7 @@ MenuBarSettingsSection::MenuBarSettingsSection(AppSettings &settings, LoginItem 
     m_openAtLogin->setObjectName(QStringLiteral("openAtLogin"));
     m_loginError = SettingsText::caption(QString(), box());
     m_loginError->setObjectName(QStringLiteral("loginError"));
-    {
-        QPalette palette = m_loginError->palette();
-        palette.setColor(QPalette::WindowText, QColor(0xFF, 0x3B, 0x30));
-        m_loginError->setPalette(palette);
-        m_loginError->setForegroundRole(QPalette::WindowText);
-    }
+    m_loginError->setStyleSheet(QStringLiteral("color: #ff3b30;")); // the system's red
     addRow(column(box(), 4, {m_openAtLogin, m_loginError}));
 
     m_ignoredBox = new QWidget(box());

@@ -33,6 +33,11 @@ QColor orange()
     return QColor(0xFF, 0x95, 0x00);
 }
 
+void makeOrange(QLabel *label)
+{
+    label->setStyleSheet(QStringLiteral("color: ") + orange().name() + u';');
+}
+
 QWidget *warning(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -45,10 +50,7 @@ QWidget *warning(const QString &text, const QString &objectName, QWidget *parent
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto *label = caption(text, row);
     label->setObjectName(objectName + QStringLiteral("Text"));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, orange());
-    label->setPalette(palette);
-    label->setForegroundRole(QPalette::WindowText);
+    makeOrange(label);
     layout->addWidget(label, 1);
     return row;
 }

@@ -14,6 +14,8 @@ QLabel *caption(const QString &text, QWidget *parent = nullptr);
 QLabel *header(const QString &text, QWidget *parent = nullptr);
 // The system's orange, as warnings use it.
 QColor orange();
+// Draws `label`'s text in orange, whatever palette the theme hands down later.
+void makeOrange(QLabel *label);
 // A row of the "exclamationmark.triangle.fill" symbol and a caption in orange; the label is named `objectName`.
 QWidget *warning(const QString &text, const QString &objectName, QWidget *parent = nullptr);
 // The icon-font name for a symbol the shared symbol map does not know yet; other names pass through.

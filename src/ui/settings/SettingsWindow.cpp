@@ -2,6 +2,9 @@
 
 #include "app/AppModel.h"
 #include "ui/settings/AppearanceSettingsView.h"
+#include "ui/settings/CamerasSettingsView.h"
+#include "ui/settings/DestinationsSettingsView.h"
+#include "ui/settings/PresetsSettingsView.h"
 #include "ui/settings/FilesSettingsView.h"
 #include "ui/settings/SettingsTabRouter.h"
 #include "ui/settings/SettingsTabStrip.h"
@@ -43,7 +46,10 @@ QWidget *placeholder(SettingsTab tab, QSize size)
 } // namespace
 
 SettingsWindow::SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts parts, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_model(model), m_router(router)
+    : QWidget(parent, Qt::Window),
+      m_model(model),
+      m_router(router),
+      m_presetSetup(std::make_unique<ModelPresetSetup>(model))
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Orvel Settings"));
@@ -75,14 +81,16 @@ SettingsWindow::SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts
             pane = new FilesSettingsView(model.settings());
             break;
         case SettingsTab::presets:
-            pane = placeholder(tab, {640, 540});
+            pane = new PresetsSettingsView(model, *m_presetSetup);
             break;
         case SettingsTab::naming:
             pane = placeholder(tab, {600, 620});
             break;
         case SettingsTab::destinations:
+            pane = new DestinationsSettingsView(model, parts.chooseFolder);
+            break;
         case SettingsTab::cameras:
-            pane = placeholder(tab, {560, 440});
+            pane = new CamerasSettingsView(model.cameras());
             break;
         }
         m_panes.insert(tab, pane);
@@ -95,6 +103,12 @@ SettingsWindow::SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts
     });
     connect(&m_router, &SettingsTabRouter::currentChanged, this, &SettingsWindow::show);
     show(m_router.current());
+}
+
+SettingsWindow::~SettingsWindow()
+{
+    // The panes go before the preset setup that the Presets pane uses.
+    delete m_stack;
 }
 
 void SettingsWindow::setPane(SettingsTab tab, QWidget *pane)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/PresetWriteBack.h"
 #include "ui/settings/SettingsTab.h"
 
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppModel;
@@ -40,6 +42,7 @@ public:
     // Replaces the pane of a tab, such as the Naming pane, which comes from elsewhere. The window owns it.
     void setPane(SettingsTab tab, QWidget *pane);
     QWidget *pane(SettingsTab tab) const { return m_panes.value(tab); }
+    ~SettingsWindow() override;
     SettingsTab currentTab() const { return m_current; }
     SettingsTabStrip *tabBar() const { return m_tabs; }
 
@@ -56,6 +59,7 @@ private:
 
     AppModel &m_model;
     SettingsTabRouter &m_router;
+    std::unique_ptr<ModelPresetSetup> m_presetSetup;
     SettingsTabStrip *m_tabs;
     QStackedWidget *m_stack;
     QHash<SettingsTab, QWidget *> m_panes;

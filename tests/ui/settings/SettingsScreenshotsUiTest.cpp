@@ -1,4 +1,5 @@
 #include "SettingsTestRig.h"
+#include "ui/settings/PresetSwitcher.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/settings/SettingsWindow.h"
 
@@ -6,10 +7,12 @@
 
 #include <QDir>
 #include <QScrollBar>
+#include <QMenu>
+#include <QPainter>
 #include <QTest>
 
-// Renders every pane of the settings window with sample data. With ORVEL_SCREENSHOT_DIR set to a folder, the
-// pictures are written there (docs/screenshots).
+// Renders every pane of the settings window with sample data, and the preset switcher with its menu open. With
+// ORVEL_SCREENSHOT_DIR set to a folder, the pictures are written there (docs/screenshots).
 namespace {
 
 void fillSamples(SettingsRig &rig)
@@ -77,4 +80,31 @@ TEST(SettingsScreenshots, EveryPaneRenders)
     rig.router->select(SettingsTab::appearance);
     QTest::qWait(50);
     save(window.grab().toImage(), QStringLiteral("settings-appearance-dark.png"));
+}
+
+TEST(SettingsScreenshots, TheSwitcherWithItsMenuOpen)
+{
+    SettingsRig rig;
+    fillSamples(rig);
+    rig.settings().setFolderTemplate(QStringLiteral("{year}/{project}"));
+    QWidget toolbar;
+    toolbar.setObjectName(QStringLiteral("mainToolbar"));
+    rig.theme->attach(&toolbar);
+    PresetSwitcher switcher(rig.model(), *rig.router, [] {}, &toolbar);
+    switcher.move(10, 10);
+    toolbar.resize(switcher.sizeHint().width() + 260, 300);
+    toolbar.show();
+    QMenu *menu = switcher.preparedMenu();
+    rig.theme->attach(menu);
+    menu->adjustSize();
+    const QImage bar = toolbar.grab(QRect(0, 0, toolbar.width(), switcher.height() + 20)).toImage();
+    const QImage list = menu->grab().toImage();
+    QImage sheet(std::max(bar.width(), list.width() + 10), bar.height() + list.height() + 10, QImage::Format_ARGB32);
+    sheet.fill(toolbar.palette().color(QPalette::Window));
+    QPainter painter(&sheet);
+    painter.drawImage(0, 0, bar);
+    painter.drawImage(10, switcher.geometry().bottom() + 2, list);
+    painter.end();
+    EXPECT_GT(list.height(), 100);
+    save(sheet, QStringLiteral("preset-switcher-open.png"));
 }
