@@ -549,3 +549,24 @@ TEST(PresetsTab, TheRowMenuDuplicatesWithoutMovingTheSelectionAndDeletesIntoTheN
     EXPECT_EQ(presets.activeID(), ids[1]);
     EXPECT_EQ(view.badge(ids[1]), QStringLiteral("In use"));
 }
+
+TEST(CamerasTab, ADropPlaceIsTheRowUnderThePointerOrTheOneAfterIt)
+{
+    SettingsRig rig;
+    CameraStore &cameras = rig.model().cameras();
+    for (const char *name : {"A", "B", "C", "D"})
+        cameras.add(QString::fromLatin1(name), QString());
+    CamerasSettingsView view(cameras);
+    view.show();
+    StoreList *list = view.list();
+    const QRect third = list->visualRect(list->model()->index(2, 0));
+    EXPECT_EQ(list->dropRow(QPoint(third.center().x(), third.top() + 2)), 2);
+    EXPECT_EQ(list->dropRow(QPoint(third.center().x(), third.bottom() - 2)), 3);
+    EXPECT_EQ(list->dropRow(QPoint(third.center().x(), list->viewport()->height() - 2)), 4);
+    // A and B dropped on the lower half of C go before D.
+    list->moveRows({0, 1}, 3);
+    QStringList names;
+    for (const Camera &camera : cameras.cameras())
+        names.append(camera.name);
+    EXPECT_EQ(names, strings({"C", "A", "B", "D"}));
+}
