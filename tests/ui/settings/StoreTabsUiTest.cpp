@@ -570,3 +570,48 @@ TEST(CamerasTab, ADropPlaceIsTheRowUnderThePointerOrTheOneAfterIt)
         names.append(camera.name);
     EXPECT_EQ(names, strings({"C", "A", "B", "D"}));
 }
+
+TEST(DestinationsTab, ADriveMountedWhileTheTabIsOpenConnectsItsFavorite)
+{
+    SettingsRig rig;
+    DestinationStore &store = rig.model().destinations();
+    const QString folder = rig.path(QStringLiteral("T7/Projects"));
+    const FavoriteDestination favorite = store.add(folder, QStringLiteral("T7"));
+    ModelMountSource drives;
+    store.startWatchingDrives(&drives);
+    DestinationsSettingsView view(rig.model(), {});
+    view.show();
+    EXPECT_NE(view.row(favorite.id)->findChild<QLabel *>(QStringLiteral("notConnected")), nullptr);
+
+    QDir().mkpath(folder); // the drive arrives with the folder on it
+    drives.mount(rig.path(QStringLiteral("T7")), QStringLiteral("T7"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.row(favorite.id)->findChild<QLabel *>(QStringLiteral("notConnected")), nullptr);
+    EXPECT_EQ(view.nameField(favorite.id)->text(), QStringLiteral("T7"));
+}
+
+TEST(DestinationsTab, AStoreThatCannotSaveShowsTheSentenceAndKeepsWhatWasTyped)
+{
+    SettingsRig rig;
+    const QString folder = rig.path(QStringLiteral("Footage"));
+    QDir().mkpath(folder);
+    DestinationStore &store = rig.model().destinations();
+    const FavoriteDestination favorite = store.add(folder);
+    DestinationsSettingsView view(rig.model(), {});
+    showActive(view);
+    EXPECT_TRUE(view.footer()->isVisible());
+    // The store's file becomes a folder: every save fails from now on.
+    QFile::remove(rig.path(QStringLiteral("destinations.json")));
+    QDir().mkpath(rig.path(QStringLiteral("destinations.json/blocked")));
+    QLineEdit *field = view.nameField(favorite.id);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_End);
+    typeInFocus(QStringLiteral("!"));
+    EXPECT_EQ(store.favorite(favorite.id)->name, QStringLiteral("Footage!"));
+    EXPECT_EQ(field->text(), QStringLiteral("Footage!"));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(view.errorLine()->isVisible());
+    EXPECT_FALSE(view.footer()->isVisible());
+    EXPECT_TRUE(SettingsText::warningLabel(view.errorLine())->text().startsWith(
+        QStringLiteral("Couldn’t save your favorite destinations: ")));
+}
