@@ -13,8 +13,13 @@
 
 PresetSwitcher::PresetSwitcher(AppModel &model, SettingsTabRouter &router, std::function<void()> openSettings,
                                QWidget *parent)
-    : QToolButton(parent), m_model(model), m_router(router), m_openSettings(std::move(openSettings)),
-      m_prompt(dialogPrompt())
+    : QToolButton(parent),
+      m_model(model),
+      m_router(router),
+      m_openSettings(std::move(openSettings)),
+      m_prompt(dialogPrompt()),
+      m_modelSetup(std::make_unique<ModelPresetSetup>(model)),
+      m_setup(m_modelSetup.get())
 {
     setObjectName(QStringLiteral("presetSwitcher"));
     setPopupMode(QToolButton::InstantPopup);
@@ -67,7 +72,13 @@ QString PresetSwitcher::labelText() const
 
 bool PresetSwitcher::showsEdited() const
 {
-    return m_model.activePresetIsEdited();
+    return m_setup->activePresetIsEdited();
+}
+
+void PresetSwitcher::setSetup(PresetSetup *setup)
+{
+    m_setup = setup ? setup : m_modelSetup.get();
+    refresh();
 }
 
 QSize PresetSwitcher::sizeHint() const
@@ -90,7 +101,8 @@ void PresetSwitcher::refresh()
                                        "click"));
     setAccessibleName(QStringLiteral("Preset, ") + (active ? name : QStringLiteral("none"))
                       + (edited ? QStringLiteral(", edited") : QString()));
-    setEnabled(!m_model.isBusy());
+    // The whole menu is out of reach while an offload runs.
+    setEnabled(!m_setup->isBusy());
     updateGeometry();
 }
 

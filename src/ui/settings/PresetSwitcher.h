@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ui/settings/PresetWriteBack.h"
+
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppModel;
-class PresetSetup;
+
 class QLabel;
 class QMenu;
 class SettingsTabRouter;
@@ -27,6 +30,8 @@ public:
 
     // Replaces the modal name prompt (tests).
     void setNamePrompt(NamePrompt prompt) { m_prompt = std::move(prompt); }
+    // Replaces the model's view of a running offload and of the edited preset (tests); not owned.
+    void setSetup(PresetSetup *setup);
 
     QString labelText() const;
     bool showsEdited() const;
@@ -49,6 +54,8 @@ private:
     SettingsTabRouter &m_router;
     std::function<void()> m_openSettings;
     NamePrompt m_prompt;
+    std::unique_ptr<PresetSetup> m_modelSetup;
+    PresetSetup *m_setup;
     QMenu *m_menu;
     QLabel *m_name;
     QLabel *m_edited;

@@ -144,3 +144,22 @@ TEST(PresetSwitcher, ALongNameIsCutAtTheEnd)
     EXPECT_TRUE(name->text().endsWith(QChar(0x2026)));
     EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), PresetSwitcher::maximumNameWidth);
 }
+
+TEST(PresetSwitcher, WhileAnOffloadRunsTheControlIsGreyedOut)
+{
+    struct Running : PresetSetup
+    {
+        bool busy = true;
+        bool isBusy() const override { return busy; }
+        bool activePresetIsEdited() const override { return false; }
+        void applyPreset(const OffloadPreset &) override {}
+    } running;
+    SwitcherRig rig;
+    EXPECT_TRUE(rig.switcher->isEnabled());
+    rig.switcher->setSetup(&running);
+    EXPECT_FALSE(rig.switcher->isEnabled());
+    running.busy = false;
+    Q_EMIT rig.model().changed(); // the offload ended
+    EXPECT_TRUE(rig.switcher->isEnabled());
+    rig.switcher->setSetup(nullptr);
+}
