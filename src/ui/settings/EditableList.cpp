@@ -3,8 +3,11 @@
 #include "ui/settings/ChipFlowLayout.h"
 #include "ui/settings/Chip.h"
 #include "ui/settings/SettingsText.h"
+#include "ui/theme/ThemeEnvironment.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,10 +100,27 @@ void EditableList::refresh()
         item->widget()->deleteLater();
         delete item;
     }
+    // A chip that joins the list fades in, unless the desktop asks for reduced motion.
+    const bool animate = m_refreshed && !ThemeEnvironment::of(this)->reduceMotion();
     for (const QString &entry : items) {
         const bool warned = m_warning && m_warning(entry).has_value();
-        flow->addWidget(new Chip(m_prefix + entry, warned, [this, entry] { remove(entry); }, m_chips));
+        auto *chip = new Chip(m_prefix + entry, warned, [this, entry] { remove(entry); }, m_chips);
+        flow->addWidget(chip);
+        if (animate && !m_shown.contains(entry)) {
+            auto *fade = new QGraphicsOpacityEffect(chip);
+            fade->setOpacity(0);
+            chip->setGraphicsEffect(fade);
+            auto *appear = new QPropertyAnimation(fade, "opacity", chip);
+            appear->setDuration(200);
+            appear->setStartValue(0.0);
+            appear->setEndValue(1.0);
+            appear->setEasingCurve(QEasingCurve::OutCubic);
+            connect(appear, &QPropertyAnimation::finished, chip, [chip] { chip->setGraphicsEffect(nullptr); });
+            appear->start(QAbstractAnimation::DeleteWhenStopped);
+        }
     }
+    m_shown = items;
+    m_refreshed = true;
     m_none->setVisible(items.isEmpty());
     m_chips->setVisible(!items.isEmpty());
     updateGeometry();

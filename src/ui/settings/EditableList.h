@@ -50,4 +50,6 @@ private:
     QLineEdit *m_field;
     QPushButton *m_add;
     QLabel *m_refusal;
+    QStringList m_shown; // the entries the chips showed last
+    bool m_refreshed = false;
 };

@@ -9,7 +9,6 @@
 #include <optional>
 
 class AppModel;
-
 class QLabel;
 class QMenu;
 class SettingsTabRouter;

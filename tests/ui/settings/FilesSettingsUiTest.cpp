@@ -214,3 +214,24 @@ TEST(FilesSettings, ReorderedStandardRulesAreNotTheStandard)
     std::swap(rules.proxyExtensions[0], rules.proxyExtensions[1]);
     EXPECT_FALSE(FilesSettingsView::equalsStandard(rules));
 }
+
+TEST(ChipEditor, ANewChipFadesInUnlessTheDesktopAsksForReducedMotion)
+{
+    for (const bool reduced : {false, true}) {
+        SettingsRig rig;
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        rig.theme->setDesktop(desktop);
+        QStringList items{QStringLiteral("a")};
+        EditableList list([&] { return items; }, [&](const QStringList &next) { items = next; },
+                          QStringLiteral("Add"), QString(),
+                          [](const QString &typed) -> std::optional<QString> { return typed; });
+        rig.theme->attach(&list);
+        list.show();
+        type(list, QStringLiteral("b"));
+        list.refresh();
+        ASSERT_EQ(list.chips().size(), 2);
+        EXPECT_EQ(list.chips().first()->graphicsEffect(), nullptr) << reduced;
+        EXPECT_EQ(list.chips().last()->graphicsEffect() != nullptr, !reduced) << reduced;
+    }
+}
