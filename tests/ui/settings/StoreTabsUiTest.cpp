@@ -615,3 +615,36 @@ TEST(DestinationsTab, AStoreThatCannotSaveShowsTheSentenceAndKeepsWhatWasTyped)
     EXPECT_TRUE(SettingsText::warningLabel(view.errorLine())->text().startsWith(
         QStringLiteral("Couldn’t save your favorite destinations: ")));
 }
+
+TEST(PresetEditor, RenamingThePresetInUseNeverReappliesItAndAcceptsATakenName)
+{
+    SettingsRig rig;
+    TestSetup setup(rig.model());
+    PresetStore &presets = rig.model().presets();
+    presets.add(rig.model().currentSetupAsPreset(QStringLiteral("Travel")));
+    const OffloadPreset preset = presets.add(rig.model().currentSetupAsPreset(QStringLiteral("Wedding")));
+    rig.model().applyPreset(preset);
+    int applies = 0;
+    struct Counting : PresetSetup
+    {
+        PresetSetup &inner;
+        int &applies;
+        Counting(PresetSetup &inner, int &applies) : inner(inner), applies(applies) {}
+        bool isBusy() const override { return inner.isBusy(); }
+        bool activePresetIsEdited() const override { return inner.activePresetIsEdited(); }
+        void applyPreset(const OffloadPreset &p) override
+        {
+            ++applies;
+            inner.applyPreset(p);
+        }
+    } counting(setup, applies);
+    PresetEditor editor(preset.id, rig.model(), counting);
+    showActive(editor);
+    editor.nameField()->setFocus();
+    editor.nameField()->selectAll();
+    typeInFocus(QStringLiteral("Travel"));
+    EXPECT_EQ(presets.preset(preset.id)->name, QStringLiteral("Travel"));
+    EXPECT_EQ(applies, 0);
+    EXPECT_EQ(QApplication::focusWidget(), editor.nameField());
+    EXPECT_EQ(presets.activeID(), preset.id);
+}
