@@ -94,6 +94,12 @@ void LoginItem::set(bool on)
     setStatus(readStatus());
 }
 
+void LoginItem::refresh()
+{
+    if (m_isLive)
+        setStatus(readStatus());
+}
+
 void LoginItem::setStatus(Status status)
 {
     if (status == m_status)

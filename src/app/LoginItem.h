@@ -28,6 +28,8 @@ public:
     QString filePath() const;
 
     void set(bool on);
+    // Reads the entry again: the user may have changed it in the desktop's start-up settings since.
+    void refresh();
 
     // The autostart entry's text for `executable`.
     static QByteArray desktopEntry(const QString &executable);

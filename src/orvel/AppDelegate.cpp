@@ -30,7 +30,10 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
     : QObject(parent), m_model(model), m_window(window), m_options(std::move(options)), m_windows(m_access)
 {
     m_access.openAction = [this] { m_window.show(); };
-    // No settings window yet: "Settings…" in the tray shows the main window, and the File menu's entry is disabled.
+    SettingsWindow::Parts settingsParts;
+    settingsParts.general.trayAvailable = [this] { return m_hasTray; };
+    m_settings = std::make_unique<SettingsHost>(model, m_options.defaults, std::move(settingsParts));
+    m_access.openSettingsAction = [this] { m_settings->show(); };
     QApplication::setWindowIcon(AppResources::appIcon());
     m_window.installEventFilter(this);
 
@@ -62,6 +65,7 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
 
     AppCommands commands;
     commands.quit = [] { QCoreApplication::quit(); };
+    commands.showSettings = [this] { m_settings->show(); };
     commands.showAcknowledgements = [this] { showAcknowledgements(); };
     commands.showAbout = [this] { showAbout(); };
     commands.contactSupport = [this] {

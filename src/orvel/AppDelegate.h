@@ -5,6 +5,7 @@
 #include "ui/shell/AcknowledgementsWindow.h"
 #include "ui/shell/DesktopWindows.h"
 #include "ui/shell/SupportPromptCard.h"
+#include "ui/shell/SettingsHost.h"
 #include "ui/shell/TrayItem.h"
 #include "ui/shell/WindowAccess.h"
 
@@ -71,6 +72,7 @@ public:
     TrayItem &tray() { return *m_tray; }
     AcknowledgementsWindow &acknowledgements() { return m_acknowledgements; }
     OnboardingLauncher &onboarding() { return m_onboarding; }
+    SettingsHost &settings() { return *m_settings; }
     // The note about the missing tray while it is open.
     QMessageBox *trayNote() const { return m_trayNote; }
 
@@ -111,6 +113,7 @@ private:
     DesktopWindows m_windows;
     AcknowledgementsWindow m_acknowledgements;
     std::unique_ptr<TrayItem> m_tray;
+    std::unique_ptr<SettingsHost> m_settings;
     QPointer<QMessageBox> m_trayNote;
     QPointer<QMessageBox> m_about;
     std::unique_ptr<BugReporter> m_reporter;

@@ -337,8 +337,10 @@ TEST(TrayItem, MenuIsRebuiltWhenItOpensAndItsActionsReachTheModelAndWindows)
     tray.menu()->findChild<QAction *>(QStringLiteral("openOrvel"))->trigger();
     EXPECT_TRUE(window.isVisible());
     window.close();
-    tray.menu()->findChild<QAction *>(QStringLiteral("settings"))->trigger(); // no settings window yet
-    EXPECT_TRUE(window.isVisible());
+    tray.menu()->findChild<QAction *>(QStringLiteral("settings"))->trigger();
+    ASSERT_NE(delegate.settings().window(), nullptr);
+    EXPECT_TRUE(delegate.settings().window()->isVisible());
+    EXPECT_FALSE(window.isVisible()); // the settings window is not the main window
     tray.menu()->findChild<QAction *>(QStringLiteral("quit"))->trigger();
     EXPECT_EQ(quits, 1);
 }

@@ -1,0 +1,91 @@
+#include "ui/settings/Chip.h"
+
+#include "ui/settings/SettingsText.h"
+#include "ui/theme/Symbol.h"
+#include "ui/theme/TextStyles.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace {
+
+// The remove button's face: "xmark.circle.fill", primary under the pointer, secondary otherwise.
+class RemoveButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+    bool hovering = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor color = palette().color(hovering ? QPalette::WindowText : QPalette::PlaceholderText);
+        Symbol::paint(painter, QRectF(rect()), SettingsText::symbolName(QStringLiteral("xmark.circle.fill")), color, 13);
+    }
+};
+
+} // namespace
+
+Chip::Chip(const QString &text, bool warning, std::function<void()> remove, QWidget *parent)
+    : QWidget(parent), m_text(text), m_warning(warning)
+{
+    setObjectName(QStringLiteral("chip"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 3, 5, 3);
+    layout->setSpacing(4);
+    if (warning) {
+        auto *mark = new SymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), 11, this);
+        mark->setObjectName(QStringLiteral("chipWarning"));
+        mark->setTone(SymbolIcon::Tone::fixed, SettingsText::orange());
+        layout->addWidget(mark);
+    }
+    auto *label = new QLabel(text, this);
+    label->setTextFormat(Qt::PlainText);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(TextStyles::callout().pixelSize());
+    label->setFont(mono);
+    layout->addWidget(label);
+    m_remove = new RemoveButton(this);
+    m_remove->setObjectName(QStringLiteral("chipRemove"));
+    m_remove->setFixedSize(16, 16);
+    m_remove->setAutoRaise(true);
+    m_remove->setToolTip(QStringLiteral("Remove ") + text);
+    m_remove->setAccessibleName(QStringLiteral("Remove ") + text);
+    m_remove->installEventFilter(this);
+    layout->addWidget(m_remove);
+    connect(m_remove, &QToolButton::clicked, this, [remove = std::move(remove)] { remove(); },
+            Qt::QueuedConnection); // the chip goes with the list it shortens
+}
+
+bool Chip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_remove && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        m_hovering = event->type() == QEvent::Enter;
+        static_cast<RemoveButton *>(m_remove)->hovering = m_hovering;
+        m_remove->update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Chip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath capsule;
+    capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(0.07f);
+    painter.fillPath(capsule, fill);
+    QColor line = palette().color(QPalette::WindowText);
+    line.setAlphaF(0.08f);
+    painter.setPen(QPen(line, 1));
+    painter.drawPath(capsule);
+}

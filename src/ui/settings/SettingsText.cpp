@@ -1,0 +1,134 @@
+#include "ui/settings/SettingsText.h"
+
+#include "ui/theme/Symbol.h"
+#include "ui/theme/TextStyles.h"
+
+#include <QHash>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace SettingsText {
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(TextStyles::caption());
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return label;
+}
+
+QLabel *header(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(TextStyles::headline());
+    return label;
+}
+
+QColor orange()
+{
+    return QColor(0xFF, 0x95, 0x00);
+}
+
+void makeOrange(QLabel *label)
+{
+    label->setStyleSheet(QStringLiteral("color: ") + orange().name() + u';');
+}
+
+QWidget *warning(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(objectName);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *icon = new SymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), 12, row);
+    icon->setTone(SymbolIcon::Tone::fixed, orange());
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    auto *label = caption(text, row);
+    label->setObjectName(objectName + QStringLiteral("Text"));
+    makeOrange(label);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+QString symbolName(const QString &symbol)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("gearshape"), QStringLiteral("settings")},
+        {QStringLiteral("paintpalette"), QStringLiteral("palette")},
+        {QStringLiteral("square.stack.3d.up"), QStringLiteral("layers")},
+        {QStringLiteral("textformat"), QStringLiteral("text_fields")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("file_copy")},
+        {QStringLiteral("camera"), QStringLiteral("photo_camera")},
+        {QStringLiteral("camera.fill"), QStringLiteral("photo_camera")},
+        {QStringLiteral("externaldrive.fill"), QStringLiteral("storage")},
+        {QStringLiteral("folder.fill"), QStringLiteral("folder")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("warning")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("cancel")},
+        {QStringLiteral("plus"), QStringLiteral("add")},
+        {QStringLiteral("minus"), QStringLiteral("remove")},
+        {QStringLiteral("plus.square.on.square"), QStringLiteral("library_add")},
+    };
+    return names.value(symbol, symbol);
+}
+
+QLabel *warningLabel(QWidget *warning)
+{
+    return warning ? warning->findChild<QLabel *>() : nullptr;
+}
+
+} // namespace SettingsText
+
+SymbolIcon::SymbolIcon(const QString &symbol, qreal pixelSize, QWidget *parent)
+    : QWidget(parent), m_symbol(symbol), m_pixelSize(pixelSize)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SymbolIcon::setSymbol(const QString &symbol)
+{
+    if (m_symbol == symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+void SymbolIcon::setTone(Tone tone, QColor color)
+{
+    m_tone = tone;
+    m_color = color;
+    update();
+}
+
+QSize SymbolIcon::sizeHint() const
+{
+    const int side = int(m_pixelSize + 4);
+    return {side, side};
+}
+
+void SymbolIcon::paintEvent(QPaintEvent *)
+{
+    QColor color = m_color;
+    switch (m_tone) {
+    case Tone::text:
+        color = palette().color(QPalette::WindowText);
+        break;
+    case Tone::secondary:
+        color = palette().color(QPalette::PlaceholderText);
+        break;
+    case Tone::accent:
+        color = palette().color(QPalette::Highlight);
+        break;
+    case Tone::fixed:
+        break;
+    }
+    if (!isEnabled())
+        color.setAlphaF(color.alphaF() * 0.4f);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Symbol::paint(painter, QRectF(rect()), SettingsText::symbolName(m_symbol), color, m_pixelSize);
+}

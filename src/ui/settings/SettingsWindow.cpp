@@ -1,0 +1,178 @@
+#include "ui/settings/SettingsWindow.h"
+
+#include "app/AppModel.h"
+#include "ui/settings/AppearanceSettingsView.h"
+#include "ui/settings/CamerasSettingsView.h"
+#include "ui/settings/DestinationsSettingsView.h"
+#include "ui/settings/PresetsSettingsView.h"
+#include "ui/settings/FilesSettingsView.h"
+#include "ui/settings/SettingsTabRouter.h"
+#include "ui/settings/SettingsTabStrip.h"
+#include "ui/settings/SettingsText.h"
+#include "ui/theme/Symbol.h"
+#include "ui/theme/ThemeEnvironment.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QIcon symbolIcon(const QString &symbol)
+{
+    QPixmap pixmap(QSize(40, 40));
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Symbol::paint(painter, QRectF(0, 0, 20, 20), SettingsText::symbolName(symbol), QColor(0x8E, 0x8E, 0x93), 18);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// Stands in a tab whose pane has not been given to the window.
+QWidget *placeholder(SettingsTab tab, QSize size)
+{
+    auto *pane = new QLabel(SettingsTabs::title(tab));
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setForegroundRole(QPalette::PlaceholderText);
+    pane->setFixedSize(size);
+    return pane;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts parts, QWidget *parent)
+    : QWidget(parent, Qt::Window),
+      m_model(model),
+      m_router(router),
+      m_presetSetup(std::make_unique<ModelPresetSetup>(model))
+{
+    setObjectName(QStringLiteral("settings"));
+    setWindowTitle(QStringLiteral("Orvel Settings"));
+    ThemeEnvironment *theme = parts.theme ? parts.theme : ThemeEnvironment::of(this);
+    if (parts.theme)
+        parts.theme->attach(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(0);
+    m_tabs = new SettingsTabStrip(this);
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    for (SettingsTab tab : SettingsTabs::all())
+        m_tabs->addTab(symbolIcon(SettingsTabs::symbol(tab)), SettingsTabs::title(tab));
+    layout->addWidget(m_tabs, 0, Qt::AlignHCenter);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack, 0, Qt::AlignHCenter);
+
+    for (SettingsTab tab : SettingsTabs::all()) {
+        QWidget *pane = nullptr;
+        switch (tab) {
+        case SettingsTab::general:
+            pane = new GeneralSettingsView(model, parts.general);
+            break;
+        case SettingsTab::appearance:
+            pane = new AppearanceSettingsView(model.settings(), *theme);
+            break;
+        case SettingsTab::files:
+            pane = new FilesSettingsView(model.settings());
+            break;
+        case SettingsTab::presets:
+            pane = new PresetsSettingsView(model, *m_presetSetup);
+            break;
+        case SettingsTab::naming:
+            pane = placeholder(tab, {600, 620});
+            break;
+        case SettingsTab::destinations:
+            pane = new DestinationsSettingsView(model, parts.chooseFolder);
+            break;
+        case SettingsTab::cameras:
+            pane = new CamerasSettingsView(model.cameras());
+            break;
+        }
+        m_panes.insert(tab, pane);
+        m_stack->addWidget(pane);
+    }
+
+    connect(m_tabs, &SettingsTabStrip::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < SettingsTabs::all().size())
+            m_router.select(SettingsTabs::all().at(index));
+    });
+    connect(&m_router, &SettingsTabRouter::currentChanged, this, &SettingsWindow::show);
+    show(m_router.current());
+}
+
+SettingsWindow::~SettingsWindow()
+{
+    // The panes go before the preset setup that the Presets pane uses.
+    delete m_stack;
+}
+
+void SettingsWindow::setPane(SettingsTab tab, QWidget *pane)
+{
+    QWidget *old = m_panes.value(tab);
+    const int index = int(SettingsTabs::all().indexOf(tab));
+    m_stack->insertWidget(index, pane);
+    m_panes.insert(tab, pane);
+    if (old) {
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+    if (m_current == tab) {
+        m_stack->setCurrentWidget(pane);
+        fitToPane();
+    }
+}
+
+void SettingsWindow::show(SettingsTab tab)
+{
+    m_current = tab;
+    {
+        // Showing the stored pane is not a pick: the stored text stays as it is.
+        m_tabs->setCurrentIndex(int(SettingsTabs::all().indexOf(tab)));
+    }
+    m_stack->setCurrentWidget(m_panes.value(tab));
+    fitToPane();
+}
+
+void SettingsWindow::fitToPane()
+{
+    QWidget *pane = m_stack->currentWidget();
+    // Only the selected pane takes part in the window's size.
+    for (int i = 0; i < m_stack->count(); ++i) {
+        QWidget *page = m_stack->widget(i);
+        page->setSizePolicy(page == pane ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                            page == pane ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    const QSize size = pane->sizeHint().expandedTo(pane->minimumSize());
+    m_stack->setFixedSize(size);
+    const int top = layout()->contentsMargins().top();
+    setFixedSize(std::max(size.width(), m_tabs->sizeHint().width()), top + m_tabs->sizeHint().height() + size.height());
+}
+
+void SettingsWindow::open()
+{
+    show(m_router.current());
+    QWidget::show();
+    raise();
+    activateWindow();
+}
+
+std::optional<QString> SettingsWindow::chooseFolderWithDialog(QWidget *parent, const std::optional<QString> &start,
+                                                              const QString &message)
+{
+    // The dialog has no place for a message under its title, so the message is the title.
+    QFileDialog dialog(parent, message);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    if (start)
+        dialog.setDirectory(*start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}

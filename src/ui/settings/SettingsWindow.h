@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/PresetWriteBack.h"
+#include "ui/settings/SettingsTab.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppModel;
+class QStackedWidget;
+class SettingsTabStrip;
+class SettingsTabRouter;
+class ThemeEnvironment;
+
+// The settings window: a strip of seven tabs over their panes, in a fixed order. The selected tab is the only state
+// of the window; it lives under "settingsTab" through the router, so the window reopens on the pane last looked at
+// and follows another window that asks for a pane while it is open. The window takes the size of the selected pane.
+class SettingsWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // A modal folder chooser: starting folder and message in, the chosen folder or nothing out.
+    using FolderChooser =
+        std::function<std::optional<QString>(const std::optional<QString> &start, const QString &message)>;
+
+    struct Parts
+    {
+        GeneralSettingsView::Options general;
+        FolderChooser chooseFolder; // a directory QFileDialog with "Choose" when empty
+        ThemeEnvironment *theme = nullptr; // the environment the window lives in when empty
+    };
+
+    SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts parts, QWidget *parent = nullptr);
+
+    // Replaces the pane of a tab, such as the Naming pane, which comes from elsewhere. The window owns it.
+    void setPane(SettingsTab tab, QWidget *pane);
+    QWidget *pane(SettingsTab tab) const { return m_panes.value(tab); }
+    ~SettingsWindow() override;
+    SettingsTab currentTab() const { return m_current; }
+    SettingsTabStrip *tabBar() const { return m_tabs; }
+
+    // Shows the window on the stored pane, or brings it to the front.
+    void open();
+
+    // A directory chooser with "Choose" on its button and the message as its title.
+    static std::optional<QString> chooseFolderWithDialog(QWidget *parent, const std::optional<QString> &start,
+                                                         const QString &message);
+
+private:
+    void show(SettingsTab tab);
+    void fitToPane();
+
+    AppModel &m_model;
+    SettingsTabRouter &m_router;
+    std::unique_ptr<ModelPresetSetup> m_presetSetup;
+    SettingsTabStrip *m_tabs;
+    QStackedWidget *m_stack;
+    QHash<SettingsTab, QWidget *> m_panes;
+    SettingsTab m_current = SettingsTab::general;
+};

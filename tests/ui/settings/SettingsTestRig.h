@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/ModelFixture.h"
+#include "ui/settings/SettingsTabRouter.h"
+#include "ui/theme/FrameClock.h"
+#include "ui/theme/ThemeEnvironment.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+// Latin-1 texts as a list (the build forbids the implicit conversion).
+inline QStringList strings(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list.append(QString::fromUtf8(item));
+    return list;
+}
+inline QStringList strings(const std::vector<const char *> &items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list.append(QString::fromUtf8(item));
+    return list;
+}
+
+// A model on temporary stores with a live login item writing into a temporary autostart folder, a tab router on the
+// model's defaults, and a theme environment frozen in time that follows the settings.
+struct SettingsRig
+{
+    std::unique_ptr<ModelRig> rig;
+    std::unique_ptr<SettingsTabRouter> router;
+    std::unique_ptr<ThemeEnvironment> theme;
+    QString autostartFolder;
+
+    SettingsRig()
+    {
+        rig = std::make_unique<ModelRig>([this](AppModel::Parts &parts, ModelRig &self) {
+            autostartFolder = self.path(QStringLiteral("config/autostart"));
+            parts.loginItem = std::make_unique<LoginItem>(true, QStringLiteral("/opt/Orvel Apps/orvel"),
+                                                          autostartFolder);
+            parts.presets = std::make_unique<PresetStore>(self.path(QStringLiteral("presets.json")));
+        });
+        router = std::make_unique<SettingsTabRouter>(rig->defaults.get());
+        theme = std::make_unique<ThemeEnvironment>(std::make_unique<ManualFrameClock>(1000.0),
+                                                   FrameTicker::Mode::manual);
+        theme->follow(&rig->model->settings());
+    }
+
+    AppModel &model() const { return *rig->model; }
+    AppSettings &settings() const { return rig->model->settings(); }
+    Defaults &defaults() const { return *rig->defaults; }
+    QString path(const QString &name) const { return rig->path(name); }
+};
