@@ -66,6 +66,25 @@ inline QString h264(TestTree &tree, const QString &name, const QString &size, do
     return video(tree, name, size, seconds, extra);
 }
 
+// A clip made of a still that slowly pans, as a camera's clip of a view would look.
+inline QString clipOf(TestTree &tree, const QString &name, const QString &still, double seconds,
+                      const QStringList &codec)
+{
+    const QString path = tree.path(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-loop"), QStringLiteral("1"),
+                          QStringLiteral("-framerate"), QStringLiteral("25"), QStringLiteral("-i"), still,
+                          QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-vf"),
+                          QStringLiteral("crop=iw*0.8:ih*0.8:t*20:0,scale=640:360,setsar=1,format=yuv420p")};
+    arguments += codec;
+    arguments += {QStringLiteral("-y"), path};
+    SpawnedProgram ffmpeg(QStringLiteral("ffmpeg"), arguments);
+    QByteArray errors;
+    if (ffmpeg.finish(QDeadlineTimer(120000), &errors) != 0)
+        qFatal("ffmpeg failed: %s", errors.constData());
+    return path;
+}
+
 inline QByteArray contents(const QString &path)
 {
     QFile file(path);

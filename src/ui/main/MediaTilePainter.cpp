@@ -114,7 +114,20 @@ void paintStatusBadge(QPainter &painter, const QRectF &picture, const StatusBadg
     painter.setBrush(QColor(0, 0, 0, 64));
     painter.drawEllipse(rect.adjusted(1, 1, -1, -1));
     if (badge.symbol == u"exclamationmark.triangle.fill") {
-        Symbol::paint(painter, rect, MediaSymbols::drawable(badge.symbol), shape, 15);
+        // The triangle in its colour with the mark cut in white, as the symbol's two layers draw it.
+        const QRectF inner = rect.adjusted(2.5, 3, -2.5, -2.5);
+        QPainterPath triangle;
+        triangle.moveTo(inner.center().x(), inner.top());
+        triangle.lineTo(inner.right(), inner.bottom());
+        triangle.lineTo(inner.left(), inner.bottom());
+        triangle.closeSubpath();
+        painter.setPen(QPen(shape, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(shape);
+        painter.drawPath(triangle);
+        painter.setPen(QPen(mark, 1.6, Qt::SolidLine, Qt::RoundCap));
+        const double x = inner.center().x();
+        painter.drawLine(QPointF(x, inner.top() + 4), QPointF(x, inner.bottom() - 4));
+        painter.drawPoint(QPointF(x, inner.bottom() - 1.8));
         return;
     }
     painter.setBrush(shape);

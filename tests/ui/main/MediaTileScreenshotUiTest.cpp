@@ -71,23 +71,30 @@ TEST(MediaTileScreenshot, ARealCardGetsRealThumbnails)
         add(tile(card.path(name), root, QStringLiteral("20241214_Dolomites_%1.JPG").arg(i + 1, 3, 10, QLatin1Char('0')),
                  QFileInfo(name).fileName() + QStringLiteral(" · 412 KB"), i == 0 ? S{S::verified} : S{}));
     }
+    TestTree scratch;
+    const QString view = scratch.path(QStringLiteral("view.png"));
+    landscape(1280, 720, 4).save(view, "PNG");
+    const QString dusk = scratch.path(QStringLiteral("dusk.png"));
+    landscape(1280, 720, 5).save(dusk, "PNG");
+    const QStringList h264Codec{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("25")};
     const QString dng = card.write(QStringLiteral("DCIM/100CANON/IMG_4824.DNG"), DngFixture::make(landscape(960, 640, 3)));
     add(tile(dng, root, QStringLiteral("20241214_Dolomites_004.DNG"), QStringLiteral("IMG_4824.DNG · 24 MB"),
              S::copyingAt(0.42)))
         ->sidecars = 1;
-    const QString clip = h264(card, QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001.MP4"), QStringLiteral("640x360"), 4);
+    const QString clip = clipOf(card, QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001.MP4"), view, 4, h264Codec);
     MediaTileInfo *mp4Tile = add(tile(clip, root, QStringLiteral("20241214_Dolomites_005.MP4"),
                                     QStringLiteral("C0001.MP4 · 1.2 GB"), S{S::pending}));
     mp4Tile->duration = 72.4;
     mp4Tile->sidecars = 1;
-    const QString prores = video(card, QStringLiteral("CLIPS/A001C003_241214.MOV"), QStringLiteral("640x360"), 3,
-                                 {QStringLiteral("-c:v"), QStringLiteral("prores_ks")});
+    const QString prores = clipOf(card, QStringLiteral("CLIPS/A001C003_241214.MOV"), dusk, 3,
+                                  {QStringLiteral("-c:v"), QStringLiteral("prores_ks")});
     MediaTileInfo *mov = add(tile(prores, root, QStringLiteral("A001C003_241214.MOV"),
                                   QStringLiteral("A001C003_241214.MOV"), S{S::offloaded}));
     mov->duration = 8;
     const QString braw = card.write(QStringLiteral("BRAW/A002_12141533_C001.braw"), QByteArray(4096, 'b'));
     add(tile(braw, root, QStringLiteral("A002_12141533_C001.braw"), QStringLiteral("Copy missing"), S{S::missing}));
-    const QString shortClip = h264(card, QStringLiteral("PRIVATE/M4ROOT/CLIP/C0002.MP4"), QStringLiteral("640x360"), 1);
+    const QString shortClip = clipOf(card, QStringLiteral("PRIVATE/M4ROOT/CLIP/C0002.MP4"), dusk, 1, h264Codec);
     MediaTileInfo *skipped =
         add(tile(shortClip, root, QStringLiteral("C0002.MP4"), QStringLiteral("2.1 MB"), S{S::skipped}));
     skipped->duration = 1;
@@ -101,15 +108,22 @@ TEST(MediaTileScreenshot, ARealCardGetsRealThumbnails)
     included->isIncludedShort = true;
     included->isPlaceholderName = true;
 
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(4830 + i);
+        landscape(1800, 1200, 6 + i).save(card.path(name), "JPEG", 88);
+        add(tile(card.path(name), root, QStringLiteral("20241214_Dolomites_%1.JPG").arg(7 + i, 3, 10, QLatin1Char('0')),
+                 QFileInfo(name).fileName() + QStringLiteral(" · 398 KB")));
+    }
+
     ThumbnailProvider provider;
     MediaTileGrid grid(&provider);
-    grid.resize(960, 560);
+    grid.resize(960, 470);
     grid.setTiles(tiles);
     grid.setSelection({tiles.at(1).clip.relativePath});
     grid.show();
 
     // Every file that can have a picture gets one; the others keep their symbol.
-    const QList<int> withPictures{0, 1, 2, 3, 4, 5, 7, 9};
+    const QList<int> withPictures{0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14};
     for (int index : withPictures) {
         const MediaTileInfo &info = tiles.at(index);
         const ThumbnailKey key = ThumbnailKey::of(info.clip, 180, grid.viewport()->devicePixelRatioF());
