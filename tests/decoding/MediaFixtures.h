@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <QtEndian>
 
 // Real media files made by the tests themselves: stills written by Qt, videos encoded by the ffmpeg tool.
 namespace MediaFixtures {
@@ -91,6 +92,21 @@ inline QByteArray contents(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(path));
     return file.readAll();
+}
+
+// An MP4 whose track says "turn me a quarter clockwise", as a phone records a portrait clip: the display matrix of
+// its track header set to a rotation of 90 degrees.
+inline QByteArray turnedQuarter(QByteArray mp4)
+{
+    const qsizetype box = mp4.indexOf("tkhd");
+    if (box < 0)
+        qFatal("no track header");
+    const bool wide = mp4.at(box + 4) == 1;
+    const qsizetype matrix = box + 4 + 4 + (wide ? 8 + 8 + 4 + 4 + 8 : 4 + 4 + 4 + 4 + 4) + 8 + 2 + 2 + 2 + 2;
+    const qint32 values[9] = {0, 65536, 0, -65536, 0, 0, 0, 0, 1 << 30};
+    for (int i = 0; i < 9; ++i)
+        qToBigEndian<qint32>(values[i], mp4.data() + matrix + 4 * i);
+    return mp4;
 }
 
 // The first `bytes` of `source` as a new file.

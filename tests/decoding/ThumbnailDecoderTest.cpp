@@ -31,6 +31,7 @@ protected:
         anamorphic = h264(*tree, QStringLiteral("CLIP/ANA.MP4"), QStringLiteral("400x300"), 2,
                           {QStringLiteral("-vf"), QStringLiteral("setsar=2")});
         dng = tree->write(QStringLiteral("DCIM/IMG_0002.DNG"), DngFixture::make(picture(640, 480)));
+        portrait = tree->write(QStringLiteral("CLIP/PHONE.MP4"), turnedQuarter(contents(mp4)));
         turnedDng = tree->write(QStringLiteral("DCIM/IMG_0003.DNG"), DngFixture::make(picture(640, 480), 6));
     }
     static void TearDownTestSuite()
@@ -40,7 +41,7 @@ protected:
     }
 
     static inline TestTree *tree = nullptr;
-    static inline QString jpeg, png, mp4, mov, anamorphic, dng, turnedDng;
+    static inline QString jpeg, png, mp4, mov, anamorphic, portrait, dng, turnedDng;
 };
 
 // The PNG chunk checksum (CRC-32, reflected, polynomial 0xEDB88320).
@@ -75,6 +76,7 @@ TEST_F(Card, EveryKindComesOutAtTheSizeAskedForWithItsProportions)
         {mp4, 288, {288, 162}},         // 16:9
         {mov, 180, {180, 135}},         // ProRes in QuickTime
         {anamorphic, 288, {288, 108}},  // 400 × 2 : 300 shown wide
+        {portrait, 288, {162, 288}},    // a phone's portrait clip, turned upright
         {dng, 160, {160, 120}},         // the embedded preview
         {turnedDng, 160, {120, 160}},   // turned upright by the camera's orientation
     };
@@ -152,6 +154,34 @@ TEST_F(Card, TruncatedRandomAndHostileFilesGiveAPictureOrNothing)
             EXPECT_LE(longerSide(image), 200) << qPrintable(file);
         }
         EXPECT_LT(timer.elapsed(), 4000) << qPrintable(file);
+    }
+}
+
+// Real files with a few bytes changed reach far deeper into the parsers and decoders than noise does.
+TEST_F(Card, RealFilesWithDamagedBytesGiveAPictureOrNothing)
+{
+    QRandomGenerator random(2412);
+    for (const QString &source : {jpeg, mp4, mov, dng}) {
+        const QByteArray original = contents(source);
+        for (int variant = 0; variant < 25; ++variant) {
+            QByteArray damaged = original;
+            const int changes = 1 + int(random.bounded(40));
+            for (int i = 0; i < changes; ++i) {
+                // Mostly in the headers, where sizes, offsets and counts live.
+                const qint64 span = random.bounded(4) == 0 ? damaged.size() : std::min<qint64>(damaged.size(), 4096);
+                damaged[int(random.bounded(span))] = char(random.bounded(256));
+            }
+            const QString path = tree->write(
+                QStringLiteral("damaged/%1_%2.%3").arg(QFileInfo(source).baseName()).arg(variant).arg(QFileInfo(source).suffix()),
+                damaged);
+            QElapsedTimer timer;
+            timer.start();
+            const QImage image = ThumbnailDecoder::decode(path, 200);
+            if (!image.isNull()) {
+                EXPECT_LE(longerSide(image), 200) << qPrintable(path);
+            }
+            EXPECT_LT(timer.elapsed(), 4000) << qPrintable(path);
+        }
     }
 }
 
