@@ -68,7 +68,12 @@ QImage decode(const QString &path, int pixelSize, const DecodeLimits &limits)
         return {};
     // LibRaw's object is large (hundreds of kilobytes): it never lives on a worker's stack.
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    // Only the preview is ever read; the mosaic is never unpacked, so its allowance stays small.
+    raw->imgdata.params.max_raw_memory_mb = 256;
     if (raw->open_file(file.procPath().constData()) != LIBRAW_SUCCESS)
+        return {};
+    // The preview's length comes from the file: refused before anything of that size is allocated.
+    if (raw->imgdata.thumbnail.tlength <= 0 || qint64(raw->imgdata.thumbnail.tlength) > limits.maxEmbeddedBytes)
         return {};
     if (raw->unpack_thumb() != LIBRAW_SUCCESS)
         return {};
