@@ -292,6 +292,11 @@ void MediaPreviewWindow::ensurePlayer()
 {
     if (m_player)
         return;
+    // Qt Multimedia reads its backend once, when the first player is made. Its GStreamer backend crashes where
+    // GStreamer's base plugins are missing; the FFmpeg backend needs nothing beyond the FFmpeg Orvel already uses.
+    // A backend the user chose explicitly stays.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     m_player = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
     m_player->setAudioOutput(m_audio);

@@ -1,3 +1,4 @@
+#include "decoding/MediaFixtures.h"
 #include "support/TestTree.h"
 #include "ui/main/MediaLayoutPicker.h"
 #include "ui/main/MediaPreviewController.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -135,6 +137,27 @@ TEST_F(Preview, CloseWhileHiddenOnlyForgetsAndAttachingTwiceIsHarmless)
     EXPECT_FALSE(controller.isVisible());
     controller.show(items, 0, recorder());
     EXPECT_EQ(controller.window()->parentWidget(), &host);
+}
+
+TEST_F(Preview, AClipPlaysInTheWindowAndStopsWhenItCloses)
+{
+    const QString clip = MediaFixtures::h264(tree, QStringLiteral("C0001.MP4"), QStringLiteral("320x180"), 2);
+    controller.show({{QStringLiteral("CLIP/C0001.MP4"), clip, QStringLiteral("C0001.MP4")}}, 0, recorder());
+    MediaPreviewWindow *window = controller.window();
+    ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
+    ASSERT_NE(window->player(), nullptr);
+    EXPECT_EQ(window->player()->source(), QUrl::fromLocalFile(clip));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto status = window->player()->mediaStatus();
+            return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
+                   status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia;
+        },
+        10000));
+    EXPECT_NE(window->player()->mediaStatus(), QMediaPlayer::InvalidMedia);
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FALSE(controller.isVisible());
+    EXPECT_EQ(window->player()->playbackState(), QMediaPlayer::StoppedState);
 }
 
 TEST(NoPreviewPopover, NamesTheExtensionAndSaysWhy)
