@@ -208,6 +208,7 @@ TEST_F(Card, APlaylistDisguisedAsAVideoOpensNothingElse)
 
 TEST_F(Card, ThingsThatAreNotRegularFilesAreNeverRead)
 {
+    tree->makeFolder(QStringLiteral("hostile"));
     const QString fifo = tree->path(QStringLiteral("hostile/pipe.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString folder = tree->makeFolder(QStringLiteral("hostile/folder.jpg"));

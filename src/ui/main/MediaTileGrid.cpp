@@ -176,22 +176,29 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     const ResolvedTheme &theme = m_theme.theme();
-    const QRect visible = viewport()->rect();
-    for (int index = 0; index < m_tiles.size(); ++index) {
-        const QRectF rect = tileRect(index);
-        if (rect.bottom() < visible.top())
-            continue;
-        if (rect.top() > visible.bottom())
-            break;
-        const MediaTileInfo &tile = m_tiles.at(index);
-        MediaTilePainter::State state;
-        state.isSelected = m_selected.contains(tile.clip.relativePath);
-        state.hover = index == m_hovered ? 1.0 : 0.0;
-        if (const auto loader = m_loaders.value(tile.clip.relativePath)) {
-            state.thumbnail = loader->image();
-            state.thumbnailOpacity = loader->imageOpacity();
+    // Only the rows on screen are drawn, whatever the number of tiles.
+    const Geometry g = geometry();
+    const double top = verticalScrollBar()->value();
+    const double pitch = g.rowHeight + spacing;
+    const int firstRow = std::max(0, int((top - margin) / pitch));
+    const int lastRow = int((top + viewport()->height() - margin) / pitch);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = 0; column < g.columns; ++column) {
+            const int index = row * g.columns + column;
+            if (index >= m_tiles.size())
+                return;
+            const QRectF rect(g.left + column * (g.columnWidth + spacing), margin + row * pitch - top, g.columnWidth,
+                              g.rowHeight);
+            const MediaTileInfo &tile = m_tiles.at(index);
+            MediaTilePainter::State state;
+            state.isSelected = m_selected.contains(tile.clip.relativePath);
+            state.hover = index == m_hovered ? 1.0 : 0.0;
+            if (const auto loader = m_loaders.value(tile.clip.relativePath)) {
+                state.thumbnail = loader->image();
+                state.thumbnailOpacity = loader->imageOpacity();
+            }
+            MediaTilePainter::paint(painter, rect, tile, state, theme);
         }
-        MediaTilePainter::paint(painter, rect, tile, state, theme);
     }
 }
 
