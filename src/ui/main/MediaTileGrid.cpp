@@ -1,5 +1,6 @@
 #include "ui/main/MediaTileGrid.h"
 
+#include "ui/main/MediaTileGridAccessible.h"
 #include "ui/main/MediaTilePainter.h"
 #include "ui/main/ThumbnailProvider.h"
 
@@ -16,7 +17,9 @@
 MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
     : QAbstractScrollArea(parent), m_provider(provider), m_theme(this)
 {
+    MediaTileGridAccessible::installFactory();
     setObjectName(QStringLiteral("mediaTileGrid"));
+    setAccessibleName(QStringLiteral("Files"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -34,6 +37,8 @@ void MediaTileGrid::setTiles(const QList<MediaTileInfo> &tiles)
 {
     m_tiles = tiles;
     m_hovered = -1;
+    if (auto *accessible = dynamic_cast<MediaTileGridAccessible *>(QAccessible::queryAccessibleInterface(this)))
+        accessible->forgetItems();
     relayout();
 }
 
@@ -52,6 +57,10 @@ void MediaTileGrid::setSelection(const QSet<QString> &selected)
         return;
     m_selected = selected;
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 int MediaTileGrid::columns(double width)

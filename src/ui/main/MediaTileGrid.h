@@ -35,6 +35,7 @@ public:
     const QList<MediaTileInfo> &tiles() const { return m_tiles; }
     QList<QString> order() const;
     void setSelection(const QSet<QString> &selected);
+    bool isSelected(const QString &id) const { return m_selected.contains(id); }
 
     // The columns the arrow keys move by: max(1, ⌊(width − 16 + 8) ÷ 140⌋).
     int columns() const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QSet>
 
@@ -121,6 +122,31 @@ TEST(MediaTileGrid, TilesScrolledAwayCancelTheirRequests)
     EXPECT_EQ(later, h.visible());
     EXPECT_FALSE(later.intersects(top));
     EXPECT_EQ(h.provider->limiter().running(), 0);
+}
+
+TEST(MediaTileGrid, EachTileIsOneAccessibleItemWithItsSentence)
+{
+    GridHarness h;
+    h.grid->show();
+    const QString second = h.grid->tiles().at(1).clip.relativePath;
+    h.grid->setSelection({second});
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(h.grid.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->childCount(), 2000);
+    QAccessibleInterface *item = list->child(1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Photo, IMG_0001.JPG"));
+    EXPECT_TRUE(item->state().selected);
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_TRUE(list->child(1999)->state().offscreen);
+    EXPECT_EQ(list->indexOfChild(item), 1);
+    EXPECT_EQ(list->child(1), item);
+    const QRect rect = item->rect();
+    EXPECT_EQ(list->childAt(rect.center().x(), rect.center().y()), item);
+    h.grid->setTiles(card(3));
+    EXPECT_EQ(list->childCount(), 3);
 }
 
 TEST(MediaTile, AnnouncesItselfAndAsksOnlyWhileVisible)
