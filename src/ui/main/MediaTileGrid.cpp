@@ -4,6 +4,7 @@
 #include "ui/main/MediaTilePainter.h"
 #include "ui/main/ThumbnailProvider.h"
 
+#include <QEasingCurve>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +14,14 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// A selection eases out in 0.15 seconds; a check grows in over a springy 0.45 seconds.
+constexpr int selectionMilliseconds = 150;
+constexpr int checkMilliseconds = 450;
+
+} // namespace
 
 MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
     : QAbstractScrollArea(parent), m_provider(provider), m_theme(this)
@@ -26,6 +35,9 @@ MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(24);
+    m_clock.start();
+    m_frames.setInterval(16);
+    connect(&m_frames, &QTimer::timeout, this, &MediaTileGrid::tick);
 }
 
 MediaTileGrid::~MediaTileGrid()
@@ -35,6 +47,18 @@ MediaTileGrid::~MediaTileGrid()
 
 void MediaTileGrid::setTiles(const QList<MediaTileInfo> &tiles)
 {
+    if (!m_theme.reduceMotion() && isVisible()) {
+        QHash<QString, MediaTileInfo::Status::Kind> before;
+        for (const MediaTileInfo &tile : std::as_const(m_tiles))
+            before.insert(tile.clip.relativePath, tile.status.kind);
+        for (const MediaTileInfo &tile : tiles) {
+            const auto was = before.constFind(tile.clip.relativePath);
+            if (tile.status.kind == MediaTileInfo::Status::verified && was != before.constEnd() &&
+                *was != MediaTileInfo::Status::verified)
+                m_checkArrivals.insert(tile.clip.relativePath, m_clock.elapsed());
+        }
+        animate();
+    }
     m_tiles = tiles;
     m_hovered = -1;
     if (auto *accessible = dynamic_cast<MediaTileGridAccessible *>(QAccessible::queryAccessibleInterface(this)))
@@ -55,6 +79,14 @@ void MediaTileGrid::setSelection(const QSet<QString> &selected)
 {
     if (selected == m_selected)
         return;
+    if (!m_theme.reduceMotion() && isVisible()) {
+        const qint64 now = m_clock.elapsed();
+        for (const QString &id : selected - m_selected)
+            m_selectionMoves.insert(id, {now, true});
+        for (const QString &id : m_selected - selected)
+            m_selectionMoves.insert(id, {now, false});
+        animate();
+    }
     m_selected = selected;
     viewport()->update();
     if (QAccessible::isActive()) {
@@ -201,6 +233,14 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
             const MediaTileInfo &tile = m_tiles.at(index);
             MediaTilePainter::State state;
             state.isSelected = m_selected.contains(tile.clip.relativePath);
+            const qint64 now = m_clock.elapsed();
+            if (const auto move = m_selectionMoves.constFind(tile.clip.relativePath); move != m_selectionMoves.constEnd()) {
+                const double t = QEasingCurve(QEasingCurve::OutQuad)
+                                     .valueForProgress(std::min(1.0, double(now - move->first) / selectionMilliseconds));
+                state.selection = move->second ? t : 1 - t;
+            }
+            if (const auto arrival = m_checkArrivals.constFind(tile.clip.relativePath); arrival != m_checkArrivals.constEnd())
+                state.checkArrival = std::min(1.0, double(now - *arrival) / checkMilliseconds);
             state.hover = index == m_hovered ? 1.0 : 0.0;
             if (const auto loader = m_loaders.value(tile.clip.relativePath)) {
                 state.thumbnail = loader->image();
@@ -209,6 +249,22 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
             MediaTilePainter::paint(painter, rect, tile, state, theme);
         }
     }
+}
+
+void MediaTileGrid::animate()
+{
+    if ((!m_checkArrivals.isEmpty() || !m_selectionMoves.isEmpty()) && !m_frames.isActive())
+        m_frames.start();
+}
+
+void MediaTileGrid::tick()
+{
+    const qint64 now = m_clock.elapsed();
+    m_checkArrivals.removeIf([now](const auto &entry) { return now - entry.value() > checkMilliseconds; });
+    m_selectionMoves.removeIf([now](const auto &entry) { return now - entry.value().first > selectionMilliseconds; });
+    if (m_checkArrivals.isEmpty() && m_selectionMoves.isEmpty())
+        m_frames.stop();
+    viewport()->update();
 }
 
 void MediaTileGrid::resizeEvent(QResizeEvent *event)

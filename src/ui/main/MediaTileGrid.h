@@ -7,7 +7,9 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QElapsedTimer>
 #include <QSet>
+#include <QTimer>
 
 #include <memory>
 
@@ -44,6 +46,8 @@ public:
     int tileAt(const QPoint &viewportPoint) const;
     void scrollToTile(const QString &id);
 
+    // A selection or a verified check is still easing in.
+    bool isAnimating() const { return m_frames.isActive(); }
     // The tiles that hold a thumbnail request or picture now: the ones on screen.
     int liveThumbnails() const { return int(m_loaders.size()); }
 
@@ -87,4 +91,12 @@ private:
     QSet<QString> m_selected;
     QHash<QString, std::shared_ptr<MediaThumbnailLoader>> m_loaders;
     int m_hovered = -1;
+
+    // Changes that ease in: a selection that comes or goes, a check that arrives when a file is verified.
+    void animate();
+    void tick();
+    QElapsedTimer m_clock;
+    QTimer m_frames;
+    QHash<QString, qint64> m_checkArrivals;                   // id → start
+    QHash<QString, std::pair<qint64, bool>> m_selectionMoves; // id → start, selected now
 };

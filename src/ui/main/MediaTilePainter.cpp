@@ -10,6 +10,7 @@
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
+#include <QEasingCurve>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -278,8 +279,9 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
     const QColor accent = theme.accent();
 
     // Background: the selection and the pointer's tint share the tile's rounded rectangle.
-    if (state.isSelected)
-        painter.fillPath(rounded(tile, 11), withAlpha(accent, 0.14));
+    const double selected = std::clamp(state.selection.value_or(state.isSelected ? 1.0 : 0.0), 0.0, 1.0);
+    if (selected > 0)
+        painter.fillPath(rounded(tile, 11), withAlpha(accent, 0.14 * selected));
     if (state.hover > 0)
         painter.fillPath(rounded(tile, 11), SystemColors::primary(dark, 0.05 * state.hover));
 
@@ -305,9 +307,14 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
     painter.restore();
 
     // The border, inside the picture's edge.
-    const double border = state.isSelected ? 2.5 : 1;
+    const double border = 1 + 1.5 * selected;
+    const QColor hairline = SystemColors::primary(dark, 0.10);
+    const QColor edge = QColor::fromRgbF(hairline.redF() + (accent.redF() - hairline.redF()) * selected,
+                                         hairline.greenF() + (accent.greenF() - hairline.greenF()) * selected,
+                                         hairline.blueF() + (accent.blueF() - hairline.blueF()) * selected,
+                                         hairline.alphaF() + (1 - hairline.alphaF()) * selected);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(state.isSelected ? accent : SystemColors::primary(dark, 0.10), border));
+    painter.setPen(QPen(edge, border));
     painter.drawPath(rounded(picture.adjusted(border / 2, border / 2, -border / 2, -border / 2), 8 - border / 2));
 
     paintTypeBadge(painter, picture, info.clip.url);
@@ -322,7 +329,21 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
             shape = SystemColors::secondary(dark);
         else if (info.status.kind == MediaTileInfo::Status::missing)
             shape = QColor(0xff, 0x95, 0x00);
-        paintStatusBadge(painter, picture, *badge, mark, shape);
+        if (info.status.kind == MediaTileInfo::Status::verified && state.checkArrival < 1) {
+            // The check grows in from a fifth of its size while it fades in.
+            const double t = std::clamp(state.checkArrival, 0.0, 1.0);
+            const QPointF centre = statusBadgeRect(picture).center();
+            painter.save();
+            painter.setOpacity(painter.opacity() * std::min(1.0, t * 2));
+            painter.translate(centre);
+            painter.scale(0.2 + 0.8 * QEasingCurve(QEasingCurve::OutBack).valueForProgress(t),
+                          0.2 + 0.8 * QEasingCurve(QEasingCurve::OutBack).valueForProgress(t));
+            painter.translate(-centre);
+            paintStatusBadge(painter, picture, *badge, mark, shape);
+            painter.restore();
+        } else {
+            paintStatusBadge(painter, picture, *badge, mark, shape);
+        }
     }
     if (info.duration)
         paintDurationBadge(painter, picture, *info.duration);

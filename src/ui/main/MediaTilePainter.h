@@ -19,7 +19,11 @@ namespace MediaTilePainter {
 struct State
 {
     bool isSelected = false;
+    // How far the selection look has come in: 1 selected, 0 not; between while it changes.
+    std::optional<double> selection;
     double hover = 0; // 0 … 1: the pointer's tint
+    // How far the verified check has grown in (0 … 1), while it arrives.
+    double checkArrival = 1;
     QImage thumbnail; // null: the fallback
     double thumbnailOpacity = 1;
 };

@@ -4,12 +4,14 @@
 #include "ui/main/MediaTile.h"
 #include "ui/main/MediaTileGrid.h"
 #include "ui/main/ThumbnailProvider.h"
+#include "ui/theme/ThemeEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QScrollBar>
 #include <QSet>
+#include <QTest>
 
 #include <algorithm>
 
@@ -147,6 +149,27 @@ TEST(MediaTileGrid, EachTileIsOneAccessibleItemWithItsSentence)
     EXPECT_EQ(list->childAt(rect.center().x(), rect.center().y()), item);
     h.grid->setTiles(card(3));
     EXPECT_EQ(list->childCount(), 3);
+}
+
+TEST(MediaTileGrid, AVerifiedCheckAndASelectionEaseInUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        GridHarness h;
+        ThemeEnvironment environment;
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        environment.setDesktop(desktop);
+        environment.attach(h.grid.get());
+        h.grid->show();
+        QList<MediaTileInfo> tiles = h.grid->tiles();
+        tiles[0].status = {MediaTileInfo::Status::verified};
+        h.grid->setTiles(tiles);
+        EXPECT_EQ(h.grid->isAnimating(), !reduced);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !h.grid->isAnimating(); }, 3000));
+        h.grid->setSelection({tiles.at(3).clip.relativePath});
+        EXPECT_EQ(h.grid->isAnimating(), !reduced);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !h.grid->isAnimating(); }, 3000));
+    }
 }
 
 TEST(MediaTile, AnnouncesItselfAndAsksOnlyWhileVisible)
