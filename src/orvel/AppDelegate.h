@@ -4,8 +4,8 @@
 #include "ui/onboarding/OnboardingLauncher.h"
 #include "ui/shell/AcknowledgementsWindow.h"
 #include "ui/shell/DesktopWindows.h"
-#include "ui/shell/SupportPromptCard.h"
 #include "ui/shell/SettingsHost.h"
+#include "ui/shell/SupportPromptCard.h"
 #include "ui/shell/TrayItem.h"
 #include "ui/shell/WindowAccess.h"
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// A first-come-first-served gate of a few slots, on the main thread. A caller asks for a slot with a function that
+// hears the answer: true (it holds a slot now and must release() it) or false (it was let go without one). Waiters
+// are admitted strictly in the order they asked.
+class AsyncLimiter
+{
+public:
+    using Resume = std::function<void(bool admitted)>;
+
+    explicit AsyncLimiter(int limit) : m_limit(limit) {}
+
+    // Admits at once (resume(true) before returning; no number) when a slot is free, else queues the caller and
+    // returns its waiter number.
+    std::optional<int> acquire(Resume resume);
+    // Gives a held slot back and admits waiters.
+    void release();
+    // Admits waiters while slots are free; a lowered limit never interrupts a holder.
+    void resumeWaiting();
+    // Lets every waiter go without a slot, in the order they asked.
+    void cancelWaiting();
+    // Lets the one waiter go without a slot; nothing when it was admitted or let go already.
+    void cancel(int waiterID);
+
+    int limit() const { return m_limit; }
+    void setLimit(int limit) { m_limit = limit; }
+    int running() const { return m_running; }
+    int waiting() const { return int(m_waiting.size()); }
+
+private:
+    int m_limit;
+    int m_running = 0;
+    QList<std::pair<int, Resume>> m_waiting;
+    int m_nextID = 0;
+};

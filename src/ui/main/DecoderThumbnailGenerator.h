@@ -1,0 +1,38 @@
+#pragma once
+
+#include "decoding/DecodeLimits.h"
+#include "ui/main/ThumbnailGenerator.h"
+
+#include <QHash>
+#include <QObject>
+#include <QThreadPool>
+
+#include <memory>
+#include <stop_token>
+
+// Makes pictures with Orvel's decoders on worker threads of its own and hands each back to the main thread. Its
+// destructor stops what runs and waits for it, so no decoder outlives the application's shutdown.
+class DecoderThumbnailGenerator final : public QObject, public ThumbnailGenerator
+{
+    Q_OBJECT
+
+public:
+    explicit DecoderThumbnailGenerator(int threads = 4, DecodeLimits limits = {}, QObject *parent = nullptr);
+    ~DecoderThumbnailGenerator() override;
+
+    void generate(int requestID, const QString &path, int pixelSize, Done done) override;
+    void cancel(int requestID) override;
+
+private:
+    void finish(int requestID, const QImage &image);
+
+    struct Job
+    {
+        std::stop_source stop;
+        Done done;
+    };
+
+    QThreadPool m_pool;
+    DecodeLimits m_limits;
+    QHash<int, Job> m_jobs;
+};

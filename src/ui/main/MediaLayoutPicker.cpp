@@ -1,0 +1,92 @@
+#include "ui/main/MediaLayoutPicker.h"
+
+#include "ui/main/MediaSymbols.h"
+#include "ui/theme/Symbol.h"
+#include "ui/theme/ThemeControlTint.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+
+QString title(MediaLayout layout)
+{
+    return layout == MediaLayout::grid ? QStringLiteral("Grid") : QStringLiteral("List");
+}
+
+QString symbol(MediaLayout layout)
+{
+    return layout == MediaLayout::grid ? QStringLiteral("square.grid.2x2") : QStringLiteral("list.bullet");
+}
+
+QIcon symbolIcon(const QString &name, const QColor &color)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    Symbol::paint(painter, QRectF(0, 0, 32, 32), MediaSymbols::drawable(name), color, 28);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QToolButton *segment(MediaLayout layout, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setCheckable(true);
+    button->setAutoRaise(false);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIcon(symbolIcon(symbol(layout), parent->palette().color(QPalette::ButtonText)));
+    button->setIconSize(QSize(14, 14));
+    button->setText(title(layout));
+    button->setAccessibleName(title(layout));
+    button->setToolTip(QStringLiteral("Show as ") + title(layout).toLower());
+    return button;
+}
+
+} // namespace
+
+MediaLayoutPicker::MediaLayoutPicker(AppSettings &settings, QWidget *parent)
+    : QWidget(parent), m_settings(&settings), m_list(segment(MediaLayout::list, this)),
+      m_grid(segment(MediaLayout::grid, this))
+{
+    setObjectName(QStringLiteral("mediaLayoutPicker"));
+    setAccessibleName(QStringLiteral("View as"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    group->addButton(m_list);
+    group->addButton(m_grid);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_list);
+    layout->addWidget(m_grid);
+    ThemeControlTint::apply(m_list);
+    ThemeControlTint::apply(m_grid);
+    connect(m_list, &QToolButton::clicked, this, [this] {
+        if (m_settings)
+            m_settings->setMediaLayout(MediaLayout::list);
+    });
+    connect(m_grid, &QToolButton::clicked, this, [this] {
+        if (m_settings)
+            m_settings->setMediaLayout(MediaLayout::grid);
+    });
+    connect(&settings, &AppSettings::mediaLayoutChanged, this, &MediaLayoutPicker::sync);
+    sync();
+}
+
+QToolButton *MediaLayoutPicker::button(MediaLayout layout) const
+{
+    return layout == MediaLayout::grid ? m_grid : m_list;
+}
+
+void MediaLayoutPicker::sync()
+{
+    if (!m_settings)
+        return;
+    const MediaLayout layout = m_settings->mediaLayout();
+    m_list->setChecked(layout == MediaLayout::list);
+    m_grid->setChecked(layout == MediaLayout::grid);
+}

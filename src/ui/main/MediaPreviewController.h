@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/main/MediaPreviewItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class MediaPreviewWindow;
+class QWidget;
+
+// The one controller of the preview window for a main window: the media stage tells it what to show and where to
+// start, and hears back every move the user makes in the window, so that its selection follows. The window closes
+// itself on Space; only close() forgets the files, so the window cannot come back with stale content.
+class MediaPreviewController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using OnMove = std::function<void(const QString &id)>;
+
+    explicit MediaPreviewController(QObject *parent = nullptr);
+    ~MediaPreviewController() override;
+
+    // The preview window belongs to `window` (it stays above it and closes with it). Once per window.
+    void attach(QWidget *window);
+
+    // Shows `items` starting at `start` (limited to the list); an empty list changes nothing. While the window is
+    // open it is updated in place, without being raised.
+    void show(const QList<MediaPreviewItem> &items, int start, OnMove onMove);
+    // Closes the window if it is open and forgets the files and the callback.
+    void close();
+
+    bool isVisible() const;
+    const QList<MediaPreviewItem> &items() const { return m_items; }
+    int startIndex() const { return m_startIndex; }
+    // The window, once shown.
+    MediaPreviewWindow *window() const { return m_window; }
+
+private:
+    MediaPreviewWindow *ensureWindow();
+    void moved(int index);
+
+    QPointer<QWidget> m_host;
+    QPointer<MediaPreviewWindow> m_window;
+    QList<MediaPreviewItem> m_items;
+    int m_startIndex = 0;
+    OnMove m_onMove;
+};

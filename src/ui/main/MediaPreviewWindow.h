@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ui/main/MediaPreviewItem.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+class QAudioOutput;
+class QLabel;
+class QMediaPlayer;
+class QPlainTextEdit;
+class QStackedWidget;
+class QVideoWidget;
+class MediaPicturePane;
+class MediaMessagePane;
+
+// Orvel's own preview window: shows the files it is given one at a time: stills and the previews embedded in raw
+// photos, videos and sound played with Qt Multimedia, sidecar text as text, and for a camera format it cannot open
+// the sentence that says so. The arrow keys move through the files, Space and Escape close it. Pictures are decoded
+// off the main thread at the window's size.
+class MediaPreviewWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MediaPreviewWindow(QWidget *parent = nullptr);
+    ~MediaPreviewWindow() override;
+
+    // The files, and which one shows; setting them does not report a move.
+    void setItems(const QList<MediaPreviewItem> &items);
+    const QList<MediaPreviewItem> &items() const { return m_items; }
+    void setCurrentIndex(int index);
+    int currentIndex() const { return m_index; }
+
+    // What shows now, for tests: "picture", "video", "audio", "text", "message" or "loading".
+    QString shownPane() const;
+    QString messageTitle() const;
+    QImage shownPicture() const;
+    QMediaPlayer *player() const { return m_player; }
+
+Q_SIGNALS:
+    // The user moved to another file.
+    void currentIndexChanged(int index);
+    // A picture finished loading (or failed); for tests.
+    void pictureLoaded();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool handleKey(QKeyEvent *event);
+    void step(int delta);
+    void present();
+    void showPicture(const MediaPreviewItem &item);
+    void showMedia(const MediaPreviewItem &item, bool video);
+    void showText(const MediaPreviewItem &item);
+    void showMessage(const QString &symbol, const QString &title, const QString &explanation);
+    void ensurePlayer();
+    void stopPlayback();
+
+    QList<MediaPreviewItem> m_items;
+    int m_index = 0;
+    quint64 m_serial = 0;
+    quint64 m_loadingSerial = 0;
+    QLabel *m_title;
+    QStackedWidget *m_stack;
+    MediaPicturePane *m_picture;
+    MediaMessagePane *m_message;
+    QPlainTextEdit *m_text;
+    QVideoWidget *m_video = nullptr;
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_audio = nullptr;
+    QFutureWatcher<QImage> m_loading;
+};

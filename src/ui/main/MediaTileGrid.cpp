@@ -1,0 +1,365 @@
+#include "ui/main/MediaTileGrid.h"
+
+#include "ui/main/MediaTileGridAccessible.h"
+#include "ui/main/MediaTilePainter.h"
+#include "ui/main/ThumbnailProvider.h"
+
+#include <QEasingCurve>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A selection eases out in 0.15 seconds; a check grows in over a springy 0.45 seconds.
+constexpr int selectionMilliseconds = 150;
+constexpr int checkMilliseconds = 450;
+
+} // namespace
+
+MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
+    : QAbstractScrollArea(parent), m_provider(provider), m_theme(this)
+{
+    MediaTileGridAccessible::installFactory();
+    setObjectName(QStringLiteral("mediaTileGrid"));
+    setAccessibleName(QStringLiteral("Files"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    verticalScrollBar()->setSingleStep(24);
+    m_clock.start();
+    m_frames.setInterval(16);
+    connect(&m_frames, &QTimer::timeout, this, &MediaTileGrid::tick);
+}
+
+MediaTileGrid::~MediaTileGrid()
+{
+    dropLoaders();
+}
+
+void MediaTileGrid::setTiles(const QList<MediaTileInfo> &tiles)
+{
+    if (!m_theme.reduceMotion() && isVisible()) {
+        QHash<QString, MediaTileInfo::Status::Kind> before;
+        for (const MediaTileInfo &tile : std::as_const(m_tiles))
+            before.insert(tile.clip.relativePath, tile.status.kind);
+        for (const MediaTileInfo &tile : tiles) {
+            const auto was = before.constFind(tile.clip.relativePath);
+            if (tile.status.kind == MediaTileInfo::Status::verified && was != before.constEnd() &&
+                *was != MediaTileInfo::Status::verified)
+                m_checkArrivals.insert(tile.clip.relativePath, m_clock.elapsed());
+        }
+        animate();
+    }
+    m_tiles = tiles;
+    m_hovered = -1;
+    if (auto *accessible = dynamic_cast<MediaTileGridAccessible *>(QAccessible::queryAccessibleInterface(this)))
+        accessible->forgetItems();
+    relayout();
+}
+
+QList<QString> MediaTileGrid::order() const
+{
+    QList<QString> ids;
+    ids.reserve(m_tiles.size());
+    for (const MediaTileInfo &tile : m_tiles)
+        ids.append(tile.clip.relativePath);
+    return ids;
+}
+
+void MediaTileGrid::setSelection(const QSet<QString> &selected)
+{
+    if (selected == m_selected)
+        return;
+    if (!m_theme.reduceMotion() && isVisible()) {
+        const qint64 now = m_clock.elapsed();
+        for (const QString &id : selected - m_selected)
+            m_selectionMoves.insert(id, {now, true});
+        for (const QString &id : m_selected - selected)
+            m_selectionMoves.insert(id, {now, false});
+        animate();
+    }
+    m_selected = selected;
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+int MediaTileGrid::columns(double width)
+{
+    if (width <= 0)
+        return 1;
+    return std::max(1, int((width - 2 * margin + spacing) / (minimumColumn + spacing)));
+}
+
+int MediaTileGrid::columns() const
+{
+    return geometry().columns;
+}
+
+MediaTileGrid::Geometry MediaTileGrid::geometry() const
+{
+    Geometry g;
+    const double width = viewport()->width();
+    g.columns = columns(width);
+    const double inner = std::max(0.0, width - 2 * margin);
+    g.columnWidth = std::clamp((inner - (g.columns - 1) * spacing) / g.columns, 1.0, maximumColumn);
+    const double used = g.columns * g.columnWidth + (g.columns - 1) * spacing;
+    g.left = margin + std::max(0.0, (inner - used) / 2);
+    g.rowHeight = MediaTilePainter::height(g.columnWidth);
+    const qsizetype rows = (m_tiles.size() + g.columns - 1) / g.columns;
+    g.contentHeight = rows == 0 ? 0 : 2 * margin + rows * g.rowHeight + (rows - 1) * spacing;
+    return g;
+}
+
+QRectF MediaTileGrid::tileRect(int index) const
+{
+    const Geometry g = geometry();
+    const int row = index / g.columns;
+    const int column = index % g.columns;
+    return {g.left + column * (g.columnWidth + spacing),
+            margin + row * (g.rowHeight + spacing) - verticalScrollBar()->value(), g.columnWidth, g.rowHeight};
+}
+
+int MediaTileGrid::tileAt(const QPoint &point) const
+{
+    const Geometry g = geometry();
+    const double y = point.y() + verticalScrollBar()->value() - margin;
+    const double x = point.x() - g.left;
+    if (x < 0 || y < 0)
+        return -1;
+    const int column = int(x / (g.columnWidth + spacing));
+    const int row = int(y / (g.rowHeight + spacing));
+    if (column >= g.columns || x - column * (g.columnWidth + spacing) > g.columnWidth ||
+        y - row * (g.rowHeight + spacing) > g.rowHeight)
+        return -1;
+    const int index = row * g.columns + column;
+    return index < m_tiles.size() ? index : -1;
+}
+
+void MediaTileGrid::scrollToTile(const QString &id)
+{
+    const int index = int(order().indexOf(id));
+    if (index < 0)
+        return;
+    const QRectF rect = tileRect(index);
+    QScrollBar *bar = verticalScrollBar();
+    if (rect.top() < 0)
+        bar->setValue(bar->value() + int(std::floor(rect.top())) - int(margin));
+    else if (rect.bottom() > viewport()->height())
+        bar->setValue(bar->value() + int(std::ceil(rect.bottom() - viewport()->height())) + int(margin));
+}
+
+void MediaTileGrid::relayout()
+{
+    const Geometry g = geometry();
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, int(std::ceil(g.contentHeight)) - viewport()->height()));
+    updateVisible();
+    viewport()->update();
+}
+
+void MediaTileGrid::updateVisible()
+{
+    if (!isVisible() || !m_provider) {
+        dropLoaders();
+        return;
+    }
+    const Geometry g = geometry();
+    const double top = verticalScrollBar()->value();
+    const double bottom = top + viewport()->height();
+    const double pitch = g.rowHeight + spacing;
+    const int firstRow = std::max(0, int((top - margin) / pitch));
+    const int lastRow = int((bottom - margin) / pitch);
+    QHash<QString, std::shared_ptr<MediaThumbnailLoader>> shown;
+    const double scale = viewport()->devicePixelRatioF();
+    const bool fade = !m_theme.reduceMotion();
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = 0; column < g.columns; ++column) {
+            const int index = row * g.columns + column;
+            if (index >= m_tiles.size())
+                break;
+            const MediaTileInfo &tile = m_tiles.at(index);
+            const QString &id = tile.clip.relativePath;
+            std::shared_ptr<MediaThumbnailLoader> loader = m_loaders.take(id);
+            if (!loader) {
+                loader = std::make_shared<MediaThumbnailLoader>(m_provider);
+                connect(loader.get(), &MediaThumbnailLoader::changed, viewport(), qOverload<>(&QWidget::update));
+            }
+            loader->show(tile.clip, ThumbnailKey::of(tile.clip, MediaTilePainter::thumbnailPoints, scale), fade);
+            shown.insert(id, std::move(loader));
+        }
+    }
+    // What scrolled away stops asking.
+    dropLoaders();
+    m_loaders = std::move(shown);
+}
+
+void MediaTileGrid::dropLoaders()
+{
+    for (const auto &loader : std::as_const(m_loaders))
+        loader->hide();
+    m_loaders.clear();
+}
+
+void MediaTileGrid::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    const ResolvedTheme &theme = m_theme.theme();
+    // Only the rows on screen are drawn, whatever the number of tiles.
+    const Geometry g = geometry();
+    const double top = verticalScrollBar()->value();
+    const double pitch = g.rowHeight + spacing;
+    const int firstRow = std::max(0, int((top - margin) / pitch));
+    const int lastRow = int((top + viewport()->height() - margin) / pitch);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = 0; column < g.columns; ++column) {
+            const int index = row * g.columns + column;
+            if (index >= m_tiles.size())
+                return;
+            const QRectF rect(g.left + column * (g.columnWidth + spacing), margin + row * pitch - top, g.columnWidth,
+                              g.rowHeight);
+            const MediaTileInfo &tile = m_tiles.at(index);
+            MediaTilePainter::State state;
+            state.isSelected = m_selected.contains(tile.clip.relativePath);
+            const qint64 now = m_clock.elapsed();
+            if (const auto move = m_selectionMoves.constFind(tile.clip.relativePath); move != m_selectionMoves.constEnd()) {
+                const double t = QEasingCurve(QEasingCurve::OutQuad)
+                                     .valueForProgress(std::min(1.0, double(now - move->first) / selectionMilliseconds));
+                state.selection = move->second ? t : 1 - t;
+            }
+            if (const auto arrival = m_checkArrivals.constFind(tile.clip.relativePath); arrival != m_checkArrivals.constEnd())
+                state.checkArrival = std::min(1.0, double(now - *arrival) / checkMilliseconds);
+            state.hover = index == m_hovered ? 1.0 : 0.0;
+            if (const auto loader = m_loaders.value(tile.clip.relativePath)) {
+                state.thumbnail = loader->image();
+                state.thumbnailOpacity = loader->imageOpacity();
+            }
+            MediaTilePainter::paint(painter, rect, tile, state, theme);
+        }
+    }
+}
+
+void MediaTileGrid::animate()
+{
+    if ((!m_checkArrivals.isEmpty() || !m_selectionMoves.isEmpty()) && !m_frames.isActive())
+        m_frames.start();
+}
+
+void MediaTileGrid::tick()
+{
+    const qint64 now = m_clock.elapsed();
+    m_checkArrivals.removeIf([now](const auto &entry) { return now - entry.value() > checkMilliseconds; });
+    m_selectionMoves.removeIf([now](const auto &entry) { return now - entry.value().first > selectionMilliseconds; });
+    if (m_checkArrivals.isEmpty() && m_selectionMoves.isEmpty())
+        m_frames.stop();
+    viewport()->update();
+}
+
+void MediaTileGrid::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void MediaTileGrid::scrollContentsBy(int, int)
+{
+    updateVisible();
+    viewport()->update();
+}
+
+void MediaTileGrid::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    relayout();
+}
+
+void MediaTileGrid::hideEvent(QHideEvent *event)
+{
+    dropLoaders();
+    QAbstractScrollArea::hideEvent(event);
+}
+
+void MediaTileGrid::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const int index = tileAt(event->position().toPoint());
+    if (index >= 0 && event->button() == Qt::LeftButton)
+        Q_EMIT tileClicked(m_tiles.at(index).clip.relativePath, event->modifiers());
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void MediaTileGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const int index = tileAt(event->position().toPoint());
+    if (index >= 0 && event->button() == Qt::LeftButton)
+        Q_EMIT tileDoubleClicked(m_tiles.at(index).clip.relativePath);
+}
+
+void MediaTileGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    const int index = tileAt(event->position().toPoint());
+    if (index != m_hovered) {
+        m_hovered = index;
+        viewport()->update();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void MediaTileGrid::leaveEvent(QEvent *event)
+{
+    m_hovered = -1;
+    viewport()->update();
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void MediaTileGrid::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+        // The media stage moves the selection and opens the preview.
+        event->ignore();
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void MediaTileGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int index = tileAt(event->pos());
+    if (index >= 0)
+        Q_EMIT contextMenuRequestedForTile(m_tiles.at(index).clip.relativePath, event->globalPos());
+}
+
+bool MediaTileGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int index = tileAt(help->pos());
+        const QString text =
+            index >= 0 ? MediaTilePainter::toolTipAt(m_tiles.at(index), tileRect(index), help->pos()) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}

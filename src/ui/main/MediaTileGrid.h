@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ui/main/MediaThumbnail.h"
+#include "ui/main/MediaTileInfo.h"
+#include "ui/theme/ThemeWatcher.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+
+class ThumbnailProvider;
+
+// A grid of media tiles that builds only what is on screen: thousands of files cost one paint of the visible rows,
+// and only the tiles on screen ask for thumbnails (a tile scrolled away cancels its request). Columns adapt to the
+// width: at least 132 and at most 200 points wide, 8 points apart, inside an 8-point margin. The grid only draws and
+// reports clicks; the media stage owns the selection and the keys (arrows, Space and Escape pass through to it).
+class MediaTileGrid : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    static constexpr double minimumColumn = 132;
+    static constexpr double maximumColumn = 200;
+    static constexpr double spacing = 8;
+    static constexpr double margin = 8;
+
+    explicit MediaTileGrid(ThumbnailProvider *provider, QWidget *parent = nullptr);
+    ~MediaTileGrid() override;
+
+    // The tiles in the order shown; each is identified by its clip's relative path.
+    void setTiles(const QList<MediaTileInfo> &tiles);
+    const QList<MediaTileInfo> &tiles() const { return m_tiles; }
+    QList<QString> order() const;
+    void setSelection(const QSet<QString> &selected);
+    bool isSelected(const QString &id) const { return m_selected.contains(id); }
+
+    // The columns the arrow keys move by: max(1, ⌊(width − 16 + 8) ÷ 140⌋).
+    int columns() const;
+    static int columns(double width);
+    QRectF tileRect(int index) const; // in viewport coordinates
+    int tileAt(const QPoint &viewportPoint) const;
+    void scrollToTile(const QString &id);
+
+    // A selection or a verified check is still easing in.
+    bool isAnimating() const { return m_frames.isActive(); }
+    // The tiles that hold a thumbnail request or picture now: the ones on screen.
+    int liveThumbnails() const { return int(m_loaders.size()); }
+
+Q_SIGNALS:
+    void tileClicked(const QString &id, Qt::KeyboardModifiers modifiers);
+    void tileDoubleClicked(const QString &id);
+    void contextMenuRequestedForTile(const QString &id, const QPoint &globalPosition);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    struct Geometry
+    {
+        int columns = 1;
+        double columnWidth = minimumColumn;
+        double rowHeight = 0;
+        double left = margin;
+        double contentHeight = 0;
+    };
+
+    Geometry geometry() const;
+    void relayout();
+    void updateVisible();
+    void dropLoaders();
+
+    ThumbnailProvider *m_provider;
+    ThemeWatcher m_theme;
+    QList<MediaTileInfo> m_tiles;
+    QSet<QString> m_selected;
+    QHash<QString, std::shared_ptr<MediaThumbnailLoader>> m_loaders;
+    int m_hovered = -1;
+
+    // Changes that ease in: a selection that comes or goes, a check that arrives when a file is verified.
+    void animate();
+    void tick();
+    QElapsedTimer m_clock;
+    QTimer m_frames;
+    QHash<QString, qint64> m_checkArrivals;                   // id → start
+    QHash<QString, std::pair<qint64, bool>> m_selectionMoves; // id → start, selected now
+};

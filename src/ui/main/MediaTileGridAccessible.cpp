@@ -1,0 +1,121 @@
+#include "ui/main/MediaTileGridAccessible.h"
+
+#include "ui/main/MediaTileGrid.h"
+
+namespace {
+
+// One tile: a list item without children of its own.
+class TileItem : public QAccessibleInterface
+{
+public:
+    TileItem(MediaTileGrid *grid, int index) : m_grid(grid), m_index(index) {}
+
+    bool isValid() const override { return m_grid && m_index < m_grid->tiles().size(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_grid ? m_grid->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_grid.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name || !isValid())
+            return {};
+        return m_grid->tiles().at(m_index).accessibilityText();
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_grid->tileRect(m_index).toAlignedRect();
+        return QRect(m_grid->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.selectable = true;
+        if (!isValid())
+            return state;
+        state.selected = m_grid->isSelected(m_grid->tiles().at(m_index).clip.relativePath);
+        state.offscreen = !m_grid->viewport()->rect().intersects(m_grid->tileRect(m_index).toAlignedRect());
+        return state;
+    }
+
+private:
+    QPointer<MediaTileGrid> m_grid;
+    int m_index;
+};
+
+QAccessibleInterface *makeInterface(const QString &className, QObject *object)
+{
+    if (className == u"MediaTileGrid" && object && object->isWidgetType())
+        return new MediaTileGridAccessible(static_cast<MediaTileGrid *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+MediaTileGridAccessible::MediaTileGridAccessible(MediaTileGrid *grid) : QAccessibleWidget(grid, QAccessible::List) {}
+
+MediaTileGridAccessible::~MediaTileGridAccessible()
+{
+    forgetItems();
+}
+
+void MediaTileGridAccessible::installFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(makeInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+MediaTileGrid *MediaTileGridAccessible::grid() const
+{
+    return static_cast<MediaTileGrid *>(widget());
+}
+
+int MediaTileGridAccessible::childCount() const
+{
+    return int(grid()->tiles().size());
+}
+
+QAccessibleInterface *MediaTileGridAccessible::child(int index) const
+{
+    if (index < 0 || index >= childCount())
+        return nullptr;
+    if (const auto found = m_items.constFind(index); found != m_items.constEnd())
+        return QAccessible::accessibleInterface(*found);
+    QAccessibleInterface *item = new TileItem(grid(), index);
+    m_items.insert(index, QAccessible::registerAccessibleInterface(item));
+    return item;
+}
+
+int MediaTileGridAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        if (QAccessible::accessibleInterface(it.value()) == child)
+            return it.key();
+    }
+    return -1;
+}
+
+QAccessibleInterface *MediaTileGridAccessible::childAt(int x, int y) const
+{
+    const int index = grid()->tileAt(grid()->viewport()->mapFromGlobal(QPoint(x, y)));
+    return index >= 0 ? child(index) : nullptr;
+}
+
+void MediaTileGridAccessible::forgetItems()
+{
+    for (const QAccessible::Id id : std::as_const(m_items))
+        QAccessible::deleteAccessibleInterface(id);
+    m_items.clear();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ui/main/MediaTileInfo.h"
+#include "ui/theme/ResolvedTheme.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+
+// How one tile of the media stage is drawn: the picture with its badges, the ring or "Skipped" capsule over its
+// centre, and the name and detail lines under it, on a background that marks the selection. The grid and the single
+// tile widget both draw through it, so a tile looks the same wherever it is.
+namespace MediaTilePainter {
+
+struct State
+{
+    bool isSelected = false;
+    // How far the selection look has come in: 1 selected, 0 not; between while it changes.
+    std::optional<double> selection;
+    double hover = 0; // 0 … 1: the pointer's tint
+    // How far the verified check has grown in (0 … 1), while it arrives.
+    double checkArrival = 1;
+    QImage thumbnail; // null: the fallback
+    double thumbnailOpacity = 1;
+};
+
+constexpr double padding = 5;
+constexpr double pictureAspect = 1.6;
+constexpr double thumbnailPoints = 180;
+
+// The tile's height for its width.
+double height(double width);
+// Where the picture lies inside a tile at `tile`.
+QRectF pictureRect(const QRectF &tile);
+
+// The picture's look by status: saturation and opacity.
+struct PictureLook
+{
+    double saturation = 1;
+    double opacity = 1;
+    bool stripes = false;
+    friend bool operator==(const PictureLook &, const PictureLook &) = default;
+};
+PictureLook pictureLook(MediaTileInfo::Status::Kind status);
+
+// The badge at the top-trailing corner: its symbol and tooltip (none for copying, skipped and a plain pending file).
+struct StatusBadge
+{
+    QString symbol;
+    QString toolTip;
+    friend bool operator==(const StatusBadge &, const StatusBadge &) = default;
+};
+std::optional<StatusBadge> statusBadge(const MediaTileInfo &info);
+// "film", "photo", "waveform" or "doc".
+QString typeSymbol(const QString &fileName);
+// "Has 1 sidecar file, copied with it", "Has 3 sidecar files, copied with it".
+QString sidecarToolTip(int count);
+// The tooltip under a point of a tile at `tile`, if any.
+QString toolTipAt(const MediaTileInfo &info, const QRectF &tile, const QPointF &point);
+
+void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, const State &state,
+           const ResolvedTheme &theme);
+
+} // namespace MediaTilePainter

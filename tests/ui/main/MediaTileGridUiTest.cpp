@@ -1,0 +1,216 @@
+#include "FakeThumbnailGenerator.h"
+
+#include "ui/main/MediaThumbnail.h"
+#include "ui/main/MediaTile.h"
+#include "ui/main/MediaTileGrid.h"
+#include "ui/main/ThumbnailProvider.h"
+#include "ui/theme/ThemeEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+QList<MediaTileInfo> card(int count)
+{
+    QList<MediaTileInfo> tiles;
+    for (int i = 0; i < count; ++i) {
+        MediaTileInfo info;
+        const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        info.clip.url = QStringLiteral("/media/card/DCIM/") + name;
+        info.clip.relativePath = QStringLiteral("DCIM/") + name;
+        info.clip.size = 1000 + i;
+        info.name = name;
+        info.detail = name + QStringLiteral(" · 1 KB");
+        tiles.append(info);
+    }
+    return tiles;
+}
+
+struct GridHarness
+{
+    GridHarness()
+    {
+        auto owned = std::make_unique<FakeThumbnailGenerator>();
+        generator = owned.get();
+        provider = std::make_unique<ThumbnailProvider>(std::move(owned));
+        grid = std::make_unique<MediaTileGrid>(provider.get());
+        grid->resize(900, 600);
+        grid->setTiles(card(2000));
+    }
+
+    // The tiles whose rectangles meet the viewport now.
+    QSet<QString> visible() const
+    {
+        QSet<QString> ids;
+        const QRectF view = grid->viewport()->rect();
+        for (int i = 0; i < grid->tiles().size(); ++i) {
+            if (grid->tileRect(i).intersects(view))
+                ids.insert(grid->tiles().at(i).clip.url);
+        }
+        return ids;
+    }
+
+    QSet<QString> requestedPaths(qsizetype from = 0) const
+    {
+        QSet<QString> paths;
+        for (qsizetype i = from; i < generator->requests.size(); ++i)
+            paths.insert(generator->requests.at(i).path);
+        return paths;
+    }
+
+    FakeThumbnailGenerator *generator = nullptr;
+    std::unique_ptr<ThumbnailProvider> provider;
+    std::unique_ptr<MediaTileGrid> grid;
+};
+
+TEST(MediaTileGrid, ColumnsFollowTheWidthAsTheArrowKeysAssume)
+{
+    EXPECT_EQ(MediaTileGrid::columns(0), 1);
+    EXPECT_EQ(MediaTileGrid::columns(148), 1);
+    EXPECT_EQ(MediaTileGrid::columns(288), 2);
+    EXPECT_EQ(MediaTileGrid::columns(900), 6);
+}
+
+TEST(MediaTileGrid, OfTwoThousandTilesOnlyTheVisibleOnesAskForThumbnails)
+{
+    GridHarness h;
+    h.generator->answerAtOnce = true;
+    EXPECT_TRUE(h.generator->requests.isEmpty()); // not shown yet: nothing asked
+    h.grid->show();
+    const QSet<QString> top = h.visible();
+    ASSERT_GT(top.size(), 6);
+    ASSERT_LT(top.size(), 60);
+    EXPECT_EQ(h.generator->requests.size(), top.size());
+    EXPECT_EQ(h.requestedPaths(), top);
+    EXPECT_EQ(h.grid->liveThumbnails(), top.size());
+
+    h.grid->verticalScrollBar()->setValue(h.grid->verticalScrollBar()->maximum());
+    const QSet<QString> bottom = h.visible();
+    EXPECT_TRUE(bottom.contains(QStringLiteral("/media/card/DCIM/IMG_1999.JPG")));
+    EXPECT_EQ(h.requestedPaths(top.size()), bottom);
+    EXPECT_EQ(h.grid->liveThumbnails(), bottom.size());
+
+    // Back at the top the pictures come from the cache.
+    const qsizetype asked = h.generator->requests.size();
+    h.grid->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(h.generator->requests.size(), asked);
+    h.grid->hide();
+    EXPECT_EQ(h.grid->liveThumbnails(), 0);
+}
+
+TEST(MediaTileGrid, TilesScrolledAwayCancelTheirRequests)
+{
+    GridHarness h;
+    h.grid->show();
+    const QSet<QString> top = h.visible();
+    ASSERT_EQ(h.generator->requests.size(), 4); // the gate
+    h.grid->verticalScrollBar()->setValue(h.grid->verticalScrollBar()->maximum());
+    QList<int> cancelled = h.generator->cancelled;
+    std::sort(cancelled.begin(), cancelled.end());
+    EXPECT_EQ(cancelled, (QList<int>{0, 1, 2, 3}));
+    // The cancelled generations end; from then on only bottom tiles reach the generator.
+    for (int id : {0, 1, 2, 3})
+        h.generator->answer(id);
+    while (!h.generator->pendingIDs().isEmpty())
+        h.generator->answer(h.generator->pendingIDs().first());
+    const QSet<QString> later = h.requestedPaths(4);
+    EXPECT_EQ(later, h.visible());
+    EXPECT_FALSE(later.intersects(top));
+    EXPECT_EQ(h.provider->limiter().running(), 0);
+}
+
+TEST(MediaTileGrid, EachTileIsOneAccessibleItemWithItsSentence)
+{
+    GridHarness h;
+    h.grid->show();
+    const QString second = h.grid->tiles().at(1).clip.relativePath;
+    h.grid->setSelection({second});
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(h.grid.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->childCount(), 2000);
+    QAccessibleInterface *item = list->child(1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Photo, IMG_0001.JPG"));
+    EXPECT_TRUE(item->state().selected);
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_TRUE(list->child(1999)->state().offscreen);
+    EXPECT_EQ(list->indexOfChild(item), 1);
+    EXPECT_EQ(list->child(1), item);
+    const QRect rect = item->rect();
+    EXPECT_EQ(list->childAt(rect.center().x(), rect.center().y()), item);
+    h.grid->setTiles(card(3));
+    EXPECT_EQ(list->childCount(), 3);
+}
+
+TEST(MediaTileGrid, AVerifiedCheckAndASelectionEaseInUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        GridHarness h;
+        ThemeEnvironment environment;
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        environment.setDesktop(desktop);
+        environment.attach(h.grid.get());
+        h.grid->show();
+        QList<MediaTileInfo> tiles = h.grid->tiles();
+        tiles[0].status = {MediaTileInfo::Status::verified};
+        h.grid->setTiles(tiles);
+        EXPECT_EQ(h.grid->isAnimating(), !reduced);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !h.grid->isAnimating(); }, 3000));
+        h.grid->setSelection({tiles.at(3).clip.relativePath});
+        EXPECT_EQ(h.grid->isAnimating(), !reduced);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !h.grid->isAnimating(); }, 3000));
+    }
+}
+
+TEST(MediaTile, AnnouncesItselfAndAsksOnlyWhileVisible)
+{
+    auto owned = std::make_unique<FakeThumbnailGenerator>();
+    FakeThumbnailGenerator *generator = owned.get();
+    ThumbnailProvider provider(std::move(owned));
+    MediaTileInfo info = card(1).first();
+    info.duration = 72.4;
+    MediaTile tile(info, &provider, true);
+    EXPECT_EQ(tile.accessibleName(), QStringLiteral("Photo, IMG_0000.JPG, 1:12 long"));
+    EXPECT_TRUE(generator->requests.isEmpty());
+    tile.resize(180, tile.heightForWidth(180));
+    tile.show();
+    ASSERT_EQ(generator->requests.size(), 1);
+    EXPECT_EQ(generator->requests.first().pixelSize, 180);
+    tile.hide();
+    EXPECT_EQ(generator->cancelled, QList<int>{0});
+}
+
+TEST(MediaThumbnail, ShowsAPictureOnlyForTheKeyItWasLoadedFor)
+{
+    auto owned = std::make_unique<FakeThumbnailGenerator>();
+    FakeThumbnailGenerator *generator = owned.get();
+    generator->answerAtOnce = true;
+    ThumbnailProvider provider(std::move(owned));
+    Clip clip = card(1).first().clip;
+    MediaThumbnailLoader loader(&provider);
+    loader.show(clip, ThumbnailKey::of(clip, 44, 1), false);
+    EXPECT_EQ(loader.image().width(), 44);
+    // Another size is another key: the fallback until its own picture is known.
+    generator->answerAtOnce = false;
+    loader.show(clip, ThumbnailKey::of(clip, 44, 2), false);
+    EXPECT_TRUE(loader.image().isNull());
+    EXPECT_TRUE(loader.isLoading());
+    generator->answer(generator->requests.last().id);
+    EXPECT_EQ(loader.image().width(), 88);
+    // Back to the first key: straight from the cache, no request.
+    loader.show(clip, ThumbnailKey::of(clip, 44, 1), true);
+    EXPECT_EQ(loader.image().width(), 44);
+    EXPECT_EQ(generator->requests.size(), 2);
+}
+
+} // namespace
