@@ -5,6 +5,7 @@
 #include "ui/main/FailureList.h"
 #include "ui/main/OffloadColors.h"
 #include "ui/main/OffloadSymbols.h"
+#include "ui/main/PlainToolTip.h"
 #include "ui/main/Popover.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/main/SymbolLabel.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,26 +46,27 @@ protected:
     {
         if (!m_clean || m_glow.value() <= 0)
             return;
-        // A 54-point disc blurred by 14 points: a radial fade from the middle to the blur's edge.
+        // A 54-point disc blurred by 14 points, as a radial fade that reaches nothing at the widget's edge.
         const ResolvedTheme &theme = m_theme.theme();
         const QColor base = theme.isPlain ? theme.accent() : theme.progressColors().value(0, theme.accent());
         const double opacity = (theme.isPlain ? 0.25 : 0.45) * m_glow.value();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPointF centre = QRectF(rect()).center();
-        QRadialGradient gradient(centre, 27 + 14);
-        QColor inner = base;
-        inner.setAlphaF(opacity);
-        QColor edge = base;
-        edge.setAlphaF(opacity * 0.5);
-        QColor outer = base;
-        outer.setAlphaF(0);
-        gradient.setColorAt(0, inner);
-        gradient.setColorAt(27.0 / 41.0, edge);
-        gradient.setColorAt(1, outer);
+        const double radius = side / 2.0;
+        QRadialGradient gradient(centre, radius);
+        const auto at = [&base](double alpha) {
+            QColor c = base;
+            c.setAlphaF(std::clamp(alpha, 0.0, 1.0));
+            return c;
+        };
+        gradient.setColorAt(0, at(opacity));
+        gradient.setColorAt(0.45, at(opacity * 0.8));
+        gradient.setColorAt(0.75, at(opacity * 0.3));
+        gradient.setColorAt(1, at(0));
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
-        painter.drawEllipse(centre, 41, 41);
+        painter.drawEllipse(centre, radius, radius);
     }
 
 private:
@@ -251,6 +254,8 @@ void CompletionRow::refresh()
     m_count->update();
     m_count->updateGeometry();
     m_count->setAccessibleName(countLine());
+    // The line may be cut short beside the buttons; its whole text stays one hover away.
+    m_count->setToolTip(plainToolTip(countLine()));
 
     switch (state.formatState.kind) {
     case AppModel::FormatState::formatted:
