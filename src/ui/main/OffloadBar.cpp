@@ -1,5 +1,6 @@
 #include "ui/main/OffloadBar.h"
 
+#include "app/OffloadBarFeed.h"
 #include "app/OffloadBarModel.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ProgressRow.h"
@@ -44,7 +45,22 @@ void OffloadBar::warmUp()
     (void)m_strip->grab();
 }
 
-OffloadBar::~OffloadBar() = default;
+OffloadBar::~OffloadBar()
+{
+    // Before the children go, among them perhaps the model the rows read.
+    delete m_rowHost;
+}
+
+OffloadBar *OffloadBar::forModel(AppModel &app, QWidget *parent)
+{
+    auto *model = new OffloadBarModel;
+    auto *feed = new OffloadBarFeed(app, *model);
+    auto *bar = new OffloadBar(*model, parent);
+    // Children made after the rows go after them, so the rows never outlive the model they read.
+    model->setParent(bar);
+    feed->setParent(bar);
+    return bar;
+}
 
 ReadyRow *OffloadBar::readyRow() const
 {

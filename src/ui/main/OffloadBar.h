@@ -11,6 +11,7 @@
 #include <functional>
 #include <utility>
 
+class AppModel;
 class CompletionRow;
 class OffloadBarModel;
 class ProgressRow;
@@ -32,6 +33,9 @@ public:
 
     explicit OffloadBar(OffloadBarModel &model, QWidget *parent = nullptr);
     ~OffloadBar() override;
+    // The bar of the main window: it owns its view-model and the feed that keeps it in step with `app`, which must
+    // outlive it.
+    static OffloadBar *forModel(AppModel &app, QWidget *parent = nullptr);
 
     // Makes the card stage's format status line and Format button for each completion row.
     using FormatViews = std::function<std::pair<QWidget *, QWidget *>()>;

@@ -98,6 +98,13 @@ TEST(OffloadBarRun, AFewHundredFilesFromReadyToCompleteWithoutStallingTheWindow)
             rows.append(bar->row());
     });
 
+    // The same probe over a second of doing nothing: what the machine's own load costs the event loop.
+    double idleStall = 0;
+    {
+        StallProbe idle;
+        QTest::qWait(1000);
+        idleStall = idle.longestMsecs();
+    }
     StallProbe probe;
     running.start();
     ready->offloadButton()->click();
@@ -122,11 +129,12 @@ TEST(OffloadBarRun, AFewHundredFilesFromReadyToCompleteWithoutStallingTheWindow)
     const std::string figures = "offload of " + std::to_string(fileCount) + " files: " + std::to_string(seconds)
                                 + " s, session updates " + std::to_string(sessionUpdates) + ", bar updates "
                                 + std::to_string(barUpdates.count()) + ", longest event-loop stall "
-                                + std::to_string(stall) + " ms";
+                                + std::to_string(stall) + " ms (idle: " + std::to_string(idleStall) + " ms)";
     std::cout << figures << std::endl;
     for (const auto &[at, length] : probe.stalls())
         std::cout << "  stall of " << length << " ms at " << at << " ms" << std::endl;
     ::testing::Test::RecordProperty("longestStallMsecs", std::to_string(stall));
+    ::testing::Test::RecordProperty("idleStallMsecs", std::to_string(idleStall));
     ::testing::Test::RecordProperty("barUpdates", barUpdates.count());
     ::testing::Test::RecordProperty("sessionUpdates", sessionUpdates);
 
@@ -154,10 +162,11 @@ TEST(OffloadBarRun, EscapeCancelsARealRun)
     ModelRig rig;
     rig.model->settings().setLastProject(QStringLiteral("Stop"));
     rig.model->settings().setDestinationPath(destination.path());
-    OffloadBarModel barModel;
-    OffloadBarFeed feed(*rig.model, barModel);
     QWidget window;
-    auto *bar = new OffloadBar(barModel, &window);
+    OffloadBar *bar = OffloadBar::forModel(*rig.model, &window);
+    auto *model = bar->findChild<OffloadBarModel *>();
+    ASSERT_NE(model, nullptr);
+    const OffloadBarModel &barModel = *model;
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
