@@ -8,6 +8,7 @@
 #include "ui/theme/Symbol.h"
 #include "ui/wagon/WagonStrip.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QTimer>
 
 #include <QVBoxLayout>
@@ -19,6 +20,10 @@ OffloadBar::OffloadBar(OffloadBarModel &model, QWidget *parent)
     , m_model(model)
     , m_theme(this, [this] { updateStrip(); })
     , m_presence(m_theme, [this] { updateStrip(); }, 0)
+    , m_rowOpacity(m_theme, [this] {
+        if (auto *effect = m_rowHost ? qobject_cast<QGraphicsOpacityEffect *>(m_rowHost->graphicsEffect()) : nullptr)
+            effect->setOpacity(m_rowOpacity.value());
+    }, 1)
 {
     setObjectName(QStringLiteral("offloadBar"));
     m_layout = new QVBoxLayout(this);
@@ -26,6 +31,7 @@ OffloadBar::OffloadBar(OffloadBarModel &model, QWidget *parent)
     m_layout->setSpacing(0);
     m_strip = new WagonStrip({}, this);
     m_strip->setObjectName(QStringLiteral("wagonStrip"));
+    m_strip->setFixedHeight(WagonStrip::stripHeight);
     m_strip->hide();
     m_layout->addWidget(m_strip);
     connect(&m_model, &OffloadBarModel::stateChanged, this, &OffloadBar::refresh);
@@ -160,6 +166,17 @@ void OffloadBar::showRow(Row row)
     hostLayout->addWidget(content, 0, Qt::AlignVCenter);
     m_layout->insertWidget(0, m_rowHost);
     m_rowHost->show();
+    if (!m_started)
+        return;
+    // A new row fades in; the effect goes once it is fully there, so that a resting row is drawn directly.
+    auto *effect = new QGraphicsOpacityEffect(m_rowHost);
+    effect->setOpacity(0);
+    m_rowHost->setGraphicsEffect(effect);
+    m_rowOpacity.set(0);
+    m_rowOpacity.fade(1, barCurve(), [host = QPointer<QWidget>(m_rowHost)] {
+        if (host)
+            host->setGraphicsEffect(nullptr);
+    });
 }
 
 void OffloadBar::updateStrip()
@@ -175,13 +192,24 @@ void OffloadBar::updateStrip()
     palette.trailProgress = m_theme.theme().accentHex();
     m_strip->setWagonPalette(palette);
 
+    // The strip comes and goes by fading at its full height: a strip whose size changed every frame would have its
+    // pictures laid out again each time.
     const double presence = m_presence.value();
-    const int height = int(std::lround(WagonStrip::stripHeight * presence));
     if (presence <= 0) {
         m_strip->hide();
+        m_strip->setGraphicsEffect(nullptr);
         return;
     }
-    m_strip->setFixedHeight(std::max(1, height));
+    if (presence < 1) {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_strip->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(m_strip);
+            m_strip->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(presence);
+    } else if (m_strip->graphicsEffect()) {
+        m_strip->setGraphicsEffect(nullptr);
+    }
     m_strip->show();
 }
 

@@ -387,7 +387,8 @@ TEST(OffloadBar, DonePressedTwiceLetsTheStripLeaveAndFinishesOnce)
     EXPECT_EQ(rig.finishes.count(), 0); // the strip leaves first, the row stays
     EXPECT_EQ(rig.bar->row(), OffloadBar::Row::completion);
     frozen.run(0.2);
-    EXPECT_LT(rig.bar->strip()->height(), WagonStrip::stripHeight);
+    EXPECT_TRUE(rig.bar->strip()->isVisible()); // on its way out
+
     frozen.run(0.5);
     EXPECT_FALSE(rig.bar->strip()->isVisible());
     EXPECT_EQ(rig.finishes.count(), 1);
