@@ -120,7 +120,7 @@ void OffloadBar::refresh()
 
     const bool stripWanted = state.hasSession && state.phase != OffloadSession::Phase::ready && !m_dismissing;
     if (stripWanted && m_presence.target() < 1)
-        m_presence.animate(1, barCurve());
+        m_presence.fade(1, barCurve());
     else if (!stripWanted && !m_dismissing && m_presence.target() > 0)
         m_presence.set(0);
     updateStrip();
@@ -220,7 +220,7 @@ void OffloadBar::done()
         return;
     m_dismissing = true;
     QPointer<OffloadBar> self(this);
-    m_presence.animate(0, barCurve(), [self] {
+    m_presence.fade(0, barCurve(), [self] {
         if (!self)
             return;
         self->updateStrip();

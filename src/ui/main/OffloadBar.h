@@ -66,7 +66,7 @@ private:
 
     OffloadBarModel &m_model;
     ThemeWatcher m_theme;
-    MotionValue m_presence; // the strip: 0 gone, 1 fully in
+    MotionValue m_presence; // the strip's opacity: 0 gone, 1 fully in; it fades even with reduced motion
     MotionValue m_rowOpacity; // a row that has just come in fades in
     FormatViews m_formatViews;
     QVBoxLayout *m_layout;

@@ -9,6 +9,7 @@
 #include "ui/main/ReadyRow.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/main/SymbolLabel.h"
+#include "ui/theme/CountUpText.h"
 #include "ui/theme/DrawnCheckmark.h"
 #include "ui/theme/ThemeProminentButton.h"
 #include "ui/theme/ThemeTestSupport.h"
@@ -482,4 +483,35 @@ TEST(CompletionRow, ShowProblemsOpensTheFailureLines)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->lines(), QStringList{QStringLiteral("DCIM/a.jpg: gone")});
     row->problemsPopover()->close();
+}
+
+TEST(OffloadBar, ReducedMotionShowsResultsAtOnceWithoutBurstPulseOrBounce)
+{
+    DesktopAppearance reduced;
+    reduced.reducedMotion = true;
+    FrozenTheme frozen(ThemeID::standard, AppAppearance::light, reduced);
+    BarRig rig;
+    frozen.attach(rig.window);
+    rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
+    rig.show();
+    rig.model.setProgress(progressOf(1, 3, 10, 30, true));
+    EXPECT_FALSE(rig.bar->progressRow()->stageIcon()->isPulsing());
+    EXPECT_TRUE(rig.bar->strip()->input().reduceMotion);
+
+    rig.set([](OffloadBarState &s) {
+        s.phase = Phase::finished;
+        s.summary = OffloadSummary{3, 0, 0, false, {}};
+    });
+    CompletionRow *row = rig.bar->completionRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row->checkmark(), nullptr);
+    EXPECT_EQ(row->burst(), nullptr);
+    EXPECT_EQ(row->glow(), 1.0);
+    EXPECT_EQ(row->countText()->text(), QStringLiteral("3 copied · 0 skipped · 0 failed"));
+
+    // Done with reduced motion still lets the strip go first, over 0.2 seconds, and finishes once.
+    row->doneButton()->click();
+    EXPECT_EQ(rig.finishes.count(), 0);
+    frozen.run(0.3);
+    EXPECT_EQ(rig.finishes.count(), 1);
 }
