@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTest>
+#include <QStackedWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -139,14 +141,19 @@ TEST(RecentOffloads, ForgettingTheOnlyEntryEmptiesTheListAndWaitsWhileAnOffloadR
     EXPECT_EQ(rig.view->totalText(), QStringLiteral("0 total"));
 }
 
-TEST(RecentOffloads, ALedgerErrorShowsAboveTheList)
+TEST(RecentOffloads, ALedgerErrorShowsBetweenTheHeaderAndTheList)
 {
+    // An unreadable ledger is set aside, and says so until a save succeeds.
     RecentRig rig("this is not JSON");
-    rig.ledger->add(entryOf(1), true);
     rig.view->reload();
     ASSERT_FALSE(rig.ledger->lastError().isEmpty());
     EXPECT_FALSE(rig.view->errorLine()->isHidden());
     EXPECT_EQ(rig.view->errorLine()->text(), rig.ledger->lastError());
     EXPECT_EQ(rig.view->errorLine()->label()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(rig.view->rows().size(), 1);
+    auto *column = qobject_cast<QVBoxLayout *>(rig.view->layout());
+    ASSERT_NE(column, nullptr);
+    auto *stack = rig.view->findChild<QStackedWidget *>();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_LT(column->indexOf(rig.view->errorLine()), column->indexOf(stack));
+    EXPECT_EQ(column->indexOf(rig.view->errorLine()), 2); // after the header and the divider
 }
