@@ -1079,9 +1079,10 @@ void AppModel::setSession(std::shared_ptr<OffloadSession> session)
     if (m_session) {
         OffloadSession *s = m_session.get();
         QObject *link = m_sessionLink.get();
+        // Not the progress: it changes after every chunk copied, and what shows it follows it through a coalescer.
         for (auto signal :
              {&OffloadSession::phaseChanged, &OffloadSession::newClipsChanged, &OffloadSession::projectInputChanged,
-              &OffloadSession::cameraIDChanged, &OffloadSession::progressChanged, &OffloadSession::summaryChanged,
+              &OffloadSession::cameraIDChanged, &OffloadSession::summaryChanged,
               &OffloadSession::cardRemovedChanged, &OffloadSession::missingCopyCountChanged,
               &OffloadSession::skippedShortChanged, &OffloadSession::outsideDatesCountChanged,
               &OffloadSession::reoffloadModeChanged, &OffloadSession::includedCategoriesChanged})

@@ -26,12 +26,6 @@ QString acknowledgementsPath()
     return QStringLiteral(":/orvel/Acknowledgements.txt");
 }
 
-QUrl chimeUrl()
-{
-    registerResources();
-    return QUrl(QStringLiteral("qrc:/orvel/chime.wav"));
-}
-
 QIcon appIcon()
 {
     return QIcon(iconPath());

@@ -4,13 +4,12 @@
 #include <QString>
 #include <QUrl>
 
-// What ships inside the executable: the application icon, the acknowledgements and the chime.
+// What ships inside the executable: the application icon and the acknowledgements.
 namespace AppResources {
 
 // Resource paths (":/…").
 QString iconPath();
 QString acknowledgementsPath();
-QUrl chimeUrl();
 
 // The application icon, drawn from its SVG at any size.
 QIcon appIcon();

@@ -1,5 +1,6 @@
 #include "ui/shell/DesktopWindows.h"
 
+#include "ui/main/CompletionSound.h"
 #include "ui/main/FormatAlert.h"
 #include "ui/main/ReoffloadAlert.h"
 #include "ui/shell/AppResources.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPushButton>
-#include <QSoundEffect>
 
 DesktopWindows::DesktopWindows(WindowAccess &access) : m_access(access)
 {
@@ -110,11 +110,8 @@ std::optional<QString> DesktopWindows::chooseFolder(const std::optional<QString>
 void DesktopWindows::playSuccessSound()
 {
     // Made on first use: the audio back end starts only for someone who asked for the chime. Without an audio device
-    // the effect stays silent.
-    if (!m_chime) {
-        m_chime = std::make_unique<QSoundEffect>();
-        m_chime->setSource(AppResources::chimeUrl());
-        m_chime->setVolume(0.6f);
-    }
+    // it stays silent.
+    if (!m_chime)
+        m_chime = std::make_unique<CompletionSound>();
     m_chime->play();
 }

@@ -10,7 +10,7 @@
 
 class QAbstractButton;
 
-class QSoundEffect;
+class CompletionSound;
 
 // What the application model asks of the windows, done with real windows: confirmations as message boxes on the main
 // window, the folder chooser, the chime after a clean offload. Main thread only.
@@ -52,5 +52,5 @@ public:
 private:
     WindowAccess &m_access;
     QPointer<QMessageBox> m_confirmation;
-    std::unique_ptr<QSoundEffect> m_chime;
+    std::unique_ptr<CompletionSound> m_chime;
 };

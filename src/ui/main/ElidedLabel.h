@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+// One line of plain text that gives way when space runs short: it is shortened with an ellipsis (in the middle by
+// default) instead of pushing its neighbours. Its accessible name is always the whole text.
+class ElidedLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    void setElideMode(Qt::TextElideMode mode);
+    void setTextColor(const QColor &color);
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    Qt::TextElideMode m_mode = Qt::ElideMiddle;
+    QColor m_color;
+};

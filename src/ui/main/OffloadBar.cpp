@@ -1,0 +1,229 @@
+#include "ui/main/OffloadBar.h"
+
+#include "app/OffloadBarFeed.h"
+#include "app/OffloadBarModel.h"
+#include "ui/main/CompletionRow.h"
+#include "ui/main/ProgressRow.h"
+#include "ui/main/ReadyRow.h"
+#include "ui/theme/Symbol.h"
+#include "ui/wagon/WagonStrip.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QTimer>
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+OffloadBar::OffloadBar(OffloadBarModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_theme(this, [this] { updateStrip(); })
+    , m_presence(m_theme, [this] { updateStrip(); }, 0)
+    , m_rowOpacity(m_theme, [this] {
+        if (auto *effect = m_rowHost ? qobject_cast<QGraphicsOpacityEffect *>(m_rowHost->graphicsEffect()) : nullptr)
+            effect->setOpacity(m_rowOpacity.value());
+    }, 1)
+{
+    setObjectName(QStringLiteral("offloadBar"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_strip = new WagonStrip({}, this);
+    m_strip->setObjectName(QStringLiteral("wagonStrip"));
+    m_strip->setFixedHeight(WagonStrip::stripHeight);
+    m_strip->hide();
+    m_layout->addWidget(m_strip);
+    connect(&m_model, &OffloadBarModel::stateChanged, this, &OffloadBar::refresh);
+    connect(&m_model, &OffloadBarModel::progressChanged, this, &OffloadBar::updateStrip);
+    refresh();
+    // The first frame of the strip renders its pictures, and the first symbol loads the icon font: both take tens
+    // of milliseconds, which would stall the window just as a run starts. Done once, soon after the bar is built.
+    QTimer::singleShot(0, this, &OffloadBar::warmUp);
+}
+
+void OffloadBar::warmUp()
+{
+    Symbol::available();
+    if (m_strip->isVisible())
+        return;
+    m_strip->resize(std::max(width(), 940), WagonStrip::stripHeight);
+    (void)m_strip->grab();
+}
+
+OffloadBar::~OffloadBar()
+{
+    // Before the children go, among them perhaps the model the rows read.
+    delete m_rowHost;
+}
+
+OffloadBar *OffloadBar::forModel(AppModel &app, QWidget *parent)
+{
+    auto *model = new OffloadBarModel;
+    auto *feed = new OffloadBarFeed(app, *model);
+    auto *bar = new OffloadBar(*model, parent);
+    // Children made after the rows go after them, so the rows never outlive the model they read.
+    model->setParent(bar);
+    feed->setParent(bar);
+    return bar;
+}
+
+ReadyRow *OffloadBar::readyRow() const
+{
+    return m_rowHost ? m_rowHost->findChild<ReadyRow *>() : nullptr;
+}
+
+ProgressRow *OffloadBar::progressRow() const
+{
+    return m_rowHost ? m_rowHost->findChild<ProgressRow *>() : nullptr;
+}
+
+CompletionRow *OffloadBar::completionRow() const
+{
+    return m_rowHost ? m_rowHost->findChild<CompletionRow *>() : nullptr;
+}
+
+bool OffloadBar::isStripShown() const
+{
+    return m_presence.value() > 0 || m_presence.target() > 0;
+}
+
+MotionCurve OffloadBar::barCurve() const
+{
+    return m_theme.reduceMotion() ? MotionCurve::easeInOut(0.2) : MotionCurve::easeOut(0.4);
+}
+
+void OffloadBar::refresh()
+{
+    const OffloadBarState &state = m_model.state();
+    if (state.hasSession) {
+        if (!m_hadSession)
+            m_dismissing = false; // a bar that showed no session starts afresh
+        else if (m_started && state.phase != m_phase && state.phase != OffloadSession::Phase::finished)
+            m_dismissing = false;
+    } else {
+        m_dismissing = false; // nothing to dismiss without a session
+    }
+    const bool newSession = state.sessionID != m_session;
+    m_hadSession = state.hasSession;
+    m_phase = state.phase;
+    m_session = state.sessionID;
+
+    Row wanted = Row::ready;
+    if (state.hasSession && state.phase == OffloadSession::Phase::running)
+        wanted = Row::progress;
+    else if (state.hasSession && state.phase == OffloadSession::Phase::finished)
+        wanted = Row::completion;
+    if (!m_started || wanted != m_row || (wanted == Row::completion && newSession))
+        showRow(wanted);
+    m_started = true;
+
+    const bool stripWanted = state.hasSession && state.phase != OffloadSession::Phase::ready && !m_dismissing;
+    if (stripWanted && m_presence.target() < 1)
+        m_presence.fade(1, barCurve());
+    else if (!stripWanted && !m_dismissing && m_presence.target() > 0)
+        m_presence.set(0);
+    updateStrip();
+}
+
+void OffloadBar::showRow(Row row)
+{
+    m_row = row;
+    // Later: the row being replaced may be the one whose button (Done, with reduced motion) got us here.
+    if (m_rowHost) {
+        m_rowHost->hide();
+        m_layout->removeWidget(m_rowHost);
+        m_rowHost->deleteLater();
+    }
+    m_rowHost = new QWidget(this);
+    m_rowHost->setObjectName(QStringLiteral("rowHost"));
+    auto *hostLayout = new QVBoxLayout(m_rowHost);
+    hostLayout->setSpacing(0);
+    QWidget *content = nullptr;
+    switch (row) {
+    case Row::ready:
+        content = new ReadyRow(m_model, m_rowHost);
+        break;
+    case Row::progress:
+        content = new ProgressRow(m_model, m_rowHost);
+        break;
+    case Row::completion: {
+        auto *completion = new CompletionRow(m_model, [this] { done(); }, m_rowHost);
+        if (m_formatViews) {
+            const auto [status, button] = m_formatViews();
+            completion->setFormatViews(status, button);
+        }
+        content = completion;
+        break;
+    }
+    }
+    if (row == Row::progress) {
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+    } else {
+        hostLayout->setContentsMargins(rowInsets);
+        content->setMinimumHeight(rowMinimumHeight);
+    }
+    hostLayout->addWidget(content, 0, Qt::AlignVCenter);
+    m_layout->insertWidget(0, m_rowHost);
+    m_rowHost->show();
+    if (!m_started)
+        return;
+    // A new row fades in; the effect goes once it is fully there, so that a resting row is drawn directly.
+    auto *effect = new QGraphicsOpacityEffect(m_rowHost);
+    effect->setOpacity(0);
+    m_rowHost->setGraphicsEffect(effect);
+    m_rowOpacity.set(0);
+    m_rowOpacity.fade(1, barCurve(), [host = QPointer<QWidget>(m_rowHost)] {
+        if (host)
+            host->setGraphicsEffect(nullptr);
+    });
+}
+
+void OffloadBar::updateStrip()
+{
+    const OffloadBarState &state = m_model.state();
+    WagonStripInput input;
+    input.progress = state.stripProgress(m_model.progress());
+    input.arrived = state.arrived();
+    input.stopped = state.stripStopped();
+    input.reduceMotion = m_theme.reduceMotion();
+    m_strip->setInput(input);
+    WagonPalette palette;
+    palette.trailProgress = m_theme.theme().accentHex();
+    m_strip->setWagonPalette(palette);
+
+    // The strip comes and goes by fading at its full height: a strip whose size changed every frame would have its
+    // pictures laid out again each time.
+    const double presence = m_presence.value();
+    if (presence <= 0) {
+        m_strip->hide();
+        m_strip->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (presence < 1) {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_strip->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(m_strip);
+            m_strip->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(presence);
+    } else if (m_strip->graphicsEffect()) {
+        m_strip->setGraphicsEffect(nullptr);
+    }
+    m_strip->show();
+}
+
+void OffloadBar::done()
+{
+    const OffloadBarState &state = m_model.state();
+    if (!state.hasSession || state.phase != OffloadSession::Phase::finished || m_dismissing)
+        return;
+    m_dismissing = true;
+    QPointer<OffloadBar> self(this);
+    m_presence.fade(0, barCurve(), [self] {
+        if (!self)
+            return;
+        self->updateStrip();
+        self->m_model.finish();
+    });
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// A tooltip that shows `text` exactly as written. QToolTip guesses rich text, so a card named "<b>A</b>" would be drawn
+// bold; the text is escaped and marked as rich text so that every character shows as typed.
+inline QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}

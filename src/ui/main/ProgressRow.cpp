@@ -1,0 +1,180 @@
+#include "ui/main/ProgressRow.h"
+
+#include "app/OffloadBarModel.h"
+#include "ui/main/ElidedLabel.h"
+#include "ui/main/SymbolIcon.h"
+#include "ui/theme/SystemColors.h"
+#include "ui/theme/TextStyles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+QLabel *plainLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return label;
+}
+
+void setTextIfChanged(QLabel *label, const QString &text, bool &changed)
+{
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    changed = true;
+}
+
+void setColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+ProgressRow::ProgressRow(OffloadBarModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_theme(this, [this] { restyle(); }), m_clock(&QDateTime::currentDateTime)
+{
+    setObjectName(QStringLiteral("progressRow"));
+    setFixedHeight(rowHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 0, 20, 0);
+    row->setSpacing(14);
+
+    auto *stage = new QWidget(this);
+    auto *stageRow = new QHBoxLayout(stage);
+    stageRow->setContentsMargins(0, 0, 0, 0);
+    stageRow->setSpacing(5);
+    m_stageIcon = new SymbolIcon(QStringLiteral("arrow.down.circle.fill"), Qt::black, 15, stage);
+    m_stage = plainLabel(stage);
+    m_stage->setObjectName(QStringLiteral("stage"));
+    m_stage->setFont(TextStyles::sized(13, QFont::DemiBold));
+    stageRow->addWidget(m_stageIcon);
+    stageRow->addWidget(m_stage);
+    stage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    m_file = new ElidedLabel(this);
+    m_file->setObjectName(QStringLiteral("currentFile"));
+    QFont mono = TextStyles::sized(12.5, QFont::Normal);
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    m_file->setFont(mono);
+
+    m_figuresGroup = new QWidget(this);
+    m_figuresGroup->setObjectName(QStringLiteral("figures"));
+    m_figuresGroup->setAccessibleName(QStringLiteral("Offload progress"));
+    m_figuresGroup->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *figures = new QHBoxLayout(m_figuresGroup);
+    figures->setContentsMargins(0, 0, 0, 0);
+    figures->setSpacing(0);
+    const QFont figureFont = TextStyles::sized(12, QFont::Normal);
+    m_percent = plainLabel(m_figuresGroup);
+    m_percent->setFont(TextStyles::sized(12, QFont::DemiBold));
+    m_fileCount = plainLabel(m_figuresGroup);
+    m_bytes = plainLabel(m_figuresGroup);
+    m_timeLeft = plainLabel(m_figuresGroup);
+    const QList<QLabel *> parts{m_percent, m_fileCount, m_bytes, m_timeLeft};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            QLabel *separator = plainLabel(m_figuresGroup);
+            separator->setText(QStringLiteral("·"));
+            separator->setFont(figureFont);
+            separator->setContentsMargins(5, 0, 5, 0);
+            separator->setAccessibleName(QString());
+            m_separators.append(separator);
+            figures->addWidget(separator);
+        }
+        if (parts[i] != m_percent)
+            parts[i]->setFont(figureFont);
+        figures->addWidget(parts[i]);
+    }
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setAutoDefault(false);
+
+    row->addWidget(stage);
+    row->addWidget(m_file, 1);
+    row->addWidget(m_figuresGroup);
+    row->addWidget(m_cancel);
+
+    connect(m_cancel, &QPushButton::clicked, &m_model, &OffloadBarModel::cancel);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, &m_model, &OffloadBarModel::cancel);
+
+    connect(&m_model, &OffloadBarModel::progressChanged, this, &ProgressRow::refresh);
+    connect(&m_model, &OffloadBarModel::stateChanged, this, &ProgressRow::refresh);
+    m_tick.setInterval(1000);
+    connect(&m_tick, &QTimer::timeout, this, &ProgressRow::refresh);
+    m_tick.start();
+    restyle();
+}
+
+void ProgressRow::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+    refresh();
+}
+
+QString ProgressRow::stageText() const
+{
+    return m_stage->text();
+}
+
+QString ProgressRow::figuresText() const
+{
+    return m_percent->text() + QStringLiteral(" · ") + m_fileCount->text() + QStringLiteral(" · ") + m_bytes->text()
+           + QStringLiteral(" · ") + m_timeLeft->text();
+}
+
+void ProgressRow::restyle()
+{
+    const bool dark = m_theme.theme().isDark;
+    const QColor accent = m_theme.theme().accent();
+    m_stageIcon->setColor(accent);
+    setColor(m_stage, accent);
+    setColor(m_percent, SystemColors::label(dark));
+    for (QLabel *label : {m_fileCount, m_bytes, m_timeLeft})
+        setColor(label, SystemColors::secondary(dark));
+    for (QLabel *separator : std::as_const(m_separators))
+        setColor(separator, SystemColors::tertiary(dark));
+    m_file->setTextColor(SystemColors::label(dark));
+    m_shown = false;
+    refresh();
+}
+
+void ProgressRow::refresh()
+{
+    const ProgressFigures figures = ProgressFigures::of(m_model.progress(), m_model.state().startedAt, m_clock());
+    if (m_shown && figures == m_figures)
+        return;
+    const bool verifyingChanged = !m_shown || figures.verifying != m_figures.verifying;
+    m_figures = figures;
+    m_shown = true;
+    bool changed = false;
+    if (verifyingChanged) {
+        m_stageIcon->setSymbol(figures.verifying ? QStringLiteral("checkmark.shield.fill")
+                                                 : QStringLiteral("arrow.down.circle.fill"));
+        m_stageIcon->setPulsing(figures.verifying);
+    }
+    setTextIfChanged(m_stage, figures.stage(), changed);
+    if (m_file->text() != figures.currentFile) {
+        m_file->setText(figures.currentFile);
+        changed = true;
+    }
+    setTextIfChanged(m_percent, figures.percentText(), changed);
+    setTextIfChanged(m_fileCount, figures.fileCount(), changed);
+    setTextIfChanged(m_bytes, figures.bytes, changed);
+    setTextIfChanged(m_timeLeft, figures.timeLeft, changed);
+    if (changed) {
+        ++m_redraws;
+        m_figuresGroup->setAccessibleDescription(figures.accessibleValue());
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/ProgressFigures.h"
+#include "ui/theme/ThemeWatcher.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class ElidedLabel;
+class OffloadBarModel;
+class QLabel;
+class QPushButton;
+class SymbolIcon;
+
+// The offload bar's row while files are copied: copying or verifying, which file, and how far the whole offload has
+// come in percent, files and bytes, with the time left and Cancel (also the Escape key). It redraws when the
+// (already thinned out) progress changes and once a second so that the time left moves during a long file; each
+// redraw touches only the texts that changed.
+class ProgressRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProgressRow(OffloadBarModel &model, QWidget *parent = nullptr);
+
+    static constexpr int rowHeight = 41;
+
+    // The clock the time left is worked out against; tests set their own.
+    void setClock(std::function<QDateTime()> clock);
+    const ProgressFigures &figures() const { return m_figures; }
+    QString stageText() const;
+    QString figuresText() const; // "42% · 3 of 10 · 1.2 GB of 3 GB · About 4 min left"
+    QPushButton *cancelButton() const { return m_cancel; }
+    SymbolIcon *stageIcon() const { return m_stageIcon; }
+    ElidedLabel *fileLabel() const { return m_file; }
+    QWidget *figuresGroup() const { return m_figuresGroup; }
+    // How many times the row's texts were actually rewritten: what a flood of progress costs the window.
+    int redraws() const { return m_redraws; }
+
+private:
+    void refresh();
+    void restyle();
+
+    OffloadBarModel &m_model;
+    ThemeWatcher m_theme;
+    std::function<QDateTime()> m_clock;
+    QTimer m_tick;
+    ProgressFigures m_figures;
+    bool m_shown = false;
+    int m_redraws = 0;
+
+    SymbolIcon *m_stageIcon;
+    QLabel *m_stage;
+    ElidedLabel *m_file;
+    QWidget *m_figuresGroup;
+    QLabel *m_percent;
+    QLabel *m_fileCount;
+    QLabel *m_bytes;
+    QLabel *m_timeLeft;
+    QList<QLabel *> m_separators;
+    QPushButton *m_cancel;
+};

@@ -1,0 +1,89 @@
+#include "ui/main/ReadyRow.h"
+
+#include "app/OffloadBarModel.h"
+#include "ui/main/OffloadColors.h"
+#include "ui/main/PlainToolTip.h"
+#include "ui/main/SymbolLabel.h"
+#include "ui/theme/SystemColors.h"
+#include "ui/theme/TextStyles.h"
+#include "ui/theme/ThemeProminentButton.h"
+
+#include <QHBoxLayout>
+#include <QShortcut>
+
+ReadyRow::ReadyRow(OffloadBarModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_theme(this, [this] { refresh(); })
+{
+    setObjectName(QStringLiteral("readyRow"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_status = new SymbolLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setTextFont(TextStyles::body());
+    m_button = new ThemeProminentButton(QString(), this);
+    m_button->setObjectName(QStringLiteral("offloadButton"));
+    m_button->setControlSize(ThemeProminentButton::ControlSize::large);
+    row->addWidget(m_status, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_button, 0, Qt::AlignVCenter);
+
+    connect(m_button, &QPushButton::clicked, this, &ReadyRow::press);
+    // The window's default action. A disabled shortcut lets Return through to whoever else wants it.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &ReadyRow::press);
+        m_shortcuts.append(shortcut);
+    }
+    connect(&m_model, &OffloadBarModel::stateChanged, this, &ReadyRow::refresh);
+    refresh();
+}
+
+void ReadyRow::refresh()
+{
+    const OffloadBarState &state = m_model.state();
+    const bool dark = m_theme.theme().isDark;
+    const QColor secondary = SystemColors::secondary(dark);
+    switch (state.formatState.kind) {
+    case AppModel::FormatState::formatted:
+        m_status->set(QStringLiteral("checkmark.circle.fill"),
+                      QStringLiteral("“") + state.formatState.text
+                          + QStringLiteral("” was formatted and is ready for your camera."),
+                      SystemColors::green(dark));
+        break;
+    case AppModel::FormatState::failed:
+        m_status->set(QStringLiteral("exclamationmark.triangle.fill"), state.formatState.text,
+                      OffloadColors::orange(dark));
+        break;
+    case AppModel::FormatState::idle:
+    case AppModel::FormatState::formatting:
+        if (state.blocker)
+            m_status->set(QStringLiteral("info.circle"), *state.blocker, secondary);
+        else
+            m_status->set(QStringLiteral("checkmark.shield"), readyText(), secondary);
+        break;
+    }
+
+    const QString title = state.readyTitle();
+    if (m_button->text() != title) {
+        m_button->setText(title);
+        m_button->updateGeometry();
+    }
+    const bool enabled = !state.blocker.has_value();
+    m_button->setEnabled(enabled);
+    const QString help = state.blocker.value_or(QStringLiteral("Copy and verify the new files"));
+    m_button->setToolTip(plainToolTip(help));
+    m_button->setAccessibleDescription(state.blocker.value_or(QString()));
+    for (QShortcut *shortcut : std::as_const(m_shortcuts))
+        shortcut->setEnabled(enabled);
+}
+
+void ReadyRow::press()
+{
+    // Checked again here: a shortcut may fire between a change of the state and this row's refresh.
+    const OffloadBarState &state = m_model.state();
+    if (state.blocker || !state.hasSession || state.phase != OffloadSession::Phase::ready)
+        return;
+    m_model.start();
+}

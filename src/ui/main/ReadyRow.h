@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/theme/ThemeWatcher.h"
+
+#include <QWidget>
+
+class OffloadBarModel;
+class QShortcut;
+class SymbolLabel;
+class ThemeProminentButton;
+
+// The offload bar's row while nothing is copying: on the left the last card format's result, or what stands in the
+// way of an offload, or that all is ready; on the right the Offload button, which is the window's Return key while
+// nothing stands in the way.
+class ReadyRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ReadyRow(OffloadBarModel &model, QWidget *parent = nullptr);
+
+    static QString readyText() { return QStringLiteral("Ready. Every file is verified with SHA-256 after copying."); }
+
+    SymbolLabel *statusLine() const { return m_status; }
+    ThemeProminentButton *offloadButton() const { return m_button; }
+
+private:
+    void refresh();
+    void press();
+
+    OffloadBarModel &m_model;
+    ThemeWatcher m_theme;
+    SymbolLabel *m_status;
+    ThemeProminentButton *m_button;
+    QList<QShortcut *> m_shortcuts;
+};

@@ -1,0 +1,169 @@
+#include "ui/main/RecentOffloadsView.h"
+
+#include "app/AppModel.h"
+#include "ui/main/OffloadColors.h"
+#include "ui/main/SymbolIcon.h"
+#include "ui/main/SymbolLabel.h"
+#include "ui/theme/SystemColors.h"
+#include "ui/theme/TextStyles.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+RecentOffloadsView::RecentOffloadsView(const Ledger &ledger, const RecentRow::Actions &actions, QWidget *parent)
+    : QWidget(parent), m_ledger(ledger), m_actions(actions)
+{
+    setObjectName(QStringLiteral("recentOffloads"));
+    setFixedSize(fixedSize);
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(14, 14, 14, 14);
+    auto *title = new QLabel(QStringLiteral("Recent Offloads"), header);
+    title->setFont(TextStyles::headline());
+    m_total = new QLabel(header);
+    m_total->setObjectName(QStringLiteral("total"));
+    m_total->setTextFormat(Qt::PlainText);
+    m_total->setFont(TextStyles::caption());
+    QPalette secondary = m_total->palette();
+    secondary.setColor(QPalette::WindowText, SystemColors::secondary(dark));
+    m_total->setPalette(secondary);
+    headerRow->addWidget(title);
+    headerRow->addStretch(1);
+    headerRow->addWidget(m_total);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+
+    m_error = new SymbolLabel(this);
+    m_error->setObjectName(QStringLiteral("ledgerError"));
+    m_error->setTextFont(TextStyles::caption());
+    m_error->setWrapping(true);
+    m_error->setContentsMargins(10, 10, 10, 10);
+    m_error->hide();
+
+    m_stack = new QStackedWidget(this);
+    m_empty = new QWidget(m_stack);
+    m_empty->setObjectName(QStringLiteral("emptyState"));
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->addStretch(1);
+    auto *clock = new SymbolIcon(QStringLiteral("clock"), SystemColors::secondary(dark), 36, m_empty);
+    auto *emptyTitle = new QLabel(QStringLiteral("No Offloads Yet"), m_empty);
+    emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+    emptyTitle->setFont(TextStyles::sized(17, QFont::DemiBold));
+    auto *emptyText = new QLabel(QStringLiteral("Files you offload will be listed here."), m_empty);
+    emptyText->setPalette(secondary);
+    emptyColumn->addWidget(clock, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    m_scroll = new QScrollArea(m_stack);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_scroll);
+
+    column->addWidget(header);
+    column->addWidget(divider);
+    column->addWidget(m_error);
+    column->addWidget(m_stack, 1);
+
+    m_reload.setSingleShot(true);
+    m_reload.setInterval(0);
+    connect(&m_reload, &QTimer::timeout, this, &RecentOffloadsView::reload);
+    connect(&m_ledger, &Ledger::entriesChanged, this, &RecentOffloadsView::scheduleReload);
+    connect(&m_ledger, &Ledger::lastErrorChanged, this, &RecentOffloadsView::scheduleReload);
+    reload();
+}
+
+RecentOffloadsView *RecentOffloadsView::forModel(AppModel &model, QWidget *parent)
+{
+    RecentRow::Actions actions;
+    actions.forget = [&model](const LedgerEntry &entry) { model.forgetLedgerEntry(entry); };
+    actions.isBusy = [&model] { return model.isBusy(); };
+    actions.reveal = [](const LedgerEntry &entry) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(entry.destinationPath).path()));
+    };
+    return new RecentOffloadsView(model.ledger(), actions, parent);
+}
+
+QList<LedgerEntry> RecentOffloadsView::recent(const QList<LedgerEntry> &entries)
+{
+    QList<LedgerEntry> newest;
+    const qsizetype count = std::min<qsizetype>(entries.size(), shownEntries);
+    newest.reserve(count);
+    for (qsizetype i = entries.size() - 1; i >= entries.size() - count; --i)
+        newest.append(entries[i]);
+    return newest;
+}
+
+QString RecentOffloadsView::totalText() const
+{
+    return m_total->text();
+}
+
+bool RecentOffloadsView::isEmptyStateShown() const
+{
+    return m_stack->currentWidget() == m_empty;
+}
+
+QList<RecentRow *> RecentOffloadsView::rows() const
+{
+    return m_list ? m_list->findChildren<RecentRow *>(Qt::FindDirectChildrenOnly) : QList<RecentRow *>{};
+}
+
+void RecentOffloadsView::scheduleReload()
+{
+    if (!m_reload.isActive())
+        m_reload.start();
+}
+
+void RecentOffloadsView::reload()
+{
+    m_reload.stop();
+    const QList<LedgerEntry> entries = m_ledger.entries();
+    m_total->setText(QString::number(entries.size()) + QStringLiteral(" total"));
+
+    const QString error = m_ledger.lastError();
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    m_error->set(QStringLiteral("exclamationmark.triangle"), error, OffloadColors::orange(dark));
+    m_error->setVisible(!error.isEmpty());
+
+    const QList<LedgerEntry> newest = recent(entries);
+    QStringList ids;
+    for (const LedgerEntry &entry : newest)
+        ids.append(entry.id());
+    if (m_list && ids == m_shownIDs)
+        return;
+    m_shownIDs = ids;
+    if (newest.isEmpty()) {
+        m_stack->setCurrentWidget(m_empty);
+        delete m_scroll->takeWidget();
+        m_list = nullptr;
+        return;
+    }
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setSpacing(0);
+    for (const LedgerEntry &entry : newest)
+        rows->addWidget(new RecentRow(entry, m_actions, list));
+    rows->addStretch(1);
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(list);
+    m_list = list;
+    m_stack->setCurrentWidget(m_scroll);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/main/RecentRow.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class AppModel;
+class Ledger;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class SymbolLabel;
+
+// The newest verified copies in the ledger, newest first (at most 50), each with its file, card, time and size; a
+// row can show its copy in the file manager or be forgotten. Follows the ledger: a forgotten entry leaves at once,
+// and a burst of changes (an offload recording copy after copy) is redrawn once. 440 by 480 points.
+class RecentOffloadsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    RecentOffloadsView(const Ledger &ledger, const RecentRow::Actions &actions, QWidget *parent = nullptr);
+    // Forgets through the model, and only while no offload runs; shows copies with the file manager.
+    static RecentOffloadsView *forModel(AppModel &model, QWidget *parent = nullptr);
+
+    static constexpr int shownEntries = 50;
+    static constexpr QSize fixedSize{440, 480};
+
+    // The entries shown, newest first.
+    static QList<LedgerEntry> recent(const QList<LedgerEntry> &entries);
+
+    QString totalText() const;
+    bool isEmptyStateShown() const;
+    QList<RecentRow *> rows() const;
+    SymbolLabel *errorLine() const { return m_error; }
+    // Reads the ledger again now rather than on the next turn of the event loop.
+    void reload();
+
+private:
+    void scheduleReload();
+
+    const Ledger &m_ledger;
+    RecentRow::Actions m_actions;
+    QTimer m_reload;
+    QLabel *m_total;
+    SymbolLabel *m_error;
+    QStackedWidget *m_stack;
+    QWidget *m_empty;
+    QScrollArea *m_scroll;
+    QWidget *m_list = nullptr;
+    QStringList m_shownIDs;
+};

@@ -1,0 +1,90 @@
+#include "ui/main/SymbolIcon.h"
+
+#include "ui/main/OffloadSymbols.h"
+#include "ui/theme/Symbol.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+SymbolIcon::SymbolIcon(const QString &symbolName, const QColor &color, qreal pixelSize, QWidget *parent)
+    : QWidget(parent)
+    , m_theme(this, [this] { followMotion(); })
+    , m_bounce(m_theme, [this] { update(); }, 0)
+    , m_symbol(symbolName)
+    , m_color(color)
+    , m_size(pixelSize)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_pulse.setStartValue(0.0);
+    m_pulse.setEndValue(1.0);
+    m_pulse.setDuration(1200);
+    m_pulse.setLoopCount(-1);
+    connect(&m_pulse, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void SymbolIcon::setSymbol(const QString &symbolName)
+{
+    if (symbolName == m_symbol)
+        return;
+    m_symbol = symbolName;
+    update();
+}
+
+void SymbolIcon::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+void SymbolIcon::setPulsing(bool on)
+{
+    m_wantsPulse = on;
+    followMotion();
+}
+
+void SymbolIcon::followMotion()
+{
+    const bool run = m_wantsPulse && !m_theme.reduceMotion();
+    if (run && m_pulse.state() != QAbstractAnimation::Running)
+        m_pulse.start();
+    else if (!run && m_pulse.state() == QAbstractAnimation::Running)
+        m_pulse.stop();
+    update();
+}
+
+void SymbolIcon::bounce()
+{
+    if (m_theme.reduceMotion())
+        return;
+    // Up quickly, then back on a lively spring.
+    m_bounce.animate(0.22, MotionCurve::easeOut(0.12),
+                     [this] { m_bounce.animate(0.0, MotionCurve::springy(0.35, 0.45)); });
+}
+
+QSize SymbolIcon::sizeHint() const
+{
+    const int side = int(std::ceil(m_size)) + 2;
+    return {side, side};
+}
+
+void SymbolIcon::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor color = m_color;
+    if (isPulsing()) {
+        // Fades to 35 % and back once per period.
+        const double t = m_pulse.currentValue().toDouble();
+        color.setAlphaF(color.alphaF() * (0.35 + 0.65 * (0.5 + 0.5 * std::cos(2.0 * M_PI * t))));
+    }
+    const QRectF area = rect();
+    painter.translate(area.center());
+    const double scale = bounceScale();
+    painter.scale(scale, scale);
+    painter.translate(-area.center());
+    Symbol::paint(painter, area, OffloadSymbols::glyph(m_symbol), color, m_size);
+}

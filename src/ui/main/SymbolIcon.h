@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/theme/MotionValue.h"
+#include "ui/theme/ThemeWatcher.h"
+
+#include <QColor>
+#include <QVariantAnimation>
+#include <QWidget>
+
+// One symbol drawn at a given size in one colour. It can pulse without end (a symbol that says work is under way) or
+// bounce once (a result that has just arrived); with reduced motion it does neither.
+class SymbolIcon : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SymbolIcon(const QString &symbolName, const QColor &color, qreal pixelSize, QWidget *parent = nullptr);
+
+    QString symbolName() const { return m_symbol; }
+    void setSymbol(const QString &symbolName);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    void setPulsing(bool on);
+    bool isPulsing() const { return m_pulse.state() == QAbstractAnimation::Running; }
+    // Springs up and back once.
+    void bounce();
+    double bounceScale() const { return 1.0 + m_bounce.value(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void followMotion();
+
+    ThemeWatcher m_theme;
+    MotionValue m_bounce;
+    QVariantAnimation m_pulse;
+    QString m_symbol;
+    QColor m_color;
+    qreal m_size;
+    bool m_wantsPulse = false;
+};

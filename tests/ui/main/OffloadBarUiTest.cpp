@@ -1,0 +1,517 @@
+#include "ui/main/OffloadBar.h"
+
+#include "app/OffloadBarModel.h"
+#include "ui/main/CompletionRow.h"
+#include "ui/main/ElidedLabel.h"
+#include "ui/main/FailureList.h"
+#include "ui/main/Popover.h"
+#include "ui/main/ProgressRow.h"
+#include "ui/main/ReadyRow.h"
+#include "ui/main/SymbolIcon.h"
+#include "ui/main/SymbolLabel.h"
+#include "ui/theme/CountUpText.h"
+#include "ui/theme/DrawnCheckmark.h"
+#include "ui/theme/ThemeProminentButton.h"
+#include "ui/theme/ThemeTestSupport.h"
+#include "ui/wagon/WagonStrip.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using Phase = OffloadSession::Phase;
+
+// The bar in a window of its own, over a model the test drives by hand.
+struct BarRig
+{
+    OffloadBarModel model;
+    QWidget window;
+    OffloadBar *bar;
+    QSignalSpy starts{&model, &OffloadBarModel::startRequested};
+    QSignalSpy cancels{&model, &OffloadBarModel::cancelRequested};
+    QSignalSpy finishes{&model, &OffloadBarModel::finishRequested};
+    QSignalSpy ejects{&model, &OffloadBarModel::ejectRequested};
+    QSignalSpy reveals{&model, &OffloadBarModel::showCopiesRequested};
+
+    BarRig()
+    {
+        bar = new OffloadBar(model, &window);
+        window.resize(1080, 220);
+        bar->resize(1080, 220);
+    }
+    void show()
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void set(const std::function<void(OffloadBarState &)> &change)
+    {
+        OffloadBarState state = model.state();
+        change(state);
+        model.setState(state);
+    }
+};
+
+OffloadBarState sessionState(Phase phase, qint64 newClips = 3)
+{
+    OffloadBarState state;
+    state.hasSession = true;
+    state.sessionID = QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+    state.phase = phase;
+    state.newClipCount = newClips;
+    state.hasSelectedCard = true;
+    state.destinationPath = QStringLiteral("/dest");
+    return state;
+}
+
+OffloadProgress progressOf(qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal,
+                           bool verifying = false, const QString &file = QStringLiteral("A001C002_240501.MOV"))
+{
+    OffloadProgress p;
+    p.filesDone = filesDone;
+    p.filesTotal = filesTotal;
+    p.bytesDone = bytesDone;
+    p.bytesTotal = bytesTotal;
+    p.isVerifying = verifying;
+    p.currentFile = file;
+    return p;
+}
+
+} // namespace
+
+TEST(ReadyRow, StatusTitleAndButtonForEachState)
+{
+    struct Case
+    {
+        std::function<void(OffloadBarState &)> change;
+        QString title;
+        QString status;
+        QString symbol;
+        bool enabled;
+        QString help;
+    };
+    const Case cases[] = {
+        {[](OffloadBarState &s) { s = {}; s.blocker = QStringLiteral("Insert a card to begin"); },
+         QStringLiteral("Offload Files"), QStringLiteral("Insert a card to begin"), QStringLiteral("info.circle"), false,
+         QStringLiteral("Insert a card to begin")},
+        {[](OffloadBarState &s) { s = {}; s.blocker = QStringLiteral("Scanning card…"); }, QStringLiteral("Offload Files"),
+         QStringLiteral("Scanning card…"), QStringLiteral("info.circle"), false, QStringLiteral("Scanning card…")},
+        {[](OffloadBarState &s) { s = sessionState(Phase::ready, 1); }, QStringLiteral("Offload 1 File"),
+         ReadyRow::readyText(), QStringLiteral("checkmark.shield"), true, QStringLiteral("Copy and verify the new files")},
+        {[](OffloadBarState &s) { s = sessionState(Phase::ready, 1250); }, QStringLiteral("Offload 1250 Files"),
+         ReadyRow::readyText(), QStringLiteral("checkmark.shield"), true, QStringLiteral("Copy and verify the new files")},
+        {[](OffloadBarState &s) {
+             s = sessionState(Phase::ready, 0);
+             s.blocker = QStringLiteral("Everything on this card is already offloaded");
+         },
+         QStringLiteral("Offload Files"), QStringLiteral("Everything on this card is already offloaded"),
+         QStringLiteral("info.circle"), false, QStringLiteral("Everything on this card is already offloaded")},
+        // A format result wins over the blocker; the button still follows the blocker.
+        {[](OffloadBarState &s) {
+             s = sessionState(Phase::ready, 2);
+             s.blocker = QStringLiteral("Choose a destination folder");
+             s.formatState = AppModel::FormatState::formattedCard(QStringLiteral("<b>EOS</b>"));
+         },
+         QStringLiteral("Offload 2 Files"), QStringLiteral("“<b>EOS</b>” was formatted and is ready for your camera."),
+         QStringLiteral("checkmark.circle.fill"), false, QStringLiteral("Choose a destination folder")},
+        {[](OffloadBarState &s) {
+             s = sessionState(Phase::ready, 2);
+             s.formatState = AppModel::FormatState::failedWith(QStringLiteral("Couldn’t format “A”: busy"));
+         },
+         QStringLiteral("Offload 2 Files"), QStringLiteral("Couldn’t format “A”: busy"),
+         QStringLiteral("exclamationmark.triangle.fill"), true, QStringLiteral("Copy and verify the new files")},
+    };
+    BarRig rig;
+    for (const Case &c : cases) {
+        rig.set(c.change);
+        SCOPED_TRACE(c.status.toStdString());
+        ASSERT_EQ(rig.bar->row(), OffloadBar::Row::ready);
+        ReadyRow *row = rig.bar->readyRow();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->offloadButton()->text(), c.title);
+        EXPECT_EQ(row->statusLine()->text(), c.status);
+        EXPECT_EQ(row->statusLine()->label()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(row->statusLine()->symbolName(), c.symbol);
+        EXPECT_EQ(row->offloadButton()->isEnabled(), c.enabled);
+        EXPECT_TRUE(row->offloadButton()->toolTip().contains(c.help.toHtmlEscaped()));
+        EXPECT_EQ(row->offloadButton()->accessibleDescription(), c.enabled ? QString() : c.help);
+        EXPECT_FALSE(rig.bar->isStripShown());
+    }
+}
+
+TEST(ReadyRow, ReturnStartsOnlyWithoutABlocker)
+{
+    BarRig rig;
+    rig.set([](OffloadBarState &s) {
+        s = sessionState(Phase::ready);
+        s.blocker = QStringLiteral("Type a project name");
+    });
+    rig.show();
+    QTest::keyClick(&rig.window, Qt::Key_Return);
+    QTest::keyClick(&rig.window, Qt::Key_Enter);
+    rig.bar->readyRow()->offloadButton()->click();
+    EXPECT_EQ(rig.starts.count(), 0);
+
+    rig.set([](OffloadBarState &s) { s.blocker.reset(); });
+    QTest::keyClick(&rig.window, Qt::Key_Return);
+    EXPECT_EQ(rig.starts.count(), 1);
+}
+
+TEST(ProgressRow, FiguresStageAndFileForEachSnapshot)
+{
+    BarRig rig;
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    rig.set([&](OffloadBarState &s) {
+        s = sessionState(Phase::running);
+        s.startedAt = start;
+    });
+    ASSERT_EQ(rig.bar->row(), OffloadBar::Row::progress);
+    ProgressRow *row = rig.bar->progressRow();
+    ASSERT_NE(row, nullptr);
+    QDateTime now = start;
+    row->setClock([&] { return now; });
+
+    struct Case
+    {
+        OffloadProgress progress;
+        double elapsed;
+        QString stage;
+        QString figures;
+    };
+    const Case cases[] = {
+        {progressOf(0, 0, 0, 0), 5, QStringLiteral("Copying"), QStringLiteral("0% · 1 of 0 · Zero KB of Zero KB · Estimating time…")},
+        {progressOf(0, 10, 900, 3'000'000'000), 1.5, QStringLiteral("Copying"),
+         QStringLiteral("0% · 1 of 10 · 900 bytes of 3 GB · Estimating time…")},
+        {progressOf(2, 10, 1'200'000'000, 3'000'000'000, true), 160, QStringLiteral("Verifying"),
+         QStringLiteral("40% · 3 of 10 · 1.2 GB of 3 GB · About 4 min left")},
+        {progressOf(9, 10, 999, 1000), 20, QStringLiteral("Copying"),
+         QStringLiteral("99% · 10 of 10 · 999 bytes of 1 KB · Less than a minute left")},
+        {progressOf(10, 10, 1000, 1000), 0, QStringLiteral("Copying"),
+         QStringLiteral("100% · 10 of 10 · 1 KB of 1 KB · Almost done")},
+    };
+    for (const Case &c : cases) {
+        now = start.addMSecs(qint64(c.elapsed * 1000));
+        rig.model.setProgress(c.progress);
+        EXPECT_EQ(row->stageText(), c.stage);
+        EXPECT_EQ(row->figuresText(), c.figures);
+        EXPECT_EQ(row->stageIcon()->symbolName(), c.progress.isVerifying ? QStringLiteral("checkmark.shield.fill")
+                                                                         : QStringLiteral("arrow.down.circle.fill"));
+        EXPECT_EQ(row->stageIcon()->isPulsing(), c.progress.isVerifying);
+        EXPECT_EQ(row->fileLabel()->text(), c.progress.currentFile);
+    }
+    EXPECT_EQ(row->figuresGroup()->accessibleName(), QStringLiteral("Offload progress"));
+    EXPECT_EQ(row->figuresGroup()->accessibleDescription(),
+              QStringLiteral("100 percent. File 10 of 10. 1 KB of 1 KB. Almost done"));
+    EXPECT_EQ(row->height(), ProgressRow::rowHeight);
+    // The strip follows the bytes.
+    EXPECT_TRUE(rig.bar->isStripShown());
+    EXPECT_DOUBLE_EQ(rig.bar->strip()->input().progress, 1.0);
+    EXPECT_FALSE(rig.bar->strip()->input().stopped);
+}
+
+TEST(ProgressRow, ALongFileNameGivesWayAndTheSameSnapshotRedrawsNothing)
+{
+    BarRig rig;
+    rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
+    rig.show();
+    ProgressRow *row = rig.bar->progressRow();
+    const QString longName = QString(300, u'x') + QStringLiteral(".MOV");
+    rig.model.setProgress(progressOf(1, 4, 100, 1000, false, longName));
+    QTest::qWait(0);
+    EXPECT_TRUE(row->fileLabel()->shownText().contains(QChar(0x2026)));
+    EXPECT_EQ(row->fileLabel()->text(), longName);
+    EXPECT_LE(row->figuresGroup()->geometry().right(), row->cancelButton()->geometry().left());
+    EXPECT_GE(row->figuresGroup()->width(), row->figuresGroup()->sizeHint().width());
+
+    const int before = row->redraws();
+    rig.model.setProgress(progressOf(1, 4, 100, 1000, false, longName));
+    rig.model.setState(rig.model.state());
+    EXPECT_EQ(row->redraws(), before);
+}
+
+TEST(ProgressRow, EscapeAndCancelBothCancelTheRun)
+{
+    BarRig rig;
+    rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
+    rig.show();
+    QTest::keyClick(&rig.window, Qt::Key_Escape);
+    EXPECT_EQ(rig.cancels.count(), 1);
+    rig.bar->progressRow()->cancelButton()->click();
+    EXPECT_EQ(rig.cancels.count(), 2);
+    // Return does not start anything while a run is under way.
+    QTest::keyClick(&rig.window, Qt::Key_Return);
+    EXPECT_EQ(rig.starts.count(), 0);
+}
+
+TEST(CompletionRow, TitleSymbolCountLineAndButtonsForEachEnding)
+{
+    struct Case
+    {
+        OffloadSummary summary;
+        QString title;
+        QString symbol; // empty: the drawn check mark
+        QString countLine;
+        bool problems;
+        bool arrived;
+    };
+    const Case cases[] = {
+        {{12, 3, 0, false, {}}, QStringLiteral("Offload Complete"), QString(),
+         QStringLiteral("12 copied · 3 skipped · 0 failed"), false, true},
+        {{4, 0, 0, true, {}}, QStringLiteral("Offload Cancelled"), QStringLiteral("xmark.octagon.fill"),
+         QStringLiteral("4 copied · 0 skipped · 0 failed"), false, false},
+        {{4, 0, 1, true, {QStringLiteral("DCIM/a.jpg: gone")}}, QStringLiteral("Offload Cancelled"),
+         QStringLiteral("xmark.octagon.fill"), QStringLiteral("4 copied · 0 skipped · 1 failed"), true, false},
+        {{5, 0, 2, false, {QStringLiteral("a: x"), QStringLiteral("b: y")}}, QStringLiteral("Finished with Problems"),
+         QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("5 copied · 0 skipped · 2 failed"), true, false},
+        {{5, 0, 2, false, {}}, QStringLiteral("Finished with Problems"), QStringLiteral("exclamationmark.triangle.fill"),
+         QStringLiteral("5 copied · 0 skipped · 2 failed"), false, false},
+        {{0, 7, 0, false, {}}, QStringLiteral("Offload Complete"), QStringLiteral("checkmark.circle.fill"),
+         QStringLiteral("0 copied · 7 skipped · 0 failed"), false, false},
+        {{1250, 0, 0, false, {}}, QStringLiteral("Offload Complete"), QString(),
+         QStringLiteral("1250 copied · 0 skipped · 0 failed"), false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.countLine.toStdString());
+        BarRig rig;
+        rig.set([&](OffloadBarState &s) {
+            s = sessionState(Phase::finished);
+            s.summary = c.summary;
+        });
+        rig.show();
+        ASSERT_EQ(rig.bar->row(), OffloadBar::Row::completion);
+        CompletionRow *row = rig.bar->completionRow();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->title(), c.title);
+        EXPECT_EQ(row->countLine(), c.countLine);
+        if (c.symbol.isEmpty()) {
+            EXPECT_NE(row->checkmark(), nullptr);
+            EXPECT_EQ(row->resultSymbol(), nullptr);
+        } else {
+            ASSERT_NE(row->resultSymbol(), nullptr);
+            EXPECT_EQ(row->resultSymbol()->symbolName(), c.symbol);
+            EXPECT_EQ(row->checkmark(), nullptr);
+            EXPECT_EQ(row->burst(), nullptr);
+        }
+        EXPECT_EQ(row->problemsButton()->isVisible(), c.problems);
+        EXPECT_TRUE(row->showInFilesButton()->isEnabled());
+        EXPECT_EQ(rig.bar->strip()->input().arrived, c.arrived);
+        EXPECT_EQ(rig.bar->strip()->input().stopped, !c.arrived);
+        EXPECT_TRUE(rig.bar->isStripShown());
+    }
+}
+
+TEST(CompletionRow, EjectingEjectedAndAFailedEjectShowInTheRow)
+{
+    BarRig rig;
+    rig.set([](OffloadBarState &s) {
+        s = sessionState(Phase::finished);
+        s.summary = OffloadSummary{2, 0, 0, false, {}};
+    });
+    rig.show();
+    CompletionRow *row = rig.bar->completionRow();
+    QPushButton *eject = row->ejectButton();
+    EXPECT_EQ(eject->text(), QStringLiteral("Eject Card"));
+    EXPECT_TRUE(eject->isEnabled());
+    eject->click();
+    EXPECT_EQ(rig.ejects.count(), 1);
+
+    rig.set([](OffloadBarState &s) { s.isEjecting = true; });
+    EXPECT_FALSE(eject->isEnabled());
+
+    // The error names the card as typed; it wins over the ejected note once the card is pulled.
+    const QString error = QStringLiteral("Couldn’t eject <b>EOS R5</b>: target is busy");
+    rig.set([&](OffloadBarState &s) {
+        s.isEjecting = false;
+        s.ejectError = error;
+    });
+    EXPECT_TRUE(eject->isEnabled());
+    EXPECT_EQ(row->countLine(), QStringLiteral("2 copied · 0 skipped · 0 failed — ") + error);
+    rig.set([](OffloadBarState &s) { s.cardRemoved = true; });
+    EXPECT_EQ(row->countLine(), QStringLiteral("2 copied · 0 skipped · 0 failed — ") + error);
+    EXPECT_EQ(eject->text(), QStringLiteral("Ejected"));
+    EXPECT_FALSE(eject->isEnabled());
+
+    rig.set([](OffloadBarState &s) { s.ejectError.reset(); });
+    EXPECT_EQ(row->countLine(), QStringLiteral("2 copied · 0 skipped · 0 failed — card ejected, safe to remove"));
+
+    // No destination: nothing to show.
+    rig.set([](OffloadBarState &s) { s.destinationPath.reset(); });
+    EXPECT_FALSE(row->showInFilesButton()->isEnabled());
+    rig.set([](OffloadBarState &s) { s.destinationPath = QStringLiteral("/d"); });
+    row->showInFilesButton()->click();
+    EXPECT_EQ(rig.reveals.count(), 1);
+}
+
+TEST(CompletionRow, EjectWithNoSelectedCardDoesNothing)
+{
+    BarRig rig;
+    rig.set([](OffloadBarState &s) {
+        s = sessionState(Phase::finished);
+        s.summary = OffloadSummary{2, 0, 0, false, {}};
+        s.hasSelectedCard = false;
+    });
+    rig.bar->completionRow()->ejectButton()->click();
+    EXPECT_EQ(rig.ejects.count(), 0);
+}
+
+TEST(OffloadBar, DonePressedTwiceLetsTheStripLeaveAndFinishesOnce)
+{
+    FrozenTheme frozen;
+    BarRig rig;
+    frozen.attach(rig.window);
+    rig.set([](OffloadBarState &s) {
+        s = sessionState(Phase::running);
+    });
+    rig.show();
+    frozen.run(0.5);
+    EXPECT_TRUE(rig.bar->strip()->isVisible());
+    EXPECT_EQ(rig.bar->strip()->height(), WagonStrip::stripHeight);
+
+    rig.set([](OffloadBarState &s) {
+        s.phase = Phase::finished;
+        s.summary = OffloadSummary{3, 0, 0, false, {}};
+    });
+    CompletionRow *row = rig.bar->completionRow();
+    ASSERT_NE(row, nullptr);
+    row->doneButton()->click();
+    QTest::keyClick(&rig.window, Qt::Key_Return);
+    row->doneButton()->click();
+    EXPECT_TRUE(rig.bar->isDismissing());
+    EXPECT_EQ(rig.finishes.count(), 0); // the strip leaves first, the row stays
+    EXPECT_EQ(rig.bar->row(), OffloadBar::Row::completion);
+    frozen.run(0.2);
+    EXPECT_TRUE(rig.bar->strip()->isVisible()); // on its way out
+
+    frozen.run(0.5);
+    EXPECT_FALSE(rig.bar->strip()->isVisible());
+    EXPECT_EQ(rig.finishes.count(), 1);
+    row->doneButton()->click();
+    frozen.run(0.5);
+    EXPECT_EQ(rig.finishes.count(), 1);
+
+    // The model drops the session: the no-session row, without a strip.
+    rig.set([](OffloadBarState &s) {
+        s = {};
+        s.blocker = QStringLiteral("Scanning card…");
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rig.bar->row(), OffloadBar::Row::ready);
+    EXPECT_EQ(rig.bar->readyRow()->statusLine()->text(), QStringLiteral("Scanning card…"));
+    EXPECT_FALSE(rig.bar->isDismissing());
+    EXPECT_FALSE(rig.bar->isStripShown());
+}
+
+TEST(OffloadBar, DoneBeforeTheRunHasFinishedDoesNothing)
+{
+    BarRig rig;
+    rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
+    rig.bar->done();
+    EXPECT_FALSE(rig.bar->isDismissing());
+    EXPECT_EQ(rig.finishes.count(), 0);
+}
+
+TEST(OffloadBar, ASessionReplacedWhileItsStripLeavesShowsTheStripAgainOnceItRuns)
+{
+    FrozenTheme frozen;
+    BarRig rig;
+    frozen.attach(rig.window);
+    rig.set([](OffloadBarState &s) {
+        s = sessionState(Phase::finished);
+        s.summary = OffloadSummary{1, 0, 0, false, {}};
+    });
+    rig.show();
+    rig.bar->done();
+    ASSERT_TRUE(rig.bar->isDismissing());
+    // Another session object takes its place directly, ready and then running.
+    rig.set([](OffloadBarState &s) {
+        s = sessionState(Phase::ready);
+        s.sessionID = QUuid::createUuid();
+    });
+    EXPECT_FALSE(rig.bar->isDismissing());
+    rig.set([](OffloadBarState &s) { s.phase = Phase::running; });
+    frozen.run(0.5);
+    EXPECT_TRUE(rig.bar->strip()->isVisible());
+    EXPECT_EQ(rig.bar->row(), OffloadBar::Row::progress);
+}
+
+TEST(FailureList, LinesAsTypedWrappedSelectableAndScrolling)
+{
+    QStringList lines{QStringLiteral("DCIM/<b>A</b>.JPG: The copy’s checksum differs from the card’s."),
+                      QStringLiteral("PRIVATE/") + QString(40, u'x') + QStringLiteral("/clip.mov: ")
+                          + QStringLiteral("a long reason that cannot fit on one line of four hundred points at all")};
+    for (int i = 0; i < 30; ++i)
+        lines.append(QStringLiteral("DCIM/IMG_%1.CR3: No space left on device").arg(i));
+    FailureList list(lines);
+    list.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.size(), QSize(420, 220));
+    EXPECT_EQ(list.lines(), lines);
+    const QList<SymbolLabel *> rows = list.widget()->findChildren<SymbolLabel *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(rows.size(), lines.size());
+    EXPECT_EQ(rows[0]->label()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(rows[0]->label()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(rows[1]->label()->wordWrap());
+    EXPECT_GT(rows[1]->label()->height(), rows[0]->label()->height());
+    EXPECT_EQ(rows[0]->symbolName(), QStringLiteral("exclamationmark.circle"));
+    EXPECT_GT(list.verticalScrollBar()->maximum(), 0);
+
+    FailureList empty({});
+    EXPECT_EQ(empty.size(), QSize(420, 220));
+    EXPECT_TRUE(empty.lines().isEmpty());
+}
+
+TEST(CompletionRow, ShowProblemsOpensTheFailureLines)
+{
+    BarRig rig;
+    rig.set([](OffloadBarState &s) {
+        s = sessionState(Phase::finished);
+        s.summary = OffloadSummary{1, 0, 1, false, {QStringLiteral("DCIM/a.jpg: gone")}};
+    });
+    rig.show();
+    CompletionRow *row = rig.bar->completionRow();
+    row->problemsButton()->click();
+    ASSERT_NE(row->problemsPopover(), nullptr);
+    auto *list = qobject_cast<FailureList *>(row->problemsPopover()->content());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->lines(), QStringList{QStringLiteral("DCIM/a.jpg: gone")});
+    row->problemsPopover()->close();
+}
+
+TEST(OffloadBar, ReducedMotionShowsResultsAtOnceWithoutBurstPulseOrBounce)
+{
+    DesktopAppearance reduced;
+    reduced.reducedMotion = true;
+    FrozenTheme frozen(ThemeID::standard, AppAppearance::light, reduced);
+    BarRig rig;
+    frozen.attach(rig.window);
+    rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
+    rig.show();
+    rig.model.setProgress(progressOf(1, 3, 10, 30, true));
+    EXPECT_FALSE(rig.bar->progressRow()->stageIcon()->isPulsing());
+    EXPECT_TRUE(rig.bar->strip()->input().reduceMotion);
+
+    rig.set([](OffloadBarState &s) {
+        s.phase = Phase::finished;
+        s.summary = OffloadSummary{3, 0, 0, false, {}};
+    });
+    CompletionRow *row = rig.bar->completionRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row->checkmark(), nullptr);
+    EXPECT_EQ(row->burst(), nullptr);
+    EXPECT_EQ(row->glow(), 1.0);
+    EXPECT_EQ(row->countText()->text(), QStringLiteral("3 copied · 0 skipped · 0 failed"));
+
+    // Done with reduced motion still lets the strip go first, over 0.2 seconds, and finishes once.
+    row->doneButton()->click();
+    EXPECT_EQ(rig.finishes.count(), 0);
+    frozen.run(0.3);
+    EXPECT_EQ(rig.finishes.count(), 1);
+}
