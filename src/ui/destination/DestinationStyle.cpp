@@ -1,0 +1,70 @@
+#include "ui/destination/DestinationStyle.h"
+
+#include "ui/theme/Symbol.h"
+#include "ui/theme/TextStyles.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QtMath>
+
+namespace DestinationStyle {
+
+QColor red(bool dark)
+{
+    return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+}
+
+QColor orange(bool dark)
+{
+    return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+}
+
+QFont caption2(QFont::Weight weight)
+{
+    return TextStyles::sized(9.5, weight);
+}
+
+QFont monospacedCaption()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(10);
+    return font;
+}
+
+QPixmap symbol(const QString &name, const QColor &color, qreal pixelSize, qreal devicePixelRatio)
+{
+    const int side = qCeil(pixelSize * devicePixelRatio);
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Symbol::paint(painter, QRectF(0, 0, pixelSize, pixelSize), name, color, pixelSize);
+    return pixmap;
+}
+
+QString tildePath(const QString &path, const QString &home)
+{
+    if (home.isEmpty() || home == QStringLiteral("/"))
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
+}
+
+QString tildePath(const QString &path)
+{
+    return tildePath(path, QDir::homePath());
+}
+
+QString plainTooltip(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+} // namespace DestinationStyle
