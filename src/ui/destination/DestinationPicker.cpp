@@ -69,6 +69,11 @@ void DestinationPicker::refresh()
     update();
 }
 
+FavoritesList *DestinationPicker::popover() const
+{
+    return m_popover;
+}
+
 bool DestinationPicker::showingList() const
 {
     return m_popover && m_popover->isVisible();

@@ -27,7 +27,7 @@ public:
     QString title() const;
     QString subtitle() const;
     bool isConnected() const;
-    FavoritesList *popover() const { return m_popover; }
+    FavoritesList *popover() const;
     bool showingList() const;
     void showList();
     void closeList();

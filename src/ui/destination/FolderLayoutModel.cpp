@@ -73,6 +73,9 @@ FolderLayoutModel::FolderLayoutModel(AppSettings &settings, EditFeedback &feedba
     : QObject(parent), m_settings(settings), m_feedback(feedback)
 {
     m_tree = FolderTree::build(QString(), {});
+    for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
+                        &AppSettings::quickDumpChanged})
+        connect(&m_settings, signal, this, &FolderLayoutModel::changed);
 }
 
 void FolderLayoutModel::setRoot(const QString &rootPath)
