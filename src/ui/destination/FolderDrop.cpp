@@ -1,6 +1,7 @@
 #include "ui/destination/FolderDrop.h"
 
 #include "ui/destination/EditFeedback.h"
+#include "ui/destination/DestinationStyle.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -69,7 +70,7 @@ void FolderDropHighlight::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(SystemColors::material(theme.isDark));
     painter.drawRoundedRect(card, 12, 12);
-    Symbol::paint(painter, QRectF(card.center().x() - 17, card.top() + 18, 34, 34), QStringLiteral("folder.fill.badge.plus"),
+    DestinationStyle::paintSymbol(painter, QRectF(card.center().x() - 17, card.top() + 18, 34, 34), QStringLiteral("folder.fill.badge.plus"),
                   accent, 34);
     painter.setFont(font);
     painter.setPen(SystemColors::label(theme.isDark));

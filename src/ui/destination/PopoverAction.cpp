@@ -1,5 +1,6 @@
 #include "ui/destination/PopoverAction.h"
 
+#include "ui/destination/DestinationStyle.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -33,7 +34,7 @@ void PopoverAction::paintEvent(QPaintEvent *)
     }
     const QColor ink = SystemColors::label(dark);
     const qreal h = height();
-    Symbol::paint(painter, QRectF(8, (h - 16) / 2, 16, 16), m_symbol, m_theme.theme().accent(), 14);
+    DestinationStyle::paintSymbol(painter, QRectF(8, (h - 16) / 2, 16, 16), m_symbol, m_theme.theme().accent(), 14);
     painter.setFont(font());
     painter.setPen(ink);
     const QRectF textRect(8 + 22, 0, width() - 38, h);

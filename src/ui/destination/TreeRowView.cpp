@@ -58,7 +58,7 @@ protected:
         if (m_expanded)
             painter.rotate(90);
         const bool dark = palette().color(QPalette::Window).lightness() < 128;
-        Symbol::paint(painter, QRectF(-5, -5, 10, 10), QStringLiteral("chevron.right"), SystemColors::secondary(dark), 9);
+        DestinationStyle::paintSymbol(painter, QRectF(-5, -5, 10, 10), QStringLiteral("chevron.right"), SystemColors::secondary(dark), 9);
     }
 
 private:
@@ -402,7 +402,7 @@ void TreeRowView::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()).adjusted(12 * m_row.depth, 0, 0, 0), 5, 5);
     // The drag handle, left of the icon in the indentation.
     const QRectF icon(m_icon->geometry());
-    Symbol::paint(painter, QRectF(icon.left() - 15, icon.top(), 12, 12), QStringLiteral("line.3.horizontal"),
+    DestinationStyle::paintSymbol(painter, QRectF(icon.left() - 15, icon.top(), 12, 12), QStringLiteral("line.3.horizontal"),
                   SystemColors::tertiary(dark), 10);
 }
 
