@@ -480,6 +480,13 @@ TreeDropPlace TreeRowView::placeAt(QPointF position) const
     return RowDrop::place(position, height(), segmentFrames(), allowsInlineDrops());
 }
 
+// A move only for our own drags: an application that sees its drag accepted as a move deletes what was dragged,
+// and a text that happens to read like one of our payloads is still the user's text.
+Qt::DropAction TreeRowView::proposedAction(const QDropEvent *event)
+{
+    return event->source() ? Qt::MoveAction : Qt::CopyAction;
+}
+
 // Answers a drag entering or moving over the row; true when the row takes it.
 bool TreeRowView::followDrag(QDropEvent *event)
 {
@@ -494,7 +501,7 @@ bool TreeRowView::followDrag(QDropEvent *event)
         return false;
     }
     m_layout.setDropTarget(TreeDropTarget{m_row.id, placeAt(event->position())});
-    event->setDropAction(Qt::MoveAction);
+    event->setDropAction(proposedAction(event));
     event->accept();
     return true;
 }
@@ -533,7 +540,7 @@ void TreeRowView::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::MoveAction);
+    event->setDropAction(proposedAction(event));
     event->accept();
     const TreeRow row = m_row; // the layout may rebuild its rows after the edit
     FolderLayoutModel &layout = m_layout;

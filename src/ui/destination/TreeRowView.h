@@ -62,6 +62,7 @@ private:
     void updateAffordances();
     TreeDropPlace placeAt(QPointF position) const;
     bool followDrag(QDropEvent *event);
+    static Qt::DropAction proposedAction(const QDropEvent *event);
 
     ThemeWatcher m_theme;
     TreeRow m_row;

@@ -141,7 +141,8 @@ TEST(FolderLayoutView, TemplateDropsOnRowsTable)
         const QPointF at(row->width() - 10, c.upperHalf ? 1 : row->height() - 1);
         const DragResult result = dragOnto(rig, row, at, *data);
         EXPECT_TRUE(result.entered) << c.what;
-        EXPECT_EQ(result.action, Qt::MoveAction) << c.what;
+        // A drag from outside Orvel (a synthetic event has no source) is a copy, never a move.
+        EXPECT_EQ(result.action, Qt::CopyAction) << c.what;
         ASSERT_TRUE(result.target.has_value()) << c.what;
         EXPECT_EQ(result.target->row, c.rowID) << c.what;
         EXPECT_TRUE(result.dropped) << c.what;
