@@ -117,16 +117,32 @@ void FolderLayoutView::rebuildNow()
                                      m_useFolder, m_feedback, container);
         list->addWidget(view);
     }
-    list->addStretch(1);
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(container);
     m_rows = container;
-    m_scroll->setMaximumHeight(container->sizeHint().height() + 2);
+    fitHeight();
     m_hint->setVisible(editable);
     m_palette->setVisible(editable);
     m_legend->setVisible(m_model.showsExistingFolders(rows));
     setAccessibleName(m_model.accessibilityLabel());
+}
+
+// The tree is as tall as its rows (wrapped names included) and scrolls only when the stage is shorter.
+void FolderLayoutView::fitHeight()
+{
+    if (!m_rows)
+        return;
+    QLayout *layout = m_rows->layout();
+    const int width = m_scroll->viewport()->width() > 50 ? m_scroll->viewport()->width() : this->width();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : m_rows->sizeHint().height();
+    m_scroll->setMaximumHeight(height + 2);
+}
+
+void FolderLayoutView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitHeight();
 }
 
 QList<TreeRowView *> FolderLayoutView::rowViews() const

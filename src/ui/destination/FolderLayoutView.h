@@ -36,8 +36,12 @@ public:
     // Builds the rows now (the view otherwise does it on the next turn of the event loop).
     void rebuildNow();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void scheduleRebuild();
+    void fitHeight();
 
     FolderLayoutModel &m_model;
     std::function<bool(const QString &)> m_useFolder;

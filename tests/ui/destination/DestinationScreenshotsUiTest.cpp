@@ -2,6 +2,7 @@
 
 #include "ui/destination/FolderLayoutModel.h"
 #include "ui/destination/FolderLayoutView.h"
+#include "ui/destination/NamingSettingsView.h"
 #include "ui/theme/ThemeEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,15 @@ TEST(DestinationScreenshots, StageWithAFavoriteAndTheTreeOpen)
         rig.stage->layoutModel().expandAll();
         rig.stage->layoutView()->rebuildNow();
         QTest::qWait(50);
-        const QString name = appearance == AppAppearance::light ? QStringLiteral("destination-stage-light.png")
-                                                                : QStringLiteral("destination-stage-dark.png");
-        EXPECT_TRUE(rig.stage->grab().save(QDir(out).filePath(name)));
+        const QString look = appearance == AppAppearance::light ? QStringLiteral("light") : QStringLiteral("dark");
+        EXPECT_TRUE(rig.stage->grab().save(QDir(out).filePath(QStringLiteral("destination-stage-") + look + u".png")));
+        EXPECT_TRUE(rig.stage->layoutView()->grab().save(
+            QDir(out).filePath(QStringLiteral("folder-tree-palette-") + look + u".png")));
+
+        NamingSettingsView naming(rig.model->settings(), rig.model->cameras());
+        environment.attach(&naming);
+        naming.show();
+        QTest::qWait(50);
+        EXPECT_TRUE(naming.grab().save(QDir(out).filePath(QStringLiteral("naming-tab-") + look + u".png")));
     }
 }
