@@ -99,7 +99,7 @@ QWidget *DestinationStageView::makeEmptyState()
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto *description =
-        new QLabel(QStringLiteral("Choose the folder your media is copied into, or drop one here from Finder."), page);
+        new QLabel(QStringLiteral("Choose the folder your media is copied into, or drop one here from Files."), page);
     description->setObjectName(QStringLiteral("emptyDescription"));
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
@@ -128,7 +128,7 @@ QWidget *DestinationStageView::makeChosenColumn()
         *m_layoutModel, [this](const QString &path) { return m_model.useDroppedFolder(path); }, m_feedback, page);
     column->addWidget(m_layout);
     column->addStretch(1);
-    auto *hint = new QLabel(QStringLiteral("Drop a folder from Finder here to copy into it"), page);
+    auto *hint = new QLabel(QStringLiteral("Drop a folder from Files here to copy into it"), page);
     hint->setObjectName(QStringLiteral("dropHint"));
     hint->setFont(DestinationStyle::caption2());
     hint->setWordWrap(true);
@@ -143,7 +143,7 @@ QWidget *DestinationStageView::makeChosenColumn()
     m_show->setObjectName(QStringLiteral("showDestination"));
     m_show->setIcon(QIcon(DestinationStyle::symbol(QStringLiteral("arrow.up.forward.app"),
                                                    SystemColors::secondary(false), 12, 2)));
-    m_show->setToolTip(QStringLiteral("Show the destination folder in Finder"));
+    m_show->setToolTip(QStringLiteral("Show the destination folder in Files"));
     connect(m_show, &QPushButton::clicked, this, [this] {
         const std::optional<QString> path = m_model.settings().destinationPath();
         if (!path)

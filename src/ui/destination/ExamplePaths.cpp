@@ -91,12 +91,12 @@ const QList<Clip> &ExamplePaths::samples()
         if (!moment.isValid())
             moment = QDateTime::currentDateTime();
         Clip video;
-        video.url = QStringLiteral("/Volumes/A7SIII/PRIVATE/M4ROOT/CLIP/C0001.MP4");
+        video.url = QStringLiteral("/media/A7SIII/PRIVATE/M4ROOT/CLIP/C0001.MP4");
         video.relativePath = QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001.MP4");
         video.creationDate = moment;
         video.modificationDate = moment;
         Clip still;
-        still.url = QStringLiteral("/Volumes/A7SIII/DCIM/100MSDCF/DSC00012.ARW");
+        still.url = QStringLiteral("/media/A7SIII/DCIM/100MSDCF/DSC00012.ARW");
         still.relativePath = QStringLiteral("DCIM/100MSDCF/DSC00012.ARW");
         still.creationDate = moment.addSecs(60);
         still.modificationDate = moment.addSecs(60);

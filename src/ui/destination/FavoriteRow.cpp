@@ -27,7 +27,7 @@ FavoriteRow::FavoriteRow(const FavoriteDestination &favorite, bool isCurrent, bo
 
 QString FavoriteRow::symbolFor(const QString &path)
 {
-    for (const char *root : {"/media/", "/run/media/", "/mnt/"}) {
+    for (const char *root : {"/media/", "/run/media/"}) {
         if (path.startsWith(QLatin1StringView(root)))
             return QStringLiteral("externaldrive.fill");
     }

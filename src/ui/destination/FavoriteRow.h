@@ -30,7 +30,7 @@ public:
     std::optional<QString> freeText() const;
     QString helpText() const;
 
-    // "externaldrive.fill" for a folder on a mounted drive (under /media, /run/media or /mnt), else "folder.fill".
+    // "externaldrive.fill" for a folder on a removable drive (under /media or /run/media), else "folder.fill".
     static QString symbolFor(const QString &path);
 
     QSize sizeHint() const override;

@@ -54,7 +54,7 @@ FolderLayoutView::FolderLayoutView(FolderLayoutModel &model, std::function<bool(
     m_hint->setEnabled(false);
     header->addWidget(m_hint);
     m_expandAll = headerButton(QStringLiteral("rectangle.expand.vertical"),
-                               QStringLiteral("Expand All (or Option-click a triangle)"),
+                               QStringLiteral("Expand All (or Alt-click a triangle)"),
                                QStringLiteral("Expand all folders"), this);
     m_collapseAll = headerButton(QStringLiteral("rectangle.compress.vertical"), QStringLiteral("Collapse All"),
                                  QStringLiteral("Collapse all folders"), this);

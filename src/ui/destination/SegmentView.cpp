@@ -136,8 +136,10 @@ void SegmentView::contextMenuEvent(QContextMenuEvent *event)
     const Editing editing = *m_editing;
     const QStringList titles = menuTitles();
     if (m_combined) {
-        menu.addAction(titles.at(0), this, [editing, index] { editing.extractItem(index); });
-        menu.addAction(titles.at(1), this, [editing, index] { editing.removeItem(index); });
+        // A menu reads "&" as a shortcut mark; the label is the user's own text.
+        auto literal = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
+        menu.addAction(literal(titles.at(0)), this, [editing, index] { editing.extractItem(index); });
+        menu.addAction(literal(titles.at(1)), this, [editing, index] { editing.removeItem(index); });
         menu.addSeparator();
     }
     menu.addAction(QStringLiteral("Remove Folder Level"), this, [editing] { editing.removeLevel(); });

@@ -97,7 +97,12 @@ SpaceInfo::SpaceInfo(QWidget *parent)
     m_reason->setObjectName(QStringLiteral("readOnlyReason"));
     m_available->setObjectName(QStringLiteral("availableText"));
     m_needs->setObjectName(QStringLiteral("needsText"));
-    column->addWidget(m_reason);
+    auto *reasonRow = new QHBoxLayout;
+    reasonRow->setSpacing(4);
+    m_lock = new QLabel(this);
+    reasonRow->addWidget(m_lock, 0, Qt::AlignTop);
+    reasonRow->addWidget(m_reason, 1);
+    column->addLayout(reasonRow);
     column->addWidget(m_bar);
     auto *caption = new QHBoxLayout;
     caption->addWidget(m_available);
@@ -112,6 +117,7 @@ void SpaceInfo::show(const std::optional<VolumeReading> &reading, std::optional<
     m_texts = texts(reading, required);
     m_reason->setVisible(m_texts.readOnlyReason.has_value());
     m_reason->setText(m_texts.readOnlyReason.value_or(QString()));
+    m_lock->setVisible(m_texts.readOnlyReason.has_value());
     m_bar->setVisible(m_texts.fraction.has_value());
     m_bar->setFraction(m_texts.fraction.value_or(0));
     m_bar->setShort(m_texts.isShort);
@@ -131,6 +137,9 @@ void SpaceInfo::restyle()
         label->setPalette(palette);
     };
     color(m_reason, DestinationStyle::red(dark));
+    if (m_lock)
+        m_lock->setPixmap(DestinationStyle::symbol(QStringLiteral("lock.fill"), DestinationStyle::red(dark), 11,
+                                                   devicePixelRatioF()));
     color(m_available, SystemColors::secondary(dark));
     color(m_needs, m_texts.isShort ? DestinationStyle::red(dark) : SystemColors::secondary(dark));
 }

@@ -69,6 +69,7 @@ private:
     ThemeWatcher m_theme;
     Texts m_texts;
     QLabel *m_reason;
+    QLabel *m_lock = nullptr;
     CapacityBar *m_bar;
     QLabel *m_available;
     QLabel *m_needs;

@@ -146,8 +146,8 @@ void TreeRowView::build()
     if (m_row.expanded) {
         auto *disclosure = new Disclosure(*m_row.expanded, this);
         disclosure->setObjectName(QStringLiteral("disclosure"));
-        disclosure->setToolTip(*m_row.expanded ? QStringLiteral("Collapse (Option-click to collapse everything inside)")
-                                               : QStringLiteral("Expand (Option-click to expand everything inside)"));
+        disclosure->setToolTip(*m_row.expanded ? QStringLiteral("Collapse (Alt-click to collapse everything inside)")
+                                               : QStringLiteral("Expand (Alt-click to expand everything inside)"));
         disclosure->setAccessibleName((*m_row.expanded ? QStringLiteral("Collapse ") : QStringLiteral("Expand "))
                                       + m_content.title);
         connect(disclosure, &QAbstractButton::clicked, this, [this, disclosure] {

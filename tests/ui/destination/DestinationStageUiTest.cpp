@@ -207,7 +207,7 @@ TEST(DestinationFavorites, IconRuleTable)
 {
     EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/media/al/CARD/x")), QStringLiteral("externaldrive.fill"));
     EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/run/media/al/T7")), QStringLiteral("externaldrive.fill"));
-    EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/mnt/raid")), QStringLiteral("externaldrive.fill"));
+    EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/mnt/raid")), QStringLiteral("folder.fill"));
     EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/home/al/media/x")), QStringLiteral("folder.fill"));
     EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/Media/x")), QStringLiteral("folder.fill"));
     EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/mediax/y")), QStringLiteral("folder.fill"));
