@@ -3,6 +3,7 @@
 #include "ui/destination/DestinationPicker.h"
 #include "ui/destination/FavoriteRow.h"
 #include "ui/destination/FavoritesList.h"
+#include "ui/destination/FolderLayoutModel.h"
 #include "ui/destination/FolderLayoutView.h"
 #include "ui/destination/PopoverAction.h"
 #include "ui/destination/SpaceInfo.h"
@@ -232,4 +233,30 @@ TEST(VolumeReadings, AHungDriveNeverBlocksTheAsker)
     EXPECT_EQ(readings.reading(QStringLiteral("/nowhere")), std::nullopt);
     gate.release(10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return readings.pending() == 0; }));
+}
+
+TEST(DestinationStage, NewClipsBringTheLayoutAndWhatTheyNeed)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/100MSDCF/DSC00012.JPG"), QByteArray(3000, 'p'));
+    card.write(QStringLiteral("DCIM/100MSDCF/DSC00013.JPG"), QByteArray(2000, 'p'));
+    StageRig rig([&](AppModel::Parts &, StageRig &r) { r.mounts->add(card.root(), QStringLiteral("CARD")); },
+                 fakeVolumes());
+    const QString footage = rig.path(QStringLiteral("Footage"));
+    QDir().mkpath(footage);
+    rig.model->settings().setDestinationPath(footage);
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        rig.stage->refreshNow();
+        return rig.stage->spaceInfo()->current().needs.has_value();
+    }));
+    EXPECT_EQ(rig.stage->plan().size(), 2);
+    EXPECT_EQ(rig.stage->spaceInfo()->current().needs, QStringLiteral("needs 5 KB"));
+    EXPECT_TRUE(rig.stage->layoutView()->isVisibleTo(rig.stage.get()));
+    EXPECT_TRUE(rig.stage->layoutModel().editable());
+    EXPECT_EQ(rig.stage->layoutModel().root(), footage);
+    rig.model->busy = true;
+    rig.stage->refreshNow();
+    EXPECT_FALSE(rig.stage->layoutModel().editable());
 }
