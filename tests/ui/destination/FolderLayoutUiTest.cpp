@@ -16,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -289,4 +290,28 @@ TEST(TokenPalette, ChipsClickDragAndTooltip)
     QTest::mouseClick(palette->chips().at(7), Qt::LeftButton);
     EXPECT_EQ(rig.settings.folderTemplate(), QStringLiteral("{date}/{date}"));
     EXPECT_EQ(rig.feedback.refusals, 1);
+}
+
+TEST(FolderLayoutView, TheSharedDropTargetFollowsThePointer)
+{
+    PanelRig rig(dayPlan(), levels);
+    TreeRowView *a = rig.row(QStringLiteral("f:2024"));
+    TreeRowView *b = rig.row(QStringLiteral("f:2024/05"));
+    QSignalSpy moved(&rig.model, &FolderLayoutModel::dropTargetChanged);
+    std::unique_ptr<QMimeData> data(text(QStringLiteral("orvel-token:card")));
+    const QPoint top(a->width() - 10, 1);
+    QDragEnterEvent enterA(top, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(a, &enterA);
+    for (int i = 0; i < 3; ++i) { // the same place again and again: written once
+        QDragMoveEvent move(top, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(a, &move);
+    }
+    EXPECT_EQ(moved.count(), 1);
+    QDragEnterEvent enterB(top, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &enterB);
+    ASSERT_TRUE(rig.model.dropTarget().has_value());
+    EXPECT_EQ(rig.model.dropTarget()->row, QStringLiteral("f:2024/05"));
+    QDragLeaveEvent leaveB;
+    QApplication::sendEvent(b, &leaveB);
+    EXPECT_EQ(rig.model.dropTarget(), std::nullopt);
 }
