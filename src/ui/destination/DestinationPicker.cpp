@@ -1,0 +1,164 @@
+#include "ui/destination/DestinationPicker.h"
+
+#include "app/AppModel.h"
+#include "ui/destination/DestinationStyle.h"
+#include "ui/destination/FavoritesList.h"
+#include "ui/destination/VolumeReadings.h"
+#include "ui/theme/Symbol.h"
+#include "ui/theme/SystemColors.h"
+#include "ui/theme/TextStyles.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QPainter>
+
+DestinationPicker::DestinationPicker(AppModel &model, VolumeReadings &readings,
+                                     std::function<void(const QString &)> openSettings, QWidget *parent)
+    : QAbstractButton(parent), m_theme(this), m_model(model), m_readings(readings),
+      m_openSettings(std::move(openSettings))
+{
+    setObjectName(QStringLiteral("destinationPicker"));
+    setToolTip(QStringLiteral("Choose where files are copied"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] { showingList() ? closeList() : showList(); });
+    connect(&m_readings, &VolumeReadings::readingChanged, this, [this](const QString &path) {
+        if (path == m_folder)
+            refresh();
+    });
+    connect(&m_model.destinations(), &DestinationStore::favoritesChanged, this, &DestinationPicker::refresh);
+    connect(&m_model, &AppModel::changed, this, &DestinationPicker::refresh);
+}
+
+void DestinationPicker::setFolder(const QString &path)
+{
+    if (path == m_folder)
+        return;
+    m_folder = path;
+    refresh();
+}
+
+QString DestinationPicker::title() const
+{
+    if (const auto favorite = m_model.destinations().favoriteForPath(m_model.settings().destinationPath()))
+        return favorite->displayName();
+    return QFileInfo(m_folder).fileName();
+}
+
+bool DestinationPicker::isConnected() const
+{
+    const auto reading = m_readings.reading(m_folder);
+    return !reading || reading->connected;
+}
+
+QString DestinationPicker::subtitle() const
+{
+    return isConnected() ? DestinationStyle::tildePath(m_folder) : QStringLiteral("Not connected");
+}
+
+void DestinationPicker::refresh()
+{
+    setEnabled(!m_model.isBusy());
+    if (m_model.isBusy())
+        closeList();
+    QString name = QStringLiteral("Destination, ") + title();
+    if (!isConnected())
+        name += QStringLiteral(", not connected");
+    setAccessibleName(name);
+    setAccessibleDescription(QStringLiteral("Shows your favorite destinations"));
+    updateGeometry();
+    update();
+}
+
+FavoritesList *DestinationPicker::popover() const
+{
+    return m_popover;
+}
+
+bool DestinationPicker::showingList() const
+{
+    return m_popover && m_popover->isVisible();
+}
+
+void DestinationPicker::showList()
+{
+    if (m_model.isBusy())
+        return;
+    if (!m_popover) {
+        m_popover = new FavoritesList(
+            m_model, m_readings, [this] { closeList(); }, m_openSettings, this);
+        m_popover->setWindowFlags(Qt::Popup);
+        m_popover->setFrameShape(QFrame::StyledPanel);
+    } else {
+        m_popover->rebuild();
+    }
+    m_popover->move(mapToGlobal(QPoint(0, height() + 4)));
+    m_popover->show();
+    update();
+}
+
+void DestinationPicker::closeList()
+{
+    if (m_popover)
+        m_popover->hide();
+    update();
+}
+
+QSize DestinationPicker::sizeHint() const
+{
+    return {240, 36 + 12};
+}
+
+void DestinationPicker::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = m_theme.theme().isDark;
+    if (m_hovering || showingList()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(SystemColors::primary(dark, 0.06));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+    const QRectF inner = QRectF(rect()).adjusted(6, 6, -6, -6);
+    const QRectF icon(inner.left(), inner.center().y() - 18, 36, 36);
+    const bool connected = isConnected();
+    if (connected) {
+        // The theme's generic folder icon: asking the disk for this folder's own icon could block on a slow drive.
+        QFileIconProvider().icon(QFileIconProvider::Folder).paint(&painter, icon.toRect());
+    } else {
+        DestinationStyle::paintSymbol(painter, icon.adjusted(4, 4, -4, -4), QStringLiteral("externaldrive.badge.xmark"),
+                      SystemColors::secondary(dark), 26);
+    }
+    const QRectF chevron(inner.right() - 12, inner.center().y() - 6, 12, 12);
+    DestinationStyle::paintSymbol(painter, chevron, QStringLiteral("chevron.up.chevron.down"), SystemColors::secondary(dark), 11);
+    const qreal left = icon.right() + 10;
+    const qreal width = chevron.left() - 4 - left;
+    const QFont titleFont = TextStyles::body(QFont::DemiBold);
+    const QFont subFont = TextStyles::caption();
+    const QFontMetricsF tm(titleFont);
+    const QFontMetricsF sm(subFont);
+    const qreal top = inner.center().y() - (tm.height() + 2 + sm.height()) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(SystemColors::label(dark));
+    painter.drawText(QRectF(left, top, width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     tm.elidedText(title(), Qt::ElideRight, width));
+    painter.setFont(subFont);
+    painter.setPen(connected ? SystemColors::secondary(dark) : DestinationStyle::orange(dark));
+    painter.drawText(QRectF(left, top + tm.height() + 2, width, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     sm.elidedText(subtitle(), Qt::ElideMiddle, width));
+}
+
+void DestinationPicker::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void DestinationPicker::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}

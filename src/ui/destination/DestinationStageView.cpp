@@ -1,0 +1,312 @@
+#include "ui/destination/DestinationStageView.h"
+
+#include "app/AppModel.h"
+#include "ui/destination/DestinationPicker.h"
+#include "ui/destination/DestinationStyle.h"
+#include "ui/destination/EditFeedback.h"
+#include "ui/destination/FolderDrop.h"
+#include "ui/destination/FolderLayoutModel.h"
+#include "ui/destination/FolderLayoutView.h"
+#include "ui/destination/SpaceInfo.h"
+#include "ui/theme/StagePanel.h"
+#include "ui/theme/SystemColors.h"
+#include "ui/theme/TextStyles.h"
+#include "ui/theme/ThemeProminentButton.h"
+
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString phaseKey(const AppModel &model)
+{
+    const auto &session = model.session();
+    if (!session)
+        return QStringLiteral("none");
+    return QString::number(int(session->phase())) + (session->plan() ? QStringLiteral("p") : QStringLiteral("-"));
+}
+
+} // namespace
+
+DestinationStageView::DestinationStageView(AppModel &model, QWidget *parent)
+    : DestinationStageView(model, Services{}, parent)
+{
+}
+
+DestinationStageView::DestinationStageView(AppModel &model, Services services, QWidget *parent)
+    : QWidget(parent), m_model(model), m_services(std::move(services)),
+      m_feedback(m_services.feedback ? *m_services.feedback : EditFeedback::system()),
+      m_readings(std::make_unique<VolumeReadings>(m_services.volumeReader ? m_services.volumeReader
+                                                                          : VolumeReadings::Reader(&VolumeReading::read))),
+      m_layoutModel(std::make_unique<FolderLayoutModel>(model.settings(), m_feedback))
+{
+    setObjectName(QStringLiteral("destinationStage"));
+    setAcceptDrops(true);
+    if (m_services.lister)
+        m_layoutModel->setLister(m_services.lister);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_panel = new StagePanel(3, QStringLiteral("Destination"), StageState::active, this);
+    outer->addWidget(m_panel);
+    m_pages = new QStackedWidget;
+    m_pages->addWidget(makeEmptyState());
+    m_pages->addWidget(makeChosenColumn());
+    m_panel->setContent(m_pages);
+    m_highlight = new FolderDropHighlight(this);
+    m_highlight->hide();
+
+    connect(&m_model, &AppModel::changed, this, &DestinationStageView::scheduleRefresh);
+    connect(&m_model, &AppModel::sessionChanged, this, [this] {
+        followSession();
+        scheduleRefresh();
+    });
+    connect(&m_model.settings(), &AppSettings::destinationPathChanged, this, &DestinationStageView::scheduleRefresh);
+    connect(&m_model.destinations(), &DestinationStore::mountRevisionChanged, this, [this] {
+        m_readings->invalidate();
+        scheduleRefresh();
+    });
+    connect(m_readings.get(), &VolumeReadings::readingChanged, this, &DestinationStageView::scheduleRefresh);
+    followSession();
+    refreshNow();
+}
+
+DestinationStageView::~DestinationStageView() = default;
+
+QWidget *DestinationStageView::makeEmptyState()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("noDestination"));
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto *icon = new QLabel(page);
+    icon->setPixmap(DestinationStyle::symbol(QStringLiteral("folder.badge.plus"), SystemColors::secondary(false), 40,
+                                             devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto *title = new QLabel(QStringLiteral("No Destination"), page);
+    title->setObjectName(QStringLiteral("emptyTitle"));
+    title->setFont(TextStyles::sized(17, QFont::DemiBold));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto *description =
+        new QLabel(QStringLiteral("Choose the folder your media is copied into, or drop one here from Files."), page);
+    description->setObjectName(QStringLiteral("emptyDescription"));
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignCenter);
+    description->setEnabled(false);
+    column->addWidget(description);
+    m_choose = new ThemeProminentButton(QStringLiteral("Choose Folder\u2026"), page);
+    m_choose->setObjectName(QStringLiteral("chooseFolder"));
+    connect(m_choose, &QPushButton::clicked, this, &DestinationStageView::choose);
+    column->addWidget(m_choose, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *DestinationStageView::makeChosenColumn()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("chosenFolder"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    m_picker = new DestinationPicker(m_model, *m_readings, m_services.openSettings, page);
+    column->addWidget(m_picker);
+    m_space = new SpaceInfo(page);
+    column->addWidget(m_space);
+    m_layout = new FolderLayoutView(
+        *m_layoutModel, [this](const QString &path) { return m_model.useDroppedFolder(path); }, m_feedback, page);
+    column->addWidget(m_layout);
+    column->addStretch(1);
+    auto *hint = new QLabel(QStringLiteral("Drop a folder from Files here to copy into it"), page);
+    hint->setObjectName(QStringLiteral("dropHint"));
+    hint->setFont(DestinationStyle::caption2());
+    hint->setWordWrap(true);
+    hint->setEnabled(false);
+    column->addWidget(hint);
+    auto *buttons = new QHBoxLayout;
+    m_change = new QPushButton(QStringLiteral("Change\u2026"), page);
+    m_change->setObjectName(QStringLiteral("changeDestination"));
+    m_change->setToolTip(QStringLiteral("Choose a folder that isn\u2019t one of your favorites"));
+    connect(m_change, &QPushButton::clicked, this, &DestinationStageView::choose);
+    m_show = new QPushButton(QStringLiteral("Show"), page);
+    m_show->setObjectName(QStringLiteral("showDestination"));
+    m_show->setIcon(QIcon(DestinationStyle::symbol(QStringLiteral("arrow.up.forward.app"),
+                                                   SystemColors::secondary(false), 12, 2)));
+    m_show->setToolTip(QStringLiteral("Show the destination folder in Files"));
+    connect(m_show, &QPushButton::clicked, this, [this] {
+        const std::optional<QString> path = m_model.settings().destinationPath();
+        if (!path)
+            return;
+        if (m_services.reveal)
+            m_services.reveal(*path);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(*path));
+    });
+    buttons->addWidget(m_change);
+    buttons->addWidget(m_show);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    return page;
+}
+
+void DestinationStageView::followSession()
+{
+    for (QMetaObject::Connection &link : m_sessionLinks)
+        disconnect(link);
+    const auto &session = m_model.session();
+    if (!session)
+        return;
+    m_sessionLinks[0] = connect(session.get(), &OffloadSession::newClipsChanged, this, &DestinationStageView::scheduleRefresh);
+    m_sessionLinks[1] = connect(session.get(), &OffloadSession::planChanged, this, &DestinationStageView::scheduleRefresh);
+    m_sessionLinks[2] = connect(session.get(), &OffloadSession::phaseChanged, this, &DestinationStageView::scheduleRefresh);
+}
+
+void DestinationStageView::scheduleRefresh()
+{
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshScheduled = false;
+        refreshNow();
+    });
+}
+
+QList<PlannedFile> DestinationStageView::plan() const
+{
+    const auto &session = m_model.session();
+    if (!session)
+        return {};
+    if (!session->plan() && session->newClips().isEmpty())
+        return {};
+    return m_model.previewPlan(*session);
+}
+
+bool DestinationStageView::showsChosenFolder() const
+{
+    return m_pages->currentIndex() == 1;
+}
+
+bool DestinationStageView::highlightShown() const
+{
+    return !m_highlight->isHidden();
+}
+
+void DestinationStageView::refreshNow()
+{
+    m_refreshScheduled = false;
+    const std::optional<QString> destination = m_model.settings().destinationPath();
+    m_panel->setState(destination ? StageState::done : StageState::active);
+    m_pages->setCurrentIndex(destination ? 1 : 0);
+    const bool busy = m_model.isBusy();
+    // Free space changes with every offload: read it again when one starts or ends.
+    const QString key = phaseKey(m_model);
+    if (destination && m_lastPhaseKey && *m_lastPhaseKey != key)
+        m_readings->refresh(*destination);
+    m_lastPhaseKey = key;
+    if (!destination)
+        return;
+
+    const QList<PlannedFile> files = plan();
+    const auto &session = m_model.session();
+    std::optional<qint64> required;
+    if (!files.isEmpty() && session) {
+        qint64 bytes = 0;
+        for (const Clip &clip : session->newClips())
+            bytes += clip.size;
+        required = bytes;
+    }
+    const std::optional<VolumeReading> reading = m_readings->reading(*destination);
+    m_picker->setFolder(*destination);
+    m_picker->setEnabled(!busy);
+    m_space->show(reading, required);
+    m_change->setEnabled(!busy);
+    m_show->setEnabled(reading && reading->connected);
+
+    const bool editable = !busy && (!session || !session->plan());
+    m_layoutModel->setRoot(*destination);
+    m_layoutModel->setPlan(files);
+    m_layoutModel->setEditable(editable);
+    m_layoutModel->setSessionContext(session ? std::optional(m_model.namingContext(*session)) : std::nullopt);
+    m_layoutModel->setRefreshKey(*destination + u'|' + (busy ? QStringLiteral("true") : QStringLiteral("false")) + u'|'
+                                 + ((!session || !session->plan()) ? QStringLiteral("true") : QStringLiteral("false"))
+                                 + u'|' + QString::number(m_model.destinations().mountRevision()));
+    m_layout->setVisible(!files.isEmpty());
+    if (busy)
+        setFolderTargeted(m_folderTargeted);
+}
+
+void DestinationStageView::choose()
+{
+    if (m_model.isBusy())
+        return;
+    m_model.chooseOtherDestination();
+}
+
+void DestinationStageView::setFolderTargeted(bool targeted)
+{
+    m_folderTargeted = targeted;
+    const bool show = targeted && !m_model.isBusy();
+    m_highlight->setGeometry(rect().adjusted(StagePanel::glowMargin, StagePanel::glowMargin, -StagePanel::glowMargin,
+                                             -StagePanel::glowMargin));
+    m_highlight->setVisible(show);
+    if (show)
+        m_highlight->raise();
+}
+
+void DestinationStageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setFolderTargeted(m_folderTargeted);
+}
+
+void DestinationStageView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!FolderDrop::localPath(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setFolderTargeted(true);
+}
+
+void DestinationStageView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!FolderDrop::localPath(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void DestinationStageView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setFolderTargeted(false);
+    QWidget::dragLeaveEvent(event);
+}
+
+void DestinationStageView::dropEvent(QDropEvent *event)
+{
+    setFolderTargeted(false);
+    const bool taken = FolderDrop::load(
+        event->mimeData(), [this](const QString &path) { return m_model.useDroppedFolder(path); }, m_feedback);
+    if (!taken) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}

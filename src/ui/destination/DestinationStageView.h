@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/PlannedFile.h"
+#include "ui/destination/FolderListing.h"
+#include "ui/destination/VolumeReadings.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppModel;
+class DestinationPicker;
+class EditFeedback;
+class FolderDropHighlight;
+class FolderLayoutModel;
+class FolderLayoutView;
+class OffloadSession;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class SpaceInfo;
+class StagePanel;
+
+// What the window gives the destination stage; whatever is left empty is the desktop's own.
+struct DestinationStageServices
+{
+    EditFeedback *feedback = nullptr;                     // beeps and ticks
+    std::function<void(const QString &tab)> openSettings; // the settings window on a tab
+    std::function<void(const QString &folder)> reveal;    // show the folder in the file manager
+    VolumeReadings::Reader volumeReader;                  // free space and reachability of a folder
+    FolderListing::Lister lister;                         // the folders below a folder
+};
+
+// The third stage of the main window: where the copies go. With no destination it asks for one; with one it shows
+// the folder with its favorites, the free space of its volume against what the offload needs, and, once there is
+// something to copy, the layout of the folders the offload will create. A folder dropped from the file manager
+// becomes the destination. Owns no data: everything is read from the model and changed through it.
+class DestinationStageView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Services = DestinationStageServices;
+
+    explicit DestinationStageView(AppModel &model, QWidget *parent = nullptr);
+    DestinationStageView(AppModel &model, Services services, QWidget *parent = nullptr);
+    ~DestinationStageView() override;
+
+    StagePanel *panel() const { return m_panel; }
+    DestinationPicker *picker() const { return m_picker; }
+    SpaceInfo *spaceInfo() const { return m_space; }
+    FolderLayoutView *layoutView() const { return m_layout; }
+    FolderLayoutModel &layoutModel() const { return *m_layoutModel; }
+    VolumeReadings &readings() const { return *m_readings; }
+    QPushButton *chooseButton() const { return m_choose; }
+    QPushButton *changeButton() const { return m_change; }
+    QPushButton *showButton() const { return m_show; }
+    bool showsChosenFolder() const;
+    bool folderTargeted() const { return m_folderTargeted; }
+    bool highlightShown() const;
+
+    // The planned files the stage shows: none without a session, or while it has neither a plan nor new clips.
+    QList<PlannedFile> plan() const;
+    // The stage's folder chooser ("Choose Folder…", "Change…"); does nothing while an offload runs.
+    void choose();
+    // Reads everything afresh from the model (otherwise done on the next turn of the event loop after a change).
+    void refreshNow();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *makeEmptyState();
+    QWidget *makeChosenColumn();
+    void scheduleRefresh();
+    void followSession();
+    void setFolderTargeted(bool targeted);
+
+    AppModel &m_model;
+    Services m_services;
+    EditFeedback &m_feedback;
+    std::unique_ptr<VolumeReadings> m_readings;
+    std::unique_ptr<FolderLayoutModel> m_layoutModel;
+    StagePanel *m_panel;
+    QStackedWidget *m_pages;
+    QPushButton *m_choose = nullptr;
+    DestinationPicker *m_picker = nullptr;
+    SpaceInfo *m_space = nullptr;
+    FolderLayoutView *m_layout = nullptr;
+    QPushButton *m_change = nullptr;
+    QPushButton *m_show = nullptr;
+    FolderDropHighlight *m_highlight;
+    QMetaObject::Connection m_sessionLinks[3];
+    std::optional<QString> m_lastPhaseKey;
+    bool m_folderTargeted = false;
+    bool m_refreshScheduled = false;
+};

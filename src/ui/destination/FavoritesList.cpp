@@ -1,0 +1,117 @@
+#include "ui/destination/FavoritesList.h"
+
+#include "app/AppModel.h"
+#include "ui/destination/FavoriteRow.h"
+#include "ui/destination/PopoverAction.h"
+#include "ui/destination/VolumeReadings.h"
+#include "ui/theme/SystemColors.h"
+#include "ui/theme/TextStyles.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+FavoritesList::FavoritesList(AppModel &model, VolumeReadings &readings, std::function<void()> close,
+                             std::function<void(const QString &)> openSettings, QWidget *parent)
+    : QFrame(parent), m_model(model), m_readings(readings), m_close(std::move(close)),
+      m_openSettings(std::move(openSettings))
+{
+    setObjectName(QStringLiteral("favoritesList"));
+    setFixedWidth(320 + 12);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(2);
+    DestinationStore &store = m_model.destinations();
+    const auto again = [this] { rebuild(); };
+    connect(&store, &DestinationStore::favoritesChanged, this, again);
+    connect(&store, &DestinationStore::defaultIDChanged, this, again);
+    connect(&store, &DestinationStore::mountRevisionChanged, this, again);
+    connect(&m_model.settings(), &AppSettings::destinationPathChanged, this, again);
+    connect(&m_readings, &VolumeReadings::readingChanged, this, again);
+    rebuild();
+}
+
+QList<FavoriteRow *> FavoritesList::rows() const
+{
+    return findChildren<FavoriteRow *>(Qt::FindDirectChildrenOnly);
+}
+
+QList<PopoverAction *> FavoritesList::actions() const
+{
+    return findChildren<PopoverAction *>(Qt::FindDirectChildrenOnly);
+}
+
+void FavoritesList::rebuild()
+{
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    while (QLayoutItem *item = layout->takeAt(0))
+        delete item;
+    // Detached first, so that widgets waiting for deletion are no longer found as rows.
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
+    }
+
+    DestinationStore &store = m_model.destinations();
+    const std::optional<QString> destination = m_model.settings().destinationPath();
+    const std::optional<FavoriteDestination> current = store.favoriteForPath(destination);
+    const std::optional<FavoriteDestination> defaultFavorite = store.defaultFavorite();
+
+    auto *header = new QLabel(QStringLiteral("Favorites"), this);
+    header->setFont(TextStyles::caption(QFont::DemiBold));
+    header->setContentsMargins(8, 4, 8, 0);
+    layout->addWidget(header);
+    if (store.favorites().isEmpty()) {
+        auto *hint = new QLabel(QStringLiteral("Save folders you use often to switch between them here."), this);
+        hint->setObjectName(QStringLiteral("favoritesHint"));
+        hint->setFont(TextStyles::caption());
+        hint->setWordWrap(true);
+        hint->setContentsMargins(8, 4, 8, 4);
+        layout->addWidget(hint);
+    }
+    for (const FavoriteDestination &favorite : store.favorites()) {
+        auto *row = new FavoriteRow(favorite, current && current->id == favorite.id,
+                                    defaultFavorite && defaultFavorite->id == favorite.id,
+                                    m_readings.reading(favorite.path), this);
+        connect(row, &QAbstractButton::clicked, this, [this, favorite] {
+            m_model.useFavorite(favorite);
+            if (m_close)
+                m_close();
+        });
+        layout->addWidget(row);
+    }
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    layout->addSpacing(4);
+    layout->addWidget(divider);
+    layout->addSpacing(4);
+    if (destination && !current) {
+        const QString name = QFileInfo(*destination).fileName();
+        auto *add = new PopoverAction(QStringLiteral("Add \u201C") + name + QStringLiteral("\u201D to Favorites"),
+                                      QStringLiteral("star"), this);
+        add->setObjectName(QStringLiteral("addFavorite"));
+        connect(add, &QAbstractButton::clicked, this, [this] { m_model.addCurrentDestinationToFavorites(); });
+        layout->addWidget(add);
+    }
+    auto *other = new PopoverAction(QStringLiteral("Choose Other Folder\u2026"), QStringLiteral("folder"), this);
+    other->setObjectName(QStringLiteral("chooseOther"));
+    connect(other, &QAbstractButton::clicked, this, [this] {
+        if (m_close)
+            m_close();
+        m_model.chooseOtherDestination();
+    });
+    layout->addWidget(other);
+    auto *edit = new PopoverAction(QStringLiteral("Edit Favorites\u2026"), QStringLiteral("slider.horizontal.3"), this);
+    edit->setObjectName(QStringLiteral("editFavorites"));
+    connect(edit, &QAbstractButton::clicked, this, [this] {
+        if (m_close)
+            m_close();
+        if (m_openSettings)
+            m_openSettings(QStringLiteral("destinations"));
+    });
+    layout->addWidget(edit);
+    adjustSize();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFrame>
+
+#include <functional>
+
+class AppModel;
+class FavoriteRow;
+class PopoverAction;
+class VolumeReadings;
+
+// The popover under the destination picker: the favorites, each making its folder the destination, then the
+// commands to add the current folder, to choose another one and to edit the favorites in the settings window.
+// Rebuilt whenever the favorites, the destination, the mounts or a favorite's reading change.
+class FavoritesList : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // `openSettings` opens the settings window on the named tab.
+    FavoritesList(AppModel &model, VolumeReadings &readings, std::function<void()> close,
+                  std::function<void(const QString &tab)> openSettings, QWidget *parent = nullptr);
+
+    QList<FavoriteRow *> rows() const;
+    QList<PopoverAction *> actions() const;
+    void rebuild();
+
+private:
+    AppModel &m_model;
+    VolumeReadings &m_readings;
+    std::function<void()> m_close;
+    std::function<void(const QString &)> m_openSettings;
+};

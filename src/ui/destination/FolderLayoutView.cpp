@@ -1,0 +1,175 @@
+#include "ui/destination/FolderLayoutView.h"
+
+#include "ui/destination/DestinationStyle.h"
+#include "ui/destination/DragChip.h"
+#include "ui/destination/FolderLayoutModel.h"
+#include "ui/destination/Legend.h"
+#include "ui/destination/TokenPalette.h"
+#include "ui/destination/TreeRowView.h"
+#include "ui/theme/TextStyles.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QToolButton *headerButton(const QString &symbol, const QString &help, const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(QIcon(DestinationStyle::symbol(symbol, parent->palette().color(QPalette::WindowText), 14, 2)));
+    button->setToolTip(help);
+    button->setAccessibleName(name);
+    return button;
+}
+
+} // namespace
+
+FolderLayoutView::FolderLayoutView(FolderLayoutModel &model, std::function<bool(const QString &)> useFolder,
+                                   EditFeedback &feedback, QWidget *parent)
+    : QWidget(parent), m_model(model), m_useFolder(std::move(useFolder)), m_feedback(feedback)
+{
+    setObjectName(QStringLiteral("folderLayout"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(10);
+    setFont(font);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto *title = new QLabel(QStringLiteral("Layout"), this);
+    title->setFont(TextStyles::callout(QFont::DemiBold));
+    header->addWidget(title);
+    header->addStretch(1);
+    m_hint = new QLabel(QStringLiteral("Drag to rearrange"), this);
+    m_hint->setFont(DestinationStyle::caption2());
+    m_hint->setEnabled(false);
+    header->addWidget(m_hint);
+    m_expandAll = headerButton(QStringLiteral("rectangle.expand.vertical"),
+                               QStringLiteral("Expand All (or Alt-click a triangle)"),
+                               QStringLiteral("Expand all folders"), this);
+    m_collapseAll = headerButton(QStringLiteral("rectangle.compress.vertical"), QStringLiteral("Collapse All"),
+                                 QStringLiteral("Collapse all folders"), this);
+    connect(m_expandAll, &QToolButton::clicked, this, [this] { m_model.expandAll(); });
+    connect(m_collapseAll, &QToolButton::clicked, this, [this] { m_model.collapseAll(); });
+    header->addWidget(m_expandAll);
+    header->addWidget(m_collapseAll);
+    column->addLayout(header);
+    column->addSpacing(3);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    column->addWidget(m_scroll);
+    m_legend = new Legend(this);
+    column->addSpacing(4);
+    column->addWidget(m_legend);
+    m_palette = new TokenPalette([this](TemplateToken token) { m_model.addToken(token); }, this);
+    column->addSpacing(8);
+    column->addWidget(m_palette);
+    column->addStretch(1);
+
+    connect(&m_model, &FolderLayoutModel::changed, this, &FolderLayoutView::scheduleRebuild);
+    rebuildNow();
+}
+
+void FolderLayoutView::scheduleRebuild()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    const QPointer<FolderLayoutView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_scheduled = false;
+        // A drag or a menu opened from a row runs its own event loop: rebuilding now would delete the widget
+        // it belongs to.
+        if (DragChip::active() || QApplication::activePopupWidget()) {
+            QTimer::singleShot(30, self, &FolderLayoutView::scheduleRebuild);
+            return;
+        }
+        self->rebuildNow();
+    });
+}
+
+void FolderLayoutView::rebuildNow()
+{
+    const QList<TreeRow> rows = m_model.rows();
+    auto *container = new QWidget;
+    container->setAutoFillBackground(false);
+    auto *list = new QVBoxLayout(container);
+    list->setContentsMargins(0, 3, 0, 3);
+    list->setSpacing(2);
+    const bool editable = m_model.editable();
+    for (const TreeRow &row : rows) {
+        auto *view = new TreeRowView(row, m_model.content(row), editable, m_model.acceptsTemplateDrops(row), m_model,
+                                     m_useFolder, m_feedback, container);
+        list->addWidget(view);
+    }
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_scroll->setWidget(container);
+    m_rows = container;
+    fitHeight();
+    m_hint->setVisible(editable);
+    m_palette->setVisible(editable);
+    m_legend->setVisible(m_model.showsExistingFolders(rows));
+    setAccessibleName(m_model.accessibilityLabel());
+}
+
+// The tree is as tall as its rows (wrapped names included) and scrolls only when the stage is shorter.
+void FolderLayoutView::fitHeight()
+{
+    if (!m_rows)
+        return;
+    QLayout *layout = m_rows->layout();
+    const int width = m_scroll->viewport()->width() > 50 ? m_scroll->viewport()->width() : this->width();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : m_rows->sizeHint().height();
+    m_scroll->setMaximumHeight(height + 2);
+}
+
+void FolderLayoutView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
+QList<TreeRowView *> FolderLayoutView::rowViews() const
+{
+    return m_rows ? m_rows->findChildren<TreeRowView *>(Qt::FindDirectChildrenOnly) : QList<TreeRowView *>();
+}
+
+TreeRowView *FolderLayoutView::rowView(const QString &id) const
+{
+    for (TreeRowView *view : rowViews()) {
+        if (view->row().id == id)
+            return view;
+    }
+    return nullptr;
+}
+
+bool FolderLayoutView::legendShown() const
+{
+    return !m_legend->isHidden();
+}
+
+bool FolderLayoutView::paletteShown() const
+{
+    return !m_palette->isHidden();
+}
+
+bool FolderLayoutView::hintShown() const
+{
+    return !m_hint->isHidden();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class EditFeedback;
+class FolderLayoutModel;
+class Legend;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class TokenPalette;
+class TreeRowView;
+
+// The "Layout" panel: the folders and files an offload will create under the destination, beside what is already
+// there, as an indented tree; in an editable panel also the token palette. The rows are made anew whenever the
+// model or the templates change, but never while a drag or a menu of ours is open (their widgets must outlive it).
+class FolderLayoutView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FolderLayoutView(FolderLayoutModel &model, std::function<bool(const QString &)> useFolder, EditFeedback &feedback,
+                     QWidget *parent = nullptr);
+
+    FolderLayoutModel &model() const { return m_model; }
+    QList<TreeRowView *> rowViews() const;
+    TreeRowView *rowView(const QString &id) const;
+    bool legendShown() const;
+    bool paletteShown() const;
+    bool hintShown() const;
+    QToolButton *expandAllButton() const { return m_expandAll; }
+    QToolButton *collapseAllButton() const { return m_collapseAll; }
+    // Builds the rows now (the view otherwise does it on the next turn of the event loop).
+    void rebuildNow();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void scheduleRebuild();
+    void fitHeight();
+
+    FolderLayoutModel &m_model;
+    std::function<bool(const QString &)> m_useFolder;
+    EditFeedback &m_feedback;
+    QLabel *m_hint;
+    QToolButton *m_expandAll;
+    QToolButton *m_collapseAll;
+    QScrollArea *m_scroll;
+    QWidget *m_rows = nullptr;
+    Legend *m_legend;
+    TokenPalette *m_palette;
+    bool m_scheduled = false;
+};

@@ -1,0 +1,66 @@
+#include "StageRig.h"
+
+#include "ui/destination/FolderLayoutModel.h"
+#include "ui/destination/FolderLayoutView.h"
+#include "ui/destination/NamingSettingsView.h"
+#include "ui/theme/ThemeEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+// Pictures of the stage for people to look at, written only when ORVEL_SCREENSHOT_DIR names a folder.
+TEST(DestinationScreenshots, StageWithAFavoriteAndTheTreeOpen)
+{
+    const QString out = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "ORVEL_SCREENSHOT_DIR is not set";
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (const char *file : {"PRIVATE/M4ROOT/CLIP/C0001.MP4", "PRIVATE/M4ROOT/CLIP/C0002.MP4",
+                             "PRIVATE/M4ROOT/CLIP/C0003.MP4", "DCIM/100MSDCF/DSC00012.ARW",
+                             "DCIM/100MSDCF/DSC00013.JPG"})
+        card.write(QString::fromLatin1(file), QByteArray(2'500'000, 'v'));
+    StageRig rig([&](AppModel::Parts &parts, StageRig &r) {
+        parts.settings = std::make_unique<AppSettings>(r.defaults.get());
+        parts.settings->setSkipShortClips(false);
+        r.mounts->add(card.root(), QStringLiteral("A7SIII"));
+    });
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    rig.model->session()->setProjectInput(QStringLiteral("Coastline"));
+
+    const QString footage = rig.path(QStringLiteral("Footage"));
+    for (const char *existing : {"Archive", "Client Review", "Old Projects"})
+        QDir().mkpath(footage + u'/' + QString::fromLatin1(existing));
+    rig.model->settings().setFolderTemplate(QStringLiteral("{date}/{project}_{camera}"));
+    const FavoriteDestination favorite = rig.model->destinations().add(footage, QStringLiteral("Footage"));
+    rig.model->useFavorite(favorite);
+
+    for (const AppAppearance appearance : {AppAppearance::light, AppAppearance::dark}) {
+        ThemeEnvironment environment;
+        environment.setAppearance(appearance);
+        environment.applyToApplication();
+        environment.attach(rig.stage.get());
+        rig.stage->resize(400, 760);
+        rig.stage->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            rig.stage->refreshNow();
+            return rig.stage->showButton()->isEnabled() && rig.stage->layoutView()->isVisible();
+        }));
+        rig.stage->layoutModel().expandAll();
+        rig.stage->layoutView()->rebuildNow();
+        QTest::qWait(50);
+        const QString look = appearance == AppAppearance::light ? QStringLiteral("light") : QStringLiteral("dark");
+        EXPECT_TRUE(rig.stage->grab().save(QDir(out).filePath(QStringLiteral("destination-stage-") + look + u".png")));
+        EXPECT_TRUE(rig.stage->layoutView()->grab().save(
+            QDir(out).filePath(QStringLiteral("folder-tree-palette-") + look + u".png")));
+
+        NamingSettingsView naming(rig.model->settings(), rig.model->cameras());
+        environment.attach(&naming);
+        naming.show();
+        QTest::qWait(50);
+        EXPECT_TRUE(naming.grab().save(QDir(out).filePath(QStringLiteral("naming-tab-") + look + u".png")));
+    }
+}

@@ -1,0 +1,262 @@
+#include "StageRig.h"
+
+#include "ui/destination/DestinationPicker.h"
+#include "ui/destination/FavoriteRow.h"
+#include "ui/destination/FavoritesList.h"
+#include "ui/destination/FolderLayoutModel.h"
+#include "ui/destination/FolderLayoutView.h"
+#include "ui/destination/PopoverAction.h"
+#include "ui/destination/SpaceInfo.h"
+#include "ui/theme/StagePanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+VolumeReading fakeReading(const QString &folder)
+{
+    VolumeReading reading;
+    reading.connected = DestinationStore::directoryExists(folder);
+    if (reading.connected) {
+        reading.availableBytes = 40'000'000'000;
+        reading.totalBytes = 100'000'000'000;
+    }
+    return reading;
+}
+
+DestinationStageServices fakeVolumes()
+{
+    DestinationStageServices services;
+    services.volumeReader = &fakeReading;
+    return services;
+}
+
+} // namespace
+
+TEST(DestinationStage, EmptyThenADroppedFolderMakesItReady)
+{
+    StageRig rig({}, fakeVolumes());
+    EXPECT_EQ(rig.stage->panel()->state(), StageState::active);
+    EXPECT_FALSE(rig.stage->showsChosenFolder());
+    EXPECT_EQ(rig.stage->findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("No Destination"));
+    EXPECT_EQ(rig.stage->chooseButton()->text(), QStringLiteral("Choose Folder\u2026"));
+
+    const QString footage = rig.path(QStringLiteral("Footage"));
+    ASSERT_TRUE(QDir().mkpath(footage));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(footage)});
+    EXPECT_TRUE(dragEnter(rig.stage.get(), data));
+    EXPECT_TRUE(rig.stage->highlightShown());
+    EXPECT_TRUE(dropOn(rig.stage.get(), {QUrl::fromLocalFile(footage)}));
+    EXPECT_FALSE(rig.stage->highlightShown());
+    EXPECT_EQ(rig.model->settings().destinationPath(), footage);
+    EXPECT_EQ(rig.feedback.takes, 1);
+    EXPECT_EQ(rig.feedback.refusals, 0);
+    rig.stage->refreshNow();
+    EXPECT_EQ(rig.stage->panel()->state(), StageState::done);
+    EXPECT_TRUE(rig.stage->showsChosenFolder());
+    EXPECT_EQ(rig.stage->picker()->title(), QStringLiteral("Footage"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        rig.stage->refreshNow();
+        return rig.stage->showButton()->isEnabled();
+    }));
+    EXPECT_EQ(rig.stage->spaceInfo()->current().available, QStringLiteral("40 GB available"));
+    EXPECT_FALSE(rig.stage->layoutView()->isVisibleTo(rig.stage.get())); // nothing to copy yet
+}
+
+TEST(DestinationStage, DropsThatAreNoLocalFolderAreRefused)
+{
+    StageRig rig({}, fakeVolumes());
+    const QString file = rig.path(QStringLiteral("clip.mov"));
+    QFile(file).open(QIODevice::WriteOnly);
+    struct Case
+    {
+        const char *what;
+        QList<QUrl> urls;
+        bool taken;      // the stage takes the drop at all
+        int refusals;    // beeps
+    };
+    const QList<Case> cases{
+        {"a web address", {QUrl(QStringLiteral("https://example.com/Footage"))}, false, 0},
+        {"an sftp folder", {QUrl(QStringLiteral("sftp://host") + rig.folder.path())}, false, 0},
+        {"nothing but text", {}, false, 0},
+        {"a plain file", {QUrl::fromLocalFile(file)}, true, 1},
+        {"a folder that is not there", {QUrl::fromLocalFile(rig.path(QStringLiteral("gone")))}, true, 1},
+    };
+    for (const Case &c : cases) {
+        rig.feedback = {};
+        QMimeData data;
+        data.setUrls(c.urls);
+        EXPECT_EQ(dragEnter(rig.stage.get(), data), c.taken) << c.what;
+        EXPECT_EQ(dropOn(rig.stage.get(), c.urls, {10, 10}, QStringLiteral("/tmp")), c.taken) << c.what;
+        EXPECT_EQ(rig.feedback.refusals, c.refusals) << c.what;
+        EXPECT_EQ(rig.feedback.takes, 0) << c.what;
+        EXPECT_EQ(rig.model->settings().destinationPath(), std::nullopt) << c.what;
+    }
+    // A web address first and a local folder second: the folder is the drop.
+    rig.feedback = {};
+    ASSERT_TRUE(QDir().mkpath(rig.path(QStringLiteral("Local"))));
+    EXPECT_TRUE(dropOn(rig.stage.get(), {QUrl(QStringLiteral("https://example.com/x")),
+                                         QUrl::fromLocalFile(rig.path(QStringLiteral("Local")))}));
+    EXPECT_EQ(rig.feedback.takes, 1) << rig.feedback.refusals;
+    EXPECT_EQ(rig.model->settings().destinationPath(), rig.path(QStringLiteral("Local")));
+}
+
+TEST(DestinationStage, WhileAnOffloadRunsNothingChangesTheDestination)
+{
+    StageRig rig({}, fakeVolumes());
+    const QString first = rig.path(QStringLiteral("First"));
+    const QString second = rig.path(QStringLiteral("Second"));
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    rig.model->settings().setDestinationPath(first);
+    rig.model->busy = true;
+    rig.stage->refreshNow();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(second)});
+    EXPECT_TRUE(dragEnter(rig.stage.get(), data));
+    EXPECT_FALSE(rig.stage->highlightShown());
+    EXPECT_TRUE(dropOn(rig.stage.get(), {QUrl::fromLocalFile(second)}));
+    EXPECT_EQ(rig.feedback.refusals, 1);
+    EXPECT_EQ(rig.model->settings().destinationPath(), first);
+    EXPECT_FALSE(rig.stage->changeButton()->isEnabled());
+    EXPECT_FALSE(rig.stage->picker()->isEnabled());
+    rig.windows.chosenFolder = second;
+    rig.stage->choose();
+    EXPECT_EQ(rig.model->settings().destinationPath(), first);
+    rig.model->busy = false;
+    rig.stage->choose();
+    EXPECT_EQ(rig.model->settings().destinationPath(), second);
+}
+
+TEST(DestinationStage, AMissingFolderIsDoneButNotConnected)
+{
+    StageRig rig({}, fakeVolumes());
+    rig.model->settings().setDestinationPath(rig.path(QStringLiteral("Unplugged/Footage")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        rig.stage->refreshNow();
+        return !rig.stage->picker()->isConnected();
+    }));
+    EXPECT_EQ(rig.stage->panel()->state(), StageState::done);
+    EXPECT_FALSE(rig.stage->showButton()->isEnabled());
+    EXPECT_EQ(rig.stage->picker()->subtitle(), QStringLiteral("Not connected"));
+    EXPECT_EQ(rig.stage->picker()->accessibleName(), QStringLiteral("Destination, Footage, not connected"));
+    EXPECT_EQ(rig.stage->spaceInfo()->current().available, QStringLiteral("Free space unknown"));
+}
+
+TEST(DestinationFavorites, ADriveThatIsNotConnectedIsDimmedAndTakesNoClicks)
+{
+    StageRig rig({}, fakeVolumes());
+    const QString here = rig.path(QStringLiteral("Here"));
+    QDir().mkpath(here);
+    rig.model->destinations().add(QStringLiteral("/media/nobody/Unplugged<b>X</b>/Footage"), QStringLiteral("Archive"));
+    rig.model->destinations().add(here, QStringLiteral("Here"));
+    rig.model->settings().setDestinationPath(here);
+    rig.stage->refreshNow();
+    FavoritesList list(*rig.model, rig.stage->readings(), {}, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.stage->readings().pending() == 0 && list.rows().size() == 2; }));
+    QTest::qWait(0);
+    list.rebuild();
+    const QList<FavoriteRow *> rows = list.rows();
+    ASSERT_EQ(rows.size(), 2);
+    FavoriteRow *away = rows.at(0);
+    EXPECT_FALSE(away->isConnected());
+    EXPECT_FALSE(away->isEnabled());
+    EXPECT_EQ(away->subtitle(), QStringLiteral("Not connected"));
+    EXPECT_EQ(away->freeText(), std::nullopt);
+    EXPECT_EQ(away->helpText(), QStringLiteral("/media/nobody/Unplugged<b>X</b>/Footage isn\u2019t connected"));
+    EXPECT_FALSE(away->toolTip().contains(QStringLiteral("<b>X")));
+    EXPECT_EQ(FavoriteRow::symbolFor(away->favorite().path), QStringLiteral("externaldrive.fill"));
+    EXPECT_TRUE(away->isDefault()); // no default chosen: the first one
+    QTest::mouseClick(away, Qt::LeftButton);
+    EXPECT_EQ(rig.model->settings().destinationPath(), here);
+
+    FavoriteRow *current = rows.at(1);
+    EXPECT_TRUE(current->isCurrent());
+    EXPECT_TRUE(current->isConnected());
+    EXPECT_EQ(current->freeText(), QStringLiteral("40 GB free"));
+}
+
+TEST(DestinationFavorites, AddingTheCurrentFolderKeepsTheListOpenAndMarksIt)
+{
+    StageRig rig({}, fakeVolumes());
+    const QString here = rig.path(QStringLiteral("Card Dumps"));
+    QDir().mkpath(here);
+    rig.model->settings().setDestinationPath(here);
+    FavoritesList list(*rig.model, rig.stage->readings(), {}, {});
+    EXPECT_TRUE(list.rows().isEmpty());
+    ASSERT_NE(list.findChild<QLabel *>(QStringLiteral("favoritesHint")), nullptr);
+    QStringList titles;
+    for (PopoverAction *action : list.actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Add \u201CCard Dumps\u201D to Favorites"),
+                                   QStringLiteral("Choose Other Folder\u2026"), QStringLiteral("Edit Favorites\u2026")}));
+    QTest::mouseClick(list.findChild<PopoverAction *>(QStringLiteral("addFavorite")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(list.rows().size(), 1);
+    EXPECT_TRUE(list.rows().first()->isCurrent());
+    EXPECT_EQ(list.findChild<PopoverAction *>(QStringLiteral("addFavorite")), nullptr);
+}
+
+TEST(DestinationFavorites, IconRuleTable)
+{
+    EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/media/al/CARD/x")), QStringLiteral("externaldrive.fill"));
+    EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/run/media/al/T7")), QStringLiteral("externaldrive.fill"));
+    EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/mnt/raid")), QStringLiteral("folder.fill"));
+    EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/home/al/media/x")), QStringLiteral("folder.fill"));
+    EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/Media/x")), QStringLiteral("folder.fill"));
+    EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/mediax/y")), QStringLiteral("folder.fill"));
+}
+
+TEST(VolumeReadings, AHungDriveNeverBlocksTheAsker)
+{
+    QSemaphore gate;
+    VolumeReadings readings([&gate](const QString &folder) {
+        gate.acquire();
+        return fakeReading(folder);
+    });
+    QSignalSpy arrived(&readings, &VolumeReadings::readingChanged);
+    EXPECT_EQ(readings.reading(QStringLiteral("/nowhere")), std::nullopt);
+    EXPECT_EQ(readings.reading(QStringLiteral("/nowhere")), std::nullopt); // asked again: no second read
+    EXPECT_EQ(readings.pending(), 1);
+    gate.release();
+    ASSERT_TRUE(arrived.wait(5000));
+    ASSERT_TRUE(readings.reading(QStringLiteral("/nowhere")).has_value());
+    EXPECT_FALSE(readings.reading(QStringLiteral("/nowhere"))->connected);
+    readings.invalidate();
+    EXPECT_EQ(readings.reading(QStringLiteral("/nowhere")), std::nullopt);
+    gate.release(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readings.pending() == 0; }));
+}
+
+TEST(DestinationStage, NewClipsBringTheLayoutAndWhatTheyNeed)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/100MSDCF/DSC00012.JPG"), QByteArray(3000, 'p'));
+    card.write(QStringLiteral("DCIM/100MSDCF/DSC00013.JPG"), QByteArray(2000, 'p'));
+    StageRig rig([&](AppModel::Parts &, StageRig &r) { r.mounts->add(card.root(), QStringLiteral("CARD")); },
+                 fakeVolumes());
+    const QString footage = rig.path(QStringLiteral("Footage"));
+    QDir().mkpath(footage);
+    rig.model->settings().setDestinationPath(footage);
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        rig.stage->refreshNow();
+        return rig.stage->spaceInfo()->current().needs.has_value();
+    }));
+    EXPECT_EQ(rig.stage->plan().size(), 2);
+    EXPECT_EQ(rig.stage->spaceInfo()->current().needs, QStringLiteral("needs 5 KB"));
+    EXPECT_TRUE(rig.stage->layoutView()->isVisibleTo(rig.stage.get()));
+    EXPECT_TRUE(rig.stage->layoutModel().editable());
+    EXPECT_EQ(rig.stage->layoutModel().root(), footage);
+    rig.model->busy = true;
+    rig.stage->refreshNow();
+    EXPECT_FALSE(rig.stage->layoutModel().editable());
+}

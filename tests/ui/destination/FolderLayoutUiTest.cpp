@@ -1,0 +1,317 @@
+#include "PlanSamples.h"
+
+#include "stores/AppSettings.h"
+#include "ui/destination/EditFeedback.h"
+#include "ui/destination/FolderLayoutModel.h"
+#include "ui/destination/FolderLayoutView.h"
+#include "ui/destination/SegmentView.h"
+#include "ui/destination/TokenChip.h"
+#include "ui/destination/TokenPalette.h"
+#include "ui/destination/TreeRowView.h"
+#include "ui/destination/TreeTag.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+// The layout panel on a destination whose disk the test describes, shown offscreen.
+struct PanelRig
+{
+    AppSettings settings{nullptr};
+    CountingFeedback feedback;
+    FolderLayoutModel model{settings, feedback};
+    QHash<QString, QStringList> disk;
+    QStringList usedFolders;
+    std::unique_ptr<FolderLayoutView> view;
+
+    PanelRig(const QList<PlannedFile> &plan, const QString &folderTemplate, bool editable = true)
+    {
+        settings.setFolderTemplate(folderTemplate);
+        model.setRoot(QStringLiteral("/dest/Footage"));
+        model.setLister([this](const QString &folder) -> std::optional<QStringList> {
+            const QString relative = folder == QStringLiteral("/dest/Footage")
+                                         ? QString()
+                                         : folder.mid(QStringLiteral("/dest/Footage/").size());
+            if (relative.isEmpty() || disk.contains(relative))
+                return disk.value(relative);
+            return std::nullopt;
+        });
+        model.setPlan(plan);
+        model.setEditable(editable);
+        view = std::make_unique<FolderLayoutView>(
+            model,
+            [this](const QString &path) {
+                usedFolders.append(path);
+                return true;
+            },
+            feedback);
+        view->resize(360, 500);
+        view->show();
+        settle();
+    }
+
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        view->rebuildNow();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TreeRowView *row(const QString &id) const
+    {
+        TreeRowView *found = view->rowView(id);
+        EXPECT_NE(found, nullptr) << id.toStdString();
+        return found;
+    }
+};
+
+struct DragResult
+{
+    bool entered = false;
+    Qt::DropAction action = Qt::IgnoreAction;
+    std::optional<TreeDropTarget> target; // after the move
+    bool dropped = false;
+};
+
+DragResult dragOnto(PanelRig &rig, TreeRowView *row, QPointF at, const QMimeData &data, bool drop = true)
+{
+    DragResult result;
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &enter);
+    result.entered = enter.isAccepted();
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &move);
+    result.action = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+    result.target = rig.model.dropTarget();
+    if (drop && result.entered) {
+        QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &event);
+        result.dropped = event.isAccepted();
+    }
+    return result;
+}
+
+QMimeData *text(const QString &value)
+{
+    auto *data = new QMimeData;
+    data->setText(value);
+    return data;
+}
+
+const QString levels = QStringLiteral("{year}/{month}/{day}/{camera}");
+QList<PlannedFile> dayPlan()
+{
+    return {planned(QStringLiteral("2024/05/01/Cam"), QStringLiteral("A001.MOV"))};
+}
+
+} // namespace
+
+TEST(FolderLayoutView, TemplateDropsOnRowsTable)
+{
+    struct Case
+    {
+        const char *what;
+        QString rowID;
+        QString payload;
+        bool upperHalf;
+        QString expected; // empty: refused with the beep
+    };
+    const QList<Case> cases{
+        {"level 2 on the upper half of level 3", QStringLiteral("f:2024/05/01/Cam"), QStringLiteral("orvel-level:2"),
+         true, QString()},
+        {"level 0 on the lower half of level 2", QStringLiteral("f:2024/05/01"), QStringLiteral("orvel-level:0"),
+         false, QStringLiteral("{month}/{day}/{year}/{camera}")},
+        {"a token on the root", QStringLiteral("f:"), QStringLiteral("orvel-token:card"), false,
+         QStringLiteral("{card}/{year}/{month}/{day}/{camera}")},
+        {"a token on the file", QStringLiteral("file:A001.MOV"), QStringLiteral("orvel-token:type"), true,
+         QStringLiteral("{year}/{month}/{day}/{camera}/{type}")},
+    };
+    for (const Case &c : cases) {
+        PanelRig rig(dayPlan(), levels);
+        TreeRowView *row = rig.row(c.rowID);
+        ASSERT_NE(row, nullptr);
+        std::unique_ptr<QMimeData> data(text(c.payload));
+        const QPointF at(row->width() - 10, c.upperHalf ? 1 : row->height() - 1);
+        const DragResult result = dragOnto(rig, row, at, *data);
+        EXPECT_TRUE(result.entered) << c.what;
+        // A drag from outside Orvel (a synthetic event has no source) is a copy, never a move.
+        EXPECT_EQ(result.action, Qt::CopyAction) << c.what;
+        ASSERT_TRUE(result.target.has_value()) << c.what;
+        EXPECT_EQ(result.target->row, c.rowID) << c.what;
+        EXPECT_TRUE(result.dropped) << c.what;
+        EXPECT_EQ(rig.model.dropTarget(), std::nullopt) << c.what;
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(rig.settings.folderTemplate(), levels) << c.what;
+            EXPECT_EQ(rig.feedback.refusals, 1) << c.what;
+        } else {
+            EXPECT_EQ(rig.settings.folderTemplate(), c.expected) << c.what;
+            EXPECT_EQ(rig.feedback.refusals, 0) << c.what;
+        }
+    }
+}
+
+TEST(FolderLayoutView, ForeignTextIsNeverAcceptedAsAMove)
+{
+    PanelRig rig(dayPlan(), levels);
+    TreeRowView *row = rig.row(QStringLiteral("f:2024/05"));
+    for (const QString &foreign : {QStringLiteral("Holiday notes"), QStringLiteral("orvel-level:1 "),
+                                   QStringLiteral("orvel-item:0:x:1"), QStringLiteral("orvel-token:Camera")}) {
+        std::unique_ptr<QMimeData> data(text(foreign));
+        const DragResult result = dragOnto(rig, row, QPointF(20, 2), *data);
+        EXPECT_FALSE(result.entered) << foreign.toStdString();
+        EXPECT_EQ(result.action, Qt::IgnoreAction) << foreign.toStdString();
+        EXPECT_EQ(result.target, std::nullopt) << foreign.toStdString();
+    }
+    // Even a drop that arrives without a drag before it takes nothing.
+    std::unique_ptr<QMimeData> data(text(QStringLiteral("Holiday notes")));
+    QDropEvent drop(QPointF(20, 2), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(rig.settings.folderTemplate(), levels);
+    EXPECT_EQ(rig.feedback.refusals + rig.feedback.takes, 0);
+}
+
+TEST(FolderLayoutView, FoldersDropOnAnyRowAndALockedPanelTakesOnlyFolders)
+{
+    PanelRig rig(dayPlan(), levels, false);
+    TreeRowView *row = rig.row(QStringLiteral("f:2024"));
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(QStringLiteral("/srv/New Footage"))});
+    folder.setText(QStringLiteral("orvel-level:0"));
+    const DragResult taken = dragOnto(rig, row, QPointF(20, 2), folder);
+    EXPECT_TRUE(taken.entered);
+    EXPECT_EQ(taken.action, Qt::CopyAction);
+    EXPECT_EQ(taken.target, std::nullopt);
+    EXPECT_EQ(rig.usedFolders, QStringList{QStringLiteral("/srv/New Footage")});
+    EXPECT_EQ(rig.feedback.takes, 1);
+
+    std::unique_ptr<QMimeData> payload(text(QStringLiteral("orvel-level:0")));
+    EXPECT_FALSE(dragOnto(rig, row, QPointF(20, 2), *payload).entered);
+    EXPECT_FALSE(rig.view->paletteShown());
+    EXPECT_FALSE(rig.view->hintShown());
+
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("smb://server/share"))});
+    EXPECT_FALSE(dragOnto(rig, row, QPointF(20, 2), remote).entered);
+}
+
+TEST(FolderLayoutView, ATokenDroppedBetweenPiecesJoinsTheLevel)
+{
+    PanelRig rig({planned(QStringLiteral("Project_Camera"), QStringLiteral("A001.MOV"))},
+                 QStringLiteral("{project}_{camera}"));
+    TreeRowView *row = rig.row(QStringLiteral("f:Project_Camera"));
+    ASSERT_EQ(row->segmentViews().size(), 2);
+    const QList<QRectF> frames = row->segmentFrames();
+    ASSERT_EQ(frames.size(), 2);
+    EXPECT_EQ(row->inlineMarker(0).left(), frames[0].left() - 1.5 - 1);
+    EXPECT_EQ(row->inlineMarker(2).left(), frames[1].right() + 1.5 - 1);
+    EXPECT_EQ(row->inlineMarker(1).left(), (frames[0].right() + frames[1].left()) / 2 - 1);
+    std::unique_ptr<QMimeData> data(text(QStringLiteral("orvel-token:card")));
+    const QPointF between(frames[1].left() + 1, frames[1].center().y());
+    ASSERT_GT(row->height(), 12);
+    const DragResult result = dragOnto(rig, row, between, *data);
+    ASSERT_TRUE(result.target.has_value());
+    EXPECT_EQ(result.target->place, TreeDropPlace::inlineAtSlot(1));
+    EXPECT_EQ(rig.settings.folderTemplate(), QStringLiteral("{project}_{card}_{camera}"));
+}
+
+TEST(FolderLayoutView, LegendFollowsWhatIsOnDisk)
+{
+    PanelRig rig(dayPlan(), levels);
+    EXPECT_FALSE(rig.view->legendShown());
+    rig.disk.insert(QStringLiteral("2024"), {QStringLiteral("05")});
+    rig.model.setRefreshKey(QStringLiteral("a"));
+    rig.model.setRefreshKey(QStringLiteral("b"));
+    rig.settle();
+    EXPECT_TRUE(rig.view->legendShown());
+    rig.model.toggle(rig.model.rows().at(0), false); // the root closes: nothing existing is shown
+    rig.settle();
+    EXPECT_FALSE(rig.view->legendShown());
+}
+
+TEST(FolderLayoutView, GhostRowsShowTheQuickDumpTag)
+{
+    PanelRig rig({planned(QStringLiteral("2024"), QStringLiteral("A001.MOV"))}, QStringLiteral("{project}/{year}"));
+    rig.settings.setQuickDump(true);
+    rig.settle();
+    TreeRowView *ghost = rig.row(QStringLiteral("g:0"));
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_NE(ghost->findChild<TreeTag *>(), nullptr);
+    EXPECT_EQ(ghost->findChild<TreeTag *>()->text(), QStringLiteral("Quick dump"));
+    EXPECT_FALSE(ghost->allowsInlineDrops());
+    EXPECT_EQ(ghost->helpText(), QStringLiteral("Quick dump leaves this folder out"));
+    EXPECT_EQ(ghost->accessibleLabel(), QStringLiteral("Project folder, left out by quick dump"));
+}
+
+TEST(FolderLayoutView, RowTextsAreEscapedInTooltips)
+{
+    PanelRig rig({planned(QStringLiteral("<img src=x>&amp;"), QStringLiteral("A001.MOV"))}, QStringLiteral("{camera}"),
+                 false);
+    TreeRowView *row = rig.row(QStringLiteral("f:<img src=x>&amp;"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->toolTip().contains(QStringLiteral("Orvel creates &lt;img src=x&gt;&amp;amp;")));
+    EXPECT_EQ(row->accessibleLabel(), QStringLiteral("Folder <img src=x>&amp;, will be created"));
+    const QLabel *title = row->findChild<QLabel *>(QStringLiteral("rowTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+}
+
+TEST(TokenPalette, ChipsClickDragAndTooltip)
+{
+    PanelRig rig(dayPlan(), QStringLiteral("{date}"));
+    TokenPalette *palette = rig.view->findChild<TokenPalette *>();
+    ASSERT_NE(palette, nullptr);
+    QStringList texts;
+    for (TokenChip *chip : palette->chips())
+        texts.append(chip->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Date"), QStringLiteral("Project"), QStringLiteral("Camera"),
+                                  QStringLiteral("Type"), QStringLiteral("Year"), QStringLiteral("Month"),
+                                  QStringLiteral("Day"), QStringLiteral("Card")}));
+    TokenChip *date = palette->chips().at(0);
+    QTest::mouseClick(date, Qt::LeftButton);
+    EXPECT_EQ(rig.settings.folderTemplate(), QStringLiteral("{date}/{date}"));
+    EXPECT_EQ(palette->chips().at(4)->dragText(), QStringLiteral("orvel-token:year"));
+    EXPECT_EQ(palette->chips().at(6)->toolTip(),
+              QStringLiteral("<p style='white-space:pre-wrap'>Day (25). Drag between folders for a new level, or onto "
+                             "the side of a folder\u2019s name to combine them. Click to add it as the last "
+                             "folder.</p>"));
+    EXPECT_EQ(palette->chips().at(0)->accessibleName(), QStringLiteral("Add Date folder level"));
+    EXPECT_EQ(date->fillOpacity(), 0.08);
+
+    rig.settings.setFileTemplate(QStringLiteral("{nope}"));
+    QTest::mouseClick(palette->chips().at(7), Qt::LeftButton);
+    EXPECT_EQ(rig.settings.folderTemplate(), QStringLiteral("{date}/{date}"));
+    EXPECT_EQ(rig.feedback.refusals, 1);
+}
+
+TEST(FolderLayoutView, TheSharedDropTargetFollowsThePointer)
+{
+    PanelRig rig(dayPlan(), levels);
+    TreeRowView *a = rig.row(QStringLiteral("f:2024"));
+    TreeRowView *b = rig.row(QStringLiteral("f:2024/05"));
+    QSignalSpy moved(&rig.model, &FolderLayoutModel::dropTargetChanged);
+    std::unique_ptr<QMimeData> data(text(QStringLiteral("orvel-token:card")));
+    const QPoint top(a->width() - 10, 1);
+    QDragEnterEvent enterA(top, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(a, &enterA);
+    for (int i = 0; i < 3; ++i) { // the same place again and again: written once
+        QDragMoveEvent move(top, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(a, &move);
+    }
+    EXPECT_EQ(moved.count(), 1);
+    QDragEnterEvent enterB(top, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &enterB);
+    ASSERT_TRUE(rig.model.dropTarget().has_value());
+    EXPECT_EQ(rig.model.dropTarget()->row, QStringLiteral("f:2024/05"));
+    QDragLeaveEvent leaveB;
+    QApplication::sendEvent(b, &leaveB);
+    EXPECT_EQ(rig.model.dropTarget(), std::nullopt);
+}
