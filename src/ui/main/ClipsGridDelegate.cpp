@@ -34,7 +34,11 @@ void ClipsGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
 
-    const QRectF tile = QRectF(option.rect).adjusted(gap / 2.0, gap / 2.0, -gap / 2.0, -gap / 2.0);
+    QRectF tile = QRectF(option.rect).adjusted(gap / 2.0, gap / 2.0, -gap / 2.0, -gap / 2.0);
+    if (tile.width() > maxTileWidth) {
+        tile.moveLeft(tile.left() + (tile.width() - maxTileWidth) / 2);
+        tile.setWidth(maxTileWidth);
+    }
     QPainterPath frame;
     frame.addRoundedRect(tile, 10, 10);
     p.fillPath(frame, SystemColors::primary(dark, 0.04));

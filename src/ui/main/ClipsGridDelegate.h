@@ -19,6 +19,7 @@ public:
 
     static constexpr int tileHeight = 150;
     static constexpr int gap = 8;
+    static constexpr int maxTileWidth = 200;
 
     // A source of a tile's picture (the thumbnails), asked only for painted tiles; null pictures keep the symbol.
     using Pictures = std::function<QPixmap(const QString &path, const QSize &size)>;

@@ -72,6 +72,9 @@ void ClipsListView::applyLayout()
         setWrapping(grid);
         setFlow(grid ? LeftToRight : TopToBottom);
         setSpacing(0);
+        // Qt lays a wrapping grid out narrower by a scroll bar's width while the bar may come and go; with the bar
+        // always there, the laid-out width is the viewport's, and the painted columns are the ones counted.
+        setVerticalScrollBarPolicy(grid ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     } else if (!itemDelegate() || itemDelegate() == QAbstractItemView::itemDelegate()) {
         setItemDelegate(grid ? static_cast<QAbstractItemDelegate *>(m_gridDelegate) : m_rowDelegate);
     }
@@ -89,7 +92,8 @@ int ClipsListView::columns() const
 void ClipsListView::updateGridSize()
 {
     const int n = columns();
-    const int cell = std::min(200 + ClipsGridDelegate::gap, (viewport()->width() - 1) / n);
+    // Exactly n cells per row; a tile wider than its cell allows is drawn at its widest, centred in the cell.
+    const int cell = std::max(1, (viewport()->width() - 1) / n);
     setGridSize({cell, ClipsGridDelegate::tileHeight + ClipsGridDelegate::gap});
 }
 

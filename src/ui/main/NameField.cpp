@@ -57,8 +57,12 @@ void NameField::setFieldDisabled(bool disabled)
 
 void NameField::setRecents(const QStringList &recents, std::function<void()> clear)
 {
-    m_names = recents;
+    // The menu is made again only when its entries change: an entry may be the one being chosen right now.
+    const bool sameEntries = recents == m_names && bool(clear) == bool(m_clear) && !m_recents->menu()->isEmpty();
     m_clear = std::move(clear);
+    if (sameEntries)
+        return;
+    m_names = recents;
     QMenu *menu = m_recents->menu();
     menu->clear();
     for (const QString &name : recents) {
