@@ -7,6 +7,7 @@
 #include "engine/OffloadSession.h"
 #include "stores/AppSettings.h"
 #include "ui/main/MediaSymbol.h"
+#include "ui/main/PillFlowLayout.h"
 #include "ui/main/ReoffloadMenu.h"
 #include "ui/theme/CountPill.h"
 #include "ui/theme/CountUpText.h"
@@ -23,7 +24,7 @@
 MediaCountRow::MediaCountRow(MediaStageModel &stage, QWidget *parent)
     : QWidget(parent),
       m_stage(stage),
-      m_pillLayout(new QHBoxLayout),
+      m_pillLayout(new PillFlowLayout(6)),
       m_reoffload(new ReoffloadMenu(stage, this)),
       m_total(new CountUpText([](double value) { return ByteCount::fileStyle(qint64(std::round(value))); }, this))
 {
@@ -31,15 +32,16 @@ MediaCountRow::MediaCountRow(MediaStageModel &stage, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    m_pillLayout->setSpacing(6);
-    m_pillLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_pillLayout);
-    layout->addStretch(1);
+    auto *pills = new QWidget(this);
+    pills->setLayout(m_pillLayout);
+    pills->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    layout->addWidget(pills, 1, Qt::AlignTop);
     m_total->setObjectName(QStringLiteral("totalSize"));
     m_total->setFont(TextStyles::callout());
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(m_total);
+    layout->addWidget(m_total, 0, Qt::AlignTop);
     m_pillLayout->addWidget(m_reoffload);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     refresh();
 }
 

@@ -6,7 +6,7 @@
 class CountPill;
 class CountUpText;
 class MediaStageModel;
-class QHBoxLayout;
+class PillFlowLayout;
 class ReoffloadMenu;
 
 // The first row of the media stage: a pill per kind of new file and for what will not be copied, the re-offload
@@ -31,7 +31,7 @@ protected:
 
 private:
     MediaStageModel &m_stage;
-    QHBoxLayout *m_pillLayout;
+    PillFlowLayout *m_pillLayout;
     QHash<QString, CountPill *> m_pills;
     QHash<QString, int> m_opens; // pill key → list it opens
     QStringList m_order;
