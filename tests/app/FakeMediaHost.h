@@ -38,9 +38,10 @@ public:
 
     // Installs a new session as the model does: primed with the settings.
     std::shared_ptr<OffloadSession> open(const CardVolume &card, const CardInventory &inventory,
-                                         const OffloadSession::Durations &durations = {})
+                                         const OffloadSession::Durations &durations = {}, const QString &project = {})
     {
         current = OffloadSession::create(card, inventory, durations);
+        current->setProjectInput(project);
         current->setIncludedCategories(appSettings.includedCategories());
         current->setShortRule({appSettings.skipShortClips(), double(appSettings.shortClipSeconds())});
         current->setDateFilter(appSettings.dateFilter());

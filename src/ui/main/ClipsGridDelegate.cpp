@@ -5,19 +5,54 @@
 #include "ui/main/MediaSymbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
-#include "ui/theme/ThemeEnvironment.h"
+#include "ui/theme/ThemeWatcher.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-ClipsGridDelegate::ClipsGridDelegate(MediaStageModel &stage, QWidget *view)
-    : QStyledItemDelegate(view), m_stage(stage), m_view(view)
+ClipsGridDelegate::ClipsGridDelegate(MediaStageModel &stage, const ThemeWatcher &theme, QWidget *view)
+    : QStyledItemDelegate(view), m_stage(stage), m_theme(theme), m_view(view)
 {
 }
 
 QSize ClipsGridDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     return {132 + gap, tileHeight + gap};
+}
+
+QPixmap ClipsGridDelegate::chrome(const QSizeF &size, qreal scale, bool dark, const QColor &accent, bool selected,
+                                  MediaCategory category) const
+{
+    const QString key = QStringLiteral("%1x%2@%3 %4 %5 %6 %7")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(scale)
+                            .arg(dark)
+                            .arg(accent.rgba())
+                            .arg(selected)
+                            .arg(int(MediaCategory::Value(category)));
+    if (const auto found = m_chrome.constFind(key); found != m_chrome.cend())
+        return *found;
+    if (m_chrome.size() > 64)
+        m_chrome.clear();
+    QPixmap pixmap((size * scale).toSize());
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile(QPointF(0, 0), size);
+    QPainterPath frame;
+    frame.addRoundedRect(tile.adjusted(1, 1, -1, -1), 10, 10);
+    p.fillPath(frame, SystemColors::primary(dark, 0.04));
+    p.setPen(selected ? QPen(accent, 2) : QPen(SystemColors::separator(dark), 1));
+    p.drawPath(frame);
+    const QRectF picture(6, 6, tile.width() - 12, tile.height() - 52);
+    QPainterPath picturePath;
+    picturePath.addRoundedRect(picture, 6, 6);
+    p.fillPath(picturePath, SystemColors::primary(dark, 0.07));
+    MediaSymbol::paint(p, picture, MediaStageTexts::categorySymbol(category), SystemColors::tertiary(dark), 30);
+    m_chrome.insert(key, pixmap);
+    return pixmap;
 }
 
 void ClipsGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -27,7 +62,7 @@ void ClipsGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         return;
     const MediaStageModel::Item &item = items.at(index.row());
     const MediaStageModel::Cell cell = m_stage.cell(item);
-    const ResolvedTheme &theme = ThemeEnvironment::of(m_view)->theme();
+    const ResolvedTheme &theme = m_theme.theme();
     const bool dark = theme.isDark;
     const QColor accent = theme.accent();
     QPainter &p = *painter;
@@ -39,29 +74,23 @@ void ClipsGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         tile.moveLeft(tile.left() + (tile.width() - maxTileWidth) / 2);
         tile.setWidth(maxTileWidth);
     }
-    QPainterPath frame;
-    frame.addRoundedRect(tile, 10, 10);
-    p.fillPath(frame, SystemColors::primary(dark, 0.04));
     const bool selected = m_stage.selection().selected.contains(item.id);
-    p.setPen(selected ? QPen(accent, 2) : QPen(SystemColors::separator(dark), 1));
-    p.drawPath(frame);
+    const MediaCategory category = MediaCategory::ofName(item.clip.url);
+    const qreal scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.drawPixmap(tile.topLeft(), chrome(tile.size(), scale, dark, accent, selected, category));
 
     // Picture area.
     const QRectF picture(tile.left() + 6, tile.top() + 6, tile.width() - 12, tile.height() - 52);
-    QPainterPath picturePath;
-    picturePath.addRoundedRect(picture, 6, 6);
-    p.fillPath(picturePath, SystemColors::primary(dark, 0.07));
     QPixmap pixmap;
     if (m_pictures)
         pixmap = m_pictures(item.clip.url, picture.size().toSize());
     if (!pixmap.isNull()) {
+        QPainterPath picturePath;
+        picturePath.addRoundedRect(picture, 6, 6);
         p.save();
         p.setClipPath(picturePath);
         p.drawPixmap(picture.toRect(), pixmap);
         p.restore();
-    } else {
-        MediaSymbol::paint(p, picture, MediaStageTexts::categorySymbol(MediaCategory::ofName(item.clip.url)),
-                      SystemColors::tertiary(dark), 30);
     }
     p.setFont(TextStyles::caption(QFont::DemiBold));
     if (cell.duration) {

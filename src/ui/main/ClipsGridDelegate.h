@@ -1,8 +1,15 @@
 #pragma once
 
+#include "scanning/MediaCategory.h"
+
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class MediaStageModel;
+class ThemeWatcher;
 
 // Paints one grid cell of the media lists from the stage's tile values: a picture area (the category's symbol until a
 // thumbnail source feeds it), the name and the detail line, the status badge, the length and the number of files
@@ -12,7 +19,7 @@ class ClipsGridDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    ClipsGridDelegate(MediaStageModel &stage, QWidget *view);
+    ClipsGridDelegate(MediaStageModel &stage, const ThemeWatcher &theme, QWidget *view);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -26,7 +33,13 @@ public:
     void setPictures(Pictures pictures) { m_pictures = std::move(pictures); }
 
 private:
+    // The parts of a tile that only its size, the appearance, the selection and the kind of file decide, drawn once.
+    QPixmap chrome(const QSizeF &size, qreal scale, bool dark, const QColor &accent, bool selected,
+                   MediaCategory category) const;
+
     MediaStageModel &m_stage;
+    const ThemeWatcher &m_theme;
     QWidget *m_view;
     Pictures m_pictures;
+    mutable QHash<QString, QPixmap> m_chrome;
 };

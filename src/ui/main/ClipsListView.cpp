@@ -34,9 +34,10 @@ ClipSelection::Modifier modifierOf(Qt::KeyboardModifiers modifiers)
 ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
     : QListView(parent),
       m_stage(stage),
+      m_theme(this),
       m_model(new ClipsListModel(stage, this)),
-      m_rowDelegate(new ClipsRowDelegate(stage, this)),
-      m_gridDelegate(new ClipsGridDelegate(stage, this))
+      m_rowDelegate(new ClipsRowDelegate(stage, m_theme, this)),
+      m_gridDelegate(new ClipsGridDelegate(stage, m_theme, this))
 {
     setObjectName(QStringLiteral("mediaList"));
     setModel(m_model);
@@ -227,7 +228,7 @@ void ClipsListView::paintEvent(QPaintEvent *event)
     if (item.isEmpty())
         return;
     // The note that the file has no preview, pointing at its item.
-    const bool dark = ThemeEnvironment::of(this)->theme().isDark;
+    const bool dark = m_theme.theme().isDark;
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
     const QString extension = FileName::extension(*note).toString().toLower();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/ThemeWatcher.h"
+
 #include <QListView>
 
 class ClipsGridDelegate;
@@ -44,6 +46,7 @@ private:
     void followCurrent(const QString &itemID);
 
     MediaStageModel &m_stage;
+    ThemeWatcher m_theme; // read by the delegates, so that painting never searches for the theme
     ClipsListModel *m_model;
     ClipsRowDelegate *m_rowDelegate;
     ClipsGridDelegate *m_gridDelegate;

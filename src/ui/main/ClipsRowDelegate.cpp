@@ -7,7 +7,7 @@
 #include "ui/main/MediaSymbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
-#include "ui/theme/ThemeEnvironment.h"
+#include "ui/theme/ThemeWatcher.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -44,8 +44,8 @@ int drawText(QPainter &p, int x, int y, const QString &text, int width, Qt::Text
 
 } // namespace
 
-ClipsRowDelegate::ClipsRowDelegate(MediaStageModel &stage, QWidget *view)
-    : QStyledItemDelegate(view), m_stage(stage), m_view(view)
+ClipsRowDelegate::ClipsRowDelegate(MediaStageModel &stage, const ThemeWatcher &theme, QWidget *view)
+    : QStyledItemDelegate(view), m_stage(stage), m_theme(theme), m_view(view)
 {
 }
 
@@ -79,7 +79,7 @@ void ClipsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
 void ClipsRowDelegate::paintBackground(QPainter &p, const QRect &r, int row, const QString &id) const
 {
-    const ResolvedTheme &theme = ThemeEnvironment::of(m_view)->theme();
+    const ResolvedTheme &theme = m_theme.theme();
     if (m_stage.selection().selected.contains(id)) {
         QPainterPath path;
         path.addRoundedRect(QRectF(r).adjusted(3, 0, -3, 0), 6, 6);
@@ -95,7 +95,7 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, int row) const
     if (!item.planned)
         return;
     const MediaStageTexts::PlannedRow info = m_stage.plannedRow(*item.planned);
-    const ResolvedTheme &theme = ThemeEnvironment::of(m_view)->theme();
+    const ResolvedTheme &theme = m_theme.theme();
     const bool dark = theme.isDark;
     const QColor accent = theme.accent();
     paintBackground(p, r, row, item.id);
@@ -162,8 +162,8 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, int row) const
 void ClipsRowDelegate::paintOffloaded(QPainter &p, const QRect &r, int row) const
 {
     const MediaStageModel::Item &item = m_stage.items().at(row);
-    const bool dark = ThemeEnvironment::of(m_view)->theme().isDark;
-    const QColor accent = ThemeEnvironment::of(m_view)->theme().accent();
+    const bool dark = m_theme.theme().isDark;
+    const QColor accent = m_theme.theme().accent();
     paintBackground(p, r, row, item.id);
     const bool thumbnails = m_stage.showsThumbnailsInRows();
     int x = r.left() + 10;
@@ -198,7 +198,7 @@ void ClipsRowDelegate::paintOffloaded(QPainter &p, const QRect &r, int row) cons
 void ClipsRowDelegate::paintSkipped(QPainter &p, const QRect &r, int row) const
 {
     const MediaStageModel::Item &item = m_stage.items().at(row);
-    const bool dark = ThemeEnvironment::of(m_view)->theme().isDark;
+    const bool dark = m_theme.theme().isDark;
     paintBackground(p, r, row, item.id);
     const bool thumbnails = m_stage.showsThumbnailsInRows();
     int x = r.left() + 10;

@@ -3,6 +3,7 @@
 #include <QStyledItemDelegate>
 
 class MediaStageModel;
+class ThemeWatcher;
 class QWidget;
 
 // Paints the rows of the three media lists from the stage's state: the planned name and where the file comes from,
@@ -13,7 +14,7 @@ class ClipsRowDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    ClipsRowDelegate(MediaStageModel &stage, QWidget *view);
+    ClipsRowDelegate(MediaStageModel &stage, const ThemeWatcher &theme, QWidget *view);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -32,5 +33,6 @@ private:
     void paintBackground(QPainter &p, const QRect &r, int row, const QString &id) const;
 
     MediaStageModel &m_stage;
+    const ThemeWatcher &m_theme;
     QWidget *m_view;
 };
