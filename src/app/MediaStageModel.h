@@ -68,8 +68,10 @@ public:
         friend bool operator==(const MenuEntry &, const MenuEntry &) = default;
     };
 
-    // How long the no-preview note stays.
+    // How long the no-preview note stays; tests may shorten it.
     static constexpr int noPreviewMsecs = 3000;
+    void setNoPreviewInterval(int msecs) { m_noPreviewTimer.setInterval(msecs); }
+    int noPreviewRemainingMsecs() const { return m_noPreviewTimer.remainingTime(); }
     // How long typing in the project field settles before the names are planned again.
     static constexpr int typingSettleMsecs = 150;
 

@@ -229,12 +229,15 @@ TEST(MediaStageModel, AnEmptyListBeepsAndTheNoteLastsThreeSecondsFromItsLastSett
     stage.model.pressSpace();
     EXPECT_EQ(stage.previewer.beeps, 1);
 
+    // The same rule on a shorter clock: a note set again lasts its whole time from the second setting.
+    constexpr int interval = 1000;
+    stage.model.setNoPreviewInterval(interval);
     stage.model.setNoPreviewID(u"A.JPG"_s);
-    QTest::qWait(MediaStageModel::noPreviewMsecs / 2);
+    QTest::qWait(interval / 2);
     stage.model.setNoPreviewID(u"B.JPG"_s);
-    QTest::qWait(MediaStageModel::noPreviewMsecs * 2 / 3);
+    EXPECT_GT(stage.model.noPreviewRemainingMsecs(), interval * 9 / 10);
     EXPECT_EQ(stage.model.noPreviewID(), u"B.JPG"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !stage.model.noPreviewID(); }, MediaStageModel::noPreviewMsecs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stage.model.noPreviewID(); }, interval * 5));
 }
 
 TEST(MediaStageModel, ANewSessionStartsWithFreshViewState)
