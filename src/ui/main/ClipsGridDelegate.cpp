@@ -11,7 +11,7 @@
 #include <QPainterPath>
 
 ClipsGridDelegate::ClipsGridDelegate(MediaStageModel &stage, const ThemeWatcher &theme, QWidget *view)
-    : QStyledItemDelegate(view), m_stage(stage), m_theme(theme), m_view(view)
+    : QStyledItemDelegate(view), m_stage(stage), m_theme(theme)
 {
 }
 

@@ -39,7 +39,6 @@ private:
 
     MediaStageModel &m_stage;
     const ThemeWatcher &m_theme;
-    QWidget *m_view;
     Pictures m_pictures;
     mutable QHash<QString, QPixmap> m_chrome;
 };

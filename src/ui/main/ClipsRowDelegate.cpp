@@ -45,7 +45,7 @@ int drawText(QPainter &p, int x, int y, const QString &text, int width, Qt::Text
 } // namespace
 
 ClipsRowDelegate::ClipsRowDelegate(MediaStageModel &stage, const ThemeWatcher &theme, QWidget *view)
-    : QStyledItemDelegate(view), m_stage(stage), m_theme(theme), m_view(view)
+    : QStyledItemDelegate(view), m_stage(stage), m_theme(theme)
 {
 }
 

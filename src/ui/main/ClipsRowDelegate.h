@@ -34,5 +34,4 @@ private:
 
     MediaStageModel &m_stage;
     const ThemeWatcher &m_theme;
-    QWidget *m_view;
 };

@@ -63,31 +63,31 @@ void MediaCountRow::refresh()
         pills = MediaPills::make(counts);
     }
     QStringList order;
-    for (const MediaPills::Pill &spec : pills) {
-        order.append(spec.key);
+    for (const MediaPills::Pill &wanted : pills) {
+        order.append(wanted.key);
         std::optional<QColor> tint;
         const bool dark = ThemeEnvironment::of(this)->theme().isDark;
-        if (spec.tint == MediaPills::Tint::secondary)
+        if (wanted.tint == MediaPills::Tint::secondary)
             tint = SystemColors::secondary(dark);
-        else if (spec.tint == MediaPills::Tint::orange)
+        else if (wanted.tint == MediaPills::Tint::orange)
             tint = QColor(255, 149, 0);
-        CountPill *pill = m_pills.value(spec.key);
+        CountPill *pill = m_pills.value(wanted.key);
         if (!pill) {
-            pill = new CountPill(spec.text, MediaSymbol::name(spec.symbol), tint, this);
-            pill->setObjectName(u"pill_" + spec.key);
+            pill = new CountPill(wanted.text, MediaSymbol::name(wanted.symbol), tint, this);
+            pill->setObjectName(u"pill_" + wanted.key);
             pill->installEventFilter(this);
-            m_pills.insert(spec.key, pill);
+            m_pills.insert(wanted.key, pill);
         } else {
-            pill->setText(spec.text);
+            pill->setText(wanted.text);
             pill->setTint(tint);
         }
         // Tooltips are plain text.
-        pill->setToolTip(spec.toolTip.toHtmlEscaped());
-        if (spec.opens) {
-            m_opens.insert(spec.key, int(*spec.opens));
+        pill->setToolTip(wanted.toolTip.toHtmlEscaped());
+        if (wanted.opens) {
+            m_opens.insert(wanted.key, int(*wanted.opens));
             pill->setCursor(Qt::PointingHandCursor);
         } else {
-            m_opens.remove(spec.key);
+            m_opens.remove(wanted.key);
         }
     }
     for (auto it = m_pills.begin(); it != m_pills.end();) {
