@@ -299,6 +299,17 @@ bool MediaStageModel::showsThumbnailsInRows() const
     return m_host.settings().showListThumbnails();
 }
 
+QString MediaStageModel::currentItemID()
+{
+    if (!m_session || m_session->phase() != OffloadSession::Phase::running)
+        return {};
+    const QString current = m_session->progress().currentID;
+    if (current.isEmpty())
+        return {};
+    items();
+    return m_tileOf.value(current, current);
+}
+
 // MARK: The plan
 
 void MediaStageModel::invalidatePlan(bool settle)

@@ -123,6 +123,8 @@ public:
     bool isOffloaded(const QString &id) const { return m_offloadedIDs.contains(id); }
     bool isReoffloading(const QString &id) const;
     bool showsThumbnailsInRows() const;
+    // While the offload runs: the item that shows the file being copied (a tile shows its companions too).
+    QString currentItemID();
     // Applies whatever waits: a settled plan, a rebuilt list. Tests and measurements call it; the event loop does it
     // otherwise.
     void flush();

@@ -38,10 +38,12 @@ QVariant ClipsListModel::data(const QModelIndex &index, int role) const
         return item.planned ? item.planned->fileName : fileName;
     case Qt::AccessibleTextRole:
         switch (m_stage.shownScope()) {
-        case ListScope::toCopy:
+        case ListScope::toCopy: {
             if (item.planned && !m_stage.isGrid())
                 return MediaStageTexts::plannedRowAccessibility(m_stage.plannedRow(*item.planned));
-            return m_stage.cell(item).name;
+            const MediaStageModel::Cell cell = m_stage.cell(item);
+            return QString(cell.name + u", " + cell.detail);
+        }
         case ListScope::offloaded:
             return MediaStageTexts::offloadedAccessibility(fileName, m_stage.isMissing(item.id),
                                                            m_stage.isReoffloading(item.id));

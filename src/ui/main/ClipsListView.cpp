@@ -218,6 +218,14 @@ void ClipsListView::followCurrent(const QString &itemID)
         scrollTo(m_model->index(row), PositionAtCenter);
 }
 
+void ClipsListView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    // A list opened in the middle of an offload starts at the file being copied.
+    if (const QString current = m_stage.currentItemID(); !current.isEmpty())
+        followCurrent(current);
+}
+
 void ClipsListView::paintEvent(QPaintEvent *event)
 {
     QListView::paintEvent(event);
