@@ -1,6 +1,7 @@
 #include "app/AppModelMediaHost.h"
 
 #include "app/AppModel.h"
+#include "engine/OffloadPlanner.h"
 #include "stores/Defaults.h"
 
 AppModelMediaHost::AppModelMediaHost(AppModel &model, Defaults *defaults, OpenSettings openSettings, Reveal reveal,
@@ -36,9 +37,18 @@ CameraStore &AppModelMediaHost::cameras() const
     return m_model.cameras();
 }
 
-QList<PlannedFile> AppModelMediaHost::previewPlan(const OffloadSession &session) const
+MediaStageHost::PlanJob AppModelMediaHost::previewPlanJob(const OffloadSession &session) const
 {
-    return m_model.previewPlan(session);
+    // What the model's preview plan is made from, taken on the main thread.
+    if (const std::optional<QList<PlannedFile>> plan = session.plan())
+        return [plan = *plan] { return plan; };
+    const NamingTemplates naming = m_model.settings().effectiveNaming().value_or(NamingTemplates::standard());
+    const NamingContext context = m_model.namingContext(session).fillingBlanks();
+    const FileRules rules = m_model.settings().fileRules();
+    const QList<Clip> clips = session.newClips();
+    return [clips, naming, context, rules] {
+        return OffloadPlanner::plan(clips, naming, context, rules, [](const QString &) { return QStringList(); });
+    };
 }
 
 bool AppModelMediaHost::previewHasPlaceholders(const OffloadSession &session) const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,7 +33,10 @@ public:
     virtual Ledger &ledger() const = 0;
     virtual CameraStore &cameras() const = 0;
 
-    virtual QList<PlannedFile> previewPlan(const OffloadSession &session) const = 0;
+    // The preview plan as work on values taken now, so that it can run off the main thread: a card of thousands of
+    // files takes a noticeable time to plan.
+    using PlanJob = std::function<QList<PlannedFile>()>;
+    virtual PlanJob previewPlanJob(const OffloadSession &session) const = 0;
     virtual bool previewHasPlaceholders(const OffloadSession &session) const = 0;
     virtual QString cameraTokenValue(const OffloadSession &session) const = 0;
 

@@ -15,6 +15,7 @@
 #include "stores/CameraStore.h"
 
 #include <QDateTime>
+#include <QtConcurrent>
 #include <QDir>
 
 #include <algorithm>
@@ -45,6 +46,11 @@ MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObjec
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(typingSettleMsecs);
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { invalidatePlan(false); });
+    connect(&m_planWatcher, &QFutureWatcher<QList<PlannedFile>>::finished, this, [this] {
+        // Only the newest plan's end arrives here: a new one replaces the watched work.
+        if (m_planPending)
+            applyPlan(m_planWatcher.result());
+    });
 
     connect(&host, &MediaStageHost::sessionChanged, this, &MediaStageModel::adoptSession);
     connect(&host, &MediaStageHost::isScanningChanged, this, &MediaStageModel::emitChanged);
@@ -96,6 +102,7 @@ void MediaStageModel::adoptSession()
     m_listFocused = false;
     m_typingTimer.stop();
     m_planValid = false;
+    m_planPending = false;
     m_plan.clear();
     m_missingIDs.clear();
     m_offloadedIDs.clear();
@@ -320,23 +327,41 @@ void MediaStageModel::invalidatePlan(bool settle)
     }
     m_typingTimer.stop();
     m_planValid = false;
+    m_planPending = false;
     m_itemsValid = false;
     scheduleRebuild();
     emitChanged();
 }
 
+void MediaStageModel::startPlan()
+{
+    m_placeholder = false;
+    if (!m_session || m_session->newClips().isEmpty()) {
+        m_plan.clear();
+        m_planValid = true;
+        return;
+    }
+    m_pendingPlaceholder = m_host.previewHasPlaceholders(*m_session);
+    ++m_planComputations;
+    m_planPending = true;
+    m_planWatcher.setFuture(QtConcurrent::run(m_host.previewPlanJob(*m_session)));
+}
+
+void MediaStageModel::applyPlan(const QList<PlannedFile> &plan)
+{
+    m_planPending = false;
+    m_planValid = true;
+    m_plan = plan;
+    m_placeholder = m_pendingPlaceholder;
+    m_itemsValid = false;
+    rebuildItems();
+    emitChanged();
+}
+
 const QList<PlannedFile> &MediaStageModel::plan()
 {
-    if (!m_planValid) {
-        m_planValid = true;
-        m_plan.clear();
-        m_placeholder = false;
-        if (m_session && !m_session->newClips().isEmpty()) {
-            m_plan = m_host.previewPlan(*m_session);
-            m_placeholder = m_host.previewHasPlaceholders(*m_session);
-            ++m_planComputations;
-        }
-    }
+    if (!m_planValid && !m_planPending)
+        startPlan();
     return m_plan;
 }
 
@@ -393,6 +418,11 @@ void MediaStageModel::flush()
     m_rebuildScheduled = false;
     if (!m_itemsValid)
         rebuildItems();
+    if (m_planPending) {
+        m_planWatcher.waitForFinished();
+        if (m_planPending)
+            applyPlan(m_planWatcher.result());
+    }
 }
 
 const QList<MediaStageModel::Item> &MediaStageModel::items()

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QFutureWatcher>
 #include <QTimer>
 
 #include <memory>
@@ -27,7 +28,8 @@ class OffloadSession;
 // the no-preview note) and everything they derive from the session, the settings and the ledger. It is the one place
 // where expensive derivations are kept: the preview plan is made again only when what it is made from changes (the
 // new files, the templates, the rules, the project name with typing settled, the camera), never for a selection, a
-// focus change or a repaint; the ledger's records by key are taken once per change of the ledger. A new session
+// focus change or a repaint, and off the main thread (the list shows the plan it has until the new one is ready);
+// the ledger's records by key are taken once per change of the ledger. A new session
 // object resets the view state. Main thread only.
 class MediaStageModel : public QObject
 {
@@ -125,8 +127,8 @@ public:
     bool showsThumbnailsInRows() const;
     // While the offload runs: the item that shows the file being copied (a tile shows its companions too).
     QString currentItemID();
-    // Applies whatever waits: a settled plan, a rebuilt list. Tests and measurements call it; the event loop does it
-    // otherwise.
+    // Applies whatever waits: a settled or planned plan, a rebuilt list; waits for a plan being made. Tests and
+    // measurements call it; the event loop does it otherwise.
     void flush();
 
     // Clicks, keys and the preview.
@@ -162,6 +164,8 @@ private:
     void adoptSession();
     void wireSession();
     void invalidatePlan(bool settle);
+    void startPlan();
+    void applyPlan(const QList<PlannedFile> &plan);
     void scheduleRebuild();
     void rebuildItems();
     QList<Item> toCopyItems();
@@ -189,8 +193,11 @@ private:
 
     QList<PlannedFile> m_plan;
     bool m_placeholder = false;
+    bool m_pendingPlaceholder = false;
     bool m_planValid = false;
+    bool m_planPending = false; // a plan is being made off the main thread
     int m_planComputations = 0;
+    QFutureWatcher<QList<PlannedFile>> m_planWatcher;
     QTimer m_typingTimer;
 
     QHash<QString, LedgerEntry> m_entries;

@@ -61,15 +61,18 @@ public:
     Ledger &ledger() const override { return const_cast<Ledger &>(appLedger); }
     CameraStore &cameras() const override { return const_cast<CameraStore &>(cameraStore); }
 
-    QList<PlannedFile> previewPlan(const OffloadSession &session) const override
+    PlanJob previewPlanJob(const OffloadSession &session) const override
     {
         ++plans;
         if (session.plan())
-            return *session.plan();
+            return [plan = *session.plan()] { return plan; };
         const NamingTemplates naming = appSettings.effectiveNaming().value_or(NamingTemplates::standard());
-        return OffloadPlanner::plan(session.newClips(), naming, context(session).fillingBlanks(),
-                                    appSettings.fileRules(), [](const QString &) { return QStringList(); });
+        return [clips = session.newClips(), naming, context = context(session).fillingBlanks(),
+                rules = appSettings.fileRules()] {
+            return OffloadPlanner::plan(clips, naming, context, rules, [](const QString &) { return QStringList(); });
+        };
     }
+    QList<PlannedFile> previewPlan(const OffloadSession &session) const { return previewPlanJob(session)(); }
     bool previewHasPlaceholders(const OffloadSession &session) const override
     {
         if (session.plan())

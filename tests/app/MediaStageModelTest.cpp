@@ -66,7 +66,9 @@ TEST(MediaStageModel, ThePlanIsMadeAgainOnlyWhenItsInputsChange)
     QCoreApplication::processEvents();
     EXPECT_EQ(stage.host.plans, made);
     EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.plans == made + 1; }, 2000));
-    EXPECT_TRUE(stage.model.items().first().planned->fileName.contains(u"Coast"_s));
+    // The plan is made off the main thread; the list takes it when it is ready.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stage.model.items().first().planned->fileName.contains(u"Coast"_s); }, 5000));
 
     // A template change plans again at once.
     stage.host.appSettings.setFileTemplate(u"{project}_{seq}"_s);
