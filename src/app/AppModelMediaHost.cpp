@@ -1,0 +1,86 @@
+#include "app/AppModelMediaHost.h"
+
+#include "app/AppModel.h"
+#include "engine/OffloadPlanner.h"
+#include "stores/Defaults.h"
+
+AppModelMediaHost::AppModelMediaHost(AppModel &model, Defaults *defaults, OpenSettings openSettings, Reveal reveal,
+                                     QObject *parent)
+    : MediaStageHost(parent), m_model(model), m_defaults(defaults), m_openSettings(std::move(openSettings)), m_reveal(std::move(reveal))
+{
+    connect(&model, &AppModel::sessionChanged, this, &MediaStageHost::sessionChanged);
+    connect(&model, &AppModel::isScanningChanged, this, &MediaStageHost::isScanningChanged);
+}
+
+std::shared_ptr<OffloadSession> AppModelMediaHost::session() const
+{
+    return m_model.session();
+}
+
+bool AppModelMediaHost::isScanning() const
+{
+    return m_model.isScanning();
+}
+
+AppSettings &AppModelMediaHost::settings() const
+{
+    return m_model.settings();
+}
+
+Ledger &AppModelMediaHost::ledger() const
+{
+    return m_model.ledger();
+}
+
+CameraStore &AppModelMediaHost::cameras() const
+{
+    return m_model.cameras();
+}
+
+MediaStageHost::PlanJob AppModelMediaHost::previewPlanJob(const OffloadSession &session) const
+{
+    // What the model's preview plan is made from, taken on the main thread.
+    if (const std::optional<QList<PlannedFile>> plan = session.plan())
+        return [plan = *plan] { return plan; };
+    const NamingTemplates naming = m_model.settings().effectiveNaming().value_or(NamingTemplates::standard());
+    const NamingContext context = m_model.namingContext(session).fillingBlanks();
+    const FileRules rules = m_model.settings().fileRules();
+    const QList<Clip> clips = session.newClips();
+    return [clips, naming, context, rules] {
+        return OffloadPlanner::plan(clips, naming, context, rules, [](const QString &) { return QStringList(); });
+    };
+}
+
+bool AppModelMediaHost::previewHasPlaceholders(const OffloadSession &session) const
+{
+    return m_model.previewHasPlaceholders(session);
+}
+
+QString AppModelMediaHost::cameraTokenValue(const OffloadSession &session) const
+{
+    return m_model.cameraTokenValue(session);
+}
+
+void AppModelMediaHost::setReoffloadMode(ReoffloadMode mode)
+{
+    m_model.setReoffloadMode(mode);
+}
+
+void AppModelMediaHost::selectCamera(const std::optional<QUuid> &id)
+{
+    m_model.selectCamera(id);
+}
+
+void AppModelMediaHost::openSettingsTab(const QString &tab)
+{
+    if (m_defaults)
+        m_defaults->setObject(QStringLiteral("settingsTab"), tab);
+    if (m_openSettings)
+        m_openSettings();
+}
+
+void AppModelMediaHost::revealFile(const QString &path)
+{
+    if (m_reveal)
+        m_reveal(path);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class MediaStageModel;
+class QButtonGroup;
+class QHBoxLayout;
+
+// The segments that narrow the to-copy list to one kind of file: "All", then one per kind the plan holds. A filter
+// whose kind left the plan matches no segment, and the whole plan shows.
+class CategoryPicker : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CategoryPicker(MediaStageModel &stage, QWidget *parent = nullptr);
+
+    void refresh();
+    QStringList segmentTitles() const;
+
+private:
+    MediaStageModel &m_stage;
+    QHBoxLayout *m_layout;
+    QButtonGroup *m_group;
+};

@@ -1,0 +1,254 @@
+#include "ui/main/ClipsRowDelegate.h"
+
+#include "app/ByteCount.h"
+#include "app/MediaStageModel.h"
+#include "scanning/DurationFormatting.h"
+#include "scanning/FileName.h"
+#include "ui/main/MediaSymbol.h"
+#include "ui/theme/SystemColors.h"
+#include "ui/theme/TextStyles.h"
+#include "ui/theme/ThemeWatcher.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFontDatabase>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace {
+
+QFont monospaced(qreal pixelSize)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(int(pixelSize));
+    return font;
+}
+
+QColor faded(QColor color, qreal opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+const QColor orange(255, 149, 0);
+
+// Text at `x` on the baseline `y`, elided in the middle to `width`; returns the width drawn.
+int drawText(QPainter &p, int x, int y, const QString &text, int width, Qt::TextElideMode mode = Qt::ElideMiddle)
+{
+    const QString shown = p.fontMetrics().elidedText(text, mode, std::max(0, width));
+    p.drawText(x, y, shown);
+    return p.fontMetrics().horizontalAdvance(shown);
+}
+
+} // namespace
+
+ClipsRowDelegate::ClipsRowDelegate(MediaStageModel &stage, const ThemeWatcher &theme, QWidget *view)
+    : QStyledItemDelegate(view), m_stage(stage), m_theme(theme)
+{
+}
+
+QSize ClipsRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {200, m_stage.showsThumbnailsInRows() ? thumbnailRowHeight : rowHeight};
+}
+
+QRect ClipsRowDelegate::includeButtonRect(const QRect &row)
+{
+    return {row.right() - 10 - 58, row.center().y() - 10, 58, 20};
+}
+
+void ClipsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    switch (m_stage.shownScope()) {
+    case ListScope::toCopy:
+        paintToCopy(*painter, option.rect, index.row());
+        break;
+    case ListScope::offloaded:
+        paintOffloaded(*painter, option.rect, index.row());
+        break;
+    case ListScope::skipped:
+        paintSkipped(*painter, option.rect, index.row());
+        break;
+    }
+    painter->restore();
+}
+
+void ClipsRowDelegate::paintBackground(QPainter &p, const QRect &r, int row, const QString &id) const
+{
+    const ResolvedTheme &theme = m_theme.theme();
+    if (m_stage.selection().selected.contains(id)) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(r).adjusted(3, 0, -3, 0), 6, 6);
+        p.fillPath(path, faded(theme.accent(), m_stage.listFocused() ? 0.20 : 0.10));
+    } else if (row % 2 == 1) {
+        p.fillRect(r, SystemColors::primary(theme.isDark, 0.035));
+    }
+}
+
+void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, int row) const
+{
+    const MediaStageModel::Item &item = m_stage.items().at(row);
+    if (!item.planned)
+        return;
+    const MediaStageTexts::PlannedRow info = m_stage.plannedRow(*item.planned);
+    const ResolvedTheme &theme = m_theme.theme();
+    const bool dark = theme.isDark;
+    const QColor accent = theme.accent();
+    paintBackground(p, r, row, item.id);
+    if (info.isActive) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(r).adjusted(3, 0, -3, 0), 6, 6);
+        p.fillPath(path, faded(accent, 0.13));
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(r.left() + 3, r.top() + 5, 3, r.height() - 10), 1.5, 1.5);
+        p.fillPath(bar, accent);
+    }
+    const bool sidecar = item.planned->sidecarOf.has_value();
+    const bool thumbnails = m_stage.showsThumbnailsInRows();
+    int x = r.left() + (sidecar ? 22 : 10);
+    const int iconWidth = thumbnails ? 40 : 16;
+    const MediaCategory category = MediaCategory::ofName(item.clip.url);
+    MediaSymbol::paint(p, QRectF(x, r.top() + 6, iconWidth, 18), MediaStageTexts::categorySymbol(category),
+                  sidecar ? SystemColors::secondary(dark) : accent, 15);
+    x += iconWidth + 8;
+    const int statusLeft = r.right() - 10 - 18;
+    const int textWidth = statusLeft - 8 - x;
+
+    p.setFont(monospaced(12));
+    p.setPen(info.isPlaceholder ? SystemColors::secondary(dark) : SystemColors::label(dark));
+    drawText(p, x, r.top() + 20, item.planned->fileName, textWidth);
+
+    // Caption: where the file comes from, its size and length, then the marks.
+    p.setFont(TextStyles::caption());
+    const int baseline = r.top() + 37;
+    MediaSymbol::paint(p, QRectF(x, baseline - 10, 11, 12), QStringLiteral("arrow.turn.down.right"),
+                  SystemColors::secondary(dark), 10);
+    int cx = x + 15;
+    p.setPen(SystemColors::secondary(dark));
+    QString caption = MediaStageTexts::plannedRowCaption(info);
+    QStringList marks;
+    if (sidecar)
+        caption += u" · goes with " + *item.planned->sidecarOf;
+    if (info.isIncludedShort)
+        marks.append(QStringLiteral("short"));
+    if (info.isReoffload)
+        marks.append(QStringLiteral("re-offload"));
+    int marksWidth = 0;
+    for (const QString &mark : marks)
+        marksWidth += p.fontMetrics().horizontalAdvance(mark) + 18;
+    cx += drawText(p, cx, baseline, caption, x + textWidth - cx - marksWidth) + 6;
+    p.setPen(accent);
+    for (const QString &mark : marks) {
+        MediaSymbol::paint(p, QRectF(cx, baseline - 10, 11, 12), mark == u"short" ? QStringLiteral("timer")
+                                                                             : QStringLiteral("arrow.clockwise"),
+                      accent, 10);
+        p.drawText(cx + 13, baseline, mark);
+        cx += p.fontMetrics().horizontalAdvance(mark) + 18;
+    }
+
+    const QRectF status(statusLeft, r.center().y() - 9, 18, 18);
+    if (info.isVerified) {
+        MediaSymbol::paint(p, status, QStringLiteral("checkmark.circle.fill"), SystemColors::green(dark), 16);
+    } else if (info.isActive) {
+        p.setPen(QPen(SystemColors::secondary(dark), 2));
+        p.drawArc(status.adjusted(3, 3, -3, -3), 90 * 16, -270 * 16);
+    }
+}
+
+void ClipsRowDelegate::paintOffloaded(QPainter &p, const QRect &r, int row) const
+{
+    const MediaStageModel::Item &item = m_stage.items().at(row);
+    const bool dark = m_theme.theme().isDark;
+    const QColor accent = m_theme.theme().accent();
+    paintBackground(p, r, row, item.id);
+    const bool thumbnails = m_stage.showsThumbnailsInRows();
+    int x = r.left() + 10;
+    const int iconWidth = thumbnails ? 40 : 16;
+    p.setOpacity(thumbnails ? 0.55 : 1.0);
+    MediaSymbol::paint(p, QRectF(x, r.top() + 6, iconWidth, 18),
+                  MediaStageTexts::categorySymbol(MediaCategory::ofName(item.clip.url)), SystemColors::secondary(dark),
+                  15);
+    p.setOpacity(1);
+    x += iconWidth + 8;
+    const bool reoffload = m_stage.isReoffloading(item.id);
+    const int right = r.right() - 10 - (reoffload ? 24 : 0);
+    p.setFont(monospaced(12));
+    p.setPen(SystemColors::label(dark));
+    drawText(p, x, r.top() + 20, FileName::lastComponent(item.clip.url).toString(), right - x);
+    p.setFont(TextStyles::caption());
+    const int baseline = r.top() + 37;
+    if (m_stage.isMissing(item.id)) {
+        MediaSymbol::paint(p, QRectF(x, baseline - 10, 12, 12), QStringLiteral("exclamationmark.triangle.fill"), orange, 10);
+        p.setPen(orange);
+        drawText(p, x + 15, baseline, QStringLiteral("Copy missing at the destination"), right - x - 15);
+    } else {
+        p.setPen(SystemColors::secondary(dark));
+        drawText(p, x, baseline, MediaStageTexts::offloadedDetail(m_stage.ledgerEntry(item.clip), QDir::homePath()),
+                 right - x);
+    }
+    if (reoffload)
+        MediaSymbol::paint(p, QRectF(r.right() - 28, r.center().y() - 9, 18, 18),
+                      QStringLiteral("arrow.clockwise.circle.fill"), accent, 16);
+}
+
+void ClipsRowDelegate::paintSkipped(QPainter &p, const QRect &r, int row) const
+{
+    const MediaStageModel::Item &item = m_stage.items().at(row);
+    const bool dark = m_theme.theme().isDark;
+    paintBackground(p, r, row, item.id);
+    const bool thumbnails = m_stage.showsThumbnailsInRows();
+    int x = r.left() + 10;
+    const int iconWidth = thumbnails ? 40 : 16;
+    p.setOpacity(thumbnails ? 0.55 : 1.0);
+    MediaSymbol::paint(p, QRectF(x, r.center().y() - 9, iconWidth, 18), QStringLiteral("film"),
+                  SystemColors::secondary(dark), 15);
+    p.setOpacity(1);
+    x += iconWidth + 8;
+    const QRect button = includeButtonRect(r);
+    p.setFont(monospaced(12));
+    p.setPen(SystemColors::secondary(dark));
+    drawText(p, x, r.top() + 20, FileName::lastComponent(item.clip.url).toString(), button.left() - 8 - x);
+    p.setFont(TextStyles::caption());
+    const int baseline = r.top() + 37;
+    MediaSymbol::paint(p, QRectF(x, baseline - 10, 11, 12), QStringLiteral("timer"), SystemColors::secondary(dark), 10);
+    drawText(p, x + 15, baseline,
+             MediaStageTexts::skippedDetail(m_stage.session() ? m_stage.cell(item).duration : std::nullopt,
+                                            item.clip.size, item.skippedSidecars),
+             button.left() - 8 - x - 15);
+    // The "Include" button.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(button), 5, 5);
+    p.fillPath(path, SystemColors::primary(dark, 0.08));
+    p.setPen(QPen(SystemColors::separator(dark), 1));
+    p.drawPath(path);
+    p.setPen(SystemColors::label(dark));
+    p.setFont(TextStyles::callout());
+    p.drawText(button, Qt::AlignCenter, QStringLiteral("Include"));
+}
+
+bool ClipsRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index)
+{
+    if (!event || !index.isValid())
+        return false;
+    QString text;
+    const MediaStageModel::Item &item = m_stage.items().at(index.row());
+    if (m_stage.shownScope() == ListScope::skipped && includeButtonRect(option.rect).contains(event->pos()))
+        text = QStringLiteral("Offload this clip anyway");
+    else if (m_stage.shownScope() == ListScope::offloaded && m_stage.isReoffloading(item.id)
+             && event->pos().x() > option.rect.right() - 30)
+        text = QStringLiteral("Will be copied again as a new copy");
+    else if (m_stage.shownScope() == ListScope::toCopy && item.planned && m_stage.plannedRow(*item.planned).isIncludedShort)
+        text = QStringLiteral("Shorter than the “Skip videos shorter than” limit, included anyway");
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    // Plain text: the tooltip never interprets what follows as markup.
+    QToolTip::showText(event->globalPos(), text.toHtmlEscaped(), view);
+    return true;
+}

@@ -1,0 +1,289 @@
+#include "ui/main/ClipsStageView.h"
+
+#include "app/MediaStageHost.h"
+#include "app/MediaStageModel.h"
+#include "app/OffloadFieldsState.h"
+#include "engine/NamingNeeds.h"
+#include "engine/OffloadSession.h"
+#include "stores/AppSettings.h"
+#include "stores/CameraStore.h"
+#include "ui/main/CameraField.h"
+#include "ui/main/CategoryPicker.h"
+#include "ui/main/ClipsListView.h"
+#include "ui/main/DateFilterPicker.h"
+#include "ui/main/MediaCountRow.h"
+#include "ui/main/MediaListHeader.h"
+#include "ui/main/MediaSymbol.h"
+#include "ui/main/NameField.h"
+#include "ui/main/NothingToCopyView.h"
+#include "ui/main/QuickDumpToggle.h"
+#include "ui/theme/StagePanel.h"
+#include "ui/theme/SystemColors.h"
+#include "ui/theme/TextStyles.h"
+#include "ui/theme/ThemeEnvironment.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The frame of a list: a rounded, lightly filled box with a hairline border.
+class ListBox : public QWidget
+{
+public:
+    explicit ListBox(QWidget *child, QWidget *parent) : QWidget(parent)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->addWidget(child);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const bool dark = ThemeEnvironment::of(this)->theme().isDark;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        QColor fill = dark ? QColor(30, 30, 32) : QColor(255, 255, 255);
+        fill.setAlphaF(0.6);
+        p.fillPath(box, fill);
+        p.setPen(QPen(SystemColors::separator(dark), 1));
+        p.drawPath(box);
+    }
+};
+
+// A symbol above a line of text, centred: the placeholder and the empty card's notice.
+class Notice : public QWidget
+{
+public:
+    Notice(QString symbol, QLabel *title, QLabel *text, QWidget *parent) : QWidget(parent), m_symbol(std::move(symbol))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addStretch(1);
+        layout->addSpacing(44);
+        for (QLabel *label : {title, text}) {
+            if (!label)
+                continue;
+            label->setParent(this);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignHCenter);
+            label->setWordWrap(true);
+            layout->addWidget(label);
+        }
+        layout->addStretch(1);
+        m_anchor = title;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        MediaSymbol::paint(p, QRectF(width() / 2.0 - 20, m_anchor->geometry().top() - 44, 40, 40), m_symbol,
+                           SystemColors::secondary(ThemeEnvironment::of(this)->theme().isDark), 34);
+    }
+
+private:
+    QString m_symbol;
+    QLabel *m_anchor = nullptr;
+};
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(TextStyles::sized(11, QFont::DemiBold));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+ClipsStageView::ClipsStageView(MediaStageModel &stage, QWidget *parent)
+    : QWidget(parent),
+      m_stage(stage),
+      m_panel(new StagePanel(2, QStringLiteral("Media"), StageState::pending, this)),
+      m_pages(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("mediaStage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_panel);
+    m_pages->addWidget(makePlaceholder());
+    m_pages->addWidget(makeContent());
+    m_panel->setContent(m_pages);
+
+    connect(&stage, &MediaStageModel::changed, this, &ClipsStageView::refresh);
+    connect(&stage, &MediaStageModel::itemsChanged, this, &ClipsStageView::refresh);
+    connect(&stage, &MediaStageModel::sessionReplaced, this, &ClipsStageView::sessionReplaced);
+    connect(&stage.host().cameras(), &CameraStore::camerasChanged, this, &ClipsStageView::refresh);
+    sessionReplaced();
+}
+
+QWidget *ClipsStageView::makePlaceholder()
+{
+    m_placeholder = new QLabel;
+    m_placeholder->setObjectName(QStringLiteral("mediaPlaceholder"));
+    m_placeholder->setForegroundRole(QPalette::PlaceholderText);
+    return new Notice(QStringLiteral("photo.on.rectangle.angled"), m_placeholder, nullptr, nullptr);
+}
+
+QWidget *ClipsStageView::makeEmptyCard()
+{
+    auto *title = new QLabel(QStringLiteral("Card Is Empty"));
+    title->setFont(TextStyles::sized(17, QFont::DemiBold));
+    auto *text = new QLabel(QStringLiteral("There’s nothing on this card to offload."));
+    text->setForegroundRole(QPalette::PlaceholderText);
+    auto *notice = new Notice(QStringLiteral("sdcard"), title, text, nullptr);
+    notice->setObjectName(QStringLiteral("emptyCard"));
+    return notice;
+}
+
+QWidget *ClipsStageView::makeFields()
+{
+    auto *fields = new QWidget;
+    fields->setObjectName(QStringLiteral("offloadFields"));
+    auto *grid = new QGridLayout(fields);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    m_name = new NameField(QStringLiteral("Project"), fields);
+    m_camera = new CameraField(m_stage, fields);
+    m_quickDump = new QuickDumpToggle(m_stage.host().settings(), fields);
+    m_dates = new DateFilterPicker(m_stage.host().settings(), fields);
+    grid->addWidget(fieldLabel(QStringLiteral("Project"), fields), 0, 0);
+    grid->addWidget(m_name, 0, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Camera"), fields), 1, 0);
+    grid->addWidget(m_camera, 1, 1, Qt::AlignLeft);
+    grid->addWidget(m_quickDump, 2, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Dates"), fields), 3, 0);
+    grid->addWidget(m_dates, 3, 1);
+    grid->setColumnStretch(1, 1);
+    connect(m_name, &NameField::edited, this, [this](const QString &text) {
+        if (m_stage.session())
+            m_stage.session()->setProjectInput(text);
+    });
+    return fields;
+}
+
+QWidget *ClipsStageView::makeContent()
+{
+    m_content = new QWidget;
+    auto *layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    m_counts = new MediaCountRow(m_stage, m_content);
+    layout->addWidget(m_counts);
+    layout->addWidget(makeFields());
+
+    m_preview = new QStackedWidget(m_content);
+    auto *lists = new QWidget;
+    auto *listLayout = new QVBoxLayout(lists);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(6);
+    m_header = new MediaListHeader(m_stage, lists);
+    m_picker = new CategoryPicker(m_stage, lists);
+    m_listOrNothing = new QStackedWidget(lists);
+    m_list = new ClipsListView(m_stage);
+    m_listOrNothing->addWidget(new ListBox(m_list, nullptr));
+    m_nothing = new NothingToCopyView(m_stage);
+    m_listOrNothing->addWidget(m_nothing);
+    listLayout->addWidget(m_header);
+    listLayout->addWidget(m_picker);
+    listLayout->addWidget(m_listOrNothing, 1);
+    m_preview->addWidget(lists);
+    m_preview->addWidget(makeEmptyCard());
+    layout->addWidget(m_preview, 1);
+    return m_content;
+}
+
+void ClipsStageView::sessionReplaced()
+{
+    refresh();
+    const std::shared_ptr<OffloadSession> session = m_stage.session();
+    if (session && m_stage.isReady() && !session->newClips().isEmpty() && !m_stage.host().settings().quickDump())
+        m_name->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+StageState ClipsStageView::stageState() const
+{
+    return m_panel->state();
+}
+
+bool ClipsStageView::showsPlaceholder() const
+{
+    return m_pages->currentIndex() == 0;
+}
+
+QString ClipsStageView::placeholderText() const
+{
+    return m_placeholder->text();
+}
+
+bool ClipsStageView::showsEmptyCard() const
+{
+    return !showsPlaceholder() && m_preview->currentIndex() == 1;
+}
+
+bool ClipsStageView::showsNothingToCopy() const
+{
+    return !showsPlaceholder() && !showsEmptyCard() && m_listOrNothing->currentIndex() == 1;
+}
+
+void ClipsStageView::refresh()
+{
+    const std::shared_ptr<OffloadSession> session = m_stage.session();
+    if (!session) {
+        m_pages->setCurrentIndex(0);
+        m_panel->setState(StageState::pending);
+        m_placeholder->setText(m_stage.host().isScanning() ? QStringLiteral("Looking for media…")
+                                                          : QStringLiteral("Media appears here once a card is inserted."));
+        return;
+    }
+    m_pages->setCurrentIndex(1);
+    m_panel->setState(m_stage.needsAttention() ? StageState::active : StageState::done);
+    m_counts->refresh();
+    refreshFields();
+    if (m_stage.cardIsEmpty()) {
+        m_preview->setCurrentIndex(1);
+        return;
+    }
+    m_preview->setCurrentIndex(0);
+    m_header->refresh();
+    const bool nothing = m_stage.shownScope() == ListScope::toCopy && session->newClips().isEmpty();
+    m_picker->setVisible(false);
+    if (nothing) {
+        m_nothing->refresh();
+        m_listOrNothing->setCurrentIndex(1);
+    } else {
+        if (m_stage.shownScope() == ListScope::toCopy)
+            m_picker->refresh();
+        m_listOrNothing->setCurrentIndex(0);
+    }
+}
+
+void ClipsStageView::refreshFields()
+{
+    const std::shared_ptr<OffloadSession> session = m_stage.session();
+    AppSettings &settings = m_stage.host().settings();
+    const NamingNeeds needs(settings.effectiveNaming());
+    const OffloadFieldsState state =
+        OffloadFieldsState::make(m_stage.isReady(), !session->newClips().isEmpty(), settings.quickDump(),
+                                 needs.needsProject);
+    m_name->setText(session->projectInput());
+    m_name->setPrompt(state.projectPrompt);
+    m_name->setFieldDisabled(!state.projectEnabled);
+    m_name->setRecents(settings.recentProjects(), [&settings] { settings.setRecentProjects({}); });
+    m_camera->setUsed(needs.needsCamera);
+    m_camera->refresh();
+    m_camera->setEnabled(state.cameraEnabled);
+    m_quickDump->setToggleDisabled(!state.quickDumpEnabled);
+    m_dates->setEnabled(state.datesEnabled);
+}

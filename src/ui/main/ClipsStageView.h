@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ui/theme/StageState.h"
+
+#include <QWidget>
+
+class CameraField;
+class CategoryPicker;
+class ClipsListView;
+class DateFilterPicker;
+class MediaCountRow;
+class MediaListHeader;
+class MediaStageModel;
+class NameField;
+class NothingToCopyView;
+class QLabel;
+class QStackedWidget;
+class QuickDumpToggle;
+class StagePanel;
+
+// The media stage, the second stage of the main window: what is on the selected card and what an offload would copy,
+// under which names, with what is offloaded already, missing or left on the card. It shows a placeholder while no card
+// is selected (or one is being scanned), else the counts, the offload fields and the chosen list. Everything it shows
+// comes from the stage's model; every choice goes back through it.
+class ClipsStageView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ClipsStageView(MediaStageModel &stage, QWidget *parent = nullptr);
+
+    MediaStageModel &stage() const { return m_stage; }
+    StagePanel *panel() const { return m_panel; }
+    StageState stageState() const;
+    bool showsPlaceholder() const;
+    QString placeholderText() const;
+    bool showsEmptyCard() const;
+    bool showsNothingToCopy() const;
+
+    MediaCountRow *counts() const { return m_counts; }
+    NameField *nameField() const { return m_name; }
+    CameraField *cameraField() const { return m_camera; }
+    QuickDumpToggle *quickDump() const { return m_quickDump; }
+    DateFilterPicker *dates() const { return m_dates; }
+    MediaListHeader *header() const { return m_header; }
+    CategoryPicker *categoryPicker() const { return m_picker; }
+    NothingToCopyView *nothingToCopy() const { return m_nothing; }
+    ClipsListView *list() const { return m_list; }
+
+private:
+    QWidget *makePlaceholder();
+    QWidget *makeContent();
+    QWidget *makeFields();
+    QWidget *makeEmptyCard();
+    void refresh();
+    void refreshFields();
+    void sessionReplaced();
+
+    MediaStageModel &m_stage;
+    StagePanel *m_panel;
+    QStackedWidget *m_pages;
+    QLabel *m_placeholder = nullptr;
+    QWidget *m_content = nullptr;
+    QStackedWidget *m_preview = nullptr;
+    QStackedWidget *m_listOrNothing = nullptr;
+    MediaCountRow *m_counts = nullptr;
+    NameField *m_name = nullptr;
+    CameraField *m_camera = nullptr;
+    QuickDumpToggle *m_quickDump = nullptr;
+    DateFilterPicker *m_dates = nullptr;
+    MediaListHeader *m_header = nullptr;
+    CategoryPicker *m_picker = nullptr;
+    NothingToCopyView *m_nothing = nullptr;
+    ClipsListView *m_list = nullptr;
+};

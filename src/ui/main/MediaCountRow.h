@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+
+class CountPill;
+class CountUpText;
+class MediaStageModel;
+class PillFlowLayout;
+class ReoffloadMenu;
+
+// The first row of the media stage: a pill per kind of new file and for what will not be copied, the re-offload
+// menu, and the total size of what will be copied at the trailing end. The missing-copies and short-clips pills
+// switch to the list that explains them.
+class MediaCountRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MediaCountRow(MediaStageModel &stage, QWidget *parent = nullptr);
+
+    void refresh();
+    // The pills shown, in order, by their key ("video", "missing", "short" …).
+    QList<CountPill *> pills() const;
+    CountPill *pill(const QString &key) const { return m_pills.value(key); }
+    ReoffloadMenu *reoffloadMenu() const { return m_reoffload; }
+    CountUpText *totalSize() const { return m_total; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    MediaStageModel &m_stage;
+    PillFlowLayout *m_pillLayout;
+    QHash<QString, CountPill *> m_pills;
+    QHash<QString, int> m_opens; // pill key → list it opens
+    QStringList m_order;
+    ReoffloadMenu *m_reoffload;
+    CountUpText *m_total;
+};

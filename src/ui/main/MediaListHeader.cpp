@@ -1,0 +1,116 @@
+#include "ui/main/MediaListHeader.h"
+
+#include "app/MediaStageHost.h"
+#include "app/MediaStageModel.h"
+#include "stores/AppSettings.h"
+#include "ui/main/MediaSymbol.h"
+#include "ui/theme/Symbol.h"
+#include "ui/theme/TextStyles.h"
+
+#include <QActionGroup>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+MediaListHeader::MediaListHeader(MediaStageModel &stage, QWidget *parent)
+    : QWidget(parent),
+      m_stage(stage),
+      m_plainTitle(new QLabel(QStringLiteral("Name Preview"), this)),
+      m_menu(new QToolButton(this)),
+      m_trailingLabel(new QLabel(this)),
+      m_includeAll(new QPushButton(QStringLiteral("Include All"), this)),
+      m_list(new QToolButton(this)),
+      m_grid(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("listHeader"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QFont title = TextStyles::sized(12, QFont::DemiBold);
+    m_plainTitle->setFont(title);
+    m_plainTitle->setTextFormat(Qt::PlainText);
+    m_menu->setFont(title);
+    m_menu->setAutoRaise(true);
+    m_menu->setPopupMode(QToolButton::InstantPopup);
+    m_menu->setToolTip(QStringLiteral("Switch between the files to copy, files offloaded before and skipped short clips"));
+    m_menu->setAccessibleName(QStringLiteral("Show list"));
+    m_menu->setMenu(new QMenu(m_menu));
+    layout->addWidget(m_plainTitle);
+    layout->addWidget(m_menu);
+    layout->addStretch(1);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(10);
+    m_trailingLabel->setFont(mono);
+    m_trailingLabel->setTextFormat(Qt::PlainText);
+    m_trailingLabel->setForegroundRole(QPalette::PlaceholderText);
+    m_trailingLabel->setObjectName(QStringLiteral("listTrailing"));
+    m_trailingLabel->setMinimumWidth(20);
+    m_trailingLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m_trailingLabel, 2);
+    m_includeAll->setToolTip(QStringLiteral("Offload every short clip on this card"));
+    m_includeAll->setFont(TextStyles::callout());
+    connect(m_includeAll, &QPushButton::clicked, this, [this] { m_stage.includeAllShort(); });
+    layout->addWidget(m_includeAll);
+    for (auto [button, symbol, name, layoutValue] :
+         {std::tuple{m_list, QStringLiteral("list.bullet"), QStringLiteral("List"), MediaLayout::list},
+          std::tuple{m_grid, QStringLiteral("square.grid.2x2"), QStringLiteral("Grid"), MediaLayout::grid}}) {
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setFont(Symbol::font(16));
+        button->setText(MediaSymbol::glyph(symbol));
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+        const MediaLayout value = layoutValue;
+        connect(button, &QToolButton::clicked, this, [this, value] {
+            m_stage.host().settings().setMediaLayout(value);
+            refresh();
+        });
+        layout->addWidget(button);
+    }
+    m_list->setObjectName(QStringLiteral("layoutList"));
+    m_grid->setObjectName(QStringLiteral("layoutGrid"));
+    refresh();
+}
+
+void MediaListHeader::refresh()
+{
+    const QList<ListScope> scopes = m_stage.availableScopes();
+    const ListScope shown = m_stage.shownScope();
+    m_plainTitle->setVisible(scopes.size() < 2);
+    m_menu->setVisible(scopes.size() >= 2);
+    if (scopes.size() >= 2) {
+        m_menu->setText(m_stage.title(shown));
+        QMenu *menu = m_menu->menu();
+        menu->clear();
+        auto *group = new QActionGroup(menu);
+        for (ListScope scope : scopes) {
+            QAction *action = menu->addAction(m_stage.title(scope));
+            action->setCheckable(true);
+            action->setChecked(scope == shown);
+            group->addAction(action);
+            connect(action, &QAction::triggered, this, [this, scope] { m_stage.setScope(scope); });
+        }
+    }
+    m_trailing = m_stage.headerTrailing();
+    showTrailing();
+    m_includeAll->setVisible(shown == ListScope::skipped);
+    const bool grid = m_stage.isGrid();
+    m_list->setChecked(!grid);
+    m_grid->setChecked(grid);
+}
+
+void MediaListHeader::showTrailing()
+{
+    m_trailingLabel->setText(
+        m_trailingLabel->fontMetrics().elidedText(m_trailing, Qt::ElideMiddle, std::max(0, m_trailingLabel->width())));
+    m_trailingLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_trailingLabel->setAccessibleName(m_trailing);
+}
+
+void MediaListHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    showTrailing();
+}

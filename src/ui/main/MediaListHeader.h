@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class MediaStageModel;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+// The row above a media list: which list it is (a menu when more than one is on offer), where the files go or what
+// is missing, and the switch between rows and tiles, which the settings keep for all three lists.
+class MediaListHeader : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MediaListHeader(MediaStageModel &stage, QWidget *parent = nullptr);
+
+    void refresh();
+    QLabel *plainTitle() const { return m_plainTitle; }
+    QToolButton *listMenu() const { return m_menu; }
+    QString trailingText() const { return m_trailing; }
+    QPushButton *includeAllButton() const { return m_includeAll; }
+    QToolButton *listButton() const { return m_list; }
+    QToolButton *gridButton() const { return m_grid; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showTrailing();
+
+    MediaStageModel &m_stage;
+    QLabel *m_plainTitle;
+    QToolButton *m_menu;
+    QLabel *m_trailingLabel;
+    QString m_trailing;
+    QPushButton *m_includeAll;
+    QToolButton *m_list;
+    QToolButton *m_grid;
+};
