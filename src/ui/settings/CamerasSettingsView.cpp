@@ -111,8 +111,8 @@ void CamerasSettingsView::rebuildRows()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(6, 2, 6, 2);
         layout->setSpacing(8);
-        auto *icon = new SymbolIcon(QStringLiteral("camera.fill"), 14, row);
-        icon->setTone(SymbolIcon::Tone::accent);
+        auto *icon = new ToneSymbol(QStringLiteral("camera.fill"), 14, row);
+        icon->setTone(ToneSymbol::Tone::accent);
         icon->setFixedWidth(20);
         layout->addWidget(icon);
         const QUuid id = camera.id;

@@ -41,9 +41,9 @@ Chip::Chip(const QString &text, bool warning, std::function<void()> remove, QWid
     layout->setContentsMargins(8, 3, 5, 3);
     layout->setSpacing(4);
     if (warning) {
-        auto *mark = new SymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), 11, this);
+        auto *mark = new ToneSymbol(QStringLiteral("exclamationmark.triangle.fill"), 11, this);
         mark->setObjectName(QStringLiteral("chipWarning"));
-        mark->setTone(SymbolIcon::Tone::fixed, SettingsText::orange());
+        mark->setTone(ToneSymbol::Tone::fixed, SettingsText::orange());
         layout->addWidget(mark);
     }
     auto *label = new QLabel(text, this);

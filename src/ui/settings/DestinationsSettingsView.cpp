@@ -166,11 +166,11 @@ void DestinationsSettingsView::rebuildRows()
         layout->setContentsMargins(6, 3, 6, 3);
         layout->setSpacing(8);
         const bool connected = DestinationStore::directoryExists(favorite.path);
-        auto *icon = new SymbolIcon(isOnDrive(favorite.path) ? QStringLiteral("externaldrive.fill")
+        auto *icon = new ToneSymbol(isOnDrive(favorite.path) ? QStringLiteral("externaldrive.fill")
                                                              : QStringLiteral("folder.fill"),
                                     15, row);
         icon->setObjectName(QStringLiteral("favoriteIcon"));
-        icon->setTone(connected ? SymbolIcon::Tone::accent : SymbolIcon::Tone::secondary);
+        icon->setTone(connected ? ToneSymbol::Tone::accent : ToneSymbol::Tone::secondary);
         icon->setFixedWidth(20);
         layout->addWidget(icon);
         auto *texts = new QVBoxLayout;

@@ -45,8 +45,8 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Options options, QWidg
         auto *line = new QWidget(files->box());
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *icon = new SymbolIcon(QString::fromLatin1(row.symbol), 14, line);
-        icon->setTone(SymbolIcon::Tone::accent);
+        auto *icon = new ToneSymbol(QString::fromLatin1(row.symbol), 14, line);
+        icon->setTone(ToneSymbol::Tone::accent);
         auto *toggle = new QCheckBox(QString::fromUtf8(row.text), line);
         toggle->setObjectName(QStringLiteral("category_") + QString::fromLatin1(row.symbol));
         layout->addWidget(toggle, 1);

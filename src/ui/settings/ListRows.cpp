@@ -52,8 +52,8 @@ QWidget *emptyState(QWidget *parent, const QString &symbol, const QString &title
     box->setObjectName(QStringLiteral("emptyState"));
     auto *layout = new QVBoxLayout(box);
     layout->addStretch(1);
-    auto *icon = new SymbolIcon(symbol, 32, box);
-    icon->setTone(SymbolIcon::Tone::secondary);
+    auto *icon = new ToneSymbol(symbol, 32, box);
+    icon->setTone(ToneSymbol::Tone::secondary);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     auto *heading = new QLabel(title, box);
     heading->setObjectName(QStringLiteral("emptyTitle"));

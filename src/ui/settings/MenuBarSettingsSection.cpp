@@ -183,8 +183,8 @@ void MenuBarSettingsSection::rebuildIgnoredCards()
         row->setObjectName(QStringLiteral("ignoredCard"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *icon = new SymbolIcon(QStringLiteral("sdcard"), 13, row);
-        icon->setTone(SymbolIcon::Tone::secondary);
+        auto *icon = new ToneSymbol(QStringLiteral("sdcard"), 13, row);
+        icon->setTone(ToneSymbol::Tone::secondary);
         layout->addWidget(icon);
         auto *name = new QLabel(card.name, row);
         name->setTextFormat(Qt::PlainText);

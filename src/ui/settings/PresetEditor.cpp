@@ -142,8 +142,8 @@ PresetEditor::PresetEditor(const QUuid &id, AppModel &model, PresetSetup &setup,
     m_updateFromCurrent->setToolTip(QStringLiteral("Replace this preset’s settings with what the main window uses now"));
     actionsLayout->addWidget(m_updateFromCurrent);
     actionsLayout->addStretch(1);
-    auto *mark = new SymbolIcon(QStringLiteral("checkmark.circle.fill"), 13, actions);
-    mark->setTone(SymbolIcon::Tone::secondary);
+    auto *mark = new ToneSymbol(QStringLiteral("checkmark.circle.fill"), 13, actions);
+    mark->setTone(ToneSymbol::Tone::secondary);
     m_inUseMark = mark;
     actionsLayout->addWidget(m_inUseMark);
     m_inUse = new QLabel(QStringLiteral("In Use"), actions);

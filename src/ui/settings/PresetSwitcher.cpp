@@ -35,7 +35,7 @@ PresetSwitcher::PresetSwitcher(AppModel &model, SettingsTabRouter &router, std::
     auto *face = new QHBoxLayout(this);
     face->setContentsMargins(8, 2, 22, 2);
     face->setSpacing(6);
-    auto *icon = new SymbolIcon(QStringLiteral("square.stack.3d.up"), 14, this);
+    auto *icon = new ToneSymbol(QStringLiteral("square.stack.3d.up"), 14, this);
     face->addWidget(icon);
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("presetName"));

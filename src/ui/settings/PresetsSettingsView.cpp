@@ -163,8 +163,8 @@ void PresetsSettingsView::rebuildRows()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(4, 2, 4, 2);
         layout->setSpacing(6);
-        auto *icon = new SymbolIcon(QStringLiteral("square.stack.3d.up"), 14, row);
-        icon->setTone(SymbolIcon::Tone::accent);
+        auto *icon = new ToneSymbol(QStringLiteral("square.stack.3d.up"), 14, row);
+        icon->setTone(ToneSymbol::Tone::accent);
         icon->setFixedWidth(18);
         layout->addWidget(icon);
         auto *texts = new QVBoxLayout;

@@ -45,8 +45,8 @@ QWidget *warning(const QString &text, const QString &objectName, QWidget *parent
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *icon = new SymbolIcon(QStringLiteral("exclamationmark.triangle.fill"), 12, row);
-    icon->setTone(SymbolIcon::Tone::fixed, orange());
+    auto *icon = new ToneSymbol(QStringLiteral("exclamationmark.triangle.fill"), 12, row);
+    icon->setTone(ToneSymbol::Tone::fixed, orange());
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto *label = caption(text, row);
     label->setObjectName(objectName + QStringLiteral("Text"));
@@ -83,13 +83,13 @@ QLabel *warningLabel(QWidget *warning)
 
 } // namespace SettingsText
 
-SymbolIcon::SymbolIcon(const QString &symbol, qreal pixelSize, QWidget *parent)
+ToneSymbol::ToneSymbol(const QString &symbol, qreal pixelSize, QWidget *parent)
     : QWidget(parent), m_symbol(symbol), m_pixelSize(pixelSize)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void SymbolIcon::setSymbol(const QString &symbol)
+void ToneSymbol::setSymbol(const QString &symbol)
 {
     if (m_symbol == symbol)
         return;
@@ -97,20 +97,20 @@ void SymbolIcon::setSymbol(const QString &symbol)
     update();
 }
 
-void SymbolIcon::setTone(Tone tone, QColor color)
+void ToneSymbol::setTone(Tone tone, QColor color)
 {
     m_tone = tone;
     m_color = color;
     update();
 }
 
-QSize SymbolIcon::sizeHint() const
+QSize ToneSymbol::sizeHint() const
 {
     const int side = int(m_pixelSize + 4);
     return {side, side};
 }
 
-void SymbolIcon::paintEvent(QPaintEvent *)
+void ToneSymbol::paintEvent(QPaintEvent *)
 {
     QColor color = m_color;
     switch (m_tone) {

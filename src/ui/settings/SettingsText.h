@@ -26,14 +26,14 @@ QLabel *warningLabel(QWidget *warning);
 } // namespace SettingsText
 
 // One symbol of the icon font, in a fixed colour or (when none is given) the palette's text or accent colour.
-class SymbolIcon : public QWidget
+class ToneSymbol : public QWidget
 {
     Q_OBJECT
 
 public:
     enum class Tone { text, secondary, accent, fixed };
 
-    SymbolIcon(const QString &symbol, qreal pixelSize, QWidget *parent = nullptr);
+    ToneSymbol(const QString &symbol, qreal pixelSize, QWidget *parent = nullptr);
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);
     void setTone(Tone tone, QColor color = {});
