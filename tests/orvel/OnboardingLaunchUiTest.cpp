@@ -13,7 +13,9 @@ namespace {
 
 AppDelegate::Options options(EntryRig &rig, bool atLogin, bool onboarding)
 {
-    return {atLogin, [] { return true; }, rig.defaults.get(), QStringLiteral("0.1.0"), onboarding};
+    AppDelegate::Options result{atLogin, [] { return true; }, rig.defaults.get(), QStringLiteral("0.1.0")};
+    result.onboarding = onboarding;
+    return result;
 }
 
 } // namespace
