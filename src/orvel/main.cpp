@@ -2,6 +2,7 @@
 #include "app/MakeModel.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/DesktopIntegration.h"
+#include "orvel/MainWindowStages.h"
 #include "orvel/FeedFetcher.h"
 #include "orvel/OrvelApp.h"
 #include "orvel/SingleInstance.h"
@@ -85,7 +86,8 @@ int main(int argc, char *argv[])
 
         AppMainWindowModel windowModel(*model);
         MainWindow window;
-        window.setContent(new ContentView(windowModel));
+        auto *content = new ContentView(windowModel);
+        window.setContent(content);
         AppDelegate::Options options{orvel.launchedAtLogin(), {}, &orvel.defaults(), application.applicationVersion()};
         options.logSink = &orvel.logSink();
         options.crashDirectory = OrvelApp::crashDirectory();
@@ -94,6 +96,7 @@ int main(int argc, char *argv[])
         // "--no-onboarding": the explicit switch by which tests that start the executable keep the wizard away.
         options.onboarding = !application.arguments().contains(QStringLiteral("--no-onboarding"));
         AppDelegate delegate(*model, window, std::move(options));
+        MainWindowStages stages(*model, delegate, &orvel.defaults(), window, *content);
         QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::reopen);
         delegate.launch();
         installDesktopFilesInBackground();

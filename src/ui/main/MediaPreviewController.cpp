@@ -2,6 +2,8 @@
 
 #include "ui/main/MediaPreviewWindow.h"
 
+#include <QApplication>
+
 #include <algorithm>
 
 MediaPreviewController::MediaPreviewController(QObject *parent) : QObject(parent) {}
@@ -36,12 +38,12 @@ MediaPreviewWindow *MediaPreviewController::ensureWindow()
     return m_window;
 }
 
-void MediaPreviewController::show(const QList<MediaPreviewItem> &items, int start, OnMove onMove)
+void MediaPreviewController::show(const QList<MediaPreviewItem> &items, qsizetype start, OnMove onMove)
 {
     if (items.isEmpty())
         return;
     m_items = items;
-    m_startIndex = std::clamp(start, 0, int(items.size() - 1));
+    m_startIndex = int(std::clamp<qsizetype>(start, 0, items.size() - 1));
     m_onMove = std::move(onMove);
     MediaPreviewWindow *window = ensureWindow();
     const bool open = window->isVisible();
@@ -74,4 +76,9 @@ void MediaPreviewController::moved(int index)
     // The callback may show new items; it gets its own copy of the identifier.
     const QString id = m_items.at(index).id;
     m_onMove(id);
+}
+
+void MediaPreviewController::beep()
+{
+    QApplication::beep();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/MediaPreviewItem.h"
+#include "ui/main/MediaPreviewWindow.h"
 
 #include <QList>
 #include <QObject>
@@ -8,18 +9,17 @@
 
 #include <functional>
 
-class MediaPreviewWindow;
 class QWidget;
 
 // The one controller of the preview window for a main window: the media stage tells it what to show and where to
 // start, and hears back every move the user makes in the window, so that its selection follows. The window closes
 // itself on Space; only close() forgets the files, so the window cannot come back with stale content.
-class MediaPreviewController : public QObject
+class MediaPreviewController : public QObject, public ClipsPreviewer
 {
     Q_OBJECT
 
 public:
-    using OnMove = std::function<void(const QString &id)>;
+    using OnMove = MoveCallback;
 
     explicit MediaPreviewController(QObject *parent = nullptr);
     ~MediaPreviewController() override;
@@ -29,9 +29,11 @@ public:
 
     // Shows `items` starting at `start` (limited to the list); an empty list changes nothing. While the window is
     // open it is updated in place, without being raised.
-    void show(const QList<MediaPreviewItem> &items, int start, OnMove onMove);
+    void show(const QList<MediaPreviewItem> &items, qsizetype start, OnMove onMove) override;
     // Closes the window if it is open and forgets the files and the callback.
-    void close();
+    void close() override;
+    bool isOpen() const override { return isVisible(); }
+    void beep() override;
 
     bool isVisible() const;
     const QList<MediaPreviewItem> &items() const { return m_items; }

@@ -1,14 +1,7 @@
 #pragma once
 
-#include <QString>
+#include "app/ClipsPreviewer.h"
 
 // One file the preview shows: its identifier in the media stage (the path relative to the card), the file, and the
 // title the window shows (the file's name).
-struct MediaPreviewItem
-{
-    QString id;
-    QString path;
-    QString title;
-
-    friend bool operator==(const MediaPreviewItem &, const MediaPreviewItem &) = default;
-};
+using MediaPreviewItem = ClipsPreviewer::Item;

@@ -57,10 +57,12 @@ OffloadBar::~OffloadBar()
     delete m_rowHost;
 }
 
-OffloadBar *OffloadBar::forModel(AppModel &app, QWidget *parent)
+OffloadBar *OffloadBar::forModel(AppModel &app, QWidget *parent, OffloadBarFeed::Reveal reveal)
 {
     auto *model = new OffloadBarModel;
     auto *feed = new OffloadBarFeed(app, *model);
+    if (reveal)
+        feed->setReveal(std::move(reveal));
     auto *bar = new OffloadBar(*model, parent);
     // Children made after the rows go after them, so the rows never outlive the model they read.
     model->setParent(bar);

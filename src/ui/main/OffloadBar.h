@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/OffloadBarFeed.h"
 #include "engine/OffloadSession.h"
 #include "ui/theme/MotionValue.h"
 #include "ui/theme/ThemeWatcher.h"
@@ -34,8 +35,8 @@ public:
     explicit OffloadBar(OffloadBarModel &model, QWidget *parent = nullptr);
     ~OffloadBar() override;
     // The bar of the main window: it owns its view-model and the feed that keeps it in step with `app`, which must
-    // outlive it.
-    static OffloadBar *forModel(AppModel &app, QWidget *parent = nullptr);
+    // outlive it. `reveal` shows the copies in the file manager; none: their folder opens with the desktop's handler.
+    static OffloadBar *forModel(AppModel &app, QWidget *parent = nullptr, OffloadBarFeed::Reveal reveal = {});
 
     // Makes the card stage's format status line and Format button for each completion row.
     using FormatViews = std::function<std::pair<QWidget *, QWidget *>()>;

@@ -1,0 +1,65 @@
+#include "orvel/MainWindowStages.h"
+
+#include "app/AppModel.h"
+#include "orvel/AppDelegate.h"
+#include "ui/destination/DestinationStageView.h"
+#include "ui/destination/NamingSettingsView.h"
+#include "ui/main/ClipsStageView.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/FinderReveal.h"
+#include "ui/main/MainToolbar.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MediaPreviewWindow.h"
+#include "ui/main/OffloadBar.h"
+#include "ui/main/RecentOffloadsView.h"
+#include "ui/settings/PresetSwitcher.h"
+#include "ui/settings/SettingsTab.h"
+#include "ui/settings/SettingsWindow.h"
+
+namespace {
+
+void revealFile(const QString &path)
+{
+    FinderReveal::show(FinderReveal::Target{FinderReveal::Target::select, path});
+}
+
+void revealFolder(const QString &path)
+{
+    FinderReveal::show(FinderReveal::Target{FinderReveal::Target::open, path});
+}
+
+} // namespace
+
+MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defaults *defaults, MainWindow &window,
+                                   ContentView &content)
+    : m_mediaHost(model, defaults, [&delegate] { delegate.settings().show(); }, revealFile),
+      m_mediaStage(m_mediaHost)
+{
+    SettingsHost &settings = delegate.settings();
+    m_preview.attach(&window);
+    m_mediaStage.setPreviewer(&m_preview);
+    content.setMediaStage(new ClipsStageView(m_mediaStage));
+
+    DestinationStageView::Services services;
+    services.openSettings = [&settings](const QString &tab) {
+        settings.show(SettingsTabs::fromRawValue(tab).value_or(SettingsTab::destinations));
+    };
+    services.reveal = revealFolder;
+    content.setDestinationStage(new DestinationStageView(model, std::move(services)));
+
+    content.setOffloadBar(OffloadBar::forModel(model, nullptr,
+                                               [](const QStringList &files, const std::optional<QString> &destination) {
+                                                   FinderReveal::show(FinderReveal::target(files, destination));
+                                               }));
+
+    MainToolbar *toolbar = window.toolbar();
+    toolbar->setPresetSwitcher(new PresetSwitcher(model, settings.router(), [&settings] { settings.show(); }));
+    toolbar->setRecentOffloadsView(RecentOffloadsView::forModel(model));
+    toolbar->setOpenSettings([&settings] { settings.show(); });
+
+    settings.configure = [&model](SettingsWindow &settingsWindow) {
+        settingsWindow.setPane(SettingsTab::naming, new NamingSettingsView(model.settings(), model.cameras()));
+    };
+}
+
+MainWindowStages::~MainWindowStages() = default;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/AppModelMediaHost.h"
+#include "app/MediaStageModel.h"
+#include "ui/main/MediaPreviewController.h"
+
+class AppDelegate;
+class AppModel;
+class ContentView;
+class Defaults;
+class MainWindow;
+
+// The stages of the main window and what they share, put together once the window, its root and the application's
+// delegate exist: the media stage with its preview window, the destination stage, the offload bar, the recent
+// offloads and the preset switcher in the toolbar, and the naming pane of the settings window. The widgets belong to
+// the window; the view-models they read are kept here and must outlive it.
+class MainWindowStages
+{
+public:
+    MainWindowStages(AppModel &model, AppDelegate &delegate, Defaults *defaults, MainWindow &window,
+                     ContentView &content);
+    ~MainWindowStages();
+    MainWindowStages(const MainWindowStages &) = delete;
+    MainWindowStages &operator=(const MainWindowStages &) = delete;
+
+    MediaStageModel &mediaStage() { return m_mediaStage; }
+    MediaPreviewController &preview() { return m_preview; }
+
+private:
+    AppModelMediaHost m_mediaHost;
+    MediaStageModel m_mediaStage;
+    MediaPreviewController m_preview;
+};
