@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,9 @@ TEST(CardCapacities, ReadsOncePerMountOffTheCallersThread)
     QSignalSpy answered(&capacities, &CardCapacities::changed);
     const CardVolume root{QStringLiteral("/"), QStringLiteral("root"), std::nullopt};
     EXPECT_EQ(capacities.capacity(root), std::nullopt); // asked, not yet known
-    ASSERT_TRUE(answered.wait(5000));
+    // The answer may already have come by the time the test waits: a read that finishes before its continuation is
+    // attached answers at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() == 1; }, 5000));
     const std::optional<qint64> bytes = capacities.capacity(root);
     ASSERT_TRUE(bytes);
     EXPECT_GT(*bytes, 0);
@@ -35,7 +38,7 @@ TEST(CardCapacities, ReadsOncePerMountOffTheCallersThread)
     // Another card under the same mount point is read anew; a card no longer listed is forgotten.
     const CardVolume relabelled{QStringLiteral("/"), QStringLiteral("other"), std::nullopt};
     EXPECT_EQ(capacities.capacity(relabelled), std::nullopt);
-    ASSERT_TRUE(answered.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() == 2; }, 5000));
     capacities.retain({relabelled});
     EXPECT_EQ(capacities.capacity(root), std::nullopt);
 }
