@@ -4,6 +4,8 @@
 #include "orvel/AppDelegate.h"
 #include "ui/destination/DestinationStageView.h"
 #include "ui/destination/NamingSettingsView.h"
+#include "ui/main/ClipsGridDelegate.h"
+#include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/FinderReveal.h"
@@ -38,7 +40,18 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     SettingsHost &settings = delegate.settings();
     m_preview.attach(&window);
     m_mediaStage.setPreviewer(&m_preview);
-    content.setMediaStage(new ClipsStageView(m_mediaStage));
+    auto *mediaView = new ClipsStageView(m_mediaStage);
+    m_mediaView = mediaView;
+    content.setMediaStage(mediaView);
+    // The grid's tiles show the provider's thumbnails; while an offload copies, one picture is made at a time.
+    m_gridPictures = std::make_unique<GridThumbnails>(m_thumbnails, mediaView->list()->viewport());
+    mediaView->list()->gridDelegate()->setPictures(
+        [pictures = m_gridPictures.get()](const Clip &clip, const QSize &size, qreal scale) {
+            return pictures->picture(clip, size, scale);
+        });
+    QObject::connect(&m_mediaStage, &MediaStageModel::thumbnailLimitChanged, &m_thumbnails, [this] {
+        m_thumbnails.setThrottled(m_mediaStage.thumbnailLimit() < ThumbnailProvider::openLimit);
+    });
 
     DestinationStageView::Services services;
     services.openSettings = [&settings](const QString &tab) {
@@ -62,4 +75,7 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     };
 }
 
-MainWindowStages::~MainWindowStages() = default;
+MainWindowStages::~MainWindowStages()
+{
+    delete m_mediaView;
+}

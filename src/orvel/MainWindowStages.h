@@ -2,7 +2,14 @@
 
 #include "app/AppModelMediaHost.h"
 #include "app/MediaStageModel.h"
+#include "ui/main/GridThumbnails.h"
 #include "ui/main/MediaPreviewController.h"
+#include "ui/main/ThumbnailProvider.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
 
 class AppDelegate;
 class AppModel;
@@ -13,7 +20,7 @@ class MainWindow;
 // The stages of the main window and what they share, put together once the window, its root and the application's
 // delegate exist: the media stage with its preview window, the destination stage, the offload bar, the recent
 // offloads and the preset switcher in the toolbar, and the naming pane of the settings window. The widgets belong to
-// the window; the view-models they read are kept here and must outlive it.
+// the window; the view-models they read are kept here, and the media stage, which reads them, goes with them.
 class MainWindowStages
 {
 public:
@@ -25,9 +32,13 @@ public:
 
     MediaStageModel &mediaStage() { return m_mediaStage; }
     MediaPreviewController &preview() { return m_preview; }
+    ThumbnailProvider &thumbnails() { return m_thumbnails; }
 
 private:
     AppModelMediaHost m_mediaHost;
     MediaStageModel m_mediaStage;
     MediaPreviewController m_preview;
+    ThumbnailProvider m_thumbnails;
+    std::unique_ptr<GridThumbnails> m_gridPictures;
+    QPointer<QWidget> m_mediaView; // reads the view-models above: goes before them
 };

@@ -83,7 +83,7 @@ void ClipsGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRectF picture(tile.left() + 6, tile.top() + 6, tile.width() - 12, tile.height() - 52);
     QPixmap pixmap;
     if (m_pictures)
-        pixmap = m_pictures(item.clip.url, picture.size().toSize());
+        pixmap = m_pictures(item.clip, picture.size().toSize(), scale);
     if (!pixmap.isNull()) {
         QPainterPath picturePath;
         picturePath.addRoundedRect(picture, 6, 6);

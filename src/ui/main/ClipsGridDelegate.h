@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scanning/Clip.h"
 #include "scanning/MediaCategory.h"
 
 #include <QHash>
@@ -29,7 +30,7 @@ public:
     static constexpr int maxTileWidth = 200;
 
     // A source of a tile's picture (the thumbnails), asked only for painted tiles; null pictures keep the symbol.
-    using Pictures = std::function<QPixmap(const QString &path, const QSize &size)>;
+    using Pictures = std::function<QPixmap(const Clip &clip, const QSize &size, qreal scale)>;
     void setPictures(Pictures pictures) { m_pictures = std::move(pictures); }
 
 private:

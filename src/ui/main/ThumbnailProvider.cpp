@@ -132,6 +132,7 @@ void ThumbnailProvider::cancelAll()
     for (auto it = running.cbegin(); it != running.cend(); ++it)
         m_generator->cancel(it.key());
     m_limiter.cancelWaiting();
+    Q_EMIT cancelledAll();
 }
 
 void ThumbnailProvider::setThrottled(bool throttled)

@@ -60,6 +60,8 @@ public:
 
 Q_SIGNALS:
     void isThrottledChanged();
+    // Everything in flight was voided: askers may ask again.
+    void cancelledAll();
 
 private:
     struct Call
