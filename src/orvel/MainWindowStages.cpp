@@ -34,10 +34,14 @@ void revealFolder(const QString &path)
 
 MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defaults *defaults, MainWindow &window,
                                    ContentView &content)
-    : m_mediaHost(model, defaults, [&delegate] { delegate.settings().show(); }, revealFile),
+    : m_delegate(delegate),
+      m_mediaHost(model, defaults, [&delegate] { delegate.settings().show(); }, revealFile),
       m_mediaStage(m_mediaHost)
 {
     SettingsHost &settings = delegate.settings();
+    // A new card voids the thumbnails asked for the last one and closes its preview.
+    delegate.windows().thumbnailCanceller = [this] { m_thumbnails.cancelAll(); };
+    delegate.windows().previewCloser = [this] { m_preview.close(); };
     m_preview.attach(&window);
     m_mediaStage.setPreviewer(&m_preview);
     auto *mediaView = new ClipsStageView(m_mediaStage);
@@ -77,5 +81,7 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
 
 MainWindowStages::~MainWindowStages()
 {
+    m_delegate.windows().thumbnailCanceller = nullptr;
+    m_delegate.windows().previewCloser = nullptr;
     delete m_mediaView;
 }

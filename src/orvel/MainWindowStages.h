@@ -35,6 +35,7 @@ public:
     ThumbnailProvider &thumbnails() { return m_thumbnails; }
 
 private:
+    AppDelegate &m_delegate;
     AppModelMediaHost m_mediaHost;
     MediaStageModel m_mediaStage;
     MediaPreviewController m_preview;

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -31,8 +32,19 @@ public:
 
     // The media stage's thumbnails and preview arrive with the main window's stages; until then nothing is loaded,
     // so there is nothing to let go of.
-    void cancelThumbnails() override {}
-    void closePreview() override {}
+    void cancelThumbnails() override
+    {
+        if (thumbnailCanceller)
+            thumbnailCanceller();
+    }
+    void closePreview() override
+    {
+        if (previewCloser)
+            previewCloser();
+    }
+    // What the main window's stages give for the two above; none until they are in place.
+    std::function<void()> thumbnailCanceller;
+    std::function<void()> previewCloser;
 
     void playSuccessSound() override;
     // Palettes and appearance belong to the theme; until it is in place the platform's look stays.
