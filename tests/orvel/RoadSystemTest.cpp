@@ -14,6 +14,7 @@
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ReadyRow.h"
+#include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeProminentButton.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ struct Road
     QTemporaryDir destination;
     std::unique_ptr<DefaultsStore> defaults;
     std::unique_ptr<AppModel> model;
+    std::unique_ptr<ThemeEnvironment> theme;
     std::unique_ptr<AppMainWindowModel> windowModel;
     std::unique_ptr<MainWindow> window;
     ContentView *content = nullptr;
@@ -70,6 +72,13 @@ struct Road
         model->settings().setLastProject(QStringLiteral("Road"));
         // The card's clips run three to five seconds, which the default rule would leave on the card as too short.
         model->settings().setSkipShortClips(false);
+        theme = std::make_unique<ThemeEnvironment>();
+        theme->follow(&model->settings());
+        // A desktop that asks for reduced motion: every screenshot shows the window settled, not mid-animation.
+        DesktopAppearance desktop;
+        desktop.reducedMotion = true;
+        theme->setDesktop(desktop);
+        theme->applyToApplication();
         windowModel = std::make_unique<AppMainWindowModel>(*model);
         window = std::make_unique<MainWindow>();
         content = new ContentView(*windowModel);
@@ -88,14 +97,16 @@ struct Road
         delegate.reset();
         window.reset();
         windowModel.reset();
+        theme.reset();
         model->shutDown(QDeadlineTimer(15000));
         model.reset();
     }
 
-    void screenshot(const QString &name) const
+    // `shown` (the main window unless told otherwise) as road-<name>.png in the working folder.
+    void screenshot(const QString &name, QWidget *shown = nullptr) const
     {
         const QString path = QDir::current().filePath(QStringLiteral("road-%1.png").arg(name));
-        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+        EXPECT_TRUE((shown ? shown : window.get())->grab().save(path)) << path.toStdString();
     }
 
     bool waitForScan(const QString &mountPoint) const
@@ -184,6 +195,12 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     ASSERT_TRUE(road.model->session());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return road.model->session()->phase() == OffloadSession::Phase::finished; }, copyMsecs));
+    auto *completion = road.window->findChild<QWidget *>(QStringLiteral("completionRow"));
+    ASSERT_TRUE(completion);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return completion->isVisible() && !road.model->isScanning() && road.model->cardInventory()
+                  && road.model->cardInventory()->newClips.isEmpty(); },
+        scanMsecs));
     road.screenshot(QStringLiteral("2-offloaded"));
 
     const QList<LedgerEntry> entries = road.model->ledger().entries();
@@ -244,7 +261,7 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
             return question != nullptr;
         },
         5000));
-    road.screenshot(QStringLiteral("5-format-question"));
+    road.screenshot(QStringLiteral("5-format-question"), question);
     QAbstractButton *format = nullptr;
     for (QAbstractButton *button : question->buttons())
         if (button->text().startsWith(QLatin1String("Format")))
