@@ -8,6 +8,7 @@
 #include "orvel/MainWindowStages.h"
 #include "support/CameraCard.h"
 #include "support/CardImage.h"
+#include "ui/main/CardListModel.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/ClipsListModel.h"
 #include "ui/main/ClipsListView.h"
@@ -165,7 +166,14 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
         image->write(file.relative, file.bytes);
     const QString mountPoint = image->mountPoint();
     ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->selectedCardID() == mountPoint; }, scanMsecs));
-    road.model->select(*road.model->selectedCard(), false);
+    // A click on the selected card's row (away from its actions button) scans it again.
+    CardStageView *cardStage = road.content->cardStage();
+    ASSERT_EQ(cardStage->rows()->rowCount(), 1);
+    const QRect row = cardStage->list()->visualRect(cardStage->rows()->index(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model->isScanning(); }, scanMsecs)); // the scan at insertion
+    QSignalSpy scanned(road.model.get(), &AppModel::scanFinished);
+    QTest::mouseClick(cardStage->list()->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 20, row.center().y()));
+    ASSERT_TRUE(scanned.count() > 0 || scanned.wait(scanMsecs)) << "the click did not scan the card again";
     ASSERT_TRUE(road.waitForScan(mountPoint));
 
     auto *mediaList = road.window->findChild<ClipsListView *>(QStringLiteral("mediaList"));
@@ -255,12 +263,12 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     QMessageBox *question = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
-                    question = box;
-            return question != nullptr;
+            question = road.delegate->windows().openConfirmation();
+            return question && question->isVisible();
         },
         5000));
+    EXPECT_TRUE(QApplication::topLevelWidgets().contains(question));
+    EXPECT_EQ(question->parentWidget(), road.window.get());
     road.screenshot(QStringLiteral("5-format-question"), question);
     QAbstractButton *format = nullptr;
     for (QAbstractButton *button : question->buttons())
