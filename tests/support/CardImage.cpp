@@ -87,6 +87,17 @@ std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &label,
 
 bool CardImage::formatPartition(const QString &label, QString *why)
 {
+    if (!findPartition(why))
+        return false;
+    if (auto formatted = m_udisks.format(m_block, QStringLiteral("exfat"), label); !formatted) {
+        *why = QStringLiteral("format failed: ") + formatted.error();
+        return false;
+    }
+    return true;
+}
+
+bool CardImage::findPartition(QString *why)
+{
     const QString loopDevice = m_device;
     m_device = loopDevice + QStringLiteral("p1");
     // A kernel without a partition-table parser does not scan the loop device; partx adds the partition itself.
@@ -105,10 +116,6 @@ bool CardImage::formatPartition(const QString &label, QString *why)
         return false;
     }
     m_block = *partition;
-    if (auto formatted = m_udisks.format(m_block, QStringLiteral("exfat"), label); !formatted) {
-        *why = QStringLiteral("format failed: ") + formatted.error();
-        return false;
-    }
     return true;
 }
 
@@ -177,4 +184,34 @@ bool CardImage::detach(QString *error)
     m_block.clear();
     m_loopBlock.clear();
     return true;
+}
+
+bool CardImage::reinsert(QString *error)
+{
+    QString why;
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    // Attaching an image that is still attached would give the same card twice.
+    const QString loop = m_loopBlock.section(u'/', -1); // ".../block_devices/loop3"
+    if (!loop.isEmpty() && QFileInfo::exists(QStringLiteral("/sys/block/%1/loop/backing_file").arg(loop)))
+        return fail(QStringLiteral("the card is still in: ") + m_device);
+    const bool partitioned = m_block != m_loopBlock;
+    m_block.clear();
+    m_loopBlock.clear();
+    m_device.clear();
+    m_mountPoint.clear();
+    auto block = m_udisks.loopSetup(m_imagePath);
+    if (!block)
+        return fail(QStringLiteral("loop set-up failed: ") + block.error());
+    m_block = m_loopBlock = *block;
+    if (auto device = m_udisks.deviceOf(m_block))
+        m_device = *device;
+    if (partitioned && !findPartition(&why))
+        return fail(why);
+    if (auto ready = m_udisks.waitForFilesystem(m_block); !ready)
+        return fail(ready.error());
+    return mount(error);
 }

@@ -42,11 +42,15 @@ public:
     bool unmount(QString *error = nullptr);
     // Unmounts if needed and removes the loop device; the image file stays until destruction.
     bool detach(QString *error = nullptr);
+    // The card put back in after an eject took its loop device away: the image attached again (the device may get
+    // another number) and mounted.
+    bool reinsert(QString *error = nullptr);
 
 private:
     CardImage() = default;
     static std::unique_ptr<CardImage> make(qint64 sizeMiB, const QString &label, bool partitioned, QString *error);
     bool formatPartition(const QString &label, QString *why);
+    bool findPartition(QString *why);
 
     UDisksClient m_udisks{QDBusConnection::systemBus(), false};
     QTemporaryDir m_folder;
