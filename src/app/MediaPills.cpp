@@ -1,28 +1,10 @@
 #include "app/MediaPills.h"
 
+#include "app/MediaStageTexts.h"
 #include "engine/OffloadSession.h"
 #include "scanning/DurationFormatting.h"
 
 namespace MediaPills {
-
-namespace {
-
-QString symbolOf(MediaCategory category)
-{
-    switch (category) {
-    case MediaCategory::video:
-        return QStringLiteral("film");
-    case MediaCategory::photo:
-        return QStringLiteral("photo");
-    case MediaCategory::audio:
-        return QStringLiteral("waveform");
-    case MediaCategory::other:
-        break;
-    }
-    return QStringLiteral("doc");
-}
-
-} // namespace
 
 Counts Counts::of(const OffloadSession &session, DateFilter::Mode dateMode)
 {
@@ -46,7 +28,7 @@ QList<Pill> make(const Counts &counts)
     for (MediaCategory category : MediaCategory::allCases()) {
         const qint64 count = counts.categoryCounts.value(category);
         if (count > 0)
-            pills.append({category.rawValue(), MediaCategory::countText(category, count), symbolOf(category),
+            pills.append({category.rawValue(), MediaCategory::countText(category, count), MediaStageTexts::categorySymbol(category),
                           Tint::accent, {}, std::nullopt});
     }
     if (counts.nothingNew)

@@ -34,17 +34,7 @@ QString folderSummary(const QList<PlannedFile> &plan)
 
 QString categoryTitle(MediaCategory category)
 {
-    switch (category) {
-    case MediaCategory::video:
-        return QStringLiteral("Video");
-    case MediaCategory::photo:
-        return QStringLiteral("Photo");
-    case MediaCategory::audio:
-        return QStringLiteral("Audio");
-    case MediaCategory::other:
-        break;
-    }
-    return QStringLiteral("Other");
+    return MediaCategory::title(category);
 }
 
 QString categorySymbol(MediaCategory category)

@@ -42,17 +42,7 @@ QDateTime dateFor(const Clip &file, const std::optional<QDateTime> &date)
 
 QString typeName(const Clip &file)
 {
-    switch (MediaCategory::classify(FileName::extension(file.url))) {
-    case MediaCategory::video:
-        return QStringLiteral("Video");
-    case MediaCategory::photo:
-        return QStringLiteral("Photo");
-    case MediaCategory::audio:
-        return QStringLiteral("Audio");
-    case MediaCategory::other:
-        break;
-    }
-    return QStringLiteral("Other");
+    return MediaCategory::title(MediaCategory::classify(FileName::extension(file.url)));
 }
 
 // A token's value before it is made safe. The seq token renders nothing here: numbers are added by FileStem.

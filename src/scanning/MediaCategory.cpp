@@ -85,6 +85,21 @@ MediaCategory MediaCategory::ofName(QStringView nameOrPath)
     return classify(FileName::extension(nameOrPath));
 }
 
+QString MediaCategory::title(MediaCategory category)
+{
+    switch (category) {
+    case video:
+        return QStringLiteral("Video");
+    case photo:
+        return QStringLiteral("Photo");
+    case audio:
+        return QStringLiteral("Audio");
+    case other:
+        break;
+    }
+    return QStringLiteral("Other");
+}
+
 QString MediaCategory::countText(MediaCategory category, qint64 count)
 {
     return QString::number(count) + u' ' + category.rawValue();

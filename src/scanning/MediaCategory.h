@@ -31,6 +31,8 @@ public:
     // The category of a file name or path, by the extension of its last component.
     static MediaCategory ofName(QStringView nameOrPath);
 
+    // "Video", "Photo", "Audio", "Other": the category as a title and as the type a file name can carry.
+    static QString title(MediaCategory category);
     // "3 video", "1 photo": the count line has no plural forms.
     static QString countText(MediaCategory category, qint64 count);
 

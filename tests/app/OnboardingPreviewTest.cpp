@@ -1,10 +1,10 @@
 #include "app/OnboardingSamples.h"
 #include "app/PreviewTree.h"
-#include "app/TemplatePieces.h"
+#include "app/TemplateRuns.h"
 
 #include <gtest/gtest.h>
 
-using Piece = TemplatePieces::Piece;
+using Piece = TemplateRuns::Piece;
 using Kind = PreviewTreeRow::Kind;
 
 namespace {
@@ -29,7 +29,7 @@ QStringList describe(const QList<PreviewTreeRow> &rows)
 
 } // namespace
 
-TEST(TemplatePieces, SplitTable)
+TEST(TemplateRuns, SplitTable)
 {
     const auto tok = [](const char *raw, std::optional<TemplateToken> t) {
         return Piece::tokenPiece(QString::fromUtf8(raw), t);
@@ -62,7 +62,7 @@ TEST(TemplatePieces, SplitTable)
         {"{\u0301date}", {lit("{\u0301date}")}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TemplatePieces::split(QString::fromUtf8(c.text)), c.pieces) << c.text;
+        EXPECT_EQ(TemplateRuns::split(QString::fromUtf8(c.text)), c.pieces) << c.text;
 }
 
 TEST(PreviewTree, RowsTable)

@@ -1,6 +1,6 @@
 #include "ui/onboarding/TemplatePills.h"
 
-#include "app/TemplatePieces.h"
+#include "app/TemplateRuns.h"
 #include "ui/onboarding/OnboardingPalette.h"
 #include "ui/onboarding/TokenPill.h"
 
@@ -32,9 +32,9 @@ QSize TemplatePills::sizeHint() const
     const QFontMetricsF fm(m_metrics.font(m_points, QFont::Normal, true));
     qreal width = 0;
     qreal height = fm.height();
-    const QList<TemplatePieces::Piece> pieces = TemplatePieces::split(m_text);
-    for (const TemplatePieces::Piece &piece : pieces) {
-        if (piece.kind == TemplatePieces::Piece::Kind::literal) {
+    const QList<TemplateRuns::Piece> pieces = TemplateRuns::split(m_text);
+    for (const TemplateRuns::Piece &piece : pieces) {
+        if (piece.kind == TemplateRuns::Piece::Kind::literal) {
             width += fm.horizontalAdvance(piece.text);
         } else {
             const QSizeF pill = TokenPill::size(piece.text, m_points, m_metrics);
@@ -55,8 +55,8 @@ void TemplatePills::paintEvent(QPaintEvent *)
     const QFontMetricsF fm(font);
     qreal x = 0;
     const qreal middle = height() / 2.0;
-    for (const TemplatePieces::Piece &piece : TemplatePieces::split(m_text)) {
-        if (piece.kind == TemplatePieces::Piece::Kind::literal) {
+    for (const TemplateRuns::Piece &piece : TemplateRuns::split(m_text)) {
+        if (piece.kind == TemplateRuns::Piece::Kind::literal) {
             const qreal w = fm.horizontalAdvance(piece.text);
             painter.setFont(font);
             painter.setPen(OnboardingPalette{m_dark}.primaryText());

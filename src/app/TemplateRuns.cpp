@@ -1,8 +1,8 @@
-#include "app/TemplatePieces.h"
+#include "app/TemplateRuns.h"
 
 #include <QTextBoundaryFinder>
 
-namespace TemplatePieces {
+namespace TemplateRuns {
 
 namespace {
 
@@ -70,4 +70,4 @@ QList<Piece> split(const QString &text)
     return pieces;
 }
 
-} // namespace TemplatePieces
+} // namespace TemplateRuns

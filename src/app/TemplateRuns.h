@@ -9,7 +9,7 @@
 
 // A template text cut into literal runs and braced tokens, for drawing only: any text is accepted and nothing is
 // reported. Whether a template is usable is the parser's question.
-namespace TemplatePieces {
+namespace TemplateRuns {
 
 struct Piece
 {
@@ -25,4 +25,4 @@ struct Piece
 
 QList<Piece> split(const QString &text);
 
-} // namespace TemplatePieces
+} // namespace TemplateRuns
