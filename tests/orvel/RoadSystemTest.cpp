@@ -1,6 +1,7 @@
 // The whole road as a user walks it, on the application put together as the executable puts it together: a camera card
 // goes in, its media is listed, offloaded and proven, the card is ejected, comes back with nothing left to copy, and is
-// erased. The clicks go to the real widgets; the card is a real exFAT image mounted through UDisks2.
+// erased; and the same road when a copy is damaged on its way back. The clicks go to the real widgets; the card is a
+// real exFAT image mounted through UDisks2.
 #include "app/AppMainWindowModel.h"
 #include "app/AppModel.h"
 #include "app/ModelFixture.h"
@@ -8,12 +9,16 @@
 #include "orvel/MainWindowStages.h"
 #include "support/CameraCard.h"
 #include "support/CardImage.h"
+#include "support/DamagingFolder.h"
 #include "ui/main/CardListModel.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/ClipsListModel.h"
 #include "ui/main/ClipsListView.h"
+#include "ui/main/CompletionRow.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/FailureList.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/Popover.h"
 #include "ui/main/ReadyRow.h"
 #include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeProminentButton.h"
@@ -23,6 +28,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QListView>
 #include <QMenu>
@@ -117,6 +123,63 @@ struct Road
             scanMsecs);
     }
 
+    // A partitioned camera card (as a camera formats an SD card: Orvel erases partitions only, never a whole disk)
+    // with the three cameras' files on it, selected and scanned once the files are there.
+    std::unique_ptr<CardImage> insertCameraCard(const QString &label) const
+    {
+        QString error;
+        auto image = CardImage::createPartitioned(64, label, &error);
+        EXPECT_TRUE(image) << error.toStdString();
+        if (!image)
+            return nullptr;
+        for (const CameraCardFile &file : CameraCard::files())
+            image->write(file.relative, file.bytes);
+        const QString mountPoint = image->mountPoint();
+        if (!QTest::qWaitFor([&] { return model->selectedCardID() == mountPoint; }, scanMsecs))
+            return ADD_FAILURE() << "the card was not selected", nullptr;
+        // A click on the selected card's row (away from its actions button) scans it again, now with its files.
+        CardStageView *cardStage = content->cardStage();
+        EXPECT_EQ(cardStage->rows()->rowCount(), 1);
+        const QRect row = cardStage->list()->visualRect(cardStage->rows()->index(0));
+        if (!QTest::qWaitFor([&] { return !model->isScanning(); }, scanMsecs)) // the scan at insertion
+            return ADD_FAILURE() << "the first scan did not end", nullptr;
+        QSignalSpy scanned(model.get(), &AppModel::scanFinished);
+        QTest::mouseClick(cardStage->list()->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 20, row.center().y()));
+        if (!(scanned.count() > 0 || scanned.wait(scanMsecs)) || !waitForScan(mountPoint))
+            return ADD_FAILURE() << "the click did not scan the card again", nullptr;
+        return image;
+    }
+
+    // The offload bar's Offload button, once the destination in the settings lets it start; false if it never could.
+    bool clickOffload() const
+    {
+        auto *ready = window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
+        if (!ready)
+            return false;
+        ThemeProminentButton *offload = ready->offloadButton();
+        if (!QTest::qWaitFor([&] { return offload->isVisible() && offload->isEnabled(); }, scanMsecs)) {
+            ADD_FAILURE() << model->offloadBlocker().value_or(QString()).toStdString();
+            return false;
+        }
+        QTest::mouseClick(offload, Qt::LeftButton);
+        return model->session() != nullptr;
+    }
+
+    // The finished run's row, once it shows and the card's scan after the run has ended.
+    CompletionRow *waitForCompletion() const
+    {
+        if (!QTest::qWaitFor([&] { return model->session()->phase() == OffloadSession::Phase::finished; }, copyMsecs))
+            return nullptr;
+        auto *completion = window->findChild<CompletionRow *>(QStringLiteral("completionRow"));
+        // The row has faded in once its host drops the fading effect.
+        const auto settled = [&] {
+            return completion->isVisible() && !completion->parentWidget()->graphicsEffect() && !model->isScanning();
+        };
+        if (!completion || !QTest::qWaitFor(settled, scanMsecs))
+            return nullptr;
+        return completion;
+    }
+
     // Opens the selected card's actions as its actions button does and triggers the item called `text`.
     bool triggerCardAction(const QString &text) const
     {
@@ -158,23 +221,9 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     road.screenshot(QStringLiteral("0-launched"));
 
     // 1. The card goes in; once its camera files are on it, selecting it again scans them.
+    auto image = road.insertCameraCard(QStringLiteral("ROADCARD"));
+    ASSERT_TRUE(image);
     QString error;
-    // Partitioned, as a camera formats an SD card: Orvel erases partitions only, never a whole disk.
-    auto image = CardImage::createPartitioned(64, QStringLiteral("ROADCARD"), &error);
-    ASSERT_TRUE(image) << error.toStdString();
-    for (const CameraCardFile &file : CameraCard::files())
-        image->write(file.relative, file.bytes);
-    const QString mountPoint = image->mountPoint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->selectedCardID() == mountPoint; }, scanMsecs));
-    // A click on the selected card's row (away from its actions button) scans it again.
-    CardStageView *cardStage = road.content->cardStage();
-    ASSERT_EQ(cardStage->rows()->rowCount(), 1);
-    const QRect row = cardStage->list()->visualRect(cardStage->rows()->index(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model->isScanning(); }, scanMsecs)); // the scan at insertion
-    QSignalSpy scanned(road.model.get(), &AppModel::scanFinished);
-    QTest::mouseClick(cardStage->list()->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 20, row.center().y()));
-    ASSERT_TRUE(scanned.count() > 0 || scanned.wait(scanMsecs)) << "the click did not scan the card again";
-    ASSERT_TRUE(road.waitForScan(mountPoint));
 
     auto *mediaList = road.window->findChild<ClipsListView *>(QStringLiteral("mediaList"));
     ASSERT_TRUE(mediaList);
@@ -194,21 +243,10 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     // The destination is set in the settings: the folder picker is a desktop dialog the offscreen platform can't
     // drive.
     road.model->settings().setDestinationPath(road.destination.path());
-    auto *ready = road.window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
-    ASSERT_TRUE(ready);
-    ThemeProminentButton *offload = ready->offloadButton();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return offload->isVisible() && offload->isEnabled(); }, scanMsecs))
-        << road.model->offloadBlocker().value_or(QString()).toStdString();
-    QTest::mouseClick(offload, Qt::LeftButton);
-    ASSERT_TRUE(road.model->session());
+    ASSERT_TRUE(road.clickOffload());
+    ASSERT_TRUE(road.waitForCompletion());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return road.model->session()->phase() == OffloadSession::Phase::finished; }, copyMsecs));
-    auto *completion = road.window->findChild<QWidget *>(QStringLiteral("completionRow"));
-    ASSERT_TRUE(completion);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return completion->isVisible() && !road.model->isScanning() && road.model->cardInventory()
-                  && road.model->cardInventory()->newClips.isEmpty(); },
-        scanMsecs));
+        [&] { return road.model->cardInventory() && road.model->cardInventory()->newClips.isEmpty(); }, scanMsecs));
     road.screenshot(QStringLiteral("2-offloaded"));
 
     const QList<LedgerEntry> entries = road.model->ledger().entries();
@@ -289,4 +327,71 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
         << road.model->offloadBlocker().value_or(QString()).toStdString();
     EXPECT_EQ(road.model->ledger().count(), expected) << "the copies' records stay";
     road.screenshot(QStringLiteral("6-erased"));
+}
+
+TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardIsNotOfferedForErasing)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    Road road;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window.get()));
+    auto image = road.insertCameraCard(QStringLiteral("FAULTCARD"));
+    ASSERT_TRUE(image);
+
+    // One of the Canon's stills is damaged on its way back from the destination, under the name it is planned to get.
+    std::optional<PlannedFile> victim;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const PlannedFile &file : road.stages->mediaStage().plan())
+                if (file.clip.relativePath.endsWith(QLatin1String(".JPG")))
+                    victim = file;
+            return victim.has_value();
+        },
+        scanMsecs))
+        << "no still planned";
+    DamagingFolder damaging(QStringLiteral(ORVEL_FLIP_FS), victim->fileName);
+    ASSERT_FALSE(damaging.path().isEmpty()) << damaging.error().toStdString();
+    road.model->settings().setDestinationPath(damaging.path());
+
+    ASSERT_TRUE(road.clickOffload());
+    CompletionRow *completion = road.waitForCompletion();
+    ASSERT_TRUE(completion);
+    EXPECT_EQ(completion->title(), QStringLiteral("Finished with Problems"));
+    EXPECT_FALSE(completion->isClean());
+    ASSERT_TRUE(completion->problemsButton()->isVisible());
+    QTest::mouseClick(completion->problemsButton(), Qt::LeftButton);
+    ASSERT_TRUE(completion->problemsPopover());
+    auto *failures = completion->problemsPopover()->findChild<FailureList *>();
+    ASSERT_TRUE(failures);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures->isVisible(); }, 5000));
+    const QString victimName = victim->clip.relativePath.section(u'/', -1);
+    ASSERT_EQ(failures->lines().size(), 1) << failures->lines().join(u'\n').toStdString();
+    EXPECT_TRUE(failures->lines().first().contains(victimName)) << failures->lines().first().toStdString();
+    road.screenshot(QStringLiteral("fault-1-problems"));
+    road.screenshot(QStringLiteral("fault-2-failure-list"), completion->problemsPopover());
+
+    // Nothing at the destination carries the damaged file's planned name, finished or half-done; the rest arrived.
+    QStringList names;
+    QDirIterator files(damaging.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        names << files.nextFileInfo().fileName();
+    EXPECT_EQ(names.filter(victim->fileName), QStringList()) << names.join(u' ').toStdString();
+    const OffloadSummary summary = *road.model->session()->summary();
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_GT(summary.copied, 0);
+    EXPECT_EQ(road.model->ledger().count(), summary.copied);
+    for (const LedgerEntry &entry : road.model->ledger().entries())
+        EXPECT_NE(entry.sourceRelativePath, victim->clip.relativePath);
+
+    // The card still holds a file never offloaded: its erase is neither ready nor offered.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !road.model->isScanning() && road.model->cardInventory()
+                && road.model->cardInventory()->newClips.size() == 1;
+        },
+        scanMsecs));
+    EXPECT_EQ(road.model->cardInventory()->newClips.first().relativePath, victim->clip.relativePath);
+    EXPECT_FALSE(road.model->canFormatSelectedCard());
+    EXPECT_FALSE(road.triggerCardAction(QStringLiteral("Format Card…")));
+    EXPECT_EQ(road.delegate->windows().openConfirmation(), nullptr);
+    road.screenshot(QStringLiteral("fault-3-not-erasable"));
 }
