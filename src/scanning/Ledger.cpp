@@ -272,6 +272,11 @@ qsizetype Ledger::count() const
     return m_entries.size();
 }
 
+QList<LedgerEntry> Ledger::newest(qsizetype count) const
+{
+    return snapshot().last(count);
+}
+
 QString Ledger::lastError() const
 {
     const std::lock_guard lock(m_mutex);

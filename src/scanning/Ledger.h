@@ -51,6 +51,8 @@ public:
     // A copy of every entry in order. Built on the caller's thread once per change, never under the ledger's lock.
     QList<LedgerEntry> entries() const;
     qsizetype count() const;
+    // The last `count` entries recorded, in order; costs no more for a ledger of a hundred thousand.
+    QList<LedgerEntry> newest(qsizetype count) const;
     // The last read or write failure as the user reads it; empty when there is none.
     QString lastError() const;
     QString filePath() const { return m_filePath; }

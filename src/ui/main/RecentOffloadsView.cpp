@@ -127,22 +127,37 @@ QList<RecentRow *> RecentOffloadsView::rows() const
 
 void RecentOffloadsView::scheduleReload()
 {
+    // Rebuilding the rows costs the main thread a few milliseconds after every file an offload records; nobody sees
+    // them while the popover is closed.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
     if (!m_reload.isActive())
         m_reload.start();
+}
+
+void RecentOffloadsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        reload();
 }
 
 void RecentOffloadsView::reload()
 {
     m_reload.stop();
-    const QList<LedgerEntry> entries = m_ledger.entries();
-    m_total->setText(QString::number(entries.size()) + QStringLiteral(" total"));
+    m_stale = false;
+    // The whole list is never copied here: an offload changes the ledger after every file, and a ledger of years holds
+    // a hundred thousand entries.
+    m_total->setText(QString::number(m_ledger.count()) + QStringLiteral(" total"));
 
     const QString error = m_ledger.lastError();
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     m_error->set(QStringLiteral("exclamationmark.triangle"), error, OffloadColors::orange(dark));
     m_error->setVisible(!error.isEmpty());
 
-    const QList<LedgerEntry> newest = recent(entries);
+    const QList<LedgerEntry> newest = recent(m_ledger.newest(shownEntries));
     QStringList ids;
     for (const LedgerEntry &entry : newest)
         ids.append(entry.id());

@@ -15,7 +15,8 @@ class SymbolLabel;
 
 // The newest verified copies in the ledger, newest first (at most 50), each with its file, card, time and size; a
 // row can show its copy in the file manager or be forgotten. Follows the ledger: a forgotten entry leaves at once,
-// and a burst of changes (an offload recording copy after copy) is redrawn once. 440 by 480 points.
+// and a burst of changes (an offload recording copy after copy) is redrawn once; while the view is hidden, it is
+// redrawn when it shows. 440 by 480 points.
 class RecentOffloadsView : public QWidget
 {
     Q_OBJECT
@@ -38,6 +39,9 @@ public:
     // Reads the ledger again now rather than on the next turn of the event loop.
     void reload();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void scheduleReload();
 
@@ -51,4 +55,5 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_list = nullptr;
     QStringList m_shownIDs;
+    bool m_stale = false; // the ledger changed while the view was hidden
 };

@@ -108,11 +108,28 @@ TEST(RecentOffloads, RowTextsSymbolsAndDates)
     EXPECT_FALSE(RecentRow::formatDate(when, QLocale(QLocale::German)).contains(QStringLiteral("2026")));
 }
 
+TEST(RecentOffloads, AHiddenListCatchesUpWithTheLedgerWhenItShows)
+{
+    RecentRig rig;
+    rig.ledger->add(entryOf(1), true);
+    rig.view->show();
+    ASSERT_EQ(rig.view->rows().size(), 1);
+    rig.view->hide();
+    for (int i = 2; i <= 60; ++i)
+        rig.ledger->add(entryOf(i), true);
+    QCoreApplication::processEvents(); // a shown list would rebuild on this turn of the loop
+    EXPECT_EQ(rig.view->rows().size(), 1) << "rebuilt while nobody could see it";
+    rig.view->show();
+    ASSERT_EQ(rig.view->rows().size(), RecentOffloadsView::shownEntries);
+    EXPECT_EQ(rig.view->rows().first()->entry(), entryOf(60));
+    EXPECT_EQ(rig.view->totalText(), QStringLiteral("60 total"));
+}
+
 TEST(RecentOffloads, ForgettingTheOnlyEntryEmptiesTheListAndWaitsWhileAnOffloadRuns)
 {
     RecentRig rig;
     rig.ledger->add(entryOf(7, QStringLiteral("<b>CARD</b>")), true);
-    rig.view->reload();
+    rig.view->show();
     ASSERT_EQ(rig.view->rows().size(), 1);
     RecentRow *row = rig.view->rows().first();
     EXPECT_EQ(row->findChild<ElidedLabel *>(QStringLiteral("cardLine"))->text(),
