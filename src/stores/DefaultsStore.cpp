@@ -113,22 +113,40 @@ QStringList DefaultsStore::keys() const
     return m_values.keys();
 }
 
+QString DefaultsStore::lastError() const
+{
+    const std::lock_guard lock(m_errorMutex);
+    return m_lastError;
+}
+
+void DefaultsStore::flush()
+{
+    (void)m_writer.waitUntilDone();
+}
+
 void DefaultsStore::write()
 {
-    const auto failed = [this](const QString &reason) {
+    m_writer.submit([this, bytes = encode(m_values)] { save(bytes); });
+}
+
+void DefaultsStore::save(const QByteArray &bytes)
+{
+    const auto finished = [this](const QString &reason) {
+        if (!reason.isEmpty())
+            qCWarning(Log::app) << "Couldn't write the settings file" << m_path << reason;
+        const std::lock_guard lock(m_errorMutex);
         m_lastError = reason;
-        qCWarning(Log::app) << "Couldn't write the settings file" << m_path << reason;
     };
     if (const auto failure = StoreFile::makeFolder(QFileInfo(m_path).absolutePath()))
-        return failed(*failure);
+        return finished(*failure);
     // The user's settings in a file this store could not read are kept, never overwritten.
     if (m_setAsideFirst) {
         const Expected<QString> aside = AtomicFile::setAside(m_path, u"unreadable", QDateTime::currentDateTimeUtc());
         if (!aside && (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink()))
-            return failed(aside.error());
+            return finished(aside.error());
         m_setAsideFirst = false;
     }
-    if (const Expected<void> saved = AtomicFile::write(m_path, encode(m_values)); !saved)
-        return failed(saved.error());
-    m_lastError.clear();
+    if (const Expected<void> saved = AtomicFile::write(m_path, bytes); !saved)
+        return finished(saved.error());
+    finished(QString());
 }

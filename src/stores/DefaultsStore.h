@@ -1,17 +1,22 @@
 #pragma once
 
+#include "platform/CoalescingWriter.h"
 #include "stores/Defaults.h"
 
 #include <QMap>
 #include <QString>
 
+#include <mutex>
 #include <optional>
 
 // The defaults database on disk: one file whose values keep their kinds across a restart. Plain INI would bring a
 // stored Boolean back as the text "true" and an integer as "5"; this format streams each value with its type. The
-// file is read once, at creation; every change rewrites it whole at once, atomically, so that a failed write leaves
-// the previous file as it was. A file that could not be read is set aside under a new name before the first write.
-// One store per file: two stores on the same file would overwrite each other's changes.
+// file is read once, at creation; every change rewrites it whole, atomically, so that a failed write leaves the
+// previous file as it was. The writes happen on a thread of the store's own: settings change on the main thread, at
+// moments like the start of an offload when a synced write can wait tens of milliseconds behind the copies' data. A
+// burst of changes is written once; the store's destruction waits for the last. A file that could not be read is set
+// aside under a new name before the first write. One store per file: two stores on the same file would overwrite each
+// other's changes.
 class DefaultsStore final : public Defaults
 {
 public:
@@ -25,8 +30,10 @@ public:
     QString filePath() const { return m_path; }
     // False when the file exists but is not in this format or could not be read.
     bool readable() const { return m_readable; }
-    // Why the last write failed, with the system's reason; empty after a successful one.
-    const QString &lastError() const { return m_lastError; }
+    // Why the last finished write failed, with the system's reason; empty after a successful one.
+    QString lastError() const;
+    // Waits until every change made before the call is on disk or its write has failed.
+    void flush();
 
     QVariant object(const QString &key) const override;
     void setObject(const QString &key, const QVariant &value) override;
@@ -39,10 +46,14 @@ public:
 
 private:
     void write();
+    // On the writer's thread.
+    void save(const QByteArray &bytes);
 
-    QString m_path;
+    const QString m_path;
     QMap<QString, QVariant> m_values;
     bool m_readable = true;
-    bool m_setAsideFirst = false;
+    bool m_setAsideFirst = false; // the writer's, once the store is made
+    mutable std::mutex m_errorMutex;
     QString m_lastError;
+    CoalescingWriter m_writer; // last: its thread stops before the rest goes
 };

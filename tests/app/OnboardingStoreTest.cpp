@@ -15,8 +15,12 @@ struct StoreRig
 {
     QTemporaryDir folder;
     std::unique_ptr<DefaultsStore> defaults = std::make_unique<DefaultsStore>(folder.path() + u"/Orvel.conf");
-    // A reopened database: what the next launch reads.
-    DefaultsStore reopened() const { return DefaultsStore(folder.path() + u"/Orvel.conf"); }
+    // A reopened database: what the next launch reads, once the running one's writes have landed.
+    DefaultsStore reopened() const
+    {
+        defaults->flush();
+        return DefaultsStore(folder.path() + u"/Orvel.conf");
+    }
 };
 
 OnboardingDraft completeDraft(const QString &destination)

@@ -26,6 +26,7 @@ struct Rig
     void restart()
     {
         store.reset();
+        defaults.reset(); // its last write lands before the next launch reads the file
         defaults = std::make_unique<DefaultsStore>(path);
         store = make();
     }

@@ -67,6 +67,7 @@ const std::vector<StoreUnderTest> &stores()
              auto store = std::make_shared<DefaultsStore>(path);
              return [store](int i) {
                  store->setString(QString::number(i), filler(i));
+                 store->flush();
                  return store->lastError();
              };
          }},
@@ -145,6 +146,7 @@ TEST(StoreSaving, AnUnreadableSettingsFileIsSetAsideBeforeItIsReplaced)
     DefaultsStore store(path);
     EXPECT_FALSE(store.readable());
     store.setBool(QStringLiteral("flag"), true);
+    store.flush();
     EXPECT_EQ(store.lastError(), QString());
     const QStringList copies = QDir(folder.root()).entryList({QStringLiteral("Orvel.conf.unreadable-*")}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
