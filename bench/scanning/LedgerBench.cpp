@@ -1,3 +1,4 @@
+#include "support/SampleLedger.h"
 #include "scanning/Ledger.h"
 #include "scanning/LedgerFile.h"
 
@@ -11,51 +12,17 @@
 
 // The ledger is written whole by its own writer thread during an offload (at most once per two seconds) and read once
 // at start-up; a photographer's ledger reaches 100,000 entries within a few years.
-namespace {
-
-LedgerEntry entryNumber(int i)
-{
-    const QString relative = QStringLiteral("DCIM/%1MSDCF/DSC%2.ARW").arg(100 + i / 999).arg(i % 99999, 5, 10, QLatin1Char('0'));
-    const QString volume = QStringLiteral("4A1B-%1").arg(i / 2000, 4, 16, QLatin1Char('0'));
-    return LedgerEntry{volume + u'|' + relative + QStringLiteral("|25165824|1741944413"),
-                       QStringLiteral("Untitled"),
-                       relative,
-                       QStringLiteral("/home/photographer/Footage/2025-03-14_Wedding/ARW/2025-03-14_Wedding_%1.arw")
-                           .arg(i, 6, 10, QLatin1Char('0')),
-                       25165824,
-                       QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"),
-                       QDateTime::fromSecsSinceEpoch(1741944413 + i, Qt::UTC)};
-}
-
-QList<LedgerEntry> entries(int count)
-{
-    QList<LedgerEntry> list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i)
-        list.append(entryNumber(i));
-    return list;
-}
-
-void writeLedger(const QString &path, int count)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write the ledger");
-    file.write(LedgerFile::encode(entries(count)));
-}
-
-} // namespace
 
 // One save as the offload makes it, waited for: append one entry, encode everything, write atomically with fsync.
 static void BM_LedgerSave(benchmark::State &state)
 {
     QTemporaryDir folder(QStringLiteral("/var/tmp/orvel-bench-XXXXXX"));
     const QString path = folder.filePath(QStringLiteral("ledger.json"));
-    writeLedger(path, int(state.range(0)));
+    SampleLedger::write(path, int(state.range(0)));
     Ledger ledger(path);
     if (ledger.count() != state.range(0))
         state.SkipWithError("the ledger did not load");
-    const LedgerEntry extra = entryNumber(-1);
+    const LedgerEntry extra = SampleLedger::entry(-1);
     for (auto _ : state) {
         ledger.add(extra, false);
         if (!ledger.waitForSaved())
@@ -72,9 +39,9 @@ static void BM_LedgerAddCallerCost(benchmark::State &state)
 {
     QTemporaryDir folder(QStringLiteral("/var/tmp/orvel-bench-XXXXXX"));
     const QString path = folder.filePath(QStringLiteral("ledger.json"));
-    writeLedger(path, int(state.range(0)));
+    SampleLedger::write(path, int(state.range(0)));
     Ledger ledger(path);
-    const LedgerEntry extra = entryNumber(-1);
+    const LedgerEntry extra = SampleLedger::entry(-1);
     double slowest = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -93,7 +60,7 @@ BENCHMARK(BM_LedgerAddCallerCost)->Arg(100000)->Unit(benchmark::kMillisecond)->U
 
 static void BM_LedgerEncode(benchmark::State &state)
 {
-    const QList<LedgerEntry> list = entries(int(state.range(0)));
+    const QList<LedgerEntry> list = SampleLedger::entries(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(LedgerFile::encode(list));
 }
@@ -104,7 +71,7 @@ static void BM_LedgerLoad(benchmark::State &state)
 {
     QTemporaryDir folder(QStringLiteral("/var/tmp/orvel-bench-XXXXXX"));
     const QString path = folder.filePath(QStringLiteral("ledger.json"));
-    writeLedger(path, int(state.range(0)));
+    SampleLedger::write(path, int(state.range(0)));
     for (auto _ : state) {
         Ledger ledger(path);
         if (ledger.count() != state.range(0))
@@ -116,7 +83,7 @@ BENCHMARK(BM_LedgerLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTim
 // The decoding part of start-up alone, from bytes in memory: reading the file and the ledger's own work excluded.
 static void BM_LedgerDecode(benchmark::State &state)
 {
-    const QByteArray json = LedgerFile::encode(entries(int(state.range(0))));
+    const QByteArray json = LedgerFile::encode(SampleLedger::entries(int(state.range(0))));
     for (auto _ : state) {
         const std::optional<QList<LedgerEntry>> decoded = LedgerFile::decode(json);
         if (!decoded || decoded->size() != state.range(0))

@@ -2,9 +2,8 @@
 // goes in, its media is listed, offloaded and proven, the card is ejected, comes back with nothing left to copy, and is
 // erased; and the same road when a copy is damaged on its way back. The clicks go to the real widgets; the card is a
 // real exFAT image mounted through UDisks2.
-#include "app/AppMainWindowModel.h"
+#include "RunningApp.h"
 #include "app/AppModel.h"
-#include "app/ModelFixture.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/MainWindowStages.h"
 #include "support/CameraCard.h"
@@ -20,7 +19,6 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/Popover.h"
 #include "ui/main/ReadyRow.h"
-#include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeProminentButton.h"
 
 #include <gtest/gtest.h>
@@ -57,56 +55,19 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The application as the executable builds it, on temporary stores and the system's real mounts, UDisks2 and disk
-// tools; the main window shown on the offscreen platform.
-struct Road
+// The running application on the system's real mounts, UDisks2 and disk tools, with what a user does to it.
+struct Road : RunningApp
 {
-    QTemporaryDir folder;
     QTemporaryDir destination;
-    std::unique_ptr<DefaultsStore> defaults;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<ThemeEnvironment> theme;
-    std::unique_ptr<AppMainWindowModel> windowModel;
-    std::unique_ptr<MainWindow> window;
-    ContentView *content = nullptr;
-    std::unique_ptr<AppDelegate> delegate;
-    std::unique_ptr<MainWindowStages> stages;
 
     Road()
+        : RunningApp({{}, [](AppModel &model) {
+                          model.settings().setLastProject(QStringLiteral("Road"));
+                          // The card's clips run three to five seconds, which the default rule would leave on the card
+                          // as too short.
+                          model.settings().setSkipShortClips(false);
+                      }})
     {
-        defaults = std::make_unique<DefaultsStore>(folder.path() + QStringLiteral("/Orvel.conf"));
-        model = std::make_unique<AppModel>(quietParts(folder.path(), defaults.get()));
-        model->settings().setLastProject(QStringLiteral("Road"));
-        // The card's clips run three to five seconds, which the default rule would leave on the card as too short.
-        model->settings().setSkipShortClips(false);
-        theme = std::make_unique<ThemeEnvironment>();
-        theme->follow(&model->settings());
-        // A desktop that asks for reduced motion: every screenshot shows the window settled, not mid-animation.
-        DesktopAppearance desktop;
-        desktop.reducedMotion = true;
-        theme->setDesktop(desktop);
-        theme->applyToApplication();
-        windowModel = std::make_unique<AppMainWindowModel>(*model);
-        window = std::make_unique<MainWindow>();
-        content = new ContentView(*windowModel);
-        window->setContent(content);
-        AppDelegate::Options options;
-        options.defaults = defaults.get();
-        options.version = QStringLiteral("0.1.0");
-        delegate = std::make_unique<AppDelegate>(*model, *window, std::move(options));
-        stages = std::make_unique<MainWindowStages>(*model, *delegate, defaults.get(), *window, *content);
-        delegate->launch();
-    }
-    ~Road()
-    {
-        // In the executable's order: the widgets and the delegate go before the model they read.
-        stages.reset();
-        delegate.reset();
-        window.reset();
-        windowModel.reset();
-        theme.reset();
-        model->shutDown(QDeadlineTimer(15000));
-        model.reset();
     }
 
     // `shown` (the main window unless told otherwise) as road-<name>.png in the working folder.
@@ -148,36 +109,6 @@ struct Road
         if (!(scanned.count() > 0 || scanned.wait(scanMsecs)) || !waitForScan(mountPoint))
             return ADD_FAILURE() << "the click did not scan the card again", nullptr;
         return image;
-    }
-
-    // The offload bar's Offload button, once the destination in the settings lets it start; false if it never could.
-    bool clickOffload() const
-    {
-        auto *ready = window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
-        if (!ready)
-            return false;
-        ThemeProminentButton *offload = ready->offloadButton();
-        if (!QTest::qWaitFor([&] { return offload->isVisible() && offload->isEnabled(); }, scanMsecs)) {
-            ADD_FAILURE() << model->offloadBlocker().value_or(QString()).toStdString();
-            return false;
-        }
-        QTest::mouseClick(offload, Qt::LeftButton);
-        return model->session() != nullptr;
-    }
-
-    // The finished run's row, once it shows and the card's scan after the run has ended.
-    CompletionRow *waitForCompletion() const
-    {
-        if (!QTest::qWaitFor([&] { return model->session()->phase() == OffloadSession::Phase::finished; }, copyMsecs))
-            return nullptr;
-        auto *completion = window->findChild<CompletionRow *>(QStringLiteral("completionRow"));
-        // The row has faded in once its host drops the fading effect.
-        const auto settled = [&] {
-            return completion->isVisible() && !completion->parentWidget()->graphicsEffect() && !model->isScanning();
-        };
-        if (!completion || !QTest::qWaitFor(settled, scanMsecs))
-            return nullptr;
-        return completion;
     }
 
     // Opens the selected card's actions as its actions button does and triggers the item called `text`.
@@ -243,8 +174,8 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     // The destination is set in the settings: the folder picker is a desktop dialog the offscreen platform can't
     // drive.
     road.model->settings().setDestinationPath(road.destination.path());
-    ASSERT_TRUE(road.clickOffload());
-    ASSERT_TRUE(road.waitForCompletion());
+    ASSERT_TRUE(road.clickOffload(scanMsecs)) << road.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(road.waitForCompletion(copyMsecs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return road.model->cardInventory() && road.model->cardInventory()->newClips.isEmpty(); }, scanMsecs));
     road.screenshot(QStringLiteral("2-offloaded"));
@@ -352,8 +283,8 @@ TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardI
     ASSERT_FALSE(damaging.path().isEmpty()) << damaging.error().toStdString();
     road.model->settings().setDestinationPath(damaging.path());
 
-    ASSERT_TRUE(road.clickOffload());
-    CompletionRow *completion = road.waitForCompletion();
+    ASSERT_TRUE(road.clickOffload(scanMsecs)) << road.model->offloadBlocker().value_or(QString()).toStdString();
+    CompletionRow *completion = road.waitForCompletion(copyMsecs);
     ASSERT_TRUE(completion);
     EXPECT_EQ(completion->title(), QStringLiteral("Finished with Problems"));
     EXPECT_FALSE(completion->isClean());

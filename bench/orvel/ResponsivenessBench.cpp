@@ -1,0 +1,233 @@
+#include "app/ModelFixture.h"
+#include "orvel/RunningApp.h"
+#include "scanning/Ledger.h"
+#include "support/SampleLedger.h"
+#include "ui/main/MainWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <unistd.h>
+
+// How long the main thread leaves the user waiting while an offload runs: a card of 2 GiB is offloaded through the
+// real model, window, copier and verifier, while a timer on the main thread asks to run every 5 ms. A gap between two
+// of its runs is time the window could not answer a click or draw a frame. The application object times every event it
+// delivers, so the slowest one names what held the loop. The card is a folder under /media (the watcher accepts cards
+// only under the removable-media roots, so this program runs as root); its clips are random bytes with a duration
+// reader that says one second, so that what is measured is the offload, not the decoder.
+namespace {
+
+constexpr qint64 cardBytes = qint64(2) << 30;
+constexpr int clipCount = 16;
+constexpr int probeMsecs = 5;
+
+// Times each event it delivers from the loop (not the nested ones), keeping the slowest.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0) {
+            return QApplication::notify(receiver, event);
+        }
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        QString what = QStringLiteral("event %1 to").arg(int(event->type()));
+        for (const QObject *o = receiver; o; o = o->parent())
+            what += QStringLiteral(" %1 \"%2\"").arg(QString::fromLatin1(o->metaObject()->className()), o->objectName());
+        const bool handled = QApplication::notify(receiver, event);
+        const double took = double(clock.nsecsElapsed()) / 1e6;
+        --m_depth;
+        if (m_recording && took > slowest) {
+            slowest = took;
+            slowestWhat = what;
+        }
+        return handled;
+    }
+
+    void record(bool on)
+    {
+        m_recording = on;
+        if (on) {
+            slowest = 0;
+            slowestWhat.clear();
+        }
+    }
+
+    double slowest = 0;
+    QString slowestWhat;
+
+private:
+    int m_depth = 0;
+    bool m_recording = false;
+};
+
+// The gaps between runs of a timer that asks to run every few milliseconds.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(probeMsecs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double now = double(m_clock.nsecsElapsed()) / 1e6;
+            if (m_gaps.empty() || now - m_last > longest())
+                m_longestEnded = now;
+            m_gaps.push_back(now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+
+    double longest() const { return m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end()); }
+    // When the longest gap ended, in seconds from the start.
+    double longestEndedAt() const { return m_longestEnded / 1000; }
+    double percentile(double p) const
+    {
+        if (m_gaps.empty())
+            return 0;
+        std::vector<double> sorted = m_gaps;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.at(std::min(sorted.size() - 1, size_t(p * double(sorted.size()))));
+    }
+    qint64 over(double msecs) const { return std::count_if(m_gaps.begin(), m_gaps.end(), [&](double g) { return g > msecs; }); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_longestEnded = 0;
+    std::vector<double> m_gaps;
+};
+
+// Random clips, each one different, written once per run.
+bool writeCard(const CardFolder &card)
+{
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    QRandomGenerator random(20261214);
+    for (int i = 0; i < clipCount; ++i) {
+        QFile clip(card.root() + QStringLiteral("/PRIVATE/M4ROOT/CLIP/C%1.MP4").arg(i + 1, 4, 10, QLatin1Char('0')));
+        QDir().mkpath(QFileInfo(clip).absolutePath());
+        if (!clip.open(QIODevice::WriteOnly))
+            return false;
+        for (qint64 written = 0; written < cardBytes / clipCount; written += chunk.size()) {
+            random.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
+            if (clip.write(chunk) != chunk.size())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// One offload of the 2 GiB card with a ledger of range(0) earlier entries. Counters: "longest_stall_ms" (the longest
+// gap of the probe) and "longest_at_s" (when it ended, from the click), "p99_ms", "stalls_over_50ms", "MB_per_s" (the whole run, copy and verification), and on stderr
+// the slowest event delivered.
+static void BM_OffloadMainThreadStall(benchmark::State &state)
+{
+    auto *application = static_cast<TimedApplication *>(QCoreApplication::instance());
+    if (::geteuid() != 0) {
+        state.SkipWithError("cards are folders under /media, which needs root");
+        return;
+    }
+    const int ledgerEntries = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CardFolder card;
+        QTemporaryDir destination(QStringLiteral("/var/tmp/orvel-bench-XXXXXX"));
+        if (!card.isValid() || !destination.isValid() || !writeCard(card)) {
+            state.SkipWithError("the card could not be written");
+            return;
+        }
+        ModelMountSource *mounts = nullptr;
+        RunningApp::Setup setup;
+        setup.parts = [&](AppModel::Parts &parts, const QString &folder) {
+            auto source = std::make_unique<ModelMountSource>();
+            mounts = source.get();
+            parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
+            parts.durationReader = std::make_shared<GatedReader>();
+            const QString ledger = folder + QStringLiteral("/ledger.json");
+            SampleLedger::write(ledger, ledgerEntries);
+            parts.ledger = std::make_shared<Ledger>(ledger);
+        };
+        setup.settings = [&](AppModel &model) {
+            model.settings().setSkipShortClips(false);
+            model.settings().setLastProject(QStringLiteral("Bench"));
+            model.settings().setDestinationPath(destination.path());
+        };
+        RunningApp app(setup);
+        if (!QTest::qWaitForWindowExposed(app.window.get())) {
+            state.SkipWithError("the window did not show");
+            return;
+        }
+        mounts->mount(card.root(), QStringLiteral("BENCH"));
+        if (!QTest::qWaitFor([&] { return app.model->offloadBlocker() == std::nullopt && !app.model->isScanning(); },
+                             60000)) {
+            state.SkipWithError(qPrintable(app.model->offloadBlocker().value_or(QStringLiteral("the scan never ended"))));
+            return;
+        }
+        StallProbe probe;
+        QElapsedTimer run;
+        state.ResumeTiming();
+
+        probe.start();
+        application->record(true);
+        run.start();
+        if (!app.clickOffload(10000)) {
+            state.SkipWithError("the offload did not start");
+            return;
+        }
+        const bool finished = app.waitForCompletion(600000) != nullptr;
+        const double seconds = double(run.nsecsElapsed()) / 1e9;
+        application->record(false);
+        probe.stop();
+
+        state.PauseTiming();
+        if (!finished || app.model->session()->summary()->copied != clipCount) {
+            state.SkipWithError("the offload did not copy every clip");
+            return;
+        }
+        state.counters["longest_stall_ms"] = probe.longest();
+        state.counters["longest_at_s"] = probe.longestEndedAt();
+        state.counters["p99_ms"] = probe.percentile(0.99);
+        state.counters["stalls_over_50ms"] = double(probe.over(50));
+        state.counters["MB_per_s"] = double(cardBytes) / 1e6 / seconds;
+        fprintf(stderr, "ledger %d: slowest event %.1f ms: %s\n", ledgerEntries, application->slowest,
+                qPrintable(application->slowestWhat));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OffloadMainThreadStall)->Arg(0)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimedApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

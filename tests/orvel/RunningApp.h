@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/AppModel.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class AppDelegate;
+class CompletionRow;
+class AppMainWindowModel;
+class ContentView;
+class DefaultsStore;
+class MainWindow;
+class MainWindowStages;
+class ThemeEnvironment;
+
+// The application put together as the executable puts it together (model, theme, main window, delegate and stages),
+// on stores in a temporary folder, prompting silently and touching nothing of the desktop; launched, so the main
+// window shows (offscreen unless told otherwise). Its theme asks for reduced motion, so that a picture of the window
+// shows it settled rather than mid-animation.
+struct RunningApp
+{
+    struct Setup
+    {
+        // Changes the model's parts before it is built (another watcher, reader or ledger).
+        std::function<void(AppModel::Parts &, const QString &folder)> parts;
+        // Changes the model's settings before the window reads them.
+        std::function<void(AppModel &)> settings;
+    };
+
+    QTemporaryDir folder;
+    std::unique_ptr<DefaultsStore> defaults;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<ThemeEnvironment> theme;
+    std::unique_ptr<AppMainWindowModel> windowModel;
+    std::unique_ptr<MainWindow> window;
+    ContentView *content = nullptr;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<MainWindowStages> stages;
+
+    explicit RunningApp(const Setup &setup = {});
+    ~RunningApp();
+    RunningApp(const RunningApp &) = delete;
+
+    // Clicks the offload bar's Offload button once the model lets the offload start; false if it never could within
+    // `msecs` (the model's offloadBlocker() says why).
+    bool clickOffload(int msecs) const;
+    // The finished run's row once it has faded in and the card's scan after the run has ended; none within `msecs`.
+    CompletionRow *waitForCompletion(int msecs) const;
+
+    RunningApp &operator=(const RunningApp &) = delete;
+};
