@@ -13,6 +13,22 @@ QDBusMessage methodCall(const char *method)
                                           QLatin1String(DesktopNotifications::interface), QLatin1String(method));
 }
 
+// Hands the call to `take` once it has ended. A call that could not even be sent (no session bus) has ended before its
+// watcher exists, and QtDBus never signals for it: that one is handed over on the next turn of the event loop, so that
+// a desktop without a bus still gets its answer, an error.
+void whenFinished(QObject *owner, const QDBusPendingCall &call, std::function<void(const QDBusPendingCall &)> take)
+{
+    auto *watcher = new QDBusPendingCallWatcher(call, owner);
+    const auto deliver = [watcher, take = std::move(take)] {
+        watcher->deleteLater();
+        take(*watcher);
+    };
+    if (watcher->isFinished())
+        QMetaObject::invokeMethod(watcher, deliver, Qt::QueuedConnection);
+    else
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, deliver);
+}
+
 } // namespace
 
 DesktopNotifications::DesktopNotifications(const QDBusConnection &connection, QObject *parent)
@@ -28,10 +44,9 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection &connection, QO
 
 void DesktopNotifications::capabilities(std::function<void(const Expected<QStringList> &capabilities)> done)
 {
-    auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(methodCall("GetCapabilities")), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        const QDBusPendingReply<QStringList> reply = *watcher;
+    const QDBusPendingCall call = m_connection.asyncCall(methodCall("GetCapabilities"));
+    whenFinished(this, call, [done = std::move(done)](const QDBusPendingCall &ended) {
+        const QDBusPendingReply<QStringList> reply = ended;
         done(reply.isError() ? Expected<QStringList>(Failure{reply.error().message()})
                              : Expected<QStringList>(reply.value()));
     });
@@ -43,10 +58,8 @@ void DesktopNotifications::notify(const Notification &notification,
     QDBusMessage call = methodCall("Notify");
     call << notification.appName << notification.replacesId << notification.icon << notification.summary
          << notification.body << notification.actions << notification.hints << notification.expireTimeout;
-    auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        const QDBusPendingReply<uint> reply = *watcher;
+    whenFinished(this, m_connection.asyncCall(call), [done = std::move(done)](const QDBusPendingCall &ended) {
+        const QDBusPendingReply<uint> reply = ended;
         done(reply.isError() ? Expected<quint32>(Failure{reply.error().message()}) : Expected<quint32>(reply.value()));
     });
 }

@@ -183,3 +183,12 @@ TEST_F(ImportNotificationTest, WithoutAServiceOrWithoutActionsThePanelIsUsed)
     prompter->cardRemoved(other);
     EXPECT_FALSE(panels->isShowing(other.url));
 }
+
+TEST_F(ImportNotificationTest, WithoutASessionBusThePanelIsUsed)
+{
+    client = QDBusConnection(QStringLiteral("orvel-no-bus"));
+    ASSERT_FALSE(client.isConnected());
+    makePrompter();
+    prompter->promptIfAllowed(eos, Verdict::prompt(), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panels->isShowing(eos.url); }, 5000)) << "the prompt waited for a bus";
+}
