@@ -87,11 +87,12 @@ ImportPromptPanel::ImportPromptPanel(const QString &title, int index, ImportProm
     buttons->addWidget(m_import);
     buttons->addWidget(m_ignore);
     buttons->addStretch(1);
-    buttons->addWidget(m_dontAsk);
     auto *column = new QVBoxLayout;
-    column->setSpacing(8);
+    column->setSpacing(6);
     column->addLayout(texts);
     column->addLayout(buttons);
+    // A line of its own: beside the two buttons the desktop's wider fonts would cut it short.
+    column->addWidget(m_dontAsk, 0, Qt::AlignLeading);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(padding, padding, padding, padding);
     row->setSpacing(iconSpacing);
