@@ -129,7 +129,13 @@ void ImportPrompter::setPaused(bool paused)
 ImportPrompter::Evaluation ImportPrompter::evaluate(const CardVolume &card, const QStringList &destinationPaths,
                                                     const QSet<QString> &ignoredIdentities, std::stop_token stop)
 {
-    const VolumeTraits traits = VolumeTraits::read(card.url);
+    return evaluateTraits(card, VolumeTraits::read(card.url), destinationPaths, ignoredIdentities, stop);
+}
+
+ImportPrompter::Evaluation ImportPrompter::evaluateTraits(const CardVolume &card, const VolumeTraits &traits,
+                                                          const QStringList &destinationPaths,
+                                                          const QSet<QString> &ignoredIdentities, std::stop_token stop)
+{
     // Once stopped, no further folder is listed: the answer is not wanted any more.
     const auto list = [&stop](const QString &folder, qsizetype limit) -> std::optional<QStringList> {
         if (stop.stop_requested())

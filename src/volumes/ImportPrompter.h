@@ -4,6 +4,7 @@
 #include "scanning/CardVolume.h"
 #include "volumes/ImportPromptPolicy.h"
 #include "volumes/ImportPromptPresenter.h"
+#include "volumes/VolumeTraits.h"
 #include "volumes/MountDebouncer.h"
 
 #include <QHash>
@@ -100,6 +101,10 @@ public:
     // The production evaluator: reads the volume's traits and folders and applies the policy.
     static Evaluation evaluate(const CardVolume &card, const QStringList &destinationPaths,
                                const QSet<QString> &ignoredIdentities, std::stop_token stop = {});
+    // The same with traits already read: reads the folders and applies the policy.
+    static Evaluation evaluateTraits(const CardVolume &card, const VolumeTraits &traits,
+                                     const QStringList &destinationPaths, const QSet<QString> &ignoredIdentities,
+                                     std::stop_token stop = {});
 
 Q_SIGNALS:
     void isPausedChanged();

@@ -19,7 +19,9 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/Popover.h"
 #include "ui/main/ReadyRow.h"
+#include "ui/prompt/ImportPromptPanel.h"
 #include "ui/theme/ThemeProminentButton.h"
+#include "volumes/ImportPrompter.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,20 @@ struct Road : RunningApp
     QTemporaryDir destination;
 
     Road()
-        : RunningApp({{}, [](AppModel &model) {
+        : RunningApp({[](AppModel::Parts &parts, const QString &) {
+                          // The card is a loop device, which the system reports as a disk image, and disk images are
+                          // never offered; it stands for a card in a reader, and is judged as one.
+                          const auto asCardInReader = [](const CardVolume &card, const QStringList &destinations,
+                                                         const QSet<QString> &ignored, std::stop_token stop) {
+                              VolumeTraits traits = VolumeTraits::read(card.url);
+                              traits.isDiskImage = false;
+                              return ImportPrompter::evaluateTraits(card, traits, destinations, ignored, stop);
+                          };
+                          parts.importPrompter = std::make_unique<ImportPrompter>(
+                              true, std::make_unique<DesktopNotifications>(), asCardInReader,
+                              [] { return MountDebouncer::Clock::now(); });
+                      },
+                      [](AppModel &model) {
                           model.settings().setLastProject(QStringLiteral("Road"));
                           // The card's clips run three to five seconds, which the default rule would leave on the card
                           // as too short.
@@ -85,29 +100,48 @@ struct Road : RunningApp
     }
 
     // A partitioned camera card (as a camera formats an SD card: Orvel erases partitions only, never a whole disk)
-    // with the three cameras' files on it, selected and scanned once the files are there.
-    std::unique_ptr<CardImage> insertCameraCard(const QString &label) const
+    // with the three cameras' files on it. It goes in while the main window is out of the way: the application offers
+    // it in a panel, and the panel's "Import" brings the window back with the card selected and scanned. The panel is
+    // pictured as road-<picture>.png.
+    std::unique_ptr<CardImage> insertCameraCard(const QString &label, const QString &picture = {}) const
     {
         QString error;
+        // Made and filled first; once filled, it goes in again as a card from a camera does.
         auto image = CardImage::createPartitioned(64, label, &error);
         EXPECT_TRUE(image) << error.toStdString();
         if (!image)
             return nullptr;
         for (const CameraCardFile &file : CameraCard::files())
             image->write(file.relative, file.bytes);
+        if (!QTest::qWaitFor([&] { return model->selectedCardID() == image->mountPoint() && !model->isScanning(); },
+                             scanMsecs))
+            return ADD_FAILURE() << "the empty card was not noticed", nullptr;
+        // Out, the window out of the way, and in again.
+        if (!image->unmount(&error) || !image->detach(&error))
+            return ADD_FAILURE() << error.toStdString(), nullptr;
+        if (!QTest::qWaitFor([&] { return model->watcher().cards().isEmpty(); }, scanMsecs))
+            return ADD_FAILURE() << "the card's removal was not noticed", nullptr;
+        window->hide();
+        if (!image->reinsert(&error))
+            return ADD_FAILURE() << error.toStdString(), nullptr;
         const QString mountPoint = image->mountPoint();
-        if (!QTest::qWaitFor([&] { return model->selectedCardID() == mountPoint; }, scanMsecs))
-            return ADD_FAILURE() << "the card was not selected", nullptr;
-        // A click on the selected card's row (away from its actions button) scans it again, now with its files.
-        CardStageView *cardStage = content->cardStage();
-        EXPECT_EQ(cardStage->rows()->rowCount(), 1);
-        const QRect row = cardStage->list()->visualRect(cardStage->rows()->index(0));
-        if (!QTest::qWaitFor([&] { return !model->isScanning(); }, scanMsecs)) // the scan at insertion
-            return ADD_FAILURE() << "the first scan did not end", nullptr;
-        QSignalSpy scanned(model.get(), &AppModel::scanFinished);
-        QTest::mouseClick(cardStage->list()->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 20, row.center().y()));
-        if (!(scanned.count() > 0 || scanned.wait(scanMsecs)) || !waitForScan(mountPoint))
-            return ADD_FAILURE() << "the click did not scan the card again", nullptr;
+
+        ImportPromptPanel *panel = nullptr;
+        const auto offered = [&] {
+            for (QWidget *shown : QApplication::topLevelWidgets())
+                if (auto *candidate = qobject_cast<ImportPromptPanel *>(shown); candidate && candidate->isVisible())
+                    panel = candidate;
+            return panel != nullptr;
+        };
+        if (!QTest::qWaitFor(offered, scanMsecs))
+            return ADD_FAILURE() << "no import panel was offered", nullptr;
+        if (!picture.isEmpty())
+            screenshot(picture, panel);
+        QTest::mouseClick(panel->importButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return window->isVisible() && !panel->isVisible(); }, scanMsecs))
+            return ADD_FAILURE() << "Import did not bring the window back", nullptr;
+        if (!waitForScan(mountPoint))
+            return ADD_FAILURE() << "the card was not scanned", nullptr;
         return image;
     }
 
@@ -151,8 +185,8 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window.get()));
     road.screenshot(QStringLiteral("0-launched"));
 
-    // 1. The card goes in; once its camera files are on it, selecting it again scans them.
-    auto image = road.insertCameraCard(QStringLiteral("ROADCARD"));
+    // 1. The card goes in while the window is out of the way; the panel's "Import" brings the window with the card.
+    auto image = road.insertCameraCard(QStringLiteral("ROADCARD"), QStringLiteral("1-offered"));
     ASSERT_TRUE(image);
     QString error;
 

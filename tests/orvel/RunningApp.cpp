@@ -1,7 +1,7 @@
 #include "RunningApp.h"
 
 #include "app/AppMainWindowModel.h"
-#include "app/ModelFixture.h"
+#include "app/MakeModel.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/MainWindowStages.h"
 #include "stores/DefaultsStore.h"
@@ -9,19 +9,39 @@
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ReadyRow.h"
+#include "ui/prompt/ImportPromptPanels.h"
 #include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeProminentButton.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 RunningApp::RunningApp(const Setup &setup)
 {
-    defaults = std::make_unique<DefaultsStore>(folder.path() + QStringLiteral("/Orvel.conf"));
-    AppModel::Parts parts = quietParts(folder.path(), defaults.get());
+    const QString home = folder.filePath(QStringLiteral("home"));
+    const QHash<QByteArray, QString> environment{
+        {"HOME", home},
+        {"XDG_CONFIG_HOME", home + QStringLiteral("/.config")},
+        {"XDG_DATA_HOME", home + QStringLiteral("/.local/share")},
+        {"XDG_STATE_HOME", home + QStringLiteral("/.local/state")},
+        {"XDG_CACHE_HOME", home + QStringLiteral("/.cache")},
+        // Nothing listens here: no notification service, as on the machines the tests run on.
+        {"DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-session-bus"))},
+    };
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it) {
+        outerEnvironment.insert(it.key(), qgetenv(it.key().constData()));
+        qputenv(it.key().constData(), QFile::encodeName(it.value()));
+    }
+    QDir().mkpath(home);
+
+    defaults = std::make_unique<DefaultsStore>(DefaultsStore::standardFilePath());
+    AppModel::Parts parts;
     if (setup.parts)
         setup.parts(parts, folder.path());
-    model = std::make_unique<AppModel>(std::move(parts));
+    model = makeModel(*defaults, std::move(parts));
+    model->importPrompter().setPresenter(std::make_unique<ImportPromptPanels>());
     if (setup.settings)
         setup.settings(*model);
     theme = std::make_unique<ThemeEnvironment>();
@@ -52,6 +72,13 @@ RunningApp::~RunningApp()
     theme.reset();
     model->shutDown(QDeadlineTimer(15000));
     model.reset();
+    defaults.reset();
+    for (auto it = outerEnvironment.cbegin(); it != outerEnvironment.cend(); ++it) {
+        if (it.value().isNull())
+            qunsetenv(it.key().constData());
+        else
+            qputenv(it.key().constData(), it.value());
+    }
 }
 
 bool RunningApp::clickOffload(int msecs) const

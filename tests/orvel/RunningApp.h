@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -16,21 +17,24 @@ class MainWindow;
 class MainWindowStages;
 class ThemeEnvironment;
 
-// The application put together as the executable puts it together (model, theme, main window, delegate and stages),
-// on stores in a temporary folder, prompting silently and touching nothing of the desktop; launched, so the main
-// window shows (offscreen unless told otherwise). Its theme asks for reduced motion, so that a picture of the window
-// shows it settled rather than mid-animation.
+// The application put together as the executable puts it together (the start-up sequence's model with its import
+// panels, the theme, main window, delegate and stages) for a user whose home and XDG folders are new temporary ones,
+// on a desktop session without a notification service, so that import prompts are panels; launched, so the main
+// window shows (offscreen unless told otherwise), without the first-run wizard. Its theme asks for reduced motion, so
+// that a picture of the window shows it settled rather than mid-animation.
 struct RunningApp
 {
     struct Setup
     {
-        // Changes the model's parts before it is built (another watcher, reader or ledger).
+        // Changes the model's parts before it is built (another watcher, reader or ledger); `folder` is a temporary
+        // folder beside the user's home.
         std::function<void(AppModel::Parts &, const QString &folder)> parts;
         // Changes the model's settings before the window reads them.
         std::function<void(AppModel &)> settings;
     };
 
     QTemporaryDir folder;
+    QHash<QByteArray, QByteArray> outerEnvironment; // what the process had before, put back at the end
     std::unique_ptr<DefaultsStore> defaults;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<ThemeEnvironment> theme;

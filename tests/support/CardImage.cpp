@@ -74,6 +74,7 @@ std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &label,
     if (!block)
         return fail(QStringLiteral("loop set-up failed: ") + block.error());
     card->m_block = card->m_loopBlock = *block;
+    card->m_partitioned = partitioned;
     if (auto device = card->m_udisks.deviceOf(card->m_block))
         card->m_device = *device;
     if (partitioned && !card->formatPartition(label, &why))
@@ -198,7 +199,6 @@ bool CardImage::reinsert(QString *error)
     const QString loop = m_loopBlock.section(u'/', -1); // ".../block_devices/loop3"
     if (!loop.isEmpty() && QFileInfo::exists(QStringLiteral("/sys/block/%1/loop/backing_file").arg(loop)))
         return fail(QStringLiteral("the card is still in: ") + m_device);
-    const bool partitioned = m_block != m_loopBlock;
     m_block.clear();
     m_loopBlock.clear();
     m_device.clear();
@@ -209,7 +209,7 @@ bool CardImage::reinsert(QString *error)
     m_block = m_loopBlock = *block;
     if (auto device = m_udisks.deviceOf(m_block))
         m_device = *device;
-    if (partitioned && !findPartition(&why))
+    if (m_partitioned && !findPartition(&why))
         return fail(why);
     if (auto ready = m_udisks.waitForFilesystem(m_block); !ready)
         return fail(ready.error());

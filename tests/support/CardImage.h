@@ -59,6 +59,7 @@ private:
     QString m_loopBlock; // the whole loop device; the same as m_block without a partition table
     QString m_device;
     QString m_mountPoint;
+    bool m_partitioned = false;
 };
 
 // Skips the current test when real cards are not available.
