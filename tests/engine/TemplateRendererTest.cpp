@@ -10,11 +10,18 @@
 
 namespace {
 
-// Names keep the zone that was current when the first name was rendered, so the zone is set before any test runs.
+// Names keep the zone that was current when the first name of the program was rendered, and other tests of this program
+// render names too: the zone is set before any test of the program runs.
+class BerlinTime : public ::testing::Environment
+{
+public:
+    void SetUp() override { qputenv("TZ", "Europe/Berlin"); }
+};
+[[maybe_unused]] const ::testing::Environment *const berlinTime = ::testing::AddGlobalTestEnvironment(new BerlinTime);
+
 class TemplateRendererTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { qputenv("TZ", "Europe/Berlin"); }
 
     static QDateTime berlin(int y, int mo, int d, int h, int mi, int s)
     {
