@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -371,7 +372,13 @@ TEST_F(OffloadSessionTest, RecordsLandWithoutTheMainEventLoop)
     session->start(plan, destination.root(), ledger);
     // From here on no event is processed. The copy of C waits on its pipe until the cancel below lets it go.
     QFile pipe(pipeCard.path(QStringLiteral("C.MP4")));
-    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly)); // returns once the copy has opened C: A is done
+    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly)); // returns once the copy has opened C: A is copied
+    // The run decides about A on its own thread, after the copy: a cancel before it has committed A would rightly
+    // drop A. The ledger is asked directly, on this thread, so no event is processed while waiting.
+    const QDeadlineTimer recordedA(20000);
+    while (ledger->count() == 0 && !recordedA.hasExpired())
+        std::this_thread::yield();
+    ASSERT_GE(ledger->count(), 1) << "A was never recorded";
     session->cancel();
     pipe.close();
     ASSERT_TRUE(session->waitForRun(QDeadlineTimer(20000)));
