@@ -88,6 +88,11 @@ struct Road : RunningApp
     // `shown` (the main window unless told otherwise) as road-<name>.png in the working folder.
     void screenshot(const QString &name, QWidget *shown = nullptr) const
     {
+        // As a person would see it a moment later: the layouts that the last change asked for done, and the offload
+        // bar's new row faded in.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QWidget *row = window->findChild<QWidget *>(QStringLiteral("rowHost"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !row || !row->graphicsEffect(); }, 5000)) << "the bar never settled";
         const QString path = QDir::current().filePath(QStringLiteral("road-%1.png").arg(name));
         EXPECT_TRUE((shown ? shown : window.get())->grab().save(path)) << path.toStdString();
     }
