@@ -5,6 +5,7 @@
 #include "ui/destination/DestinationStageView.h"
 #include "ui/destination/NamingSettingsView.h"
 #include "ui/main/ClipsGridDelegate.h"
+#include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/ContentView.h"
@@ -47,12 +48,14 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     auto *mediaView = new ClipsStageView(m_mediaStage);
     m_mediaView = mediaView;
     content.setMediaStage(mediaView);
-    // The grid's tiles show the provider's thumbnails; while an offload copies, one picture is made at a time.
+    // The grid's tiles, and the list's rows when they show thumbnails, show the provider's pictures; while an offload
+    // copies, one picture is made at a time.
     m_gridPictures = std::make_unique<GridThumbnails>(m_thumbnails, mediaView->list()->viewport());
-    mediaView->list()->gridDelegate()->setPictures(
-        [pictures = m_gridPictures.get()](const Clip &clip, const QSize &size, qreal scale) {
-            return pictures->picture(clip, size, scale);
-        });
+    const auto pictures = [pictures = m_gridPictures.get()](const Clip &clip, const QSize &size, qreal scale) {
+        return pictures->picture(clip, size, scale);
+    };
+    mediaView->list()->gridDelegate()->setPictures(pictures);
+    mediaView->list()->rowDelegate()->setPictures(pictures);
     QObject::connect(&m_mediaStage, &MediaStageModel::thumbnailLimitChanged, &m_thumbnails, [this] {
         m_thumbnails.setThrottled(m_mediaStage.thumbnailLimit() < ThumbnailProvider::openLimit);
     });

@@ -21,6 +21,7 @@ public:
 
     ClipsListModel *listModel() const { return m_model; }
     ClipsGridDelegate *gridDelegate() const { return m_gridDelegate; }
+    ClipsRowDelegate *rowDelegate() const { return m_rowDelegate; }
     bool isGrid() const { return viewMode() == IconMode; }
     // The number of columns of the grid (1 for rows).
     int columns() const;

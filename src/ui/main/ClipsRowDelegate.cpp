@@ -89,6 +89,44 @@ void ClipsRowDelegate::paintBackground(QPainter &p, const QRect &r, int row, con
     }
 }
 
+int ClipsRowDelegate::paintIcon(QPainter &p, int x, qreal symbolTop, qreal centreY, const Clip &clip,
+                                bool sidecar, const QString &symbol, const QColor &colour, qreal opacity) const
+{
+    const bool thumbnails = m_stage.showsThumbnailsInRows();
+    const int width = thumbnails ? pictureFrame.width() : 16;
+    const qreal scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QPixmap picture =
+        thumbnails && !sidecar && m_pictures ? m_pictures(clip, pictureRequest, scale) : QPixmap();
+    if (picture.isNull()) {
+        p.save();
+        p.setOpacity(opacity);
+        MediaSymbol::paint(p, QRectF(x, symbolTop, width, 18), symbol, colour, 15);
+        p.restore();
+        return x + width + 8;
+    }
+    // The picture fills its frame, cut to the frame's rounded shape, with a faint edge drawn inside it.
+    const QRectF frame(x, centreY - pictureFrame.height() / 2.0, pictureFrame.width(), pictureFrame.height());
+    QPainterPath shape;
+    shape.addRoundedRect(frame, 4, 4);
+    const QSizeF drawn = (QSizeF(picture.size()) / picture.devicePixelRatio()).scaled(frame.size(),
+                                                                                     Qt::KeepAspectRatioByExpanding);
+    p.save();
+    p.setOpacity(opacity);
+    p.setClipPath(shape);
+    p.drawPixmap(QRectF(frame.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), picture,
+                 QRectF(picture.rect()));
+    p.restore();
+    p.save();
+    p.setOpacity(opacity);
+    p.setPen(QPen(SystemColors::primary(m_theme.theme().isDark, 0.10), 1));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath edge;
+    edge.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 3.5, 3.5);
+    p.drawPath(edge);
+    p.restore();
+    return x + width + 8;
+}
+
 void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, int row) const
 {
     const MediaStageModel::Item &item = m_stage.items().at(row);
@@ -108,13 +146,10 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, int row) const
         p.fillPath(bar, accent);
     }
     const bool sidecar = item.planned->sidecarOf.has_value();
-    const bool thumbnails = m_stage.showsThumbnailsInRows();
-    int x = r.left() + (sidecar ? 22 : 10);
-    const int iconWidth = thumbnails ? 40 : 16;
+    const int left = r.left() + (sidecar ? 22 : 10);
     const MediaCategory category = MediaCategory::ofName(item.clip.url);
-    MediaSymbol::paint(p, QRectF(x, r.top() + 6, iconWidth, 18), MediaStageTexts::categorySymbol(category),
-                  sidecar ? SystemColors::secondary(dark) : accent, 15);
-    x += iconWidth + 8;
+    int x = paintIcon(p, left, r.top() + 6, r.center().y(), item.clip, sidecar,
+                      MediaStageTexts::categorySymbol(category), sidecar ? SystemColors::secondary(dark) : accent, 1);
     const int statusLeft = r.right() - 10 - 18;
     const int textWidth = statusLeft - 8 - x;
 
@@ -166,14 +201,9 @@ void ClipsRowDelegate::paintOffloaded(QPainter &p, const QRect &r, int row) cons
     const QColor accent = m_theme.theme().accent();
     paintBackground(p, r, row, item.id);
     const bool thumbnails = m_stage.showsThumbnailsInRows();
-    int x = r.left() + 10;
-    const int iconWidth = thumbnails ? 40 : 16;
-    p.setOpacity(thumbnails ? 0.55 : 1.0);
-    MediaSymbol::paint(p, QRectF(x, r.top() + 6, iconWidth, 18),
-                  MediaStageTexts::categorySymbol(MediaCategory::ofName(item.clip.url)), SystemColors::secondary(dark),
-                  15);
-    p.setOpacity(1);
-    x += iconWidth + 8;
+    int x = paintIcon(p, r.left() + 10, r.top() + 6, r.center().y(), item.clip, false,
+                      MediaStageTexts::categorySymbol(MediaCategory::ofName(item.clip.url)),
+                      SystemColors::secondary(dark), thumbnails ? 0.55 : 1.0);
     const bool reoffload = m_stage.isReoffloading(item.id);
     const int right = r.right() - 10 - (reoffload ? 24 : 0);
     p.setFont(monospaced(12));
@@ -201,13 +231,8 @@ void ClipsRowDelegate::paintSkipped(QPainter &p, const QRect &r, int row) const
     const bool dark = m_theme.theme().isDark;
     paintBackground(p, r, row, item.id);
     const bool thumbnails = m_stage.showsThumbnailsInRows();
-    int x = r.left() + 10;
-    const int iconWidth = thumbnails ? 40 : 16;
-    p.setOpacity(thumbnails ? 0.55 : 1.0);
-    MediaSymbol::paint(p, QRectF(x, r.center().y() - 9, iconWidth, 18), QStringLiteral("film"),
-                  SystemColors::secondary(dark), 15);
-    p.setOpacity(1);
-    x += iconWidth + 8;
+    int x = paintIcon(p, r.left() + 10, r.center().y() - 9, r.center().y(), item.clip,
+                      false, QStringLiteral("film"), SystemColors::secondary(dark), thumbnails ? 0.55 : 1.0);
     const QRect button = includeButtonRect(r);
     p.setFont(monospaced(12));
     p.setPen(SystemColors::secondary(dark));

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "ui/main/ClipsGridDelegate.h"
+
 #include <QStyledItemDelegate>
 
+struct Clip;
 class MediaStageModel;
 class ThemeWatcher;
 class QWidget;
 
 // Paints the rows of the three media lists from the stage's state: the planned name and where the file comes from,
 // the copy's place for files offloaded before, the time and size of a skipped short clip; the selection fill and
-// stripes behind, the marks and the copy state in front. No widget per row.
+// stripes behind, the marks and the copy state in front. No widget per row. With the list's thumbnails on, a row that is
+// not a sidecar shows its file's picture once the source has one; until then, and without a source, its symbol.
 class ClipsRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -26,12 +30,25 @@ public:
     // The "Include" button of a skipped clip's row.
     static QRect includeButtonRect(const QRect &row);
 
+    // The source of the rows' pictures, the grid's own; asked only for painted rows while thumbnails are on.
+    using Pictures = ClipsGridDelegate::Pictures;
+    void setPictures(Pictures pictures) { m_pictures = std::move(pictures); }
+    // The size a row asks its pictures for, in points, and the frame they are drawn in.
+    static constexpr QSize pictureRequest{44, 44};
+    static constexpr QSize pictureFrame{40, 26};
+
 private:
     void paintToCopy(QPainter &p, const QRect &r, int row) const;
     void paintOffloaded(QPainter &p, const QRect &r, int row) const;
     void paintSkipped(QPainter &p, const QRect &r, int row) const;
     void paintBackground(QPainter &p, const QRect &r, int row, const QString &id) const;
+    // The icon column at `x`, drawn at `opacity`: the picture of `clip`, centred on `centreY`, when thumbnails are on,
+    // the row is no sidecar and the source has one; otherwise `symbol` in `colour` from `symbolTop`. Returns the
+    // text's left edge.
+    int paintIcon(QPainter &p, int x, qreal symbolTop, qreal centreY, const Clip &clip, bool sidecar,
+                  const QString &symbol, const QColor &colour, qreal opacity) const;
 
     MediaStageModel &m_stage;
     const ThemeWatcher &m_theme;
+    Pictures m_pictures;
 };

@@ -14,9 +14,10 @@
 
 class ThumbnailProvider;
 
-// The pictures of the media stage's grid: what the thumbnail provider has made is drawn at once; what it has not is
-// asked for once, and the grid is painted again when the answer comes. A file with no picture keeps its symbol and is
-// not asked for again. Only painted tiles ask, so a card of thousands of files costs what is on screen.
+// The pictures of the media stage's grid (and of its rows when they show thumbnails): what the thumbnail provider has
+// made is drawn at once; what it has not is asked for once, and the view is painted again when the answer comes. A
+// file with no picture keeps its symbol and is not asked for again. Only painted tiles and rows ask, so a card of
+// thousands of files costs what is on screen.
 class GridThumbnails
 {
 public:

@@ -6,6 +6,7 @@
 #include "ui/main/CategoryPicker.h"
 #include "ui/main/ClipsListModel.h"
 #include "ui/main/ClipsListView.h"
+#include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/DateFilterPicker.h"
 #include "ui/main/MediaCountRow.h"
 #include "ui/main/MediaListHeader.h"
@@ -338,4 +339,37 @@ TEST(ClipsStageView, GridColumnsAreTheColumnsTheKeysMoveBy)
     EXPECT_EQ(f.model.selection().focus, order.at(columns + 1));
     QTest::keyClick(&grid, Qt::Key_Up);
     EXPECT_EQ(f.model.selection().focus, order.at(1));
+}
+
+// Rows ask for pictures only while the list shows thumbnails, never for a sidecar, and show what they are given.
+TEST(ClipsStageView, ListRowsShowThumbnailsOnlyWhenAskedAndNeverForSidecars)
+{
+    MediaStageFixture f;
+    f.openRealisticCard();
+    f.model.flush();
+    QStringList asked;
+    QPixmap red(ClipsRowDelegate::pictureRequest);
+    red.fill(Qt::red);
+    f.view->list()->rowDelegate()->setPictures([&](const Clip &clip, const QSize &, qreal) {
+        asked.append(clip.relativePath);
+        return red;
+    });
+    const auto redInIconColumn = [&](int row) {
+        const QImage shot = f.view->list()->viewport()->grab().toImage();
+        const QRect rect = f.view->list()->visualRect(f.view->list()->listModel()->index(row));
+        const QColor middle = shot.pixelColor(rect.left() + 10 + ClipsRowDelegate::pictureFrame.width() / 2,
+                                              rect.center().y());
+        return middle.red() > 200 && middle.green() < 60;
+    };
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    (void)f.view->list()->viewport()->grab();
+    EXPECT_TRUE(asked.isEmpty()) << "asked with thumbnails off: " << asked.join(u' ').toStdString();
+    EXPECT_FALSE(redInIconColumn(0));
+
+    f.host.appSettings.setShowListThumbnails(true);
+    f.model.flush();
+    EXPECT_TRUE(redInIconColumn(0));
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.filter(u".XML"_s), QStringList()) << "a sidecar asked for a picture";
 }
