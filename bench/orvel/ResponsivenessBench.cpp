@@ -2,6 +2,7 @@
 #include "orvel/RunningApp.h"
 #include "scanning/Ledger.h"
 #include "support/SampleLedger.h"
+#include "support/WidgetBenchmarks.h"
 #include "ui/main/MainWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -221,13 +222,5 @@ BENCHMARK(BM_OffloadMainThreadStall)->Arg(0)->Arg(100000)->Iterations(1)->Unit(b
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TimedApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks<TimedApplication>(argc, argv);
 }

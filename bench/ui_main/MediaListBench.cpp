@@ -3,6 +3,7 @@
 
 #include "app/FakeMediaHost.h"
 #include "app/MediaStageModel.h"
+#include "support/WidgetBenchmarks.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsStageView.h"
 
@@ -144,13 +145,5 @@ BENCHMARK(BM_MakeOffloadedList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks<QApplication>(argc, argv);
 }
