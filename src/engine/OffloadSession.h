@@ -180,6 +180,9 @@ Q_SIGNALS:
     void copiedPathsChanged();
     void cardRemovedChanged();
 
+protected:
+    void customEvent(QEvent *event) override;
+
 private:
     OffloadSession(const CardVolume &card, const CardInventory &inventory, const Durations &durations);
 
