@@ -88,9 +88,12 @@ struct Road : RunningApp
     // `shown` (the main window unless told otherwise) as road-<name>.png in the working folder.
     void screenshot(const QString &name, QWidget *shown = nullptr) const
     {
-        // As a person would see it a moment later: the layouts that the last change asked for done, and the offload
-        // bar's new row faded in.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // As a person would see it a moment later: what the last change set going (refreshes queued for the next
+        // turn, the layouts they ask for, a view shown in between) done, and the offload bar's new row faded in.
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
         const QWidget *row = window->findChild<QWidget *>(QStringLiteral("rowHost"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !row || !row->graphicsEffect(); }, 5000)) << "the bar never settled";
         const QString path = QDir::current().filePath(QStringLiteral("road-%1.png").arg(name));
