@@ -2,6 +2,7 @@
 
 #include "decoding/RegularFile.h"
 #include "decoding/StillThumbnail.h"
+#include "scanning/MediaInput.h"
 
 #include <QFile>
 #include <QTransform>
@@ -16,82 +17,22 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-
-#include <poll.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace VideoThumbnail {
 
 namespace {
 
-constexpr int ioBufferSize = 64 * 1024;
-constexpr qint64 stopCheckMilliseconds = 100;
 // Containers cameras write; any other demuxer (playlists, images, text formats) is never tried on a card file.
 constexpr char containers[] = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,mpegts,avi";
 
-// Counts on while the computer sleeps, so a read started before a suspend still ends on time.
-qint64 continuousMilliseconds()
+MediaInput::Options inputOptions()
 {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-struct Source
-{
-    int fd = -1;
-    qint64 deadline = 0;
-    std::stop_token stop;
-
-    qint64 millisecondsLeft() const { return deadline - continuousMilliseconds(); }
-    bool givesUp() const { return stop.stop_requested() || millisecondsLeft() <= 0; }
-};
-
-int interruptRequested(void *opaque)
-{
-    return static_cast<const Source *>(opaque)->givesUp() ? 1 : 0;
-}
-
-int readPacket(void *opaque, uint8_t *buffer, int size)
-{
-    const auto *source = static_cast<const Source *>(opaque);
-    for (;;) {
-        if (source->givesUp())
-            return AVERROR_EXIT;
-        const ssize_t n = ::read(source->fd, buffer, size_t(size));
-        if (n > 0)
-            return int(n);
-        if (n == 0)
-            return AVERROR_EOF;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return AVERROR(errno);
-        pollfd wanted{source->fd, POLLIN, 0};
-        ::poll(&wanted, 1, int(std::clamp<qint64>(source->millisecondsLeft(), 0, stopCheckMilliseconds)));
-    }
-}
-
-int64_t seekPacket(void *opaque, int64_t offset, int whence)
-{
-    const auto *source = static_cast<const Source *>(opaque);
-    if (whence & AVSEEK_SIZE) {
-        const off_t here = ::lseek(source->fd, 0, SEEK_CUR);
-        const off_t end = ::lseek(source->fd, 0, SEEK_END);
-        ::lseek(source->fd, here, SEEK_SET);
-        return end < 0 ? AVERROR(errno) : int64_t(end);
-    }
-    const off_t position = ::lseek(source->fd, off_t(offset), whence & ~AVSEEK_FORCE);
-    return position < 0 ? AVERROR(errno) : int64_t(position);
-}
-
-// A file may be a playlist or reference movie that names other files or addresses: nothing else is ever opened.
-int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
-{
-    return AVERROR(EPERM);
+    MediaInput::Options options;
+    options.formats = containers;
+    options.probeBytes = 8 * 1024 * 1024;
+    options.analyzeMicroseconds = 5 * AV_TIME_BASE;
+    return options;
 }
 
 struct Packet
@@ -110,43 +51,12 @@ class Decoding
 {
 public:
     Decoding(const RegularFile &file, const QString &name, std::stop_token stop, const DecodeLimits &limits)
-        : m_limits(limits)
+        : m_limits(limits), m_input(file.fd(), name, limits.timeLimit, std::move(stop), inputOptions()),
+          m_format(m_input.context())
     {
-        m_source.fd = file.fd();
-        m_source.deadline = continuousMilliseconds() + limits.timeLimit.count();
-        m_source.stop = std::move(stop);
-        auto *buffer = static_cast<unsigned char *>(av_malloc(ioBufferSize));
-        if (!buffer)
-            return;
-        m_io = avio_alloc_context(buffer, ioBufferSize, 0, &m_source, readPacket, nullptr, seekPacket);
-        if (!m_io) {
-            av_free(buffer);
-            return;
-        }
-        m_format = avformat_alloc_context();
-        if (!m_format)
-            return;
-        m_format->pb = m_io;
-        m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
-        m_format->interrupt_callback = {interruptRequested, &m_source};
-        m_format->io_open = refuseNestedOpen;
-        m_format->format_whitelist = av_strdup(containers);
-        m_format->probesize = 8 * 1024 * 1024;
-        m_format->max_analyze_duration = 5 * AV_TIME_BASE;
-        if (avformat_open_input(&m_format, QFile::encodeName(name).constData(), nullptr, nullptr) < 0)
-            m_format = nullptr; // freed by libavformat on failure
     }
 
-    ~Decoding()
-    {
-        avcodec_free_context(&m_codec);
-        if (m_format)
-            avformat_close_input(&m_format);
-        if (m_io) {
-            av_freep(&m_io->buffer);
-            avio_context_free(&m_io);
-        }
-    }
+    ~Decoding() { avcodec_free_context(&m_codec); }
 
     Decoding(const Decoding &) = delete;
     Decoding &operator=(const Decoding &) = delete;
@@ -171,7 +81,7 @@ private:
 
     bool openDecoder()
     {
-        if (avformat_find_stream_info(m_format, nullptr) < 0 || m_source.givesUp())
+        if (avformat_find_stream_info(m_format, nullptr) < 0 || m_input.givesUp())
             return false;
         const AVCodec *codec = nullptr;
         m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
@@ -215,7 +125,7 @@ private:
         Packet packet;
         if (!packet.packet)
             return false;
-        for (int read = 0; read < m_limits.maxPackets && !m_source.givesUp(); ++read) {
+        for (int read = 0; read < m_limits.maxPackets && !m_input.givesUp(); ++read) {
             const int status = av_read_frame(m_format, packet.packet);
             if (status < 0)
                 break;
@@ -227,7 +137,7 @@ private:
             if (ours && avcodec_receive_frame(m_codec, frame) == 0)
                 return true;
         }
-        if (m_source.givesUp())
+        if (m_input.givesUp())
             return false;
         // The end of the file (or the packet budget): whatever the decoder still holds.
         avcodec_send_packet(m_codec, nullptr);
@@ -282,9 +192,8 @@ private:
     }
 
     DecodeLimits m_limits;
-    Source m_source;
-    AVIOContext *m_io = nullptr;
-    AVFormatContext *m_format = nullptr;
+    MediaInput m_input;
+    AVFormatContext *const m_format;
     AVCodecContext *m_codec = nullptr;
     int m_stream = -1;
 };
