@@ -7,50 +7,15 @@
 
 #include <gtest/gtest.h>
 
+// After gtest: Xlib defines macros (None) that gtest uses as names.
+#include "XvfbServer.h"
+
 #include <X11/Xlib.h>
 
 namespace {
 
 constexpr int waitMsecs = 30000;
 
-class Xvfb
-{
-public:
-    Xvfb()
-    {
-        m_process.start(QStringLiteral("Xvfb"),
-                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QByteArray out;
-        (void)QTest::qWaitFor(
-            [&] {
-                out += m_process.readAllStandardOutput();
-                return out.contains('\n') || m_process.state() == QProcess::NotRunning;
-            },
-            waitMsecs);
-        if (out.contains('\n'))
-            m_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-    }
-    ~Xvfb()
-    {
-        if (m_connection)
-            XCloseDisplay(m_connection);
-        m_process.terminate();
-        m_process.waitForFinished(waitMsecs);
-    }
-    QString display() const { return m_display; }
-    Display *connection()
-    {
-        if (!m_connection && !m_display.isEmpty())
-            m_connection = XOpenDisplay(m_display.toLatin1().constData());
-        return m_connection;
-    }
-
-private:
-    QProcess m_process;
-    QString m_display;
-    Display *m_connection = nullptr;
-};
 
 // The names of the viewable top-level windows (Qt puts its own frame-less windows straight under the root).
 QStringList viewableNames(Display *display)
@@ -80,7 +45,7 @@ QStringList viewableNames(Display *display)
 
 TEST(OnboardingSystem, ANewAccountSeesTheWizardAndNotTheMainWindow)
 {
-    Xvfb server;
+    XvfbServer server(QStringLiteral("1600x1000"));
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// After gtest: Xlib defines macros (None) that gtest uses as names.
+#include "XvfbServer.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,45 +29,6 @@ namespace {
 
 constexpr int waitMsecs = 30000;
 
-class XServer
-{
-public:
-    XServer()
-    {
-        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                 QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QByteArray out;
-        const bool announced = QTest::qWaitFor(
-            [&] {
-                out += m_process.readAllStandardOutput();
-                return out.contains('\n') || m_process.state() == QProcess::NotRunning;
-            },
-            waitMsecs);
-        if (announced && out.contains('\n'))
-            m_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-    }
-    ~XServer()
-    {
-        if (m_connection)
-            XCloseDisplay(m_connection);
-        m_process.terminate();
-        m_process.waitForFinished(waitMsecs);
-    }
-
-    QString display() const { return m_display; }
-    Display *connection()
-    {
-        if (!m_connection && !m_display.isEmpty())
-            m_connection = XOpenDisplay(m_display.toLatin1().constData());
-        return m_connection;
-    }
-
-private:
-    QProcess m_process;
-    QString m_display;
-    Display *m_connection = nullptr;
-};
 
 QString textProperty(Display *display, Window window, const char *name)
 {
@@ -133,7 +97,7 @@ int distinctColours(const QImage &image, const QRect &area)
 
 TEST(MainWindowOnX11, TheFirstWindowIsTheMainWindowWithItsMenus)
 {
-    XServer server;
+    XvfbServer server(QStringLiteral("1280x800"));
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
     Display *display = server.connection();
     ASSERT_NE(display, nullptr);
