@@ -1,5 +1,6 @@
 #include "ui/main/MediaPreviewSupport.h"
 
+#include "app/MediaStageTexts.h"
 #include "platform/Text.h"
 #include "scanning/FileName.h"
 #include "scanning/MediaCategory.h"
@@ -52,17 +53,7 @@ QString fallbackSymbol(const QString &fileName)
         return QStringLiteral("doc.text");
     if (noPreviewExtensions().contains(extension))
         return QStringLiteral("film.stack");
-    switch (MediaCategory::classify(extension)) {
-    case MediaCategory::video:
-        return QStringLiteral("film");
-    case MediaCategory::photo:
-        return QStringLiteral("photo");
-    case MediaCategory::audio:
-        return QStringLiteral("waveform");
-    case MediaCategory::other:
-        break;
-    }
-    return QStringLiteral("doc");
+    return MediaStageTexts::categorySymbol(MediaCategory::classify(extension));
 }
 
 } // namespace MediaPreviewSupport

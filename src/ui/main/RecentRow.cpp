@@ -1,6 +1,7 @@
 #include "ui/main/RecentRow.h"
 
 #include "app/ByteCount.h"
+#include "app/MediaStageTexts.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/OffloadSymbols.h"
 #include "ui/main/PlainToolTip.h"
@@ -102,17 +103,7 @@ QString RecentRow::sizeText() const
 
 QString RecentRow::categorySymbol(MediaCategory category)
 {
-    switch (category) {
-    case MediaCategory::video:
-        return QStringLiteral("film");
-    case MediaCategory::photo:
-        return QStringLiteral("photo");
-    case MediaCategory::audio:
-        return QStringLiteral("waveform");
-    case MediaCategory::other:
-        break;
-    }
-    return QStringLiteral("doc");
+    return MediaStageTexts::categorySymbol(category);
 }
 
 QString RecentRow::forgetHelp()
