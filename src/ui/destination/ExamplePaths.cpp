@@ -1,5 +1,6 @@
 #include "ui/destination/ExamplePaths.h"
 
+#include "app/MediaStageTexts.h"
 #include "engine/NamingTemplates.h"
 #include "engine/OffloadPlanner.h"
 #include "engine/Renamer.h"
@@ -25,21 +26,6 @@ namespace {
 QString lastComponent(const QString &path)
 {
     return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
-QString symbolFor(const QString &fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    switch (MediaCategory::classify(dot < 0 ? QString() : fileName.mid(dot + 1))) {
-    case MediaCategory::video:
-        return QStringLiteral("film");
-    case MediaCategory::photo:
-        return QStringLiteral("photo");
-    case MediaCategory::audio:
-        return QStringLiteral("waveform");
-    default:
-        return QStringLiteral("doc");
-    }
 }
 
 // A path that wraps anywhere (paths have no spaces to wrap at), can be selected and copied, and is as tall as its
@@ -132,7 +118,7 @@ std::optional<QList<ExamplePaths::Line>> ExamplePaths::lines(const AppSettings &
     QList<Line> result;
     for (const PlannedFile &file : plan) {
         const QString name = lastComponent(file.clip.url);
-        result.append({symbolFor(name), root + u'/' + file.relativePath(), QStringLiteral("from ") + name});
+        result.append({MediaStageTexts::categorySymbol(MediaCategory::ofName(name)), root + u'/' + file.relativePath(), QStringLiteral("from ") + name});
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "ui/destination/FolderLayoutModel.h"
 
+#include "app/MediaStageTexts.h"
 #include "engine/FolderTemplateEditor.h"
 #include "engine/InlineLevel.h"
 #include "engine/NamingTemplates.h"
@@ -33,20 +34,6 @@ QString extensionOf(const QString &name)
 MediaCategory categoryOf(const PlannedFile &file)
 {
     return MediaCategory::classify(extensionOf(fileNameOf(file.clip.url)));
-}
-
-QString symbolFor(MediaCategory category)
-{
-    switch (category) {
-    case MediaCategory::video:
-        return QStringLiteral("film");
-    case MediaCategory::photo:
-        return QStringLiteral("photo");
-    case MediaCategory::audio:
-        return QStringLiteral("waveform");
-    default:
-        return QStringLiteral("doc");
-    }
 }
 
 // The project token as quick dump finds it: {project} or its old name {shoot}, any case, spaces or a ":" suffix.
@@ -413,7 +400,7 @@ TreeRowContent FolderLayoutModel::content(const TreeRow &row)
             c.symbol = QStringLiteral("doc.on.doc");
         } else {
             c.title = row.files.first().fileName;
-            c.symbol = symbolFor(categoryOf(row.files.first()));
+            c.symbol = MediaStageTexts::categorySymbol(categoryOf(row.files.first()));
             c.trailingNote = QStringLiteral("+ ") + QString::number(n - 1) + QStringLiteral(" more");
         }
         break;
@@ -421,7 +408,7 @@ TreeRowContent FolderLayoutModel::content(const TreeRow &row)
     case TreeRow::Kind::file: {
         const PlannedFile &file = row.files.first();
         c.title = file.fileName;
-        c.symbol = symbolFor(categoryOf(file));
+        c.symbol = MediaStageTexts::categorySymbol(categoryOf(file));
         c.style = file.role == FileRole::main ? TreeRowContent::Style::file : TreeRowContent::Style::sidecar;
         c.help = QStringLiteral("From ") + fileNameOf(file.clip.url);
         break;

@@ -1,5 +1,6 @@
 #include "ui/main/MediaTilePainter.h"
 
+#include "app/MediaStageTexts.h"
 #include "scanning/DurationFormatting.h"
 #include "scanning/FileName.h"
 #include "scanning/MediaCategory.h"
@@ -238,17 +239,7 @@ std::optional<StatusBadge> statusBadge(const MediaTileInfo &info)
 
 QString typeSymbol(const QString &fileName)
 {
-    switch (MediaCategory::ofName(FileName::lastComponent(fileName))) {
-    case MediaCategory::video:
-        return QStringLiteral("film");
-    case MediaCategory::photo:
-        return QStringLiteral("photo");
-    case MediaCategory::audio:
-        return QStringLiteral("waveform");
-    case MediaCategory::other:
-        break;
-    }
-    return QStringLiteral("doc");
+    return MediaStageTexts::categorySymbol(MediaCategory::ofName(FileName::lastComponent(fileName)));
 }
 
 QString sidecarToolTip(int count)
