@@ -94,11 +94,4 @@ QString tildePath(const QString &path)
     return tildePath(path, QDir::homePath());
 }
 
-QString plainTooltip(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
 } // namespace DestinationStyle

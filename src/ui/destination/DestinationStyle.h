@@ -24,7 +24,5 @@ QPixmap symbol(const QString &name, const QColor &color, qreal pixelSize, qreal 
 // The path with the user's home folder written "~" (only where a whole path component follows).
 QString tildePath(const QString &path, const QString &home);
 QString tildePath(const QString &path);
-// A tooltip that shows `text` as typed: escaped, in a rich-text wrapper so that Qt never guesses.
-QString plainTooltip(const QString &text);
 
 } // namespace DestinationStyle

@@ -2,6 +2,7 @@
 
 #include "app/ByteCount.h"
 #include "ui/destination/DestinationStyle.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -18,7 +19,7 @@ FavoriteRow::FavoriteRow(const FavoriteDestination &favorite, bool isCurrent, bo
     setCheckable(true);
     setChecked(m_current);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(DestinationStyle::plainTooltip(helpText()));
+    setToolTip(plainToolTip(helpText()));
     setAccessibleName(m_favorite.displayName());
     setAccessibleDescription(subtitle());
     // A checkable button toggles itself on a click; the row's check says only "in use".

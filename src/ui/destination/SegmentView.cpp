@@ -3,6 +3,7 @@
 #include "ui/destination/DestinationStyle.h"
 #include "ui/destination/DragChip.h"
 #include "ui/destination/TreeText.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/theme/SystemColors.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ SegmentView::SegmentView(const TreeSegment &segment, bool editable, std::optiona
     setText(TreeText::breakable(segment.text));
     setContentsMargins(1, 1, 1, 1);
     if (m_editable)
-        setToolTip(DestinationStyle::plainTooltip(helpText()));
+        setToolTip(plainToolTip(helpText()));
     setAccessibleName(segment.text);
     restyle();
 }

@@ -4,6 +4,7 @@
 #include "stores/OffloadPreset.h"
 #include "ui/destination/DestinationStyle.h"
 #include "ui/destination/DragChip.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/theme/SystemColors.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ TokenChip::TokenChip(TemplateToken token, std::function<void(TemplateToken)> add
     setText(chipText(token));
     setFont(DestinationStyle::caption2(QFont::Medium));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(DestinationStyle::plainTooltip(
+    setToolTip(plainToolTip(
         TemplateTokens::summary(token)
         + QStringLiteral(". Drag between folders for a new level, or onto the side of a folder\u2019s name to combine "
                          "them. Click to add it as the last folder.")));

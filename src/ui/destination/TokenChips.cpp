@@ -2,6 +2,7 @@
 
 #include "ui/destination/DestinationStyle.h"
 #include "ui/destination/FlowLayout.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,7 @@ public:
         setFont(mono);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
-        setToolTip(DestinationStyle::plainTooltip(TemplateTokens::summary(token)));
+        setToolTip(plainToolTip(TemplateTokens::summary(token)));
         setAccessibleName(QStringLiteral("Insert ") + raw + QStringLiteral(" token"));
         setAccessibleDescription(TemplateTokens::summary(token));
     }

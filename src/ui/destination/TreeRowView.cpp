@@ -12,6 +12,7 @@
 #include "ui/destination/SeparatorMenu.h"
 #include "ui/destination/TreeTag.h"
 #include "ui/destination/TreeText.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 
@@ -128,7 +129,7 @@ TreeRowView::TreeRowView(const TreeRow &row, const TreeRowContent &content, bool
     setAcceptDrops(true);
     setMouseTracking(true);
     build();
-    setToolTip(DestinationStyle::plainTooltip(helpText()));
+    setToolTip(plainToolTip(helpText()));
     setAccessibleName(accessibleLabel());
     m_markers = new Markers(this);
     m_markers->raise();

@@ -5,7 +5,7 @@
 #include "ui/main/FailureList.h"
 #include "ui/main/OffloadColors.h"
 #include "ui/main/OffloadSymbols.h"
-#include "ui/main/PlainToolTip.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/main/Popover.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/main/SymbolLabel.h"

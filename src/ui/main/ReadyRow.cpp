@@ -2,7 +2,7 @@
 
 #include "app/OffloadBarModel.h"
 #include "ui/main/OffloadColors.h"
-#include "ui/main/PlainToolTip.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/main/SymbolLabel.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"

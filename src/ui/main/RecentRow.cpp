@@ -4,7 +4,7 @@
 #include "app/MediaStageTexts.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/OffloadSymbols.h"
-#include "ui/main/PlainToolTip.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
