@@ -7,8 +7,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$here/build"
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
+launcher=()
+if command -v ccache >/dev/null; then
+  # Paths below the checkout are hashed relative to it, so a second clone or work tree reuses the same objects.
+  export CCACHE_BASEDIR="$here"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 if [[ ! -f $build/build.ninja ]]; then
-  cmake -S "$here" -B "$build" -G Ninja -DORVEL_WERROR=$werror "$@"
+  cmake -S "$here" -B "$build" -G Ninja -DORVEL_WERROR=$werror "${launcher[@]}" "$@"
 fi
 jobs=$(nproc)
 if ! cmake --build "$build" -j "$jobs"; then

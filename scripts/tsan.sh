@@ -10,9 +10,14 @@ areas=(engine scanning volumes)
 
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$here"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 if [[ ! -f $build/build.ninja ]]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_TSAN=ON -DORVEL_BUILD_BENCH=OFF \
-        -DORVEL_WERROR=$werror
+        -DORVEL_WERROR=$werror "${launcher[@]}"
 fi
 targets=()
 for area in "${areas[@]}"; do
