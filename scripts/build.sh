@@ -10,8 +10,7 @@ werror=OFF
 launcher=()
 if command -v ccache >/dev/null; then
   # Paths below the checkout are hashed relative to it, so a second clone or work tree reuses the same objects.
-  export CCACHE_BASEDIR="$here"
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$here;ccache")
 fi
 if [[ ! -f $build/build.ninja ]]; then
   cmake -S "$here" -B "$build" -G Ninja -DORVEL_WERROR=$werror "${launcher[@]}" "$@"

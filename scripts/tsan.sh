@@ -12,8 +12,7 @@ werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
 launcher=()
 if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="$here"
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$here;ccache")
 fi
 if [[ ! -f $build/build.ninja ]]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_TSAN=ON -DORVEL_BUILD_BENCH=OFF \
