@@ -36,6 +36,8 @@ QString CopierError::description() const
         return QStringLiteral("The destination ") + name + QStringLiteral(" is no longer available, so the offload stopped.");
     case notJournalled:
         return detail;
+    case notReached:
+        return QStringLiteral("Not copied to ") + name + QStringLiteral(", because the offload stopped before it.");
     case fileOperation:
         break;
     }

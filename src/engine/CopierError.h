@@ -6,7 +6,7 @@
 // and verdicts; a cancelled copy and a failed file operation carry the cause as well, so that a caller can tell a
 // stop the user asked for from a fault and show the fault's sentence. The last three are the offload's: a source that
 // changed under the copy, a destination that is no longer the file system the offload started on, and a copy that
-// could not be noted in the copy journal.
+// could not be noted in the copy journal. The very last is a file the offload never reached because it stopped first.
 struct CopierError
 {
     enum Kind {
@@ -18,6 +18,7 @@ struct CopierError
         sourceChanged,     // name: the source file's name
         destinationGone,   // name: the destination folder's name
         notJournalled,     // detail: the journal's own sentence
+        notReached,        // name: the destination folder's name
     };
 
     Kind kind = fileOperation;

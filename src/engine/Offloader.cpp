@@ -108,6 +108,17 @@ OffloadSummary Run::go()
         m_pipeline->release(index);
     }
 
+    // A run that ended early for any reason but the user's stop leaves files it never reached. They are not
+    // offloaded either, and the summary names each one, so that the card never passes for offloaded. Every file
+    // handled counts once as copied or failed, in plan order, so the first one not reached follows from those.
+    if (!m_summary.cancelled) {
+        for (qsizetype index = m_summary.copied + m_summary.failed; index < m_job.plan.size(); ++index) {
+            ++m_summary.failed;
+            m_summary.failures.append(m_job.plan[index].clip.relativePath + QStringLiteral(": ")
+                                      + CopierError{CopierError::notReached, m_pipeline->destinationName()}.description());
+        }
+    }
+
     // Whatever the stages did ahead of the files that were handled goes again.
     m_pipeline->stop();
     QList<CopyTask *> left;

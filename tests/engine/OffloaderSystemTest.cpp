@@ -90,9 +90,13 @@ TEST(OffloaderSystem, ADriveUnmountedMidOffloadGetsNothingMoreAndTheMountPointSt
             entries.append(entry);
         });
 
-    EXPECT_EQ(summary, (OffloadSummary{1, 0, 1, false,
-                                       {QStringLiteral("C0001.MP4: The destination SSD is no longer available, so "
-                                                       "the offload stopped.")}}));
+    QStringList failures{QStringLiteral("C0001.MP4: The destination SSD is no longer available, so the offload "
+                                        "stopped.")};
+    for (int i = 2; i < 6; ++i)
+        failures.append(QStringLiteral("C%1.MP4: Not copied to SSD, because the offload stopped before it.")
+                            .arg(i, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(summary, (OffloadSummary{1, 0, 5, false, failures}))
+        << "the files after the pulled drive are counted and named as not copied";
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].destinationPath, mountPoint + QStringLiteral("/2025/MP4/C0000.MP4"));
     EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())

@@ -307,9 +307,11 @@ TEST_F(OffloaderTest, ADestinationMissingAtTheStartIsNeverCreated)
                              gone, 0};
     Recorder recorder;
     EXPECT_EQ(Offloader::run(missing, recorder.progress(), recorder.record()),
-              (OffloadSummary{0, 0, 1, false,
+              (OffloadSummary{0, 0, 2, false,
                               {QStringLiteral("A.MP4: The destination Footage is no longer available, so the "
-                                              "offload stopped.")}}));
+                                              "offload stopped."),
+                               QStringLiteral("B.MP4: Not copied to Footage, because the offload stopped before it.")}}))
+        << "every planned file is accounted for, the one never reached too";
     EXPECT_FALSE(QFileInfo::exists(gone));
     const QList<OffloadProgress> progresses = recorder.progresses();
     ASSERT_EQ(progresses.size(), 2) << "the failed file's start and end, and nothing after";
@@ -337,9 +339,11 @@ TEST_F(OffloaderTest, ADestinationReplacedMidRunStopsItAndTheNewFolderGetsNothin
     };
     const OffloadSummary summary =
         Offloader::run(OffloadJob{card(cardTree.root()), plan, footage, 0}, recorder.progress(), recorder.record());
-    EXPECT_EQ(summary, (OffloadSummary{1, 0, 1, false,
-                                       {QStringLiteral("C1.MP4: The destination Footage is no longer available, so "
-                                                       "the offload stopped.")}}));
+    QStringList failures{QStringLiteral("C1.MP4: The destination Footage is no longer available, so the offload "
+                                        "stopped.")};
+    for (int i = 2; i < 6; ++i)
+        failures.append(QStringLiteral("C%1.MP4: Not copied to Footage, because the offload stopped before it.").arg(i));
+    EXPECT_EQ(summary, (OffloadSummary{1, 0, 5, false, failures}));
     ASSERT_EQ(recorder.entries().size(), 1);
     EXPECT_EQ(recorder.entries()[0].destinationPath, footage + QStringLiteral("/2025/MP4/c0.mp4"));
     EXPECT_EQ(filesBelow(footage), QStringList());
