@@ -41,6 +41,27 @@ bool sameVolume(const CardVolume &a, const CardVolume &b)
     return a.url == b.url && a.name == b.name && a.uuid == b.uuid;
 }
 
+// Finishes what an earlier run of Orvel was killed in the middle of, so that a copy it verified is in the ledger
+// before the card is compared with it: such a file is offloaded, never new again. Cheap when nothing is left.
+void recoverEarlierRuns(Ledger &ledger)
+{
+    const CopyJournal::Recovery recovered = ledger.recoverInterruptedCopies();
+    if (!recovered.recorded.isEmpty())
+        qCInfo(Log::app, "Recorded %lld verified copies an interrupted offload left", qlonglong(recovered.recorded.size()));
+    for (const QString &failure : recovered.failures)
+        qCWarning(Log::app, "%s", qPrintable(failure));
+}
+
+// The card's clips compared with the ledger once more, keeping what the scan set aside.
+CardInventory reclassified(const CardInventory &known, const QString &volumeIdentity, const Ledger &ledger)
+{
+    CardInventory inventory = CardInventory::classify(known.newClips + known.offloaded + known.missing, volumeIdentity,
+                                                      ledger.entriesByKey(), CardInventory::diskFileSize);
+    inventory.ignored = known.ignored;
+    inventory.unreadable = known.unreadable;
+    return inventory;
+}
+
 int remainingMsecs(const QDeadlineTimer &deadline)
 {
     if (deadline.isForever())
@@ -125,6 +146,10 @@ AppModel::AppModel(Parts parts, QObject *parent)
     m_importPrompter->setModel(this);
     observeMenuBarSettings();
     refreshDestinationFacts();
+
+    // An earlier run's interrupted copies are folded in at once, card or not. A scan that starts meanwhile recovers
+    // too before it classifies, and so waits for this one.
+    runInBackground([ledger = m_ledger] { recoverEarlierRuns(*ledger); return true; }, [](bool) {});
 
     // Last: cards already mounted reach cardInserted() now, with every store in place.
     if (parts.startWatching)
@@ -360,7 +385,7 @@ void AppModel::select(const CardVolume &card, bool keepFormatState)
     setScanning(true);
 
     const quint64 generation = ++m_scanGeneration;
-    const std::shared_ptr<const Ledger> ledger = m_ledger;
+    const std::shared_ptr<Ledger> ledger = m_ledger;
     const DurationScanner::Cache cache = m_durationCache;
     const std::shared_ptr<DurationScanner> durations = m_durationScanner;
     const FileRules rules = m_settings->fileRules();
@@ -369,6 +394,7 @@ void AppModel::select(const CardVolume &card, bool keepFormatState)
         [card, ledger, cache, durations, rules, stopping, stop = m_stopSource.get_token()] {
             ScanResult result;
             const ClipScanner::Result scan = ClipScanner::scanReport(card.url, allCategories(), rules);
+            recoverEarlierRuns(*ledger);
             result.inventory = CardInventory::classify(scan.clips, card.volumeIdentity(), ledger->entriesByKey(),
                                                        CardInventory::diskFileSize);
             result.inventory.ignored = scan.ignored;
@@ -442,20 +468,12 @@ void AppModel::offloadFinished(const std::weak_ptr<OffloadSession> &weak, const 
 
 void AppModel::refreshInventory(const std::shared_ptr<OffloadSession> &session)
 {
-    const CardInventory &known = session->inventory();
-    const QList<Clip> clips = known.newClips + known.offloaded + known.missing;
-    const std::shared_ptr<const Ledger> ledger = m_ledger;
-    const QString identity = session->card().volumeIdentity();
-    const QStringList ignored = known.ignored;
-    const QStringList unreadable = known.unreadable;
+    const std::shared_ptr<Ledger> ledger = m_ledger;
     const std::weak_ptr<OffloadSession> weak = session;
     runInBackground(
-        [clips, ledger, identity, ignored, unreadable] {
-            CardInventory inventory =
-                CardInventory::classify(clips, identity, ledger->entriesByKey(), CardInventory::diskFileSize);
-            inventory.ignored = ignored;
-            inventory.unreadable = unreadable;
-            return inventory;
+        [known = session->inventory(), ledger, identity = session->card().volumeIdentity()] {
+            recoverEarlierRuns(*ledger);
+            return reclassified(known, identity, *ledger);
         },
         [this, weak](const CardInventory &inventory) {
             if (m_session && m_session == weak.lock())
@@ -604,12 +622,18 @@ void AppModel::startOffload()
     const FileRules rules = m_settings->fileRules();
     const std::shared_ptr<Ledger> ledger = m_ledger;
     m_starting = true;
-    // Reading the destination and listing its folders may block on the disk: both happen off the main thread.
+    // Reading the destination and listing its folders may block on the disk: both happen off the main thread. So
+    // does the last look at the ledger: whatever it learnt since the card was classified (an earlier run's copies
+    // recovered, above all) makes those files offloaded, and a plan is only ever made from that newest answer.
     runInBackground(
-        [start, naming = *naming, rules, path = *destination, ledger]() mutable {
-            const CopyJournal::Recovery recovered = ledger->recoverInterruptedCopies();
-            for (const QString &failure : recovered.failures)
-                qCWarning(Log::app, "%s", qPrintable(failure));
+        [start, naming = *naming, rules, path = *destination, ledger, known = m_session->inventory(),
+         identity = m_session->card().volumeIdentity()]() mutable {
+            recoverEarlierRuns(*ledger);
+            CardInventory now = reclassified(known, identity, *ledger);
+            if (now != known) {
+                start.reclassified = std::move(now);
+                return start;
+            }
             start.destination = DestinationFacts::read(path);
             start.plan = OffloadPlanner::plan(start.clips, naming, start.context, rules,
                                               OffloadPlanner::diskLister(path));
@@ -624,12 +648,21 @@ void AppModel::applyStartPlan(const std::weak_ptr<OffloadSession> &weak, const Q
                               const StartPlan &start)
 {
     m_starting = false;
+    const std::shared_ptr<OffloadSession> session = weak.lock();
+    if (start.reclassified) {
+        if (!session || session != m_session || session->phase() != OffloadSession::Phase::ready)
+            return;
+        session->setInventory(*start.reclassified);
+        setCardInventory(*start.reclassified);
+        Q_EMIT changed();
+        startOffload();
+        return;
+    }
     ++m_destinationReading;
     m_destinationFacts = start.destination;
     Q_EMIT destinationFactsChanged();
     Q_EMIT changed();
 
-    const std::shared_ptr<OffloadSession> session = weak.lock();
     if (!session || session != m_session || session->phase() != OffloadSession::Phase::ready)
         return;
     if (m_settings->destinationPath() != destination || offloadBlocker())

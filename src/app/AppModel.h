@@ -227,6 +227,9 @@ private:
         NamingContext context;  // with which names
         DestinationFacts destination;
         QList<PlannedFile> plan;
+        // Set instead of a plan when the card, classified again after recovery, no longer matches the session's
+        // classification: the session takes this one and the plan is made again from it.
+        std::optional<CardInventory> reclassified;
     };
 
     void wireSubscriptions();

@@ -85,6 +85,17 @@ OffloadSession::OffloadSession(const CardVolume &card, const CardInventory &inve
 
 OffloadSession::~OffloadSession() = default;
 
+void OffloadSession::setInventory(const CardInventory &inventory)
+{
+    if (m_phase != Phase::ready || m_inventory == inventory)
+        return;
+    m_inventory = inventory;
+    m_missingIDs = idsOf(inventory.missing);
+    m_offloadedIDs = idsOf(inventory.offloaded);
+    Q_EMIT inventoryChanged();
+    refreshFiles();
+}
+
 void OffloadSession::setIncludedCategories(const QSet<MediaCategory> &categories)
 {
     if (m_includedCategories == categories)

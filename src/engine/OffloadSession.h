@@ -85,6 +85,10 @@ public:
     QUuid id() const { return m_id; }
     const CardVolume &card() const { return m_card; }
     const CardInventory &inventory() const { return m_inventory; }
+    // The card classified again against a ledger that learnt of copies since (an earlier run's copies recovered):
+    // a ready session takes it, so that what it offers to copy never includes a file with a verified copy; a
+    // running or finished one keeps what it started with.
+    void setInventory(const CardInventory &inventory);
     const Durations &durations() const { return m_durations; }
 
     QSet<MediaCategory> includedCategories() const { return m_includedCategories; }
@@ -155,6 +159,7 @@ public:
     void setParent(QObject *) = delete;
 
 Q_SIGNALS:
+    void inventoryChanged();
     void includedCategoriesChanged();
     void reoffloadModeChanged();
     void reoffloadIDsChanged();
@@ -203,9 +208,9 @@ private:
 
     const QUuid m_id;
     const CardVolume m_card;
-    const CardInventory m_inventory;
-    const QSet<QString> m_missingIDs;
-    const QSet<QString> m_offloadedIDs;
+    CardInventory m_inventory;
+    QSet<QString> m_missingIDs;
+    QSet<QString> m_offloadedIDs;
     const Durations m_durations;
 
     QSet<MediaCategory> m_includedCategories;

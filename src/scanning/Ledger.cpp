@@ -385,6 +385,7 @@ qsizetype Ledger::remove(const std::function<bool(const LedgerEntry &)> &matches
 CopyJournal::Recovery Ledger::recoverInterruptedCopies()
 {
     CopyJournal::Recovery recovery;
+    const std::lock_guard recovering(m_recovering);
     const QList<CopyJournal::Leftover> leftovers = m_journal->leftovers();
     if (leftovers.isEmpty())
         return recovery;

@@ -83,7 +83,9 @@ public:
     // The copies under way, noted beside the ledger ("<ledger name>.journal").
     CopyJournal &journal() { return *m_journal; }
     // Finishes or cleans up what an earlier run that was killed left behind (see CopyJournal). Reads files back, so
-    // it belongs off the main thread; run it before offloads start.
+    // it belongs off the main thread; run it before anything is classified against the ledger. Callers take turns:
+    // one that comes while another recovers waits for it, and finds the copies it recorded already here, so each
+    // interrupted copy is recorded once however often or from however many threads this is called.
     CopyJournal::Recovery recoverInterruptedCopies();
 
 Q_SIGNALS:
@@ -107,6 +109,7 @@ private:
     const Clock m_clock;
     std::unique_ptr<CopyJournal> m_journal;
 
+    std::mutex m_recovering; // one recovery at a time; never taken under m_mutex
     mutable std::mutex m_mutex;
     // The "any" kind relocks m_mutex in our own code, where ThreadSanitizer sees it; std::condition_variable relocks
     // inside the C++ library, which the test build leaves unwatched.

@@ -9,13 +9,25 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-SmallTmpfs::SmallTmpfs(qint64 sizeBytes)
+namespace {
+
+QByteArray optionsFor(qint64 sizeBytes, int inodes)
+{
+    QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",mode=0700";
+    if (inodes > 0)
+        options += ",nr_inodes=" + QByteArray::number(inodes);
+    return options;
+}
+
+} // namespace
+
+SmallTmpfs::SmallTmpfs(qint64 sizeBytes, int inodes)
 {
     if (::geteuid() != 0) {
         m_unavailable = QStringLiteral("mounting a tmpfs needs root");
         return;
     }
-    const QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",mode=0700";
+    const QByteArray options = optionsFor(sizeBytes, inodes);
     if (::mount("orvel-test", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                 options.constData())
         != 0) {
@@ -50,4 +62,12 @@ void SmallTmpfs::fill(const QString &relative)
     while (::write(fd, &one, 1) == 1) {
     }
     ::close(fd);
+}
+
+bool SmallTmpfs::grow(qint64 sizeBytes, int inodes)
+{
+    return m_mounted
+           && ::mount("orvel-test", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                      optionsFor(sizeBytes, inodes).constData())
+                  == 0;
 }

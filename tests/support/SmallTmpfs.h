@@ -8,7 +8,9 @@
 class SmallTmpfs
 {
 public:
-    explicit SmallTmpfs(qint64 sizeBytes);
+    // With `inodes` set, no more than that many files and folders fit, its root included: a disk full for new files
+    // while files already there can still grow.
+    explicit SmallTmpfs(qint64 sizeBytes, int inodes = 0);
     ~SmallTmpfs();
     SmallTmpfs(const SmallTmpfs &) = delete;
     SmallTmpfs &operator=(const SmallTmpfs &) = delete;
@@ -19,6 +21,8 @@ public:
     QString path(const QString &relative) const { return m_dir.path() + u'/' + relative; }
     // Fills what is left with one file, so that the next byte written anywhere on it fails with ENOSPC.
     void fill(const QString &relative = QStringLiteral("filler"));
+    // Makes room again, as a user who cleared the disk: the same mount, larger. True when it worked.
+    bool grow(qint64 sizeBytes, int inodes);
 
 private:
     QTemporaryDir m_dir;

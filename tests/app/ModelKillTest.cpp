@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
-// An offload killed again and again at random instants, as a crash, a forced quit or a power cut at the process level
-// would: nothing may be lost, copied twice or left half made.
+// The application killed again and again at random instants of an offload, as a crash, a forced quit or a power cut
+// would, and started again: nothing may be lost, copied twice or left half made.
 TEST(OffloadKilled, AnyInstantLosesNothingAndCopiesNothingTwice)
 {
-    TestTree card;
+    TestTree card(QStringLiteral("/media"));
+    if (card.root().isEmpty())
+        GTEST_SKIP() << "cards are folders under /media, which needs root";
     for (int i = 0; i < 40; ++i)
-        card.writeRandom(QStringLiteral("C%1.MP4").arg(i, 4, 10, QLatin1Char('0')), 1000 + (i * 97'003) % 3'000'000,
-                         quint32(i + 1));
+        card.writeRandom(QStringLiteral("C%1.MP4").arg(i, 4, 10, QLatin1Char('0')),
+                         1000 + (i * 97'003) % 3'000'000, quint32(i + 1));
     card.write(QStringLiteral("EMPTY.WAV"));
     TestTree destinations;
     TestTree data;

@@ -37,7 +37,7 @@ bool runChild(const QStringList &arguments, int afterMsecs, QString *output)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral(ORVEL_OFFLOAD_CHILD), arguments);
+    child.start(QStringLiteral(ORVEL_MODEL_OFFLOAD_CHILD), arguments);
     if (!child.waitForStarted(30000))
         return false;
     if (afterMsecs >= 0 && !child.waitForFinished(afterMsecs)) {
@@ -55,6 +55,13 @@ bool runChild(const QStringList &arguments, int afterMsecs, QString *output)
 // Checks one finished offload against the card.
 void check(const QString &cardRoot, const QString &destination, const QString &ledgerPath, QStringList &faults);
 
+QString dataFolder(const QString &dataRoot, const QString &name)
+{
+    const QString folder = dataRoot + u'/' + name;
+    QDir().mkpath(folder);
+    return folder;
+}
+
 Outcome run(const QString &cardRoot, const QString &destinations, const QString &dataRoot, int kills, quint32 seed)
 {
     Outcome outcome;
@@ -66,7 +73,7 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
     QDir().mkpath(firstDestination);
     QElapsedTimer timer;
     timer.start();
-    if (!runChild({cardRoot, firstDestination, dataRoot + QStringLiteral("/undisturbed.json")}, -1, &output)) {
+    if (!runChild({cardRoot, firstDestination, dataFolder(dataRoot, QStringLiteral("undisturbed"))}, -1, &output)) {
         outcome.faults.append(QStringLiteral("an undisturbed offload failed: ") + output);
         return outcome;
     }
@@ -76,16 +83,18 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
     while (outcome.kills < kills && outcome.faults.isEmpty()) {
         const QString round = QString::number(++outcome.offloads);
         const QString destination = destinations + QStringLiteral("/offload") + round;
-        const QString ledgerPath = dataRoot + QStringLiteral("/ledger") + round + QStringLiteral(".json");
+        const QString data = dataFolder(dataRoot, QStringLiteral("offload") + round);
         QDir().mkpath(destination);
-        const QStringList arguments{cardRoot, destination, ledgerPath};
+        const QStringList arguments{cardRoot, destination, data};
         while (outcome.kills < kills && !runChild(arguments, int(random.bounded(span)), &output))
             ++outcome.kills;
         if (!runChild(arguments, -1, &output)) {
             outcome.faults.append(QStringLiteral("the last run did not finish: ") + output);
             return outcome;
         }
-        check(cardRoot, destination, ledgerPath, outcome.faults);
+        check(cardRoot, destination, data + QStringLiteral("/ledger.json"), outcome.faults);
+        if (!CopyJournal(data + QStringLiteral("/ledger.journal")).leftovers().isEmpty())
+            outcome.faults.append(QStringLiteral("the journal still holds copies of earlier runs"));
         // Checked: its room goes to the next offload, as a small drive has only so much.
         QDir(destination).removeRecursively();
     }
