@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 QString digestOf(const QByteArray &bytes)
@@ -159,6 +163,34 @@ TEST_F(CopyJournalTest, RecoveryFinishesOrCleansUpWhateverAKillLeft)
     Ledger again(ledgerPath);
     EXPECT_EQ(again.recoverInterruptedCopies(), CopyJournal::Recovery{});
     EXPECT_EQ(again.entries(), expectRecorded);
+}
+
+// The application recovers at start and again before every scan and plan, from worker threads: recoveries that
+// meet take turns, and each interrupted copy is recorded once.
+TEST_F(CopyJournalTest, RecoveriesThatMeetRecordEachCopyOnce)
+{
+    const QByteArray bytes = "the clip's bytes";
+    QList<LedgerEntry> interrupted;
+    {
+        KilledRun run(journalPath);
+        for (const char *name : {"B.MP4", "D.MP4"}) {
+            const LedgerEntry entry = entryFor(QString::fromLatin1(name), bytes);
+            run.finishing(run.started(partialOf(entry.destinationPath)), partialOf(entry.destinationPath), entry);
+            interrupted << entry;
+        }
+        drive.write(QStringLiteral("B.MP4.orvel-partial"), bytes); // verified, not renamed yet
+        drive.write(QStringLiteral("D.MP4"), bytes);               // renamed, not recorded yet
+    }
+    Ledger ledger(ledgerPath);
+    std::atomic<qsizetype> recorded = 0;
+    std::vector<std::thread> recoveries;
+    for (int i = 0; i < 4; ++i)
+        recoveries.emplace_back([&] { recorded += ledger.recoverInterruptedCopies().recorded.size(); });
+    for (std::thread &recovery : recoveries)
+        recovery.join();
+    EXPECT_EQ(recorded, 2);
+    EXPECT_EQ(ledger.entries(), interrupted);
+    EXPECT_EQ(Ledger(ledgerPath).entries(), interrupted);
 }
 
 TEST_F(CopyJournalTest, NotesOfCopiesTheLedgerHoldsAreDroppedAndThisRunsOwnAreNeverRecovered)
