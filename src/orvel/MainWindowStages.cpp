@@ -4,7 +4,6 @@
 #include "orvel/AppDelegate.h"
 #include "ui/destination/DestinationStageView.h"
 #include "ui/destination/NamingSettingsView.h"
-#include "ui/main/ClipsGridDelegate.h"
 #include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsStageView.h"
@@ -45,17 +44,16 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     delegate.windows().previewCloser = [this] { m_preview.close(); };
     m_preview.attach(&window);
     m_mediaStage.setPreviewer(&m_preview);
-    auto *mediaView = new ClipsStageView(m_mediaStage);
+    auto *mediaView = new ClipsStageView(m_mediaStage, &m_thumbnails);
     m_mediaView = mediaView;
     content.setMediaStage(mediaView);
     // The grid's tiles, and the list's rows when they show thumbnails, show the provider's pictures; while an offload
     // copies, one picture is made at a time.
-    m_gridPictures = std::make_unique<GridThumbnails>(m_thumbnails, mediaView->list()->viewport());
-    const auto pictures = [pictures = m_gridPictures.get()](const Clip &clip, const QSize &size, qreal scale) {
-        return pictures->picture(clip, size, scale);
-    };
-    mediaView->list()->gridDelegate()->setPictures(pictures);
-    mediaView->list()->rowDelegate()->setPictures(pictures);
+    m_rowPictures = std::make_unique<GridThumbnails>(m_thumbnails, mediaView->list()->viewport());
+    mediaView->list()->rowDelegate()->setPictures(
+        [pictures = m_rowPictures.get()](const Clip &clip, const QSize &size, qreal scale) {
+            return pictures->picture(clip, size, scale);
+        });
     QObject::connect(&m_mediaStage, &MediaStageModel::thumbnailLimitChanged, &m_thumbnails, [this] {
         m_thumbnails.setThrottled(m_mediaStage.thumbnailLimit() < ThumbnailProvider::openLimit);
     });
