@@ -9,6 +9,8 @@
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/FinderReveal.h"
+#include "ui/main/FormatCardButton.h"
+#include "ui/main/FormatStatusLine.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MediaPreviewWindow.h"
@@ -65,10 +67,15 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     services.reveal = revealFolder;
     content.setDestinationStage(new DestinationStageView(model, std::move(services)));
 
-    content.setOffloadBar(OffloadBar::forModel(model, nullptr,
-                                               [](const QStringList &files, const std::optional<QString> &destination) {
-                                                   FinderReveal::show(FinderReveal::target(files, destination));
-                                               }));
+    auto *bar = OffloadBar::forModel(model, nullptr,
+                                     [](const QStringList &files, const std::optional<QString> &destination) {
+                                         FinderReveal::show(FinderReveal::target(files, destination));
+                                     });
+    // A clean offload ends with the card's format status and "Format Card…" in its row, where the user looks next.
+    bar->setFormatViews([&windowModel = content.model()] {
+        return std::pair<QWidget *, QWidget *>(new FormatStatusLine(windowModel), new FormatCardButton(windowModel));
+    });
+    content.setOffloadBar(bar);
 
     MainToolbar *toolbar = window.toolbar();
     toolbar->setPresetSwitcher(new PresetSwitcher(model, settings.router(), [&settings] { settings.show(); }));
