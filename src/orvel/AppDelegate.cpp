@@ -15,7 +15,9 @@
 #include "ui/shell/AppResources.h"
 #include "ui/shell/CrashReportOffer.h"
 #include "ui/shell/PlainMessageBox.h"
+#include "ui/shell/SettingsCreditsFooter.h"
 #include "ui/shell/SupportPromptCard.h"
+#include "ui/shell/UpdateSettingsSection.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,6 +34,15 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
     m_access.openAction = [this] { m_window.show(); };
     SettingsWindow::Parts settingsParts;
     settingsParts.general.trayAvailable = [this] { return m_hasTray; };
+    // The window is made when first shown, after the update checker and the bug reporter below exist.
+    settingsParts.general.updateSection = [this](QWidget *parent) { return new UpdateSettingsSection(*m_updates, parent); };
+    settingsParts.general.credits = [this](QWidget *parent) {
+        SettingsCreditsFooter::Actions actions;
+        actions.openUrl = [this](const QUrl &url) { openUrl(url); };
+        actions.reportBug = [this] { m_reporter->compose(); };
+        actions.marketingVersion = Support::marketingVersion(m_options.version);
+        return new SettingsCreditsFooter(std::move(actions), parent);
+    };
     m_settings = std::make_unique<SettingsHost>(model, m_options.defaults, std::move(settingsParts));
     m_access.openSettingsAction = [this] { m_settings->show(); };
     QApplication::setWindowIcon(AppResources::appIcon());
