@@ -1,4 +1,5 @@
 #include "orvel/AppDelegate.h"
+#include "orvel/BuildNumber.h"
 
 #include "app/AppModel.h"
 #include "app/BugReporter.h"
@@ -50,7 +51,7 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
 
     BugReporter::Setup report;
     report.appVersion = Support::marketingVersion(m_options.version);
-    report.build = Support::bundleBuild(QString());
+    report.build = Support::bundleBuild(buildNumber());
     if (const LogSink *sink = m_options.logSink) {
         report.readLog = [sink](const QDateTime &since) {
             return sink->recentLines(since, QString::fromLatin1(Log::subsystem) + u'.');
@@ -132,7 +133,7 @@ void AppDelegate::launch()
 {
     qCInfo(Log::app, "%s launched",
            qUtf8Printable(QStringLiteral("Orvel ") + Support::marketingVersion(m_options.version) + QStringLiteral(" (")
-                          + Support::bundleBuild(QString()) + QStringLiteral("), ") + Support::systemVersion()));
+                          + Support::bundleBuild(buildNumber()) + QStringLiteral("), ") + Support::systemVersion()));
     applyQuitRule();
     // A login launch that keeps running stays in the tray: its window is never shown.
     if (!(m_options.launchedAtLogin && keepsRunning()))
