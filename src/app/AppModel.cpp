@@ -16,6 +16,7 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMap>
 #include <QStorageInfo>
 #include <QThreadPool>
 #include <QTimer>
@@ -676,6 +677,15 @@ void AppModel::applyStartPlan(const std::weak_ptr<OffloadSession> &weak, const Q
         m_settings->rememberProject(session->projectInput());
     m_cameras->remember(session->cameraID(), session->card().volumeIdentity());
     m_supportPrompt->setShowing(false);
+    // The log keeps what the run copies, by role, and whether it copies offloaded files again; never their names.
+    QMap<QString, int> roles;
+    for (const PlannedFile &file : start.plan)
+        ++roles[file.role.rawValue()];
+    QStringList counts;
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+        counts << QString::number(it.value()) + u' ' + it.key();
+    qCInfo(Log::app, "Offload started: %s; re-offload %s", qUtf8Printable(counts.join(QStringLiteral(", "))),
+           qUtf8Printable(session->reoffloadMode().rawValue()));
     session->start(start.plan, destination, m_ledger);
     Q_EMIT offloadStarted();
 }
@@ -781,7 +791,8 @@ void AppModel::forgetLedgerEntry(const LedgerEntry &entry)
 {
     m_ledger->forget(entry);
     const std::optional<CardVolume> card = selectedCard();
-    if (card && m_session && m_session->phase() == OffloadSession::Phase::ready
+    // The card's files are judged again against what the ledger now holds, unless an offload is copying them.
+    if (card && m_session && m_session->phase() != OffloadSession::Phase::running
         && entry.sourceKey.startsWith(card->volumeIdentity() + u'|') && isCardListed(*card))
         select(*card, false);
 }

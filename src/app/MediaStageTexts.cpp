@@ -232,10 +232,4 @@ QString cameraAccessibility(const QList<Camera> &cameras, const std::optional<QU
     return u"Camera, " + (chosen ? cameraDisplayName(*chosen) : QStringLiteral("none chosen"));
 }
 
-int gridColumns(double width)
-{
-    const double columns = std::trunc((width - 16 + 8) / 140);
-    return columns < 1 || !std::isfinite(columns) ? 1 : int(columns);
-}
-
 } // namespace MediaStageTexts

@@ -83,8 +83,4 @@ QString cameraDisplayName(const Camera &camera);
 QString cameraLabel(const QList<Camera> &cameras, const std::optional<QUuid> &selection, bool isUsed);
 QString cameraAccessibility(const QList<Camera> &cameras, const std::optional<QUuid> &selection);
 
-// How many 132-point columns with 8-point gaps fit into a grid `width` points wide with 8 points of padding on each
-// side; at least 1. The arrow keys move by this many items up and down.
-int gridColumns(double width);
-
 } // namespace MediaStageTexts

@@ -1,5 +1,6 @@
 #include "decoding/ThumbnailDecoder.h"
 
+#include "decoding/HeifThumbnail.h"
 #include "decoding/RawThumbnail.h"
 #include "decoding/StillThumbnail.h"
 #include "decoding/VideoThumbnail.h"
@@ -42,8 +43,12 @@ QImage decode(const QString &path, int pixelSize, std::stop_token stop, const De
     if (stop.stop_requested())
         return {};
     switch (kindOf(path)) {
-    case Kind::still:
+    case Kind::still: {
+        const QString extension = QFileInfo(path).suffix().toLower();
+        if (extension == u"heic" || extension == u"heif")
+            return HeifThumbnail::decode(path, pixelSize, limits);
         return StillThumbnail::decode(path, pixelSize, limits);
+    }
     case Kind::raw:
         return RawThumbnail::decode(path, pixelSize, limits);
     case Kind::video:

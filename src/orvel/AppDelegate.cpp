@@ -1,4 +1,5 @@
 #include "orvel/AppDelegate.h"
+#include "orvel/BuildNumber.h"
 
 #include "app/AppModel.h"
 #include "app/BugReporter.h"
@@ -15,7 +16,9 @@
 #include "ui/shell/AppResources.h"
 #include "ui/shell/CrashReportOffer.h"
 #include "ui/shell/PlainMessageBox.h"
+#include "ui/shell/SettingsCreditsFooter.h"
 #include "ui/shell/SupportPromptCard.h"
+#include "ui/shell/UpdateSettingsSection.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,6 +35,15 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
     m_access.openAction = [this] { m_window.show(); };
     SettingsWindow::Parts settingsParts;
     settingsParts.general.trayAvailable = [this] { return m_hasTray; };
+    // The window is made when first shown, after the update checker and the bug reporter below exist.
+    settingsParts.general.updateSection = [this](QWidget *parent) { return new UpdateSettingsSection(*m_updates, parent); };
+    settingsParts.general.credits = [this](QWidget *parent) {
+        SettingsCreditsFooter::Actions actions;
+        actions.openUrl = [this](const QUrl &url) { openUrl(url); };
+        actions.reportBug = [this] { m_reporter->compose(); };
+        actions.marketingVersion = Support::marketingVersion(m_options.version);
+        return new SettingsCreditsFooter(std::move(actions), parent);
+    };
     m_settings = std::make_unique<SettingsHost>(model, m_options.defaults, std::move(settingsParts));
     m_access.openSettingsAction = [this] { m_settings->show(); };
     QApplication::setWindowIcon(AppResources::appIcon());
@@ -39,7 +51,7 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
 
     BugReporter::Setup report;
     report.appVersion = Support::marketingVersion(m_options.version);
-    report.build = Support::bundleBuild(QString());
+    report.build = Support::bundleBuild(buildNumber());
     if (const LogSink *sink = m_options.logSink) {
         report.readLog = [sink](const QDateTime &since) {
             return sink->recentLines(since, QString::fromLatin1(Log::subsystem) + u'.');
@@ -121,7 +133,7 @@ void AppDelegate::launch()
 {
     qCInfo(Log::app, "%s launched",
            qUtf8Printable(QStringLiteral("Orvel ") + Support::marketingVersion(m_options.version) + QStringLiteral(" (")
-                          + Support::bundleBuild(QString()) + QStringLiteral("), ") + Support::systemVersion()));
+                          + Support::bundleBuild(buildNumber()) + QStringLiteral("), ") + Support::systemVersion()));
     applyQuitRule();
     // A login launch that keeps running stays in the tray: its window is never shown.
     if (!(m_options.launchedAtLogin && keepsRunning()))

@@ -4,12 +4,13 @@
 #include "orvel/AppDelegate.h"
 #include "ui/destination/DestinationStageView.h"
 #include "ui/destination/NamingSettingsView.h"
-#include "ui/main/ClipsGridDelegate.h"
 #include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/FinderReveal.h"
+#include "ui/main/FormatCardButton.h"
+#include "ui/main/FormatStatusLine.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MediaPreviewWindow.h"
@@ -45,17 +46,16 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     delegate.windows().previewCloser = [this] { m_preview.close(); };
     m_preview.attach(&window);
     m_mediaStage.setPreviewer(&m_preview);
-    auto *mediaView = new ClipsStageView(m_mediaStage);
+    auto *mediaView = new ClipsStageView(m_mediaStage, &m_thumbnails);
     m_mediaView = mediaView;
     content.setMediaStage(mediaView);
     // The grid's tiles, and the list's rows when they show thumbnails, show the provider's pictures; while an offload
     // copies, one picture is made at a time.
-    m_gridPictures = std::make_unique<GridThumbnails>(m_thumbnails, mediaView->list()->viewport());
-    const auto pictures = [pictures = m_gridPictures.get()](const Clip &clip, const QSize &size, qreal scale) {
-        return pictures->picture(clip, size, scale);
-    };
-    mediaView->list()->gridDelegate()->setPictures(pictures);
-    mediaView->list()->rowDelegate()->setPictures(pictures);
+    m_rowPictures = std::make_unique<GridThumbnails>(m_thumbnails, mediaView->list()->viewport());
+    mediaView->list()->rowDelegate()->setPictures(
+        [pictures = m_rowPictures.get()](const Clip &clip, const QSize &size, qreal scale) {
+            return pictures->picture(clip, size, scale);
+        });
     QObject::connect(&m_mediaStage, &MediaStageModel::thumbnailLimitChanged, &m_thumbnails, [this] {
         m_thumbnails.setThrottled(m_mediaStage.thumbnailLimit() < ThumbnailProvider::openLimit);
     });
@@ -67,10 +67,15 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     services.reveal = revealFolder;
     content.setDestinationStage(new DestinationStageView(model, std::move(services)));
 
-    content.setOffloadBar(OffloadBar::forModel(model, nullptr,
-                                               [](const QStringList &files, const std::optional<QString> &destination) {
-                                                   FinderReveal::show(FinderReveal::target(files, destination));
-                                               }));
+    auto *bar = OffloadBar::forModel(model, nullptr,
+                                     [](const QStringList &files, const std::optional<QString> &destination) {
+                                         FinderReveal::show(FinderReveal::target(files, destination));
+                                     });
+    // A clean offload ends with the card's format status and "Format Card…" in its row, where the user looks next.
+    bar->setFormatViews([&windowModel = content.model()] {
+        return std::pair<QWidget *, QWidget *>(new FormatStatusLine(windowModel), new FormatCardButton(windowModel));
+    });
+    content.setOffloadBar(bar);
 
     MainToolbar *toolbar = window.toolbar();
     toolbar->setPresetSwitcher(new PresetSwitcher(model, settings.router(), [&settings] { settings.show(); }));

@@ -40,6 +40,6 @@ private:
     MediaStageModel m_mediaStage;
     MediaPreviewController m_preview;
     ThumbnailProvider m_thumbnails;
-    std::unique_ptr<GridThumbnails> m_gridPictures;
+    std::unique_ptr<GridThumbnails> m_rowPictures;
     QPointer<QWidget> m_mediaView; // reads the view-models above: goes before them
 };

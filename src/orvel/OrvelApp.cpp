@@ -1,5 +1,6 @@
 #include "orvel/OrvelApp.h"
 
+#include "orvel/BuildNumber.h"
 #include "orvel/DesktopIntegration.h"
 #include "app/BugReport.h"
 #include "app/Support.h"
@@ -29,7 +30,7 @@ OrvelApp::OrvelApp(QApplication &application, const QStringList &arguments)
     LogSink::install(m_logSink.get());
     qCInfo(Log::app) << "Launched" << (m_launchedAtLogin ? "at login" : "by the user");
     const Expected<void> crashes = CrashHandler::install(
-        {crashDirectory(), Support::marketingVersion(application.applicationVersion()), Support::bundleBuild(QString()),
+        {crashDirectory(), Support::marketingVersion(application.applicationVersion()), Support::bundleBuild(buildNumber()),
          BugReport::systemVersionString()});
     if (!crashes)
         qCWarning(Log::app, "%s", qUtf8Printable(crashes.error()));

@@ -254,16 +254,6 @@ TEST(MediaStageTexts, ReoffloadAndCameraLabels)
     EXPECT_EQ(MediaStageTexts::cameraAccessibility({a}, std::nullopt), u"Camera, none chosen"_s);
 }
 
-TEST(MediaStageTexts, GridColumns)
-{
-    EXPECT_EQ(MediaStageTexts::gridColumns(0), 1);
-    EXPECT_EQ(MediaStageTexts::gridColumns(287), 1);
-    EXPECT_EQ(MediaStageTexts::gridColumns(288), 2);
-    EXPECT_EQ(MediaStageTexts::gridColumns(300), 2);
-    EXPECT_EQ(MediaStageTexts::gridColumns(708), 5);
-    EXPECT_EQ(MediaStageTexts::gridColumns(-50), 1);
-}
-
 TEST(MediaStageTexts, GroupProgressOfATile)
 {
     const QList<Clip> group{clipAt(u"M.MP4"_s, 900), clipAt(u"M.XML"_s, 100)};

@@ -1,4 +1,6 @@
 #include "app/ModelFixture.h"
+#include "scanning/CardInventory.h"
+#include "scanning/Ledger.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +60,41 @@ TEST(AppModelOffloadEnding, TheChimeAndTheEjectFollowTheirSettings)
     const Ending neither = offloadWith(false, false);
     EXPECT_EQ(neither.sounds, 0);
     EXPECT_EQ(neither.ejects, 0);
+}
+
+// Forgetting a copy in Recent Offloads once the run has finished judges the card again: the file is new once more.
+TEST(AppModelOffloadEnding, ForgettingACopyAfterTheRunFindsItsFileNewAgain)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (int i = 0; i < 3; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(10'000 + i, 'f'));
+    QTemporaryDir destination;
+    ModelRig rig;
+    rig.model->settings().setLastProject(QStringLiteral("Forget"));
+    rig.model->settings().setDestinationPath(destination.path());
+    rig.model->settings().setEjectAfterOffload(false);
+    rig.mounts->mount(card.root(), QStringLiteral("FORGET"));
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadBlocker(); }, 10000));
+    rig.model->startOffload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rig.model->session() && rig.model->session()->phase() == OffloadSession::Phase::finished
+                && !rig.model->isScanning() && rig.model->cardInventory()
+                && rig.model->cardInventory()->offloaded.size() == 3;
+        },
+        30000));
+    ASSERT_EQ(rig.model->ledger().count(), 3);
+
+    const LedgerEntry forgotten = rig.model->ledger().entries().first();
+    rig.model->forgetLedgerEntry(forgotten);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !rig.model->isScanning() && rig.model->cardInventory()
+                && rig.model->cardInventory()->newClips.size() == 1;
+        },
+        10000));
+    EXPECT_EQ(rig.model->cardInventory()->newClips.first().relativePath, forgotten.sourceRelativePath);
+    EXPECT_EQ(rig.model->cardInventory()->offloaded.size(), 2);
 }

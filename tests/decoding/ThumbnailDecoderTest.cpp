@@ -2,6 +2,7 @@
 #include "decoding/ThumbnailDecoder.h"
 #include "decoding/VideoThumbnail.h"
 #include "decoding/DngFixture.h"
+#include "decoding/HeifFixture.h"
 #include "decoding/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,11 @@ protected:
         dng = tree->write(QStringLiteral("DCIM/IMG_0002.DNG"), DngFixture::make(picture(640, 480)));
         portrait = tree->write(QStringLiteral("CLIP/PHONE.MP4"), turnedQuarter(contents(mp4)));
         turnedDng = tree->write(QStringLiteral("DCIM/IMG_0003.DNG"), DngFixture::make(picture(640, 480), 6));
+        tiff = still(*tree, QStringLiteral("DCIM/IMG_0004.TIF"), 400, 300, "TIFF");
+        heic = tree->path(QStringLiteral("DCIM/IMG_0005.HEIC"));
+        heicMade = HeifFixture::write(heic, picture(640, 480));
+        heicWithThumbnail = tree->path(QStringLiteral("DCIM/IMG_0006.HEIC"));
+        heicWithThumbnailMade = HeifFixture::write(heicWithThumbnail, picture(1280, 960), 320);
     }
     static void TearDownTestSuite()
     {
@@ -41,7 +47,8 @@ protected:
     }
 
     static inline TestTree *tree = nullptr;
-    static inline QString jpeg, png, mp4, mov, anamorphic, portrait, dng, turnedDng;
+    static inline QString jpeg, png, mp4, mov, anamorphic, portrait, dng, turnedDng, tiff, heic, heicWithThumbnail;
+    static inline bool heicMade = false, heicWithThumbnailMade = false;
 };
 
 // The PNG chunk checksum (CRC-32, reflected, polynomial 0xEDB88320).
@@ -79,7 +86,13 @@ TEST_F(Card, EveryKindComesOutAtTheSizeAskedForWithItsProportions)
         {portrait, 288, {162, 288}},    // a phone's portrait clip, turned upright
         {dng, 160, {160, 120}},         // the embedded preview
         {turnedDng, 160, {120, 160}},   // turned upright by the camera's orientation
+        {tiff, 180, {180, 135}},        // through Qt's TIFF plugin
+        {heic, 180, {180, 135}},        // a phone's HEIC through libheif
+        {heicWithThumbnail, 288, {288, 216}}, // from its stored thumbnail, which fills the size shown
+        {heicWithThumbnail, 100, {100, 75}},
     };
+    ASSERT_TRUE(heicMade);
+    ASSERT_TRUE(heicWithThumbnailMade);
     for (const Case &c : cases) {
         const QImage image = ThumbnailDecoder::decode(c.path, c.pixels);
         ASSERT_FALSE(image.isNull()) << qPrintable(c.path);
@@ -125,7 +138,7 @@ TEST(StillFitting, TheLongerSideBecomesThePixelSize)
 TEST_F(Card, TruncatedRandomAndHostileFilesGiveAPictureOrNothing)
 {
     QList<QString> files;
-    for (const QString &source : {jpeg, png, mp4, mov, dng}) {
+    for (const QString &source : {jpeg, png, mp4, mov, dng, tiff, heic}) {
         const qint64 size = QFileInfo(source).size();
         const QString name = QFileInfo(source).fileName();
         for (const qint64 cut : {qint64(0), qint64(16), qint64(1024), size / 3, size / 2, size - 1})

@@ -16,6 +16,8 @@
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/FailureList.h"
+#include "ui/main/FormatCardButton.h"
+#include "ui/main/FormatStatusLine.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Popover.h"
 #include "ui/main/ReadyRow.h"
@@ -33,6 +35,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -300,6 +303,62 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
         << road.model->offloadBlocker().value_or(QString()).toStdString();
     EXPECT_EQ(road.model->ledger().count(), expected) << "the copies' records stay";
     road.screenshot(QStringLiteral("6-erased"));
+}
+
+// The shorter road: straight after a clean offload, the finished run's row says the card is ready to format and
+// offers "Format Card…", which erases it.
+TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    Road road;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window.get()));
+    auto image = road.insertCameraCard(QStringLiteral("ROWCARD"));
+    ASSERT_TRUE(image);
+    road.model->settings().setDestinationPath(road.destination.path());
+    ASSERT_TRUE(road.clickOffload(scanMsecs)) << road.model->offloadBlocker().value_or(QString()).toStdString();
+    CompletionRow *completion = road.waitForCompletion(copyMsecs);
+    ASSERT_TRUE(completion);
+    EXPECT_TRUE(completion->isClean());
+
+    // The row's format status line and button, once the card's scan after the run says every file has its copy.
+    auto *status = completion->findChild<FormatStatusLine *>();
+    auto *format = completion->findChild<FormatCardButton *>();
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(format);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return format->button()->isVisible() && format->button()->isEnabled(); },
+                                scanMsecs))
+        << format->button()->toolTip().toStdString();
+    EXPECT_EQ(format->button()->text(), QStringLiteral("Format Card…"));
+    EXPECT_EQ(format->button()->toolTip(), QStringLiteral("Erase this card so it’s ready for new footage"));
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->status().text, QStringLiteral("Ready to format"));
+    EXPECT_EQ(status->toolTip(), QStringLiteral("Every file on this card has a verified copy at the destination."));
+    road.screenshot(QStringLiteral("row-1-format-offered"));
+
+    QSignalSpy formatted(road.model.get(), &AppModel::formatFinished);
+    QTest::mouseClick(format->button(), Qt::LeftButton);
+    QMessageBox *question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            question = road.delegate->windows().openConfirmation();
+            return question && question->isVisible();
+        },
+        5000));
+    QAbstractButton *erase = nullptr;
+    for (QAbstractButton *button : question->buttons())
+        if (button->text().startsWith(QLatin1String("Format")))
+            erase = button;
+    ASSERT_TRUE(erase);
+    QTest::mouseClick(erase, Qt::LeftButton);
+    ASSERT_TRUE(formatted.count() > 0 || formatted.wait(formatMsecs));
+    ASSERT_EQ(road.model->formatState(), AppModel::FormatState::formattedCard(QStringLiteral("ROWCARD")))
+        << road.model->formatState().text.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->session() && !road.model->isScanning(); }, scanMsecs));
+    const std::optional<CardVolume> erased = road.model->selectedCard();
+    ASSERT_TRUE(erased);
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_TRUE(QDir(erased->url).isEmpty(everything)) << QDir(erased->url).entryList(everything).join(u' ').toStdString();
+    EXPECT_GT(road.model->ledger().count(), 0) << "the copies' records stay";
 }
 
 TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardIsNotOfferedForErasing)

@@ -4,8 +4,15 @@
 #include "orvel/AppDelegate.h"
 #include "orvel/EntryFixture.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/SettingsTab.h"
+#include "ui/settings/SettingsWindow.h"
+#include "ui/shell/SettingsCreditsFooter.h"
+#include "ui/shell/SettingsHost.h"
+#include "ui/shell/UpdateSettingsSection.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -102,6 +109,54 @@ TEST(SupportCommands, WithAFeedTheUpdateCommandChecksAndIsOffWhileChecking)
     page->click();
     ASSERT_EQ(rig.opened.size(), 1);
     EXPECT_EQ(rig.opened.first(), QUrl(QStringLiteral("https://orvel.app/get")));
+}
+
+// Settings ▸ General as the running application builds it: the credits line at its foot, and the update section,
+// whose daily check can be turned off, wherever an update feed is configured.
+TEST(SupportCommands, GeneralSettingsEndInTheCreditsAndOfferTheDailyCheckOnlyWithAFeed)
+{
+    for (const bool feed : {false, true}) {
+        SCOPED_TRACE(feed ? "with a feed" : "without a feed");
+        Rig rig;
+        if (feed) {
+            rig.entry.defaults->setString(QString::fromLatin1(UpdateChecker::feedKey),
+                                          QStringLiteral("https://orvel.app/feed.json"));
+            rig.entry.defaults->setObject(QString::fromLatin1(UpdateChecker::lastCheckKey),
+                                          QDateTime::currentDateTimeUtc());
+        }
+        AppDelegate::Options options = rig.options();
+        options.fetchFeed = [](const QUrl &, std::function<void(Expected<QByteArray>)>) {};
+        AppDelegate delegate(*rig.entry.model, rig.window, std::move(options));
+        delegate.launch();
+        delegate.settings().show(SettingsTab::general);
+        SettingsWindow *window = delegate.settings().window();
+        ASSERT_TRUE(window);
+        auto *general = qobject_cast<GeneralSettingsView *>(window->pane(SettingsTab::general));
+        ASSERT_TRUE(general);
+
+        auto *credits = qobject_cast<SettingsCreditsFooter *>(general->credits());
+        ASSERT_TRUE(credits) << "General ends in a bare caption";
+        EXPECT_TRUE(credits->isVisible());
+        credits->supportLink()->click();
+        credits->tipJarLink()->click();
+        ASSERT_EQ(rig.opened.size(), 2);
+        EXPECT_EQ(queryItem(rig.opened.at(0), "subject"), QStringLiteral("Orvel Support"));
+        EXPECT_TRUE(queryItem(rig.opened.at(0), "body").contains(QStringLiteral("Orvel 0.1.0")));
+        EXPECT_EQ(rig.opened.at(1).scheme(), QStringLiteral("https"));
+
+        auto *updates = qobject_cast<UpdateSettingsSection *>(general->updateSection());
+        ASSERT_TRUE(updates);
+        EXPECT_EQ(updates->isVisible(), feed);
+        if (!feed)
+            continue;
+        const QString shot = QDir::current().filePath(QStringLiteral("settings-general.png"));
+        EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
+        QCheckBox *daily = updates->automaticChecks();
+        EXPECT_TRUE(daily->isChecked());
+        daily->click();
+        EXPECT_FALSE(rig.entry.defaults->storedBool(QString::fromLatin1(UpdateChecker::automaticKey)).value_or(true));
+        window->close();
+    }
 }
 
 // Crashes a real process that leaves its report in `folder`.

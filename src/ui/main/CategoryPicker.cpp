@@ -1,7 +1,9 @@
 #include "ui/main/CategoryPicker.h"
 
 #include "app/MediaStageModel.h"
+#include "ui/main/OffloadSymbols.h"
 #include "ui/theme/TextStyles.h"
+#include "ui/theme/ThemeControlTint.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -44,9 +46,18 @@ void CategoryPicker::refresh()
         const std::optional<MediaCategory> segment = segments.at(i);
         auto *button = new QToolButton(this);
         button->setText(segment ? MediaStageTexts::categoryTitle(*segment) : QStringLiteral("All"));
+        // A kind's segment shows its symbol, as its pill above does; "All" only its word.
+        if (segment) {
+            button->setIcon(OffloadSymbols::icon(MediaStageTexts::categorySymbol(*segment),
+                                                 palette().color(QPalette::ButtonText), 14));
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
         button->setCheckable(true);
+        button->setAutoRaise(false);
         button->setFont(TextStyles::callout());
         button->setChecked(filterMatches && segment == filter);
+        // The checked segment takes the theme's accent, so the row reads as one control.
+        ThemeControlTint::apply(button);
         m_group->addButton(button);
         m_layout->insertWidget(int(i), button);
         connect(button, &QToolButton::clicked, this, [this, segment] {

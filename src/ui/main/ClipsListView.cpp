@@ -1,43 +1,20 @@
 #include "ui/main/ClipsListView.h"
 
 #include "app/MediaStageModel.h"
-#include "engine/OffloadSession.h"
-#include "scanning/FileName.h"
-#include "ui/main/ClipsGridDelegate.h"
 #include "ui/main/ClipsListModel.h"
 #include "ui/main/ClipsRowDelegate.h"
-#include "ui/main/MediaSymbol.h"
-#include "ui/theme/SystemColors.h"
-#include "ui/theme/TextStyles.h"
-#include "ui/theme/ThemeEnvironment.h"
+#include "ui/main/MediaStageGrid.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QScrollBar>
-
-namespace {
-
-ClipSelection::Modifier modifierOf(Qt::KeyboardModifiers modifiers)
-{
-    if (modifiers & Qt::ControlModifier)
-        return ClipSelection::Modifier::command;
-    if (modifiers & Qt::ShiftModifier)
-        return ClipSelection::Modifier::shift;
-    return ClipSelection::Modifier::none;
-}
-
-} // namespace
 
 ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
     : QListView(parent),
       m_stage(stage),
       m_theme(this),
       m_model(new ClipsListModel(stage, this)),
-      m_rowDelegate(new ClipsRowDelegate(stage, m_theme, this)),
-      m_gridDelegate(new ClipsGridDelegate(stage, m_theme, this))
+      m_rowDelegate(new ClipsRowDelegate(stage, m_theme, this))
 {
     setObjectName(QStringLiteral("mediaList"));
     setModel(m_model);
@@ -52,57 +29,15 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
     setAccessibleName(QStringLiteral("Files"));
     setAccessibleDescription(QStringLiteral("Press Space to preview the selected file with Preview"));
     viewport()->setAutoFillBackground(false);
-    applyLayout();
+    setItemDelegate(m_rowDelegate);
 
-    connect(&stage, &MediaStageModel::itemsChanged, this, &ClipsListView::applyLayout);
     connect(&stage, &MediaStageModel::rowsChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&stage, &MediaStageModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(&stage, &MediaStageModel::noPreviewChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(&stage, &MediaStageModel::listFocusRequested, this, [this] { setFocus(Qt::MouseFocusReason); });
+    connect(&stage, &MediaStageModel::listFocusRequested, this, [this] {
+        if (!m_stage.isGrid())
+            setFocus(Qt::MouseFocusReason);
+    });
     connect(&stage, &MediaStageModel::currentFileChanged, this, &ClipsListView::followCurrent);
-}
-
-void ClipsListView::applyLayout()
-{
-    const bool grid = m_stage.isGrid();
-    if (grid != isGrid()) {
-        setViewMode(grid ? IconMode : ListMode);
-        setItemDelegate(grid ? static_cast<QAbstractItemDelegate *>(m_gridDelegate) : m_rowDelegate);
-        setMovement(Static);
-        setResizeMode(Adjust);
-        setWrapping(grid);
-        setFlow(grid ? LeftToRight : TopToBottom);
-        setSpacing(0);
-        // Qt lays a wrapping grid out narrower by a scroll bar's width while the bar may come and go; with the bar
-        // always there, the laid-out width is the viewport's, and the painted columns are the ones counted.
-        setVerticalScrollBarPolicy(grid ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-    } else if (!itemDelegate() || itemDelegate() == QAbstractItemView::itemDelegate()) {
-        setItemDelegate(grid ? static_cast<QAbstractItemDelegate *>(m_gridDelegate) : m_rowDelegate);
-    }
-    if (grid)
-        updateGridSize();
-    else
-        setGridSize({});
-}
-
-int ClipsListView::columns() const
-{
-    return isGrid() ? MediaStageTexts::gridColumns(viewport()->width()) : 1;
-}
-
-void ClipsListView::updateGridSize()
-{
-    const int n = columns();
-    // Exactly n cells per row; a tile wider than its cell allows is drawn at its widest, centred in the cell.
-    const int cell = std::max(1, (viewport()->width() - 1) / n);
-    setGridSize({cell, ClipsGridDelegate::tileHeight + ClipsGridDelegate::gap});
-}
-
-void ClipsListView::resizeEvent(QResizeEvent *event)
-{
-    QListView::resizeEvent(event);
-    if (isGrid())
-        updateGridSize();
 }
 
 QRect ClipsListView::itemRect(const QString &id) const
@@ -117,12 +52,12 @@ void ClipsListView::clickAt(QMouseEvent *event, int count)
     if (!index.isValid())
         return;
     const QString id = index.data(Qt::UserRole).toString();
-    if (count == 1 && !isGrid() && m_stage.shownScope() == ListScope::skipped
+    if (count == 1 && m_stage.shownScope() == ListScope::skipped
         && ClipsRowDelegate::includeButtonRect(visualRect(index)).contains(event->position().toPoint())) {
         m_stage.include(m_stage.items().at(index.row()).clip);
         return;
     }
-    m_stage.click(id, modifierOf(event->modifiers()), count);
+    m_stage.click(id, MediaStageGrid::modifierOf(event->modifiers()), count);
 }
 
 void ClipsListView::mousePressEvent(QMouseEvent *event)
@@ -155,16 +90,20 @@ void ClipsListView::contextMenuEvent(QContextMenuEvent *event)
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid())
         return;
-    const QString id = index.data(Qt::UserRole).toString();
-    QMenu menu(this);
-    const QList<MediaStageModel::MenuEntry> entries = m_stage.menuEntries(id);
+    showMenu(m_stage, index.data(Qt::UserRole).toString(), event->globalPos(), this);
+}
+
+void ClipsListView::showMenu(MediaStageModel &stage, const QString &id, const QPoint &globalPosition, QWidget *parent)
+{
+    QMenu menu(parent);
+    const QList<MediaStageModel::MenuEntry> entries = stage.menuEntries(id);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const MediaStageModel::MenuEntry entry = entries.at(i);
-        menu.addAction(entry.title, this, [this, entry, id] { m_stage.trigger(entry.action, id); });
+        menu.addAction(entry.title, parent, [&stage, entry, id] { stage.trigger(entry.action, id); });
         if (i == 0)
             menu.addSeparator();
     }
-    menu.exec(event->globalPos());
+    menu.exec(globalPosition);
 }
 
 void ClipsListView::keyPressEvent(QKeyEvent *event)
@@ -174,10 +113,10 @@ void ClipsListView::keyPressEvent(QKeyEvent *event)
         m_stage.pressSpace();
         break;
     case Qt::Key_Up:
-        m_stage.move(-columns());
+        m_stage.move(-1);
         break;
     case Qt::Key_Down:
-        m_stage.move(columns());
+        m_stage.move(1);
         break;
     case Qt::Key_Left:
         m_stage.move(-1);
@@ -224,45 +163,4 @@ void ClipsListView::showEvent(QShowEvent *event)
     // A list opened in the middle of an offload starts at the file being copied.
     if (const QString current = m_stage.currentItemID(); !current.isEmpty())
         followCurrent(current);
-}
-
-void ClipsListView::paintEvent(QPaintEvent *event)
-{
-    QListView::paintEvent(event);
-    const std::optional<QString> note = m_stage.noPreviewID();
-    if (!note)
-        return;
-    const QRect item = itemRect(*note);
-    if (item.isEmpty())
-        return;
-    // The note that the file has no preview, pointing at its item.
-    const bool dark = m_theme.theme().isDark;
-    QPainter p(viewport());
-    p.setRenderHint(QPainter::Antialiasing);
-    const QString extension = FileName::extension(*note).toString().toLower();
-    const QString title = u"No preview available for ." + extension;
-    const QString text = QStringLiteral("Preview can’t open this camera format.");
-    const QFont titleFont = TextStyles::callout(QFont::DemiBold);
-    const QFont textFont = TextStyles::caption();
-    const int width = std::max(QFontMetrics(titleFont).horizontalAdvance(title) + 22,
-                               QFontMetrics(textFont).horizontalAdvance(text)) + 24;
-    QRect bubble(0, 0, width, 44);
-    bubble.moveCenter(item.center());
-    bubble.moveTop(item.bottom() + 6);
-    if (bubble.bottom() > viewport()->height())
-        bubble.moveBottom(item.top() - 6);
-    bubble.moveLeft(std::clamp(bubble.left(), 4, std::max(4, viewport()->width() - width - 4)));
-    QPainterPath path;
-    path.addRoundedRect(QRectF(bubble), 8, 8);
-    p.fillPath(path, SystemColors::material(dark));
-    p.setPen(QPen(SystemColors::separator(dark), 1));
-    p.drawPath(path);
-    MediaSymbol::paint(p, QRectF(bubble.left() + 10, bubble.top() + 6, 16, 16), QStringLiteral("eye.slash"),
-                  SystemColors::label(dark), 14);
-    p.setPen(SystemColors::label(dark));
-    p.setFont(titleFont);
-    p.drawText(bubble.left() + 32, bubble.top() + 19, title);
-    p.setFont(textFont);
-    p.setPen(SystemColors::secondary(dark));
-    p.drawText(bubble.left() + 12, bubble.top() + 36, text);
 }

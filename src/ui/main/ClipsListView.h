@@ -4,14 +4,13 @@
 
 #include <QListView>
 
-class ClipsGridDelegate;
 class ClipsListModel;
 class ClipsRowDelegate;
 class MediaStageModel;
 
-// The one view of the media lists: rows, or tiles in adaptive columns, over the shown list. Clicks, double clicks,
-// the context menu and the keys (Space, the arrows, Escape) go to the stage's model, which keeps the selection; Qt's
-// own selection is not used. The grid's painted columns are exactly the columns the arrow keys move by.
+// The rows of the media lists over the shown list (the grid is MediaStageGrid). Clicks, double clicks, the context
+// menu and the keys (Space, the arrows, Escape) go to the stage's model, which keeps the selection; Qt's own selection
+// is not used.
 class ClipsListView : public QListView
 {
     Q_OBJECT
@@ -20,13 +19,12 @@ public:
     ClipsListView(MediaStageModel &stage, QWidget *parent = nullptr);
 
     ClipsListModel *listModel() const { return m_model; }
-    ClipsGridDelegate *gridDelegate() const { return m_gridDelegate; }
     ClipsRowDelegate *rowDelegate() const { return m_rowDelegate; }
-    bool isGrid() const { return viewMode() == IconMode; }
-    // The number of columns of the grid (1 for rows).
-    int columns() const;
     // The rectangle of an item's identifier in the viewport; empty when it is not shown.
     QRect itemRect(const QString &id) const;
+
+    // The context menu of an item of the stage's shown list, at `globalPosition`.
+    static void showMenu(MediaStageModel &stage, const QString &id, const QPoint &globalPosition, QWidget *parent);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -37,13 +35,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void applyLayout();
-    void updateGridSize();
     void clickAt(QMouseEvent *event, int count);
     void followCurrent(const QString &itemID);
 
@@ -51,5 +45,4 @@ private:
     ThemeWatcher m_theme; // read by the delegates, so that painting never searches for the theme
     ClipsListModel *m_model;
     ClipsRowDelegate *m_rowDelegate;
-    ClipsGridDelegate *m_gridDelegate;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ui/main/ClipsGridDelegate.h"
-
+#include <QPixmap>
 #include <QStyledItemDelegate>
+
+#include <functional>
 
 struct Clip;
 class MediaStageModel;
@@ -30,8 +31,9 @@ public:
     // The "Include" button of a skipped clip's row.
     static QRect includeButtonRect(const QRect &row);
 
-    // The source of the rows' pictures, the grid's own; asked only for painted rows while thumbnails are on.
-    using Pictures = ClipsGridDelegate::Pictures;
+    // The source of the rows' pictures (the thumbnails), asked only for painted rows while thumbnails are on; a null
+    // picture keeps the symbol.
+    using Pictures = std::function<QPixmap(const Clip &clip, const QSize &size, qreal scale)>;
     void setPictures(Pictures pictures) { m_pictures = std::move(pictures); }
     // The size a row asks its pictures for, in points, and the frame they are drawn in.
     static constexpr QSize pictureRequest{44, 44};

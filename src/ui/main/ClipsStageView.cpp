@@ -5,6 +5,7 @@
 #include "app/OffloadFieldsState.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadSession.h"
+#include "scanning/FileName.h"
 #include "stores/AppSettings.h"
 #include "stores/CameraStore.h"
 #include "ui/main/CameraField.h"
@@ -13,8 +14,10 @@
 #include "ui/main/DateFilterPicker.h"
 #include "ui/main/MediaCountRow.h"
 #include "ui/main/MediaListHeader.h"
+#include "ui/main/MediaStageGrid.h"
 #include "ui/main/MediaSymbol.h"
 #include "ui/main/NameField.h"
+#include "ui/main/NoPreviewPopover.h"
 #include "ui/main/NothingToCopyView.h"
 #include "ui/main/QuickDumpToggle.h"
 #include "ui/theme/StagePanel.h"
@@ -106,11 +109,12 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-ClipsStageView::ClipsStageView(MediaStageModel &stage, QWidget *parent)
+ClipsStageView::ClipsStageView(MediaStageModel &stage, ThumbnailProvider *thumbnails, QWidget *parent)
     : QWidget(parent),
       m_stage(stage),
       m_panel(new StagePanel(2, QStringLiteral("Media"), StageState::pending, this)),
-      m_pages(new QStackedWidget)
+      m_pages(new QStackedWidget),
+      m_thumbnails(thumbnails)
 {
     setObjectName(QStringLiteral("mediaStage"));
     auto *layout = new QVBoxLayout(this);
@@ -123,6 +127,7 @@ ClipsStageView::ClipsStageView(MediaStageModel &stage, QWidget *parent)
     connect(&stage, &MediaStageModel::changed, this, &ClipsStageView::refresh);
     connect(&stage, &MediaStageModel::itemsChanged, this, &ClipsStageView::refresh);
     connect(&stage, &MediaStageModel::sessionReplaced, this, &ClipsStageView::sessionReplaced);
+    connect(&stage, &MediaStageModel::noPreviewChanged, this, &ClipsStageView::showNoPreview);
     connect(&stage.host().cameras(), &CameraStore::camerasChanged, this, &ClipsStageView::refresh);
     sessionReplaced();
 }
@@ -192,7 +197,11 @@ QWidget *ClipsStageView::makeContent()
     m_picker = new CategoryPicker(m_stage, lists);
     m_listOrNothing = new QStackedWidget(lists);
     m_list = new ClipsListView(m_stage);
-    m_listOrNothing->addWidget(new ListBox(m_list, nullptr));
+    m_grid = new MediaStageGrid(m_stage, m_thumbnails);
+    m_rowsOrGrid = new QStackedWidget;
+    m_rowsOrGrid->addWidget(m_list);
+    m_rowsOrGrid->addWidget(m_grid);
+    m_listOrNothing->addWidget(new ListBox(m_rowsOrGrid, nullptr));
     m_nothing = new NothingToCopyView(m_stage);
     m_listOrNothing->addWidget(m_nothing);
     listLayout->addWidget(m_header);
@@ -210,6 +219,36 @@ void ClipsStageView::sessionReplaced()
     const std::shared_ptr<OffloadSession> session = m_stage.session();
     if (session && m_stage.isReady() && !session->newClips().isEmpty() && !m_stage.host().settings().quickDump())
         m_name->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *ClipsStageView::shownList() const
+{
+    return m_rowsOrGrid->currentWidget();
+}
+
+QRect ClipsStageView::globalItemRect(const QString &id) const
+{
+    const bool grid = shownList() == m_grid;
+    const QRect rect = grid ? m_grid->itemRect(id) : m_list->itemRect(id);
+    QWidget *viewport = grid ? m_grid->viewport() : m_list->viewport();
+    if (rect.isEmpty() || !rect.intersects(viewport->rect()))
+        return {};
+    return QRect(viewport->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+void ClipsStageView::showNoPreview()
+{
+    // The note that a file has no preview points at its tile or row and stays until the next click elsewhere.
+    const std::optional<QString> id = m_stage.noPreviewID();
+    if (!id || !isVisible())
+        return;
+    const QRect anchor = globalItemRect(*id);
+    if (anchor.isEmpty())
+        return;
+    if (auto *open = findChild<NoPreviewPopover *>())
+        open->close();
+    auto *popover = new NoPreviewPopover(FileName::lastComponent(*id).toString(), this);
+    popover->popUp(anchor);
 }
 
 StageState ClipsStageView::stageState() const
@@ -265,6 +304,7 @@ void ClipsStageView::refresh()
     } else {
         if (m_stage.shownScope() == ListScope::toCopy)
             m_picker->refresh();
+        m_rowsOrGrid->setCurrentWidget(m_stage.isGrid() ? static_cast<QWidget *>(m_grid) : m_list);
         m_listOrNothing->setCurrentIndex(0);
     }
 }

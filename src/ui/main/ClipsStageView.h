@@ -10,6 +10,7 @@ class ClipsListView;
 class DateFilterPicker;
 class MediaCountRow;
 class MediaListHeader;
+class MediaStageGrid;
 class MediaStageModel;
 class NameField;
 class NothingToCopyView;
@@ -17,6 +18,7 @@ class QLabel;
 class QStackedWidget;
 class QuickDumpToggle;
 class StagePanel;
+class ThumbnailProvider;
 
 // The media stage, the second stage of the main window: what is on the selected card and what an offload would copy,
 // under which names, with what is offloaded already, missing or left on the card. It shows a placeholder while no card
@@ -27,7 +29,8 @@ class ClipsStageView : public QWidget
     Q_OBJECT
 
 public:
-    explicit ClipsStageView(MediaStageModel &stage, QWidget *parent = nullptr);
+    // `thumbnails` gives the grid's tiles their pictures; without it they show the files' symbols.
+    explicit ClipsStageView(MediaStageModel &stage, ThumbnailProvider *thumbnails = nullptr, QWidget *parent = nullptr);
 
     MediaStageModel &stage() const { return m_stage; }
     StagePanel *panel() const { return m_panel; }
@@ -46,6 +49,11 @@ public:
     CategoryPicker *categoryPicker() const { return m_picker; }
     NothingToCopyView *nothingToCopy() const { return m_nothing; }
     ClipsListView *list() const { return m_list; }
+    MediaStageGrid *grid() const { return m_grid; }
+    // The rows or the grid, whichever the layout shows.
+    QWidget *shownList() const;
+    // The rectangle of an item in the shown rows or grid, in global coordinates; empty when it is not shown.
+    QRect globalItemRect(const QString &id) const;
 
 private:
     QWidget *makePlaceholder();
@@ -55,6 +63,7 @@ private:
     void refresh();
     void refreshFields();
     void sessionReplaced();
+    void showNoPreview();
 
     MediaStageModel &m_stage;
     StagePanel *m_panel;
@@ -72,4 +81,7 @@ private:
     CategoryPicker *m_picker = nullptr;
     NothingToCopyView *m_nothing = nullptr;
     ClipsListView *m_list = nullptr;
+    MediaStageGrid *m_grid = nullptr;
+    QStackedWidget *m_rowsOrGrid = nullptr;
+    ThumbnailProvider *m_thumbnails;
 };

@@ -14,7 +14,7 @@
 
 class ThumbnailProvider;
 
-// The pictures of the media stage's grid (and of its rows when they show thumbnails): what the thumbnail provider has
+// The pictures of the media stage's rows when they show thumbnails: what the thumbnail provider has
 // made is drawn at once; what it has not is asked for once, and the view is painted again when the answer comes. A
 // file with no picture keeps its symbol and is not asked for again. Only painted tiles and rows ask, so a card of
 // thousands of files costs what is on screen.

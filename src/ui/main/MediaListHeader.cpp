@@ -3,8 +3,7 @@
 #include "app/MediaStageHost.h"
 #include "app/MediaStageModel.h"
 #include "stores/AppSettings.h"
-#include "ui/main/MediaSymbol.h"
-#include "ui/theme/Symbol.h"
+#include "ui/main/MediaLayoutPicker.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QActionGroup>
@@ -22,8 +21,8 @@ MediaListHeader::MediaListHeader(MediaStageModel &stage, QWidget *parent)
       m_menu(new QToolButton(this)),
       m_trailingLabel(new QLabel(this)),
       m_includeAll(new QPushButton(QStringLiteral("Include All"), this)),
-      m_list(new QToolButton(this)),
-      m_grid(new QToolButton(this))
+      m_layoutLabel(new QLabel(QStringLiteral("View as"), this)),
+      m_layoutPicker(new MediaLayoutPicker(stage.host().settings(), this))
 {
     setObjectName(QStringLiteral("listHeader"));
     auto *layout = new QHBoxLayout(this);
@@ -53,24 +52,12 @@ MediaListHeader::MediaListHeader(MediaStageModel &stage, QWidget *parent)
     m_includeAll->setFont(TextStyles::callout());
     connect(m_includeAll, &QPushButton::clicked, this, [this] { m_stage.includeAllShort(); });
     layout->addWidget(m_includeAll);
-    for (auto [button, symbol, name, layoutValue] :
-         {std::tuple{m_list, QStringLiteral("list.bullet"), QStringLiteral("List"), MediaLayout::list},
-          std::tuple{m_grid, QStringLiteral("square.grid.2x2"), QStringLiteral("Grid"), MediaLayout::grid}}) {
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setFont(Symbol::font(16));
-        button->setText(MediaSymbol::glyph(symbol));
-        button->setAccessibleName(name);
-        button->setToolTip(name);
-        const MediaLayout value = layoutValue;
-        connect(button, &QToolButton::clicked, this, [this, value] {
-            m_stage.host().settings().setMediaLayout(value);
-            refresh();
-        });
-        layout->addWidget(button);
-    }
-    m_list->setObjectName(QStringLiteral("layoutList"));
-    m_grid->setObjectName(QStringLiteral("layoutGrid"));
+    m_layoutLabel->setFont(TextStyles::callout());
+    m_layoutLabel->setForegroundRole(QPalette::PlaceholderText);
+    m_layoutLabel->setBuddy(m_layoutPicker);
+    layout->addSpacing(6);
+    layout->addWidget(m_layoutLabel);
+    layout->addWidget(m_layoutPicker);
     refresh();
 }
 
@@ -96,9 +83,6 @@ void MediaListHeader::refresh()
     m_trailing = m_stage.headerTrailing();
     showTrailing();
     m_includeAll->setVisible(shown == ListScope::skipped);
-    const bool grid = m_stage.isGrid();
-    m_list->setChecked(!grid);
-    m_grid->setChecked(grid);
 }
 
 void MediaListHeader::showTrailing()

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class MediaLayoutPicker;
 class MediaStageModel;
 class QLabel;
 class QPushButton;
@@ -21,8 +22,7 @@ public:
     QToolButton *listMenu() const { return m_menu; }
     QString trailingText() const { return m_trailing; }
     QPushButton *includeAllButton() const { return m_includeAll; }
-    QToolButton *listButton() const { return m_list; }
-    QToolButton *gridButton() const { return m_grid; }
+    MediaLayoutPicker *layoutPicker() const { return m_layoutPicker; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -36,6 +36,6 @@ private:
     QLabel *m_trailingLabel;
     QString m_trailing;
     QPushButton *m_includeAll;
-    QToolButton *m_list;
-    QToolButton *m_grid;
+    QLabel *m_layoutLabel;
+    MediaLayoutPicker *m_layoutPicker;
 };

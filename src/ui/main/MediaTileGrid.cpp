@@ -3,6 +3,7 @@
 #include "ui/main/MediaTileGridAccessible.h"
 #include "ui/main/MediaTilePainter.h"
 #include "ui/main/ThumbnailProvider.h"
+#include "ui/theme/HoverLift.h"
 
 #include <QEasingCurve>
 #include <QHelpEvent>
@@ -34,6 +35,7 @@ MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
+    m_lift = new HoverLift(viewport(), 11, HoverLift::Follow::owner);
     verticalScrollBar()->setSingleStep(24);
     m_clock.start();
     m_frames.setInterval(16);
@@ -60,7 +62,7 @@ void MediaTileGrid::setTiles(const QList<MediaTileInfo> &tiles)
         animate();
     }
     m_tiles = tiles;
-    m_hovered = -1;
+    hover(-1);
     if (auto *accessible = dynamic_cast<MediaTileGridAccessible *>(QAccessible::queryAccessibleInterface(this)))
         accessible->forgetItems();
     relayout();
@@ -241,12 +243,20 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
             }
             if (const auto arrival = m_checkArrivals.constFind(tile.clip.relativePath); arrival != m_checkArrivals.constEnd())
                 state.checkArrival = std::min(1.0, double(now - *arrival) / checkMilliseconds);
-            state.hover = index == m_hovered ? 1.0 : 0.0;
             if (const auto loader = m_loaders.value(tile.clip.relativePath)) {
                 state.thumbnail = loader->image();
                 state.thumbnailOpacity = loader->imageOpacity();
             }
-            MediaTilePainter::paint(painter, rect, tile, state, theme);
+            if (index == m_hovered) {
+                // The tile under the pointer is tinted and grows a little on a spring.
+                state.hover = m_lift->tintOpacity() / 0.05;
+                painter.save();
+                m_lift->applyScale(painter, rect);
+                MediaTilePainter::paint(painter, rect, tile, state, theme);
+                painter.restore();
+            } else {
+                MediaTilePainter::paint(painter, rect, tile, state, theme);
+            }
         }
     }
 }
@@ -307,20 +317,26 @@ void MediaTileGrid::mouseDoubleClickEvent(QMouseEvent *event)
         Q_EMIT tileDoubleClicked(m_tiles.at(index).clip.relativePath);
 }
 
+void MediaTileGrid::hover(int index)
+{
+    if (index == m_hovered)
+        return;
+    // A tile newly under the pointer lifts from where the last one was.
+    m_lift->setHovering(false);
+    m_hovered = index;
+    m_lift->setHovering(index >= 0);
+    viewport()->update();
+}
+
 void MediaTileGrid::mouseMoveEvent(QMouseEvent *event)
 {
-    const int index = tileAt(event->position().toPoint());
-    if (index != m_hovered) {
-        m_hovered = index;
-        viewport()->update();
-    }
+    hover(tileAt(event->position().toPoint()));
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void MediaTileGrid::leaveEvent(QEvent *event)
 {
-    m_hovered = -1;
-    viewport()->update();
+    hover(-1);
     QAbstractScrollArea::leaveEvent(event);
 }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class HoverLift;
 class ThumbnailProvider;
 
 // A grid of media tiles that builds only what is on screen: thousands of files cost one paint of the visible rows,
@@ -84,6 +85,7 @@ private:
     void relayout();
     void updateVisible();
     void dropLoaders();
+    void hover(int index);
 
     ThumbnailProvider *m_provider;
     ThemeWatcher m_theme;
@@ -91,6 +93,7 @@ private:
     QSet<QString> m_selected;
     QHash<QString, std::shared_ptr<MediaThumbnailLoader>> m_loaders;
     int m_hovered = -1;
+    HoverLift *m_lift; // the tile under the pointer
 
     // Changes that ease in: a selection that comes or goes, a check that arrives when a file is verified.
     void animate();

@@ -12,8 +12,8 @@
 class QPainter;
 
 // How one tile of the media stage is drawn: the picture with its badges, the ring or "Skipped" capsule over its
-// centre, and the name and detail lines under it, on a background that marks the selection. The grid and the single
-// tile widget both draw through it, so a tile looks the same wherever it is.
+// centre, and the name and detail lines under it, on a background that marks the selection. The media stage's grid
+// draws every tile through it.
 namespace MediaTilePainter {
 
 struct State

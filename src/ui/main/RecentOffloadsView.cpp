@@ -1,19 +1,17 @@
 #include "ui/main/RecentOffloadsView.h"
 
 #include "app/AppModel.h"
+#include "ui/main/FinderReveal.h"
 #include "ui/main/OffloadColors.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/main/SymbolLabel.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 RecentOffloadsView::RecentOffloadsView(const Ledger &ledger, const RecentRow::Actions &actions, QWidget *parent)
@@ -94,8 +92,9 @@ RecentOffloadsView *RecentOffloadsView::forModel(AppModel &model, QWidget *paren
     RecentRow::Actions actions;
     actions.forget = [&model](const LedgerEntry &entry) { model.forgetLedgerEntry(entry); };
     actions.isBusy = [&model] { return model.isBusy(); };
+    // The file manager opens the copy's folder with the copy selected.
     actions.reveal = [](const LedgerEntry &entry) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(entry.destinationPath).path()));
+        FinderReveal::show(FinderReveal::Target{FinderReveal::Target::select, entry.destinationPath});
     };
     return new RecentOffloadsView(model.ledger(), actions, parent);
 }

@@ -103,12 +103,16 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Options options, QWidg
         form->addWidget(m_updateSection);
     }
 
-    const QString version = QCoreApplication::applicationVersion();
-    QLabel *credits = SettingsText::caption(
-        version.isEmpty() ? QStringLiteral("Orvel") : QString(QStringLiteral("Orvel ") + version), form);
-    credits->setObjectName(QStringLiteral("credits"));
-    credits->setAlignment(Qt::AlignHCenter);
-    m_credits = credits;
+    if (options.credits) {
+        m_credits = options.credits(form);
+    } else {
+        const QString version = QCoreApplication::applicationVersion();
+        QLabel *credits = SettingsText::caption(
+            version.isEmpty() ? QStringLiteral("Orvel") : QString(QStringLiteral("Orvel ") + version), form);
+        credits->setAlignment(Qt::AlignHCenter);
+        m_credits = credits;
+    }
+    m_credits->setObjectName(QStringLiteral("credits"));
     form->addWidget(m_credits);
     form->finish();
 

@@ -26,6 +26,8 @@ public:
         std::function<QWidget *(QWidget *parent)> updateSection;
         // Whether the desktop has a tray now.
         std::function<bool()> trayAvailable;
+        // The credits at the foot; without it, the name and version in a caption.
+        std::function<QWidget *(QWidget *parent)> credits;
     };
 
     GeneralSettingsView(AppModel &model, Options options, QWidget *parent = nullptr);

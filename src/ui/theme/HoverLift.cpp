@@ -6,14 +6,15 @@
 #include <QPainter>
 #include <QWidget>
 
-HoverLift::HoverLift(QWidget *content, qreal cornerRadius)
+HoverLift::HoverLift(QWidget *content, qreal cornerRadius, Follow follow)
     : QObject(content)
     , m_content(content)
     , m_cornerRadius(cornerRadius)
     , m_theme(content)
     , m_amount(m_theme, [content] { content->update(); })
 {
-    content->installEventFilter(this);
+    if (follow == Follow::pointer)
+        content->installEventFilter(this);
 }
 
 HoverLift *HoverLift::of(const QWidget *content)

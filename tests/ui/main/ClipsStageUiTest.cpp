@@ -10,7 +10,9 @@
 #include "ui/main/DateFilterPicker.h"
 #include "ui/main/MediaCountRow.h"
 #include "ui/main/MediaListHeader.h"
+#include "ui/main/MediaStageGrid.h"
 #include "ui/main/NameField.h"
+#include "ui/main/NoPreviewPopover.h"
 #include "ui/main/NothingToCopyView.h"
 #include "ui/main/QuickDumpToggle.h"
 #include "ui/main/ReoffloadMenu.h"
@@ -45,7 +47,9 @@ QStringList pillTexts(const MediaCountRow &row)
     return texts;
 }
 
-void clickItem(ClipsListView &list, const QString &id, Qt::KeyboardModifiers modifiers = {})
+// The rows or the grid.
+template <typename View>
+void clickItem(View &list, const QString &id, Qt::KeyboardModifiers modifiers = {})
 {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, list.itemRect(id).center());
 }
@@ -117,6 +121,9 @@ TEST(ClipsStageView, ToCopyListHeaderPickerAndRows)
     EXPECT_EQ(f.view->header()->trailingText(), MediaStageTexts::folderSummary(f.model.plan()));
     EXPECT_EQ(f.view->header()->trailingText(), u"5 folders"_s); // a folder per file format below the project
     EXPECT_EQ(f.view->categoryPicker()->segmentTitles(), (QStringList{u"All"_s, u"Video"_s, u"Photo"_s, u"Other"_s}));
+    // Each kind's segment carries its symbol; "All" its word alone.
+    for (const QToolButton *segment : f.view->categoryPicker()->findChildren<QToolButton *>())
+        EXPECT_EQ(segment->icon().isNull(), segment->text() == u"All"_s) << segment->text().toStdString();
     const ClipsListModel &rows = *f.view->list()->listModel();
     ASSERT_EQ(rows.rowCount(), 7);
     QStringList sentences;
@@ -312,6 +319,41 @@ TEST(ClipsStageView, ClicksAndKeysOnTheListReachThePreview)
     EXPECT_EQ(f.previewer.shows.last().ids.at(f.previewer.shows.last().start), order.at(1));
 }
 
+// Space on a file the preview cannot open: the note is a popover at the file, in the rows and in the grid alike,
+// and it stays until the user clicks elsewhere.
+TEST(ClipsStageView, AFileWithoutAPreviewGetsThePopoverInRowsAndGrid)
+{
+    for (const MediaLayout layout : {MediaLayout::list, MediaLayout::grid}) {
+        SCOPED_TRACE(layout == MediaLayout::grid ? "grid" : "rows");
+        MediaStageFixture f;
+        f.host.appSettings.setMediaLayout(layout);
+        f.openRealisticCard();
+        f.host.current->setProjectInput(u"Coastline"_s);
+        f.model.flush();
+        f.view->show();
+        QString braw;
+        for (const QString &id : f.model.order())
+            if (id.endsWith(u".BRAW"_s))
+                braw = id;
+        ASSERT_FALSE(braw.isEmpty());
+        QWidget *shown = f.view->shownList();
+        ASSERT_EQ(shown, layout == MediaLayout::grid ? static_cast<QWidget *>(f.view->grid()) : f.view->list());
+        if (layout == MediaLayout::grid)
+            clickItem(*f.view->grid(), braw);
+        else
+            clickItem(*f.view->list(), braw);
+        QTest::keyClick(shown, Qt::Key_Space);
+        NoPreviewPopover *popover = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (popover = f.view->findChild<NoPreviewPopover *>()) && popover->isVisible(); },
+                                    5000));
+        EXPECT_EQ(popover->title(), u"No preview available for .braw"_s);
+        EXPECT_TRUE(f.previewer.shows.isEmpty());
+        // It points at the file: its top edge lies just under the file's tile or row.
+        const QRect item = f.view->globalItemRect(braw);
+        EXPECT_NEAR(popover->geometry().top(), item.bottom() + 4, 2);
+    }
+}
+
 TEST(ClipsStageView, GridColumnsAreTheColumnsTheKeysMoveBy)
 {
     MediaStageFixture f;
@@ -323,12 +365,13 @@ TEST(ClipsStageView, GridColumnsAreTheColumnsTheKeysMoveBy)
     f.host.current->setProjectInput(u"Coastline"_s);
     f.model.flush();
     f.view->show();
-    ClipsListView &grid = *f.view->list();
-    ASSERT_TRUE(grid.isGrid());
+    ASSERT_EQ(f.view->shownList(), f.view->grid());
+    MediaStageGrid &grid = *f.view->grid();
     const int columns = grid.columns();
-    EXPECT_EQ(columns, MediaStageTexts::gridColumns(grid.viewport()->width()));
+    EXPECT_EQ(columns, MediaTileGrid::columns(grid.viewport()->width()));
     EXPECT_GE(columns, 2);
     const QStringList order = f.model.order();
+    EXPECT_EQ(grid.order(), order);
     // The painted columns: the item `columns` places on starts the second row.
     EXPECT_EQ(grid.itemRect(order.at(columns)).left(), grid.itemRect(order.first()).left());
     EXPECT_GT(grid.itemRect(order.at(columns)).top(), grid.itemRect(order.first()).top());

@@ -1,6 +1,5 @@
 #include "ui/main/FormatAlert.h"
 #include "ui/main/FormatCardButton.h"
-#include "ui/main/FormatResultLine.h"
 #include "ui/main/FormatStatusLine.h"
 
 #include "FakeMainWindowModel.h"
@@ -56,33 +55,6 @@ TEST(FormatStatusLine, FollowsTheModel)
     layout->activate();
     EXPECT_GT(line.width(), 0);
     EXPECT_FALSE(line.grab().isNull());
-}
-
-TEST(FormatResultLine, NamesTheCardAndTheFailureAsPlainText)
-{
-    FakeMainWindowModel model;
-    QWidget host;
-    auto *layout = new QVBoxLayout(&host);
-    auto &line = *new FormatResultLine(model);
-    layout->addWidget(&line);
-    host.show();
-    EXPECT_TRUE(line.isHidden());
-
-    model.format = AppModel::FormatState::formattedCard(QStringLiteral("<b>X</b>\n<img src=x>"));
-    model.publish();
-    EXPECT_TRUE(line.isVisible());
-    EXPECT_EQ(line.textLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(line.textLabel()->text(),
-              QStringLiteral("“<b>X</b>\n<img src=x>” was formatted and is ready for your camera."));
-
-    model.format = AppModel::FormatState::failedWith(QStringLiteral("Couldn’t format <i>X</i>: device busy"));
-    model.publish();
-    EXPECT_EQ(line.result().kind, CardStage::FormatResult::failed);
-    EXPECT_EQ(line.textLabel()->text(), QStringLiteral("Couldn’t format <i>X</i>: device busy"));
-
-    model.format = AppModel::FormatState::formattingCard(QStringLiteral("X"));
-    model.publish();
-    EXPECT_TRUE(line.isHidden());
 }
 
 TEST(FormatCardButton, AsksTheModelOnlyWhenTheCardMayBeErased)

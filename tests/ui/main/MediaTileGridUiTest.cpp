@@ -1,7 +1,6 @@
 #include "FakeThumbnailGenerator.h"
 
 #include "ui/main/MediaThumbnail.h"
-#include "ui/main/MediaTile.h"
 #include "ui/main/MediaTileGrid.h"
 #include "ui/main/ThumbnailProvider.h"
 #include "ui/theme/ThemeEnvironment.h"
@@ -74,7 +73,11 @@ TEST(MediaTileGrid, ColumnsFollowTheWidthAsTheArrowKeysAssume)
 {
     EXPECT_EQ(MediaTileGrid::columns(0), 1);
     EXPECT_EQ(MediaTileGrid::columns(148), 1);
+    EXPECT_EQ(MediaTileGrid::columns(287), 1);
     EXPECT_EQ(MediaTileGrid::columns(288), 2);
+    EXPECT_EQ(MediaTileGrid::columns(300), 2);
+    EXPECT_EQ(MediaTileGrid::columns(708), 5);
+    EXPECT_EQ(MediaTileGrid::columns(-50), 1);
     EXPECT_EQ(MediaTileGrid::columns(900), 6);
 }
 
@@ -172,21 +175,25 @@ TEST(MediaTileGrid, AVerifiedCheckAndASelectionEaseInUnlessMotionIsReduced)
     }
 }
 
-TEST(MediaTile, AnnouncesItselfAndAsksOnlyWhileVisible)
+TEST(MediaTileGrid, ATileIsAnnouncedWithItsLengthAndAsksOnlyWhileShown)
 {
     auto owned = std::make_unique<FakeThumbnailGenerator>();
     FakeThumbnailGenerator *generator = owned.get();
     ThumbnailProvider provider(std::move(owned));
     MediaTileInfo info = card(1).first();
     info.duration = 72.4;
-    MediaTile tile(info, &provider, true);
-    EXPECT_EQ(tile.accessibleName(), QStringLiteral("Photo, IMG_0000.JPG, 1:12 long"));
+    MediaTileGrid grid(&provider);
+    grid.resize(400, 300);
+    grid.setTiles({info});
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Photo, IMG_0000.JPG, 1:12 long"));
     EXPECT_TRUE(generator->requests.isEmpty());
-    tile.resize(180, tile.heightForWidth(180));
-    tile.show();
+    grid.show();
     ASSERT_EQ(generator->requests.size(), 1);
     EXPECT_EQ(generator->requests.first().pixelSize, 180);
-    tile.hide();
+    grid.hide();
     EXPECT_EQ(generator->cancelled, QList<int>{0});
 }
 

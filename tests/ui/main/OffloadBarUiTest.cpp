@@ -350,6 +350,37 @@ TEST(CompletionRow, EjectingEjectedAndAFailedEjectShowInTheRow)
     EXPECT_EQ(rig.reveals.count(), 1);
 }
 
+// The outcome of a format started from the row, in the row: the card's name and the system's failure exactly as they
+// came, never read as markup.
+TEST(CompletionRow, TheFormatResultNamesTheCardAndTheFailureAsPlainText)
+{
+    BarRig rig;
+    rig.set([](OffloadBarState &s) {
+        s = sessionState(Phase::finished);
+        s.summary = OffloadSummary{2, 0, 0, false, {}};
+    });
+    rig.show();
+    CompletionRow *row = rig.bar->completionRow();
+    EXPECT_TRUE(row->formatResult()->isHidden());
+
+    rig.set([](OffloadBarState &s) {
+        s.formatState = AppModel::FormatState::formattedCard(QStringLiteral("<b>X</b>\n<img src=x>"));
+    });
+    EXPECT_TRUE(row->formatResult()->isVisible());
+    for (const QLabel *label : row->formatResult()->findChildren<QLabel *>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(row->formatResult()->text(),
+              QStringLiteral("“<b>X</b>\n<img src=x>” was formatted and is ready for your camera."));
+
+    rig.set([](OffloadBarState &s) {
+        s.formatState = AppModel::FormatState::failedWith(QStringLiteral("Couldn’t format <i>X</i>: device busy"));
+    });
+    EXPECT_EQ(row->formatResult()->text(), QStringLiteral("Couldn’t format <i>X</i>: device busy"));
+
+    rig.set([](OffloadBarState &s) { s.formatState = AppModel::FormatState::formattingCard(QStringLiteral("X")); });
+    EXPECT_TRUE(row->formatResult()->isHidden());
+}
+
 TEST(CompletionRow, EjectWithNoSelectedCardDoesNothing)
 {
     BarRig rig;

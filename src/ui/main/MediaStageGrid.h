@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/ClipSelection.h"
+#include "ui/main/MediaTileGrid.h"
+
+class MediaStageModel;
+
+// The media stage's grid: the tile grid showing the stage's shown list, one tile per item with its companions folded
+// in. Clicks, double clicks, the context menu and the keys (Space, the arrows, Escape) go to the stage's model, which
+// keeps the selection; the arrow keys move by the columns painted.
+class MediaStageGrid : public MediaTileGrid
+{
+    Q_OBJECT
+
+public:
+    MediaStageGrid(MediaStageModel &stage, ThumbnailProvider *provider, QWidget *parent = nullptr);
+
+    // The rectangle of an item's tile in the viewport; empty when the item is not shown.
+    QRect itemRect(const QString &id) const;
+
+    static ClipSelection::Modifier modifierOf(Qt::KeyboardModifiers modifiers);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refreshTiles();
+    void refreshSelection();
+    void followCurrent(const QString &itemID);
+
+    MediaStageModel &m_stage;
+};

@@ -1,0 +1,244 @@
+// The media grid as the running application shows it: the stage the executable assembles, a card with real pictures
+// and a short clip, offloaded through the window's own Offload button.
+#include "RunningApp.h"
+#include "app/AppModel.h"
+#include "app/ModelFixture.h"
+#include "engine/OffloadSession.h"
+#include "orvel/MainWindowStages.h"
+#include "ui/main/ClipsListView.h"
+#include "ui/main/ClipsStageView.h"
+#include "ui/main/CompletionRow.h"
+#include "ui/main/FormatCardButton.h"
+#include "ui/main/FormatStatusLine.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MediaLayoutPicker.h"
+#include "ui/main/MediaListHeader.h"
+#include "ui/main/MediaStageGrid.h"
+#include "ui/main/MediaTilePainter.h"
+#include "volumes/VolumeWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QPainter>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int waitMsecs = 30000;
+const QColor band(0, 200, 0);
+
+// A picture four times as wide as it is tall, white with a green band down the middle a tenth of its width. Drawn
+// with its proportions kept and cut to the tile's wider-than-tall frame, the band spans a quarter of the frame;
+// stretched into the frame, a tenth.
+QByteArray bandedJpeg()
+{
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(180, 0, 40, 100, band);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return bytes;
+}
+
+// Green over white, however dimmed: the green channel stands above the others.
+bool isBand(QColor pixel)
+{
+    return pixel.green() - std::max(pixel.red(), pixel.blue()) > 12;
+}
+
+// How much of the picture's middle line the band takes, and how saturated it is there (0 when not yet drawn).
+struct BandReading
+{
+    double share = 0;
+    double saturation = 0;
+};
+
+BandReading readBand(MediaStageGrid &grid, int index)
+{
+    const QImage shot = grid.viewport()->grab().toImage();
+    const qreal scale = shot.devicePixelRatio();
+    const QRectF picture = MediaTilePainter::pictureRect(grid.tileRect(index));
+    const int y = int((picture.center().y() + picture.height() / 4) * scale);
+    int green = 0;
+    double saturation = 0;
+    const int left = int(picture.left() * scale) + 2;
+    const int right = int(picture.right() * scale) - 2;
+    for (int x = left; x < right; ++x) {
+        const QColor pixel = shot.pixelColor(x, y);
+        if (isBand(pixel)) {
+            ++green;
+            saturation += pixel.hsvSaturationF();
+        }
+    }
+    BandReading reading;
+    reading.share = double(green) / (right - left);
+    reading.saturation = green > 0 ? saturation / green : 0;
+    return reading;
+}
+
+// The mount source the application watches, kept before the application is built, which hands it over.
+struct GridMounts
+{
+    ModelMountSource *mounts = nullptr;
+};
+
+struct GridApp : GridMounts, RunningApp
+{
+    // The main window as media-grid-<name>.png in the working folder, once what the last change set going is done.
+    void screenshot(const QString &name) const
+    {
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        const QString path = QDir::current().filePath(QStringLiteral("media-grid-%1.png").arg(name));
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    }
+
+    CardFolder card;
+    QTemporaryDir destination;
+
+    GridApp()
+        : RunningApp({[this](AppModel::Parts &parts, const QString &) {
+                          auto source = std::make_unique<ModelMountSource>();
+                          mounts = source.get();
+                          parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
+                          // Every clip runs one second: short enough to be left on the card.
+                          parts.durationReader = std::make_shared<GatedReader>();
+                      },
+                      [](AppModel &model) {
+                          model.settings().setLastProject(QStringLiteral("Coast"));
+                          model.settings().setMediaLayout(MediaLayout::grid);
+                          model.settings().setSkipShortClips(true);
+                          model.settings().setShortClipSeconds(5);
+                      }})
+    {
+    }
+};
+
+} // namespace
+
+TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeepsThePicturesProportions)
+{
+    GridApp app;
+    ORVEL_REQUIRE_CARD_FOLDERS(app.card);
+    app.card.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), bandedJpeg());
+    app.card.write(QStringLiteral("DCIM/100CANON/IMG_0002.JPG"), bandedJpeg());
+    app.card.write(QStringLiteral("DCIM/100CANON/MVI_0003.MOV"), QByteArray(4096, 'm'));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window.get()));
+    app.mounts->mount(app.card.root(), QStringLiteral("EOS_DIGITAL"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app.model->session() && app.model->session()->card().url == app.card.root() && !app.model->isScanning(); },
+        waitMsecs));
+
+    // One grid, the tile grid: the rows' view is not what shows.
+    auto *stage = app.window->findChild<ClipsStageView *>(QStringLiteral("mediaStage"));
+    ASSERT_TRUE(stage);
+    MediaStageGrid *grid = stage->grid();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid->tiles().size() == 2; }, waitMsecs));
+    EXPECT_EQ(stage->shownList(), grid);
+    EXPECT_FALSE(stage->list()->isVisible());
+    EXPECT_EQ(grid->order(), app.stages->mediaStage().order());
+
+    // Each tile is announced with its sentence, and names its kind in its badge.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->childCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const MediaTileInfo &tile = grid->tiles().at(i);
+        EXPECT_EQ(list->child(i)->text(QAccessible::Name), tile.accessibilityText());
+        EXPECT_TRUE(tile.accessibilityText().startsWith(u"Photo, Coast")) << tile.accessibilityText().toStdString();
+        EXPECT_TRUE(tile.accessibilityText().contains(u"from IMG_000")) << tile.accessibilityText().toStdString();
+        EXPECT_EQ(MediaTilePainter::typeSymbol(tile.fileName()), QStringLiteral("photo"));
+        EXPECT_EQ(tile.status.kind, MediaTileInfo::Status::pending);
+        EXPECT_EQ(MediaTilePainter::statusBadge(tile), std::nullopt);
+    }
+    // The header's picker says what it does, and switches to rows and back.
+    auto *picker = stage->header()->layoutPicker();
+    ASSERT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->accessibleName(), QStringLiteral("View as"));
+    EXPECT_EQ(picker->button(MediaLayout::list)->toolTip(), QStringLiteral("Show as list"));
+    EXPECT_EQ(picker->button(MediaLayout::grid)->toolTip(), QStringLiteral("Show as grid"));
+    EXPECT_TRUE(picker->button(MediaLayout::grid)->isChecked());
+    bool labelled = false;
+    for (const QLabel *candidate : stage->header()->findChildren<QLabel *>())
+        labelled = labelled || (candidate->text() == u"View as" && candidate->isVisible() && candidate->buddy() == picker);
+    EXPECT_TRUE(labelled) << "no visible “View as” beside the picker";
+    QTest::mouseClick(picker->button(MediaLayout::list), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage->list()->isVisible() && !grid->isVisible(); }, waitMsecs));
+    QTest::mouseClick(picker->button(MediaLayout::grid), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid->tiles().size() == 2; }, waitMsecs));
+
+    // Columns adapt to the width.
+    EXPECT_EQ(grid->columns(), MediaTileGrid::columns(grid->viewport()->width()));
+    EXPECT_LE(grid->tileRect(0).width(), MediaTileGrid::maximumColumn);
+
+    // The picture keeps its proportions: cut to the frame, not stretched into it.
+    BandReading fresh;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (fresh = readBand(*grid, 0)).share > 0; }, waitMsecs))
+        << "the thumbnail never arrived";
+    EXPECT_NEAR(fresh.share, 0.25, 0.05);
+    app.screenshot(QStringLiteral("to-copy"));
+
+    // The short clip stays on the card: its tile wears the "Skipped" look, dimmed and striped.
+    app.stages->mediaStage().setScope(ListScope::skipped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->tiles().size() == 1; }, waitMsecs));
+    const MediaTileInfo skipped = grid->tiles().first();
+    EXPECT_EQ(skipped.fileName(), QStringLiteral("MVI_0003.MOV"));
+    EXPECT_EQ(skipped.status.kind, MediaTileInfo::Status::skipped);
+    EXPECT_TRUE(MediaTilePainter::pictureLook(skipped.status.kind).stripes);
+    EXPECT_LT(MediaTilePainter::pictureLook(skipped.status.kind).saturation, 1);
+    EXPECT_TRUE(skipped.accessibilityText().endsWith(u", short clip, skipped")) << skipped.accessibilityText().toStdString();
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), skipped.accessibilityText());
+
+    // Offloaded through the window: the tiles of files offloaded before are dimmed and carry the check.
+    app.stages->mediaStage().setScope(ListScope::toCopy);
+    app.model->settings().setDestinationPath(app.destination.path());
+    ASSERT_TRUE(app.clickOffload(waitMsecs)) << app.model->offloadBlocker().value_or(QString()).toStdString();
+    CompletionRow *completion = app.waitForCompletion(waitMsecs);
+    ASSERT_TRUE(completion);
+    // The finished run's row offers "Format Card…" with the card's format status; the short clip is still only on the
+    // card, so the button says what it waits for.
+    auto *format = completion->findChild<FormatCardButton *>();
+    ASSERT_TRUE(format);
+    ASSERT_TRUE(completion->findChild<FormatStatusLine *>());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return format->button()->isVisible(); }, waitMsecs));
+    EXPECT_EQ(format->button()->text(), QStringLiteral("Format Card…"));
+    EXPECT_FALSE(format->button()->isEnabled());
+    EXPECT_EQ(format->button()->toolTip(), QStringLiteral("Available once every file on the card has a verified copy"));
+    app.screenshot(QStringLiteral("completion"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app.model->cardInventory() && app.model->cardInventory()->offloaded.size() == 2; }, waitMsecs));
+    app.stages->mediaStage().setScope(ListScope::offloaded);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid->tiles().size() == 2; }, waitMsecs));
+    for (const MediaTileInfo &tile : grid->tiles()) {
+        EXPECT_EQ(tile.status.kind, MediaTileInfo::Status::offloaded);
+        const auto badge = MediaTilePainter::statusBadge(tile);
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->symbol, QStringLiteral("checkmark.circle.fill"));
+        EXPECT_TRUE(tile.accessibilityText().endsWith(u", already offloaded")) << tile.accessibilityText().toStdString();
+    }
+    BandReading dimmed;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            grid->viewport()->repaint();
+            dimmed = readBand(*grid, 0);
+            return dimmed.share > 0 && dimmed.saturation < fresh.saturation;
+        },
+        waitMsecs))
+        << "the offloaded tile's picture is not drawn dimmed: " << dimmed.saturation << " against " << fresh.saturation;
+    EXPECT_NEAR(dimmed.share, 0.25, 0.05);
+    app.screenshot(QStringLiteral("offloaded"));
+}
