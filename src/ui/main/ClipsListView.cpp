@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int spinMsecs = 1000;
+
 ClipSelection::Modifier modifierOf(Qt::KeyboardModifiers modifiers)
 {
     if (modifiers & Qt::ControlModifier)
@@ -60,6 +62,29 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
     connect(&stage, &MediaStageModel::noPreviewChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&stage, &MediaStageModel::listFocusRequested, this, [this] { setFocus(Qt::MouseFocusReason); });
     connect(&stage, &MediaStageModel::currentFileChanged, this, &ClipsListView::followCurrent);
+    m_spinTimer.setInterval(33);
+    connect(&m_spinTimer, &QTimer::timeout, this, [this] {
+        followSpinner();
+        if (!m_spinTimer.isActive())
+            return;
+        m_rowDelegate->setSpin(qreal(m_spinClock.elapsed() % spinMsecs) / spinMsecs);
+        viewport()->update();
+    });
+    connect(&stage, &MediaStageModel::rowsChanged, this, &ClipsListView::followSpinner);
+}
+
+void ClipsListView::followSpinner()
+{
+    const bool copying = !isGrid() && m_stage.shownScope() == ListScope::toCopy && !m_stage.currentItemID().isEmpty();
+    const bool turn = copying && !m_theme.reduceMotion();
+    if (turn && !m_spinTimer.isActive()) {
+        m_spinClock.start();
+        m_spinTimer.start();
+    } else if (!turn && m_spinTimer.isActive()) {
+        m_spinTimer.stop();
+        m_rowDelegate->setSpin(0);
+        viewport()->update();
+    }
 }
 
 void ClipsListView::applyLayout()
@@ -150,12 +175,53 @@ void ClipsListView::mouseMoveEvent(QMouseEvent *event)
     event->accept();
 }
 
+std::optional<QString> ClipsListView::focusedID() const
+{
+    const std::optional<QString> focus = m_stage.selection().focus;
+    if (!focus || m_model->rowOf(*focus) < 0)
+        return std::nullopt;
+    return focus;
+}
+
+bool ClipsListView::includeFocused()
+{
+    const std::optional<QString> id = focusedID();
+    if (!id || isGrid() || m_stage.shownScope() != ListScope::skipped)
+        return false;
+    m_stage.include(m_stage.items().at(m_model->rowOf(*id)).clip);
+    return true;
+}
+
+bool ClipsListView::event(QEvent *event)
+{
+    // Return on a skipped clip includes it; elsewhere it stays the window's (Offload).
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !isGrid()
+            && m_stage.shownScope() == ListScope::skipped && focusedID()) {
+            key->accept();
+            return true;
+        }
+    }
+    return QListView::event(event);
+}
+
 void ClipsListView::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // From the keyboard the menu belongs to the focused item and opens over it.
+        if (const std::optional<QString> id = focusedID())
+            showMenu(*id, viewport()->mapToGlobal(itemRect(*id).center()));
+        return;
+    }
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid())
         return;
-    const QString id = index.data(Qt::UserRole).toString();
+    showMenu(index.data(Qt::UserRole).toString(), event->globalPos());
+}
+
+void ClipsListView::showMenu(const QString &id, const QPoint &globalPosition)
+{
     QMenu menu(this);
     const QList<MediaStageModel::MenuEntry> entries = m_stage.menuEntries(id);
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -164,7 +230,7 @@ void ClipsListView::contextMenuEvent(QContextMenuEvent *event)
         if (i == 0)
             menu.addSeparator();
     }
-    menu.exec(event->globalPos());
+    menu.exec(globalPosition);
 }
 
 void ClipsListView::keyPressEvent(QKeyEvent *event)
@@ -188,6 +254,25 @@ void ClipsListView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         m_stage.escape();
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!includeFocused()) {
+            QListView::keyPressEvent(event);
+            return;
+        }
+        break;
+    case Qt::Key_Menu:
+        if (const std::optional<QString> id = focusedID())
+            showMenu(*id, viewport()->mapToGlobal(itemRect(*id).center()));
+        break;
+    case Qt::Key_F10:
+        if (event->modifiers() & Qt::ShiftModifier) {
+            if (const std::optional<QString> id = focusedID())
+                showMenu(*id, viewport()->mapToGlobal(itemRect(*id).center()));
+            break;
+        }
+        QListView::keyPressEvent(event);
+        return;
     default:
         QListView::keyPressEvent(event);
         return;
