@@ -18,6 +18,10 @@
 #include <QFile>
 #include <QTest>
 
+RunningApp::RunningApp() : RunningApp(Setup())
+{
+}
+
 RunningApp::RunningApp(const Setup &setup)
 {
     const QString home = folder.filePath(QStringLiteral("home"));
@@ -57,6 +61,7 @@ RunningApp::RunningApp(const Setup &setup)
     AppDelegate::Options options;
     options.defaults = defaults.get();
     options.version = QStringLiteral("0.1.0");
+    options.onboarding = setup.onboarding;
     delegate = std::make_unique<AppDelegate>(*model, *window, std::move(options));
     stages = std::make_unique<MainWindowStages>(*model, *delegate, defaults.get(), *window, *content);
     delegate->launch();

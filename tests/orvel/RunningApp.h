@@ -20,7 +20,7 @@ class ThemeEnvironment;
 // The application put together as the executable puts it together (the start-up sequence's model with its import
 // panels, the theme, main window, delegate and stages) for a user whose home and XDG folders are new temporary ones,
 // on a desktop session without a notification service, so that import prompts are panels; launched, so the main
-// window shows (offscreen unless told otherwise), without the first-run wizard. Its theme asks for reduced motion, so
+// window shows (offscreen unless told otherwise), without the first-run wizard unless asked for. Its theme asks for reduced motion, so
 // that a picture of the window shows it settled rather than mid-animation.
 struct RunningApp
 {
@@ -31,6 +31,8 @@ struct RunningApp
         std::function<void(AppModel::Parts &, const QString &folder)> parts;
         // Changes the model's settings before the window reads them.
         std::function<void(AppModel &)> settings;
+        // Lets the launch open the first-run wizard, as a first start of the executable does.
+        bool onboarding = false;
     };
 
     QTemporaryDir folder;
@@ -44,7 +46,8 @@ struct RunningApp
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<MainWindowStages> stages;
 
-    explicit RunningApp(const Setup &setup = {});
+    RunningApp();
+    explicit RunningApp(const Setup &setup);
     ~RunningApp();
     RunningApp(const RunningApp &) = delete;
 

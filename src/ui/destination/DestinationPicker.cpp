@@ -4,6 +4,7 @@
 #include "ui/destination/DestinationStyle.h"
 #include "ui/destination/FavoritesList.h"
 #include "ui/destination/VolumeReadings.h"
+#include "ui/theme/ScreenFit.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -91,7 +92,8 @@ void DestinationPicker::showList()
     } else {
         m_popover->rebuild();
     }
-    m_popover->move(mapToGlobal(QPoint(0, height() + 4)));
+    m_popover->adjustSize();
+    m_popover->move(ScreenFit::place(this, mapToGlobal(QPoint(0, height() + 4)), m_popover->size()));
     m_popover->show();
     update();
 }

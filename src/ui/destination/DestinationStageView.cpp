@@ -64,6 +64,7 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
     m_panel->setContent(m_pages);
     m_highlight = new FolderDropHighlight(this);
     m_highlight->hide();
+    paintSymbols();
 
     connect(&m_model, &AppModel::changed, this, &DestinationStageView::scheduleRefresh);
     connect(&m_model, &AppModel::sessionChanged, this, [this] {
@@ -82,17 +83,26 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
 
 DestinationStageView::~DestinationStageView() = default;
 
+void DestinationStageView::paintSymbols()
+{
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    if (m_emptyIcon)
+        m_emptyIcon->setPixmap(
+            DestinationStyle::symbol(QStringLiteral("folder.badge.plus"), secondary, 40, devicePixelRatioF()));
+    if (m_show)
+        m_show->setIcon(QIcon(DestinationStyle::symbol(QStringLiteral("arrow.up.forward.app"), secondary, 12, 2)));
+}
+
 QWidget *DestinationStageView::makeEmptyState()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("noDestination"));
     auto *column = new QVBoxLayout(page);
     column->addStretch(1);
-    auto *icon = new QLabel(page);
-    icon->setPixmap(DestinationStyle::symbol(QStringLiteral("folder.badge.plus"), SystemColors::secondary(false), 40,
-                                             devicePixelRatioF()));
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
+    m_emptyIcon = new QLabel(page);
+    m_emptyIcon->setObjectName(QStringLiteral("emptySymbol"));
+    m_emptyIcon->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_emptyIcon);
     auto *title = new QLabel(QStringLiteral("No Destination"), page);
     title->setObjectName(QStringLiteral("emptyTitle"));
     title->setFont(TextStyles::sized(17, QFont::DemiBold));
@@ -141,8 +151,6 @@ QWidget *DestinationStageView::makeChosenColumn()
     connect(m_change, &QPushButton::clicked, this, &DestinationStageView::choose);
     m_show = new QPushButton(QStringLiteral("Show"), page);
     m_show->setObjectName(QStringLiteral("showDestination"));
-    m_show->setIcon(QIcon(DestinationStyle::symbol(QStringLiteral("arrow.up.forward.app"),
-                                                   SystemColors::secondary(false), 12, 2)));
     m_show->setToolTip(QStringLiteral("Show the destination folder in Files"));
     connect(m_show, &QPushButton::clicked, this, [this] {
         const std::optional<QString> path = m_model.settings().destinationPath();

@@ -3,6 +3,7 @@
 #include "engine/PlannedFile.h"
 #include "ui/destination/FolderListing.h"
 #include "ui/destination/VolumeReadings.h"
+#include "ui/theme/ThemeWatcher.h"
 
 #include <QWidget>
 
@@ -81,6 +82,8 @@ private:
     void scheduleRefresh();
     void followSession();
     void setFolderTargeted(bool targeted);
+    // The empty state's symbol and the Show button's, in the secondary colour of the appearance shown.
+    void paintSymbols();
 
     AppModel &m_model;
     Services m_services;
@@ -100,4 +103,6 @@ private:
     std::optional<QString> m_lastPhaseKey;
     bool m_folderTargeted = false;
     bool m_refreshScheduled = false;
+    QLabel *m_emptyIcon = nullptr;
+    ThemeWatcher m_theme{this, [this] { paintSymbols(); }};
 };

@@ -23,7 +23,7 @@ QToolButton *headerButton(const QString &symbol, const QString &help, const QStr
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(QIcon(DestinationStyle::symbol(symbol, parent->palette().color(QPalette::WindowText), 14, 2)));
+    button->setProperty("symbol", symbol);
     button->setToolTip(help);
     button->setAccessibleName(name);
     return button;
@@ -62,6 +62,7 @@ FolderLayoutView::FolderLayoutView(FolderLayoutModel &model, std::function<bool(
     connect(m_collapseAll, &QToolButton::clicked, this, [this] { m_model.collapseAll(); });
     header->addWidget(m_expandAll);
     header->addWidget(m_collapseAll);
+    paintHeaderSymbols();
     column->addLayout(header);
     column->addSpacing(3);
 
@@ -81,6 +82,14 @@ FolderLayoutView::FolderLayoutView(FolderLayoutModel &model, std::function<bool(
 
     connect(&m_model, &FolderLayoutModel::changed, this, &FolderLayoutView::scheduleRebuild);
     rebuildNow();
+}
+
+void FolderLayoutView::paintHeaderSymbols()
+{
+    for (QToolButton *button : {m_expandAll, m_collapseAll})
+        if (button)
+            button->setIcon(QIcon(DestinationStyle::symbol(button->property("symbol").toString(),
+                                                           palette().color(QPalette::WindowText), 14, 2)));
 }
 
 void FolderLayoutView::scheduleRebuild()

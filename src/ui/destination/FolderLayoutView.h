@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/ThemeWatcher.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -40,6 +42,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void paintHeaderSymbols();
     void scheduleRebuild();
     void fitHeight();
 
@@ -47,11 +50,16 @@ private:
     std::function<bool(const QString &)> m_useFolder;
     EditFeedback &m_feedback;
     QLabel *m_hint;
-    QToolButton *m_expandAll;
-    QToolButton *m_collapseAll;
+    QToolButton *m_expandAll = nullptr;
+    QToolButton *m_collapseAll = nullptr;
     QScrollArea *m_scroll;
     QWidget *m_rows = nullptr;
     Legend *m_legend;
     TokenPalette *m_palette;
     bool m_scheduled = false;
+    // The header's symbols and the rows' colours are drawn for one appearance: both follow a switch.
+    ThemeWatcher m_theme{this, [this] {
+        paintHeaderSymbols();
+        scheduleRebuild();
+    }};
 };

@@ -46,7 +46,8 @@ protected:
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         painter.setFont(font());
-        painter.setPen(accent);
+        // The tint marks the chip; its name reads in the text colour, at full contrast on the tinted fill.
+        painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 

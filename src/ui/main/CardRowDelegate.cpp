@@ -159,6 +159,15 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->drawPath(border);
     }
 
+    if (option.state & QStyle::State_HasFocus) {
+        // The keyboard's place: a ring in the accent colour just inside the row's edge.
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
+        painter->setPen(QPen(theme.accent(), 2.0));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(ring);
+    }
+
     const QColor secondary = SystemColors::secondary(dark);
     const QRect symbolBox(rect.left() + paddingX, rect.top(), symbolColumn, rect.height());
     Symbol::paint(*painter, symbolBox, row.isRemoved ? QStringLiteral("eject") : QStringLiteral("sdcard"),

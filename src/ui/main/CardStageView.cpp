@@ -11,6 +11,7 @@
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -48,7 +49,11 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setFocusPolicy(Qt::NoFocus);
+    // Rows take the keyboard: a card is selected and its actions opened without a pointer.
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->setAccessibleName(QStringLiteral("Cards"));
+    m_list->setAccessibleDescription(
+        QStringLiteral("Arrow keys select a card. Return or the menu key opens the selected card’s actions."));
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
@@ -58,6 +63,7 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     m_list->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->viewport()->installEventFilter(this);
+    m_list->installEventFilter(this);
 
     m_stack->addWidget(m_prompt);
     m_stack->addWidget(m_list);
@@ -97,6 +103,10 @@ void CardStageView::refresh()
     const std::optional<QString> badgeBefore = badgeOwner();
     m_rows->setRows(CardStage::rows(m_model), status);
     followRows();
+    // The keyboard's place follows the selected card (a reset of the rows forgets it).
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        if (m_rows->row(row).isSelected && m_list->currentIndex().row() != row)
+            m_list->setCurrentIndex(m_rows->index(row));
     // A badge that has just appeared, or appeared on another card, plays its entrance.
     if (const std::optional<QString> badgeNow = badgeOwner(); badgeNow && badgeNow != badgeBefore)
         m_badgeGlow.appear();
@@ -172,6 +182,81 @@ QMenu *CardStageView::menuAt(const QPoint &point)
     return menu;
 }
 
+QMenu *CardStageView::openActionsMenu()
+{
+    const QRect button = actionsButtonRect();
+    if (button.isEmpty() || !m_list->isEnabled())
+        return nullptr;
+    QMenu *menu = menuAt(button.center());
+    if (!menu)
+        return nullptr;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_list->viewport()->mapToGlobal(button.bottomLeft()));
+    // Opened from the keyboard, the first item is the one under the focus.
+    if (!menu->actions().isEmpty())
+        for (QAction *action : menu->actions())
+            if (action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                break;
+            }
+    return menu;
+}
+
+void CardStageView::moveCurrent(int step)
+{
+    const int count = m_rows->rowCount();
+    if (count == 0)
+        return;
+    const int from = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : (step > 0 ? -1 : count);
+    const int to = std::clamp(from + step, 0, count - 1);
+    m_list->setCurrentIndex(m_rows->index(to));
+    m_list->scrollTo(m_rows->index(to));
+    const CardStage::Row row = m_rows->row(to);
+    if (!row.isSelected)
+        m_model.select(row.card);
+}
+
+bool CardStageView::handleKey(QKeyEvent *event)
+{
+    if (!m_list->isEnabled())
+        return false;
+    const bool menuKey = event->key() == Qt::Key_Menu
+                         || (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier);
+    const QModelIndex current = m_list->currentIndex();
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moveCurrent(-1);
+        return true;
+    case Qt::Key_Down:
+        moveCurrent(1);
+        return true;
+    case Qt::Key_Home:
+        moveCurrent(-m_rows->rowCount());
+        return true;
+    case Qt::Key_End:
+        moveCurrent(m_rows->rowCount());
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        if (!current.isValid())
+            return false;
+        const CardStage::Row row = m_rows->row(current.row());
+        if (row.carriesActions())
+            openActionsMenu();
+        else
+            m_model.select(row.card);
+        return true;
+    }
+    default:
+        if (menuKey) {
+            openActionsMenu();
+            return true;
+        }
+        return false;
+    }
+}
+
 void CardStageView::clickAt(const QPoint &point)
 {
     if (!m_list->isEnabled())
@@ -191,6 +276,35 @@ void CardStageView::clickAt(const QPoint &point)
 
 bool CardStageView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_list) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // Return belongs to the card under the focus, not to the window's Offload.
+            auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_list->currentIndex().isValid()
+                && m_list->isEnabled()) {
+                key->accept();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::KeyPress:
+            return handleKey(static_cast<QKeyEvent *>(event));
+        case QEvent::ContextMenu:
+            // The menu key reaches the list itself rather than its viewport.
+            if (static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+                openActionsMenu();
+                return true;
+            }
+            return false;
+        case QEvent::FocusIn:
+            if (!m_list->currentIndex().isValid() && m_rows->rowCount() > 0)
+                m_list->setCurrentIndex(m_rows->index(std::max(0, m_rows->actionsRow())));
+            return false;
+        default:
+            return false;
+        }
+    }
     if (watched == m_list->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonRelease: {

@@ -15,6 +15,7 @@
 class CardListModel;
 class InsertCardPrompt;
 class MainWindowModel;
+class QKeyEvent;
 class QListView;
 class QMenu;
 class QStackedWidget;
@@ -43,6 +44,9 @@ public:
     // The menu the actions button or the context menu shows for the row at `point`; none off the selected, mounted
     // card. Owned by the caller.
     QMenu *menuAt(const QPoint &point);
+    // Opens the actions menu of the selected, mounted card under its actions button, as a click on the button does;
+    // the menu, or none when no row carries actions.
+    QMenu *openActionsMenu();
     QRect actionsButtonRect() const;
     // The tooltip of the actions button or of the ready badge under `point`; empty elsewhere.
     QString helpAt(const QPoint &point) const;
@@ -68,6 +72,10 @@ private:
 
     void refresh();
     void followRows();
+    // The keyboard's way through the list: the arrows move to a card and select it, Return or Space selects the
+    // card under the focus or, on the selected card, opens its actions (as the menu key and Shift+F10 do).
+    bool handleKey(QKeyEvent *event);
+    void moveCurrent(int step);
 
     MainWindowModel &m_model;
     StagePanel *m_panel;

@@ -9,6 +9,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+namespace {
+
+constexpr int spinMsecs = 1000;
+
+} // namespace
+
 ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
     : QListView(parent),
       m_stage(stage),
@@ -38,6 +44,30 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
             setFocus(Qt::MouseFocusReason);
     });
     connect(&stage, &MediaStageModel::currentFileChanged, this, &ClipsListView::followCurrent);
+    m_spinTimer.setInterval(33);
+    connect(&m_spinTimer, &QTimer::timeout, this, [this] {
+        followSpinner();
+        if (!m_spinTimer.isActive())
+            return;
+        m_rowDelegate->setSpin(qreal(m_spinClock.elapsed() % spinMsecs) / spinMsecs);
+        viewport()->update();
+    });
+    connect(&stage, &MediaStageModel::rowsChanged, this, &ClipsListView::followSpinner);
+}
+
+void ClipsListView::followSpinner()
+{
+    const bool copying =
+        !m_stage.isGrid() && m_stage.shownScope() == ListScope::toCopy && !m_stage.currentItemID().isEmpty();
+    const bool turn = copying && !m_theme.reduceMotion();
+    if (turn && !m_spinTimer.isActive()) {
+        m_spinClock.start();
+        m_spinTimer.start();
+    } else if (!turn && m_spinTimer.isActive()) {
+        m_spinTimer.stop();
+        m_rowDelegate->setSpin(0);
+        viewport()->update();
+    }
 }
 
 QRect ClipsListView::itemRect(const QString &id) const
@@ -85,8 +115,50 @@ void ClipsListView::mouseMoveEvent(QMouseEvent *event)
     event->accept();
 }
 
+std::optional<QString> ClipsListView::focusedID() const
+{
+    const std::optional<QString> focus = m_stage.selection().focus;
+    if (!focus || m_model->rowOf(*focus) < 0)
+        return std::nullopt;
+    return focus;
+}
+
+bool ClipsListView::includeFocused()
+{
+    const std::optional<QString> id = focusedID();
+    if (!id || m_stage.isGrid() || m_stage.shownScope() != ListScope::skipped)
+        return false;
+    m_stage.include(m_stage.items().at(m_model->rowOf(*id)).clip);
+    return true;
+}
+
+void ClipsListView::showFocusedMenu()
+{
+    // From the keyboard the menu belongs to the focused item and opens over it.
+    if (const std::optional<QString> id = focusedID())
+        showMenu(m_stage, *id, viewport()->mapToGlobal(itemRect(*id).center()), this);
+}
+
+bool ClipsListView::event(QEvent *event)
+{
+    // Return on a skipped clip includes it; elsewhere it stays the window's (Offload).
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_stage.isGrid()
+            && m_stage.shownScope() == ListScope::skipped && focusedID()) {
+            key->accept();
+            return true;
+        }
+    }
+    return QListView::event(event);
+}
+
 void ClipsListView::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        showFocusedMenu();
+        return;
+    }
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid())
         return;
@@ -127,6 +199,23 @@ void ClipsListView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         m_stage.escape();
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!includeFocused()) {
+            QListView::keyPressEvent(event);
+            return;
+        }
+        break;
+    case Qt::Key_Menu:
+        showFocusedMenu();
+        break;
+    case Qt::Key_F10:
+        if (event->modifiers() & Qt::ShiftModifier) {
+            showFocusedMenu();
+            break;
+        }
+        QListView::keyPressEvent(event);
+        return;
     default:
         QListView::keyPressEvent(event);
         return;

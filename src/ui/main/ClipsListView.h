@@ -2,15 +2,19 @@
 
 #include "ui/theme/ThemeWatcher.h"
 
+#include <QElapsedTimer>
 #include <QListView>
+#include <QTimer>
+
+#include <optional>
 
 class ClipsListModel;
 class ClipsRowDelegate;
 class MediaStageModel;
 
 // The rows of the media lists over the shown list (the grid is MediaStageGrid). Clicks, double clicks, the context
-// menu and the keys (Space, the arrows, Escape) go to the stage's model, which keeps the selection; Qt's own selection
-// is not used.
+// menu and the keys (Space, the arrows, Escape, the menu key; Return includes a skipped clip) go to the stage's model,
+// which keeps the selection; Qt's own selection is not used.
 class ClipsListView : public QListView
 {
     Q_OBJECT
@@ -23,10 +27,17 @@ public:
     // The rectangle of an item's identifier in the viewport; empty when it is not shown.
     QRect itemRect(const QString &id) const;
 
+    // The item under the keyboard's focus, when it is shown.
+    std::optional<QString> focusedID() const;
+    // Includes the skipped short clip under the focus ("Include Anyway"); false when the list shows no skipped clip
+    // there.
+    bool includeFocused();
+
     // The context menu of an item of the stage's shown list, at `globalPosition`.
     static void showMenu(MediaStageModel &stage, const QString &id, const QPoint &globalPosition, QWidget *parent);
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -40,9 +51,14 @@ protected:
 private:
     void clickAt(QMouseEvent *event, int count);
     void followCurrent(const QString &itemID);
+    void showFocusedMenu();
+    // The copying row's spinner turns while a file is being copied, unless motion is reduced.
+    void followSpinner();
 
     MediaStageModel &m_stage;
     ThemeWatcher m_theme; // read by the delegates, so that painting never searches for the theme
     ClipsListModel *m_model;
     ClipsRowDelegate *m_rowDelegate;
+    QTimer m_spinTimer;
+    QElapsedTimer m_spinClock;
 };

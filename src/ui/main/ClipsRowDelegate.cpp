@@ -189,8 +189,8 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, int row) const
     if (info.isVerified) {
         MediaSymbol::paint(p, status, QStringLiteral("checkmark.circle.fill"), SystemColors::green(dark), 16);
     } else if (info.isActive) {
-        p.setPen(QPen(SystemColors::secondary(dark), 2));
-        p.drawArc(status.adjusted(3, 3, -3, -3), 90 * 16, -270 * 16);
+        p.setPen(QPen(SystemColors::secondary(dark), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(status.adjusted(3, 3, -3, -3), int((90 - 360 * m_spin) * 16), -270 * 16);
     }
 }
 

@@ -38,6 +38,9 @@ public:
     // The size a row asks its pictures for, in points, and the frame they are drawn in.
     static constexpr QSize pictureRequest{44, 44};
     static constexpr QSize pictureFrame{40, 26};
+    // How far the copying row's spinner has turned, 0 to 1; the view turns it while a file is copied.
+    void setSpin(qreal turn) { m_spin = turn; }
+    qreal spin() const { return m_spin; }
 
 private:
     void paintToCopy(QPainter &p, const QRect &r, int row) const;
@@ -53,4 +56,5 @@ private:
     MediaStageModel &m_stage;
     const ThemeWatcher &m_theme;
     Pictures m_pictures;
+    qreal m_spin = 0;
 };

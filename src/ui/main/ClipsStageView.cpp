@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -137,7 +138,18 @@ QWidget *ClipsStageView::makePlaceholder()
     m_placeholder = new QLabel;
     m_placeholder->setObjectName(QStringLiteral("mediaPlaceholder"));
     m_placeholder->setForegroundRole(QPalette::PlaceholderText);
-    return new Notice(QStringLiteral("photo.on.rectangle.angled"), m_placeholder, nullptr, nullptr);
+    auto *notice = new Notice(QStringLiteral("photo.on.rectangle.angled"), m_placeholder, nullptr, nullptr);
+    // A scan has no count to show until it ends: a bar that keeps moving says it is under way.
+    m_scanBusy = new QProgressBar(notice);
+    m_scanBusy->setObjectName(QStringLiteral("scanProgress"));
+    m_scanBusy->setRange(0, 0);
+    m_scanBusy->setTextVisible(false);
+    m_scanBusy->setFixedSize(160, 6);
+    m_scanBusy->setAccessibleName(QStringLiteral("Scanning the card"));
+    m_scanBusy->hide();
+    auto *column = static_cast<QVBoxLayout *>(notice->layout());
+    column->insertWidget(column->count() - 1, m_scanBusy, 0, Qt::AlignHCenter);
+    return notice;
 }
 
 QWidget *ClipsStageView::makeEmptyCard()
@@ -282,11 +294,14 @@ void ClipsStageView::refresh()
     if (!session) {
         m_pages->setCurrentIndex(0);
         m_panel->setState(StageState::pending);
-        m_placeholder->setText(m_stage.host().isScanning() ? QStringLiteral("Looking for media…")
-                                                          : QStringLiteral("Media appears here once a card is inserted."));
+        const bool scanning = m_stage.host().isScanning();
+        m_placeholder->setText(scanning ? QStringLiteral("Looking for media…")
+                                        : QStringLiteral("Media appears here once a card is inserted."));
+        m_scanBusy->setVisible(scanning && !ThemeEnvironment::of(this)->reduceMotion());
         return;
     }
     m_pages->setCurrentIndex(1);
+    m_scanBusy->hide();
     m_panel->setState(m_stage.needsAttention() ? StageState::active : StageState::done);
     m_counts->refresh();
     refreshFields();

@@ -15,6 +15,7 @@ class MediaStageModel;
 class NameField;
 class NothingToCopyView;
 class QLabel;
+class QProgressBar;
 class QStackedWidget;
 class QuickDumpToggle;
 class StagePanel;
@@ -69,6 +70,7 @@ private:
     StagePanel *m_panel;
     QStackedWidget *m_pages;
     QLabel *m_placeholder = nullptr;
+    QProgressBar *m_scanBusy = nullptr; // moves while a card is scanned, unless motion is reduced
     QWidget *m_content = nullptr;
     QStackedWidget *m_preview = nullptr;
     QStackedWidget *m_listOrNothing = nullptr;

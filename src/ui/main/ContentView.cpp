@@ -84,15 +84,25 @@ void ContentView::setMediaStage(QWidget *stage)
     stage->setMinimumWidth(0);
     stage->setSizePolicy(QSizePolicy::Expanding, stage->sizePolicy().verticalPolicy());
     m_mediaStage = replace(m_mediaStage, stage, m_stages);
+    orderTabs();
 }
 
 void ContentView::setDestinationStage(QWidget *stage)
 {
     stage->setFixedWidth(destinationStageWidth);
     m_destinationStage = replace(m_destinationStage, stage, m_stages);
+    orderTabs();
 }
 
 void ContentView::setOffloadBar(QWidget *bar)
 {
     m_offloadBar = replace(m_offloadBar, bar, m_column);
+    orderTabs();
+}
+
+void ContentView::orderTabs()
+{
+    QWidget::setTabOrder(m_cardStage, m_mediaStage);
+    QWidget::setTabOrder(m_mediaStage, m_destinationStage);
+    QWidget::setTabOrder(m_destinationStage, m_offloadBar);
 }

@@ -42,6 +42,9 @@ public:
 
 private:
     void refresh();
+    // Tab goes through the stages in the order they are read: card, media, destination, then the offload bar. The
+    // stages put in later would otherwise come last, after the toolbar.
+    void orderTabs();
     QWidget *replace(QWidget *old, QWidget *replacement, QLayout *layout);
 
     MainWindowModel &m_model;

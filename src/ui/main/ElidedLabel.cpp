@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -37,14 +39,21 @@ QString ElidedLabel::shownText() const
     return fontMetrics().elidedText(m_text, m_mode, width());
 }
 
+int ElidedLabel::lineHeight() const
+{
+    // A pixel above and below the font's box: underscores and descenders sit on its bottom edge, and antialiasing
+    // spills past it.
+    return int(std::ceil(QFontMetricsF(font()).height())) + 2;
+}
+
 QSize ElidedLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+    return {fontMetrics().horizontalAdvance(m_text), lineHeight()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {0, fontMetrics().height()};
+    return {0, lineHeight()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)

@@ -25,6 +25,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int lineHeight() const;
+
     QString m_text;
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
     QColor m_color;

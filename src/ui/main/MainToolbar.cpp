@@ -1,6 +1,7 @@
 #include "ui/main/MainToolbar.h"
 
 #include "app/MainWindowModel.h"
+#include "ui/theme/ScreenFit.h"
 #include "ui/theme/Symbol.h"
 
 #include <QAction>
@@ -40,14 +41,13 @@ MainToolbar::MainToolbar(MainWindowModel &model, QWidget *parent)
     m_presetSwitcher->setObjectName(QStringLiteral("presetSwitcher"));
     m_presetAction = addWidget(m_presetSwitcher);
 
-    const QColor ink = palette().color(QPalette::ButtonText);
-    m_recent = addAction(symbolIcon(QStringLiteral("history"), ink), QStringLiteral("Recent Offloads"));
+    m_recent = addAction(QStringLiteral("Recent Offloads"));
     m_recent->setObjectName(QStringLiteral("recentOffloads"));
     m_recent->setToolTip(QStringLiteral("Recent Offloads"));
     m_recent->setCheckable(true);
     connect(m_recent, &QAction::triggered, this, [this] { m_model.setShowingRecent(!m_model.showingRecent()); });
 
-    m_settings = addAction(symbolIcon(QStringLiteral("settings"), ink), QStringLiteral("Settings"));
+    m_settings = addAction(QStringLiteral("Settings"));
     m_settings->setObjectName(QStringLiteral("settings"));
     m_settings->setToolTip(QStringLiteral("Settings (Ctrl+,)"));
     m_settings->setEnabled(false);
@@ -56,8 +56,19 @@ MainToolbar::MainToolbar(MainWindowModel &model, QWidget *parent)
             m_openSettings();
     });
 
+    paintIcons();
+
     connect(&m_model, &MainWindowModel::changed, this, &MainToolbar::refresh);
     refresh();
+}
+
+void MainToolbar::paintIcons()
+{
+    if (!m_recent || !m_settings)
+        return;
+    const QColor ink = palette().color(QPalette::ButtonText);
+    m_recent->setIcon(symbolIcon(QStringLiteral("history"), ink));
+    m_settings->setIcon(symbolIcon(QStringLiteral("settings"), ink));
 }
 
 void MainToolbar::setPresetSwitcher(QWidget *switcher)
@@ -100,7 +111,8 @@ void MainToolbar::refresh()
         const QPoint below = button ? button->mapToGlobal(QPoint(button->width() / 2, button->height()))
                                     : mapToGlobal(QPoint(width() / 2, height()));
         m_popup->adjustSize();
-        m_popup->move(below.x() - m_popup->width() / 2, below.y() + 4);
+        m_popup->move(ScreenFit::place(button ? button : static_cast<QWidget *>(this),
+                                       QPoint(below.x() - m_popup->width() / 2, below.y() + 4), m_popup->size()));
         m_popup->show();
     } else if (!showing && m_popup->isVisible()) {
         m_popup->hide();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/ThemeWatcher.h"
+
 #include <QFrame>
 #include <QPointer>
 #include <QToolBar>
@@ -37,12 +39,15 @@ protected:
 
 private:
     void refresh();
+    // Draws the buttons' symbols in the palette's button text colour, again after every change of theme.
+    void paintIcons();
 
     MainWindowModel &m_model;
-    QAction *m_recent;
-    QAction *m_settings;
+    QAction *m_recent = nullptr;
+    QAction *m_settings = nullptr;
     QAction *m_presetAction;
     QWidget *m_presetSwitcher;
     QPointer<QFrame> m_popup;
     std::function<void()> m_openSettings;
+    ThemeWatcher m_theme{this, [this] { paintIcons(); }};
 };

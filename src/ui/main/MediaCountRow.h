@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/ThemeWatcher.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -37,4 +39,6 @@ private:
     QStringList m_order;
     ReoffloadMenu *m_reoffload;
     CountUpText *m_total;
+    // The grey pills and the total take their colours from the theme when they are refreshed.
+    ThemeWatcher m_theme{this, [this] { refresh(); }};
 };

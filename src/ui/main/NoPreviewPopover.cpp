@@ -2,6 +2,7 @@
 
 #include "ui/main/MediaPreviewContent.h"
 #include "ui/main/MediaSymbols.h"
+#include "ui/theme/ScreenFit.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/TextStyles.h"
 
@@ -53,6 +54,6 @@ QString NoPreviewPopover::explanation() const
 void NoPreviewPopover::popUp(const QRect &anchor)
 {
     adjustSize();
-    move(anchor.center().x() - width() / 2, anchor.bottom() + 4);
+    move(ScreenFit::place(nullptr, QPoint(anchor.center().x() - width() / 2, anchor.bottom() + 4), size()));
     show();
 }

@@ -1,7 +1,8 @@
 #include "ui/main/Popover.h"
 
+#include "ui/theme/ScreenFit.h"
+
 #include <QCloseEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 
 Popover::Popover(QWidget *content, QWidget *anchor)
@@ -18,14 +19,7 @@ void Popover::present()
 {
     adjustSize();
     const QPoint below = m_anchor->mapToGlobal(QPoint(m_anchor->width() / 2 - width() / 2, m_anchor->height() + 4));
-    QPoint at = below;
-    if (const QScreen *screen = m_anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        if (below.y() + height() > area.bottom())
-            at.setY(m_anchor->mapToGlobal(QPoint(0, 0)).y() - height() - 4);
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-    }
-    move(at);
+    move(ScreenFit::place(m_anchor, below, size()));
     show();
 }
 

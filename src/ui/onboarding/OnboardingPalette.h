@@ -17,9 +17,10 @@ struct OnboardingPalette
 
     QColor greenText() const { return dark ? hex(0x7BE38E) : hex(0x1E8E3E); }
     // Hints, example values and secondary names.
-    QColor faint() const { return dark ? white(0.42) : black(0.45); }
+    // Still text: at least 4.5:1 on the page and its cards.
+    QColor faint() const { return dark ? white(0.6) : black(0.6); }
     QColor primaryText() const { return dark ? white(0.92) : black(0.85); }
-    QColor secondaryText() const { return dark ? white(0.55) : black(0.5); }
+    QColor secondaryText() const { return dark ? white(0.66) : black(0.64); }
     QColor folderBlue() const { return dark ? hex(0x5BAEF7) : hex(0x1E90F5); }
     QColor background() const { return dark ? hex(0x1E1E20) : hex(0xF2F2F4); }
 };

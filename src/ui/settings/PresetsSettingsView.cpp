@@ -76,6 +76,7 @@ PresetsSettingsView::PresetsSettingsView(AppModel &model, PresetSetup &setup, QW
     });
     connect(m_duplicate, &QToolButton::clicked, this, &PresetsSettingsView::duplicateSelected);
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        paintSelection();
         if (m_selecting)
             return;
         const std::set<QUuid> selected = m_list->selectedIds();
@@ -211,11 +212,29 @@ void PresetsSettingsView::refresh()
     showEditor();
     m_placeholderText->setText(presets.presets().isEmpty() ? QStringLiteral("Click + to save the current setup as a preset.")
                                                            : QStringLiteral("Select a preset to edit it."));
+    paintSelection();
     m_delete->setEnabled(m_selection.has_value());
     m_duplicate->setEnabled(m_selection.has_value());
     const QString error = presets.lastError();
     SettingsText::warningLabel(m_error)->setText(error);
     m_error->setVisible(!error.isEmpty());
+}
+
+void PresetsSettingsView::paintSelection()
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *entry = m_list->item(i);
+        QWidget *row = m_list->itemWidget(entry);
+        if (!row)
+            continue;
+        const bool selected = entry->isSelected();
+        if (auto *icon = row->findChild<ToneSymbol *>())
+            icon->setTone(selected ? ToneSymbol::Tone::highlighted : ToneSymbol::Tone::accent);
+        if (auto *name = row->findChild<QLabel *>(QStringLiteral("presetRowName")))
+            name->setForegroundRole(selected ? QPalette::HighlightedText : QPalette::WindowText);
+        if (auto *badge = row->findChild<QLabel *>(QStringLiteral("presetBadge")))
+            badge->setForegroundRole(selected ? QPalette::HighlightedText : QPalette::PlaceholderText);
+    }
 }
 
 QString PresetsSettingsView::badge(const QUuid &id) const

@@ -50,6 +50,8 @@ protected:
 private:
     void refresh();
     void rebuildRows();
+    // The selected row sits on the accent: its symbol and texts take the highlighted text colour there.
+    void paintSelection();
     void showEditor();
 
     AppModel &m_model;

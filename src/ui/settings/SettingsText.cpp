@@ -123,6 +123,9 @@ void ToneSymbol::paintEvent(QPaintEvent *)
     case Tone::accent:
         color = palette().color(QPalette::Highlight);
         break;
+    case Tone::highlighted:
+        color = palette().color(QPalette::HighlightedText);
+        break;
     case Tone::fixed:
         break;
     }

@@ -31,7 +31,7 @@ class ToneSymbol : public QWidget
     Q_OBJECT
 
 public:
-    enum class Tone { text, secondary, accent, fixed };
+    enum class Tone { text, secondary, accent, highlighted, fixed };
 
     ToneSymbol(const QString &symbol, qreal pixelSize, QWidget *parent = nullptr);
     QString symbol() const { return m_symbol; }

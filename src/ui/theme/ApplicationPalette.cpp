@@ -2,6 +2,17 @@
 
 #include "ui/theme/SystemColors.h"
 
+namespace {
+
+// The text colour of captions, hints and other secondary text, opaque: readable (4.5:1) on the window, the panels,
+// the fields and the buttons of either appearance.
+QColor secondaryText(bool dark)
+{
+    return dark ? QColor(0xA8, 0xA8, 0xAC) : QColor(0x66, 0x66, 0x68);
+}
+
+} // namespace
+
 QPalette applicationPalette(const ResolvedTheme &theme)
 {
     const bool dark = theme.isDark;
@@ -23,14 +34,16 @@ QPalette applicationPalette(const ResolvedTheme &theme)
         palette.setColor(group, QPalette::BrightText, QColor(0xFF, 0xFF, 0xFF));
         palette.setColor(group, QPalette::ToolTipBase, dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xFF, 0xFF, 0xFF));
         palette.setColor(group, QPalette::ToolTipText, text);
-        palette.setColor(group, QPalette::PlaceholderText, SystemColors::tertiary(dark));
+        palette.setColor(group, QPalette::PlaceholderText, secondaryText(dark));
         palette.setColor(group, QPalette::Highlight, accent);
         palette.setColor(group, QPalette::HighlightedText, hexColor(theme.onAccent()));
         palette.setColor(group, QPalette::Link, accent);
         palette.setColor(group, QPalette::LinkVisited, accent);
     }
     // Inactive windows keep their accent: the selection should not look like it vanished when focus moves.
-    const QColor disabledText = SystemColors::tertiary(dark);
+    // Disabled text stays readable: labels in the secondary style are disabled ones, and a dimmed control still says
+    // what it would do.
+    const QColor disabledText = secondaryText(dark);
     palette.setColor(QPalette::Disabled, QPalette::Window, window);
     palette.setColor(QPalette::Disabled, QPalette::Base, base);
     palette.setColor(QPalette::Disabled, QPalette::Button, button);

@@ -1,6 +1,7 @@
 #include "ui/theme/CountPill.h"
 
 #include "ui/theme/Symbol.h"
+#include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeAccessibility.h"
 
@@ -77,20 +78,23 @@ void CountPill::paintEvent(QPaintEvent *)
     Symbol::paint(painter, icon, m_symbol, color, iconSize);
 
     const QRectF textRect(icon.right() + iconGap, 0, bounds.width() - icon.right() - iconGap, bounds.height());
+    // The count is text: the tint marks the pill and its symbol, the words take the label colour so that they read
+    // at full contrast on the tinted fill.
+    const QColor ink = SystemColors::label(m_theme.theme().isDark);
     painter.setFont(font());
     painter.setClipPath(capsule);
     const double roll = std::clamp(m_roll.value(), 0.0, 1.2);
     const qreal travel = bounds.height() * 0.6;
     if (roll < 1.0 && !m_previous.isEmpty()) {
         // The old text rolls up and out as the new one rises into place, as counting up does.
-        QColor old = color;
-        old.setAlphaF(color.alphaF() * float(std::clamp(1.0 - roll, 0.0, 1.0)));
+        QColor old = ink;
+        old.setAlphaF(float(std::clamp(1.0 - roll, 0.0, 1.0)));
         painter.setPen(old);
         painter.drawText(textRect.translated(0, -travel * roll), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          m_previous);
     }
-    QColor now = color;
-    now.setAlphaF(color.alphaF() * float(std::clamp(roll, 0.0, 1.0)));
+    QColor now = ink;
+    now.setAlphaF(float(std::clamp(roll, 0.0, 1.0)));
     painter.setPen(now);
     painter.drawText(textRect.translated(0, travel * (1.0 - roll)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      m_text);

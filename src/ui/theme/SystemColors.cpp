@@ -19,7 +19,8 @@ QColor primary(bool dark, qreal opacity)
 
 QColor secondary(bool dark)
 {
-    return primary(dark, dark ? 0.55 : 0.5);
+    // At least 4.5:1 on the window, the panels and the buttons of either appearance: secondary text is still text.
+    return primary(dark, dark ? 0.55 : 0.6);
 }
 
 QColor tertiary(bool dark)

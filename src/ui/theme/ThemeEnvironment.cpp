@@ -4,10 +4,10 @@
 #include "ui/theme/ApplicationPalette.h"
 #include "ui/theme/FrameClock.h"
 #include "ui/theme/ThemeResolution.h"
+#include "ui/theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 namespace {
@@ -90,8 +90,7 @@ void ThemeEnvironment::applyToApplication()
 {
     m_appWide = true;
     qApp->setProperty(environmentProperty, QVariant::fromValue(static_cast<QObject *>(this)));
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    QApplication::setStyle(new ThemeStyle);
     QApplication::setPalette(applicationPalette(m_theme));
     QEvent event(changeEventType());
     for (QWidget *widget : QApplication::allWidgets())
@@ -171,6 +170,12 @@ void ThemeEnvironment::recompute()
     QList<QPointer<QWidget>> widgets;
     for (QWidget *widget : widgetsInScope())
         widgets.append(widget);
+    // A style sheet reads the palette once, when it polishes its widgets (palette(highlight) and the colours it
+    // leaves to the style): set again, it reads the new one.
+    if (themeChanged)
+        for (const QPointer<QWidget> &widget : std::as_const(widgets))
+            if (widget && !widget->styleSheet().isEmpty())
+                widget->setStyleSheet(widget->styleSheet());
     for (const QPointer<QWidget> &widget : std::as_const(widgets)) {
         if (!widget)
             continue;

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -187,7 +188,10 @@ TEST(ThemeEnvironment, TheDesktopPortalReThemesEveryWindowWithoutARestart)
     ThemeEnvironment environment;
     environment.follow(&reader);
     environment.applyToApplication();
-    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+    // Fusion draws, under the theme's own boxes of check boxes and radio buttons.
+    const auto *style = qobject_cast<const QProxyStyle *>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name(), QStringLiteral("fusion"));
     QWidget first, second;
     auto *firstProbe = new Probe(&first);
     auto *secondProbe = new Probe(&second);

@@ -1,0 +1,30 @@
+#include "ui/theme/ScreenFit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace ScreenFit {
+
+QPoint place(const QWidget *anchor, QPoint wanted, QSize size)
+{
+    const QScreen *screen = QGuiApplication::screenAt(wanted);
+    if (!screen && anchor)
+        screen = anchor->screen();
+    if (!screen)
+        return wanted;
+    const QRect area = screen->availableGeometry();
+    QPoint at = wanted;
+    if (anchor && at.y() + size.height() > area.bottom() + 1) {
+        const int above = anchor->mapToGlobal(QPoint(0, 0)).y() - size.height() - 4;
+        if (above >= area.top())
+            at.setY(above);
+    }
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    return at;
+}
+
+} // namespace ScreenFit

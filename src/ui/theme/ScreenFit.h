@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+class QWidget;
+
+// Where a popup goes so that all of it is on the screen: popovers open under their anchor, and one that would run
+// off the right or bottom edge of the screen's free area is moved back into it (above its anchor when there is no
+// room below).
+namespace ScreenFit {
+
+// The top-left corner, in global coordinates, for a popup of `size` that wants `wanted` and hangs from `anchor`.
+QPoint place(const QWidget *anchor, QPoint wanted, QSize size);
+
+} // namespace ScreenFit

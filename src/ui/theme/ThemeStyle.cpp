@@ -1,0 +1,75 @@
+#include "ui/theme/ThemeStyle.h"
+
+#include "ui/theme/CheckmarkShape.h"
+
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace {
+
+// The palette's text colour at the weight of secondary text, laid over its base: opaque, so that it measures the
+// same on any background.
+QColor outlineColor(const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor window = palette.color(QPalette::Window);
+    const double t = 0.55;
+    return QColor::fromRgbF(float(window.redF() + (text.redF() - window.redF()) * t),
+                            float(window.greenF() + (text.greenF() - window.greenF()) * t),
+                            float(window.blueF() + (text.blueF() - window.blueF()) * t));
+}
+
+} // namespace
+
+ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
+
+void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                               const QWidget *widget) const
+{
+    if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const QPalette &palette = option->palette;
+    const bool enabled = option->state & State_Enabled;
+    const bool on = option->state & (State_On | State_NoChange);
+    const bool sunken = option->state & State_Sunken;
+    const QColor accent = palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Highlight);
+    QColor outline = enabled ? outlineColor(palette) : palette.color(QPalette::Disabled, QPalette::WindowText);
+    if (option->state & State_HasFocus && option->state & State_KeyboardFocusChange)
+        outline = accent;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QRectF box = QRectF(option->rect).adjusted(1.0, 1.0, -1.0, -1.0);
+    const qreal radius = element == PE_IndicatorRadioButton ? box.width() / 2.0 : 3.0;
+    QColor fill = on ? accent : palette.color(QPalette::Base);
+    if (sunken)
+        fill = fill.darker(115);
+    painter->setPen(QPen(on ? accent : outline, 1.2));
+    painter->setBrush(fill);
+    painter->drawRoundedRect(box, radius, radius);
+
+    const QColor mark = palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::HighlightedText);
+    if (element == PE_IndicatorRadioButton) {
+        if (on) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(mark);
+            const qreal dot = box.width() * 0.36;
+            painter->drawEllipse(box.center(), dot / 2.0, dot / 2.0);
+        }
+    } else if (option->state & State_NoChange) {
+        painter->setPen(QPen(mark, 1.8, Qt::SolidLine, Qt::RoundCap));
+        painter->drawLine(QPointF(box.left() + box.width() * 0.25, box.center().y()),
+                          QPointF(box.right() - box.width() * 0.25, box.center().y()));
+    } else if (on) {
+        painter->setPen(QPen(mark, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(CheckmarkShape::path(box.adjusted(box.width() * 0.22, box.height() * 0.25,
+                                                            -box.width() * 0.22, -box.height() * 0.25)));
+    }
+    painter->restore();
+}

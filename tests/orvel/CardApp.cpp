@@ -1,0 +1,46 @@
+#include "CardApp.h"
+
+#include "volumes/VolumeWatcher.h"
+
+#include <algorithm>
+
+#include <QTest>
+
+CardApp::CardApp(std::function<void(AppModel &)> settings, bool onboarding)
+    : RunningApp({[this](AppModel::Parts &parts, const QString &) {
+                      auto source = std::make_unique<ModelMountSource>();
+                      mounts = source.get();
+                      parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
+                      parts.ejector = ejector;
+                      parts.durationReader = std::make_shared<GatedReader>();
+                  },
+                  std::move(settings), onboarding})
+{
+    // Photos to offload, and two clips of a second that the default rule leaves on the card.
+    for (int i = 1; i <= 6; ++i)
+        card.write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), QByteArray(4096 + i, 'p'));
+    card.write(QStringLiteral("DCIM/100CANON/MVI_0007.MP4"), QByteArray(8192, 'v'));
+    card.write(QStringLiteral("DCIM/100CANON/MVI_0008.MP4"), QByteArray(8200, 'v'));
+}
+
+bool CardApp::insertCard(int msecs)
+{
+    mounts->mount(card.root(), QStringLiteral("A001"));
+    return QTest::qWaitFor(
+        [&] {
+            return model->selectedCardID() == card.root() && model->session() && !model->isScanning();
+        },
+        msecs);
+}
+
+bool CardApp::mount(const CardFolder &folder, const QString &label, int msecs)
+{
+    mounts->mount(folder.root(), label);
+    return QTest::qWaitFor(
+        [&] {
+            const QList<CardVolume> cards = model->watcher().cards();
+            return std::any_of(cards.cbegin(), cards.cend(),
+                               [&](const CardVolume &card) { return card.url == folder.root(); });
+        },
+        msecs);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "RunningApp.h"
+#include "app/ModelFixture.h"
+
+#include <QMutex>
+
+#include <memory>
+
+// The running application with a card of its own: a folder under the removable-media roots that the test mounts
+// and unmounts by hand, a card that ejects at once and clips that all last one second (short, so the default rule
+// skips them). Cards in folders need root; isValid() is false without it.
+// Ejects at once and remembers what it ejected.
+class RecordingEjector : public CardEjector
+{
+public:
+    Expected<void> eject(const QString &mountPoint) const override
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_ejected.append(mountPoint);
+        return {};
+    }
+    QStringList ejected() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_ejected;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    mutable QStringList m_ejected;
+};
+
+struct CardAppParts
+{
+    CardFolder card;
+    ModelMountSource *mounts = nullptr;
+    std::shared_ptr<RecordingEjector> ejector = std::make_shared<RecordingEjector>();
+};
+
+// The parts come first: the model is built in RunningApp's constructor and takes them there.
+struct CardApp : CardAppParts, RunningApp
+{
+    // `settings` runs as RunningApp's does; the wizard opens when `onboarding` is set.
+    explicit CardApp(std::function<void(AppModel &)> settings = {}, bool onboarding = false);
+
+    bool isValid() const { return card.isValid(); }
+    // Mounts the card as "A001" and waits until it is selected and scanned.
+    bool insertCard(int msecs = 20000);
+    // Mounts `folder` as a card named `label` and waits until it is listed.
+    bool mount(const CardFolder &folder, const QString &label, int msecs = 20000);
+};

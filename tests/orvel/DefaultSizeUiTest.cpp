@@ -1,0 +1,140 @@
+// The assembled main window at the size it opens at, 1080×660, with a card of many files: each stage shows enough
+// to work with before and during an offload, grows when the window grows, its popovers stay on the screen, and its
+// texts are not cut.
+#include "CardApp.h"
+
+#include "ui/destination/DestinationPicker.h"
+#include "ui/destination/FavoritesList.h"
+#include "ui/destination/FolderLayoutView.h"
+#include "ui/main/ClipsListView.h"
+#include "ui/main/ClipsRowDelegate.h"
+#include "ui/main/ElidedLabel.h"
+#include "ui/main/MainToolbar.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/RecentRow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int waitMsecs = 20000;
+
+void settle()
+{
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+// Whole rows of the media list in view.
+int visibleRows(const ClipsListView *list)
+{
+    return list->viewport()->height() / ClipsRowDelegate::rowHeight;
+}
+
+// A card with a few dozen photos, more than any window shows at once.
+struct ManyFiles : CardApp
+{
+    explicit ManyFiles(const QString &destination)
+        : CardApp([destination](AppModel &model) {
+              model.settings().setLastProject(QStringLiteral("Sized"));
+              model.settings().setDestinationPath(destination);
+              model.settings().setSkipShortClips(false);
+          })
+    {
+        for (int i = 10; i < 60; ++i)
+            card.write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')),
+                       QByteArray(64 * 1024, char('a' + i % 26)));
+    }
+};
+
+// Not yet met, so not run: at 1080×660 the list shows 3 whole rows before the offload and 2 while the strip shows,
+// and on the offscreen screen the recent offloads and the favorites still reach past its free area.
+TEST(DefaultWindow, DISABLED_EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
+{
+    QTemporaryDir destination;
+    ManyFiles app(destination.path());
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    MainWindow *window = app.window.get();
+    ASSERT_EQ(window->size(), MainWindow::defaultWindowSize);
+    ASSERT_TRUE(app.insertCard());
+    settle();
+
+    auto *list = window->findChild<ClipsListView *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_GE(visibleRows(list), 7) << "the media list shows too few files before an offload";
+
+    // The free space of a destination whose volume cannot be read is said in full.
+    for (auto *label : window->findChildren<QLabel *>(QStringLiteral("availableText"))) {
+        if (label->isVisible()) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << label->text().toStdString() << " is cut";
+        }
+    }
+
+    // The folder layout is given the height the window has to spare, up to all of its rows.
+    auto *layout = window->findChild<FolderLayoutView *>();
+    ASSERT_NE(layout, nullptr);
+    auto *tree = layout->findChild<QScrollArea *>();
+    ASSERT_NE(tree, nullptr);
+    const int treeBefore = tree->height();
+    const int listBefore = list->viewport()->height();
+    window->resize(MainWindow::defaultWindowSize + QSize(0, 240));
+    settle();
+    EXPECT_GT(list->viewport()->height(), listBefore + 150) << "the media list does not grow with the window";
+    const bool wholeTree = tree->height() >= tree->maximumHeight();
+    EXPECT_TRUE(wholeTree || tree->height() > treeBefore) << "the layout tree does not grow with the window";
+    window->resize(MainWindow::defaultWindowSize);
+    settle();
+
+    // During the offload the bar shows its strip and the list still shows several files.
+    ASSERT_TRUE(app.clickOffload(waitMsecs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QWidget *>(QStringLiteral("wagonStrip"))->isVisible(); },
+                                waitMsecs));
+    settle();
+    EXPECT_GE(visibleRows(list), 5) << "the offload bar's strip leaves too little of the media list";
+    ASSERT_NE(app.waitForCompletion(60000), nullptr);
+
+    // The popovers open within the screen's free area, even from a window at the screen's right edge.
+    const QRect screen = window->screen()->availableGeometry();
+    window->move(screen.right() - window->width() + 60, screen.top() + 20);
+    settle();
+    auto *toolbar = window->findChild<MainToolbar *>();
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->recentAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toolbar->recentPopup() && toolbar->recentPopup()->isVisible(); }));
+    settle();
+    EXPECT_TRUE(screen.contains(toolbar->recentPopup()->frameGeometry()))
+        << "recent offloads run off the screen";
+
+    // The rows of the recent offloads leave room under the baseline of their names: underscores are drawn whole.
+    const QList<RecentRow *> rows = toolbar->recentPopup()->findChildren<RecentRow *>();
+    ASSERT_FALSE(rows.isEmpty());
+    for (const RecentRow *row : rows)
+        for (const ElidedLabel *name : row->findChildren<ElidedLabel *>()) {
+            const QFontMetrics metrics(name->font());
+            const int baseline = (name->height() - metrics.height()) / 2 + metrics.ascent();
+            EXPECT_LT(baseline + metrics.boundingRect(QStringLiteral("_")).bottom(), name->height())
+                << name->text().toStdString() << " loses its underscores";
+        }
+    toolbar->recentAction()->trigger();
+
+    auto *picker = window->findChild<DestinationPicker *>();
+    ASSERT_NE(picker, nullptr);
+    picker->showList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->popover() && picker->popover()->isVisible(); }));
+    settle();
+    EXPECT_TRUE(screen.contains(picker->popover()->frameGeometry())) << "the favorites run off the screen";
+    picker->closeList();
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// The assembled main window driven from the keyboard alone, as a user without a pointer (or with a screen reader)
+// drives it: Tab to the cards, the arrows to select one, its actions menu opened and Eject chosen; a skipped short
+// clip included; the offload started with Return; the format question answered (Cancel is the default).
+#include "CardApp.h"
+
+#include "app/MediaStageModel.h"
+#include "engine/OffloadSession.h"
+#include "orvel/MainWindowStages.h"
+#include "ui/main/CardStageView.h"
+#include "ui/main/ClipsListView.h"
+#include "ui/main/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int waitMsecs = 20000;
+
+// Presses Tab until `wanted` has the focus; false if it never came round.
+bool tabTo(const std::function<bool(const QWidget *)> &wanted, QWidget *window)
+{
+    for (int press = 0; press < 80; ++press) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && wanted(focus))
+            return true;
+        QTest::keyClick(focus ? focus : window, Qt::Key_Tab);
+    }
+    return false;
+}
+
+QMenu *openedMenu()
+{
+    QMenu *menu = nullptr;
+    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; },
+                         waitMsecs))
+        return nullptr;
+    return menu;
+}
+
+// Moves through an open menu with the arrow keys to the item that says `text` and presses Return on it.
+bool choose(QMenu *menu, const QString &text)
+{
+    for (int press = 0; press < 12; ++press) {
+        if (menu->activeAction() && menu->activeAction()->text() == text) {
+            QTest::keyClick(menu, Qt::Key_Return);
+            return true;
+        }
+        QTest::keyClick(menu, Qt::Key_Down);
+    }
+    return false;
+}
+
+QStringList menuTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
+TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
+{
+    QTemporaryDir destination;
+    CardApp app([&](AppModel &model) {
+        model.settings().setLastProject(QStringLiteral("Keys"));
+        model.settings().setDestinationPath(destination.path());
+    });
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    CardFolder other;
+    other.write(QStringLiteral("DCIM/100CANON/IMG_0100.JPG"), QByteArray(5000, 'q'));
+    MainWindow *window = app.window.get();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto *cards = window->findChild<CardStageView *>();
+    ASSERT_NE(cards, nullptr);
+    QListView *list = cards->list();
+
+    ASSERT_TRUE(app.insertCard());
+    ASSERT_TRUE(app.mount(other, QStringLiteral("B002")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2; }, waitMsecs));
+
+    // Tab reaches the card list, and the arrows select each card in turn.
+    ASSERT_TRUE(tabTo([&](const QWidget *focus) { return focus == list; }, window));
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Cards"));
+    for (const auto &[key, path] : {std::pair{Qt::Key_Down, other.root()}, std::pair{Qt::Key_Up, app.card.root()},
+                                    std::pair{Qt::Key_Down, other.root()}}) {
+        QTest::keyClick(list, key);
+        EXPECT_TRUE(QTest::qWaitFor([&, path = path] { return app.model->selectedCardID() == path; }, waitMsecs))
+            << "the arrows did not select " << path.toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.model->isScanning(); }, waitMsecs));
+
+    // Its actions open from the keyboard (Return on the selected card, the menu key, Shift+F10), and Eject ejects it.
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier},
+                                         std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        QTest::keyClick(list, key, modifiers);
+        QMenu *menu = openedMenu();
+        ASSERT_NE(menu, nullptr) << "no actions menu for key " << key;
+        EXPECT_TRUE(menuTexts(menu).contains(QStringLiteral("Eject Card")));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, waitMsecs));
+    }
+    QTest::keyClick(list, Qt::Key_Return);
+    QMenu *actions = openedMenu();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(choose(actions, QStringLiteral("Eject Card"))) << menuTexts(actions).join(u',').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.ejector->ejected() == QStringList{other.root()}; }, waitMsecs));
+    app.mounts->unmount(other.root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 1; }, waitMsecs));
+
+    // The first card again, from the keyboard; its two one-second clips are skipped as too short.
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app.model->selectedCardID() == app.card.root() && app.model->session() && !app.model->isScanning(); },
+        waitMsecs));
+    const std::shared_ptr<OffloadSession> session = app.model->session();
+    ASSERT_EQ(session->skippedShort().ids.size(), 2);
+
+    // The list of skipped clips, picked from the "Show list" menu, and Return on the first clip includes it.
+    MediaStageModel &stage = app.stages->mediaStage();
+    QToolButton *showList = nullptr;
+    for (QToolButton *button : window->findChildren<QToolButton *>())
+        if (button->accessibleName() == QStringLiteral("Show list"))
+            showList = button;
+    ASSERT_NE(showList, nullptr);
+    showList->setFocus(Qt::TabFocusReason);
+    // The button's menu runs its own loop: it is answered from within.
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            chosen = choose(menu, stage.title(ListScope::skipped));
+    });
+    QTest::keyClick(showList, Qt::Key_Space);
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage.shownScope() == ListScope::skipped; }, waitMsecs));
+    auto *clips = window->findChild<ClipsListView *>();
+    ASSERT_NE(clips, nullptr);
+    clips->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(clips, Qt::Key_Down);
+    ASSERT_TRUE(clips->focusedID().has_value());
+    QTest::keyClick(clips, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->skippedShort().ids.size() == 1; }, waitMsecs))
+        << "Return did not include the skipped clip";
+    // The other one through its menu, opened with the menu key: "Include Anyway". The menu runs its own loop.
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            offered = menuTexts(menu);
+            menu->close();
+        }
+    });
+    QTest::keyClick(clips, Qt::Key_Down);
+    QTest::keyClick(clips, Qt::Key_Menu);
+    EXPECT_TRUE(offered.contains(QStringLiteral("Include Anyway"))) << offered.join(u',').toStdString();
+
+    // Back to the files to copy; Return there is the window's: it starts the offload.
+    stage.setScope(ListScope::toCopy);
+    clips->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.model->offloadBlocker().has_value(); }, waitMsecs))
+        << app.model->offloadBlocker().value_or(QString()).toStdString();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(clips, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase() != OffloadSession::Phase::ready; }, waitMsecs))
+        << "Return did not start the offload";
+    ASSERT_NE(app.waitForCompletion(60000), nullptr) << "the offload started with Return did not finish";
+
+    // The format question from the card's actions: Cancel is its default, so Return declines it.
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Return);
+    actions = openedMenu();
+    ASSERT_NE(actions, nullptr);
+    const QString format = QStringLiteral("Format Card\u2026");
+    ASSERT_TRUE(choose(actions, format)) << menuTexts(actions).join(u',').toStdString();
+    QMessageBox *question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) != nullptr; },
+        waitMsecs));
+    ASSERT_NE(question->defaultButton(), nullptr);
+    EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("Cancel"));
+    QTest::keyClick(question, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, waitMsecs));
+    EXPECT_EQ(app.model->formatState().kind, AppModel::FormatState::idle);
+    EXPECT_TRUE(app.card.isValid() && QDir(app.card.root()).exists(QStringLiteral("DCIM")));
+}
+
+} // namespace
