@@ -89,13 +89,18 @@ RecentOffloadsView::RecentOffloadsView(const Ledger &ledger, const RecentRow::Ac
     reload();
 }
 
-RecentOffloadsView *RecentOffloadsView::forModel(AppModel &model, QWidget *parent)
+RecentOffloadsView *RecentOffloadsView::forModel(AppModel &model, QWidget *parent,
+                                                 std::function<void(const QString &folder)> revealFolder)
 {
     RecentRow::Actions actions;
     actions.forget = [&model](const LedgerEntry &entry) { model.forgetLedgerEntry(entry); };
     actions.isBusy = [&model] { return model.isBusy(); };
-    actions.reveal = [](const LedgerEntry &entry) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(entry.destinationPath).path()));
+    actions.reveal = [revealFolder = std::move(revealFolder)](const LedgerEntry &entry) {
+        const QString folder = QFileInfo(entry.destinationPath).path();
+        if (revealFolder)
+            revealFolder(folder);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     };
     return new RecentOffloadsView(model.ledger(), actions, parent);
 }

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class AppModel;
 class Ledger;
 class QLabel;
@@ -24,7 +26,9 @@ class RecentOffloadsView : public QWidget
 public:
     RecentOffloadsView(const Ledger &ledger, const RecentRow::Actions &actions, QWidget *parent = nullptr);
     // Forgets through the model, and only while no offload runs; shows copies with the file manager.
-    static RecentOffloadsView *forModel(AppModel &model, QWidget *parent = nullptr);
+    // `revealFolder` shows a copy's folder; QDesktopServices opens it when empty.
+    static RecentOffloadsView *forModel(AppModel &model, QWidget *parent = nullptr,
+                                        std::function<void(const QString &folder)> revealFolder = {});
 
     static constexpr int shownEntries = 50;
     static constexpr QSize fixedSize{440, 480};
