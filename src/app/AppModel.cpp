@@ -1,5 +1,6 @@
 #include "app/AppModel.h"
 
+#include "app/OffloadOutcome.h"
 #include "app/UDisksCardEjector.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadPlanner.h"
@@ -21,6 +22,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
+
+#include <utility>
 
 namespace {
 
@@ -298,6 +301,14 @@ bool AppModel::isBusy() const
     return m_session && m_session->phase() == OffloadSession::Phase::running;
 }
 
+bool AppModel::holdsOutcome() const
+{
+    if (!m_session || m_session->phase() != OffloadSession::Phase::finished)
+        return false;
+    const std::optional<OffloadSummary> summary = m_session->summary();
+    return summary && OffloadOutcome::hasProblems(*summary);
+}
+
 bool AppModel::isFormatting() const
 {
     return m_formatState.kind == FormatState::formatting;
@@ -339,7 +350,7 @@ void AppModel::cardInserted(const CardVolume &card, bool isNewMount)
         qCInfo(Log::importPrompt, "Card already there at launch: %s (selected, no prompt)",
                qUtf8Printable(Log::redacted(card.url)));
         if (!isBusy() && !isFormatting())
-            select(card, false);
+            selectArrived(card);
         return;
     }
     const bool active = m_windows && m_windows->isApplicationActive();
@@ -355,7 +366,7 @@ void AppModel::cardInserted(const CardVolume &card, bool isNewMount)
 
     // The scan starts before anyone is asked.
     if (!isBusy() && !isFormatting())
-        select(card, false);
+        selectArrived(card);
     if (frontmost) {
         qCInfo(Log::importPrompt, "No prompt: %s", "Orvel is in front, the card is selected");
         return;
@@ -376,6 +387,7 @@ void AppModel::select(const CardVolume &card, bool keepFormatState)
 {
     if (m_shuttingDown || isBusy() || isFormatting())
         return;
+    m_deferredSelection.reset();
     setSelectedCardID(card.url);
     setSession(nullptr);
     setCardInventory(std::nullopt);
@@ -437,7 +449,7 @@ void AppModel::install(const std::shared_ptr<OffloadSession> &session)
     session->setDateFilter(m_settings->dateFilter());
     session->setFileRules(m_settings->fileRules());
     if (session->projectInput().isEmpty())
-        session->setProjectInput(m_settings->lastProject());
+        session->setProjectInput(m_typedProject.isEmpty() ? m_settings->lastProject() : m_typedProject);
     if (const auto suggested = m_cameras->suggestedCamera(session->card().volumeIdentity()))
         session->setCameraID(suggested);
     setSession(session);
@@ -487,6 +499,12 @@ void AppModel::finishSession()
 {
     if (!m_session || m_session->phase() != OffloadSession::Phase::finished)
         return;
+    // A card that came while the outcome was held would have been selected then; it is now.
+    const std::optional<CardVolume> deferred = std::exchange(m_deferredSelection, std::nullopt);
+    if (deferred && isCardListed(*deferred) && !sameVolume(*deferred, m_session->card())) {
+        select(*deferred, false);
+        return;
+    }
     if (m_session->cardRemoved())
         clearSelection();
     else
@@ -501,6 +519,17 @@ void AppModel::clearSelection()
     ++m_scanGeneration;
     if (!m_watcher->cards().isEmpty())
         select(m_watcher->cards().first(), false);
+}
+
+void AppModel::selectArrived(const CardVolume &card)
+{
+    if (holdsOutcome()) {
+        qCInfo(Log::importPrompt, "Not selected while a run's problems are on screen: %s",
+               qUtf8Printable(Log::redacted(card.url)));
+        m_deferredSelection = card;
+        return;
+    }
+    select(card, false);
 }
 
 void AppModel::cardRemoved(const CardVolume &card)
@@ -527,7 +556,7 @@ void AppModel::showForImport(const CardVolume &card)
     if (!isBusy() && !isFormatting()) {
         const bool onScreen = m_selectedCardID == card.url && (m_session || m_isScanning);
         if (!onScreen)
-            select(card, false);
+            selectArrived(card);
     }
     if (m_windows)
         m_windows->showMainWindow(true);
@@ -1131,6 +1160,8 @@ void AppModel::setSession(std::shared_ptr<OffloadSession> session)
               &OffloadSession::skippedShortChanged, &OffloadSession::outsideDatesCountChanged,
               &OffloadSession::reoffloadModeChanged, &OffloadSession::includedCategoriesChanged})
             connect(s, signal, link, [this] { Q_EMIT changed(); });
+        // Installing a session primes its project before this point, so only the user's own edits arrive here.
+        connect(s, &OffloadSession::projectInputChanged, link, [this, s] { m_typedProject = s->projectInput(); });
     }
     if (replaced && m_windows) {
         m_windows->cancelThumbnails();

@@ -127,6 +127,9 @@ public:
 
     // An offload is running.
     bool isBusy() const override;
+    // A finished run whose outcome has problems is on screen: it keeps the selection, whatever cards come and go,
+    // until the user has seen it and pressed "Done".
+    bool holdsOutcome() const;
     std::optional<CardVolume> selectedCard() const;
 
     // Card arrival, selection and scanning.
@@ -237,6 +240,8 @@ private:
     void cardInserted(const CardVolume &card, bool isNewMount);
     void cardRemoved(const CardVolume &card);
     void clearSelection();
+    // Selects a card that came or was asked for, unless a held outcome keeps the selection: then after "Done".
+    void selectArrived(const CardVolume &card);
     void install(const std::shared_ptr<OffloadSession> &session);
     void applyScan(const CardVolume &card, quint64 generation, const ScanResult &result);
     void offloadFinished(const std::weak_ptr<OffloadSession> &session, const OffloadSummary &summary);
@@ -290,6 +295,10 @@ private:
     std::unique_ptr<QObject> m_sessionLink; // the session's change signals reach the model through it
     bool m_isScanning = false;
     quint64 m_scanGeneration = 0; // the newest scan; older results are dropped
+    std::optional<CardVolume> m_deferredSelection; // came while an outcome was held; selected at "Done"
+    // What the user last typed as the project: the session that replaces one because the selection moved or the card
+    // was scanned again starts with it. The settings remember only what a run used; an emptied field starts from that.
+    QString m_typedProject;
     bool m_showingRecent = false;
     bool m_isEjecting = false;
     std::optional<QString> m_ejectError;

@@ -114,16 +114,31 @@ void BugReporter::open(const Gathered &gathered)
     const MailMessage message{QString::fromLatin1(Support::supportAddress), BugReport::subject(gathered.info),
                               BugReport::body(gathered.info, names, gathered.crashReportName, std::nullopt),
                               attachments};
-    const auto fallBack = [this, gathered, base, message] {
+    const QString reportFolder = folder ? *folder : QString();
+    // No mail program took it: the report stays in its folder, with the message beside the attachments, and the
+    // user is told where it is.
+    const auto keep = [this, reportFolder, message] {
+        QString where;
+        if (!reportFolder.isEmpty()) {
+            const QString text = QStringLiteral("To: ") + message.recipient + QStringLiteral("\nSubject: ")
+                                 + message.subject + QStringLiteral("\n\n") + message.body + u'\n';
+            if (AtomicFile::write(reportFolder + u'/' + QString::fromLatin1(messageFileName), text.toUtf8()))
+                where = reportFolder;
+        }
+        qCWarning(Log::app, "No mail program took the bug report");
+        Q_EMIT notSent(where, message.recipient);
+    };
+    const auto fallBack = [this, gathered, base, message, keep] {
+        const QString body = BugReport::mailtoBody(gathered.info, gathered.crashReportName, gathered.log);
+        const QUrl link = Support::mailURL(BugReport::subject(gathered.info), body);
+        const bool opened = m_setup.openUrl ? m_setup.openUrl(link) : QDesktopServices::openUrl(link);
+        if (!opened) {
+            keep();
+            return;
+        }
         // Nothing refers to the attachments now.
         if (!base.isEmpty())
             ReportFolder::remove(base);
-        const QString body = BugReport::mailtoBody(gathered.info, gathered.crashReportName, gathered.log);
-        const QUrl link = Support::mailURL(BugReport::subject(gathered.info), body);
-        if (m_setup.openUrl)
-            m_setup.openUrl(link);
-        else
-            QDesktopServices::openUrl(link);
         Q_EMIT handedOver(false, MailMessage{message.recipient, message.subject, body, {}});
     };
     if (!m_composer) {
@@ -131,12 +146,20 @@ void BugReporter::open(const Gathered &gathered)
         return;
     }
     QPointer<BugReporter> self(this);
-    m_composer->compose(message, [self, fallBack, message](bool viaMailProgram) {
+    m_composer->compose(message, [self, fallBack, keep, message](MailComposer::Answer answer) {
         if (!self)
             return;
-        if (viaMailProgram)
+        switch (answer) {
+        case MailComposer::Answer::handedOver:
             Q_EMIT self->handedOver(true, message);
-        else
+            break;
+        case MailComposer::Answer::notAsked:
             fallBack();
+            break;
+        case MailComposer::Answer::refused:
+            // A mail link would go to the same missing mail program, and its opener does not say when that fails.
+            keep();
+            break;
+        }
     });
 }

@@ -17,7 +17,9 @@
 // machine's facts, the newest log lines and the crash text are gathered and redacted off the main thread; the
 // attachments are written into the private report folder and the message handed over on the main thread. When the
 // mail program cannot be asked, a mail link with the log inline opens instead, and the attachments, which nothing
-// then refers to, are removed at once. Otherwise they stay until the next report or the next start.
+// then refers to, are removed at once. When there is no mail program at all, the report stays in its folder, the
+// message written beside the attachments, and `notSent` says where. Otherwise the attachments stay until the next
+// report or the next start.
 class BugReporter : public QObject
 {
     Q_OBJECT
@@ -38,7 +40,7 @@ public:
         BugReport::MachineSources machine;
         QTimeZone zone = QTimeZone::systemTimeZone();
         std::function<QDateTime()> now;                // the current time when empty
-        std::function<void(const QUrl &)> openUrl;     // QDesktopServices::openUrl when empty
+        std::function<bool(const QUrl &)> openUrl;     // false when nothing opened it; QDesktopServices when empty
     };
 
     // What goes into one report.
@@ -49,6 +51,9 @@ public:
         std::optional<QString> crashReportName;
         std::optional<QString> crashText; // redacted
     };
+
+    // The message, as text, in the report folder when no mail program took it.
+    static constexpr char messageFileName[] = "Message.txt";
 
     BugReporter(Setup setup, std::unique_ptr<MailComposer> composer, QObject *parent = nullptr);
     ~BugReporter() override;
@@ -65,6 +70,9 @@ public:
 Q_SIGNALS:
     // The message went to the mail program (`viaMailProgram`) or out as a mail link.
     void handedOver(bool viaMailProgram, const MailMessage &message);
+    // No mail program took the message. `folder` holds the attachments and the message as text; empty when the
+    // report could not be written anywhere.
+    void notSent(const QString &folder, const QString &recipient);
 
 private:
     void open(const Gathered &gathered);

@@ -17,11 +17,11 @@ QStringList XdgEmailComposer::arguments(const MailMessage &message)
     return arguments;
 }
 
-void XdgEmailComposer::compose(const MailMessage &message, std::function<void(bool handedOver)> done)
+void XdgEmailComposer::compose(const MailMessage &message, std::function<void(Answer)> done)
 {
     const QString program = m_program.contains(u'/') ? m_program : QStandardPaths::findExecutable(m_program);
     if (program.isEmpty()) {
-        done(false);
+        done(Answer::notAsked);
         return;
     }
     auto *process = new QProcess(this);
@@ -32,22 +32,22 @@ void XdgEmailComposer::compose(const MailMessage &message, std::function<void(bo
     // What the mail program says goes to Orvel's own error output, not into a buffer nobody reads.
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     auto answered = std::make_shared<bool>(false);
-    const auto answer = [done = std::move(done), answered](bool handedOver) {
+    const auto answer = [done = std::move(done), answered](Answer given) {
         if (*answered)
             return;
         *answered = true;
-        done(handedOver);
+        done(given);
     };
     connect(process, &QProcess::errorOccurred, this, [process, answer](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
-            answer(false);
+            answer(Answer::notAsked);
             process->deleteLater();
         }
     });
     // A mail program started in the foreground keeps xdg-email waiting until it closes; that is still a message
     // handed over, and the answer comes when it ends.
     connect(process, &QProcess::finished, this, [process, answer](int exitCode, QProcess::ExitStatus status) {
-        answer(status == QProcess::NormalExit && exitCode == 0);
+        answer(status == QProcess::NormalExit && exitCode == 0 ? Answer::handedOver : Answer::refused);
         process->deleteLater();
     });
     process->start();

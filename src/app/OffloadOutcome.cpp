@@ -16,6 +16,11 @@ bool OffloadOutcome::isClean(const OffloadSummary &summary)
     return !summary.cancelled && summary.failed == 0 && summary.copied >= 1;
 }
 
+bool OffloadOutcome::hasProblems(const OffloadSummary &summary)
+{
+    return summary.failed > 0 || !summary.failures.isEmpty();
+}
+
 QString OffloadOutcome::title(Ending ending)
 {
     switch (ending) {

@@ -14,6 +14,8 @@ struct OffloadOutcome
     static Ending ending(const OffloadSummary &summary);
     // Not cancelled, nothing failed and at least one copy: the wagon arrives and the check mark is drawn.
     static bool isClean(const OffloadSummary &summary);
+    // Something failed, in a cancelled run too: there are failure lines the user has yet to read.
+    static bool hasProblems(const OffloadSummary &summary);
 
     static QString title(Ending ending); // "Offload Cancelled", "Finished with Problems", "Offload Complete"
     static QString symbol(Ending ending);

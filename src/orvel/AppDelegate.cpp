@@ -15,6 +15,7 @@
 #include "ui/shell/AppMenus.h"
 #include "ui/shell/AppResources.h"
 #include "ui/shell/CrashReportOffer.h"
+#include "ui/shell/PathNotice.h"
 #include "ui/shell/PlainMessageBox.h"
 #include "ui/shell/SettingsCreditsFooter.h"
 #include "ui/shell/SupportPromptCard.h"
@@ -70,6 +71,14 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
     };
     m_reporter = std::make_unique<BugReporter>(std::move(report),
                                                std::make_unique<XdgEmailComposer>(m_options.mailProgram));
+    connect(m_reporter.get(), &BugReporter::notSent, this, [this](const QString &folder, const QString &recipient) {
+        if (m_reportNotSent)
+            m_reportNotSent->close();
+        m_reportNotSent = PathNotice::show(PathNotice::reportNotSentTitle(),
+                                           PathNotice::reportNotSentMessage(folder, recipient), folder,
+                                           WindowAccess::window());
+        m_reportNotSent->setObjectName(QStringLiteral("reportNotSent"));
+    });
     m_updates = std::make_unique<UpdateChecker>(m_options.defaults, Support::marketingVersion(m_options.version),
                                                 m_options.fetchFeed);
     m_updates->setBuiltInFeed(m_options.updateFeed);

@@ -47,7 +47,7 @@ public:
         QString crashDirectory;               // where crash reports are found; none: no crash offer
         UpdateChecker::Fetch fetchFeed;       // reads the update feed; none: no update checks
         QString updateFeed;                   // the build's update feed; empty: none unless the settings name one
-        std::function<void(const QUrl &)> openUrl; // QDesktopServices::openUrl when empty
+        std::function<bool(const QUrl &)> openUrl; // false when nothing opened it; QDesktopServices when empty
         QString mailProgram = QStringLiteral("xdg-email");
         bool onboarding = false;              // offer the first-run wizard; the executable turns it on, tests do not
     };
@@ -86,6 +86,8 @@ public:
     SupportPromptOverlay *supportPrompt() const { return m_supportOverlay; }
     // The crash offer while it is open.
     QMessageBox *crashOffer() const { return m_crashOffer; }
+    // What was said when no mail program took a bug report, while it is open.
+    QMessageBox *reportNotSent() const { return m_reportNotSent; }
     bool crashOfferScheduled() const { return m_crashOfferTimer.isActive(); }
     // The look for a new crash report made 1.5 seconds after the launch (not after a login launch); when there is
     // none, the support card gets its turn.
@@ -121,6 +123,7 @@ private:
     QPointer<SupportPromptOverlay> m_supportOverlay;
     QPointer<QMessageBox> m_crashOffer;
     QPointer<QMessageBox> m_updateResult;
+    QPointer<QMessageBox> m_reportNotSent;
     QTimer m_crashOfferTimer;
     bool m_hasTray = false; // as last asked
 

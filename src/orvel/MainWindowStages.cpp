@@ -19,17 +19,19 @@
 #include "ui/settings/PresetSwitcher.h"
 #include "ui/settings/SettingsTab.h"
 #include "ui/settings/SettingsWindow.h"
+#include "ui/shell/PathNotice.h"
+
+#include <QPointer>
 
 namespace {
 
-void revealFile(const QString &path)
+// Shows `target` in the file manager; without one, says so over `window` and where `what` ("The copy is") is.
+void reveal(const std::optional<FinderReveal::Target> &target, QWidget *window, const QString &what)
 {
-    FinderReveal::show(FinderReveal::Target{FinderReveal::Target::select, path});
-}
-
-void revealFolder(const QString &path)
-{
-    FinderReveal::show(FinderReveal::Target{FinderReveal::Target::open, path});
+    const auto notShown = [window = QPointer<QWidget>(window), what](const QString &folder) {
+        PathNotice::show(PathNotice::notShownTitle(), PathNotice::notShownMessage(what), folder, window);
+    };
+    FinderReveal::show(target, QDBusConnection::sessionBus(), notShown);
 }
 
 } // namespace
@@ -37,7 +39,11 @@ void revealFolder(const QString &path)
 MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defaults *defaults, MainWindow &window,
                                    ContentView &content)
     : m_delegate(delegate),
-      m_mediaHost(model, defaults, [&delegate] { delegate.settings().show(); }, revealFile),
+      m_mediaHost(model, defaults, [&delegate] { delegate.settings().show(); },
+                  [&window](const QString &path) {
+                      reveal(FinderReveal::Target{FinderReveal::Target::select, path}, &window,
+                             QStringLiteral("The copy is"));
+                  }),
       m_mediaStage(m_mediaHost)
 {
     SettingsHost &settings = delegate.settings();
@@ -64,12 +70,16 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     services.openSettings = [&settings](const QString &tab) {
         settings.show(SettingsTabs::fromRawValue(tab).value_or(SettingsTab::destinations));
     };
-    services.reveal = revealFolder;
+    services.reveal = [&window](const QString &path) {
+        reveal(FinderReveal::Target{FinderReveal::Target::open, path}, &window, QStringLiteral("It is"));
+    };
     content.setDestinationStage(new DestinationStageView(model, std::move(services)));
 
     auto *bar = OffloadBar::forModel(model, nullptr,
-                                     [](const QStringList &files, const std::optional<QString> &destination) {
-                                         FinderReveal::show(FinderReveal::target(files, destination));
+                                     [&window](const QStringList &files, const std::optional<QString> &destination) {
+                                         reveal(FinderReveal::target(files, destination), &window,
+                                                files.size() == 1 ? QStringLiteral("The copy is")
+                                                                  : QStringLiteral("The copies are"));
                                      });
     // A clean offload ends with the card's format status and "Format Card…" in its row, where the user looks next.
     bar->setFormatViews([&windowModel = content.model()] {
@@ -79,7 +89,9 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
 
     MainToolbar *toolbar = window.toolbar();
     toolbar->setPresetSwitcher(new PresetSwitcher(model, settings.router(), [&settings] { settings.show(); }));
-    toolbar->setRecentOffloadsView(RecentOffloadsView::forModel(model));
+    toolbar->setRecentOffloadsView(RecentOffloadsView::forModel(model, nullptr, [&window](const QString &copy) {
+        reveal(FinderReveal::Target{FinderReveal::Target::select, copy}, &window, QStringLiteral("The copy is"));
+    }));
     toolbar->setOpenSettings([&settings] { settings.show(); });
 
     settings.configure = [&model](SettingsWindow &settingsWindow) {

@@ -6,7 +6,10 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QFile>
+#include <QMutex>
 #include <QThread>
+
+#include <atomic>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,9 +41,51 @@ QVariant unwrapped(const QVariant &value)
 
 } // namespace
 
-UDisksClient::UDisksClient(QDBusConnection bus, bool allowInteraction)
-    : m_bus(std::move(bus)), m_allowInteraction(allowInteraction)
+struct UDisksClient::Link
 {
+    bool reconnects = false;
+    std::optional<QString> address; // none: the system bus
+    QMutex mutex;
+    QDBusConnection bus{QString()}; // not connected until the first call, for a client that connects itself
+    QString name;                   // the connection's own name; empty for one handed in
+
+    ~Link()
+    {
+        if (!name.isEmpty())
+            QDBusConnection::disconnectFromBus(name);
+    }
+};
+
+UDisksClient::UDisksClient(bool allowInteraction) : m_link(std::make_shared<Link>()), m_allowInteraction(allowInteraction)
+{
+    m_link->reconnects = true;
+}
+
+UDisksClient::UDisksClient(const QString &address, bool allowInteraction) : UDisksClient(allowInteraction)
+{
+    m_link->address = address;
+}
+
+UDisksClient::UDisksClient(QDBusConnection bus, bool allowInteraction)
+    : m_link(std::make_shared<Link>()), m_allowInteraction(allowInteraction)
+{
+    m_link->bus = std::move(bus);
+}
+
+QDBusConnection UDisksClient::connection() const
+{
+    Link &link = *m_link;
+    const QMutexLocker lock(&link.mutex);
+    if (!link.reconnects || link.bus.isConnected())
+        return link.bus;
+    // A name of its own: connecting under a name in use would hand back the dead connection.
+    static std::atomic_int made{0};
+    if (!link.name.isEmpty())
+        QDBusConnection::disconnectFromBus(link.name);
+    link.name = QStringLiteral("orvel-udisks-%1").arg(++made);
+    link.bus = link.address ? QDBusConnection::connectToBus(*link.address, link.name)
+                            : QDBusConnection::connectToBus(QDBusConnection::SystemBus, link.name);
+    return link.bus;
 }
 
 QVariantMap UDisksClient::options(QVariantMap extra) const
@@ -52,11 +97,12 @@ QVariantMap UDisksClient::options(QVariantMap extra) const
 Expected<QVariantList> UDisksClient::call(const QString &object, const QString &interface, const QString &method,
                                           const QVariantList &arguments, int timeoutMs) const
 {
-    if (!m_bus.isConnected())
+    const QDBusConnection bus = connection();
+    if (!bus.isConnected())
         return Failure{QStringLiteral("The system message bus isn’t available.")};
     QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(service), object, interface, method);
     message.setArguments(arguments);
-    const QDBusMessage reply = m_bus.call(message, QDBus::Block, timeoutMs);
+    const QDBusMessage reply = bus.call(message, QDBus::Block, timeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage)
         return Failure{reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()};
     return reply.arguments();

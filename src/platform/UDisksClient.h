@@ -8,13 +8,23 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
+#include <optional>
+
 // Blocking calls to UDisks2 on the system bus: what a desktop user's session does to attach, mount, unmount, erase
 // and eject removable media. Every call may take seconds (a card reader, a FUSE mount), so callers run them off the
 // main thread; the connection itself is safe to use from any thread.
 class UDisksClient
 {
 public:
-    explicit UDisksClient(QDBusConnection bus = QDBusConnection::systemBus(), bool allowInteraction = true);
+    // The system bus, on a connection of the client's own, made at the first call. When the bus has gone away (its
+    // daemon restarted), the next call connects afresh: a QDBusConnection, once disconnected, stays so, which is why
+    // the shared QDBusConnection::systemBus() is not used.
+    explicit UDisksClient(bool allowInteraction = true);
+    // The bus at `address`, reconnected the same way.
+    UDisksClient(const QString &address, bool allowInteraction);
+    // Exactly this connection, never replaced.
+    explicit UDisksClient(QDBusConnection bus, bool allowInteraction = true);
 
     // Whether the UDisks2 service is reachable; the reason when it is not.
     Expected<void> available() const;
@@ -59,6 +69,10 @@ private:
                                 const QVariantList &arguments, int timeoutMs = 120000) const;
     QVariantMap options(QVariantMap extra = {}) const;
 
-    QDBusConnection m_bus;
+    struct Link;
+    // The connection to use now: the one there is while it is connected, else (when the client reconnects) a new one.
+    QDBusConnection connection() const;
+
+    std::shared_ptr<Link> m_link; // shared by copies, so that a reconnection serves them all
     bool m_allowInteraction;
 };

@@ -246,3 +246,134 @@ TEST(AppModelSettings, KeepingOrvelInTheMenuBarDecidesTheIconAndTheLoginItem)
     rig.model->settings().setKeepRunningInMenuBar(false);
     EXPECT_FALSE(rig.model->loginItem().isOn());
 }
+
+namespace {
+
+struct HeldOutcomeCase
+{
+    const char *name;
+    bool oneFileFails;
+    bool outcomeHeld; // the card that arrives after the run waits for "Done"
+};
+
+class AppModelOutcome : public testing::TestWithParam<HeldOutcomeCase>
+{
+};
+
+} // namespace
+
+TEST_P(AppModelOutcome, ACardArrivingAfterTheRunTakesTheSelectionOnlyWhenNoProblemIsLeftUnseen)
+{
+    const HeldOutcomeCase &c = GetParam();
+    CardFolder card;
+    CardFolder next;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (int i = 0; i < 3; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(1000 + i, 'o'));
+    next.write(QStringLiteral("DCIM/IMG_9.JPG"), QByteArray(50, 'n'));
+    QTemporaryDir destination;
+    ModelRig rig;
+    rig.model->settings().setLastProject(QStringLiteral("Held"));
+    rig.model->settings().setDestinationPath(destination.path());
+    rig.model->settings().setEjectAfterOffload(false);
+    rig.mounts->mount(card.root(), QStringLiteral("HELD"));
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadBlocker(); }, 10000));
+    // Gone between the scan and the copy: its read fails and the run reports it.
+    if (c.oneFileFails) {
+        ASSERT_TRUE(QFile::remove(card.root() + QStringLiteral("/DCIM/IMG_1.JPG")));
+    }
+    rig.model->startOffload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rig.model->session() && rig.model->session()->phase() == OffloadSession::Phase::finished; },
+        30000));
+    const std::shared_ptr<OffloadSession> finished = rig.model->session();
+    ASSERT_EQ(finished->summary()->failed, c.oneFileFails ? 1 : 0);
+    EXPECT_EQ(rig.model->holdsOutcome(), c.outcomeHeld);
+
+    rig.mounts->mount(next.root(), QStringLiteral("NEXT"));
+    EXPECT_EQ(rig.model->watcher().cards().size(), 2) << "the new card is listed either way";
+    if (!c.outcomeHeld) {
+        EXPECT_EQ(rig.model->selectedCardID(), next.root());
+        EXPECT_TRUE(rig.waitForSession(next.root()));
+        return;
+    }
+    // The outcome and its failure lines stay, also when the import prompt's "Import" asks for the new card, and
+    // when the run's own card goes away.
+    for (const CardVolume &listed : rig.model->watcher().cards())
+        if (listed.url == next.root())
+            rig.model->showForImport(listed);
+    rig.mounts->unmount(card.root());
+    EXPECT_EQ(rig.model->selectedCardID(), card.root());
+    EXPECT_EQ(rig.model->session(), finished);
+    EXPECT_EQ(finished->phase(), OffloadSession::Phase::finished);
+    EXPECT_EQ(finished->summary()->failures.size(), 1);
+    EXPECT_FALSE(rig.model->isScanning());
+
+    // "Done": the card that came meanwhile is selected and scanned.
+    rig.model->finishSession();
+    EXPECT_EQ(rig.model->selectedCardID(), next.root());
+    ASSERT_TRUE(rig.waitForSession(next.root()));
+    EXPECT_FALSE(rig.model->holdsOutcome());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppModelOutcome,
+                         testing::Values(HeldOutcomeCase{"Failed", true, true}, HeldOutcomeCase{"Clean", false, false}),
+                         [](const testing::TestParamInfo<HeldOutcomeCase> &info) { return info.param.name; });
+
+TEST(AppModelDone, WithoutACardArrivingMeanwhileTheRunsOwnCardIsScannedAgain)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/IMG_0.JPG"), QByteArray(1000, 'o'));
+    card.write(QStringLiteral("DCIM/IMG_1.JPG"), QByteArray(1001, 'o'));
+    QTemporaryDir destination;
+    ModelRig rig;
+    rig.model->settings().setLastProject(QStringLiteral("Again"));
+    rig.model->settings().setDestinationPath(destination.path());
+    rig.model->settings().setEjectAfterOffload(false);
+    rig.mounts->mount(card.root(), QStringLiteral("AGAIN"));
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadBlocker(); }, 10000));
+    ASSERT_TRUE(QFile::remove(card.root() + QStringLiteral("/DCIM/IMG_1.JPG")));
+    rig.model->startOffload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rig.model->session() && rig.model->session()->phase() == OffloadSession::Phase::finished; },
+        30000));
+    ASSERT_TRUE(rig.model->holdsOutcome());
+    const std::shared_ptr<OffloadSession> finished = rig.model->session();
+    rig.model->finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    EXPECT_NE(rig.model->session(), finished);
+    EXPECT_EQ(rig.model->session()->phase(), OffloadSession::Phase::ready);
+}
+
+TEST(AppModelCards, TheTypedProjectFollowsTheSelectionAsCardsComeAndGoAndIsRememberedOnlyByARun)
+{
+    CardFolder first;
+    CardFolder second;
+    ORVEL_REQUIRE_CARD_FOLDERS(first);
+    first.write(QStringLiteral("DCIM/IMG_0001.JPG"), QByteArray(100, 'a'));
+    second.write(QStringLiteral("DCIM/IMG_0002.JPG"), QByteArray(200, 'b'));
+    ModelRig rig;
+    rig.model->settings().setLastProject(QStringLiteral("Remembered"));
+    rig.mounts->mount(first.root(), QStringLiteral("FIRST"));
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    EXPECT_EQ(rig.model->session()->projectInput(), QStringLiteral("Remembered"));
+    rig.model->session()->setProjectInput(QStringLiteral("Wedding"));
+
+    // Another card takes the selection, then goes again; a rescan of the same card keeps it too.
+    rig.mounts->mount(second.root(), QStringLiteral("SECOND"));
+    ASSERT_TRUE(rig.waitForSession(second.root()));
+    EXPECT_EQ(rig.model->session()->projectInput(), QStringLiteral("Wedding"));
+    rig.model->session()->setProjectInput(QString());
+    rig.mounts->unmount(second.root());
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    EXPECT_EQ(rig.model->session()->projectInput(), QStringLiteral("Remembered"))
+        << "an emptied field is filled as a fresh one is";
+    rig.model->session()->setProjectInput(QStringLiteral("Wedding 2"));
+    rig.model->select(*rig.model->selectedCard(), false);
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    EXPECT_EQ(rig.model->session()->projectInput(), QStringLiteral("Wedding 2"));
+    EXPECT_EQ(rig.model->settings().lastProject(), QStringLiteral("Remembered"));
+}

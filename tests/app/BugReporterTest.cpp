@@ -32,26 +32,27 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 class RecordingComposer : public MailComposer
 {
 public:
-    explicit RecordingComposer(bool accepts) : m_accepts(accepts) {}
-    void compose(const MailMessage &message, std::function<void(bool)> done) override
+    explicit RecordingComposer(Answer answer) : m_answer(answer) {}
+    void compose(const MailMessage &message, std::function<void(Answer)> done) override
     {
         messages.append(message);
         // What the mail program would find in the folder while it has the message.
         for (const QString &path : message.attachments)
             contents.append(readAll(path));
-        done(m_accepts);
+        done(m_answer);
     }
     QList<MailMessage> messages;
     QStringList contents;
 
 private:
-    bool m_accepts;
+    Answer m_answer;
 };
 
 struct Fixture
 {
     QTemporaryDir dir;
     QStringList opened;
+    bool linksOpen = true; // whether the desktop has anything that opens a mail link
     RecordingComposer *composer = nullptr;
 
     BugReporter::Setup setup()
@@ -70,7 +71,11 @@ struct Fixture
                                QStringLiteral("2026-12-14T11:00:02.000Z app.orvel.ImportPrompt info: Import “Wedding”?")};
         };
         setup.privateNames = [] { return QStringList{QStringLiteral("Wedding")}; };
-        setup.openUrl = [this](const QUrl &url) { opened << url.toString(QUrl::FullyEncoded); };
+        setup.openUrl = [this](const QUrl &url) {
+            if (linksOpen)
+                opened << url.toString(QUrl::FullyEncoded);
+            return linksOpen;
+        };
         QDir().mkpath(setup.folderBase);
         QFile::setPermissions(setup.folderBase, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return setup;
@@ -78,7 +83,11 @@ struct Fixture
 
     std::unique_ptr<BugReporter> reporter(bool composerAccepts)
     {
-        auto recording = std::make_unique<RecordingComposer>(composerAccepts);
+        return reporter(composerAccepts ? MailComposer::Answer::handedOver : MailComposer::Answer::notAsked);
+    }
+    std::unique_ptr<BugReporter> reporter(MailComposer::Answer answer)
+    {
+        auto recording = std::make_unique<RecordingComposer>(answer);
         composer = recording.get();
         return std::make_unique<BugReporter>(setup(), std::move(recording));
     }
@@ -139,6 +148,38 @@ TEST(BugReporter, WithoutAMailProgramAMailLinkOpensAndTheAttachmentsAreRemoved)
     EXPECT_TRUE(body.contains(QStringLiteral("Crash: Orvel-gone.crash\n\nOrvel’s recent log:\n")));
     EXPECT_TRUE(body.contains(QStringLiteral("[ImportPrompt] Import “<name>”?\n\n(The crash report couldn’t be attached.")));
     EXPECT_FALSE(QFileInfo::exists(fixture.folder()));
+}
+
+// No mail program, whether xdg-email says so or nothing opens the mail link: the report stays in its folder with the
+// message beside it, and the reporter says where.
+TEST(BugReporter, WithoutAnyMailProgramTheReportStaysInItsFolderAndTheReporterSaysWhere)
+{
+    struct Case
+    {
+        const char *what;
+        MailComposer::Answer answer;
+        bool linksOpen;
+    };
+    for (const Case &c : {Case{"xdg-email found no mail program", MailComposer::Answer::refused, true},
+                          Case{"no xdg-email, and nothing opens a mail link", MailComposer::Answer::notAsked, false}}) {
+        SCOPED_TRACE(c.what);
+        Fixture fixture;
+        fixture.linksOpen = c.linksOpen;
+        std::unique_ptr<BugReporter> reporter = fixture.reporter(c.answer);
+        QSignalSpy handed(reporter.get(), &BugReporter::handedOver);
+        QSignalSpy unsent(reporter.get(), &BugReporter::notSent);
+        reporter->compose();
+        ASSERT_TRUE(unsent.wait(10000));
+        EXPECT_TRUE(handed.isEmpty());
+        EXPECT_TRUE(fixture.opened.isEmpty()) << "no mail link is opened after xdg-email found no mail program";
+        EXPECT_EQ(unsent.first().at(0).toString(), fixture.folder());
+        EXPECT_EQ(unsent.first().at(1).toString(), QStringLiteral("support@orvel.app"));
+        EXPECT_TRUE(readAll(fixture.folder() + QStringLiteral("/Orvel log.txt")).contains(QStringLiteral("<path>")));
+        const QString text = readAll(fixture.folder() + u'/' + QString::fromLatin1(BugReporter::messageFileName));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("To: support@orvel.app\nSubject: Orvel bug report (version 1.4)\n\n")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Attached: Orvel log.txt"))) << text.toStdString();
+    }
 }
 
 TEST(BugReporter, EachReportStartsFromAnEmptyFolderAndLeftoversGoAtStart)
@@ -205,10 +246,10 @@ TEST(XdgEmailComposer, HandsEveryPartOverAsItsOwnArgumentWithoutAShell)
     for (const int exitCode : {0, 4}) {
         qputenv("EXIT_CODE", QByteArray::number(exitCode));
         XdgEmailComposer composer(program);
-        std::optional<bool> answer;
-        composer.compose(message, [&answer](bool handedOver) { answer = handedOver; });
+        std::optional<MailComposer::Answer> answer;
+        composer.compose(message, [&answer](MailComposer::Answer given) { answer = given; });
         ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000));
-        EXPECT_EQ(*answer, exitCode == 0);
+        EXPECT_EQ(*answer, exitCode == 0 ? MailComposer::Answer::handedOver : MailComposer::Answer::refused);
     }
     QFile recorded(record);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
@@ -220,10 +261,10 @@ TEST(XdgEmailComposer, HandsEveryPartOverAsItsOwnArgumentWithoutAShell)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
 
     XdgEmailComposer missing(dir.filePath(QStringLiteral("no-such-program")));
-    std::optional<bool> answer;
-    missing.compose(message, [&answer](bool handedOver) { answer = handedOver; });
+    std::optional<MailComposer::Answer> answer;
+    missing.compose(message, [&answer](MailComposer::Answer given) { answer = given; });
     ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000));
-    EXPECT_FALSE(*answer);
+    EXPECT_EQ(*answer, MailComposer::Answer::notAsked);
     qunsetenv("RECORD");
     qunsetenv("EXIT_CODE");
 }

@@ -38,7 +38,10 @@ struct Rig
     {
         AppDelegate::Options options{atLogin, [] { return true; }, entry.defaults.get(), QStringLiteral("0.1.0")};
         options.crashDirectory = crashes;
-        options.openUrl = [this](const QUrl &url) { opened << url; };
+        options.openUrl = [this](const QUrl &url) {
+            opened << url;
+            return true;
+        };
         // No mail program: the report goes out as a mail link, which the test sees.
         options.mailProgram = entry.path(QStringLiteral("no-mail-program"));
         return options;

@@ -68,6 +68,21 @@ private:
     }
 };
 
+// Takes every item out of `layout`, the rows' nested layouts included, and lets their labels go. The labels are
+// hidden at once: they stay children of the box until the deferred delete, and must not draw meanwhile.
+void empty(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        if (QLayout *inner = item->layout())
+            empty(inner);
+        delete item;
+    }
+}
+
 } // namespace
 
 const QList<Clip> &ExamplePaths::samples()
@@ -143,18 +158,7 @@ void ExamplePaths::rebuild()
     if (next == m_shown && m_column->count() > 0)
         return;
     m_shown = next;
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        if (QLayout *layout = item->layout()) {
-            while (QLayoutItem *inner = layout->takeAt(0)) {
-                if (inner->widget())
-                    inner->widget()->deleteLater();
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    empty(m_column);
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     if (!m_shown) {
         auto *row = new QHBoxLayout;

@@ -2,7 +2,6 @@
 
 #include "platform/FileManagerReveal.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -99,12 +98,23 @@ std::optional<Target> target(const QStringList &files, const std::optional<QStri
     return Target{Target::open, common};
 }
 
-void show(const std::optional<Target> &target, const QDBusConnection &bus)
+void show(const std::optional<Target> &target, const QDBusConnection &bus,
+          std::function<void(const QString &folder)> notShown, DesktopOpener::Open open)
 {
     if (!target || target->path.isEmpty())
         return;
     const QString folder = target->kind == Target::select ? QFileInfo(target->path).path() : target->path;
-    auto openFolder = [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    auto openFolder = [folder, notShown = std::move(notShown), open = std::move(open)] {
+        const auto answered = [folder, notShown](bool opened) {
+            if (!opened && notShown)
+                notShown(folder);
+        };
+        const QUrl url = QUrl::fromLocalFile(folder);
+        if (open)
+            open(url, answered);
+        else
+            DesktopOpener::open(url, answered);
+    };
     if (target->kind == Target::select)
         FileManagerReveal::showItems({target->path}, openFolder, bus);
     else

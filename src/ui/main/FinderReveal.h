@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/DesktopOpener.h"
+
 #include <QDBusConnection>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Shows the copies of an offload in the desktop's file manager: a single copy selected in its folder, else the
@@ -33,7 +36,9 @@ std::optional<Target> target(const QStringList &files, const std::optional<QStri
                              const QStringList &containers = mountContainers());
 
 // Hands the target to the file manager over D-Bus; without one, opens the folder (a file's own folder) with the
-// desktop's default handler. Nothing is reported.
-void show(const std::optional<Target> &target, const QDBusConnection &bus = QDBusConnection::sessionBus());
+// desktop's default handler (`open`, DesktopOpener when empty). When that fails too, `notShown` runs with the folder,
+// so that the user can be told where to look.
+void show(const std::optional<Target> &target, const QDBusConnection &bus = QDBusConnection::sessionBus(),
+          std::function<void(const QString &folder)> notShown = {}, DesktopOpener::Open open = {});
 
 } // namespace FinderReveal

@@ -87,14 +87,18 @@ RecentOffloadsView::RecentOffloadsView(const Ledger &ledger, const RecentRow::Ac
     reload();
 }
 
-RecentOffloadsView *RecentOffloadsView::forModel(AppModel &model, QWidget *parent)
+RecentOffloadsView *RecentOffloadsView::forModel(AppModel &model, QWidget *parent,
+                                                 std::function<void(const QString &copy)> revealCopy)
 {
     RecentRow::Actions actions;
     actions.forget = [&model](const LedgerEntry &entry) { model.forgetLedgerEntry(entry); };
     actions.isBusy = [&model] { return model.isBusy(); };
     // The file manager opens the copy's folder with the copy selected.
-    actions.reveal = [](const LedgerEntry &entry) {
-        FinderReveal::show(FinderReveal::Target{FinderReveal::Target::select, entry.destinationPath});
+    actions.reveal = [revealCopy = std::move(revealCopy)](const LedgerEntry &entry) {
+        if (revealCopy)
+            revealCopy(entry.destinationPath);
+        else
+            FinderReveal::show(FinderReveal::Target{FinderReveal::Target::select, entry.destinationPath});
     };
     return new RecentOffloadsView(model.ledger(), actions, parent);
 }

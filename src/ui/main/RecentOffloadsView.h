@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class AppModel;
 class Ledger;
 class QLabel;
@@ -24,7 +26,9 @@ class RecentOffloadsView : public QWidget
 public:
     RecentOffloadsView(const Ledger &ledger, const RecentRow::Actions &actions, QWidget *parent = nullptr);
     // Forgets through the model, and only while no offload runs; shows copies with the file manager.
-    static RecentOffloadsView *forModel(AppModel &model, QWidget *parent = nullptr);
+    // `revealCopy` shows a copy in its folder; without it the file manager is asked directly.
+    static RecentOffloadsView *forModel(AppModel &model, QWidget *parent = nullptr,
+                                        std::function<void(const QString &copy)> revealCopy = {});
 
     static constexpr int shownEntries = 50;
     static constexpr QSize fixedSize{440, 480};

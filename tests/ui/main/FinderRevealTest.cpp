@@ -3,6 +3,7 @@
 #include "platform/FakeFileManager.h"
 #include "volumes/PrivateSessionBus.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -110,4 +111,47 @@ TEST(FinderReveal, TheFileManagerIsAskedOverDBus)
     ASSERT_TRUE(QTest::qWaitFor([&] { return files.calls.size() >= 3; }, 5000));
     EXPECT_EQ(files.calls.size(), 3);
     EXPECT_EQ(files.calls[2].uris, QStringList{QStringLiteral("file:///srv/x.mov")});
+}
+
+// Without a file manager on the bus, the folder goes to the desktop's opener; when that cannot open it either, the
+// caller hears which folder was not shown, once; when it can, nothing is said.
+TEST(FinderReveal, WhenNeitherTheFileManagerNorTheOpenerShowsItTheFolderIsReported)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection client = bus.connect(QStringLiteral("orvel-reveal-alone"));
+    struct Case
+    {
+        const char *what;
+        std::optional<FinderReveal::Target> target;
+        bool opens;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"a file: its folder", targetOf({QStringLiteral("/srv/Footage/Day 1/A#1.mov")}, std::nullopt), false,
+         {QStringLiteral("/srv/Footage/Day 1")}},
+        {"a folder", FinderReveal::Target{FinderReveal::Target::open, QStringLiteral("/srv/Footage")}, false,
+         {QStringLiteral("/srv/Footage")}},
+        {"the opener shows it", FinderReveal::Target{FinderReveal::Target::open, QStringLiteral("/srv/Footage")}, true,
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<QUrl> asked;
+        QStringList reported;
+        bool answered = false;
+        FinderReveal::show(
+            c.target, client, [&reported](const QString &folder) { reported << folder; },
+            [&](const QUrl &url, std::function<void(bool)> done) {
+                asked << url;
+                done(c.opens);
+                answered = true;
+            });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().toLocalFile(), c.target->kind == FinderReveal::Target::select
+                                                   ? QFileInfo(c.target->path).path()
+                                                   : c.target->path);
+        EXPECT_EQ(reported, c.expected);
+    }
 }

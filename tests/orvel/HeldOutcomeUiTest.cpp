@@ -1,0 +1,82 @@
+// A run that ended with problems, in the window the application assembles: another card arriving before "Done" is
+// listed, and the result row with its failure list stays until the user presses "Done".
+#include "RunningApp.h"
+#include "app/ModelFixture.h"
+#include "ui/main/CardListModel.h"
+#include "ui/main/CardStageView.h"
+#include "ui/main/CompletionRow.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/FailureList.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/Popover.h"
+#include "ui/main/ReadyRow.h"
+#include "ui/theme/ThemeProminentButton.h"
+#include "volumes/VolumeWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
+{
+    CardFolder card;
+    CardFolder next;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (int i = 0; i < 3; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(2000 + i, 'h'));
+    next.write(QStringLiteral("DCIM/IMG_9.JPG"), QByteArray(70, 'n'));
+    QTemporaryDir destination;
+    ModelMountSource *mounts = nullptr;
+    RunningApp app({[&](AppModel::Parts &parts, const QString &) {
+                        auto source = std::make_unique<ModelMountSource>();
+                        mounts = source.get();
+                        parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
+                    },
+                    [&](AppModel &model) {
+                        model.settings().setLastProject(QStringLiteral("Held"));
+                        model.settings().setDestinationPath(destination.path());
+                        model.settings().setAskToImport(false);
+                        model.settings().setEjectAfterOffload(false);
+                    }});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window.get()));
+    mounts->mount(card.root(), QStringLiteral("HELD"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app.model->session() && app.model->session()->card().url == card.root() && !app.model->isScanning(); },
+        10000));
+    // Gone between the scan and the copy: its read fails and the run reports it.
+    ASSERT_TRUE(QFile::remove(card.root() + QStringLiteral("/DCIM/IMG_1.JPG")));
+    ASSERT_TRUE(app.clickOffload(10000)) << app.model->offloadBlocker().value_or(QString()).toStdString();
+    CompletionRow *completion = app.waitForCompletion(30000);
+    ASSERT_TRUE(completion);
+    ASSERT_EQ(completion->title(), QStringLiteral("Finished with Problems"));
+
+    mounts->mount(next.root(), QStringLiteral("NEXT"));
+    CardListModel *rows = app.content->cardStage()->rows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 2; }, 5000)) << "the new card is listed";
+    for (const CardStage::Row &row : rows->rows())
+        EXPECT_EQ(row.isSelected, row.card.url == card.root()) << row.card.url.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(completion->isVisible());
+    EXPECT_EQ(completion->title(), QStringLiteral("Finished with Problems"));
+    ASSERT_TRUE(completion->problemsButton()->isVisible());
+    QTest::mouseClick(completion->problemsButton(), Qt::LeftButton);
+    ASSERT_TRUE(completion->problemsPopover());
+    auto *failures = completion->problemsPopover()->findChild<FailureList *>();
+    ASSERT_TRUE(failures);
+    ASSERT_EQ(failures->lines().size(), 1);
+    EXPECT_TRUE(failures->lines().first().contains(QLatin1String("IMG_1.JPG"))) << failures->lines().first().toStdString();
+    completion->problemsPopover()->close();
+
+    // "Done": the card that came meanwhile is selected, scanned and ready.
+    QTest::mouseClick(completion->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app.model->session() && app.model->session()->card().url == next.root() && !app.model->isScanning(); },
+        10000));
+    auto *ready = app.window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ready->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !completion->isVisible(); }, 5000));
+}
