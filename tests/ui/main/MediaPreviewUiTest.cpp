@@ -180,22 +180,32 @@ bool showsAPicture(const QImage &image)
     return colours.size() > 20;
 }
 
-// Headless machines, remote desktops and virtual machines have no sound output; a clip with sound still plays there,
-// and its pictures show without a graphics card.
-TEST_F(Preview, AClipWithSoundPlaysAndShowsWhereThereIsNoSoundOutputOrGraphicsCard)
+// Headless machines, remote desktops and virtual machines have no sound output and often no graphics card: a clip
+// with sound still plays there, and every clip's pictures show.
+TEST_F(Preview, ClipsPlayAndShowWithoutASoundOutputOrAGraphicsCard)
 {
-    const QString clip = MediaFixtures::h264(tree, QStringLiteral("C0002.MP4"), QStringLiteral("320x180"), 2,
-                                             {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                              QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:a"),
-                                              QStringLiteral("aac")});
-    controller.show({{QStringLiteral("CLIP/C0002.MP4"), clip, QStringLiteral("C0002.MP4")}}, 0, recorder());
-    MediaPreviewWindow *window = controller.window();
-    ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->player() && window->player()->position() > 500; }, 10000))
-        << "the clip does not play";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsAPicture(window->grab().toImage()); }, 10000))
-        << "no picture shows";
-    EXPECT_EQ(window->shownPane(), QStringLiteral("video"));
+    const QStringList sound{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:a"), QStringLiteral("aac")};
+    struct Case
+    {
+        const char *name;
+        QStringList extra;
+    };
+    const Case cases[] = {{"C0002.MP4", {}}, {"C0003.MP4", sound}};
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        SCOPED_TRACE(c.extra.isEmpty() ? "a clip without sound" : "a clip with sound");
+        const QString clip = MediaFixtures::h264(tree, name, QStringLiteral("320x180"), 2, c.extra);
+        controller.show({{QStringLiteral("CLIP/") + name, clip, name}}, 0, recorder());
+        MediaPreviewWindow *window = controller.window();
+        ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->player() && window->player()->position() > 500; }, 10000))
+            << "the clip does not play";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsAPicture(window->grab().toImage()); }, 10000))
+            << "no picture shows";
+        EXPECT_EQ(window->shownPane(), QStringLiteral("video"));
+        controller.close();
+    }
 }
 
 // Hostile and broken card files: the preview reads the card's file and nothing else (no other file, no network), and
