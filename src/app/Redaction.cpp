@@ -7,6 +7,7 @@
 namespace {
 
 const QString pathMark = QStringLiteral("<path>");
+const QString nameMark = QStringLiteral("<name>");
 
 bool endsUnquotedPath(QChar c)
 {
@@ -60,6 +61,82 @@ qsizetype pathEnd(const QString &text, qsizetype begin, qsizetype start)
             return i;
     }
     return size;
+}
+
+// A letter, digit or underscore: what a word is made of.
+bool wordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// A name that could be an ordinary word of a sentence: one word of letters only, in lower case or with only its first
+// letter a capital ("card", "Offload").
+bool readsAsAWord(const QString &name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (!name.at(i).isLetter())
+            return false;
+        if (i > 0 && !name.at(i).isLower())
+            return false;
+    }
+    return true;
+}
+
+// Whether [begin, end) lies inside a pair of quotes on its line. An apostrophe opens a quote only where no letter or
+// digit comes before it and closes one only where none follows, so "Bob's" and "Couldn't" quote nothing; a closing
+// curly apostrophe without an opening one is an apostrophe too.
+bool isQuoted(const QString &text, qsizetype begin, qsizetype end)
+{
+    QChar open;
+    qsizetype opened = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\n') {
+            if (i >= end)
+                return false;
+            open = QChar();
+            continue;
+        }
+        const bool letterBefore = i > 0 && text.at(i - 1).isLetterOrNumber();
+        const bool letterAfter = i + 1 < text.size() && text.at(i + 1).isLetterOrNumber();
+        if (open.isNull()) {
+            if (i >= begin)
+                return false;
+            if (c == u'"' || c == u'\u201C' || c == u'\u2018' || (c == u'\'' && !letterBefore)) {
+                open = c;
+                opened = i;
+            }
+            continue;
+        }
+        if (c == closingQuote(open) && !((c == u'\'' || c == u'\u2019') && letterAfter)) {
+            if (opened < begin && i >= end)
+                return true;
+            open = QChar();
+        }
+    }
+    return false;
+}
+
+// Whether [begin, end) is all its line holds, but for spaces: a name on its own, not a word of a sentence.
+bool standsAlone(const QString &text, qsizetype begin, qsizetype end)
+{
+    for (qsizetype i = begin - 1; i >= 0 && text.at(i) != u'\n'; --i) {
+        if (!text.at(i).isSpace())
+            return false;
+    }
+    for (qsizetype i = end; i < text.size() && text.at(i) != u'\n'; ++i) {
+        if (!text.at(i).isSpace())
+            return false;
+    }
+    return true;
+}
+
+// Whether a field that logs a label ends right before `at`: "label=", "name: " and the like.
+bool followsLabelField(const QString &text, qsizetype at)
+{
+    static const QRegularExpression field(QStringLiteral("\\b(?:label|name|card|drive|volume)(?:=|: ?)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return field.match(QStringView(text).left(at)).hasMatch();
 }
 
 } // namespace
@@ -125,18 +202,20 @@ QString replaceNames(const QString &text, const QStringList &names)
     }
     std::sort(ordered.begin(), ordered.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    const auto wordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
     QString out = text;
     for (const QString &name : std::as_const(ordered)) {
-        const QString mark = QStringLiteral("<name>");
+        const bool distinctive = !readsAsAWord(name);
         for (qsizetype at = out.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
              at = out.indexOf(name, at, Qt::CaseInsensitive)) {
             const qsizetype after = at + name.size();
             const bool wholeStart = at == 0 || !wordCharacter(out.at(at - 1)) || !wordCharacter(name.front());
             const bool wholeEnd = after == out.size() || !wordCharacter(out.at(after)) || !wordCharacter(name.back());
-            if (wholeStart && wholeEnd) {
-                out.replace(at, name.size(), mark);
-                at += mark.size();
+            const bool namesTheCard = isQuoted(out, at, after) || followsLabelField(out, at) ||
+                                      standsAlone(out, at, after) ||
+                                      (distinctive && QStringView(out).mid(at, name.size()) == name);
+            if (wholeStart && wholeEnd && namesTheCard) {
+                out.replace(at, name.size(), nameMark);
+                at += nameMark.size();
             } else {
                 at += 1;
             }

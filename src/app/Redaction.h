@@ -25,9 +25,17 @@ QString replacePaths(const QString &text);
 QString redact(const QString &text, const QString &home);
 
 // Every one of `names` (card and drive names, which log lines and messages also name outside a path) becomes
-// "<name>" where it stands as a whole word: not inside a longer word, compared without regard to case. Longer names go
-// first, so a name that holds a shorter one is taken whole. Names of one character are left alone: they would take
-// letters out of every word.
+// "<name>" where it names the card, as a whole word (not inside a longer word):
+// - inside quotes (" ' “ ” ‘ ’: a notification's title, a name a message quotes, a string the log quoted), compared
+//   without regard to case;
+// - alone on its line (a crash report's string);
+// - as the value of a field that logs a label ("label=", "name=", "card=", "drive=", "volume=", or with ": "),
+//   compared without regard to case;
+// - anywhere else only when it cannot be an ordinary word of a sentence, and as written: a name of several words or
+//   with a digit or mark ("EOS_DIGITAL", "Bob's Card"), or in capitals or mixed case ("SD", "iPad"). A card named
+//   "Card", "App" or "Offload" leaves "Card inserted" or "The offload finished" alone.
+// Longer names go first, so a name that holds a shorter one is taken whole. Names of one character are left alone:
+// they would take letters out of every word.
 QString replaceNames(const QString &text, const QStringList &names);
 
 } // namespace Redaction

@@ -117,6 +117,9 @@ MediaInput::MediaInput(int fd, const QString &name, std::chrono::milliseconds ti
     m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
     m_context->interrupt_callback = {interruptRequested, m_source.get()};
     m_context->io_open = refuseNestedOpen;
+    // Some demuxers open their addresses without io_open (a session description opens RTP and UDP sockets): no
+    // protocol is allowed at all, the file comes through our own reads.
+    m_context->protocol_whitelist = av_strdup("none");
     if (options.formats)
         m_context->format_whitelist = av_strdup(options.formats);
     if (options.probeBytes > 0)

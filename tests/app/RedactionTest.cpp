@@ -84,4 +84,41 @@ TEST(Redaction, CardAndDriveNamesGoWhereverTheyStandAsWholeWords)
         EXPECT_EQ(Redaction::replaceNames(QString::fromUtf8(c.text), names), QString::fromUtf8(c.expected)) << c.text;
 }
 
+// A card named like an ordinary word ("Card", "App", "Offload") is taken out where the line names the card, and
+// nowhere else: the sentences around it stay readable.
+TEST(Redaction, ANameThatIsAlsoAWordGoesOnlyWhereItNamesTheCard)
+{
+    const QStringList names{QStringLiteral("Card"), QStringLiteral("App"), QStringLiteral("Offload"),
+                            QStringLiteral("EOS_DIGITAL"), QStringLiteral("Bob’s Card")};
+    struct Case
+    {
+        const char *text;
+        const char *expected;
+    };
+    const Case cases[] = {
+        // Ordinary words of a sentence stay.
+        {"Card inserted: <path>, new mount 1, Orvel frontmost 0", "Card inserted: <path>, new mount 1, Orvel frontmost 0"},
+        {"The offload did not end before quitting", "The offload did not end before quitting"},
+        {"Offload finished: 12 copied, 0 failed", "Offload finished: 12 copied, 0 failed"},
+        {"No prompt: Orvel is in front, the card is selected", "No prompt: Orvel is in front, the card is selected"},
+        {"App launched; card reader found", "App launched; card reader found"},
+        {"Couldn’t eject the card: busy", "Couldn’t eject the card: busy"},
+        {"Cardiff and Apps stay", "Cardiff and Apps stay"},
+        // Where the line names the card: quoted names and titles, label fields.
+        {"Posted the notification \"Import Card?\"", "Posted the notification \"Import <name>?\""},
+        {"The card “offload” was formatted", "The card “<name>” was formatted"},
+        {"Renamed ‘App’ to ‘Bob’s Card’", "Renamed ‘<name>’ to ‘<name>’"},
+        {"Couldn't take over 'Card' from the earlier product", "Couldn't take over '<name>' from the earlier product"},
+        {"Mounted label=Card uuid=1234", "Mounted label=<name> uuid=1234"},
+        {"Volume name: App, size 64 GB", "Volume name: <name>, size 64 GB"},
+        {"#3 0x55 in read()\n  Offload \n#4 0x56", "#3 0x55 in read()\n  <name> \n#4 0x56"},
+        // A name that cannot be a word goes wherever it stands, as written.
+        {"Reading EOS_DIGITAL: 120 files", "Reading <name>: 120 files"},
+        {"Couldn’t eject Bob’s Card: busy", "Couldn’t eject <name>: busy"},
+        {"eos_digital in lower case is not the name as written", "eos_digital in lower case is not the name as written"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Redaction::replaceNames(QString::fromUtf8(c.text), names), QString::fromUtf8(c.expected)) << c.text;
+}
+
 } // namespace

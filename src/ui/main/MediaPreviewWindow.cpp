@@ -9,17 +9,20 @@
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeEnvironment.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoWidget>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -30,6 +33,8 @@ namespace {
 constexpr int pictureSide = 2048;
 // Sidecar text beyond this is not shown.
 constexpr qint64 textLimit = 256 * 1024;
+// The longest the check of a video or sound file may read before it gives up (a card that stalls).
+constexpr std::chrono::milliseconds checkLimit{10000};
 
 } // namespace
 
@@ -102,6 +107,55 @@ private:
     QString m_explanation;
 };
 
+// The player's frames, drawn with QPainter: QVideoWidget needs a graphics card's help (OpenGL or Vulkan) and stays black
+// on a computer without one (a virtual machine, a remote desktop). A frame is turned into a picture only when the pane
+// is painted, so frames that arrive faster than the screen draws cost nothing.
+class MediaVideoPane : public QWidget
+{
+public:
+    explicit MediaVideoPane(QWidget *parent) : QWidget(parent), m_sink(new QVideoSink(this))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+            m_frame = frame;
+            m_converted = false;
+            update();
+        });
+    }
+
+    QVideoSink *sink() const { return m_sink; }
+    void clear()
+    {
+        m_frame = QVideoFrame();
+        m_image = QImage();
+        m_converted = true;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_converted) {
+            m_image = m_frame.isValid() ? m_frame.toImage() : QImage();
+            m_converted = true;
+        }
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (m_image.isNull())
+            return;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF shown = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(QRectF(rect()).center() - QPointF(shown.width() / 2, shown.height() / 2), shown),
+                          m_image);
+    }
+
+private:
+    QVideoSink *m_sink;
+    QVideoFrame m_frame;
+    QImage m_image;
+    bool m_converted = true;
+};
+
 MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool), m_title(new QLabel(this)), m_stack(new QStackedWidget(this)),
       m_picture(new MediaPicturePane(this)), m_message(new MediaMessagePane(this)), m_text(new QPlainTextEdit(this))
@@ -138,11 +192,25 @@ MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
         }
         Q_EMIT pictureLoaded();
     });
+    connect(&m_checking, &QFutureWatcher<Check>::finished, this, [this] {
+        // A check for a file the user has already left is dropped; its descriptor closes with it.
+        if (m_checkingSerial != m_serial || m_items.isEmpty())
+            return;
+        const Check check = m_checking.result();
+        if (check.checked)
+            play(m_items.at(m_index), *check.checked);
+        else
+            cannotPlay(check.failure);
+    });
 }
 
 MediaPreviewWindow::~MediaPreviewWindow()
 {
+    m_checkStop.request_stop();
     m_loading.waitForFinished();
+    m_checking.waitForFinished();
+    // The player stops reading before the file it reads goes away.
+    stopPlayback();
 }
 
 void MediaPreviewWindow::setItems(const QList<MediaPreviewItem> &items)
@@ -243,6 +311,8 @@ void MediaPreviewWindow::showEvent(QShowEvent *event)
 
 void MediaPreviewWindow::hideEvent(QHideEvent *event)
 {
+    // A check still running is for a window no one sees: its file is not played.
+    ++m_serial;
     stopPlayback();
     QWidget::hideEvent(event);
 }
@@ -298,24 +368,79 @@ void MediaPreviewWindow::ensurePlayer()
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     m_player = new QMediaPlayer(this);
-    m_audio = new QAudioOutput(this);
-    m_player->setAudioOutput(m_audio);
-    m_video = new QVideoWidget(this);
+    m_video = new MediaVideoPane(this);
     m_video->installEventFilter(this);
     m_video->setFocusPolicy(Qt::NoFocus);
-    m_player->setVideoOutput(m_video);
+    m_player->setVideoSink(m_video->sink());
     m_stack->addWidget(m_video);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+        if (error != QMediaPlayer::NoError && m_playingDevice)
+            cannotPlay(QStringLiteral("The file may be damaged or in a format this computer can’t read."));
+    });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia && m_playingDevice)
+            cannotPlay(QStringLiteral("The file may be damaged or in a format this computer can’t read."));
+    });
 }
 
 void MediaPreviewWindow::showMedia(const MediaPreviewItem &item, bool video)
 {
     ensurePlayer();
+    m_video->clear();
     if (video)
         m_stack->setCurrentWidget(m_video);
     else
-        showMessage(QStringLiteral("waveform"), item.title, QStringLiteral("Click to pause or play."));
-    m_player->setSource(QUrl::fromLocalFile(item.path));
+        showMessage(QStringLiteral("waveform"), item.title, QString());
+    m_checkingSerial = m_serial;
+    m_checkStop = std::stop_source();
+    const QString path = item.path;
+    m_checking.setFuture(QtConcurrent::run([path, stop = m_checkStop.get_token()] {
+        // The player is told the file's name (see play()), so the check guesses with that name too.
+        Expected<PlayableMedia::Checked> checked = PlayableMedia::check(path, path, checkLimit, stop);
+        return checked ? Check{std::move(checked).value(), {}} : Check{std::nullopt, checked.error()};
+    }));
+}
+
+void MediaPreviewWindow::play(const MediaPreviewItem &item, const PlayableMedia::Checked &checked)
+{
+    auto device = std::make_unique<QFile>();
+    if (!device->open(checked.file->get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        cannotPlay(QStringLiteral("The file can’t be read."));
+        return;
+    }
+    // Sound goes out only where there is somewhere for it to go: Qt Multimedia's sound path fails hard (a crash) on a
+    // computer without an output, such as a headless machine, a remote desktop or a virtual machine. The pictures play
+    // either way.
+    const bool canSound = !QMediaDevices::audioOutputs().isEmpty();
+    if (canSound && !m_audio) {
+        m_audio = new QAudioOutput(this);
+        m_player->setAudioOutput(m_audio);
+    } else if (!canSound && m_audio) {
+        m_player->setAudioOutput(nullptr);
+        delete m_audio;
+        m_audio = nullptr;
+    }
+    if (m_audio)
+        m_audio->setDevice(QMediaDevices::defaultAudioOutput());
+    if (m_stack->currentWidget() == m_message) {
+        showMessage(QStringLiteral("waveform"), item.title,
+                    canSound ? QStringLiteral("Click to pause or play.")
+                             : QStringLiteral("This computer has no sound output, so the sound can’t be heard."));
+    }
+    m_playingFile = checked.file;
+    m_playingDevice = std::move(device);
+    // The name goes along only as a hint for guessing the format; the player reads nothing but the device.
+    m_player->setSourceDevice(m_playingDevice.get(), QUrl::fromLocalFile(item.path));
     m_player->play();
+}
+
+void MediaPreviewWindow::cannotPlay(const QString &explanation)
+{
+    const bool video = m_stack->currentWidget() == m_video;
+    stopPlayback();
+    showMessage(QStringLiteral("exclamationmark.triangle.fill"),
+                video ? QStringLiteral("This video can’t be played.") : QStringLiteral("This sound can’t be played."),
+                explanation);
 }
 
 void MediaPreviewWindow::showText(const MediaPreviewItem &item)
@@ -337,8 +462,13 @@ void MediaPreviewWindow::showMessage(const QString &symbol, const QString &title
 
 void MediaPreviewWindow::stopPlayback()
 {
+    m_checkStop.request_stop();
     if (m_player) {
         m_player->stop();
         m_player->setSource(QUrl());
     }
+    if (m_video)
+        m_video->clear();
+    m_playingDevice.reset();
+    m_playingFile.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoding/PlayableMedia.h"
 #include "ui/main/MediaPreviewItem.h"
 
 #include <QFutureWatcher>
@@ -7,19 +8,27 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+#include <stop_token>
+
 class QAudioOutput;
+class QFile;
 class QLabel;
 class QMediaPlayer;
 class QPlainTextEdit;
 class QStackedWidget;
-class QVideoWidget;
 class MediaPicturePane;
 class MediaMessagePane;
+class MediaVideoPane;
 
 // Orvel's own preview window: shows the files it is given one at a time: stills and the previews embedded in raw
 // photos, videos and sound played with Qt Multimedia, sidecar text as text, and for a camera format it cannot open
 // the sentence that says so. The arrow keys move through the files, Space and Escape close it. Pictures are decoded
-// off the main thread at the window's size.
+// off the main thread at the window's size. A video or sound file is checked off the main thread before the player
+// gets it, and then gets only that file's bytes (see PlayableMedia); a file that fails the check, or that the player
+// cannot play, is named in a sentence instead. Frames are drawn by the window itself, so they show without a graphics
+// card, and sound goes out only where the computer has a sound output.
 class MediaPreviewWindow : public QWidget
 {
     Q_OBJECT
@@ -58,6 +67,8 @@ private:
     void present();
     void showPicture(const MediaPreviewItem &item);
     void showMedia(const MediaPreviewItem &item, bool video);
+    void play(const MediaPreviewItem &item, const PlayableMedia::Checked &checked);
+    void cannotPlay(const QString &explanation);
     void showText(const MediaPreviewItem &item);
     void showMessage(const QString &symbol, const QString &title, const QString &explanation);
     void ensurePlayer();
@@ -72,8 +83,20 @@ private:
     MediaPicturePane *m_picture;
     MediaMessagePane *m_message;
     QPlainTextEdit *m_text;
-    QVideoWidget *m_video = nullptr;
+    MediaVideoPane *m_video = nullptr;
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audio = nullptr;
     QFutureWatcher<QImage> m_loading;
+    // The check of the video or sound file shown now, and what the player reads: the checked descriptor, through a
+    // QFile that never closes it.
+    struct Check
+    {
+        std::optional<PlayableMedia::Checked> checked;
+        QString failure;
+    };
+    QFutureWatcher<Check> m_checking;
+    quint64 m_checkingSerial = 0;
+    std::stop_source m_checkStop;
+    std::shared_ptr<Descriptor> m_playingFile;
+    std::unique_ptr<QFile> m_playingDevice;
 };

@@ -8,6 +8,7 @@
 #include "ui/onboarding/OnboardingPalette.h"
 #include "ui/onboarding/OnboardingSymbol.h"
 #include "ui/onboarding/OrvelArt.h"
+#include "ui/theme/PlainToolTip.h"
 #include "volumes/VolumeWatcher.h"
 
 #include <QCheckBox>
@@ -419,7 +420,7 @@ void OnboardingDone::refresh()
         return;
     m_cardName->setText(card->name);
     m_cardPath->setText(card->url);
-    m_offload->setText(QStringLiteral("Offload with ") + name);
+    m_offload->setText(plainActionText(QStringLiteral("Offload with ") + name));
     QLayout *chips = m_chips->layout();
     while (QLayoutItem *item = chips->takeAt(0)) {
         delete item->widget();

@@ -1,6 +1,7 @@
 #include "ui/settings/Chip.h"
 
 #include "ui/settings/SettingsText.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/TextStyles.h"
 
@@ -56,7 +57,7 @@ Chip::Chip(const QString &text, bool warning, std::function<void()> remove, QWid
     m_remove->setObjectName(QStringLiteral("chipRemove"));
     m_remove->setFixedSize(16, 16);
     m_remove->setAutoRaise(true);
-    m_remove->setToolTip(QStringLiteral("Remove ") + text);
+    m_remove->setToolTip(plainToolTip(QStringLiteral("Remove ") + text));
     m_remove->setAccessibleName(QStringLiteral("Remove ") + text);
     m_remove->installEventFilter(this);
     layout->addWidget(m_remove);

@@ -4,6 +4,7 @@
 #include "ui/settings/ListRows.h"
 #include "ui/settings/SettingsText.h"
 #include "ui/settings/StoreList.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/theme/TextStyles.h"
 #include "volumes/VolumePaths.h"
 
@@ -161,7 +162,7 @@ void DestinationsSettingsView::rebuildRows()
         entry->setData(Qt::UserRole, favorite.id);
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("favoriteRow"));
-        row->setToolTip(favorite.path);
+        row->setToolTip(plainToolTip(favorite.path));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(6, 3, 6, 3);
         layout->setSpacing(8);
@@ -223,7 +224,7 @@ void DestinationsSettingsView::refresh()
         ListRows::show(nameField(favorite.id), favorite.name);
         if (auto *badge = widget->findChild<QLabel *>(QStringLiteral("defaultBadge")))
             badge->setVisible(byDefault && byDefault->id == favorite.id);
-        widget->setToolTip(favorite.path);
+        widget->setToolTip(plainToolTip(favorite.path));
         if (auto *path = widget->findChild<QLabel *>(QStringLiteral("favoritePath")))
             path->setText(path->fontMetrics().elidedText(abbreviatedPath(favorite.path), Qt::ElideMiddle, 330));
         nameField(favorite.id)->setPlaceholderText(folderName(favorite.path));

@@ -4,6 +4,7 @@
 #include "ui/settings/PresetWriteBack.h"
 #include "ui/settings/SettingsTabRouter.h"
 #include "ui/settings/SettingsText.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -93,10 +94,10 @@ void PresetSwitcher::refresh()
     const std::optional<OffloadPreset> active = presets.preset(presets.activeID());
     const QString name = labelText();
     m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, maximumNameWidth));
-    m_name->setToolTip(name);
+    m_name->setToolTip(plainToolTip(name));
     const bool edited = active && showsEdited();
     m_edited->setVisible(edited);
-    setToolTip(active ? QStringLiteral("Preset: ") + active->summary()
+    setToolTip(active ? plainToolTip(QStringLiteral("Preset: ") + active->summary())
                       : QStringLiteral("Save your destination, naming and file rules as a preset to switch in one "
                                        "click"));
     setAccessibleName(QStringLiteral("Preset, ") + (active ? name : QStringLiteral("none"))
@@ -131,12 +132,12 @@ void PresetSwitcher::rebuildMenu()
         none->setEnabled(false);
     }
     for (const OffloadPreset &preset : presets.presets()) {
-        QAction *item = m_menu->addAction(PresetWriteBack::shownName(preset));
+        QAction *item = m_menu->addAction(plainActionText(PresetWriteBack::shownName(preset)));
         item->setObjectName(QStringLiteral("preset"));
         // Only the preset in use carries a mark; the others show none, not an empty box.
         item->setCheckable(presets.activeID() == preset.id);
         item->setChecked(presets.activeID() == preset.id);
-        item->setToolTip(preset.summary());
+        item->setToolTip(plainToolTip(preset.summary()));
         const QUuid id = preset.id;
         connect(item, &QAction::triggered, this, [this, id] {
             if (const std::optional<OffloadPreset> chosen = m_model.presets().preset(id))
@@ -149,8 +150,8 @@ void PresetSwitcher::rebuildMenu()
     connect(save, &QAction::triggered, this, &PresetSwitcher::saveCurrentSetup, Qt::QueuedConnection);
     const std::optional<OffloadPreset> active = presets.preset(presets.activeID());
     if (active && showsEdited()) {
-        QAction *update = m_menu->addAction(QStringLiteral("Update “") + PresetWriteBack::shownName(*active)
-                                            + QStringLiteral("”"));
+        QAction *update = m_menu->addAction(
+            plainActionText(QStringLiteral("Update “") + PresetWriteBack::shownName(*active) + QStringLiteral("”")));
         update->setObjectName(QStringLiteral("updatePreset"));
         connect(update, &QAction::triggered, this, [this] { m_model.updateActivePresetFromCurrentSetup(); });
     }

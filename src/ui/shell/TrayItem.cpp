@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "ui/shell/AppResources.h"
 #include "ui/shell/WindowAccess.h"
+#include "ui/theme/PlainToolTip.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -100,6 +101,8 @@ void TrayItem::addEntry(const MenuBarItem &item)
     }
     // "&" marks a menu entry's keyboard mnemonic; a literal one ("Cards & Drives", a card named "R&D") is doubled.
     QAction *action = m_menu->addAction(QString(item.title()).replace(u'&', QStringLiteral("&&")));
+    // Without a tooltip of its own an action offers its title as one, where Qt would guess a card's name as rich text.
+    action->setToolTip(plainToolTip(item.title()));
     action->setEnabled(item.isEnabled());
     switch (item.kind) {
     case MenuBarItem::Kind::cardsHeader:

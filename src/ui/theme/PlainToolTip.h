@@ -10,3 +10,10 @@ inline QString plainToolTip(const QString &text)
         return text;
     return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
+
+// The text of a menu entry or button that shows a name as typed. There "&" marks the keyboard mnemonic, so a name's own
+// "&" ("R&D") would vanish and underline the next letter; it is doubled.
+inline QString plainActionText(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}

@@ -8,9 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <QMediaPlayer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -146,6 +154,8 @@ TEST_F(Preview, AClipPlaysInTheWindowAndStopsWhenItCloses)
     MediaPreviewWindow *window = controller.window();
     ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
     ASSERT_NE(window->player(), nullptr);
+    // The file is checked off the main thread before the player gets it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->source().isValid(); }, 10000));
     EXPECT_EQ(window->player()->source(), QUrl::fromLocalFile(clip));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -158,6 +168,125 @@ TEST_F(Preview, AClipPlaysInTheWindowAndStopsWhenItCloses)
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_FALSE(controller.isVisible());
     EXPECT_EQ(window->player()->playbackState(), QMediaPlayer::StoppedState);
+}
+
+// Whether a grab shows a picture rather than a blank or black pane: the test pattern has many colours.
+bool showsAPicture(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 20;
+}
+
+// Headless machines, remote desktops and virtual machines have no sound output and often no graphics card: a clip
+// with sound still plays there, and every clip's pictures show.
+TEST_F(Preview, ClipsPlayAndShowWithoutASoundOutputOrAGraphicsCard)
+{
+    const QStringList sound{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:a"), QStringLiteral("aac")};
+    struct Case
+    {
+        const char *name;
+        QStringList extra;
+    };
+    const Case cases[] = {{"C0002.MP4", {}}, {"C0003.MP4", sound}};
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        SCOPED_TRACE(c.extra.isEmpty() ? "a clip without sound" : "a clip with sound");
+        const QString clip = MediaFixtures::h264(tree, name, QStringLiteral("320x180"), 2, c.extra);
+        controller.show({{QStringLiteral("CLIP/") + name, clip, name}}, 0, recorder());
+        MediaPreviewWindow *window = controller.window();
+        ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->player() && window->player()->position() > 500; }, 10000))
+            << "the clip does not play";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsAPicture(window->grab().toImage()); }, 10000))
+            << "no picture shows";
+        EXPECT_EQ(window->shownPane(), QStringLiteral("video"));
+        controller.close();
+    }
+}
+
+// Hostile and broken card files: the preview reads the card's file and nothing else (no other file, no network), and
+// a file it cannot play is named in a sentence, never a black window.
+TEST_F(Preview, HostileAndBrokenFilesOpenNothingElseAndSaySoInWords)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    // A clip elsewhere on the computer, watched for any open.
+    TestTree elsewhere;
+    const QString outside = MediaFixtures::h264(elsewhere, QStringLiteral("Private/clip.mp4"), QStringLiteral("320x180"), 2);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(outside).constData(), IN_OPEN | IN_ACCESS), 0);
+
+    // The index of a clip as the camera wrote it comes last, and is lost when the file is cut short; with the index
+    // first, the damage lands in it.
+    const QByteArray bytes =
+        MediaFixtures::contents(MediaFixtures::h264(tree, QStringLiteral("source.mp4"), QStringLiteral("320x180"), 2));
+    QByteArray damaged = MediaFixtures::contents(MediaFixtures::h264(
+        tree, QStringLiteral("indexed.mp4"), QStringLiteral("320x180"), 2,
+        {QStringLiteral("-movflags"), QStringLiteral("+faststart")}));
+    QRandomGenerator random(37);
+    for (int i = 0; i < 200; ++i)
+        damaged[int(32 + random.bounded(2000))] = char(random.bounded(256));
+    tree.makeFolder(QStringLiteral("CLIP"));
+    const QString fifo = tree.path(QStringLiteral("CLIP/C0005.MP4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto hls = [](const QString &segment) -> QByteArray {
+        return "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" + segment.toUtf8() + "\n#EXT-X-ENDLIST\n";
+    };
+    struct Case
+    {
+        const char *what;
+        QString path;
+    };
+    const Case cases[] = {
+        {"an HLS playlist naming a file elsewhere", tree.write(QStringLiteral("CLIP/C0001.MP4"), hls(outside))},
+        {"an HLS playlist naming a web address",
+         tree.write(QStringLiteral("CLIP/C0002.MP4"), hls(address + QStringLiteral("segment.ts")))},
+        {"a concatenation list naming a file elsewhere",
+         tree.write(QStringLiteral("CLIP/C0003.MP4"), "ffconcat version 1.0\nfile '" + outside.toUtf8() + "'\n")},
+        {"a DASH manifest naming a web address",
+         tree.write(QStringLiteral("CLIP/C0004.MP4"),
+                    "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+                    "mediaPresentationDuration=\"PT2S\" profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">"
+                    "<Period><AdaptationSet mimeType=\"video/mp4\"><Representation id=\"1\" bandwidth=\"1000\">"
+                    "<BaseURL>" + address.toUtf8() + "clip.mp4</BaseURL></Representation></AdaptationSet></Period></MPD>\n")},
+        {"a session description naming a stream on this computer",
+         tree.write(QStringLiteral("CLIP/C0008.MP4"), "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=x\nc=IN IP4 127.0.0.1\nt=0 0\n"
+                                                      "m=video " + QByteArray::number(server.serverPort()) +
+                                                      " RTP/AVP 96\na=rtpmap:96 H264/90000\n")},
+        {"a FIFO", fifo},
+        {"a truncated clip", tree.write(QStringLiteral("CLIP/C0006.MP4"), bytes.left(bytes.size() / 3))},
+        {"a clip with its header damaged", tree.write(QStringLiteral("CLIP/C0007.MP4"), damaged)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QFileInfo(c.path).fileName();
+        controller.show({{QStringLiteral("CLIP/") + name, c.path, name}}, 0, recorder());
+        MediaPreviewWindow *window = controller.window();
+        // Until the window says it cannot play the file, the player takes it, or something reaches the server.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (window->shownPane() == u"message" || server.hasPendingConnections())
+                    return true;
+                const auto status = window->player() ? window->player()->mediaStatus() : QMediaPlayer::NoMedia;
+                return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
+                       status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia;
+            },
+            15000));
+        EXPECT_FALSE(server.hasPendingConnections());
+        EXPECT_EQ(window->shownPane(), QStringLiteral("message"));
+        EXPECT_EQ(window->messageTitle(), QStringLiteral("This video can’t be played."));
+        controller.close();
+    }
+    EXPECT_FALSE(server.hasPendingConnections());
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the file elsewhere was opened";
+    ::close(watch);
 }
 
 TEST(NoPreviewPopover, NamesTheExtensionAndSaysWhy)

@@ -167,6 +167,24 @@ TEST(OnboardingDestinationStepUi, NoDrivesShowsTheMessage)
     }));
 }
 
+// A preset named with "&" shows it on the button as typed, not as the button's mnemonic.
+TEST(OnboardingDoneUi, TheOffloadButtonShowsTheNameAsTyped)
+{
+    auto source = std::make_unique<ModelMountSource>();
+    ModelMountSource *mounts = source.get();
+    VolumeWatcher watcher(std::move(source));
+    watcher.start();
+    AppSettings settings(nullptr);
+    OnboardingStore store(nullptr);
+    OnboardingDraft draft;
+    draft.presetName = QStringLiteral("R&D <b>x</b>");
+    store.setDraft(draft);
+    OnboardingDone page(store, settings, watcher, [](const OnboardingExit &) {}, metrics);
+    render(page, QSize(1280, 800));
+    mounts->mount(QStringLiteral("/media/u/CARD_A"), QStringLiteral("CARD_A"));
+    EXPECT_EQ(page.offloadButton()->text(), QStringLiteral("Offload with R&&D <b>x</b>"));
+}
+
 TEST(OnboardingDoneUi, OffersTheFirstCardAndLeavesOnce)
 {
     auto source = std::make_unique<ModelMountSource>();

@@ -3,6 +3,7 @@
 #include "ui/settings/EditableList.h"
 #include "ui/settings/FilesSettingsView.h"
 #include "ui/settings/SettingsText.h"
+#include "ui/theme/PlainToolTip.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST(ChipEditor, AddIsDisabledForBlanksAndChipsRemoveTheirExactEntry)
 
     EXPECT_EQ(chipTexts(list), strings({".a", ".A"}));
     Chip *second = list.chips().at(1);
-    EXPECT_EQ(second->removeButton()->toolTip(), QStringLiteral("Remove .A"));
+    EXPECT_EQ(second->removeButton()->toolTip(), plainToolTip(QStringLiteral("Remove .A")));
     EXPECT_EQ(second->removeButton()->accessibleName(), QStringLiteral("Remove .A"));
     second->removeButton()->click();
     QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "SettingsTestRig.h"
 #include "ui/settings/PresetSwitcher.h"
+#include "ui/theme/PlainToolTip.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST(PresetSwitcher, APresetInUseIsCheckedAndAnEditedOneOffersItsUpdate)
               strings({"Wedding Copy", "Wedding ✓", "—", "Save Current Setup as Preset…", "—",
                            "Manage Presets…"}));
     EXPECT_EQ(rig.switcher->accessibleName(), QStringLiteral("Preset, Wedding"));
-    EXPECT_EQ(rig.switcher->toolTip(), QStringLiteral("Preset: ") + wedding.summary());
+    EXPECT_EQ(rig.switcher->toolTip(), plainToolTip(QStringLiteral("Preset: ") + wedding.summary()));
     EXPECT_EQ(rig.switcher->proposedName(), QStringLiteral("Wedding Copy 2"));
 
     rig.settings().setFolderTemplate(QStringLiteral("{year}"));
@@ -100,6 +101,28 @@ TEST(PresetSwitcher, APresetInUseIsCheckedAndAnEditedOneOffersItsUpdate)
     EXPECT_EQ(presets.preset(wedding.id)->name, QStringLiteral("Wedding"));
     EXPECT_FALSE(rig.model().activePresetIsEdited());
     EXPECT_EQ(rig.action("updatePreset"), nullptr);
+}
+
+// A preset's name and summary are the user's text: shown as typed in the menu, its tooltips and the switcher's face,
+// with "&" kept and markup drawn as characters.
+TEST(PresetSwitcher, AHostileNameShowsAsTypedInTheMenuAndTooltips)
+{
+    SwitcherRig rig;
+    PresetStore &presets = rig.model().presets();
+    OffloadPreset hostile = rig.model().currentSetupAsPreset(QStringLiteral("R&D <b>x</b>"));
+    hostile.folderTemplate = QStringLiteral("{date}/<img src=\"h.png\">");
+    hostile = presets.add(hostile);
+    rig.model().applyPreset(hostile);
+    rig.settings().setFolderTemplate(QStringLiteral("{year}")); // edited, so "Update “…”" is offered
+    QMenu *menu = rig.switcher->preparedMenu();
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("R&&D <b>x</b>"));
+    EXPECT_EQ(rig.action("updatePreset")->text(), QStringLiteral("Update “R&&D <b>x</b>”"));
+    EXPECT_EQ(menu->actions().at(0)->toolTip(), plainToolTip(hostile.summary()));
+    EXPECT_TRUE(hostile.summary().contains(QStringLiteral("<img")));
+    EXPECT_EQ(rig.switcher->toolTip(), plainToolTip(QStringLiteral("Preset: ") + hostile.summary()));
+    auto *name = rig.switcher->findChild<QLabel *>(QStringLiteral("presetName"));
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(name->toolTip(), plainToolTip(QStringLiteral("R&D <b>x</b>")));
 }
 
 TEST(PresetSwitcher, SavingProposesANameAndTheStoreMakesItUnique)
