@@ -15,6 +15,7 @@
 #include "ui/main/MediaListHeader.h"
 #include "ui/main/MediaStageGrid.h"
 #include "ui/main/MediaTilePainter.h"
+#include "ui/theme/ThemeProminentButton.h"
 #include "volumes/VolumeWatcher.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ BandReading readBand(MediaStageGrid &grid, int index)
     const qreal scale = shot.devicePixelRatio();
     const QRectF picture = MediaTilePainter::pictureRect(grid.tileRect(index));
     const int y = int((picture.center().y() + picture.height() / 4) * scale);
+    if (y < 0 || y >= shot.height() || picture.left() < 0 || picture.right() * scale > shot.width())
+        return {};
     int green = 0;
     double saturation = 0;
     const int left = int(picture.left() * scale) + 2;
@@ -159,7 +162,8 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     for (int i = 0; i < 2; ++i) {
         const MediaTileInfo &tile = grid->tiles().at(i);
         EXPECT_EQ(list->child(i)->text(QAccessible::Name), tile.accessibilityText());
-        EXPECT_TRUE(tile.accessibilityText().startsWith(u"Photo, Coast")) << tile.accessibilityText().toStdString();
+        EXPECT_TRUE(tile.accessibilityText().startsWith(u"Photo, ")) << tile.accessibilityText().toStdString();
+        EXPECT_TRUE(tile.accessibilityText().contains(u"_Coast_")) << tile.accessibilityText().toStdString();
         EXPECT_TRUE(tile.accessibilityText().contains(u"from IMG_000")) << tile.accessibilityText().toStdString();
         EXPECT_EQ(MediaTilePainter::typeSymbol(tile.fileName()), QStringLiteral("photo"));
         EXPECT_EQ(tile.status.kind, MediaTileInfo::Status::pending);
@@ -209,19 +213,42 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     ASSERT_TRUE(app.clickOffload(waitMsecs)) << app.model->offloadBlocker().value_or(QString()).toStdString();
     CompletionRow *completion = app.waitForCompletion(waitMsecs);
     ASSERT_TRUE(completion);
-    // The finished run's row offers "Format Card…" with the card's format status; the short clip is still only on the
-    // card, so the button says what it waits for.
+    // The finished run's row offers "Format Card…" with the card's format status; the short clip left on the card by
+    // the rule does not hold the erase back, and the button's help says so.
     auto *format = completion->findChild<FormatCardButton *>();
     ASSERT_TRUE(format);
     ASSERT_TRUE(completion->findChild<FormatStatusLine *>());
     EXPECT_TRUE(QTest::qWaitFor([&] { return format->button()->isVisible(); }, waitMsecs));
     EXPECT_EQ(format->button()->text(), QStringLiteral("Format Card…"));
-    EXPECT_FALSE(format->button()->isEnabled());
-    EXPECT_EQ(format->button()->toolTip(), QStringLiteral("Available once every file on the card has a verified copy"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return format->button()->isEnabled(); }, waitMsecs));
+    EXPECT_TRUE(format->button()->toolTip().startsWith(u"Erase this card.")) << format->button()->toolTip().toStdString();
     app.screenshot(QStringLiteral("completion"));
+
+    // The run's files carry the check.
+    app.stages->mediaStage().setScope(ListScope::offloaded);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid->tiles().size() == 2; }, waitMsecs));
+    for (const MediaTileInfo &tile : grid->tiles()) {
+        EXPECT_EQ(tile.status.kind, MediaTileInfo::Status::verified);
+        const auto badge = MediaTilePainter::statusBadge(tile);
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->symbol, QStringLiteral("checkmark.circle.fill"));
+        EXPECT_TRUE(tile.accessibilityText().endsWith(u", copied and verified")) << tile.accessibilityText().toStdString();
+    }
+
+    // Done: the card is judged again, and its files are now ones offloaded before, dimmed and checked.
+    QTest::mouseClick(completion->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return app.model->session() && app.model->session()->phase() == OffloadSession::Phase::ready
+                && !app.model->isScanning();
+        },
+        waitMsecs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return app.model->cardInventory() && app.model->cardInventory()->offloaded.size() == 2; }, waitMsecs));
     app.stages->mediaStage().setScope(ListScope::offloaded);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return grid->tiles().size() == 2 && grid->tiles().first().status.kind == MediaTileInfo::Status::offloaded; },
+        waitMsecs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid->tiles().size() == 2; }, waitMsecs));
     for (const MediaTileInfo &tile : grid->tiles()) {
         EXPECT_EQ(tile.status.kind, MediaTileInfo::Status::offloaded);

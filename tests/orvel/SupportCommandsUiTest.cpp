@@ -19,6 +19,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -152,6 +154,9 @@ TEST(SupportCommands, GeneralSettingsEndInTheCreditsAndOfferTheDailyCheckOnlyWit
         EXPECT_EQ(updates->isVisible(), feed);
         if (!feed)
             continue;
+        // Pictured at its foot, where the update section and the credits are.
+        for (QScrollArea *scroll : general->findChildren<QScrollArea *>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         const QString shot = QDir::current().filePath(QStringLiteral("settings-general.png"));
         EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
         QCheckBox *daily = updates->automaticChecks();
