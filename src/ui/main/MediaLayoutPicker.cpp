@@ -37,7 +37,6 @@ QToolButton *segment(MediaLayout layout, QWidget *parent)
     button->setCheckable(true);
     button->setAutoRaise(false);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIcon(symbolIcon(symbol(layout), parent->palette().color(QPalette::ButtonText)));
     button->setIconSize(QSize(14, 14));
     button->setText(title(layout));
     button->setAccessibleName(title(layout));
@@ -75,6 +74,14 @@ MediaLayoutPicker::MediaLayoutPicker(AppSettings &settings, QWidget *parent)
     });
     connect(&settings, &AppSettings::mediaLayoutChanged, this, &MediaLayoutPicker::sync);
     sync();
+    paintIcons();
+}
+
+void MediaLayoutPicker::paintIcons()
+{
+    const QColor ink = palette().color(QPalette::ButtonText);
+    m_list->setIcon(symbolIcon(symbol(MediaLayout::list), ink));
+    m_grid->setIcon(symbolIcon(symbol(MediaLayout::grid), ink));
 }
 
 QToolButton *MediaLayoutPicker::button(MediaLayout layout) const

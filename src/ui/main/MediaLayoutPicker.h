@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stores/AppSettings.h"
+#include "ui/theme/ThemeWatcher.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,8 +21,11 @@ public:
 
 private:
     void sync();
+    // The symbols are drawn in the text colour of the theme in force, so each switch draws them again.
+    void paintIcons();
 
     QPointer<AppSettings> m_settings;
     QToolButton *m_list;
     QToolButton *m_grid;
+    ThemeWatcher m_theme{this, [this] { paintIcons(); }};
 };
