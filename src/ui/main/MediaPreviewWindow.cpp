@@ -2,6 +2,7 @@
 
 #include "decoding/RegularFile.h"
 #include "decoding/ThumbnailDecoder.h"
+#include "platform/DeviceWork.h"
 #include "ui/main/MediaPreviewContent.h"
 #include "ui/main/MediaSymbols.h"
 #include "ui/theme/Symbol.h"
@@ -20,7 +21,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -126,7 +126,7 @@ MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     layout->addWidget(m_stack, 1);
     connect(&m_loading, &QFutureWatcher<QImage>::finished, this, [this] {
         // A picture for a file the user has already left is dropped.
-        if (m_loadingSerial != m_serial)
+        if (m_loadingSerial != m_serial || m_loading.future().resultCount() == 0)
             return;
         const QImage image = m_loading.result();
         if (image.isNull()) {
@@ -140,10 +140,9 @@ MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     });
 }
 
-MediaPreviewWindow::~MediaPreviewWindow()
-{
-    m_loading.waitForFinished();
-}
+// A decode still running reads a card that may have stopped answering: it holds nothing of the window and is not
+// waited for; its picture has nowhere to go.
+MediaPreviewWindow::~MediaPreviewWindow() = default;
 
 void MediaPreviewWindow::setItems(const QList<MediaPreviewItem> &items)
 {
@@ -285,7 +284,7 @@ void MediaPreviewWindow::showPicture(const MediaPreviewItem &item)
     m_stack->setCurrentWidget(m_picture);
     const QString path = item.path;
     m_loadingSerial = m_serial;
-    m_loading.setFuture(QtConcurrent::run([path] { return ThumbnailDecoder::decode(path, pictureSide); }));
+    m_loading.setFuture(DeviceWork::shared().future([path] { return ThumbnailDecoder::decode(path, pictureSide); }));
 }
 
 void MediaPreviewWindow::ensurePlayer()
