@@ -19,9 +19,8 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QStorageInfo>
-#include <QThreadPool>
+#include <QThread>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <utility>
 
@@ -31,6 +30,8 @@ const QString destinationMovedKey = QStringLiteral("destinationMovedToFavorites"
 
 // Duration reads in flight per scan; each is bounded by the reader's own timeout.
 constexpr qint64 durationReadWidth = 4;
+// What the end of a quit keeps for saving the ledger, out of its budget.
+constexpr qint64 ledgerSaveReserveMsecs = 1000;
 // How long the model's destructor waits for work still running before it lets go of it.
 constexpr int destructionWaitMsecs = 5000;
 
@@ -79,17 +80,10 @@ template<typename Work, typename Apply>
 void AppModel::runInBackground(Work work, Apply apply)
 {
     using Result = std::invoke_result_t<Work &>;
-    QFuture<Result> future = QtConcurrent::run(m_pool, std::move(work));
-    // The continuation runs on the main thread, and not at all once the model is gone. A future that is already
-    // finished runs it at once, inside the caller: the result is posted so that it always arrives on a later turn.
-    future.then(this, [this, apply = std::move(apply)](Result result) mutable {
-        QMetaObject::invokeMethod(
-            this,
-            [this, apply = std::move(apply), result = std::move(result)]() mutable {
-                if (!m_shuttingDown)
-                    apply(std::move(result));
-            },
-            Qt::QueuedConnection);
+    // The answer runs on the main thread on a later turn, and not at all once the model is gone or shutting down.
+    m_work.run(this, std::move(work), [this, apply = std::move(apply)](Result result) mutable {
+        if (!m_shuttingDown)
+            apply(std::move(result));
     });
 }
 
@@ -97,10 +91,9 @@ AppModel::AppModel(Parts parts, QObject *parent)
     : QObject(parent),
       m_defaults(parts.defaults),
       m_testHost(parts.testHost),
-      m_pool(new QThreadPool),
-      m_stopping(std::make_shared<std::atomic_bool>(false))
+      m_stopping(std::make_shared<std::atomic_bool>(false)),
+      m_work({QStringLiteral("the model's device work"), QThread::idealThreadCount(), destructionWaitMsecs})
 {
-    m_pool->setObjectName(QStringLiteral("AppModel workers"));
 
     // The stores, in the order in which each may rely on the ones before it.
     m_settings = parts.settings ? std::move(parts.settings) : std::make_unique<AppSettings>(m_defaults);
@@ -172,13 +165,9 @@ AppModel::~AppModel()
     m_shuttingDown = true;
     m_stopping->store(true);
     m_stopSource.request_stop();
-    if (m_pool->waitForDone(destructionWaitMsecs)) {
-        delete m_pool;
-    } else {
-        // A read hanging on a dead device must not hang the quit: its thread is let go of, and its result, which
-        // holds nothing of the model, is never applied.
-        qCWarning(Log::app, "Background work did not end in time; leaving it behind");
-    }
+    // A read hanging on a dead device must not hang the quit: it is left behind, and its result, which holds nothing
+    // of the model, is never applied.
+    (void)m_work.finish(QDeadlineTimer(destructionWaitMsecs));
     // The prompter refers back to the model; it goes first.
     m_importPrompter.reset();
 }
@@ -1068,6 +1057,11 @@ void AppModel::applyFormatOutcome(const CardVolume &card, const FormatOutcome &o
 bool AppModel::shutDown(QDeadlineTimer deadline)
 {
     m_shuttingDown = true;
+    // The ledger's save gets the end of the budget whatever the copy does: a copy hanging on its destination must not
+    // take the time in which its verified copies reach the disk.
+    const QDeadlineTimer workDeadline =
+        deadline.isForever() ? deadline
+                             : QDeadlineTimer(std::max<qint64>(0, deadline.remainingTime() - ledgerSaveReserveMsecs));
     bool runEnded = true;
     if (const std::shared_ptr<OffloadSession> session = m_session;
         session && session->phase() == OffloadSession::Phase::running) {
@@ -1078,9 +1072,9 @@ bool AppModel::shutDown(QDeadlineTimer deadline)
         QTimer timer;
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        while (session->phase() == OffloadSession::Phase::running && !deadline.hasExpired()) {
-            if (!deadline.isForever())
-                timer.start(remainingMsecs(deadline));
+        while (session->phase() == OffloadSession::Phase::running && !workDeadline.hasExpired()) {
+            if (!workDeadline.isForever())
+                timer.start(remainingMsecs(workDeadline));
             loop.exec();
         }
         runEnded = session->phase() != OffloadSession::Phase::running;
@@ -1089,7 +1083,7 @@ bool AppModel::shutDown(QDeadlineTimer deadline)
     }
     m_stopping->store(true);
     m_stopSource.request_stop();
-    const bool joined = m_pool->waitForDone(remainingMsecs(deadline));
+    const bool joined = m_work.finish(workDeadline);
     const bool saved = m_ledger->waitForSaved(deadline);
     if (!saved)
         qCWarning(Log::app, "The ledger could not be saved before quitting");

@@ -10,6 +10,7 @@
 #include "engine/NamingContext.h"
 #include "engine/OffloadSession.h"
 #include "engine/PlannedFile.h"
+#include "platform/DeviceWork.h"
 #include "scanning/CardInventory.h"
 #include "scanning/CardVolume.h"
 #include "scanning/DurationReading.h"
@@ -36,7 +37,6 @@
 
 class Defaults;
 class MountMonitor;
-class QThreadPool;
 
 // The one central model of Orvel: owns every store, the ledger, the volume watcher, the import prompter and the login
 // item, follows each card from mount to selection, scan, offload, eject and erase, and publishes what the windows
@@ -184,8 +184,9 @@ public:
     void formatSelectedCard();
 
     // Quitting: refuses new work, cancels a running offload and waits for its end (every verified copy recorded),
-    // waits for the model's workers and for the ledger to be on disk, all within `deadline`. Call it while the event
-    // loop still runs (from aboutToQuit). True when everything ended in time.
+    // waits for the model's workers and for the ledger to be on disk, all within `deadline`, whose last second is kept
+    // for the ledger whatever the copy does. Call it while the event loop still runs (from aboutToQuit). True when
+    // everything ended in time.
     bool shutDown(QDeadlineTimer deadline);
     bool isShutDown() const { return m_shuttingDown; }
 
@@ -313,9 +314,9 @@ private:
     std::optional<FileRules> m_lastFileRules;
     bool m_keepRunningInMenuBar = false;
 
-    // Heap-held so that a pool whose work outlives the shutdown deadline can be let go of instead of joined.
-    QThreadPool *m_pool;
     std::shared_ptr<std::atomic_bool> m_stopping;
     std::stop_source m_stopSource; // asks background reads to stop at the end
     bool m_shuttingDown = false;
+    // Last: its jobs' answers reach the model only while everything above exists.
+    DeviceWork m_work;
 };

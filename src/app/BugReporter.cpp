@@ -5,6 +5,7 @@
 #include "app/ReportFolder.h"
 #include "app/Support.h"
 #include "platform/AtomicFile.h"
+#include "platform/DeviceWork.h"
 #include "platform/Log.h"
 
 #include <QDesktopServices>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace {
 
@@ -86,7 +86,7 @@ void BugReporter::compose(const std::optional<CrashReports::File> &crashReport)
             open(watcher->result());
     });
     const QStringList names = m_setup.privateNames ? m_setup.privateNames() : QStringList();
-    watcher->setFuture(QtConcurrent::run(
+    watcher->setFuture(DeviceWork::shared().future(
         [setup = m_setup, crashReport, names] { return gather(setup, crashReport, names); }));
 }
 

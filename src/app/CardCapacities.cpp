@@ -3,10 +3,7 @@
 #include "engine/VolumeInfo.h"
 
 #include <QFile>
-#include <QFuture>
 #include <QSet>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 #include <sys/stat.h>
 
@@ -27,18 +24,14 @@ bool isMountPoint(const QString &path)
 
 } // namespace
 
-CardCapacities::CardCapacities(QObject *parent) : QObject(parent), m_pool(new QThreadPool)
+// Two threads: one card that stopped answering still leaves the others readable. A read hanging in a dead file system
+// at the end is left behind rather than block quitting.
+CardCapacities::CardCapacities(QObject *parent)
+    : QObject(parent), m_pool({QStringLiteral("card capacities"), 2, shutdownWaitMsecs})
 {
-    m_pool->setMaxThreadCount(2);
 }
 
-CardCapacities::~CardCapacities()
-{
-    m_pool->clear();
-    if (m_pool->waitForDone(shutdownWaitMsecs))
-        delete m_pool;
-    // Otherwise a read hangs in a dead file system: the pool stays behind rather than block quitting.
-}
+CardCapacities::~CardCapacities() = default;
 
 QString CardCapacities::key(const CardVolume &card)
 {
@@ -53,14 +46,13 @@ std::optional<qint64> CardCapacities::capacity(const CardVolume &card)
         return *found;
     m_entries.insert(k, std::nullopt);
     const QString path = card.url;
-    (void)QtConcurrent::run(m_pool, [path] { return read(path); })
-        .then(this, [this, k](std::optional<qint64> bytes) {
-            const auto entry = m_entries.find(k);
-            if (entry == m_entries.end())
-                return; // forgotten meanwhile
-            *entry = bytes;
-            Q_EMIT changed();
-        });
+    m_pool.run(this, [path] { return read(path); }, [this, k](std::optional<qint64> bytes) {
+        const auto entry = m_entries.find(k);
+        if (entry == m_entries.end())
+            return; // forgotten meanwhile
+        *entry = bytes;
+        Q_EMIT changed();
+    });
     return std::nullopt;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/DeviceWork.h"
 #include "scanning/CardVolume.h"
 
 #include <QHash>
 #include <QObject>
 
 #include <optional>
-
-class QThreadPool;
 
 // The capacity of each mounted card, read once per mount on a worker thread: a card reader's slow or hung file system
 // must never stall a repaint. A path that is no longer a mount point reads as unknown rather than as the capacity of
@@ -38,5 +37,5 @@ private:
 
     // A card is listed from the moment its read starts; absent bytes until it answers.
     QHash<QString, std::optional<qint64>> m_entries;
-    QThreadPool *m_pool;
+    DeviceWork m_pool; // last: its answers reach the entries only while they exist
 };

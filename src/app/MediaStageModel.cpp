@@ -9,13 +9,13 @@
 #include "engine/OffloadSession.h"
 #include "engine/Renamer.h"
 #include "engine/SidecarMatcher.h"
+#include "platform/DeviceWork.h"
 #include "scanning/FileName.h"
 #include "scanning/Ledger.h"
 #include "stores/AppSettings.h"
 #include "stores/CameraStore.h"
 
 #include <QDateTime>
-#include <QtConcurrent>
 #include <QDir>
 
 #include <algorithm>
@@ -344,7 +344,7 @@ void MediaStageModel::startPlan()
     m_pendingPlaceholder = m_host.previewHasPlaceholders(*m_session);
     ++m_planComputations;
     m_planPending = true;
-    m_planWatcher.setFuture(QtConcurrent::run(m_host.previewPlanJob(*m_session)));
+    m_planWatcher.setFuture(DeviceWork::shared().future(m_host.previewPlanJob(*m_session)));
 }
 
 void MediaStageModel::applyPlan(const QList<PlannedFile> &plan)

@@ -2,6 +2,7 @@
 
 #include "app/ByteCount.h"
 #include "engine/VolumeInfo.h"
+#include "platform/DeviceWork.h"
 #include "platform/MountTable.h"
 #include "platform/VolumeFacts.h"
 #include "volumes/VolumePaths.h"
@@ -9,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -144,7 +144,7 @@ QString OnboardingDrive::videosFolder()
     return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
 }
 
-QFuture<QList<OnboardingDrive>> OnboardingDrive::readLive(QThreadPool *pool)
+QFuture<QList<OnboardingDrive>> OnboardingDrive::readLive(DeviceWork &work)
 {
-    return QtConcurrent::run(pool, [] { return candidates(mountedVolumes(), videosFolder()); });
+    return work.future([] { return candidates(mountedVolumes(), videosFolder()); });
 }

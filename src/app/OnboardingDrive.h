@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class QThreadPool;
+class DeviceWork;
 
 // What the wizard knows of one mounted volume when it picks destination candidates. Read from the mount table and the
 // device facts of udev and sysfs; only local block devices and the root file system are ever looked at further.
@@ -57,7 +57,7 @@ struct OnboardingDrive
     // The user's videos folder (XDG_VIDEOS_DIR, else ~/Videos).
     static QString videosFolder();
     // candidates(mountedVolumes(), videosFolder()) read on `pool`, never on the calling thread.
-    static QFuture<QList<OnboardingDrive>> readLive(QThreadPool *pool);
+    static QFuture<QList<OnboardingDrive>> readLive(DeviceWork &work);
 
     friend bool operator==(const OnboardingDrive &, const OnboardingDrive &) = default;
 };

@@ -2,13 +2,13 @@
 
 #include "engine/Offloader.h"
 #include "engine/SidecarMatcher.h"
+#include "platform/DeviceWork.h"
 #include "scanning/FileName.h"
 #include "scanning/Ledger.h"
 #include "scanning/OffloadSelection.h"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimeZone>
 
 #include <cmath>
@@ -314,8 +314,8 @@ void OffloadSession::start(const QList<PlannedFile> &plan, const QString &destin
     m_task.emplace();
     auto ended = std::make_shared<std::promise<void>>();
     m_runEnded = ended->get_future().share();
-    QThreadPool::globalInstance()->start([job = std::move(job), session = shared_from_this(), ledger = std::move(ledger),
-                                          stop = m_task->get_token(), ended]() mutable {
+    DeviceWork::shared().start([job = std::move(job), session = shared_from_this(), ledger = std::move(ledger),
+                                stop = m_task->get_token(), ended]() mutable {
         runInBackground(std::move(job), std::move(session), std::move(ledger), stop);
         ended->set_value();
     });

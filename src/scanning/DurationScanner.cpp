@@ -6,8 +6,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -65,7 +63,8 @@ struct DurationScanner::Shared
 };
 
 DurationScanner::DurationScanner(std::shared_ptr<const DurationReading> reader, qint64 width)
-    : m_shared(std::make_shared<Shared>(std::move(reader), width))
+    : m_shared(std::make_shared<Shared>(std::move(reader), width)),
+      m_reads({QStringLiteral("duration reads"), m_shared->width, 0})
 {
 }
 
@@ -111,23 +110,19 @@ DurationScanner::Result DurationScanner::read(const QList<Clip> &clips, const QS
     const std::stop_token closing = shared.closing.get_token();
     const auto stopping = [&] { return stop.stop_requested() || closing.stop_requested(); };
 
-    // Runs the read on a thread the scanner never joins; false when the system has no thread to give.
-    const auto startRead = [sharedState = m_shared](const std::shared_ptr<ReadJob> &job) {
-        try {
-            std::thread([sharedState, job] {
-                const std::optional<double> duration = sharedState->reader->duration(job->url, job->stop.get_token());
-                {
-                    std::lock_guard threadLock(sharedState->mutex);
-                    job->ended = true;
-                    job->duration = duration;
-                    --sharedState->liveReads;
-                }
-                sharedState->changed.notify_all();
-            }).detach();
-            return true;
-        } catch (const std::system_error &) {
-            return false;
-        }
+    // Runs the read on a thread the scanner never joins.
+    const auto startRead = [this, sharedState = m_shared](const std::shared_ptr<ReadJob> &job) {
+        m_reads.start([sharedState, job] {
+            const std::optional<double> duration = sharedState->reader->duration(job->url, job->stop.get_token());
+            {
+                std::lock_guard threadLock(sharedState->mutex);
+                job->ended = true;
+                job->duration = duration;
+                --sharedState->liveReads;
+            }
+            sharedState->changed.notify_all();
+        });
+        return true;
     };
 
     std::unique_lock lock(shared.mutex);

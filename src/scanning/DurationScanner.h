@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DeviceWork.h"
 #include "scanning/Clip.h"
 #include "scanning/DurationReading.h"
 
@@ -60,4 +61,6 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;
+    // The reads' threads; the destructor above waits for reads itself, and one still hanging then is left behind.
+    DeviceWork m_reads;
 };

@@ -10,8 +10,6 @@
 #include <QTimer>
 
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -208,23 +206,18 @@ void ImportPrompter::startJudgings()
 
 bool ImportPrompter::startJudging(quint64 id, const Judging &judging)
 {
-    try {
-        std::thread([threads = m_judgingThreads, evaluator = m_evaluator, id, card = judging.card,
-                     destinations = judging.destinations, ignored = judging.ignored,
-                     stop = judging.stop.get_token()] {
-            Evaluation evaluation = evaluator(card, destinations, ignored, stop);
-            std::lock_guard lock(threads->mutex);
-            --threads->alive;
-            if (!threads->receiver)
-                return;
-            threads->answers.emplace_back(id, std::move(evaluation));
-            // Posted under the lock, so the prompter cannot be gone yet; once it goes, Qt drops the call.
-            QMetaObject::invokeMethod(threads->receiver, "collectJudgings", Qt::QueuedConnection);
-        }).detach();
-        return true;
-    } catch (const std::system_error &) {
-        return false;
-    }
+    m_judges.start([threads = m_judgingThreads, evaluator = m_evaluator, id, card = judging.card,
+                    destinations = judging.destinations, ignored = judging.ignored, stop = judging.stop.get_token()] {
+        Evaluation evaluation = evaluator(card, destinations, ignored, stop);
+        std::lock_guard lock(threads->mutex);
+        --threads->alive;
+        if (!threads->receiver)
+            return;
+        threads->answers.emplace_back(id, std::move(evaluation));
+        // Posted under the lock, so the prompter cannot be gone yet; once it goes, Qt drops the call.
+        QMetaObject::invokeMethod(threads->receiver, "collectJudgings", Qt::QueuedConnection);
+    });
+    return true;
 }
 
 void ImportPrompter::collectJudgings()

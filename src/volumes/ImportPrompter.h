@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DesktopNotifications.h"
+#include "platform/DeviceWork.h"
 #include "scanning/CardVolume.h"
 #include "volumes/ImportPromptPolicy.h"
 #include "volumes/ImportPromptPresenter.h"
@@ -149,4 +150,6 @@ private:
     QHash<quint64, std::shared_ptr<Judging>> m_judgings; // waiting or running, by id
     std::deque<quint64> m_waitingJudgings;                // in the order of the mounts
     quint64 m_lastJudging = 0;
+    // Never waited for: a judging stuck on a volume is left behind, its answer reaching no one.
+    DeviceWork m_judges{{QStringLiteral("import judgings"), judgingWidth, 0}};
 };

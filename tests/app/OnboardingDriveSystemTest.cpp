@@ -1,9 +1,11 @@
 #include "app/OnboardingDrive.h"
+
+#include "platform/DeviceWork.h"
 #include "support/CardImage.h"
 
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
+#include <QFuture>
 
 // The real mount table and device facts: a mounted exFAT image is a loop device, so it is never offered, and the
 // computer's own disk always is.
@@ -20,8 +22,8 @@ TEST(OnboardingDriveSystem, ALoopImageIsExcludedAndTheRootListed)
     ASSERT_NE(image, volumes.end());
     EXPECT_TRUE(image->diskImage);
 
-    QThreadPool pool;
-    QFuture<QList<OnboardingDrive>> future = OnboardingDrive::readLive(&pool);
+    DeviceWork pool({QStringLiteral("test"), 1, 1000});
+    QFuture<QList<OnboardingDrive>> future = OnboardingDrive::readLive(pool);
     future.waitForFinished();
     const QList<OnboardingDrive> drives = future.result();
     ASSERT_FALSE(drives.isEmpty());

@@ -3,9 +3,6 @@
 #include "engine/VolumeInfo.h"
 #include "stores/DestinationStore.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
 
 VolumeReading VolumeReading::read(const QString &folderPath)
 {
@@ -18,18 +15,13 @@ VolumeReading VolumeReading::read(const QString &folderPath)
 }
 
 VolumeReadings::VolumeReadings(Reader reader, QObject *parent)
-    : QObject(parent), m_reader(std::move(reader)), m_pool(new QThreadPool)
+    // Two threads: one hung drive still leaves the other folders readable. Reads still running at the end hold nothing
+    // of this object; they are waited for a moment and then left behind, their answers never applied.
+    : QObject(parent), m_reader(std::move(reader)), m_pool({QStringLiteral("volume readings"), 2, 200})
 {
-    // Two threads: one hung drive still leaves the other folders readable.
-    m_pool->setMaxThreadCount(2);
 }
 
-VolumeReadings::~VolumeReadings()
-{
-    if (m_pool->waitForDone(200))
-        delete m_pool;
-    // Otherwise the pool is let go of: its reads hold nothing of this object, and their answers are never applied.
-}
+VolumeReadings::~VolumeReadings() = default;
 
 std::optional<VolumeReading> VolumeReadings::reading(const QString &folderPath)
 {
@@ -61,24 +53,18 @@ void VolumeReadings::start(const QString &folderPath)
 {
     const quint64 generation = ++m_generation;
     m_inFlight.insert(folderPath, generation);
-    const QPointer<VolumeReadings> self(this);
     const Reader reader = m_reader;
-    m_pool->start([self, reader, folderPath, generation] {
-        const VolumeReading reading = reader(folderPath);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, folderPath, generation, reading] {
-                if (!self || self->m_inFlight.value(folderPath) != generation)
-                    return;
-                self->m_inFlight.remove(folderPath);
-                const bool stale = self->m_stale.take(folderPath);
-                const bool changed = self->m_cache.value(folderPath) != reading || !self->m_cache.contains(folderPath);
-                self->m_cache.insert(folderPath, reading);
-                if (stale)
-                    self->start(folderPath);
-                if (changed)
-                    Q_EMIT self->readingChanged(folderPath);
-            },
-            Qt::QueuedConnection);
-    });
+    m_pool.run(this, [reader, folderPath] { return reader(folderPath); },
+               [this, folderPath, generation](const VolumeReading &reading) {
+                   if (m_inFlight.value(folderPath) != generation)
+                       return;
+                   m_inFlight.remove(folderPath);
+                   const bool stale = m_stale.take(folderPath);
+                   const bool changed = m_cache.value(folderPath) != reading || !m_cache.contains(folderPath);
+                   m_cache.insert(folderPath, reading);
+                   if (stale)
+                       start(folderPath);
+                   if (changed)
+                       Q_EMIT readingChanged(folderPath);
+               });
 }

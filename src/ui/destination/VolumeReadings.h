@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DeviceWork.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -7,8 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QThreadPool;
 
 // What the destination views show about a folder's volume.
 struct VolumeReading
@@ -55,7 +55,7 @@ private:
     void start(const QString &folderPath);
 
     Reader m_reader;
-    QThreadPool *m_pool;
+    DeviceWork m_pool;
     QHash<QString, VolumeReading> m_cache;
     QHash<QString, quint64> m_inFlight; // folder -> generation of its running read
     quint64 m_generation = 0;

@@ -4,18 +4,15 @@
 
 
 DecoderThumbnailGenerator::DecoderThumbnailGenerator(int threads, DecodeLimits limits, QObject *parent)
-    : QObject(parent), m_limits(limits)
+    : QObject(parent), m_limits(limits), m_pool({QStringLiteral("thumbnails"), threads, lastWaitMsecs})
 {
-    m_pool.setMaxThreadCount(threads);
-    m_pool.setObjectName(QStringLiteral("thumbnails"));
 }
 
 DecoderThumbnailGenerator::~DecoderThumbnailGenerator()
 {
     for (Job &job : m_jobs)
         job.stop.request_stop();
-    m_pool.clear();
-    m_pool.waitForDone();
+    (void)m_pool.finish(QDeadlineTimer(lastWaitMsecs));
 }
 
 void DecoderThumbnailGenerator::generate(int requestID, const QString &path, int pixelSize, Done done)
@@ -25,15 +22,13 @@ void DecoderThumbnailGenerator::generate(int requestID, const QString &path, int
     const std::stop_token stop = job.stop.get_token();
     m_jobs.insert(requestID, std::move(job));
     const DecodeLimits limits = m_limits;
-    // The destructor waits for every worker, so `this` outlives them; a posted answer that arrives after it is
-    // dropped by Qt together with the object.
-    m_pool.start([this, requestID, path, pixelSize, stop, limits] {
-        QImage image = ThumbnailDecoder::decode(path, pixelSize, stop, limits);
-        if (stop.stop_requested())
-            image = QImage();
-        QMetaObject::invokeMethod(
-            this, [this, requestID, image] { finish(requestID, image); }, Qt::QueuedConnection);
-    });
+    m_pool.run(
+        this,
+        [path, pixelSize, stop, limits] {
+            QImage image = ThumbnailDecoder::decode(path, pixelSize, stop, limits);
+            return stop.stop_requested() ? QImage() : image;
+        },
+        [this, requestID](const QImage &image) { finish(requestID, image); });
 }
 
 void DecoderThumbnailGenerator::cancel(int requestID)

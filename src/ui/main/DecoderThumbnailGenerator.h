@@ -1,17 +1,18 @@
 #pragma once
 
 #include "decoding/DecodeLimits.h"
+#include "platform/DeviceWork.h"
 #include "ui/main/ThumbnailGenerator.h"
 
 #include <QHash>
 #include <QObject>
-#include <QThreadPool>
 
 #include <memory>
 #include <stop_token>
 
 // Makes pictures with Orvel's decoders on worker threads of its own and hands each back to the main thread. Its
-// destructor stops what runs and waits for it, so no decoder outlives the application's shutdown.
+// destructor stops what runs and waits a moment for it; a decode stuck on a card that stopped answering is left
+// behind, holding nothing of the generator.
 class DecoderThumbnailGenerator final : public QObject, public ThumbnailGenerator
 {
     Q_OBJECT
@@ -32,7 +33,8 @@ private:
         Done done;
     };
 
-    QThreadPool m_pool;
+    static constexpr int lastWaitMsecs = 500;
     DecodeLimits m_limits;
     QHash<int, Job> m_jobs;
+    DeviceWork m_pool; // last: its answers reach the members above only while they exist
 };

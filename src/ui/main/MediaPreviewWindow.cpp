@@ -2,6 +2,7 @@
 
 #include "decoding/RegularFile.h"
 #include "decoding/ThumbnailDecoder.h"
+#include "platform/DeviceWork.h"
 #include "ui/main/MediaPreviewContent.h"
 #include "ui/main/MediaSymbols.h"
 #include "ui/theme/Symbol.h"
@@ -23,7 +24,6 @@
 #include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -180,7 +180,7 @@ MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     layout->addWidget(m_stack, 1);
     connect(&m_loading, &QFutureWatcher<QImage>::finished, this, [this] {
         // A picture for a file the user has already left is dropped.
-        if (m_loadingSerial != m_serial)
+        if (m_loadingSerial != m_serial || m_loading.future().resultCount() == 0)
             return;
         const QImage image = m_loading.result();
         if (image.isNull()) {
@@ -194,7 +194,7 @@ MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     });
     connect(&m_checking, &QFutureWatcher<Check>::finished, this, [this] {
         // A check for a file the user has already left is dropped; its descriptor closes with it.
-        if (m_checkingSerial != m_serial || m_items.isEmpty())
+        if (m_checkingSerial != m_serial || m_items.isEmpty() || m_checking.future().resultCount() == 0)
             return;
         const Check check = m_checking.result();
         if (check.checked)
@@ -204,11 +204,11 @@ MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     });
 }
 
+// A decode or check still running reads a card that may have stopped answering: it holds nothing of the window and is
+// not waited for; its answer has nowhere to go.
 MediaPreviewWindow::~MediaPreviewWindow()
 {
     m_checkStop.request_stop();
-    m_loading.waitForFinished();
-    m_checking.waitForFinished();
     // The player stops reading before the file it reads goes away.
     stopPlayback();
 }
@@ -355,7 +355,7 @@ void MediaPreviewWindow::showPicture(const MediaPreviewItem &item)
     m_stack->setCurrentWidget(m_picture);
     const QString path = item.path;
     m_loadingSerial = m_serial;
-    m_loading.setFuture(QtConcurrent::run([path] { return ThumbnailDecoder::decode(path, pictureSide); }));
+    m_loading.setFuture(DeviceWork::shared().future([path] { return ThumbnailDecoder::decode(path, pictureSide); }));
 }
 
 void MediaPreviewWindow::ensurePlayer()
@@ -394,7 +394,7 @@ void MediaPreviewWindow::showMedia(const MediaPreviewItem &item, bool video)
     m_checkingSerial = m_serial;
     m_checkStop = std::stop_source();
     const QString path = item.path;
-    m_checking.setFuture(QtConcurrent::run([path, stop = m_checkStop.get_token()] {
+    m_checking.setFuture(DeviceWork::shared().future([path, stop = m_checkStop.get_token()] {
         // The player is told the file's name (see play()), so the check guesses with that name too.
         Expected<PlayableMedia::Checked> checked = PlayableMedia::check(path, path, checkLimit, stop);
         return checked ? Check{std::move(checked).value(), {}} : Check{std::nullopt, checked.error()};

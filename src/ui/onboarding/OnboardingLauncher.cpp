@@ -11,15 +11,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-OnboardingLauncher::OnboardingLauncher(QObject *parent) : QObject(parent)
+OnboardingLauncher::OnboardingLauncher(QObject *parent)
+    : QObject(parent), m_drives({QStringLiteral("the wizard's drive list"), 1, driveListWaitMsecs})
 {
-    m_pool.setMaxThreadCount(1);
 }
 
-OnboardingLauncher::~OnboardingLauncher()
-{
-    m_pool.waitForDone();
-}
+OnboardingLauncher::~OnboardingLauncher() = default;
 
 OnboardingWindow *OnboardingLauncher::showIfNeeded(AppModel &model, Defaults &defaults, Options options)
 {
@@ -51,9 +48,11 @@ OnboardingWindow *OnboardingLauncher::showIfNeeded(AppModel &model, Defaults &de
 
     auto *watcher = new QFutureWatcher<QList<OnboardingDrive>>(window);
     connect(watcher, &QFutureWatcherBase::finished, window, [window, watcher] {
-        window->view()->setDrives(watcher->result());
+        // A listing dropped at the end gives no answer.
+        if (watcher->future().resultCount() > 0)
+            window->view()->setDrives(watcher->result());
     });
-    watcher->setFuture(OnboardingDrive::readLive(&m_pool));
+    watcher->setFuture(OnboardingDrive::readLive(m_drives));
     window->open();
     return window;
 }

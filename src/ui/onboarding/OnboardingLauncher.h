@@ -1,16 +1,16 @@
 #pragma once
 
+#include "platform/DeviceWork.h"
 #include "ui/onboarding/OnboardingWindow.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 
 class Defaults;
 
 // Decides once per launch whether the first-run wizard is shown and holds the one open wizard window. The drive
-// list of the destination page is read on its own thread while the window opens; the pool is awaited when the
-// launcher goes.
+// list of the destination page is read on its own thread while the window opens; the launcher waits a moment for it
+// when it goes, and leaves behind a listing stuck on a drive that stopped answering.
 class OnboardingLauncher : public QObject
 {
     Q_OBJECT
@@ -37,5 +37,6 @@ public:
 
 private:
     QPointer<OnboardingWindow> m_current;
-    QThreadPool m_pool;
+    static constexpr int driveListWaitMsecs = 500;
+    DeviceWork m_drives;
 };

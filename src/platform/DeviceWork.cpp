@@ -1,0 +1,180 @@
+#include "platform/DeviceWork.h"
+
+#include "platform/Log.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// Every pool's running jobs, so that the end of the process can tell whether anything still runs.
+struct Census
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+};
+
+Census &census()
+{
+    // Let go of on purpose: a job left behind may still count itself out while the process ends.
+    static Census *const instance = new Census;
+    return *instance;
+}
+
+void countJob(int delta)
+{
+    Census &all = census();
+    {
+        std::lock_guard lock(all.mutex);
+        all.running += delta;
+    }
+    all.changed.notify_all();
+}
+
+} // namespace
+
+// Shared with the pool's threads, so that a pool let go of while a job hangs stays valid for that job.
+struct DeviceWork::State
+{
+    QString name;
+    int maxThreads = 1;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> queue;
+    int threads = 0; // started and not yet ended
+    int running = 0; // of which run a job now
+    std::stop_source stop;
+};
+
+DeviceWork::DeviceWork(Options options)
+    : m_state(std::make_shared<State>()), m_lastWaitMsecs(options.lastWaitMsecs)
+{
+    m_state->name = options.name;
+    m_state->maxThreads = std::max(1, options.maxThreads);
+}
+
+DeviceWork::~DeviceWork()
+{
+    if (!m_finished)
+        (void)finish(QDeadlineTimer(m_lastWaitMsecs));
+}
+
+DeviceWork &DeviceWork::shared()
+{
+    // Never destroyed: the end of the process waits for its jobs within its budget, or leaves without them.
+    static DeviceWork *const instance = new DeviceWork({QStringLiteral("shared device work"), 16, 0});
+    return *instance;
+}
+
+bool DeviceWork::waitForAllJobs(QDeadlineTimer deadline)
+{
+    Census &all = census();
+    std::unique_lock lock(all.mutex);
+    const auto idle = [&all] { return all.running == 0; };
+    if (deadline.isForever()) {
+        all.changed.wait(lock, idle);
+        return true;
+    }
+    return all.changed.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), idle);
+}
+
+int DeviceWork::runningJobs()
+{
+    Census &all = census();
+    std::lock_guard lock(all.mutex);
+    return all.running;
+}
+
+std::stop_token DeviceWork::stopToken() const
+{
+    return m_state->stop.get_token();
+}
+
+bool DeviceWork::stopRequested() const
+{
+    return m_state->stop.stop_requested();
+}
+
+void DeviceWork::requestStop()
+{
+    m_state->stop.request_stop();
+}
+
+void DeviceWork::post(std::function<void()> job)
+{
+    State &state = *m_state;
+    std::unique_lock lock(state.mutex);
+    if (state.stop.stop_requested())
+        return;
+    state.queue.push_back(std::move(job));
+    if (state.threads - state.running >= int(state.queue.size()) || state.threads >= state.maxThreads)
+        return; // a thread of the pool takes it up
+    ++state.threads;
+    lock.unlock();
+    try {
+        std::thread(serve, m_state).detach();
+    } catch (const std::system_error &error) {
+        // The threads already running work the queue off; with none, the job waits for the next one posted.
+        lock.lock();
+        --state.threads;
+        qCCritical(Log::app, "No thread for %s: %s", qUtf8Printable(state.name), error.what());
+    }
+}
+
+void DeviceWork::serve(std::shared_ptr<State> state)
+{
+    std::unique_lock lock(state->mutex);
+    while (!state->queue.empty()) {
+        std::function<void()> job = std::move(state->queue.front());
+        state->queue.pop_front();
+        ++state->running;
+        lock.unlock();
+        countJob(1);
+        job();
+        // The job's captures go here, off the lock, before the job counts as ended.
+        job = nullptr;
+        countJob(-1);
+        lock.lock();
+        --state->running;
+        state->changed.notify_all();
+    }
+    --state->threads;
+    state->changed.notify_all();
+}
+
+bool DeviceWork::finish(QDeadlineTimer deadline)
+{
+    m_finished = true;
+    State &state = *m_state;
+    state.stop.request_stop();
+    std::deque<std::function<void()>> dropped;
+    std::unique_lock lock(state.mutex);
+    dropped.swap(state.queue);
+    const auto ended = [&state] { return state.running == 0; };
+    bool done = deadline.isForever()
+                    ? (state.changed.wait(lock, ended), true)
+                    : state.changed.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), ended);
+    if (!done)
+        qCWarning(Log::app, "%d job(s) of %s still running; leaving them behind", state.running,
+                  qUtf8Printable(state.name));
+    lock.unlock();
+    // Dropped jobs let go of what they hold (a promise cancels its future) off the lock.
+    dropped.clear();
+    return done;
+}
+
+int DeviceWork::running() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->running;
+}
+
+int DeviceWork::queued() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return int(m_state->queue.size());
+}

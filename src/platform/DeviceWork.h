@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <type_traits>
+
+// Work that waits on devices: cards, drives, network folders, and the decoders and listings that read them. Such a job
+// may never come back (a card reader pulled mid-read, a network folder that stops answering), so nothing here waits
+// for one without a bound. Each pool has a stop request its jobs can follow; finish() asks them to stop, drops what has
+// not started and waits until a deadline, and jobs still running then are left behind on their own threads instead of
+// being joined. Answers reach the main thread on a later turn of its loop, and not at all once their receiver is gone
+// or the pool has stopped.
+//
+// A pool never holds an idle thread: its threads end as soon as its queue is empty, so a pool with nothing left to do
+// holds nothing up at the end of the process.
+class DeviceWork
+{
+public:
+    struct Options
+    {
+        QString name;                    // for the log
+        int maxThreads = 4;              // jobs running at once; the others wait in order
+        int lastWaitMsecs = 1000;        // what the destructor waits when finish() was not called
+    };
+
+    explicit DeviceWork(Options options);
+    // Finishes within the options' last wait unless finish() came first. Never called from one of its own jobs.
+    ~DeviceWork();
+
+    DeviceWork(const DeviceWork &) = delete;
+    DeviceWork &operator=(const DeviceWork &) = delete;
+
+    // The pool for work that belongs to no longer-lived owner: a copy's run, a preview, a report, the desktop files.
+    // It is never stopped; its jobs follow stop requests of their own.
+    static DeviceWork &shared();
+
+    // Waits until no job of any pool runs, or until the deadline: the end of the process asks whether it may leave
+    // in the ordinary way or must go without waiting for a device that stopped answering.
+    [[nodiscard]] static bool waitForAllJobs(QDeadlineTimer deadline);
+    // Jobs of every pool that run now.
+    static int runningJobs();
+
+    // Runs `work` with nothing coming back. Once the pool has stopped, new work is dropped.
+    template<typename Work>
+    void start(Work work)
+    {
+        post(std::function<void()>([shared = std::make_shared<Work>(std::move(work))] { (*shared)(); }));
+    }
+
+    // Runs `work` and hands its result to `apply` on the main thread, unless `receiver` is gone or the pool has
+    // stopped by then. The answer always arrives on a later turn of the loop, never inside the caller.
+    template<typename Work, typename Apply>
+    void run(QObject *receiver, Work work, Apply apply)
+    {
+        using Result = std::invoke_result_t<Work &>;
+        start([self = QPointer<QObject>(receiver), stop = stopToken(), work = std::move(work),
+               apply = std::move(apply)]() mutable {
+            Result result = work();
+            if (stop.stop_requested())
+                return;
+            // Posted to the application, which outlives every receiver; the receiver is looked at on the main thread.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, stop, apply = std::move(apply), result = std::move(result)]() mutable {
+                    if (self && !stop.stop_requested())
+                        apply(std::move(result));
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    // Runs `work` for a caller that follows a future. Work dropped before it started cancels the future.
+    template<typename Work>
+    auto future(Work work) -> QFuture<std::invoke_result_t<Work &>>
+    {
+        using Result = std::invoke_result_t<Work &>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> result = promise->future();
+        promise->start();
+        start([promise, work = std::move(work)]() mutable {
+            if constexpr (std::is_void_v<Result>) {
+                work();
+            } else {
+                promise->addResult(work());
+            }
+            promise->finish();
+        });
+        return result;
+    }
+
+    // Jobs look at this between steps; a job that cannot (a read blocked in the kernel) is left behind at the end.
+    std::stop_token stopToken() const;
+    bool stopRequested() const;
+    void requestStop();
+
+    // Asks every job to stop, drops those that have not started, and waits for the running ones until the deadline.
+    // True when every job has ended; otherwise those still running keep their threads and are never waited for again.
+    bool finish(QDeadlineTimer deadline);
+
+    // Jobs of this pool that run now, and jobs waiting for a thread.
+    int running() const;
+    int queued() const;
+
+private:
+    struct State;
+    void post(std::function<void()> job);
+    static void serve(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> m_state;
+    int m_lastWaitMsecs;
+    bool m_finished = false;
+};
+
+// Which of the answers on their way is the newest one asked for: an older one describes something since replaced and
+// is dropped. Main thread only.
+class WorkGeneration
+{
+public:
+    // Starts a new generation: every answer handed out before is stale from now on.
+    quint64 next() { return ++m_current; }
+    bool isCurrent(quint64 generation) const { return generation == m_current; }
+    quint64 current() const { return m_current; }
+
+private:
+    quint64 m_current = 0;
+};

@@ -1,0 +1,137 @@
+#include "platform/DeviceWork.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QSemaphore>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A job that holds its thread as a read on a dead device does, until the test lets it go.
+struct Hang
+{
+    std::shared_ptr<QSemaphore> started = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> release = std::make_shared<QSemaphore>();
+
+    auto job() const
+    {
+        return [started = started, release = release] {
+            started->release();
+            release->acquire();
+        };
+    }
+};
+
+// Turns the loop until nothing posted is left to deliver.
+void deliverPosted()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The end of a pool is bounded: a job that never comes back is left behind, jobs not started yet are dropped (a
+// future of one is cancelled), and the process-wide count tells that something still runs until the hung job ends.
+TEST(DeviceWork, FinishingLeavesAHungJobBehindAndDropsWhatWaited)
+{
+    Hang hang;
+    bool droppedRan = false;
+    QFuture<int> dropped;
+    {
+        DeviceWork work({QStringLiteral("test"), 1, 0});
+        work.start(hang.job());
+        hang.started->acquire();
+        dropped = work.future([&droppedRan] {
+            droppedRan = true;
+            return 1;
+        });
+        EXPECT_EQ(work.queued(), 1);
+        EXPECT_FALSE(work.finish(QDeadlineTimer(0))) << "finished while a job hung";
+        EXPECT_TRUE(work.stopRequested());
+        EXPECT_EQ(work.queued(), 0);
+        EXPECT_EQ(work.running(), 1);
+        // Work after the end is refused.
+        work.start([&droppedRan] { droppedRan = true; });
+        EXPECT_EQ(work.queued(), 0);
+    } // the pool goes while its job still hangs
+    EXPECT_TRUE(dropped.isCanceled());
+    EXPECT_GE(DeviceWork::runningJobs(), 1);
+    EXPECT_FALSE(DeviceWork::waitForAllJobs(QDeadlineTimer(0)));
+
+    hang.release->release();
+    EXPECT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer::Forever));
+    EXPECT_FALSE(droppedRan);
+}
+
+// A pool runs at most its width of jobs at once, the others in the order given, and every one of them before its end.
+TEST(DeviceWork, RunsNoMoreThanItsWidthAndTheRestInOrder)
+{
+    Hang first;
+    std::vector<int> order; // written by the one thread of the pool, read after finish() waited for it
+    DeviceWork work({QStringLiteral("test"), 1, 0});
+    work.start(first.job());
+    first.started->acquire();
+    for (int i = 0; i < 5; ++i)
+        work.start([&order, i] { order.push_back(i); });
+    EXPECT_EQ(work.running(), 1);
+    EXPECT_EQ(work.queued(), 5) << "a second thread took a job";
+    QSemaphore last;
+    work.start([&last] { last.release(); });
+    first.release->release();
+    last.acquire();
+    EXPECT_TRUE(work.finish(QDeadlineTimer::Forever));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// An answer reaches the main thread on a later turn of the loop, and not at all once its receiver is gone or the
+// pool has stopped.
+TEST(DeviceWork, AnswersArriveLaterAndOnlyWhileTheirReceiverAndPoolLast)
+{
+    struct Case
+    {
+        const char *name;
+        bool dropReceiver;
+        bool stopPool;
+        bool delivered;
+    };
+    for (const Case &c : {Case{"kept", false, false, true}, Case{"receiver gone", true, false, false},
+                          Case{"pool stopped", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        DeviceWork work({QStringLiteral("test"), 2, 0});
+        auto receiver = std::make_unique<QObject>();
+        Hang gate;
+        std::vector<int> answers;
+        work.run(receiver.get(), [gate = gate.job()] {
+            gate();
+            return 7;
+        }, [&answers](int value) { answers.push_back(value); });
+        gate.started->acquire();
+        if (c.dropReceiver)
+            receiver.reset();
+        if (c.stopPool)
+            work.requestStop();
+        gate.release->release();
+        // The job ends and posts (or not); the pool's count tells when it has.
+        ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer::Forever));
+        EXPECT_TRUE(answers.empty()) << "the answer arrived inside the job's thread or before the loop turned";
+        deliverPosted();
+        EXPECT_EQ(answers, c.delivered ? std::vector<int>{7} : std::vector<int>{});
+    }
+}
+
+// A generation names the newest request; every answer handed out before it is stale.
+TEST(DeviceWork, AGenerationDropsAnswersToEarlierRequests)
+{
+    WorkGeneration generation;
+    const quint64 first = generation.next();
+    EXPECT_TRUE(generation.isCurrent(first));
+    const quint64 second = generation.next();
+    EXPECT_FALSE(generation.isCurrent(first));
+    EXPECT_TRUE(generation.isCurrent(second));
+}
