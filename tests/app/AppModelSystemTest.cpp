@@ -91,7 +91,13 @@ TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
     const QString loop = QFileInfo(image->device()).fileName();
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/sys/block/%1/loop/backing_file").arg(loop)))
         << "the card image is still attached";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->watcher().cards().isEmpty(); }, 10000));
+    // Other cards may be in this machine's readers: only this one is looked at.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<CardVolume> listed = real.model->watcher().cards();
+            return std::none_of(listed.begin(), listed.end(), [&](const CardVolume &c) { return c.url == card->url; });
+        },
+        10000));
     EXPECT_TRUE(real.model->session()->cardRemoved()) << "the finished summary stays until Done";
     real.model->finishSession();
     EXPECT_EQ(real.model->selectedCardID(), std::nullopt);

@@ -20,12 +20,21 @@ bool isFuseMount(const QString &path)
 
 } // namespace
 
-DamagingFolder::DamagingFolder(const QString &program, const QString &fragment)
+DamagingFolder::DamagingFolder(const QString &program, const QString &fragment, bool stall)
 {
-    m_program = std::make_unique<SpawnedProgram>(program, QStringList{m_backing.path(), m_mountPoint.path(), fragment});
+    m_programPath = program;
+    QStringList arguments{m_backing.path(), m_mountPoint.path(), fragment};
+    if (stall)
+        arguments << QStringLiteral("stall");
+    (void)mount(arguments);
+}
+
+bool DamagingFolder::mount(const QStringList &arguments)
+{
+    m_program = std::make_unique<SpawnedProgram>(m_programPath, arguments);
     if (!m_program->isRunning()) {
-        m_error = QStringLiteral("%1 did not start").arg(program);
-        return;
+        m_error = QStringLiteral("%1 did not start").arg(m_programPath);
+        return false;
     }
     m_mounted = QTest::qWaitFor([&] { return isFuseMount(m_mountPoint.path()); }, 10000);
     if (!m_mounted) {
@@ -33,6 +42,24 @@ DamagingFolder::DamagingFolder(const QString &program, const QString &fragment)
         m_program->finish(QDeadlineTimer(1000), &errors);
         m_error = QStringLiteral("the damaging file system did not mount: %1").arg(QString::fromLocal8Bit(errors));
     }
+    return m_mounted;
+}
+
+bool DamagingFolder::mountAgain()
+{
+    if (m_mounted)
+        return true;
+    // A fragment no name holds: nothing is damaged.
+    return mount({m_backing.path(), m_mountPoint.path(), QStringLiteral("/")});
+}
+
+void DamagingFolder::kill()
+{
+    if (!m_mounted)
+        return;
+    m_program.reset(); // killed and reaped: the kernel fails every call still waiting on it
+    QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), m_mountPoint.path()});
+    m_mounted = false;
 }
 
 DamagingFolder::~DamagingFolder()

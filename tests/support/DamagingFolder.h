@@ -13,8 +13,9 @@ class SpawnedProgram;
 class DamagingFolder
 {
 public:
-    // `program` is the file system's executable.
-    DamagingFolder(const QString &program, const QString &fragment);
+    // `program` is the file system's executable. With `stall`, nothing is damaged: the folder stops answering once the
+    // first copy has been verified, and every later open, read, write, flush or rename blocks until kill().
+    DamagingFolder(const QString &program, const QString &fragment, bool stall = false);
     ~DamagingFolder();
     DamagingFolder(const DamagingFolder &) = delete;
     DamagingFolder &operator=(const DamagingFolder &) = delete;
@@ -22,8 +23,17 @@ public:
     // Empty when the file system could not be mounted, with the reason in error().
     QString path() const { return m_mounted ? m_mountPoint.path() : QString(); }
     QString error() const { return m_error; }
+    // The folder's backing files, as they were written.
+    QString backingPath() const { return m_backing.path(); }
+    // Ends the file system at once: calls blocked in it fail, and the mount is taken away.
+    void kill();
+    // After kill(): the same files at the same path again, passed through untouched.
+    bool mountAgain();
 
 private:
+    bool mount(const QStringList &arguments);
+
+    QString m_programPath;
     QTemporaryDir m_backing;
     QTemporaryDir m_mountPoint;
     std::unique_ptr<SpawnedProgram> m_program;

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 using ImportPromptPolicy::Reason;
 using ImportPromptPolicy::Verdict;
 
@@ -22,21 +24,35 @@ TEST(VolumeWatcherSystem, ARealCardArrivesWithItsLabelAndUuidAndLeavesOnUnmount)
     watcher.onCardInserted = [&](const CardVolume &card, bool isNewMount) { inserted.append({card, isNewMount}); };
     watcher.onCardRemoved = [&](const CardVolume &card) { removed.append(card); };
     watcher.start();
+    // Cards already in this machine's readers arrive at the start; only the one made here is looked at.
+    inserted.clear();
 
     QString error;
     std::unique_ptr<CardImage> image = CardImage::create(16, QStringLiteral("ORVEL_VW"), &error);
     ASSERT_TRUE(image) << error.toStdString();
     const QString mountPoint = image->mountPoint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !inserted.isEmpty(); }, 10000)) << "no mount reached the watcher";
+    const auto ours = [&](const QList<CardVolume> &cards) {
+        return std::find_if(cards.begin(), cards.end(), [&](const CardVolume &c) { return c.url == mountPoint; });
+    };
+    const auto insertedHere = [&] {
+        return std::find_if(inserted.begin(), inserted.end(), [&](const auto &entry) { return entry.first.url == mountPoint; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return insertedHere() != inserted.end(); }, 10000))
+        << "no mount reached the watcher";
 
-    const auto &[card, isNewMount] = inserted.first();
+    const auto [card, isNewMount] = *insertedHere();
     EXPECT_EQ(card.url, mountPoint);
     EXPECT_EQ(card.name, QStringLiteral("ORVEL_VW"));
     ASSERT_TRUE(card.uuid.has_value());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{4}-[0-9A-F]{4}$")).match(*card.uuid).hasMatch())
         << card.uuid->toStdString();
     EXPECT_TRUE(isNewMount);
-    EXPECT_EQ(watcher.cards().size(), 1);
+    // Other cards may be in this machine's readers: only this one is counted.
+    const auto listed = [&] {
+        const QList<CardVolume> cards = watcher.cards();
+        return std::count_if(cards.begin(), cards.end(), [&](const CardVolume &c) { return c.url == mountPoint; });
+    };
+    EXPECT_EQ(listed(), 1);
 
     // A card image is a disk image to the import policy, camera folders or not.
     image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(64, 'x'));
@@ -49,7 +65,7 @@ TEST(VolumeWatcherSystem, ARealCardArrivesWithItsLabelAndUuidAndLeavesOnUnmount)
               Verdict::skip(Reason::diskImage));
 
     ASSERT_TRUE(image->unmount(&error)) << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !removed.isEmpty(); }, 10000)) << "the unmount did not reach the watcher";
-    EXPECT_EQ(removed.first().url, mountPoint);
-    EXPECT_TRUE(watcher.cards().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ours(removed) != removed.end(); }, 10000))
+        << "the unmount did not reach the watcher";
+    EXPECT_EQ(listed(), 0);
 }

@@ -3,13 +3,19 @@
 // flipped. What is written is stored untouched, so the damage is exactly what a failing drive or cable does to a
 // read-back, and nothing else about the destination changes.
 //
-//   orvel_flip_fs <backing folder> <mount point> <name fragment>
+//   orvel_flip_fs <backing folder> <mount point> <name fragment> [stall]
+//
+// With "stall" it damages nothing and instead stops answering once the first verified copies are durable (renamed from
+// their in-progress names, and their folder flushed): from then on every open, read, write, flush and rename blocks
+// for ever, as a network folder whose server went away does. Only killing the file system ends those calls (with an
+// error).
 //
 // Runs in the foreground until unmounted (fusermount3 -u).
 
 #define FUSE_USE_VERSION 35
 #include <fuse3/fuse.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +32,16 @@ namespace {
 int g_root = -1;
 std::string g_fragment;
 constexpr const char *inProgressSuffix = ".orvel-partial";
+bool g_stallMode = false;
+std::atomic<bool> g_renamed{false}; // a copy took its final name
+std::atomic<bool> g_stalled{false};
+
+// Never returns once the file system has stopped answering.
+void stallIfStopped()
+{
+    while (g_stalled.load())
+        ::pause();
+}
 
 // Paths from FUSE start with "/"; the backing folder is opened once and everything is reached relative to it.
 std::string relative(const char *path)
@@ -36,6 +52,8 @@ std::string relative(const char *path)
 
 bool damaged(const char *path)
 {
+    if (g_stallMode)
+        return false;
     const std::string name = path;
     const std::string suffix = inProgressSuffix;
     return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0
@@ -69,6 +87,7 @@ int doReaddir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_fil
 
 int doOpen(const char *path, fuse_file_info *fi)
 {
+    stallIfStopped();
     const int fd = ::openat(g_root, relative(path).c_str(), (fi->flags & ~O_DIRECT) | O_CLOEXEC);
     if (fd < 0)
         return -errno;
@@ -80,6 +99,7 @@ int doOpen(const char *path, fuse_file_info *fi)
 
 int doCreate(const char *path, mode_t mode, fuse_file_info *fi)
 {
+    stallIfStopped();
     const int fd = ::openat(g_root, relative(path).c_str(), (fi->flags & ~O_DIRECT) | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0)
         return -errno;
@@ -90,6 +110,7 @@ int doCreate(const char *path, mode_t mode, fuse_file_info *fi)
 
 int doRead(const char *path, char *buf, size_t size, off_t offset, fuse_file_info *fi)
 {
+    stallIfStopped();
     const ssize_t n = ::pread(static_cast<int>(fi->fh), buf, size, offset);
     if (n < 0)
         return -errno;
@@ -100,6 +121,7 @@ int doRead(const char *path, char *buf, size_t size, off_t offset, fuse_file_inf
 
 int doWrite(const char *, const char *buf, size_t size, off_t offset, fuse_file_info *fi)
 {
+    stallIfStopped();
     return result(static_cast<int>(::pwrite(static_cast<int>(fi->fh), buf, size, offset)));
 }
 
@@ -111,11 +133,19 @@ int doRelease(const char *, fuse_file_info *fi)
 
 int doFsync(const char *, int dataOnly, fuse_file_info *fi)
 {
+    stallIfStopped();
     const int fd = static_cast<int>(fi->fh);
     return result(dataOnly ? ::fdatasync(fd) : ::fsync(fd));
 }
 
-int doFsyncdir(const char *, int, fuse_file_info *) { return 0; }
+int doFsyncdir(const char *, int, fuse_file_info *)
+{
+    stallIfStopped();
+    // The flush that makes the first final names durable is answered; nothing after it is.
+    if (g_stallMode && g_renamed.load())
+        g_stalled.store(true);
+    return 0;
+}
 
 int doMkdir(const char *path, mode_t mode) { return result(::mkdirat(g_root, relative(path).c_str(), mode)); }
 int doUnlink(const char *path) { return result(::unlinkat(g_root, relative(path).c_str(), 0)); }
@@ -123,7 +153,14 @@ int doRmdir(const char *path) { return result(::unlinkat(g_root, relative(path).
 
 int doRename(const char *from, const char *to, unsigned int flags)
 {
-    return result(::renameat2(g_root, relative(from).c_str(), g_root, relative(to).c_str(), flags));
+    stallIfStopped();
+    const int r = result(::renameat2(g_root, relative(from).c_str(), g_root, relative(to).c_str(), flags));
+    const std::string source = from;
+    const std::string suffix = inProgressSuffix;
+    if (g_stallMode && r == 0 && source.size() > suffix.size()
+        && source.compare(source.size() - suffix.size(), suffix.size(), suffix) == 0)
+        g_renamed.store(true);
+    return r;
 }
 
 int doLink(const char *from, const char *to)
@@ -163,8 +200,8 @@ int doAccess(const char *path, int mask) { return result(::faccessat(g_root, rel
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <name fragment>\n", argv[0]);
+    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "stall") == 0)) {
+        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <name fragment> [stall]\n", argv[0]);
         return 2;
     }
     g_root = ::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -173,6 +210,7 @@ int main(int argc, char **argv)
         return 1;
     }
     g_fragment = argv[3];
+    g_stallMode = argc == 5;
 
     fuse_operations ops{};
     ops.getattr = doGetattr;
