@@ -181,24 +181,6 @@ void ClipsListView::showMenu(MediaStageModel &stage, const QString &id, const QP
 void ClipsListView::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_Space:
-        m_stage.pressSpace();
-        break;
-    case Qt::Key_Up:
-        m_stage.move(-1);
-        break;
-    case Qt::Key_Down:
-        m_stage.move(1);
-        break;
-    case Qt::Key_Left:
-        m_stage.move(-1);
-        break;
-    case Qt::Key_Right:
-        m_stage.move(1);
-        break;
-    case Qt::Key_Escape:
-        m_stage.escape();
-        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!includeFocused()) {
@@ -217,8 +199,10 @@ void ClipsListView::keyPressEvent(QKeyEvent *event)
         QListView::keyPressEvent(event);
         return;
     default:
-        QListView::keyPressEvent(event);
-        return;
+        if (!MediaStageGrid::navigate(m_stage, event->key(), 1)) {
+            QListView::keyPressEvent(event);
+            return;
+        }
     }
     event->accept();
     if (m_stage.selection().focus)

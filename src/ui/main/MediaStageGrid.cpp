@@ -102,28 +102,35 @@ QRect MediaStageGrid::itemRect(const QString &id) const
     return index < 0 ? QRect() : tileRect(int(index)).toAlignedRect();
 }
 
+bool MediaStageGrid::navigate(MediaStageModel &stage, int key, int rowStride)
+{
+    switch (key) {
+    case Qt::Key_Space:
+        stage.pressSpace();
+        return true;
+    case Qt::Key_Up:
+        stage.move(-rowStride);
+        return true;
+    case Qt::Key_Down:
+        stage.move(rowStride);
+        return true;
+    case Qt::Key_Left:
+        stage.move(-1);
+        return true;
+    case Qt::Key_Right:
+        stage.move(1);
+        return true;
+    case Qt::Key_Escape:
+        stage.escape();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void MediaStageGrid::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-        m_stage.pressSpace();
-        break;
-    case Qt::Key_Up:
-        m_stage.move(-columns());
-        break;
-    case Qt::Key_Down:
-        m_stage.move(columns());
-        break;
-    case Qt::Key_Left:
-        m_stage.move(-1);
-        break;
-    case Qt::Key_Right:
-        m_stage.move(1);
-        break;
-    case Qt::Key_Escape:
-        m_stage.escape();
-        break;
-    default:
+    if (!navigate(m_stage, event->key(), columns())) {
         MediaTileGrid::keyPressEvent(event);
         return;
     }

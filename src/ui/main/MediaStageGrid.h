@@ -19,6 +19,9 @@ public:
     QRect itemRect(const QString &id) const;
 
     static ClipSelection::Modifier modifierOf(Qt::KeyboardModifiers modifiers);
+    // The keys the rows and the grid share: Space previews, the arrows move the focus (`rowStride` items for up and
+    // down), Escape clears. False for any other key.
+    static bool navigate(MediaStageModel &stage, int key, int rowStride);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
