@@ -1,6 +1,6 @@
 #include "ui/main/FinderReveal.h"
 
-#include "platform/FileManagerReveal.h"
+#include "platform/FileManagerBus.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,9 +116,9 @@ void show(const std::optional<Target> &target, const QDBusConnection &bus,
             DesktopOpener::open(url, answered);
     };
     if (target->kind == Target::select)
-        FileManagerReveal::showItems({target->path}, openFolder, bus);
+        FileManagerBus::showItems({target->path}, openFolder, bus);
     else
-        FileManagerReveal::showFolders({target->path}, openFolder, bus);
+        FileManagerBus::showFolders({target->path}, openFolder, bus);
 }
 
 } // namespace FinderReveal

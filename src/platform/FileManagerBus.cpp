@@ -1,11 +1,11 @@
-#include "platform/FileManagerReveal.h"
+#include "platform/FileManagerBus.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QUrl>
 
-namespace FileManagerReveal {
+namespace FileManagerBus {
 
 namespace {
 
@@ -50,4 +50,4 @@ void showFolders(const QStringList &absolutePaths, std::function<void()> fallbac
     call(QStringLiteral("ShowFolders"), absolutePaths, std::move(fallback), bus);
 }
 
-} // namespace FileManagerReveal
+} // namespace FileManagerBus

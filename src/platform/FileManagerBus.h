@@ -9,7 +9,7 @@
 // a window or to open folders. Never blocks: the call goes out asynchronously, and when no file manager answers (none
 // is installed, or it refuses) `fallback` runs on the caller's thread. Items travel as file URIs built from paths, so
 // names holding '#', '?' or spaces reach the file manager unchanged.
-namespace FileManagerReveal {
+namespace FileManagerBus {
 
 inline constexpr char service[] = "org.freedesktop.FileManager1";
 inline constexpr char path[] = "/org/freedesktop/FileManager1";
@@ -25,4 +25,4 @@ void showItems(const QStringList &absolutePaths, std::function<void()> fallback,
 void showFolders(const QStringList &absolutePaths, std::function<void()> fallback,
                  const QDBusConnection &bus = QDBusConnection::sessionBus());
 
-} // namespace FileManagerReveal
+} // namespace FileManagerBus

@@ -1,4 +1,4 @@
-#include "platform/FileManagerReveal.h"
+#include "platform/FileManagerBus.h"
 
 #include "FakeFileManager.h"
 #include "volumes/PrivateSessionBus.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-class FileManagerRevealTest : public ::testing::Test
+class FileManagerBusTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -35,12 +35,12 @@ protected:
 
 } // namespace
 
-TEST_F(FileManagerRevealTest, ShowItemsReceivesTheFileAsAnEncodedUri)
+TEST_F(FileManagerBusTest, ShowItemsReceivesTheFileAsAnEncodedUri)
 {
     startFileManager();
     bool fellBack = false;
     // Characters that a URL parser would take for a fragment or a query, and a space.
-    FileManagerReveal::showItems({QStringLiteral("/media/root/CARD A/Shoot #2/clip?.mov")},
+    FileManagerBus::showItems({QStringLiteral("/media/root/CARD A/Shoot #2/clip?.mov")},
                                  [&fellBack] { fellBack = true; }, client);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.calls.isEmpty(); }, 5000));
     ASSERT_EQ(fileManager.calls.size(), 1);
@@ -58,18 +58,18 @@ TEST_F(FileManagerRevealTest, ShowItemsReceivesTheFileAsAnEncodedUri)
     EXPECT_FALSE(fellBack);
 }
 
-TEST_F(FileManagerRevealTest, ShowFoldersOpensTheFolder)
+TEST_F(FileManagerBusTest, ShowFoldersOpensTheFolder)
 {
     startFileManager();
-    FileManagerReveal::showFolders({QStringLiteral("/srv/Footage/2024")}, {}, client);
+    FileManagerBus::showFolders({QStringLiteral("/srv/Footage/2024")}, {}, client);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.calls.isEmpty(); }, 5000));
     EXPECT_EQ(fileManager.calls.first().method, QStringLiteral("ShowFolders"));
     EXPECT_EQ(fileManager.calls.first().uris, QStringList{QStringLiteral("file:///srv/Footage/2024")});
 }
 
-TEST_F(FileManagerRevealTest, WithoutAFileManagerTheFallbackRuns)
+TEST_F(FileManagerBusTest, WithoutAFileManagerTheFallbackRuns)
 {
     bool fellBack = false;
-    FileManagerReveal::showItems({QStringLiteral("/srv/a.mov")}, [&fellBack] { fellBack = true; }, client);
+    FileManagerBus::showItems({QStringLiteral("/srv/a.mov")}, [&fellBack] { fellBack = true; }, client);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fellBack; }, 5000));
 }
