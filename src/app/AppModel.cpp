@@ -14,6 +14,7 @@
 #include "scanning/ClipScanner.h"
 #include "scanning/MediaCategory.h"
 #include "stores/Defaults.h"
+#include "stores/SettingKeys.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -26,7 +27,7 @@
 
 namespace {
 
-const QString destinationMovedKey = QStringLiteral("destinationMovedToFavorites");
+const QString destinationMovedKey = QString::fromLatin1(SettingKeys::destinationMovedToFavorites);
 
 // Duration reads in flight per scan; each is bounded by the reader's own timeout.
 constexpr qint64 durationReadWidth = 4;

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "engine/OffloadPlanner.h"
 #include "stores/Defaults.h"
+#include "stores/SettingKeys.h"
 
 AppModelMediaHost::AppModelMediaHost(AppModel &model, Defaults *defaults, OpenSettings openSettings, Reveal reveal,
                                      QObject *parent)
@@ -74,7 +75,7 @@ void AppModelMediaHost::selectCamera(const std::optional<QUuid> &id)
 void AppModelMediaHost::openSettingsTab(const QString &tab)
 {
     if (m_defaults)
-        m_defaults->setObject(QStringLiteral("settingsTab"), tab);
+        m_defaults->setObject(QString::fromLatin1(SettingKeys::settingsTab), tab);
     if (m_openSettings)
         m_openSettings();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "stores/Defaults.h"
+#include "stores/SettingKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +76,7 @@ QDateTime newestDate(const QList<File> &files, const std::optional<QDateTime> &l
 std::optional<File> takeNewReport(Defaults &defaults, const QString &directory)
 {
     const QList<File> files = liveFiles(directory);
-    const QString key = QString::fromLatin1(lastSeenKey);
+    const QString key = QString::fromLatin1(SettingKeys::lastSeenCrashReport);
     const QVariant stored = defaults.object(key);
     std::optional<QDateTime> lastSeen;
     if (stored.metaType().id() == QMetaType::QDateTime && stored.toDateTime().isValid())

@@ -22,8 +22,6 @@ struct File
     friend bool operator==(const File &, const File &) = default;
 };
 
-inline constexpr char lastSeenKey[] = "OrvelLastSeenCrashReportDate";
-
 // "Orvel-…" or "Orvel_…" (case as written), ending in ".crash" or ".ips" (any case).
 bool isOrvelReport(const QString &fileName);
 // The reports now in `directory` (not its subfolders, no hidden files), in the order of the listing.

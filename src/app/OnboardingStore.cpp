@@ -3,15 +3,16 @@
 #include "app/AppModel.h"
 #include "app/OnboardingApplier.h"
 #include "stores/Defaults.h"
+#include "stores/SettingKeys.h"
 
 OnboardingStore::OnboardingStore(Defaults *defaults, QObject *parent) : QObject(parent), m_defaults(defaults)
 {
     if (!m_defaults)
         return;
-    m_isFinished = m_defaults->storedBool(QLatin1String(finishedKey)).value_or(false);
-    if (const std::optional<QString> raw = m_defaults->string(QLatin1String(stepKey)))
+    m_isFinished = m_defaults->storedBool(QLatin1String(SettingKeys::onboardingFinished)).value_or(false);
+    if (const std::optional<QString> raw = m_defaults->string(QLatin1String(SettingKeys::onboardingStep)))
         m_step = OnboardingSteps::fromRawValue(*raw).value_or(OnboardingStep::splash);
-    if (const std::optional<QByteArray> json = m_defaults->data(QLatin1String(draftKey)))
+    if (const std::optional<QByteArray> json = m_defaults->data(QLatin1String(SettingKeys::onboardingDraft)))
         m_draft = OnboardingDraft::fromJson(*json).value_or(OnboardingDraft());
 }
 
@@ -19,7 +20,7 @@ void OnboardingStore::setStep(OnboardingStep step)
 {
     m_step = step;
     if (m_defaults)
-        m_defaults->setString(QLatin1String(stepKey), OnboardingSteps::rawValue(step));
+        m_defaults->setString(QLatin1String(SettingKeys::onboardingStep), OnboardingSteps::rawValue(step));
     Q_EMIT stepChanged();
 }
 
@@ -29,7 +30,7 @@ void OnboardingStore::setDraft(const OnboardingDraft &draft)
         return;
     m_draft = draft;
     if (m_defaults)
-        m_defaults->setData(QLatin1String(draftKey), m_draft.toJson());
+        m_defaults->setData(QLatin1String(SettingKeys::onboardingDraft), m_draft.toJson());
     Q_EMIT draftChanged();
 }
 
@@ -73,16 +74,16 @@ void OnboardingStore::markFinished()
     setFinished(true);
     if (!m_defaults)
         return;
-    m_defaults->setBool(QLatin1String(finishedKey), true);
-    m_defaults->remove(QLatin1String(stepKey));
-    m_defaults->remove(QLatin1String(draftKey));
+    m_defaults->setBool(QLatin1String(SettingKeys::onboardingFinished), true);
+    m_defaults->remove(QLatin1String(SettingKeys::onboardingStep));
+    m_defaults->remove(QLatin1String(SettingKeys::onboardingDraft));
 }
 
 void OnboardingStore::restart()
 {
     setFinished(false);
     if (m_defaults)
-        m_defaults->remove(QLatin1String(finishedKey));
+        m_defaults->remove(QLatin1String(SettingKeys::onboardingFinished));
     setSavedPreset(std::nullopt);
     m_saveProblems.clear();
     setDraft(OnboardingDraft());

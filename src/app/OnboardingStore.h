@@ -19,9 +19,6 @@ class OnboardingStore : public QObject
     Q_OBJECT
 
 public:
-    static constexpr char finishedKey[] = "onboardingFinished";
-    static constexpr char stepKey[] = "onboardingStep";
-    static constexpr char draftKey[] = "onboardingDraft";
 
     // Without a database the store lives in memory only. The three keys are read here and never again.
     explicit OnboardingStore(Defaults *defaults, QObject *parent = nullptr);

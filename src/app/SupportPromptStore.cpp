@@ -1,13 +1,14 @@
 #include "app/SupportPromptStore.h"
+#include "stores/SettingKeys.h"
 
 namespace {
 
 namespace Key {
-const QString firstLaunch = QStringLiteral("supportPromptFirstLaunch");
-const QString successfulOffloads = QStringLiteral("supportPromptSuccessfulOffloads");
-const QString timesShown = QStringLiteral("supportPromptTimesShown");
-const QString nextAskDate = QStringLiteral("supportPromptNextAskDate");
-const QString neverAskAgain = QStringLiteral("supportPromptNeverAskAgain");
+const QString firstLaunch = QString::fromLatin1(SettingKeys::supportPromptFirstLaunch);
+const QString successfulOffloads = QString::fromLatin1(SettingKeys::supportPromptSuccessfulOffloads);
+const QString timesShown = QString::fromLatin1(SettingKeys::supportPromptTimesShown);
+const QString nextAskDate = QString::fromLatin1(SettingKeys::supportPromptNextAskDate);
+const QString neverAskAgain = QString::fromLatin1(SettingKeys::supportPromptNeverAskAgain);
 } // namespace Key
 
 std::optional<QDateTime> storedDate(const Defaults &defaults, const QString &key)

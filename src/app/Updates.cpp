@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "stores/Defaults.h"
+#include "stores/SettingKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,7 +85,7 @@ QUrl UpdateChecker::feed() const
 {
     if (!m_defaults)
         return {};
-    const QString text = m_defaults->string(QString::fromLatin1(feedKey)).value_or(m_builtInFeed);
+    const QString text = m_defaults->string(QString::fromLatin1(SettingKeys::updateFeed)).value_or(m_builtInFeed);
     const QUrl url(text, QUrl::StrictMode);
     return UpdateFeed::isUsableFeed(url) ? url : QUrl();
 }
@@ -103,14 +104,14 @@ bool UpdateChecker::automaticallyChecksForUpdates() const
 {
     if (!m_defaults)
         return false;
-    return m_defaults->storedBool(QString::fromLatin1(automaticKey)).value_or(true);
+    return m_defaults->storedBool(QString::fromLatin1(SettingKeys::automaticallyChecksForUpdates)).value_or(true);
 }
 
 void UpdateChecker::setAutomaticallyChecksForUpdates(bool on)
 {
     if (!m_defaults || on == automaticallyChecksForUpdates())
         return;
-    m_defaults->setBool(QString::fromLatin1(automaticKey), on);
+    m_defaults->setBool(QString::fromLatin1(SettingKeys::automaticallyChecksForUpdates), on);
     Q_EMIT automaticallyChecksForUpdatesChanged();
 }
 
@@ -123,7 +124,7 @@ void UpdateChecker::checkIfDue()
 {
     if (!isConfigured() || !automaticallyChecksForUpdates())
         return;
-    const QVariant last = m_defaults->object(QString::fromLatin1(lastCheckKey));
+    const QVariant last = m_defaults->object(QString::fromLatin1(SettingKeys::lastUpdateCheck));
     if (last.metaType().id() == QMetaType::QDateTime && last.toDateTime().isValid()
         && last.toDateTime().secsTo(now()) < checkIntervalSeconds && last.toDateTime() <= now())
         return;
@@ -136,7 +137,7 @@ void UpdateChecker::check(bool userInitiated)
         return;
     m_checking = true;
     Q_EMIT canCheckForUpdatesChanged();
-    m_defaults->setObject(QString::fromLatin1(lastCheckKey), now());
+    m_defaults->setObject(QString::fromLatin1(SettingKeys::lastUpdateCheck), now());
     QPointer<UpdateChecker> self(this);
     m_fetch(feed(), [self, userInitiated](const Expected<QByteArray> &bytes) {
         if (self)

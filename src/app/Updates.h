@@ -72,10 +72,6 @@ public:
     void setBuiltInFeed(const QString &feed) { m_builtInFeed = feed; }
     // The feed in use; empty when none is configured.
     QUrl feed() const;
-
-    static constexpr char feedKey[] = "updateFeedURL";
-    static constexpr char automaticKey[] = "automaticallyChecksForUpdates";
-    static constexpr char lastCheckKey[] = "lastUpdateCheck";
     static constexpr qint64 checkIntervalSeconds = 86400;
 
     bool isConfigured() const;

@@ -20,6 +20,7 @@
 #include "ui/shell/SettingsCreditsFooter.h"
 #include "ui/shell/SupportPromptCard.h"
 #include "ui/shell/UpdateSettingsSection.h"
+#include "stores/SettingKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -276,7 +277,7 @@ void AppDelegate::noteMissingTrayOnce()
 {
     if (!m_model.settings().keepRunningInMenuBar() || m_hasTray || m_trayNote)
         return;
-    const QString key = QString::fromLatin1(trayNoteKey);
+    const QString key = QString::fromLatin1(SettingKeys::trayMissingNoteShown);
     if (m_options.defaults && m_options.defaults->boolValue(key))
         return;
     if (m_options.defaults)

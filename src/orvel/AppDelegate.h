@@ -92,8 +92,6 @@ public:
     // The look for a new crash report made 1.5 seconds after the launch (not after a login launch); when there is
     // none, the support card gets its turn.
     void offerCrashReportOrSupport();
-
-    static constexpr char trayNoteKey[] = "trayMissingNoteShown";
     static QString trayNoteTitle();
     static QString trayNoteMessage();
 

@@ -7,6 +7,10 @@
 #include "scanning/MediaCategory.h"
 #include "stores/Defaults.h"
 #include "stores/OffloadPreset.h"
+#include "stores/SettingCodecs.h"
+#include "stores/SettingKeys.h"
+#include "stores/SettingsEnums.h"
+#include "stores/StoredSetting.h"
 
 #include <QObject>
 #include <QSet>
@@ -15,25 +19,6 @@
 
 #include <functional>
 #include <optional>
-
-// The colour themes; stored as "default", "aurora", "ocean", "twilight", "ember", "forest".
-enum class ThemeID { standard, aurora, ocean, twilight, ember, forest };
-// Stored as "system", "light", "dark".
-enum class AppAppearance { system, light, dark };
-// The presentation of the media stage; stored as "list" or "grid".
-enum class MediaLayout { list, grid };
-// How a newly mounted card is offered for import; stored as "notification" or "panel".
-enum class ImportPromptStyle { notification, panel };
-
-namespace SettingsValues {
-QString rawValue(ThemeID id);
-std::optional<ThemeID> themeFromRawValue(const QString &raw);
-QString rawValue(AppAppearance appearance);
-std::optional<AppAppearance> appearanceFromRawValue(const QString &raw);
-QString rawValue(MediaLayout layout);
-QString rawValue(ImportPromptStyle style);
-std::optional<ImportPromptStyle> promptStyleFromRawValue(const QString &raw);
-} // namespace SettingsValues
 
 // A card the user asked never to be asked about again.
 struct IgnoredImportCard
@@ -44,9 +29,19 @@ struct IgnoredImportCard
     friend bool operator==(const IgnoredImportCard &, const IgnoredImportCard &) = default;
 };
 
+namespace SettingCodecs {
+struct IgnoredImportCards
+{
+    using Value = QList<IgnoredImportCard>;
+    static constexpr bool writeUnchanged = true;
+    static std::optional<Value> read(const Defaults &d, const QString &key);
+    static void write(Defaults &d, const QString &key, const Value &cards);
+};
+} // namespace SettingCodecs
+
 // Every user preference that does not live in a JSON store, each under its own key in the defaults database. Read
-// once at creation with silent repairs; every assignment is published, then written at once (also when the value did
-// not change, except the date filter and the file rules). Main thread only.
+// once at creation with silent repairs; an assignment is written at once (also when the value did not change, except
+// the date filter and the file rules) and published only when the value changed. Main thread only.
 class AppSettings : public QObject
 {
     Q_OBJECT
@@ -58,30 +53,30 @@ public:
     // A modal folder chooser: starting folder and message in, the chosen folder or nothing out.
     using FolderChooser = std::function<std::optional<QString>(const std::optional<QString> &start, const QString &message)>;
 
-    std::optional<QString> destinationPath() const { return m_destinationPath; }
-    bool ejectAfterOffload() const { return m_ejectAfterOffload; }
-    QString folderTemplate() const { return m_folderTemplate; }
-    QString fileTemplate() const { return m_fileTemplate; }
-    QString lastProject() const { return m_lastProject; }
-    QStringList recentProjects() const { return m_recentProjects; }
-    QSet<MediaCategory> includedCategories() const { return m_includedCategories; }
-    bool playSuccessSound() const { return m_playSuccessSound; }
-    bool skipShortClips() const { return m_skipShortClips; }
-    qint64 shortClipSeconds() const { return m_shortClipSeconds; }
-    bool quickDump() const { return m_quickDump; }
-    DateFilter dateFilter() const { return m_dateFilter; }
-    FileRules fileRules() const { return m_fileRules; }
+    std::optional<QString> destinationPath() const { return m_destinationPath.get(); }
+    bool ejectAfterOffload() const { return m_ejectAfterOffload.get(); }
+    QString folderTemplate() const { return m_folderTemplate.get(); }
+    QString fileTemplate() const { return m_fileTemplate.get(); }
+    QString lastProject() const { return m_lastProject.get(); }
+    QStringList recentProjects() const { return m_recentProjects.get(); }
+    QSet<MediaCategory> includedCategories() const { return m_includedCategories.get(); }
+    bool playSuccessSound() const { return m_playSuccessSound.get(); }
+    bool skipShortClips() const { return m_skipShortClips.get(); }
+    qint64 shortClipSeconds() const { return m_shortClipSeconds.get(); }
+    bool quickDump() const { return m_quickDump.get(); }
+    DateFilter dateFilter() const { return m_dateFilter.get(); }
+    FileRules fileRules() const { return m_fileRules.get(); }
     bool migratedInMemory() const { return m_migratedInMemory; }
     void setMigratedInMemory(bool migrated) { m_migratedInMemory = migrated; }
-    ThemeID themeID() const { return m_themeID; }
-    AppAppearance appearance() const { return m_appearance; }
-    MediaLayout mediaLayout() const { return m_mediaLayout; }
-    bool showListThumbnails() const { return m_showListThumbnails; }
-    bool keepRunningInMenuBar() const { return m_keepRunningInMenuBar; }
-    bool askToImport() const { return m_askToImport; }
-    ImportPromptStyle importPromptStyle() const { return m_importPromptStyle; }
-    bool showMenuBarIcon() const { return m_showMenuBarIcon; }
-    QList<IgnoredImportCard> ignoredImportCards() const { return m_ignoredImportCards; }
+    ThemeID themeID() const { return m_themeID.get(); }
+    AppAppearance appearance() const { return m_appearance.get(); }
+    MediaLayout mediaLayout() const { return m_mediaLayout.get(); }
+    bool showListThumbnails() const { return m_showListThumbnails.get(); }
+    bool keepRunningInMenuBar() const { return m_keepRunningInMenuBar.get(); }
+    bool askToImport() const { return m_askToImport.get(); }
+    ImportPromptStyle importPromptStyle() const { return m_importPromptStyle.get(); }
+    bool showMenuBarIcon() const { return m_showMenuBarIcon.get(); }
+    QList<IgnoredImportCard> ignoredImportCards() const { return m_ignoredImportCards.get(); }
 
     void setDestinationPath(const std::optional<QString> &path);
     void setEjectAfterOffload(bool on);
@@ -115,7 +110,7 @@ public:
     void ignoreImports(const CardVolume &card);
     void stopIgnoringImports(const QString &identity);
     void setCategory(MediaCategory category, bool included);
-    qint64 shortClipSliderSeconds() const { return m_skipShortClips ? m_shortClipSeconds : 0; }
+    qint64 shortClipSliderSeconds() const { return skipShortClips() ? shortClipSeconds() : 0; }
 
     static QByteArray encodeIgnoredCards(const QList<IgnoredImportCard> &cards);
     static std::optional<QList<IgnoredImportCard>> decodeIgnoredCards(const QByteArray &data);
@@ -146,31 +141,38 @@ Q_SIGNALS:
 
 private:
     void read();
-    void writeBool(const QString &key, bool value);
-    void writeString(const QString &key, const QString &value);
+    template <typename Codec, typename Value>
+    void assign(StoredSetting<Codec> &setting, Value &&value, void (AppSettings::*changed)());
+
+    using Seconds = SettingCodecs::BoundedInteger<1, 60>;
 
     Defaults *m_defaults = nullptr;
-    std::optional<QString> m_destinationPath;
-    bool m_ejectAfterOffload = false;
-    QString m_folderTemplate = QStringLiteral("{date}/{project}");
-    QString m_fileTemplate = QStringLiteral("{date}_{project}_{seq}");
-    QString m_lastProject;
-    QStringList m_recentProjects;
-    QSet<MediaCategory> m_includedCategories;
-    bool m_playSuccessSound = true;
-    bool m_skipShortClips = true;
-    qint64 m_shortClipSeconds = 5;
-    bool m_quickDump = false;
-    DateFilter m_dateFilter;
-    FileRules m_fileRules;
+    StoredSetting<SettingCodecs::OptionalText> m_destinationPath{SettingKeys::destinationPath, std::nullopt};
+    StoredSetting<SettingCodecs::LenientBool> m_ejectAfterOffload{SettingKeys::ejectAfterOffload, false};
+    StoredSetting<SettingCodecs::Text> m_folderTemplate{SettingKeys::folderTemplate, QStringLiteral("{date}/{project}")};
+    StoredSetting<SettingCodecs::Text> m_fileTemplate{SettingKeys::fileTemplate, QStringLiteral("{date}_{project}_{seq}")};
+    StoredSetting<SettingCodecs::Text> m_lastProject{SettingKeys::lastProject, QString()};
+    StoredSetting<SettingCodecs::TextList> m_recentProjects{SettingKeys::recentProjects, QStringList()};
+    StoredSetting<SettingCodecs::IncludedCategories> m_includedCategories{SettingKeys::excludedCategories,
+                                                                          SettingCodecs::IncludedCategories::all()};
+    StoredSetting<SettingCodecs::StrictBool> m_playSuccessSound{SettingKeys::playSuccessSound, true};
+    StoredSetting<SettingCodecs::StrictBool> m_skipShortClips{SettingKeys::skipShortClips, true};
+    StoredSetting<Seconds> m_shortClipSeconds{SettingKeys::shortClipSeconds, 5};
+    StoredSetting<SettingCodecs::LenientBool> m_quickDump{SettingKeys::quickDump, false};
+    StoredSetting<SettingCodecs::Json<DateFilter>> m_dateFilter{SettingKeys::dateFilter, DateFilter::anyDate()};
+    StoredSetting<SettingCodecs::Json<FileRules>> m_fileRules{SettingKeys::fileRules, FileRules::standard()};
     bool m_migratedInMemory = false;
-    ThemeID m_themeID = ThemeID::standard;
-    AppAppearance m_appearance = AppAppearance::dark;
-    MediaLayout m_mediaLayout = MediaLayout::list;
-    bool m_showListThumbnails = false;
-    bool m_keepRunningInMenuBar = false;
-    bool m_askToImport = true;
-    ImportPromptStyle m_importPromptStyle = ImportPromptStyle::notification;
-    bool m_showMenuBarIcon = true;
-    QList<IgnoredImportCard> m_ignoredImportCards;
+    StoredSetting<SettingCodecs::Named<ThemeID, SettingsValues::themeNames>> m_themeID{SettingKeys::theme,
+                                                                                        ThemeID::standard};
+    StoredSetting<SettingCodecs::Named<AppAppearance, SettingsValues::appearanceNames>> m_appearance{
+        SettingKeys::appearance, AppAppearance::dark};
+    StoredSetting<SettingCodecs::Named<MediaLayout, SettingsValues::mediaLayoutNames>> m_mediaLayout{
+        SettingKeys::mediaLayout, MediaLayout::list};
+    StoredSetting<SettingCodecs::LenientBool> m_showListThumbnails{SettingKeys::listThumbnails, false};
+    StoredSetting<SettingCodecs::LenientBool> m_keepRunningInMenuBar{SettingKeys::keepRunningInMenuBar, false};
+    StoredSetting<SettingCodecs::StrictBool> m_askToImport{SettingKeys::askToImport, true};
+    StoredSetting<SettingCodecs::Named<ImportPromptStyle, SettingsValues::promptStyleNames>> m_importPromptStyle{
+        SettingKeys::importPromptStyle, ImportPromptStyle::notification};
+    StoredSetting<SettingCodecs::StrictBool> m_showMenuBarIcon{SettingKeys::showMenuBarIcon, true};
+    StoredSetting<SettingCodecs::IgnoredImportCards> m_ignoredImportCards{SettingKeys::ignoredImportCards, {}};
 };

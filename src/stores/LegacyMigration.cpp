@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "stores/DefaultsStore.h"
 #include "stores/StoreFile.h"
+#include "stores/SettingKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,7 +143,7 @@ QStringList copySettings(const QVariantMap &settings, Defaults &into)
     std::stable_sort(keys.begin(), keys.end(), lessByName);
     QStringList written;
     for (const QString &key : std::as_const(keys)) {
-        if (key == QLatin1String(migratedFlag))
+        if (key == QLatin1String(SettingKeys::migratedFromEarlierProduct))
             continue;
         if (std::any_of(skippedPrefixes.cbegin(), skippedPrefixes.cend(),
                         [&](const QString &prefix) { return key.startsWith(prefix); }))
@@ -157,7 +158,7 @@ QStringList copySettings(const QVariantMap &settings, Defaults &into)
 
 void runOnce(Defaults &defaults)
 {
-    const QString flag = QString::fromLatin1(migratedFlag);
+    const QString flag = QString::fromLatin1(SettingKeys::migratedFromEarlierProduct);
     if (defaults.boolValue(flag))
         return;
     const QString product = QString::fromLatin1(legacyProduct);

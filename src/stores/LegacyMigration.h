@@ -10,7 +10,6 @@
 namespace LegacyMigration {
 
 inline constexpr char legacyProduct[] = "Pimbrook";
-inline constexpr char migratedFlag[] = "migratedFromPimbrook";
 
 // Copies the top-level items of `source` into `destination` in code-point order of their names, skipping ".DS_Store"
 // and names already present. Each item is copied under a temporary name and renamed when whole, so a failed copy

@@ -1,5 +1,6 @@
 #include "app/CrashReports.h"
 #include "stores/DefaultsStore.h"
+#include "stores/SettingKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,7 @@ TEST(CrashReports, EachReportIsOfferedOnceAtTheNextStartAndOldOnesNever)
     }
     {
         DefaultsStore defaults(settings);
-        EXPECT_EQ(defaults.object(QString::fromLatin1(CrashReports::lastSeenKey)).toDateTime(), base.addSecs(60));
+        EXPECT_EQ(defaults.object(QString::fromLatin1(SettingKeys::lastSeenCrashReport)).toDateTime(), base.addSecs(60));
         EXPECT_EQ(CrashReports::takeNewReport(defaults, folder.path()), std::nullopt);
     }
     folder.add(QStringLiteral("Orvel-new1.crash"), base.addSecs(120));
@@ -103,7 +104,7 @@ TEST(CrashReports, AFirstStartWithNoReportsOffersTheNextOneWhateverItsDate)
     {
         DefaultsStore defaults(settings);
         EXPECT_EQ(CrashReports::takeNewReport(defaults, folder.path()), std::nullopt);
-        EXPECT_EQ(defaults.object(QString::fromLatin1(CrashReports::lastSeenKey)).toDateTime(),
+        EXPECT_EQ(defaults.object(QString::fromLatin1(SettingKeys::lastSeenCrashReport)).toDateTime(),
                   CrashReports::distantPast());
     }
     folder.add(QStringLiteral("Orvel-1.crash"), QDateTime(QDate(1999, 1, 1), QTime(0, 0), Qt::UTC));

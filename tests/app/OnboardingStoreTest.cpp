@@ -2,6 +2,7 @@
 
 #include "app/OnboardingStore.h"
 #include "stores/DefaultsStore.h"
+#include "stores/SettingKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,8 @@ TEST(OnboardingStore, ResumesOnTheStoredPageWithTheStoredAnswers)
 TEST(OnboardingStore, BadStoredValuesGiveTheSplashAndTheDefaultDraft)
 {
     StoreRig rig;
-    rig.defaults->setString(QLatin1String(OnboardingStore::stepKey), QStringLiteral("welcome"));
-    rig.defaults->setData(QLatin1String(OnboardingStore::draftKey), QByteArrayLiteral("{\"starter\":\"blank\"}"));
+    rig.defaults->setString(QLatin1String(SettingKeys::onboardingStep), QStringLiteral("welcome"));
+    rig.defaults->setData(QLatin1String(SettingKeys::onboardingDraft), QByteArrayLiteral("{\"starter\":\"blank\"}"));
     OnboardingStore store(rig.defaults.get());
     EXPECT_EQ(store.step(), OnboardingStep::splash);
     EXPECT_EQ(store.draft(), OnboardingDraft());
@@ -74,13 +75,13 @@ TEST(OnboardingStore, StepWritesEveryTimeDraftOnlyOnChange)
     QSignalSpy steps(&store, &OnboardingStore::stepChanged);
     QSignalSpy drafts(&store, &OnboardingStore::draftChanged);
     store.setStep(OnboardingStep::folders);
-    rig.defaults->remove(QLatin1String(OnboardingStore::stepKey));
+    rig.defaults->remove(QLatin1String(SettingKeys::onboardingStep));
     store.setStep(OnboardingStep::folders);
-    EXPECT_EQ(rig.defaults->string(QLatin1String(OnboardingStore::stepKey)), QStringLiteral("folders"));
+    EXPECT_EQ(rig.defaults->string(QLatin1String(SettingKeys::onboardingStep)), QStringLiteral("folders"));
     EXPECT_EQ(steps.count(), 2);
     store.setDraft(OnboardingDraft());
     EXPECT_EQ(drafts.count(), 0);
-    EXPECT_FALSE(rig.defaults->contains(QLatin1String(OnboardingStore::draftKey)));
+    EXPECT_FALSE(rig.defaults->contains(QLatin1String(SettingKeys::onboardingDraft)));
 }
 
 TEST(OnboardingStore, TransitionTable)
@@ -146,15 +147,15 @@ TEST(OnboardingStore, MarkFinishedLeavesOnlyTheFlagAndRestartClearsIt)
         EXPECT_EQ(store.step(), OnboardingStep::review);
     }
     DefaultsStore reopened = rig.reopened();
-    EXPECT_EQ(reopened.storedBool(QLatin1String(OnboardingStore::finishedKey)), true);
-    EXPECT_FALSE(reopened.contains(QLatin1String(OnboardingStore::stepKey)));
-    EXPECT_FALSE(reopened.contains(QLatin1String(OnboardingStore::draftKey)));
+    EXPECT_EQ(reopened.storedBool(QLatin1String(SettingKeys::onboardingFinished)), true);
+    EXPECT_FALSE(reopened.contains(QLatin1String(SettingKeys::onboardingStep)));
+    EXPECT_FALSE(reopened.contains(QLatin1String(SettingKeys::onboardingDraft)));
     OnboardingStore store(&reopened);
     EXPECT_TRUE(store.isFinished());
     EXPECT_EQ(store.step(), OnboardingStep::splash);
     store.restart();
-    EXPECT_FALSE(reopened.contains(QLatin1String(OnboardingStore::finishedKey)));
-    EXPECT_EQ(reopened.string(QLatin1String(OnboardingStore::stepKey)), QStringLiteral("splash"));
+    EXPECT_FALSE(reopened.contains(QLatin1String(SettingKeys::onboardingFinished)));
+    EXPECT_EQ(reopened.string(QLatin1String(SettingKeys::onboardingStep)), QStringLiteral("splash"));
     EXPECT_FALSE(store.savedPreset().has_value());
 }
 
@@ -175,8 +176,8 @@ TEST(OnboardingStore, SaveAppliesMovesToDoneAndLeavesTheWizardUnfinished)
     EXPECT_EQ(saved->name, QStringLiteral("Film Shoot 2"));
     EXPECT_EQ(store.savedPreset(), saved);
     EXPECT_EQ(store.step(), OnboardingStep::done);
-    EXPECT_FALSE(rig.defaults->contains(QLatin1String(OnboardingStore::finishedKey)));
-    EXPECT_EQ(rig.defaults->string(QLatin1String(OnboardingStore::stepKey)), QStringLiteral("done"));
+    EXPECT_FALSE(rig.defaults->contains(QLatin1String(SettingKeys::onboardingFinished)));
+    EXPECT_EQ(rig.defaults->string(QLatin1String(SettingKeys::onboardingStep)), QStringLiteral("done"));
 }
 
 TEST(OnboardingStore, ExistingSetupIsAPresetAFavoriteOrALedgerEntry)

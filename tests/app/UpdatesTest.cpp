@@ -1,5 +1,6 @@
 #include "app/Updates.h"
 #include "stores/DefaultsStore.h"
+#include "stores/SettingKeys.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,23 +61,23 @@ TEST(UpdateChecker, WithoutAFeedThereIsNothingToCheck)
     EXPECT_FALSE(rig.checker.canCheckForUpdates());
     rig.checker.checkForUpdates();
     rig.checker.checkIfDue();
-    rig.defaults.setString(QString::fromLatin1(UpdateChecker::feedKey), QStringLiteral("http://orvel.app/feed"));
+    rig.defaults.setString(QString::fromLatin1(SettingKeys::updateFeed), QStringLiteral("http://orvel.app/feed"));
     EXPECT_FALSE(rig.checker.isConfigured());
     rig.checker.checkForUpdates();
     EXPECT_TRUE(rig.fetched.isEmpty());
 
     // A feed the build was made with counts, unless the defaults name another.
-    rig.defaults.remove(QString::fromLatin1(UpdateChecker::feedKey));
+    rig.defaults.remove(QString::fromLatin1(SettingKeys::updateFeed));
     rig.checker.setBuiltInFeed(QStringLiteral("https://orvel.app/built-in.json"));
     EXPECT_EQ(rig.checker.feed(), QUrl(QStringLiteral("https://orvel.app/built-in.json")));
-    rig.defaults.setString(QString::fromLatin1(UpdateChecker::feedKey), QStringLiteral("https://example.org/f.json"));
+    rig.defaults.setString(QString::fromLatin1(SettingKeys::updateFeed), QStringLiteral("https://example.org/f.json"));
     EXPECT_EQ(rig.checker.feed(), QUrl(QStringLiteral("https://example.org/f.json")));
 }
 
 TEST(UpdateChecker, AUserCheckTellsANewerVersionAndCannotStartTwice)
 {
     Rig rig;
-    rig.defaults.setString(QString::fromLatin1(UpdateChecker::feedKey), QStringLiteral("https://orvel.app/feed.json"));
+    rig.defaults.setString(QString::fromLatin1(SettingKeys::updateFeed), QStringLiteral("https://orvel.app/feed.json"));
     ASSERT_TRUE(rig.checker.canCheckForUpdates());
     QSignalSpy results(&rig.checker, &UpdateChecker::checked);
     QSignalSpy can(&rig.checker, &UpdateChecker::canCheckForUpdatesChanged);
@@ -108,7 +109,7 @@ TEST(UpdateChecker, AUserCheckTellsANewerVersionAndCannotStartTwice)
 TEST(UpdateChecker, AutomaticChecksRunOnceADayAndOnlyWhenOn)
 {
     Rig rig;
-    rig.defaults.setString(QString::fromLatin1(UpdateChecker::feedKey), QStringLiteral("https://orvel.app/feed.json"));
+    rig.defaults.setString(QString::fromLatin1(SettingKeys::updateFeed), QStringLiteral("https://orvel.app/feed.json"));
     EXPECT_TRUE(rig.checker.automaticallyChecksForUpdates());
     rig.checker.checkIfDue();
     ASSERT_EQ(rig.fetched.size(), 1);

@@ -1,6 +1,7 @@
 #include "orvel/AppDelegate.h"
 #include "orvel/EntryFixture.h"
 #include "ui/main/MainWindow.h"
+#include "stores/SettingKeys.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -139,7 +140,7 @@ TEST_P(LaunchRules, WindowTrayIconNoteAndQuitRule)
     EXPECT_EQ(QGuiApplication::quitOnLastWindowClosed(), !(c.keepRunning && c.tray));
     if (c.note) {
         EXPECT_EQ(delegate.trayNote()->text(), AppDelegate::trayNoteTitle());
-        EXPECT_TRUE(rig.defaults->boolValue(QString::fromLatin1(AppDelegate::trayNoteKey)));
+        EXPECT_TRUE(rig.defaults->boolValue(QString::fromLatin1(SettingKeys::trayMissingNoteShown)));
     }
 }
 

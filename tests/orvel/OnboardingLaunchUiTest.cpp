@@ -4,6 +4,7 @@
 #include "orvel/AppDelegate.h"
 #include "orvel/EntryFixture.h"
 #include "ui/main/MainWindow.h"
+#include "stores/SettingKeys.h"
 
 #include <QTest>
 
@@ -45,6 +46,6 @@ TEST(OnboardingLaunch, ALoginLaunchAndTheSwitchedOffLaunchShowNoWizard)
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(delegate.onboarding().current(), nullptr);
-        EXPECT_FALSE(rig.defaults->contains(QLatin1String(OnboardingStore::finishedKey)));
+        EXPECT_FALSE(rig.defaults->contains(QLatin1String(SettingKeys::onboardingFinished)));
     }
 }

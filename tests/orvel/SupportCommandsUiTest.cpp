@@ -10,6 +10,7 @@
 #include "ui/shell/SettingsCreditsFooter.h"
 #include "ui/shell/SettingsHost.h"
 #include "ui/shell/UpdateSettingsSection.h"
+#include "stores/SettingKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -86,10 +87,10 @@ TEST(SupportCommands, HelpOpensTheSupportMailAndTheTipPageAndHidesUpdatesWithout
 TEST(SupportCommands, WithAFeedTheUpdateCommandChecksAndIsOffWhileChecking)
 {
     Rig rig;
-    rig.entry.defaults->setString(QString::fromLatin1(UpdateChecker::feedKey),
+    rig.entry.defaults->setString(QString::fromLatin1(SettingKeys::updateFeed),
                                   QStringLiteral("https://orvel.app/feed.json"));
     // The automatic check of the launch is not due: one was made just now.
-    rig.entry.defaults->setObject(QString::fromLatin1(UpdateChecker::lastCheckKey), QDateTime::currentDateTimeUtc());
+    rig.entry.defaults->setObject(QString::fromLatin1(SettingKeys::lastUpdateCheck), QDateTime::currentDateTimeUtc());
     std::function<void(Expected<QByteArray>)> pending;
     AppDelegate::Options options = rig.options();
     options.fetchFeed = [&pending](const QUrl &, std::function<void(Expected<QByteArray>)> done) {
@@ -124,9 +125,9 @@ TEST(SupportCommands, GeneralSettingsEndInTheCreditsAndOfferTheDailyCheckOnlyWit
         SCOPED_TRACE(feed ? "with a feed" : "without a feed");
         Rig rig;
         if (feed) {
-            rig.entry.defaults->setString(QString::fromLatin1(UpdateChecker::feedKey),
+            rig.entry.defaults->setString(QString::fromLatin1(SettingKeys::updateFeed),
                                           QStringLiteral("https://orvel.app/feed.json"));
-            rig.entry.defaults->setObject(QString::fromLatin1(UpdateChecker::lastCheckKey),
+            rig.entry.defaults->setObject(QString::fromLatin1(SettingKeys::lastUpdateCheck),
                                           QDateTime::currentDateTimeUtc());
         }
         AppDelegate::Options options = rig.options();
@@ -162,7 +163,7 @@ TEST(SupportCommands, GeneralSettingsEndInTheCreditsAndOfferTheDailyCheckOnlyWit
         QCheckBox *daily = updates->automaticChecks();
         EXPECT_TRUE(daily->isChecked());
         daily->click();
-        EXPECT_FALSE(rig.entry.defaults->storedBool(QString::fromLatin1(UpdateChecker::automaticKey)).value_or(true));
+        EXPECT_FALSE(rig.entry.defaults->storedBool(QString::fromLatin1(SettingKeys::automaticallyChecksForUpdates)).value_or(true));
         window->close();
     }
 }

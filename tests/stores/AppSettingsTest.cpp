@@ -115,7 +115,7 @@ TEST(AppSettings, RepairsStoredValuesSilently)
     EXPECT_EQ(db.values.value(QStringLiteral("theme")), QVariant(QStringLiteral("default")));
 }
 
-TEST(AppSettings, AssignmentsPublishThenWrite)
+TEST(AppSettings, AssignmentsWriteAndPublishOnlyChanges)
 {
     CountingDefaults db;
     AppSettings settings(&db);
@@ -123,10 +123,23 @@ TEST(AppSettings, AssignmentsPublishThenWrite)
     settings.setLastProject(QStringLiteral("A"));
     EXPECT_EQ(db.writes.value(QStringLiteral("lastProject")), 2) << "written also when unchanged";
 
+    // Each change is published once, an unchanged assignment not at all: a listener that redraws on every signal
+    // must not redraw for nothing.
+    QSignalSpy projectSpy(&settings, &AppSettings::lastProjectChanged);
+    settings.setLastProject(QStringLiteral("A"));
+    settings.setLastProject(QStringLiteral("B"));
+    settings.setLastProject(QStringLiteral("B"));
+    EXPECT_EQ(projectSpy.count(), 1);
+    QSignalSpy themeSpy(&settings, &AppSettings::themeIDChanged);
+    settings.setThemeID(ThemeID::standard);
+    settings.setThemeID(ThemeID::ember);
+    EXPECT_EQ(themeSpy.count(), 1);
+    EXPECT_EQ(db.values.value(QStringLiteral("theme")), QVariant(QStringLiteral("ember")));
+
     QSignalSpy filterSpy(&settings, &AppSettings::dateFilterChanged);
     settings.setDateFilter(settings.dateFilter());
     EXPECT_EQ(db.writes.value(QStringLiteral("dateFilter")), 0);
-    EXPECT_EQ(filterSpy.count(), 1);
+    EXPECT_EQ(filterSpy.count(), 0);
     settings.setFileRules(settings.fileRules());
     EXPECT_EQ(db.writes.value(QStringLiteral("fileRules")), 0);
     FileRules rules = FileRules::standard();
@@ -137,7 +150,7 @@ TEST(AppSettings, AssignmentsPublishThenWrite)
     QList<qint64> published;
     QObject::connect(&settings, &AppSettings::shortClipSecondsChanged, [&] { published.append(settings.shortClipSeconds()); });
     settings.setShortClipSeconds(90);
-    EXPECT_EQ(published, (QList<qint64>{90, 60}));
+    EXPECT_EQ(published, (QList<qint64>{60})) << "only the value kept is published";
     EXPECT_EQ(db.values.value(QStringLiteral("shortClipSeconds")), QVariant(qlonglong(60)));
     EXPECT_EQ(db.writes.value(QStringLiteral("shortClipSeconds")), 1);
 

@@ -6,6 +6,7 @@
 #include "app/OnboardingStore.h"
 #include "stores/Defaults.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "stores/SettingKeys.h"
 
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -26,7 +27,7 @@ OnboardingWindow *OnboardingLauncher::showIfNeeded(AppModel &model, Defaults &de
     if (!input.enabled || input.alreadyOpen)
         return nullptr;
     auto store = std::make_unique<OnboardingStore>(&defaults);
-    input.demo = defaults.boolValue(QLatin1String(demoKey));
+    input.demo = defaults.boolValue(QLatin1String(SettingKeys::demoOnboarding));
     input.finished = store->isFinished();
     input.hasExistingSetup = !input.demo && !input.finished && OnboardingStore::hasExistingSetup(model);
     switch (OnboardingLaunch::decide(input)) {

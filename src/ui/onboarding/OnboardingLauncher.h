@@ -33,8 +33,6 @@ public:
     OnboardingWindow *showIfNeeded(AppModel &model, Defaults &defaults, Options options);
     OnboardingWindow *current() const { return m_current; }
 
-    static constexpr char demoKey[] = "OrvelDemoOnboarding";
-
 private:
     QPointer<OnboardingWindow> m_current;
     static constexpr int driveListWaitMsecs = 500;

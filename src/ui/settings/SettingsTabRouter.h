@@ -6,7 +6,7 @@
 
 class Defaults;
 
-// The selected pane of the settings window, kept under the defaults key "settingsTab". The defaults database tells
+// The selected pane of the settings window, kept in the defaults database. The defaults database tells
 // nobody about a change, so every writer of the key goes through the one router of the application, and an open
 // settings window follows its signal. Main thread only.
 class SettingsTabRouter : public QObject
@@ -14,8 +14,6 @@ class SettingsTabRouter : public QObject
     Q_OBJECT
 
 public:
-    static constexpr char key[] = "settingsTab";
-
     // Without a database the selection lives only in the router.
     explicit SettingsTabRouter(Defaults *defaults, QObject *parent = nullptr);
 

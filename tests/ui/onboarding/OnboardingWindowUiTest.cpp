@@ -11,6 +11,7 @@
 #include "ui/onboarding/OnboardingSplash.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/ProgressTrack.h"
+#include "stores/SettingKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST(OnboardingWindowUi, LaunchesOnlyWhenDueAndOnce)
     WizardRig off;
     OnboardingLauncher::Options options; // not enabled: tests and login launches
     EXPECT_EQ(off.launcher.showIfNeeded(*off.model.model, *off.model.defaults, options), nullptr);
-    EXPECT_FALSE(off.model.defaults->contains(QLatin1String(OnboardingStore::finishedKey)));
+    EXPECT_FALSE(off.model.defaults->contains(QLatin1String(SettingKeys::onboardingFinished)));
 }
 
 TEST(OnboardingWindowUi, RouteThroughEveryPageWithReturnAndSave)

@@ -6,6 +6,7 @@
 #include "ui/shell/SupportPromptCard.h"
 #include "ui/shell/UpdateSettingsSection.h"
 #include "ui/theme/ThemeEnvironment.h"
+#include "stores/SettingKeys.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -188,7 +189,7 @@ TEST(UpdateSettingsSection, ShownOnlyWithAFeedAndFollowsTheSetting)
         general.show();
         EXPECT_FALSE(section->isVisible());
     }
-    defaults.setString(QString::fromLatin1(UpdateChecker::feedKey), QStringLiteral("https://orvel.app/feed.json"));
+    defaults.setString(QString::fromLatin1(SettingKeys::updateFeed), QStringLiteral("https://orvel.app/feed.json"));
     UpdateChecker checker(&defaults, QStringLiteral("1.4"), {});
     UpdateSettingsSection section(checker);
     section.show();
