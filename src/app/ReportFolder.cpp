@@ -43,7 +43,7 @@ Expected<QString> privateBase()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && checkPrivate(runtime))
-        return runtime;
+        return Expected{runtime};
     const QString cache =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Orvel");
     if (!QDir().mkpath(cache))
@@ -53,7 +53,7 @@ Expected<QString> privateBase()
     const Expected<void> closed = checkPrivate(cache);
     if (!closed)
         return closed.failure();
-    return cache;
+    return Expected{cache};
 }
 
 void remove(const QString &base)
@@ -78,7 +78,7 @@ Expected<QString> recreate(const QString &base)
     const Expected<void> closed = checkPrivate(path);
     if (!closed)
         return closed.failure();
-    return path;
+    return Expected{path};
 }
 
 } // namespace ReportFolder

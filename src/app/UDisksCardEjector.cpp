@@ -32,7 +32,7 @@ Expected<QStringList> UDisksCardEjector::siblings(const QString &block, const QS
         if (same)
             found << candidate;
     }
-    return found;
+    return Expected{found};
 }
 
 Expected<void> UDisksCardEjector::eject(const QString &mountPoint) const

@@ -39,7 +39,7 @@ Expected<UpdateOffer> parse(const QByteArray &json)
     const QUrl page(object.value(QStringLiteral("page")).toString(), QUrl::StrictMode);
     if (version.isEmpty() || !isUsableFeed(page))
         return unreadable;
-    return UpdateOffer{version, object.value(QStringLiteral("build")).toString().trimmed(), page};
+    return Expected{UpdateOffer{version, object.value(QStringLiteral("build")).toString().trimmed(), page}};
 }
 
 namespace {

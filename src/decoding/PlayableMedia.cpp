@@ -95,7 +95,7 @@ Expected<Checked> check(const QString &path, const QString &name, std::chrono::m
     if (::lseek(file->get(), 0, SEEK_SET) != 0)
         return Failure{cannotRead()};
     checked.file = std::move(file);
-    return checked;
+    return Expected{checked};
 }
 
 } // namespace PlayableMedia

@@ -1,7 +1,5 @@
 #include "engine/BufferPool.h"
 
-#include <new>
-
 #include <sys/mman.h>
 
 namespace {
@@ -20,19 +18,24 @@ BufferPool::BufferPool(int count, qint64 bufferSize)
       m_mappedBytes(size_t(m_bufferSize) * size_t(count)),
       m_memory(::mmap(nullptr, m_mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
 {
-    if (m_memory == MAP_FAILED)
-        throw std::bad_alloc();
+    if (m_memory == MAP_FAILED) {
+        m_memory = nullptr;
+        return;
+    }
     for (int i = 0; i < count; ++i)
         m_free.push_back(static_cast<char *>(m_memory) + qint64(i) * m_bufferSize);
 }
 
 BufferPool::~BufferPool()
 {
-    ::munmap(m_memory, m_mappedBytes);
+    if (m_memory)
+        ::munmap(m_memory, m_mappedBytes);
 }
 
 char *BufferPool::acquire(std::stop_token stop)
 {
+    if (!ready())
+        return nullptr;
     std::unique_lock lock(m_mutex);
     if (!m_returned.wait(lock, stop, [this] { return !m_free.empty(); }))
         return nullptr;

@@ -8,7 +8,8 @@
 #include <vector>
 
 // A fixed number of equal buffers, aligned for direct I/O, lent out one at a time: what a copy holds in memory never
-// grows past them. A thread that wants one while all are lent out waits until one comes back.
+// grows past them. A thread that wants one while all are lent out waits until one comes back. When the system cannot
+// give the memory the pool has no buffers and says so through ready(), instead of throwing on a copy thread.
 class BufferPool
 {
 public:
@@ -21,7 +22,9 @@ public:
     ~BufferPool();
 
     qint64 bufferSize() const { return m_bufferSize; }
-    // A free buffer, or nullptr once `stop` is requested while waiting for one.
+    // The buffers were had; a copy that finds them missing fails with ENOMEM.
+    bool ready() const { return m_memory != nullptr; }
+    // A free buffer, or nullptr once `stop` is requested while waiting for one, and at once when the pool is not ready.
     char *acquire(std::stop_token stop = {});
     void release(char *buffer);
 

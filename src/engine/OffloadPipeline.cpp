@@ -290,6 +290,8 @@ void OffloadPipeline::copy(CopyTask &task, Descriptor &partial, std::stop_token 
         return fail(CopierError::fileFailure(sourceName, QStringLiteral("read"), errno));
     ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
+    if (!m_blocks.ready())
+        return fail(CopierError::fileFailure(sourceName, QStringLiteral("read"), ENOMEM));
     const qint64 block = Copier::blockSize;
     qint64 offset = 0;
     qint64 onDevice = 0; // [0, onDevice) has been written back to the device

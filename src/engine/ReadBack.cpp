@@ -41,6 +41,8 @@ ReadBack::Pass ReadBack::pass(bool direct, int folder, const QByteArray &name, c
         result = Copier::Result{{}, std::move(error)};
         return Pass::finished;
     };
+    if (!m_buffers.ready())
+        return fail(CopierError::fileFailure(shownName, QStringLiteral("read back"), ENOMEM));
     const qint64 block = m_buffers.bufferSize();
     std::optional<Readable> known = progress(0, false);
     if (!direct) {

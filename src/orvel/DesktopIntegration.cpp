@@ -14,13 +14,13 @@ Expected<bool> writeIfDifferent(const QString &path, const QByteArray &bytes)
 {
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
-        return false;
+        return Expected{false};
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return Failure{QStringLiteral("Couldn’t create the folder %1.").arg(folder)};
     if (Expected<void> written = AtomicFile::write(path, bytes); !written)
         return Failure{written.error()};
-    return true;
+    return Expected{true};
 }
 
 } // namespace
@@ -66,7 +66,7 @@ Expected<QStringList> install(const Paths &paths, const QByteArray &entry, const
         if (*result)
             written << path;
     }
-    return written;
+    return Expected{written};
 }
 
 } // namespace DesktopIntegration

@@ -51,6 +51,6 @@ void FeedFetcher::fetch(const QUrl &feed, std::function<void(Expected<QByteArray
             done(Failure{QStringLiteral("The update information is too large.")});
             return;
         }
-        done(bytes);
+        done(Expected{bytes});
     });
 }

@@ -244,7 +244,7 @@ Expected<QString> setAside(const QString &path, QStringView tag, const QDateTime
     }
     // Only a hint: the next save in this folder flushes it anyway, and the file is set aside whatever it says.
     flushFolder(QFile::encodeName(info.absolutePath()));
-    return asideName;
+    return Expected{asideName};
 }
 
 } // namespace AtomicFile

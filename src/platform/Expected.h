@@ -30,7 +30,9 @@ template<typename T>
 class [[nodiscard]] Expected
 {
 public:
-    Expected(T value) : m_value(std::move(value)) {}
+    // Explicit, so that a success is always spelled out (`return Expected{value};`): an Expected<QString> that took
+    // a bare QString would turn a returned error sentence into a success without a word from the compiler.
+    explicit Expected(T value) : m_value(std::move(value)) {}
     Expected(Failure failure) : m_failure(std::move(failure.message)) {}
 
     bool ok() const { return m_value.has_value(); }

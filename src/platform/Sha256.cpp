@@ -66,5 +66,5 @@ Expected<QString> Sha256::ofFile(const QString &path)
         hasher.update(buffer.get(), n);
     }
     ::close(fd);
-    return hasher.finish();
+    return Expected{hasher.finish()};
 }

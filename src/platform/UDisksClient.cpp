@@ -105,7 +105,7 @@ Expected<QVariantList> UDisksClient::call(const QString &object, const QString &
     const QDBusMessage reply = bus.call(message, QDBus::Block, timeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage)
         return Failure{reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()};
-    return reply.arguments();
+    return Expected{reply.arguments()};
 }
 
 Expected<void> UDisksClient::available() const
@@ -124,7 +124,7 @@ Expected<QVariant> UDisksClient::property(const QString &object, const QString &
         return Failure{reply.error()};
     if (reply->isEmpty())
         return Failure{QStringLiteral("UDisks2 returned no value for %1.").arg(name)};
-    return unwrapped(reply->first());
+    return Expected{unwrapped(reply->first())};
 }
 
 Expected<QString> UDisksClient::blockForDevice(const QString &devicePath) const
@@ -140,7 +140,7 @@ Expected<QString> UDisksClient::blockForDevice(const QString &devicePath) const
     }
     if (paths.isEmpty())
         return Failure{QStringLiteral("No block device is known at %1.").arg(devicePath)};
-    return paths.first().path();
+    return Expected{paths.first().path()};
 }
 
 Expected<QString> UDisksClient::deviceOf(const QString &block) const
@@ -148,7 +148,7 @@ Expected<QString> UDisksClient::deviceOf(const QString &block) const
     auto value = property(block, blockInterface, QStringLiteral("Device"));
     if (!value)
         return Failure{value.error()};
-    return fromByteString(value->toByteArray());
+    return Expected{fromByteString(value->toByteArray())};
 }
 
 Expected<QString> UDisksClient::loopSetup(const QString &imagePath, bool readOnly) const
@@ -164,7 +164,7 @@ Expected<QString> UDisksClient::loopSetup(const QString &imagePath, bool readOnl
         return Failure{reply.error()};
     if (reply->isEmpty())
         return Failure{QStringLiteral("UDisks2 attached the image but named no device.")};
-    return reply->first().value<QDBusObjectPath>().path();
+    return Expected{reply->first().value<QDBusObjectPath>().path()};
 }
 
 Expected<void> UDisksClient::loopDelete(const QString &block) const
@@ -198,7 +198,7 @@ Expected<QString> UDisksClient::mount(const QString &block, const QString &mount
         return Failure{reply.error()};
     if (reply->isEmpty())
         return Failure{QStringLiteral("UDisks2 mounted the volume but named no mount point.")};
-    return reply->first().toString();
+    return Expected{reply->first().toString()};
 }
 
 Expected<void> UDisksClient::unmount(const QString &block) const
@@ -242,7 +242,7 @@ Expected<QStringList> UDisksClient::blockDevices() const
     QStringList blocks;
     for (const QDBusObjectPath &path : std::as_const(paths))
         blocks << path.path();
-    return blocks;
+    return Expected{blocks};
 }
 
 QString UDisksClient::wholeDisk(const QString &block) const
@@ -259,7 +259,7 @@ Expected<QString> UDisksClient::driveOf(const QString &block) const
     auto value = property(block, blockInterface, QStringLiteral("Drive"));
     if (!value)
         return Failure{value.error()};
-    return value->value<QDBusObjectPath>().path();
+    return Expected{value->value<QDBusObjectPath>().path()};
 }
 
 Expected<void> UDisksClient::eject(const QString &drive) const

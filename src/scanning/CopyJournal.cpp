@@ -152,7 +152,7 @@ Expected<quint64> CopyJournal::partialStarting(const QString &partialPath)
     if (const Expected<void> written = appendLocked(lineLocked(ticket, open), false); !written)
         return Failure{written.error()};
     m_open.insert(ticket, open);
-    return ticket;
+    return Expected{ticket};
 }
 
 Expected<void> CopyJournal::finishing(const QList<Intent> &intents)

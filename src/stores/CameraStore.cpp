@@ -139,12 +139,12 @@ void CameraStore::load()
 {
     if (!m_file || !m_file->exists())
         return;
-    QString error;
-    const auto root = m_file->read(&error);
+    const Expected<QJsonObject> root = m_file->read();
     if (!root) {
-        setLastError(readMessage(error));
+        setLastError(readMessage(root.error()));
         return;
     }
+    QString error; // the first member that does not qualify
     QList<Camera> cameras;
     std::optional<QUuid> lastCamera;
     QMap<QString, QUuid> perCard;
@@ -193,8 +193,8 @@ void CameraStore::save()
     QJsonObject root{{QStringLiteral("cameras"), list}, {QStringLiteral("perCard"), cards}};
     if (m_lastCameraID)
         root.insert(QStringLiteral("lastCameraID"), StoreJson::uuidText(*m_lastCameraID));
-    if (const auto failure = m_file->write(root))
-        setLastError(saveMessage(*failure));
+    if (const Expected<void> saved = m_file->write(root); !saved)
+        setLastError(saveMessage(saved.error()));
     else
         setLastError(QString());
 }

@@ -137,8 +137,8 @@ void DefaultsStore::save(const QByteArray &bytes)
         const std::lock_guard lock(m_errorMutex);
         m_lastError = reason;
     };
-    if (const auto failure = StoreFile::makeFolder(QFileInfo(m_path).absolutePath()))
-        return finished(*failure);
+    if (const Expected<void> folder = StoreFile::makeFolder(QFileInfo(m_path).absolutePath()); !folder)
+        return finished(folder.error());
     // The user's settings in a file this store could not read are kept, never overwritten.
     if (m_setAsideFirst) {
         const Expected<QString> aside = AtomicFile::setAside(m_path, u"unreadable", QDateTime::currentDateTimeUtc());

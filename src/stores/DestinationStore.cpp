@@ -323,12 +323,12 @@ void DestinationStore::load()
     if (!m_file || !m_file->exists())
         return;
     m_loadedSavedList = true;
-    QString error;
-    const auto root = m_file->read(&error);
+    const Expected<QJsonObject> root = m_file->read();
     if (!root) {
-        setLastError(readMessage(error));
+        setLastError(readMessage(root.error()));
         return;
     }
+    QString error; // the first member that does not qualify
     QList<FavoriteDestination> favorites;
     std::optional<QUuid> defaultID;
     std::optional<QUuid> lastUsedID;
@@ -367,8 +367,8 @@ void DestinationStore::save()
         root.insert(QStringLiteral("defaultID"), StoreJson::uuidText(*m_defaultID));
     if (m_lastUsedID)
         root.insert(QStringLiteral("lastUsedID"), StoreJson::uuidText(*m_lastUsedID));
-    if (const auto failure = m_file->write(root))
-        setLastError(saveMessage(*failure));
+    if (const Expected<void> saved = m_file->write(root); !saved)
+        setLastError(saveMessage(saved.error()));
     else
         setLastError(QString());
 }

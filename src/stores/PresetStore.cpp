@@ -130,12 +130,12 @@ void PresetStore::load()
 {
     if (!m_file || !m_file->exists())
         return;
-    QString error;
-    const auto root = m_file->read(&error);
+    const Expected<QJsonObject> root = m_file->read();
     if (!root) {
-        setLastError(QStringLiteral("Couldn’t read your presets: ") + error);
+        setLastError(QStringLiteral("Couldn’t read your presets: ") + root.error());
         return;
     }
+    QString error; // the first member that does not qualify
     QList<OffloadPreset> presets;
     std::optional<QUuid> activeID;
     const auto list = StoreJson::requiredArray(*root, QStringLiteral("presets"), &error);
@@ -171,8 +171,8 @@ void PresetStore::save()
     QJsonObject root{{QStringLiteral("presets"), list}};
     if (m_activeID)
         root.insert(QStringLiteral("activeID"), StoreJson::uuidText(*m_activeID));
-    if (const auto failure = m_file->write(root))
-        setLastError(QStringLiteral("Couldn’t save your presets: ") + *failure);
+    if (const Expected<void> saved = m_file->write(root); !saved)
+        setLastError(QStringLiteral("Couldn’t save your presets: ") + saved.error());
     else
         setLastError(QString());
 }

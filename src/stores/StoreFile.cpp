@@ -43,38 +43,34 @@ bool StoreFile::exists() const
     return QFileInfo(m_path).exists() || QFileInfo(m_path).isSymLink();
 }
 
-std::optional<QJsonObject> StoreFile::read(QString *error)
+Expected<QJsonObject> StoreFile::read()
 {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_unreadable = true;
-        *error = file.errorString();
-        return std::nullopt;
+        return Failure{file.errorString()};
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFile::NoError) {
         m_unreadable = true;
-        *error = file.errorString();
-        return std::nullopt;
+        return Failure{file.errorString()};
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         m_unreadable = true;
-        *error = QStringLiteral("The file isn’t valid JSON (%1 at byte %2).")
+        return Failure{QStringLiteral("The file isn’t valid JSON (%1 at byte %2).")
                      .arg(parseError.errorString())
-                     .arg(parseError.offset);
-        return std::nullopt;
+                     .arg(parseError.offset)};
     }
     if (!document.isObject()) {
         m_unreadable = true;
-        *error = QStringLiteral("The file doesn’t hold a JSON object.");
-        return std::nullopt;
+        return Failure{QStringLiteral("The file doesn’t hold a JSON object.")};
     }
-    return document.object();
+    return Expected{document.object()};
 }
 
-std::optional<QString> StoreFile::makeFolder(const QString &folder)
+Expected<void> StoreFile::makeFolder(const QString &folder)
 {
     const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
     int code = 0;
@@ -90,29 +86,28 @@ std::optional<QString> StoreFile::makeFolder(const QString &folder)
     else if (code == 0 && !S_ISDIR(info.st_mode))
         code = ENOTDIR;
     if (code == 0)
-        return std::nullopt;
-    return QStringLiteral("The folder “%1” couldn’t be created (%2).")
-        .arg(folder, QString::fromLocal8Bit(std::strerror(code)));
+        return {};
+    return Failure{QStringLiteral("The folder “%1” couldn’t be created (%2).")
+                       .arg(folder, QString::fromLocal8Bit(std::strerror(code)))};
 }
 
-std::optional<QString> StoreFile::setAside()
+Expected<void> StoreFile::setAside()
 {
     const Expected<QString> aside = AtomicFile::setAside(m_path, u"unreadable", QDateTime::currentDateTimeUtc());
     if (!aside)
-        return aside.error();
+        return aside.failure();
     m_setAsidePath = QFileInfo(m_path).absoluteDir().filePath(*aside);
     qCWarning(Log::app) << "Set an unreadable store file aside as" << m_setAsidePath;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> StoreFile::write(const QJsonObject &root)
+Expected<void> StoreFile::write(const QJsonObject &root)
 {
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (auto failure = makeFolder(folder))
-        return failure;
+    if (const Expected<void> folder = makeFolder(QFileInfo(m_path).absolutePath()); !folder)
+        return folder;
     if (m_unreadable && exists()) {
-        if (auto failure = setAside())
-            return failure;
+        if (const Expected<void> aside = setAside(); !aside)
+            return aside;
     }
     m_unreadable = false;
 
@@ -121,7 +116,5 @@ std::optional<QString> StoreFile::write(const QJsonObject &root)
     if (m_escapeSlashes)
         bytes.replace('/', "\\/"); // a "/" can only occur inside a string, where "\/" is its escaped form
 
-    if (const Expected<void> saved = AtomicFile::write(m_path, bytes); !saved)
-        return saved.error();
-    return std::nullopt;
+    return AtomicFile::write(m_path, bytes);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Expected.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -18,26 +20,25 @@ public:
     // The folder of another product beside Orvel's, such as the earlier product's.
     static QString supportFolderOf(const QString &product);
     static QString defaultPath(const QString &fileName);
-    // Creates the folder and its parents as needed. Nothing when the folder is there, else the sentence with the
-    // system's reason (QDir::mkpath() does not say why).
-    static std::optional<QString> makeFolder(const QString &folder);
+    // Creates the folder and its parents as needed; a failure says the system's reason (QDir::mkpath() does not).
+    static Expected<void> makeFolder(const QString &folder);
 
     const QString &path() const { return m_path; }
     bool exists() const;
 
-    // The root object, or nothing with `error` set to the reason; the file is then marked unreadable.
-    std::optional<QJsonObject> read(QString *error);
+    // The root object, or the reason it could not be had; the file is then marked unreadable.
+    Expected<QJsonObject> read();
     // Marks the file unreadable when its contents, though JSON, could not be decoded.
     void markUnreadable() { m_unreadable = true; }
 
-    // Creates the folder, sets an unreadable file aside, then writes. Returns the reason of a failure, else nothing.
-    std::optional<QString> write(const QJsonObject &root);
+    // Creates the folder, sets an unreadable file aside, then writes.
+    Expected<void> write(const QJsonObject &root);
 
     // The name the file was set aside under, once it has been.
     const QString &setAsidePath() const { return m_setAsidePath; }
 
 private:
-    std::optional<QString> setAside();
+    Expected<void> setAside();
 
     QString m_path;
     bool m_escapeSlashes = false;

@@ -85,7 +85,7 @@ TEST(UpdateChecker, AUserCheckTellsANewerVersionAndCannotStartTwice)
     EXPECT_FALSE(rig.checker.canCheckForUpdates());
     rig.checker.checkForUpdates();
     EXPECT_EQ(rig.fetched.size(), 1);
-    rig.pending(QByteArray(R"j({"version":"1.5 (60)","build":"60","page":"https://orvel.app/get"})j"));
+    rig.pending(Expected{QByteArray(R"j({"version":"1.5 (60)","build":"60","page":"https://orvel.app/get"})j")});
     EXPECT_TRUE(rig.checker.canCheckForUpdates());
     EXPECT_EQ(can.size(), 2);
     ASSERT_EQ(results.size(), 1);
@@ -97,7 +97,7 @@ TEST(UpdateChecker, AUserCheckTellsANewerVersionAndCannotStartTwice)
     EXPECT_EQ(result.offer->page, QUrl(QStringLiteral("https://orvel.app/get")));
 
     rig.checker.checkForUpdates();
-    rig.pending(QByteArray(R"j({"version":"1.4","page":"https://orvel.app/get"})j"));
+    rig.pending(Expected{QByteArray(R"j({"version":"1.4","page":"https://orvel.app/get"})j")});
     EXPECT_EQ(results.last().first().value<UpdateChecker::Result>().outcome, UpdateChecker::Outcome::upToDate);
     rig.checker.checkForUpdates();
     rig.pending(Failure{QStringLiteral("No network.")});
@@ -113,7 +113,7 @@ TEST(UpdateChecker, AutomaticChecksRunOnceADayAndOnlyWhenOn)
     EXPECT_TRUE(rig.checker.automaticallyChecksForUpdates());
     rig.checker.checkIfDue();
     ASSERT_EQ(rig.fetched.size(), 1);
-    rig.pending(QByteArray("{}"));
+    rig.pending(Expected{QByteArray("{}")});
     rig.clock = rig.clock.addSecs(86399);
     rig.checker.checkIfDue();
     EXPECT_EQ(rig.fetched.size(), 1);

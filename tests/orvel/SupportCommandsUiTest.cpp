@@ -105,7 +105,7 @@ TEST(SupportCommands, WithAFeedTheUpdateCommandChecksAndIsOffWhileChecking)
     check->trigger();
     EXPECT_FALSE(check->isEnabled());
     ASSERT_TRUE(pending);
-    pending(QByteArray(R"j({"version":"0.2","page":"https://orvel.app/get"})j"));
+    pending(Expected{QByteArray(R"j({"version":"0.2","page":"https://orvel.app/get"})j")});
     EXPECT_TRUE(check->isEnabled());
     QMessageBox *result = rig.window.findChild<QMessageBox *>(QStringLiteral("updateResult"));
     ASSERT_NE(result, nullptr);

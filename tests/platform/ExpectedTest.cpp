@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <QStringList>
+
+// A sentence returned where a value is expected must not compile as a success.
+static_assert(!std::is_convertible_v<QString, Expected<QString>>);
+static_assert(std::is_convertible_v<Failure, Expected<QString>>);
 
 namespace {
 
@@ -10,7 +16,7 @@ Expected<QStringList> names(bool works)
 {
     if (!works)
         return Failure{QStringLiteral("The card went away.")};
-    return QStringList{QStringLiteral("A"), QStringLiteral("B")};
+    return Expected{QStringList{QStringLiteral("A"), QStringLiteral("B")}};
 }
 
 Expected<void> step(bool works)
