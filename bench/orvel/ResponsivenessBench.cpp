@@ -228,7 +228,7 @@ BENCHMARK(BM_OffloadMainThreadStall)->Arg(0)->Arg(100000)->Iterations(1)->Unit(b
 
 // A card of 10,000 small files, stills and clips, in the folders cameras write: 9,000 photos in nine DCIM folders and
 // 1,000 clips. The bytes do not matter: what is measured is what the window does with that many files.
-static bool writeLargeCard(const CardFolder &card)
+static bool writeLargeCard(CardFolder &card)
 {
     const QByteArray bytes(64, 'x');
     for (int folder = 0; folder < 9; ++folder)
@@ -286,9 +286,8 @@ static void BM_LargeCardEditingStall(benchmark::State &state)
             return;
         }
         mounts->mount(card.root(), QStringLiteral("BENCH"));
-        if (!QTest::qWaitFor([&] { return app.model->offloadBlocker() == std::nullopt && !app.model->isScanning(); },
-                             120000)) {
-            state.SkipWithError(qPrintable(app.model->offloadBlocker().value_or(QStringLiteral("the scan never ended"))));
+        if (!QTest::qWaitFor([&] { return app.model->session() && !app.model->isScanning(); }, 120000)) {
+            state.SkipWithError("the scan never ended");
             return;
         }
         auto *project = app.window->findChild<QLineEdit *>(QStringLiteral("projectField"));
