@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -243,6 +244,15 @@ static bool writeLargeCard(CardFolder &card)
     return true;
 }
 
+// Lets the loop run for `msecs` as the application's own loop does: QTest::qWait sleeps between its turns, and its
+// sleeps would show as gaps of the probe.
+static void runLoop(int msecs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // What the user does to a large card before the copy, each through the assembled window, with the probe running
 // during the action and for a second after it, so that whatever work the action leaves behind is counted too.
 // Counters per action (project typing, camera, quick dump, layout and back): "<action>_longest_ms" (the longest gap between
@@ -306,7 +316,7 @@ static void BM_LargeCardEditingStall(benchmark::State &state)
             probe.start();
             application->record(true);
             action();
-            QTest::qWait(1000);
+            runLoop(1000);
             application->record(false);
             probe.stop();
             state.counters[std::string(name) + "_longest_ms"] = probe.longest();
@@ -318,7 +328,10 @@ static void BM_LargeCardEditingStall(benchmark::State &state)
         measure("type", [&] {
             project->setFocus();
             project->end(false);
-            QTest::keyClicks(project, QStringLiteral("Wedding_AB"), Qt::NoModifier, 100);
+            for (const QChar key : QStringLiteral("Wedding_AB")) {
+                QTest::keyClick(project, key.toLatin1());
+                runLoop(100); // a quick typist
+            }
         });
         measure("camera", [&] {
             camera->menu()->actions().at(1)->trigger();
