@@ -98,7 +98,7 @@ TEST_P(PreviewNames, AreTheNamesTheCopiesGet)
         previewed << file.relativePath();
         previewedNames << file.fileName;
     }
-    EXPECT_EQ(previewedNames, c.names);
+    EXPECT_EQ(previewedNames.join(u' ').toStdString(), c.names.join(u' ').toStdString());
 
     ASSERT_TRUE(offload(rig));
     ASSERT_EQ(rig.model->session()->summary()->copied, 2);
@@ -109,7 +109,8 @@ TEST_P(PreviewNames, AreTheNamesTheCopiesGet)
     recorded.sort();
     QStringList shown = previewed;
     shown.sort();
-    EXPECT_EQ(recorded, shown) << "the copies went elsewhere than the preview said";
+    EXPECT_EQ(recorded.join(u' ').toStdString(), shown.join(u' ').toStdString())
+        << "the copies went elsewhere than the preview said";
     for (const QString &path : std::as_const(previewed))
         EXPECT_TRUE(QFile::exists(destination.filePath(path))) << qPrintable(path);
     for (const QString &file : c.foreign) {

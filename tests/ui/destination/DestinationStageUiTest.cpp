@@ -308,8 +308,7 @@ TEST(DestinationStage, PlansOnAWorkerOncePerSettledChange)
     EXPECT_TRUE(planner.isPending());
     ASSERT_TRUE(QTest::qWaitFor(settled));
     EXPECT_EQ(planner.started(), started + 1);
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("ShootAB/JPG/ShootAB_0008.jpg"),
-                                    QStringLiteral("ShootAB/JPG/ShootAB_0009.jpg")}))
+    EXPECT_EQ(names().join(u' ').toStdString(), "ShootAB/JPG/ShootAB_0008.jpg ShootAB/JPG/ShootAB_0009.jpg")
         << "the names continue after the one already there";
     EXPECT_EQ(rig.stage->layoutModel().root(), footage);
 
