@@ -3,13 +3,20 @@
 #include "scanning/Ledger.h"
 #include "support/SampleLedger.h"
 #include "support/WidgetBenchmarks.h"
+#include "orvel/MainWindowStages.h"
+#include "stores/CameraStore.h"
+#include "ui/main/CameraField.h"
 #include "ui/main/MainWindow.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -219,6 +226,131 @@ static void BM_OffloadMainThreadStall(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OffloadMainThreadStall)->Arg(0)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A card of 10,000 small files, stills and clips, in the folders cameras write: 9,000 photos in nine DCIM folders and
+// 1,000 clips. The bytes do not matter: what is measured is what the window does with that many files.
+static bool writeLargeCard(CardFolder &card)
+{
+    const QByteArray bytes(64, 'x');
+    for (int folder = 0; folder < 9; ++folder)
+        for (int i = 1; i <= 1000; ++i)
+            if (card.write(QStringLiteral("DCIM/%1MSDCF/DSC%2.JPG").arg(100 + folder).arg(folder * 1000 + i, 5, 10,
+                                                                                                     QLatin1Char('0')),
+                           bytes).isEmpty())
+                return false;
+    for (int i = 1; i <= 1000; ++i)
+        if (card.write(QStringLiteral("PRIVATE/M4ROOT/CLIP/C%1.MP4").arg(i, 4, 10, QLatin1Char('0')), bytes).isEmpty())
+            return false;
+    return true;
+}
+
+// Lets the loop run for `msecs` as the application's own loop does: QTest::qWait sleeps between its turns, and its
+// sleeps would show as gaps of the probe.
+static void runLoop(int msecs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// What the user does to a large card before the copy, each through the assembled window, with the probe running
+// during the action and for a second after it, so that whatever work the action leaves behind is counted too.
+// Counters per action (project typing, camera, quick dump, layout and back): "<action>_longest_ms" (the longest gap between
+// two runs of the 5 ms timer, wall time) and "<action>_p99_ms", and "longest_ms" over all of them; on stderr the
+// slowest event of each action.
+static void BM_LargeCardEditingStall(benchmark::State &state)
+{
+    auto *application = static_cast<TimedApplication *>(QCoreApplication::instance());
+    if (::geteuid() != 0) {
+        state.SkipWithError("cards are folders under /media, which needs root");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        CardFolder card;
+        QTemporaryDir destination(QStringLiteral("/var/tmp/orvel-bench-XXXXXX"));
+        if (!card.isValid() || !destination.isValid() || !writeLargeCard(card)) {
+            state.SkipWithError("the card could not be written");
+            return;
+        }
+        ModelMountSource *mounts = nullptr;
+        RunningApp::Setup setup;
+        setup.parts = [&](AppModel::Parts &parts, const QString &) {
+            auto source = std::make_unique<ModelMountSource>();
+            mounts = source.get();
+            parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
+            parts.durationReader = std::make_shared<GatedReader>();
+        };
+        setup.settings = [&](AppModel &model) {
+            model.settings().setSkipShortClips(false);
+            model.settings().setLastProject(QStringLiteral("Bench"));
+            model.settings().setDestinationPath(destination.path());
+            model.settings().setFolderTemplate(QStringLiteral("{date}/{project}_{camera}"));
+            model.cameras().add(QStringLiteral("Alpha"), QStringLiteral("A"));
+            model.cameras().add(QStringLiteral("Bravo"), QStringLiteral("B"));
+        };
+        RunningApp app(setup);
+        app.window->resize(1400, 900);
+        if (!QTest::qWaitForWindowExposed(app.window.get())) {
+            state.SkipWithError("the window did not show");
+            return;
+        }
+        mounts->mount(card.root(), QStringLiteral("BENCH"));
+        if (!QTest::qWaitFor([&] { return app.model->session() && !app.model->isScanning(); }, 120000)) {
+            state.SkipWithError("the scan never ended");
+            return;
+        }
+        auto *project = app.window->findChild<QLineEdit *>(QStringLiteral("projectField"));
+        auto *camera = app.window->findChild<CameraField *>(QStringLiteral("cameraField"));
+        auto *quickDump = app.window->findChild<QAbstractButton *>(QStringLiteral("quickDump"));
+        if (!project || !camera || !quickDump) {
+            state.SkipWithError("the window lacks the project field, the camera field or the quick-dump switch");
+            return;
+        }
+        QTest::qWait(2000); // the first plan, thumbnails and durations settle
+        state.ResumeTiming();
+
+        double longest = 0;
+        const auto measure = [&](const char *name, const std::function<void()> &action) {
+            StallProbe probe;
+            probe.start();
+            application->record(true);
+            action();
+            runLoop(1000);
+            application->record(false);
+            probe.stop();
+            state.counters[std::string(name) + "_longest_ms"] = probe.longest();
+            state.counters[std::string(name) + "_p99_ms"] = probe.percentile(0.99);
+            longest = std::max(longest, probe.longest());
+            fprintf(stderr, "%s: slowest event %.1f ms: %s\n", name, application->slowest,
+                    qPrintable(application->slowestWhat));
+        };
+        measure("type", [&] {
+            project->setFocus();
+            project->end(false);
+            for (const QChar key : QStringLiteral("Wedding_AB")) {
+                QTest::keyClick(project, key.toLatin1());
+                runLoop(100); // a quick typist
+            }
+        });
+        measure("camera", [&] {
+            camera->menu()->actions().at(1)->trigger();
+        });
+        measure("quickdump", [&] { quickDump->click(); });
+        // The layout picker's own handler: the setting the stage follows. There and back.
+        const auto switchLayout = [&] {
+            const MediaLayout now = app.model->settings().mediaLayout();
+            app.model->settings().setMediaLayout(now == MediaLayout::grid ? MediaLayout::list : MediaLayout::grid);
+        };
+        measure("layout", switchLayout);
+        measure("layout_back", switchLayout);
+        state.counters["longest_ms"] = longest;
+        state.PauseTiming();
+        app.model->settings().setQuickDump(false);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LargeCardEditingStall)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -740,13 +740,19 @@ void AppModel::selectCamera(const std::optional<QUuid> &id)
     m_cameras->remember(id, m_session->card().volumeIdentity());
 }
 
-QList<PlannedFile> AppModel::previewPlan(const OffloadSession &session) const
+PreviewPlanRequest AppModel::previewPlanRequest(const OffloadSession &session) const
 {
-    if (session.plan())
-        return *session.plan();
-    const NamingTemplates naming = m_settings->effectiveNaming().value_or(NamingTemplates::standard());
-    return OffloadPlanner::plan(session.newClips(), naming, namingContext(session).fillingBlanks(),
-                                m_settings->fileRules(), [](const QString &) { return QStringList(); });
+    PreviewPlanRequest request;
+    request.sessionPlan = session.plan();
+    if (request.sessionPlan)
+        return request;
+    // What startOffload() plans with, blanks filled so that a missing name shows as what it stands for.
+    request.clips = session.newClips();
+    request.naming = m_settings->effectiveNaming().value_or(NamingTemplates::standard());
+    request.context = namingContext(session).fillingBlanks();
+    request.rules = m_settings->fileRules();
+    request.destination = m_settings->destinationPath();
+    return request;
 }
 
 bool AppModel::previewHasPlaceholders(const OffloadSession &session) const

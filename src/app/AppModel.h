@@ -4,6 +4,7 @@
 #include "app/CardEjector.h"
 #include "app/LoginItem.h"
 #include "app/OffloadBlocker.h"
+#include "app/PreviewPlan.h"
 #include "app/SupportPromptStore.h"
 #include "engine/CardFormatter.h"
 #include "engine/FormatReadiness.h"
@@ -149,9 +150,9 @@ public:
     QString cameraTokenValue(const OffloadSession &session) const;
     NamingContext namingContext(const OffloadSession &session) const;
     void selectCamera(const std::optional<QUuid> &id);
-    // The plan to show before an offload starts (names already at the destination not looked at), or the session's
-    // own plan once it runs.
-    QList<PlannedFile> previewPlan(const OffloadSession &session) const;
+    // What the plan shown before an offload starts is made from: what the start plans with, the destination's names
+    // included; the session's own plan once it runs. Planned on a worker.
+    PreviewPlanRequest previewPlanRequest(const OffloadSession &session) const;
     bool previewHasPlaceholders(const OffloadSession &session) const;
     // The destination folder as last read; read again when the destination or the mounts change, after each scan and
     // at each start.

@@ -1,7 +1,6 @@
 #include "app/AppModelMediaHost.h"
 
 #include "app/AppModel.h"
-#include "engine/OffloadPlanner.h"
 #include "stores/Defaults.h"
 #include "stores/SettingKeys.h"
 
@@ -41,15 +40,7 @@ CameraStore &AppModelMediaHost::cameras() const
 MediaStageHost::PlanJob AppModelMediaHost::previewPlanJob(const OffloadSession &session) const
 {
     // What the model's preview plan is made from, taken on the main thread.
-    if (const std::optional<QList<PlannedFile>> plan = session.plan())
-        return [plan = *plan] { return plan; };
-    const NamingTemplates naming = m_model.settings().effectiveNaming().value_or(NamingTemplates::standard());
-    const NamingContext context = m_model.namingContext(session).fillingBlanks();
-    const FileRules rules = m_model.settings().fileRules();
-    const QList<Clip> clips = session.newClips();
-    return [clips, naming, context, rules] {
-        return OffloadPlanner::plan(clips, naming, context, rules, [](const QString &) { return QStringList(); });
-    };
+    return [request = m_model.previewPlanRequest(session)] { return request.plan(); };
 }
 
 bool AppModelMediaHost::previewHasPlaceholders(const OffloadSession &session) const

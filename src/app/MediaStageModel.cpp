@@ -103,6 +103,7 @@ void MediaStageModel::adoptSession()
     m_typingTimer.stop();
     m_planValid = false;
     m_planPending = false;
+    ++*m_newestPlan;
     m_plan.clear();
     m_missingIDs.clear();
     m_offloadedIDs.clear();
@@ -328,6 +329,7 @@ void MediaStageModel::invalidatePlan(bool settle)
     m_typingTimer.stop();
     m_planValid = false;
     m_planPending = false;
+    ++*m_newestPlan;
     m_itemsValid = false;
     scheduleRebuild();
     emitChanged();
@@ -344,7 +346,12 @@ void MediaStageModel::startPlan()
     m_pendingPlaceholder = m_host.previewHasPlaceholders(*m_session);
     ++m_planComputations;
     m_planPending = true;
-    m_planWatcher.setFuture(DeviceWork::shared().future(m_host.previewPlanJob(*m_session)));
+    // A plan superseded before its turn on the pool is not made at all.
+    const quint64 generation = ++*m_newestPlan;
+    m_planWatcher.setFuture(DeviceWork::shared().future(
+        [job = m_host.previewPlanJob(*m_session), generation, newest = m_newestPlan] {
+            return newest->load() == generation ? job() : QList<PlannedFile>();
+        }));
 }
 
 void MediaStageModel::applyPlan(const QList<PlannedFile> &plan)
@@ -405,9 +412,11 @@ void MediaStageModel::scheduleRebuild()
     if (m_rebuildScheduled)
         return;
     m_rebuildScheduled = true;
+    // Only what is ready: typing keeps settling, and a plan being made arrives on its own.
     QMetaObject::invokeMethod(this, [this] {
-        if (m_rebuildScheduled)
-            flush();
+        if (m_rebuildScheduled && !m_itemsValid)
+            rebuildItems();
+        m_rebuildScheduled = false;
     }, Qt::QueuedConnection);
 }
 

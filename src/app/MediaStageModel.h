@@ -18,6 +18,7 @@
 #include <QFutureWatcher>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -128,7 +129,8 @@ public:
     // While the offload runs: the item that shows the file being copied (a tile shows its companions too).
     QString currentItemID();
     // Applies whatever waits: a settled or planned plan, a rebuilt list; waits for a plan being made. Tests and
-    // measurements call it; the event loop does it otherwise.
+    // measurements call it; the event loop never waits: it rebuilds the list from what it has and applies a plan when
+    // it arrives.
     void flush();
 
     // Clicks, keys and the preview.
@@ -198,6 +200,7 @@ private:
     bool m_planPending = false; // a plan is being made off the main thread
     int m_planComputations = 0;
     QFutureWatcher<QList<PlannedFile>> m_planWatcher;
+    std::shared_ptr<std::atomic<quint64>> m_newestPlan = std::make_shared<std::atomic<quint64>>(0);
     QTimer m_typingTimer;
 
     QHash<QString, LedgerEntry> m_entries;

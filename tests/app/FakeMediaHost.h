@@ -2,6 +2,7 @@
 
 #include "app/ClipsPreviewer.h"
 #include "app/MediaStageHost.h"
+#include "app/PreviewPlan.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadPlanner.h"
 #include "engine/OffloadSession.h"
@@ -61,16 +62,18 @@ public:
     Ledger &ledger() const override { return const_cast<Ledger &>(appLedger); }
     CameraStore &cameras() const override { return const_cast<CameraStore &>(cameraStore); }
 
+    // As the model plans: with the names already at the destination.
     PlanJob previewPlanJob(const OffloadSession &session) const override
     {
         ++plans;
-        if (session.plan())
-            return [plan = *session.plan()] { return plan; };
-        const NamingTemplates naming = appSettings.effectiveNaming().value_or(NamingTemplates::standard());
-        return [clips = session.newClips(), naming, context = context(session).fillingBlanks(),
-                rules = appSettings.fileRules()] {
-            return OffloadPlanner::plan(clips, naming, context, rules, [](const QString &) { return QStringList(); });
-        };
+        PreviewPlanRequest request;
+        request.sessionPlan = session.plan();
+        request.clips = session.newClips();
+        request.naming = appSettings.effectiveNaming().value_or(NamingTemplates::standard());
+        request.context = context(session).fillingBlanks();
+        request.rules = appSettings.fileRules();
+        request.destination = appSettings.destinationPath();
+        return [request] { return request.plan(); };
     }
     QList<PlannedFile> previewPlan(const OffloadSession &session) const { return previewPlanJob(session)(); }
     bool previewHasPlaceholders(const OffloadSession &session) const override

@@ -77,6 +77,7 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
         scheduleRefresh();
     });
     connect(m_readings.get(), &VolumeReadings::readingChanged, this, &DestinationStageView::scheduleRefresh);
+    connect(&m_planner, &PreviewPlanner::planChanged, this, &DestinationStageView::scheduleRefresh);
     followSession();
     refreshNow();
 }
@@ -193,12 +194,17 @@ void DestinationStageView::scheduleRefresh()
 
 QList<PlannedFile> DestinationStageView::plan() const
 {
+    return m_planner.plan();
+}
+
+void DestinationStageView::requestPlan()
+{
     const auto &session = m_model.session();
-    if (!session)
-        return {};
-    if (!session->plan() && session->newClips().isEmpty())
-        return {};
-    return m_model.previewPlan(*session);
+    if (!session || (!session->plan() && session->newClips().isEmpty())) {
+        m_planner.request(std::nullopt);
+        return;
+    }
+    m_planner.request(m_model.previewPlanRequest(*session));
 }
 
 bool DestinationStageView::showsChosenFolder() const
@@ -226,7 +232,8 @@ void DestinationStageView::refreshNow()
     if (!destination)
         return;
 
-    const QList<PlannedFile> files = plan();
+    requestPlan();
+    const QList<PlannedFile> &files = m_planner.plan();
     const auto &session = m_model.session();
     std::optional<qint64> required;
     if (!files.isEmpty() && session) {

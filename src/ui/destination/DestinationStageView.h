@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PreviewPlan.h"
 #include "engine/PlannedFile.h"
 #include "ui/destination/FolderListing.h"
 #include "ui/destination/VolumeReadings.h"
@@ -62,11 +63,14 @@ public:
     bool folderTargeted() const { return m_folderTargeted; }
     bool highlightShown() const;
 
-    // The planned files the stage shows: none without a session, or while it has neither a plan nor new clips.
+    // The planned files the stage shows: none without a session, or while it has neither a plan nor new clips. Made
+    // on a worker: after a change, the plan before it until the new one arrives.
     QList<PlannedFile> plan() const;
+    const PreviewPlanner &planner() const { return m_planner; }
     // The stage's folder chooser ("Choose Folder…", "Change…"); does nothing while an offload runs.
     void choose();
-    // Reads everything afresh from the model (otherwise done on the next turn of the event loop after a change).
+    // Reads everything afresh from the model (otherwise done on the next turn of the event loop after a change) and
+    // asks for the plan of it, which arrives later.
     void refreshNow();
 
 protected:
@@ -81,6 +85,8 @@ private:
     QWidget *makeChosenColumn();
     void scheduleRefresh();
     void followSession();
+    // Asks for the plan of what the model shows now; the answer refreshes the stage.
+    void requestPlan();
     void setFolderTargeted(bool targeted);
     // The empty state's symbol and the Show button's, in the secondary colour of the appearance shown.
     void paintSymbols();
@@ -104,5 +110,6 @@ private:
     bool m_folderTargeted = false;
     bool m_refreshScheduled = false;
     QLabel *m_emptyIcon = nullptr;
+    PreviewPlanner m_planner;
     ThemeWatcher m_theme{this, [this] { paintSymbols(); }};
 };

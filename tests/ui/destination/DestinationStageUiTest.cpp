@@ -260,3 +260,79 @@ TEST(DestinationStage, NewClipsBringTheLayoutAndWhatTheyNeed)
     rig.stage->refreshNow();
     EXPECT_FALSE(rig.stage->layoutModel().editable());
 }
+
+// The stage plans on a worker, never on the main thread: typing the project waits until it settles and then plans
+// once, with the newest name; a camera, quick dump and new files plan at once; what the stage shows is the newest plan
+// that arrived, made with the names already at the destination.
+TEST(DestinationStage, PlansOnAWorkerOncePerSettledChange)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/100MSDCF/DSC00012.JPG"), QByteArray(3000, 'p'));
+    card.write(QStringLiteral("DCIM/100MSDCF/DSC00013.JPG"), QByteArray(2000, 'p'));
+    StageRig rig([&](AppModel::Parts &, StageRig &r) { r.mounts->add(card.root(), QStringLiteral("CARD")); },
+                 fakeVolumes());
+    const QString footage = rig.path(QStringLiteral("Footage"));
+    QDir().mkpath(footage + QStringLiteral("/ShootAB/JPG"));
+    QFile earlier(footage + QStringLiteral("/ShootAB/JPG/ShootAB_0007.jpg"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    rig.model->settings().setFolderTemplate(QStringLiteral("{project}"));
+    rig.model->settings().setFileTemplate(QStringLiteral("{project}_{seq}"));
+    rig.model->settings().setDestinationPath(footage);
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    const PreviewPlanner &planner = rig.stage->planner();
+    const auto names = [&] {
+        QStringList names;
+        for (const PlannedFile &file : rig.stage->plan())
+            names << file.relativePath();
+        return names;
+    };
+    const auto settled = [&] {
+        rig.stage->refreshNow();
+        return !planner.isPending() && !rig.stage->plan().isEmpty();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled));
+
+    // Ten keys and three backspaces, each with the stage refreshed as the model's change would: no plan until typing
+    // settles, then one.
+    const std::shared_ptr<OffloadSession> session = rig.model->session();
+    int started = planner.started();
+    session->setProjectInput(QString());
+    for (const QChar key : QStringLiteral("ShootABCDE")) {
+        session->setProjectInput(session->projectInput() + key);
+        rig.stage->refreshNow();
+    }
+    session->setProjectInput(QStringLiteral("ShootAB"));
+    rig.stage->refreshNow();
+    EXPECT_EQ(planner.started(), started);
+    EXPECT_TRUE(planner.isPending());
+    ASSERT_TRUE(QTest::qWaitFor(settled));
+    EXPECT_EQ(planner.started(), started + 1);
+    EXPECT_EQ(names().join(u' ').toStdString(), "ShootAB/JPG/ShootAB_0008.jpg ShootAB/JPG/ShootAB_0009.jpg")
+        << "the names continue after the one already there";
+    EXPECT_EQ(rig.stage->layoutModel().root(), footage);
+
+    // Anything but the project's name plans at once.
+    const Camera camera = rig.model->cameras().add(QStringLiteral("Alpha"), QStringLiteral("A"));
+    struct Change
+    {
+        const char *what;
+        std::function<void()> change;
+        bool namesChange;
+    };
+    const QList<Change> changes{
+        {"a camera", [&] { rig.model->selectCamera(camera.id); }, false},
+        {"quick dump", [&] { rig.model->settings().setQuickDump(true); }, true},
+        {"a file template", [&] { rig.model->settings().setFileTemplate(QStringLiteral("{original}")); }, true},
+    };
+    for (const Change &c : changes) {
+        started = planner.started();
+        const QStringList before = names();
+        c.change();
+        rig.stage->refreshNow();
+        EXPECT_EQ(planner.started(), started + 1) << c.what;
+        ASSERT_TRUE(QTest::qWaitFor(settled)) << c.what;
+        EXPECT_EQ(planner.started(), started + 1) << c.what;
+        EXPECT_EQ(names() != before, c.namesChange) << c.what;
+    }
+}
