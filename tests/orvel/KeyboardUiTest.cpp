@@ -146,29 +146,34 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
                 return i;
         return -1;
     };
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    list->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), list);
-    QList<int> visited;
-    for (int press = 0; press < 60; ++press) {
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        const int stage = stageOf(QApplication::focusWidget());
-        if (stage < 0 || QApplication::focusWidget() == list)
-            break;
-        visited << stage;
-    }
-    ASSERT_FALSE(visited.isEmpty());
-    EXPECT_EQ(visited.constFirst(), 1) << "Tab from the cards did not go to the media stage";
-    EXPECT_TRUE(std::is_sorted(visited.cbegin(), visited.cend()))
-        << "Tab went back to an earlier stage: " << QStringList([&] {
-               QStringList names;
-               for (int stage : visited)
-                   names << QString::number(stage);
-               return names;
-           }()).join(u' ').toStdString();
-    EXPECT_TRUE(visited.contains(2) && visited.contains(3)) << "Tab skipped the destination or the offload bar";
+    // The stages each Tab from the cards visits until the focus leaves them (or comes round to the cards again).
+    const auto tabFromCards = [&] {
+        QList<int> visited;
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return visited;
+        list->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 60 && QApplication::focusWidget(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const int stage = stageOf(QApplication::focusWidget());
+            if (stage < 0 || QApplication::focusWidget() == list)
+                break;
+            visited << stage;
+        }
+        return visited;
+    };
+    const auto expectReadingOrder = [](const QList<int> &visited, const char *when) {
+        QStringList names;
+        for (int stage : visited)
+            names << QString::number(stage);
+        ASSERT_FALSE(visited.isEmpty()) << when;
+        EXPECT_EQ(visited.constFirst(), 1) << when << ": Tab from the cards did not go to the media stage";
+        EXPECT_TRUE(std::is_sorted(visited.cbegin(), visited.cend()))
+            << when << ": Tab went back to an earlier stage: " << names.join(u' ').toStdString();
+        EXPECT_TRUE(visited.contains(2) && visited.contains(3))
+            << when << ": Tab skipped the destination or the offload bar: " << names.join(u' ').toStdString();
+    };
+    expectReadingOrder(tabFromCards(), "before the offload");
 
     // The list of skipped clips, picked from the "Show list" menu reached with Tab from the cards, and Return on the
     // first clip includes it.
@@ -222,6 +227,8 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase() != OffloadSession::Phase::ready; }, waitMsecs))
         << "Return did not start the offload";
     ASSERT_NE(app.waitForCompletion(60000), nullptr) << "the offload started with Return did not finish";
+    // The finished run's row is made after the window was assembled; Tab still reaches it in the bar's turn.
+    expectReadingOrder(tabFromCards(), "after the offload");
 
     // The format question from the card's actions: Cancel is its default, so Return declines it.
     list->setFocus(Qt::TabFocusReason);
