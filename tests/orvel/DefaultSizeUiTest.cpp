@@ -80,6 +80,11 @@ TEST(DefaultWindow, EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
         EXPECT_EQ(header->fontMetrics().elidedText(header->title(), Qt::ElideRight, room), header->title())
             << header->title().toStdString() << " is cut";
     }
+    // The list header's summary is not clipped beside the file-type picker (it shortens itself with an ellipsis).
+    auto *trailing = window->findChild<QLabel *>(QStringLiteral("listTrailing"));
+    ASSERT_NE(trailing, nullptr);
+    EXPECT_LE(trailing->fontMetrics().horizontalAdvance(trailing->text()), trailing->width())
+        << trailing->text().toStdString() << " is cut";
 
     // The free space of the destination is said in full, also when its volume cannot be read, beside what the run
     // needs.

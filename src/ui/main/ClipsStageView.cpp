@@ -241,6 +241,8 @@ QWidget *ClipsStageView::makeContent()
     m_nothing = new NothingToCopyView(m_stage);
     m_listOrNothing->addWidget(m_nothing);
     m_listLayout = listLayout;
+    // The header's texts change on their own (the plan's folders arrive later): the picker's place is looked at again.
+    m_header->installEventFilter(this);
     listLayout->addWidget(m_header);
     listLayout->addWidget(m_picker);
     listLayout->addWidget(m_listOrNothing, 1);
@@ -357,13 +359,35 @@ void ClipsStageView::resizeEvent(QResizeEvent *event)
     placePicker();
 }
 
+bool ClipsStageView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_header && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &ClipsStageView::placePicker, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
 void ClipsStageView::placePicker()
 {
     constexpr int gap = 10;
     auto *headerLine = static_cast<QHBoxLayout *>(m_header->layout());
-    const int picker = m_picker->isHidden() ? 0 : m_picker->sizeHint().width() + gap;
-    const int others = m_header->minimumSizeHint().width() - (m_pickerInHeader ? picker : 0);
-    const bool inHeader = picker > 0 && others + picker <= m_header->parentWidget()->width();
+    const int room = m_header->parentWidget()->width();
+    // The header's own controls at their full widths, so that its texts are never cut to make room.
+    // (The summary gives way in its layout, so its full width is added here.)
+    const auto *summary = m_header->findChild<QLabel *>(QStringLiteral("listTrailing"));
+    const int others = m_header->sizeHint().width() - (m_pickerInHeader ? m_picker->sizeHint().width() + gap : 0)
+                       + (summary && !summary->isHidden() ? summary->sizeHint().width() : 0);
+    const auto fits = [&] { return others + gap + m_picker->sizeHint().width() <= room; };
+    bool inHeader = false;
+    if (!m_picker->isHidden()) {
+        m_picker->setCompact(false);
+        inHeader = fits();
+        if (!inHeader) {
+            m_picker->setCompact(true);
+            inHeader = fits();
+        }
+    }
+    if (!inHeader)
+        m_picker->setCompact(false);
     if (inHeader == m_pickerInHeader)
         return;
     m_pickerInHeader = inHeader;
