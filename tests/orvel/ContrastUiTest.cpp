@@ -165,24 +165,8 @@ QStringList lowContrast(QWidget *window, const QString &where)
 }
 
 // Shortfalls known and not yet mended, each matched against a failure's line: they are printed, not failed, so that
-// the walk still catches every other text and symbol. White text on the palette's accent (#007AFF, the prominent
-// buttons and the chosen segment) measures 4.0:1; the wizard's chips, pills, "Edit" buttons and a few of its
-// decorations keep colours of their own.
-const QStringList knownShortfalls{
-    QStringLiteral("ThemeProminentButton "),
-    QStringLiteral("(appearance_"),
-    QStringLiteral("QPushButton \"Edit\""),
-    QStringLiteral("OnboardingChip "),
-    QStringLiteral("TemplatePills "),
-    QStringLiteral("OnboardingLabel \"\u00B7\""),
-    QStringLiteral("OnboardingLabel \"star\""),
-    QStringLiteral("OnboardingLabel \"verified_user\""),
-    QStringLiteral("SHA-256 verified after copy"),
-    QStringLiteral("(getStarted)"),
-    QStringLiteral("(skipSetup)"),
-    QStringLiteral("(primary)"),
-    QStringLiteral("(quickAdd-"),
-};
+// the walk still catches every other text and symbol. None are left.
+const QStringList knownShortfalls{};
 
 bool isKnown(const QString &failure)
 {

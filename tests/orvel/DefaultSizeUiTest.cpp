@@ -6,12 +6,14 @@
 #include "ui/destination/DestinationPicker.h"
 #include "ui/destination/FavoritesList.h"
 #include "ui/destination/FolderLayoutView.h"
+#include "ui/destination/SpaceInfo.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RecentRow.h"
+#include "ui/theme/StageHeader.h"
 
 #include <QAction>
 #include <QLabel>
@@ -56,9 +58,7 @@ struct ManyFiles : CardApp
     }
 };
 
-// Not yet met, so not run: at 1080×660 the list shows 3 whole rows before the offload and 2 while the strip shows,
-// and on the offscreen screen the recent offloads and the favorites still reach past its free area.
-TEST(DefaultWindow, DISABLED_EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
+TEST(DefaultWindow, EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
 {
     QTemporaryDir destination;
     ManyFiles app(destination.path());
@@ -73,13 +73,36 @@ TEST(DefaultWindow, DISABLED_EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithThe
     ASSERT_TRUE(list->isVisible());
     EXPECT_GE(visibleRows(list), 7) << "the media list shows too few files before an offload";
 
-    // The free space of a destination whose volume cannot be read is said in full.
-    for (auto *label : window->findChildren<QLabel *>(QStringLiteral("availableText"))) {
-        if (label->isVisible()) {
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
-                << label->text().toStdString() << " is cut";
-        }
+    // The stages' titles are whole, the media stage's too, which shares its line with the counts. The room for the
+    // title is the header less its badge and the 8 points beside it.
+    for (const StageHeader *header : window->findChildren<StageHeader *>()) {
+        const int room = header->width() - StageHeader::badgeSize - 8;
+        EXPECT_EQ(header->fontMetrics().elidedText(header->title(), Qt::ElideRight, room), header->title())
+            << header->title().toStdString() << " is cut";
     }
+    // The list header's summary is not clipped beside the file-type picker (it shortens itself with an ellipsis).
+    auto *trailing = window->findChild<QLabel *>(QStringLiteral("listTrailing"));
+    ASSERT_NE(trailing, nullptr);
+    EXPECT_LE(trailing->fontMetrics().horizontalAdvance(trailing->text()), trailing->width())
+        << trailing->text().toStdString() << " is cut";
+
+    // The free space of the destination is said in full, also when its volume cannot be read, beside what the run
+    // needs.
+    auto *space = window->findChild<SpaceInfo *>();
+    ASSERT_NE(space, nullptr);
+    const auto spaceTextsFit = [&] {
+        for (auto *label : space->findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty()) {
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                    << label->text().toStdString() << " is cut";
+            }
+        }
+    };
+    spaceTextsFit();
+    space->show(std::nullopt, qint64(987'654'321'098));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(space->findChild<QLabel *>(QStringLiteral("availableText"))->text(), QStringLiteral("Free space unknown"));
+    spaceTextsFit();
 
     // The folder layout is given the height the window has to spare, up to all of its rows.
     auto *layout = window->findChild<FolderLayoutView *>();

@@ -8,9 +8,12 @@
 #include "orvel/MainWindowStages.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/ClipsListView.h"
+#include "ui/main/ClipsStageView.h"
+#include "ui/main/MediaStageGrid.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QListView>
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -132,14 +136,55 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     const std::shared_ptr<OffloadSession> session = app.model->session();
     ASSERT_EQ(session->skippedShort().ids.size(), 2);
 
-    // The list of skipped clips, picked from the "Show list" menu, and Return on the first clip includes it.
+    // From the cards, Tab goes on to the media stage, then the destination, then the offload bar, never back.
+    QWidget *stages[] = {cards, window->findChild<QWidget *>(QStringLiteral("mediaStage")),
+                         window->findChild<QWidget *>(QStringLiteral("destinationStage")),
+                         window->findChild<QWidget *>(QStringLiteral("offloadBar"))};
+    const auto stageOf = [&](const QWidget *widget) {
+        for (int i = 0; i < 4; ++i)
+            if (stages[i] && stages[i]->isAncestorOf(widget))
+                return i;
+        return -1;
+    };
+    // The stages each Tab from the cards visits until the focus leaves them (or comes round to the cards again).
+    const auto tabFromCards = [&] {
+        QList<int> visited;
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return visited;
+        list->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 60 && QApplication::focusWidget(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const int stage = stageOf(QApplication::focusWidget());
+            if (stage < 0 || QApplication::focusWidget() == list)
+                break;
+            visited << stage;
+        }
+        return visited;
+    };
+    const auto expectReadingOrder = [](const QList<int> &visited, const char *when) {
+        QStringList names;
+        for (int stage : visited)
+            names << QString::number(stage);
+        ASSERT_FALSE(visited.isEmpty()) << when;
+        EXPECT_EQ(visited.constFirst(), 1) << when << ": Tab from the cards did not go to the media stage";
+        EXPECT_TRUE(std::is_sorted(visited.cbegin(), visited.cend()))
+            << when << ": Tab went back to an earlier stage: " << names.join(u' ').toStdString();
+        EXPECT_TRUE(visited.contains(2) && visited.contains(3))
+            << when << ": Tab skipped the destination or the offload bar: " << names.join(u' ').toStdString();
+    };
+    expectReadingOrder(tabFromCards(), "before the offload");
+
+    // The list of skipped clips, picked from the "Show list" menu reached with Tab from the cards, and Return on the
+    // first clip includes it.
     MediaStageModel &stage = app.stages->mediaStage();
     QToolButton *showList = nullptr;
     for (QToolButton *button : window->findChildren<QToolButton *>())
         if (button->accessibleName() == QStringLiteral("Show list"))
             showList = button;
     ASSERT_NE(showList, nullptr);
-    showList->setFocus(Qt::TabFocusReason);
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tabTo([&](const QWidget *focus) { return focus == showList; }, window));
     // The button's menu runs its own loop: it is answered from within.
     bool chosen = false;
     QTimer::singleShot(0, [&] {
@@ -151,6 +196,8 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return stage.shownScope() == ListScope::skipped; }, waitMsecs));
     auto *clips = window->findChild<ClipsListView *>();
     ASSERT_NE(clips, nullptr);
+    // The offscreen platform leaves the window without an active focus once the menu has closed, so the focus is
+    // put back here; Tab reaching the list from the cards is checked above.
     clips->setFocus(Qt::TabFocusReason);
     QTest::keyClick(clips, Qt::Key_Down);
     ASSERT_TRUE(clips->focusedID().has_value());
@@ -180,6 +227,8 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase() != OffloadSession::Phase::ready; }, waitMsecs))
         << "Return did not start the offload";
     ASSERT_NE(app.waitForCompletion(60000), nullptr) << "the offload started with Return did not finish";
+    // The finished run's row is made after the window was assembled; Tab still reaches it in the bar's turn.
+    expectReadingOrder(tabFromCards(), "after the offload");
 
     // The format question from the card's actions: Cancel is its default, so Return declines it.
     list->setFocus(Qt::TabFocusReason);
@@ -198,6 +247,51 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, waitMsecs));
     EXPECT_EQ(app.model->formatState().kind, AppModel::FormatState::idle);
     EXPECT_TRUE(app.card.isValid() && QDir(app.card.root()).exists(QStringLiteral("DCIM")));
+}
+
+// A screen reader includes a skipped short clip through the item's own action, "Include Anyway", as it finds it
+// on the list's rows and on the grid's tiles: nothing is painted or clicked.
+TEST(KeyboardRoad, AScreenReaderIncludesASkippedClipThroughItsActionInTheListAndTheGrid)
+{
+    CardApp app([](AppModel &model) { model.settings().setLastProject(QStringLiteral("Heard")); });
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    ASSERT_TRUE(app.insertCard());
+    const std::shared_ptr<OffloadSession> session = app.model->session();
+    ASSERT_EQ(session->skippedShort().ids.size(), 2);
+    MediaStageModel &stage = app.stages->mediaStage();
+    stage.setScope(ListScope::skipped);
+    auto *media = app.window->findChild<ClipsStageView *>(QStringLiteral("mediaStage"));
+    ASSERT_NE(media, nullptr);
+
+    // The item of the first skipped clip as an assistive technology reaches it: through the shown view's children.
+    const auto includeFirst = [&](QWidget *view) -> QString {
+        QAccessibleInterface *items = QAccessible::queryAccessibleInterface(view);
+        if (!items || items->childCount() < 1)
+            return QStringLiteral("no items");
+        QAccessibleInterface *item = items->child(0);
+        if (!item->text(QAccessible::Name).endsWith(u", skipped"))
+            return QStringLiteral("not skipped: ") + item->text(QAccessible::Name);
+        QAccessibleActionInterface *actions = item->actionInterface();
+        if (!actions)
+            return QStringLiteral("no actions");
+        if (!actions->actionNames().contains(QStringLiteral("Include Anyway")))
+            return QStringLiteral("offers ") + actions->actionNames().join(u',');
+        actions->doAction(QStringLiteral("Include Anyway"));
+        return {};
+    };
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media->list()->isVisible() && media->list()->model()->rowCount() == 2; },
+                                waitMsecs));
+    EXPECT_EQ(includeFirst(media->list()), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->skippedShort().ids.size() == 1; }, waitMsecs))
+        << "the list's action did not include the clip";
+
+    app.model->settings().setMediaLayout(MediaLayout::grid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media->grid()->isVisible() && media->grid()->tiles().size() == 1; },
+                                waitMsecs));
+    EXPECT_EQ(includeFirst(media->grid()), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->skippedShort().ids.isEmpty(); }, waitMsecs))
+        << "the grid's action did not include the clip";
 }
 
 } // namespace

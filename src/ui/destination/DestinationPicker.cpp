@@ -93,7 +93,7 @@ void DestinationPicker::showList()
         m_popover->rebuild();
     }
     m_popover->adjustSize();
-    m_popover->move(ScreenFit::place(this, mapToGlobal(QPoint(0, height() + 4)), m_popover->size()));
+    m_popover->move(ScreenFit::place(this, mapToGlobal(QPoint(0, height() + 4)), ScreenFit::outerSize(m_popover)));
     m_popover->show();
     update();
 }

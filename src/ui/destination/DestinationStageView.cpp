@@ -137,8 +137,9 @@ QWidget *DestinationStageView::makeChosenColumn()
     column->addWidget(m_space);
     m_layout = new FolderLayoutView(
         *m_layoutModel, [this](const QString &path) { return m_model.useDroppedFolder(path); }, m_feedback, page);
-    column->addWidget(m_layout);
-    column->addStretch(1);
+    // The layout takes the spare height while it shows; the stretch keeps the buttons at the bottom when it does not.
+    column->addWidget(m_layout, 1);
+    column->addStretch(0);
     auto *hint = new QLabel(QStringLiteral("Drop a folder from Files here to copy into it"), page);
     hint->setObjectName(QStringLiteral("dropHint"));
     hint->setFont(DestinationStyle::caption2());

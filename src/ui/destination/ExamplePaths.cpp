@@ -179,7 +179,7 @@ void ExamplePaths::rebuild()
         auto *icon = new QLabel(this);
         icon->setFixedWidth(18);
         icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-        icon->setPixmap(DestinationStyle::symbol(line.symbol, palette().color(QPalette::Highlight), 14,
+        icon->setPixmap(DestinationStyle::symbol(line.symbol, palette().color(QPalette::Link), 14,
                                                  devicePixelRatioF()));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;

@@ -71,14 +71,15 @@ FolderLayoutView::FolderLayoutView(FolderLayoutModel &model, std::function<bool(
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    column->addWidget(m_scroll);
+    // The tree takes the height the stage has to spare, up to all of its rows; what is left over goes below.
+    column->addWidget(m_scroll, 1);
     m_legend = new Legend(this);
     column->addSpacing(4);
     column->addWidget(m_legend);
     m_palette = new TokenPalette([this](TemplateToken token) { m_model.addToken(token); }, this);
     column->addSpacing(8);
     column->addWidget(m_palette);
-    column->addStretch(1);
+    column->addStretch(0);
 
     connect(&m_model, &FolderLayoutModel::changed, this, &FolderLayoutView::scheduleRebuild);
     rebuildNow();

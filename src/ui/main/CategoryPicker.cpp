@@ -50,7 +50,6 @@ void CategoryPicker::refresh()
         if (segment) {
             button->setIcon(OffloadSymbols::icon(MediaStageTexts::categorySymbol(*segment),
                                                  palette().color(QPalette::ButtonText), 14));
-            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         }
         button->setCheckable(true);
         button->setAutoRaise(false);
@@ -65,4 +64,23 @@ void CategoryPicker::refresh()
             refresh();
         });
     }
+    styleSegments();
+}
+
+void CategoryPicker::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    styleSegments();
+}
+
+void CategoryPicker::styleSegments()
+{
+    for (QAbstractButton *button : m_group->buttons()) {
+        auto *tool = static_cast<QToolButton *>(button);
+        const bool symbol = !tool->icon().isNull() && !m_compact;
+        tool->setToolButtonStyle(symbol ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
+    }
+    updateGeometry();
 }

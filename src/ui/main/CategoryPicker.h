@@ -17,8 +17,14 @@ public:
 
     void refresh();
     QStringList segmentTitles() const;
+    // Words only, without the kinds' symbols: narrow enough to share the list header's line.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
 
 private:
+    void styleSegments();
+
+    bool m_compact = false;
     MediaStageModel &m_stage;
     QHBoxLayout *m_layout;
     QButtonGroup *m_group;

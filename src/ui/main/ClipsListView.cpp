@@ -1,6 +1,7 @@
 #include "ui/main/ClipsListView.h"
 
 #include "app/MediaStageModel.h"
+#include "ui/main/ClipsListAccessible.h"
 #include "ui/main/ClipsListModel.h"
 #include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/MediaStageGrid.h"
@@ -22,6 +23,7 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
       m_model(new ClipsListModel(stage, this)),
       m_rowDelegate(new ClipsRowDelegate(stage, m_theme, this))
 {
+    ClipsListAccessible::installFactory();
     setObjectName(QStringLiteral("mediaList"));
     setModel(m_model);
     setSelectionMode(NoSelection);
@@ -36,6 +38,10 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
     setAccessibleDescription(QStringLiteral("Press Space to preview the selected file with Preview"));
     viewport()->setAutoFillBackground(false);
     setItemDelegate(m_rowDelegate);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (auto *accessible = dynamic_cast<ClipsListAccessible *>(QAccessible::queryAccessibleInterface(this)))
+            accessible->forgetItems();
+    });
 
     connect(&stage, &MediaStageModel::rowsChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&stage, &MediaStageModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));

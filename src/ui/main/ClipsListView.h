@@ -22,6 +22,7 @@ class ClipsListView : public QListView
 public:
     ClipsListView(MediaStageModel &stage, QWidget *parent = nullptr);
 
+    MediaStageModel &stage() const { return m_stage; }
     ClipsListModel *listModel() const { return m_model; }
     ClipsRowDelegate *rowDelegate() const { return m_rowDelegate; }
     // The rectangle of an item's identifier in the viewport; empty when it is not shown.

@@ -26,7 +26,9 @@
 #include "ui/theme/ThemeEnvironment.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -34,6 +36,8 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -170,18 +174,37 @@ QWidget *ClipsStageView::makeFields()
     auto *grid = new QGridLayout(fields);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
+    grid->setVerticalSpacing(4);
     m_name = new NameField(QStringLiteral("Project"), fields);
     m_camera = new CameraField(m_stage, fields);
     m_quickDump = new QuickDumpToggle(m_stage.host().settings(), fields);
     m_dates = new DateFilterPicker(m_stage.host().settings(), fields);
+    // Quick dump sits beside the project it does without, so that the fields take two lines and the list keeps the
+    // height.
+    auto *project = new QHBoxLayout;
+    project->setContentsMargins(0, 0, 0, 0);
+    project->setSpacing(10);
+    project->addWidget(m_name, 1);
+    project->addWidget(m_quickDump, 0);
     grid->addWidget(fieldLabel(QStringLiteral("Project"), fields), 0, 0);
-    grid->addWidget(m_name, 0, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("Camera"), fields), 1, 0);
-    grid->addWidget(m_camera, 1, 1, Qt::AlignLeft);
-    grid->addWidget(m_quickDump, 2, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("Dates"), fields), 3, 0);
-    grid->addWidget(m_dates, 3, 1);
+    grid->addLayout(project, 0, 1);
+    // The camera and the dates share the second line (a custom range of dates adds a line of its own).
+    auto *second = new QHBoxLayout;
+    second->setContentsMargins(0, 0, 0, 0);
+    second->setSpacing(10);
+    // Their labels are as tall as the first line's controls, so that they stay centred on them.
+    const int lineHeight = std::max(m_camera->sizeHint().height(), m_dates->modeBox()->sizeHint().height());
+    QLabel *datesLabel = fieldLabel(QStringLiteral("Dates"), fields);
+    QLabel *cameraLabel = fieldLabel(QStringLiteral("Camera"), fields);
+    for (QWidget *widget : {static_cast<QWidget *>(datesLabel), static_cast<QWidget *>(cameraLabel),
+                            static_cast<QWidget *>(m_camera)})
+        widget->setMinimumHeight(lineHeight);
+    second->addWidget(m_camera, 0, Qt::AlignTop);
+    second->addSpacing(6);
+    second->addWidget(datesLabel, 0, Qt::AlignTop);
+    second->addWidget(m_dates, 1);
+    grid->addWidget(cameraLabel, 1, 0, Qt::AlignTop);
+    grid->addLayout(second, 1, 1);
     grid->setColumnStretch(1, 1);
     connect(m_name, &NameField::edited, this, [this](const QString &text) {
         if (m_stage.session())
@@ -195,16 +218,17 @@ QWidget *ClipsStageView::makeContent()
     m_content = new QWidget;
     auto *layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setSpacing(8);
+    // The counts share the header's line.
     m_counts = new MediaCountRow(m_stage, m_content);
-    layout->addWidget(m_counts);
+    m_panel->setHeaderAccessory(m_counts);
     layout->addWidget(makeFields());
 
     m_preview = new QStackedWidget(m_content);
     auto *lists = new QWidget;
     auto *listLayout = new QVBoxLayout(lists);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(6);
+    listLayout->setSpacing(4);
     m_header = new MediaListHeader(m_stage, lists);
     m_picker = new CategoryPicker(m_stage, lists);
     m_listOrNothing = new QStackedWidget(lists);
@@ -216,6 +240,9 @@ QWidget *ClipsStageView::makeContent()
     m_listOrNothing->addWidget(new ListBox(m_rowsOrGrid, nullptr));
     m_nothing = new NothingToCopyView(m_stage);
     m_listOrNothing->addWidget(m_nothing);
+    m_listLayout = listLayout;
+    // The header's texts change on their own (the plan's folders arrive later): the picker's place is looked at again.
+    m_header->installEventFilter(this);
     listLayout->addWidget(m_header);
     listLayout->addWidget(m_picker);
     listLayout->addWidget(m_listOrNothing, 1);
@@ -291,6 +318,7 @@ bool ClipsStageView::showsNothingToCopy() const
 void ClipsStageView::refresh()
 {
     const std::shared_ptr<OffloadSession> session = m_stage.session();
+    m_counts->setVisible(session != nullptr);
     if (!session) {
         m_pages->setCurrentIndex(0);
         m_panel->setState(StageState::pending);
@@ -319,8 +347,59 @@ void ClipsStageView::refresh()
     } else {
         if (m_stage.shownScope() == ListScope::toCopy)
             m_picker->refresh();
+        placePicker();
         m_rowsOrGrid->setCurrentWidget(m_stage.isGrid() ? static_cast<QWidget *>(m_grid) : m_list);
         m_listOrNothing->setCurrentIndex(0);
+    }
+}
+
+void ClipsStageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePicker();
+}
+
+bool ClipsStageView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_header && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &ClipsStageView::placePicker, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClipsStageView::placePicker()
+{
+    constexpr int gap = 10;
+    auto *headerLine = static_cast<QHBoxLayout *>(m_header->layout());
+    const int room = m_header->parentWidget()->width();
+    // The header's own controls at their full widths, so that its texts are never cut to make room.
+    // (The summary gives way in its layout, so its full width is added here.)
+    const auto *summary = m_header->findChild<QLabel *>(QStringLiteral("listTrailing"));
+    const int others = m_header->sizeHint().width() - (m_pickerInHeader ? m_picker->sizeHint().width() + gap : 0)
+                       + (summary && !summary->isHidden() ? summary->sizeHint().width() : 0);
+    const auto fits = [&] { return others + gap + m_picker->sizeHint().width() <= room; };
+    bool inHeader = false;
+    if (!m_picker->isHidden()) {
+        m_picker->setCompact(false);
+        inHeader = fits();
+        if (!inHeader) {
+            m_picker->setCompact(true);
+            inHeader = fits();
+        }
+    }
+    if (!inHeader)
+        m_picker->setCompact(false);
+    if (inHeader == m_pickerInHeader)
+        return;
+    m_pickerInHeader = inHeader;
+    if (inHeader) {
+        m_listLayout->removeWidget(m_picker);
+        // After the title and its menu, before the stretch.
+        headerLine->insertSpacing(2, gap);
+        headerLine->insertWidget(3, m_picker);
+    } else {
+        headerLine->removeWidget(m_picker);
+        delete headerLine->takeAt(2); // the gap
+        m_listLayout->insertWidget(1, m_picker);
     }
 }
 

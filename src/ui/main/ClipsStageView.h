@@ -17,6 +17,7 @@ class NothingToCopyView;
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
+class QVBoxLayout;
 class QuickDumpToggle;
 class StagePanel;
 class ThumbnailProvider;
@@ -56,7 +57,13 @@ public:
     // The rectangle of an item in the shown rows or grid, in global coordinates; empty when it is not shown.
     QRect globalItemRect(const QString &id) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The file-type picker joins the list header's line when both fit there, and takes a line of its own otherwise.
+    void placePicker();
     QWidget *makePlaceholder();
     QWidget *makeContent();
     QWidget *makeFields();
@@ -81,6 +88,8 @@ private:
     DateFilterPicker *m_dates = nullptr;
     MediaListHeader *m_header = nullptr;
     CategoryPicker *m_picker = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    bool m_pickerInHeader = false;
     NothingToCopyView *m_nothing = nullptr;
     ClipsListView *m_list = nullptr;
     MediaStageGrid *m_grid = nullptr;

@@ -6,7 +6,10 @@
 #include "ui/theme/StagePanel.h"
 
 #include <QHBoxLayout>
+#include <QList>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -33,7 +36,8 @@ ContentView::ContentView(MainWindowModel &model, QWidget *parent)
     m_offloadBar->setMinimumHeight(offloadBarHeight);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_stages->setContentsMargins(padding, padding, padding, padding);
+    // Less above and below than at the sides: the height is what the media list is short of.
+    m_stages->setContentsMargins(padding, verticalPadding, padding, verticalPadding);
     m_stages->setSpacing(0);
 
     m_cardStage->setFixedWidth(cardStageWidth);
@@ -102,7 +106,35 @@ void ContentView::setOffloadBar(QWidget *bar)
 
 void ContentView::orderTabs()
 {
-    QWidget::setTabOrder(m_cardStage, m_mediaStage);
-    QWidget::setTabOrder(m_mediaStage, m_destinationStage);
-    QWidget::setTabOrder(m_destinationStage, m_offloadBar);
+    // The stages themselves take no focus, so the order is set between the controls inside them, each stage's kept
+    // as its own chain has it.
+    const std::array<QWidget *, 4> stages{m_cardStage, m_mediaStage, m_destinationStage, m_offloadBar};
+    std::array<QList<QWidget *>, 4> stops;
+    QWidget *top = window();
+    for (QWidget *widget = top->nextInFocusChain(); widget && widget != top; widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        for (size_t i = 0; i < stages.size(); ++i) {
+            if (stages[i]->isAncestorOf(widget)) {
+                stops[i].append(widget);
+                break;
+            }
+        }
+    }
+    QWidget *previous = nullptr;
+    for (const QList<QWidget *> &stage : stops) {
+        for (QWidget *widget : stage) {
+            if (previous)
+                QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+}
+
+bool ContentView::focusNextPrevChild(bool next)
+{
+    // Rows, pages and menus made after the window was assembled join the end of the window's chain: put them back in
+    // their stage's place before the focus moves.
+    orderTabs();
+    return ThemeBackground::focusNextPrevChild(next);
 }

@@ -23,6 +23,7 @@ public:
     static constexpr int cardStageWidth = 230;
     static constexpr int destinationStageWidth = 270;
     static constexpr int padding = 20;
+    static constexpr int verticalPadding = 12;
     // The empty offload bar's height until the bar itself is put in.
     static constexpr int offloadBarHeight = 56;
 
@@ -40,10 +41,13 @@ public:
     void setDestinationStage(QWidget *stage);
     void setOffloadBar(QWidget *bar);
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void refresh();
     // Tab goes through the stages in the order they are read: card, media, destination, then the offload bar. The
-    // stages put in later would otherwise come last, after the toolbar.
+    // stages put in later, and controls made later inside them, would otherwise come last, after the toolbar.
     void orderTabs();
     QWidget *replace(QWidget *old, QWidget *replacement, QLayout *layout);
 

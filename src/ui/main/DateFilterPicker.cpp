@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 
 const QString &DateFilterPicker::explanation()
@@ -25,9 +26,19 @@ DateFilterPicker::DateFilterPicker(AppSettings &settings, QWidget *parent)
       m_toLabel(new QLabel(QStringLiteral("to"), this)),
       m_to(new QDateEdit(this))
 {
-    auto *layout = new QHBoxLayout(this);
+    // The mode on the first line; a custom range on a line of its own below it, so that the picker shares its line
+    // with the camera and needs more only while a range is shown.
+    auto *lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(6);
+    auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    auto *range = new QHBoxLayout;
+    range->setContentsMargins(0, 0, 0, 0);
+    range->setSpacing(6);
+    lines->addLayout(layout);
+    lines->addLayout(range);
     m_mode->setObjectName(QStringLiteral("dateMode"));
     m_mode->setAccessibleName(QStringLiteral("Dates"));
     m_mode->setToolTip(explanation());
@@ -42,11 +53,12 @@ DateFilterPicker::DateFilterPicker(AppSettings &settings, QWidget *parent)
     m_to->setAccessibleName(QStringLiteral("To"));
     m_toLabel->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(m_mode);
-    layout->addWidget(m_from);
-    layout->addWidget(m_toLabel);
-    layout->addWidget(m_to);
     layout->addWidget(new InfoHint(explanation(), QStringLiteral("Dates"), this));
     layout->addStretch(1);
+    range->addWidget(m_from);
+    range->addWidget(m_toLabel);
+    range->addWidget(m_to);
+    range->addStretch(1);
     connect(m_mode, &QComboBox::currentIndexChanged, this, &DateFilterPicker::write);
     connect(m_from, &QDateEdit::dateChanged, this, &DateFilterPicker::write);
     connect(m_to, &QDateEdit::dateChanged, this, &DateFilterPicker::write);

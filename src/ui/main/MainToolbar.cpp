@@ -112,7 +112,8 @@ void MainToolbar::refresh()
                                     : mapToGlobal(QPoint(width() / 2, height()));
         m_popup->adjustSize();
         m_popup->move(ScreenFit::place(button ? button : static_cast<QWidget *>(this),
-                                       QPoint(below.x() - m_popup->width() / 2, below.y() + 4), m_popup->size()));
+                                       QPoint(below.x() - m_popup->width() / 2, below.y() + 4),
+                                       ScreenFit::outerSize(m_popup)));
         m_popup->show();
     } else if (!showing && m_popup->isVisible()) {
         m_popup->hide();

@@ -1,6 +1,7 @@
 #include "ui/main/MediaStageGrid.h"
 
 #include "app/MediaStageModel.h"
+#include "ui/main/ClipsListAccessible.h"
 #include "ui/main/ClipsListView.h"
 
 #include <QKeyEvent>
@@ -51,6 +52,16 @@ MediaStageGrid::MediaStageGrid(MediaStageModel &stage, ThumbnailProvider *provid
     connect(this, &MediaTileGrid::contextMenuRequestedForTile, this, [this](const QString &id, const QPoint &at) {
         ClipsListView::showMenu(m_stage, id, at, this);
     });
+}
+
+QStringList MediaStageGrid::tileActions(const QString &id) const
+{
+    return ClipsListAccessible::actionNames(m_stage, id);
+}
+
+void MediaStageGrid::triggerTileAction(const QString &id, const QString &action)
+{
+    ClipsListAccessible::doAction(m_stage, id, action);
 }
 
 ClipSelection::Modifier MediaStageGrid::modifierOf(Qt::KeyboardModifiers modifiers)

@@ -18,6 +18,10 @@ public:
     // The rectangle of an item's tile in the viewport; empty when the item is not shown.
     QRect itemRect(const QString &id) const;
 
+    // A tile's actions are the choices of its context menu ("Include Anyway" on a skipped short clip).
+    QStringList tileActions(const QString &id) const override;
+    void triggerTileAction(const QString &id, const QString &action) override;
+
     static ClipSelection::Modifier modifierOf(Qt::KeyboardModifiers modifiers);
     // The keys the rows and the grid share: Space previews, the arrows move the focus (`rowStride` items for up and
     // down), Escape clears. False for any other key.

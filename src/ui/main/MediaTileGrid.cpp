@@ -68,6 +68,13 @@ void MediaTileGrid::setTiles(const QList<MediaTileInfo> &tiles)
     relayout();
 }
 
+QStringList MediaTileGrid::tileActions(const QString &) const
+{
+    return {};
+}
+
+void MediaTileGrid::triggerTileAction(const QString &, const QString &) {}
+
 QList<QString> MediaTileGrid::order() const
 {
     QList<QString> ids;

@@ -47,6 +47,10 @@ public:
     int tileAt(const QPoint &viewportPoint) const;
     void scrollToTile(const QString &id);
 
+    // What assistive technologies may do with a tile (the choices of its context menu), and doing one of them.
+    virtual QStringList tileActions(const QString &id) const;
+    virtual void triggerTileAction(const QString &id, const QString &action);
+
     // A selection or a verified check is still easing in.
     bool isAnimating() const { return m_frames.isActive(); }
     // The tiles that hold a thumbnail request or picture now: the ones on screen.

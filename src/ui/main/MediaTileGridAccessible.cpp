@@ -4,8 +4,8 @@
 
 namespace {
 
-// One tile: a list item without children of its own.
-class TileItem : public QAccessibleInterface
+// One tile: a list item without children of its own, whose actions are its context menu's choices.
+class TileItem : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
     TileItem(MediaTileGrid *grid, int index) : m_grid(grid), m_index(index) {}
@@ -20,6 +20,24 @@ public:
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     void setText(QAccessible::Text, const QString &) override {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        return isValid() ? m_grid->tileActions(id()) : QStringList();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (isValid())
+            m_grid->triggerTileAction(id(), name);
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -48,6 +66,8 @@ public:
     }
 
 private:
+    QString id() const { return m_grid->tiles().at(m_index).clip.relativePath; }
+
     QPointer<MediaTileGrid> m_grid;
     int m_index;
 };

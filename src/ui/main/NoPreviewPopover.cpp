@@ -54,6 +54,6 @@ QString NoPreviewPopover::explanation() const
 void NoPreviewPopover::popUp(const QRect &anchor)
 {
     adjustSize();
-    move(ScreenFit::place(nullptr, QPoint(anchor.center().x() - width() / 2, anchor.bottom() + 4), size()));
+    move(ScreenFit::place(nullptr, QPoint(anchor.center().x() - width() / 2, anchor.bottom() + 4), ScreenFit::outerSize(this)));
     show();
 }

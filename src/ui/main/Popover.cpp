@@ -19,7 +19,7 @@ void Popover::present()
 {
     adjustSize();
     const QPoint below = m_anchor->mapToGlobal(QPoint(m_anchor->width() / 2 - width() / 2, m_anchor->height() + 4));
-    move(ScreenFit::place(m_anchor, below, size()));
+    move(ScreenFit::place(m_anchor, below, ScreenFit::outerSize(this)));
     show();
 }
 

@@ -40,6 +40,6 @@ void GlassButton::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.setFont(m_metrics.font(14, QFont::Medium));
-    painter.setPen(OnboardingPalette::white(0.8));
+    painter.setPen(OnboardingPalette::white(0.9));
     painter.drawText(r, Qt::AlignCenter, text());
 }

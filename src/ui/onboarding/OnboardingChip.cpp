@@ -51,6 +51,7 @@ void OnboardingChip::paintEvent(QPaintEvent *)
     painter.setBrush(fill());
     painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     painter.setFont(chipFont());
-    painter.setPen(textColor());
+    painter.setPen(OnboardingPalette::readable(textColor(), OnboardingPalette{m_dark}.onPage(fill()),
+                                               OnboardingPalette::smallTextOn(m_dark)));
     painter.drawText(r, Qt::AlignCenter, m_text);
 }

@@ -225,7 +225,7 @@ OnboardingDestinationStep::OnboardingDestinationStep(OnboardingStore &store,
     QFont starFont(QStringLiteral("Material Icons"));
     starFont.setPixelSize(m.ipx(15));
     star->setFont(starFont);
-    star->setColor(OnboardingPalette::hex(0xFFCC00));
+    star->setColor(OnboardingPalette::readable(OnboardingPalette::hex(0xFFCC00), palette.background()));
     favoriteTitle->addWidget(star);
     favoriteTitle->addWidget(
         new OnboardingLabel(QStringLiteral("Saved as a favorite"), cardTitleFont(m), palette.primaryText()));

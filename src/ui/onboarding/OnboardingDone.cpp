@@ -338,7 +338,7 @@ OnboardingDone::OnboardingDone(OnboardingStore &store, AppSettings &settings, Vo
     QPushButton *openSettings = linkButton(QStringLiteral("Open Settings"), m, right);
     openSettings->setObjectName(QStringLiteral("openSettings"));
     links->addWidget(openSettings);
-    links->addWidget(new OnboardingLabel(QStringLiteral("·"), m.font(13, QFont::Medium), P::white(0.45)));
+    links->addWidget(new OnboardingLabel(QStringLiteral("·"), m.font(13, QFont::Medium), P::white(0.62)));
     QPushButton *openOrvel = linkButton(QStringLiteral("Open Orvel"), m, right);
     openOrvel->setObjectName(QStringLiteral("openOrvel"));
     links->addWidget(openOrvel);

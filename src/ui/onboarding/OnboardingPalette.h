@@ -10,10 +10,22 @@ struct OnboardingPalette
     static QColor white(qreal opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
     static QColor black(qreal opacity) { return QColor::fromRgbF(0, 0, 0, float(opacity)); }
     static QColor hex(unsigned rgb, qreal opacity = 1.0);
-    // The system accent colour (the desktop's highlight).
+    // The system accent colour (the desktop's highlight), as a fill: white text reads on it.
     static QColor accent(qreal opacity = 1.0);
+    // The accent as text on the page: the shade that reads there.
+    static QColor accentText();
     static QColor systemGreen() { return hex(0x34C759); }
     static QColor systemOrange() { return hex(0xFF9500); }
+
+    // `text` moved away from `behind` (an opaque colour) until it reads there at `ratio`: itself when it already does.
+    static QColor readable(const QColor &text, const QColor &behind, double ratio = smallText);
+    // What small text aims at: 4.5:1 on the page, with room for the antialiased edges of thin strokes, whose
+    // darkest pixels fall short of the ink's colour.
+    static constexpr double smallText = 5.5;
+    // Light strokes on a dark page lose more of their ink to the antialiasing than dark ones on a light page.
+    static double smallTextOn(bool dark) { return dark ? 7.5 : smallText; }
+    // `fill` painted over the page: the opaque colour it makes there.
+    QColor onPage(const QColor &fill) const;
 
     QColor greenText() const { return dark ? hex(0x7BE38E) : hex(0x1E8E3E); }
     // Hints, example values and secondary names.

@@ -163,7 +163,9 @@ OnboardingReviewStep::OnboardingReviewStep(OnboardingStore &store, const QString
         line->setContentsMargins(pad, pad, pad, pad);
         line->setSpacing(m.ipx(10));
         QLabel *icon = symbolLabel(QString::fromUtf8(row.symbol),
-                                   row.green ? P::systemGreen() : palette.secondaryText(), 16, m, summary);
+                                   row.green ? P::readable(P::systemGreen(), palette.background())
+                                             : palette.secondaryText(),
+                                   16, m, summary);
         icon->setFixedWidth(m.ipx(18));
         line->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
@@ -183,7 +185,8 @@ OnboardingReviewStep::OnboardingReviewStep(OnboardingStore &store, const QString
         edit->setAutoDefault(false);
         edit->setCursor(Qt::PointingHandCursor);
         edit->setFont(m.font(12, QFont::Medium));
-        edit->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(P::accent().name()));
+        edit->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }")
+                                .arg(P::readable(P::accentText(), palette.background(), P::smallTextOn(dark)).name()));
         const OnboardingStep target = row.edit;
         connect(edit, &QPushButton::clicked, this, [this, target] { m_store.setStep(target); });
         m_edits.append(edit);
@@ -209,7 +212,8 @@ OnboardingReviewStep::OnboardingReviewStep(OnboardingStore &store, const QString
     m_tree = new PreviewTreeView(m, dark, 23, QStringLiteral("externaldrive"), right);
     right->content()->addWidget(m_tree);
     auto *footer = new OnboardingLabel(QStringLiteral("✓ Every file SHA-256 verified after copying"),
-                                       m.font(12, QFont::Normal, true), palette.greenText(), right);
+                                       m.font(12, QFont::Normal, true),
+                                       P::readable(palette.greenText(), palette.background()), right);
     footer->setContentsMargins(0, m.ipx(2), 0, 0);
     right->content()->addWidget(footer);
     page->addWidget(right, 1, Qt::AlignTop);

@@ -160,7 +160,8 @@ OnboardingSplash::OnboardingSplash(std::function<void()> start, std::function<vo
     m_start->setCursor(Qt::PointingHandCursor);
     m_start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
                                           "%2px; padding: 0 %3px; }")
-                               .arg(P::hex(0xE88A4F).name())
+                               // The art's orange, deepened as far as the white title needs.
+                               .arg(P::readable(P::hex(0xE88A4F), P::hex(0xFFFFFF), 4.8).name())
                                .arg(m.ipx(9))
                                .arg(m.ipx(22)));
     connect(m_start, &QPushButton::clicked, this, [this] { activateDefault(); });

@@ -52,7 +52,8 @@ void paint(QPainter &painter, QPointF at, const QString &label, std::optional<Te
     painter.setBrush(c.fill);
     painter.drawRoundedRect(r, radius, radius);
     painter.setFont(metrics.font(points, QFont::Normal, true));
-    painter.setPen(c.text);
+    // The token's own hue, as dark (or light) as it needs to be to read on its tint.
+    painter.setPen(OnboardingPalette::readable(c.text, OnboardingPalette{dark}.onPage(c.fill)));
     painter.drawText(r, Qt::AlignCenter, label);
     painter.restore();
 }

@@ -121,7 +121,7 @@ void ToneSymbol::paintEvent(QPaintEvent *)
         color = palette().color(QPalette::PlaceholderText);
         break;
     case Tone::accent:
-        color = palette().color(QPalette::Highlight);
+        color = palette().color(QPalette::Link);
         break;
     case Tone::highlighted:
         color = palette().color(QPalette::HighlightedText);

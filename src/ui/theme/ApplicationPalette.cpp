@@ -20,7 +20,9 @@ QPalette applicationPalette(const ResolvedTheme &theme)
     const QColor text = SystemColors::label(dark);
     const QColor button = dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xFB, 0xFB, 0xFB);
     const QColor base = dark ? QColor(0x1E, 0x1E, 0x20) : QColor(0xFF, 0xFF, 0xFF);
-    const QColor accent = theme.accent();
+    // White text sits on the highlight, and the accent's text and symbols on the window: each its own shade.
+    const QColor accentFill = theme.accentFillColor();
+    const QColor accentText = theme.accentTextColor();
 
     QPalette palette(button, window);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -35,10 +37,10 @@ QPalette applicationPalette(const ResolvedTheme &theme)
         palette.setColor(group, QPalette::ToolTipBase, dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xFF, 0xFF, 0xFF));
         palette.setColor(group, QPalette::ToolTipText, text);
         palette.setColor(group, QPalette::PlaceholderText, secondaryText(dark));
-        palette.setColor(group, QPalette::Highlight, accent);
+        palette.setColor(group, QPalette::Highlight, accentFill);
         palette.setColor(group, QPalette::HighlightedText, hexColor(theme.onAccent()));
-        palette.setColor(group, QPalette::Link, accent);
-        palette.setColor(group, QPalette::LinkVisited, accent);
+        palette.setColor(group, QPalette::Link, accentText);
+        palette.setColor(group, QPalette::LinkVisited, accentText);
     }
     // Inactive windows keep their accent: the selection should not look like it vanished when focus moves.
     // Disabled text stays readable: labels in the secondary style are disabled ones, and a dimmed control still says

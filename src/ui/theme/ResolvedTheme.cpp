@@ -6,6 +6,19 @@ using ThemeMath::black;
 using ThemeMath::mix;
 using ThemeMath::white;
 
+namespace {
+
+constexpr double bodyText = 4.5;
+
+// `fill` moved away from `text`'s lightness until `text` reads on it as body text does.
+Rgb under(Rgb fill, Rgb text)
+{
+    const Rgb away = ThemeMath::contrast(text, black) >= ThemeMath::contrast(text, white) ? black : white;
+    return ThemeMath::until(fill, away, text, bodyText);
+}
+
+} // namespace
+
 bool ResolvedTheme::followsSystemAccent() const
 {
     return palette.id == ThemeID::standard && systemAccent.has_value();
@@ -22,6 +35,18 @@ Rgb ResolvedTheme::accentHex() const
     if (isDark)
         return isHighContrast ? palette.accentDarkHighContrast : palette.accentDark;
     return isHighContrast ? palette.accentLightHighContrast : palette.accentLight;
+}
+
+Rgb ResolvedTheme::accentFill() const
+{
+    return under(accentHex(), onAccent());
+}
+
+Rgb ResolvedTheme::accentText() const
+{
+    // Measured on the surface that leaves it least contrast: the light window, or the dark buttons.
+    return isDark ? ThemeMath::until(accentHex(), white, 0x3A3A3C, bodyText)
+                  : ThemeMath::until(accentHex(), black, 0xECECEC, bodyText);
 }
 
 Rgb ResolvedTheme::glow() const
@@ -48,12 +73,18 @@ Rgb ResolvedTheme::solidFill() const
 
 RgbList ResolvedTheme::buttonStops() const
 {
+    RgbList stops;
     if (followsSystemAccent()) {
         // The accent as the desktop gives it, not the one adjusted for contrast.
         const Rgb s = *systemAccent;
-        return {mix(s, white, 0.1), s, mix(s, black, 0.08)};
+        stops = {mix(s, white, 0.1), s, mix(s, black, 0.08)};
+    } else {
+        stops = isDark ? palette.buttonDark : palette.button;
     }
-    return isDark ? palette.buttonDark : palette.button;
+    // The button's title reads on every part of its gradient.
+    for (Rgb &stop : stops)
+        stop = under(stop, buttonText());
+    return stops;
 }
 
 RgbList ResolvedTheme::progressStops() const

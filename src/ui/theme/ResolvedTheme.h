@@ -32,6 +32,12 @@ struct ResolvedTheme
     };
 
     Rgb accentHex() const;
+    // The accent under white text (the prominent buttons, the chosen segment, the selected rows): darkened as far as
+    // the text needs to read on it at 4.5:1.
+    Rgb accentFill() const;
+    // The accent as text or a symbol on the window's background: darkened in light and lightened in dark as far as it
+    // needs to read there at 4.5:1.
+    Rgb accentText() const;
     Rgb glow() const;
     Rgb onAccent() const;
     Rgb buttonText() const;
@@ -45,6 +51,8 @@ struct ResolvedTheme
 
     // Drawable forms of the members above.
     QColor accent() const { return hexColor(accentHex()); }
+    QColor accentFillColor() const { return hexColor(accentFill()); }
+    QColor accentTextColor() const { return hexColor(accentText()); }
     QList<QColor> progressColors() const { return hexColors(progressStops()); }
     QList<QColor> gaugeColors() const { return hexColors(gaugeStops()); }
     // The button gradient across `rect`, from its leading to its trailing edge.

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -25,6 +26,13 @@ QPoint place(const QWidget *anchor, QPoint wanted, QSize size)
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
     at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
     return at;
+}
+
+QSize outerSize(QWidget *popup)
+{
+    popup->winId();
+    const QWindow *window = popup->windowHandle();
+    return window ? popup->size().grownBy(window->frameMargins()) : popup->size();
 }
 
 } // namespace ScreenFit

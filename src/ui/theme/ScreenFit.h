@@ -12,5 +12,8 @@ namespace ScreenFit {
 
 // The top-left corner, in global coordinates, for a popup of `size` that wants `wanted` and hangs from `anchor`.
 QPoint place(const QWidget *anchor, QPoint wanted, QSize size);
+// What of the screen a popup window covers: its size with the frame the platform or window manager draws around it
+// (moving a window places its frame's corner). Makes the popup's native window when it has none yet.
+QSize outerSize(QWidget *popup);
 
 } // namespace ScreenFit

@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 constexpr int spacing = 8;
@@ -76,8 +78,10 @@ void StageHeader::showEvent(QShowEvent *)
 
 QSize StageHeader::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {badgeSize + spacing + metrics.horizontalAdvance(m_title), std::max(badgeSize, metrics.height())};
+    // The title's advance rounded up, and a pixel more: at exactly its whole-pixel advance the eliding already cuts it.
+    const QFontMetricsF metrics(font());
+    const int title = int(std::ceil(metrics.horizontalAdvance(m_title))) + 1;
+    return {badgeSize + spacing + title, std::max(badgeSize, fontMetrics().height())};
 }
 
 QSize StageHeader::minimumSizeHint() const

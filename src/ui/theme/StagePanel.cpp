@@ -3,6 +3,7 @@
 #include "ui/theme/SystemColors.h"
 
 #include <QPainter>
+#include <QHBoxLayout>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -34,7 +35,7 @@ StagePanel::StagePanel(int number, const QString &title, StageState state, QWidg
     makeGlow();
     const int margin = glowMargin + inset;
     m_layout->setContentsMargins(margin, margin, margin, margin);
-    m_layout->setSpacing(14);
+    m_layout->setSpacing(10);
     m_layout->addWidget(m_header);
     m_layout->addStretch(1);
 }
@@ -58,6 +59,20 @@ void StagePanel::setContent(QWidget *content)
     } else {
         m_layout->addStretch(1);
     }
+}
+
+void StagePanel::setHeaderAccessory(QWidget *accessory)
+{
+    // The header's own item gives way to a line holding the header and the accessory, in the header's place.
+    delete m_layout->takeAt(0);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    // The title keeps its full width; the accessory has what is left.
+    m_header->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    line->addWidget(m_header, 0, Qt::AlignVCenter);
+    line->addWidget(accessory, 1, Qt::AlignVCenter);
+    m_layout->insertLayout(0, line);
 }
 
 QRectF StagePanel::frameRect() const

@@ -27,6 +27,9 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
     StageHeader *header() const { return m_header; }
+    // A widget on the header's line, after the title (the media stage's counts): the line the title leaves empty is
+    // height the content would otherwise lose. The panel takes it over; one at most.
+    void setHeaderAccessory(QWidget *accessory);
 
     static constexpr int glowMargin = 8;
     static constexpr int inset = 16;

@@ -22,13 +22,12 @@ ThemeControlTint::ThemeControlTint(QWidget *control)
 
 void ThemeControlTint::tint()
 {
-    const QColor accent = m_theme->theme().accent();
-    const QColor onAccent = hexColor(m_theme->theme().onAccent());
+    const ResolvedTheme &theme = m_theme->theme();
     QPalette palette = m_control->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Highlight, accent);
-        palette.setColor(group, QPalette::HighlightedText, onAccent);
-        palette.setColor(group, QPalette::Link, accent);
+        palette.setColor(group, QPalette::Highlight, theme.accentFillColor());
+        palette.setColor(group, QPalette::HighlightedText, hexColor(theme.onAccent()));
+        palette.setColor(group, QPalette::Link, theme.accentTextColor());
     }
     m_control->setPalette(palette);
 }

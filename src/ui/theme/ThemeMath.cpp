@@ -31,4 +31,35 @@ Rgb sweep(const RgbList &stops, double t)
     return mix(stops[index], stops[index + 1], position - double(index));
 }
 
+namespace {
+
+double linear(Rgb rgb, int shift)
+{
+    const double value = double(rgb >> shift & 0xFF) / 255.0;
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double luminance(Rgb rgb)
+{
+    return 0.2126 * linear(rgb, 16) + 0.7152 * linear(rgb, 8) + 0.0722 * linear(rgb, 0);
+}
+
+} // namespace
+
+double contrast(Rgb a, Rgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Rgb until(Rgb colour, Rgb toward, Rgb against, double ratio)
+{
+    for (int step = 0; step <= 100; ++step) {
+        const Rgb candidate = mix(colour, toward, step / 100.0);
+        if (contrast(candidate, against) >= ratio)
+            return candidate;
+    }
+    return toward;
+}
+
 } // namespace ThemeMath

@@ -12,6 +12,12 @@ Rgb mix(Rgb a, Rgb b, double t);
 // number counts as 0. No stops give black, one stop gives itself.
 Rgb sweep(const RgbList &stops, double t);
 
+// The contrast ratio of two colours, 1 to 21, from their relative luminance (as the readability guidelines measure it).
+double contrast(Rgb a, Rgb b);
+// `colour` mixed towards `toward` in steps of 1 % until it reads at `ratio` against `against`: itself when it already
+// does, `toward` when nothing short of it does.
+Rgb until(Rgb colour, Rgb toward, Rgb against, double ratio);
+
 constexpr Rgb white = 0xFFFFFF;
 constexpr Rgb black = 0x000000;
 

@@ -7,8 +7,9 @@ ThemePalette makeStandard()
     ThemePalette p;
     p.id = ThemeID::standard;
     p.name = QStringLiteral("Default");
-    p.button = {0x1A88FF, 0x007AFF, 0x0071EB};
-    p.buttonDark = {0x2490FF, 0x0A84FF, 0x0A7AEB};
+    // The accent's gradient, deepened where needed so that the white title reads at 4.5:1 all along it.
+    p.button = {0x1675DB, 0x0071ED, 0x0071EB};
+    p.buttonDark = {0x1E76D1, 0x0975E3, 0x0A75E2};
     p.buttonText = 0xFFFFFF;
     p.buttonTextDark = 0xFFFFFF;
     p.solid = 0x0040DD;

@@ -29,7 +29,7 @@ TEST(ContentView, StagesKeepTheirWidthsAtEveryWindowSize)
         EXPECT_EQ(content->cardStage()->width(), 230) << size.width();
         EXPECT_EQ(content->destinationStage()->width(), 270) << size.width();
         EXPECT_EQ(content->cardStage()->geometry().left(), 20);
-        EXPECT_EQ(content->cardStage()->geometry().top(), 20);
+        EXPECT_EQ(content->cardStage()->geometry().top(), ContentView::verticalPadding);
         const int media = content->width() - 2 * 20 - 230 - 270 - 2 * FunnelArrow::columnWidth;
         EXPECT_EQ(content->mediaStage()->width(), media) << size.width();
     }

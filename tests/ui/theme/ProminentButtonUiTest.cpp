@@ -164,7 +164,7 @@ TEST_F(SwatchTest, TheDefaultSwatchIsADarkGreyCardWithItsButtonPill)
     EXPECT_LT(top.lightness(), 0x40);
     EXPECT_GT(top.lightness(), 0x10);
     // The pill in the middle of the card's lower half carries the dark button colours.
-    EXPECT_TRUE(colorNear(at({card.center().x(), card.center().y() + 12}), hexColor(0x0A84FF), 6));
+    EXPECT_TRUE(colorNear(at({card.center().x(), card.center().y() + 12}), hexColor(0x0975E3), 6));
     // Unselected: no ring outside the card.
     EXPECT_EQ(at({card.left() - 2.25, card.center().y()}), SystemColors::windowBackground(false));
     EXPECT_EQ(swatch->badgeAmount(), 0.0);

@@ -23,8 +23,8 @@ TEST(ResolvedTheme, TheDefaultPaletteFollowsTheSystemAccent)
 
     EXPECT_EQ(dark.progressStops(), (RgbList{0x007AFF, 0x409BFF, 0x80BDFF}));
     EXPECT_EQ(light.progressStops(), (RgbList{0x0062CC, 0x007AFF, 0x4DA2FF}));
-    EXPECT_EQ(dark.buttonStops(), (RgbList{0x1A87FF, 0x007AFF, 0x0070EB}));
-    EXPECT_EQ(light.buttonStops(), (RgbList{0x1A87FF, 0x007AFF, 0x0070EB}));
+    EXPECT_EQ(dark.buttonStops(), (RgbList{0x1775DE, 0x0071ED, 0x0070EB}));
+    EXPECT_EQ(light.buttonStops(), (RgbList{0x1775DE, 0x0071ED, 0x0070EB}));
     EXPECT_EQ(dark.gaugeStops(), (RgbList{0x007AFF, 0x409BFF}));
     EXPECT_EQ(light.gaugeStops(), (RgbList{0x0062CC, 0x007AFF}));
     EXPECT_EQ(dark.glow(), 0x007AFFu);
@@ -32,7 +32,7 @@ TEST(ResolvedTheme, TheDefaultPaletteFollowsTheSystemAccent)
 
     // The button takes the accent as read, not the one adjusted for contrast.
     EXPECT_EQ(theme(ThemePalette::standard(), true, 0x007AFF, true).buttonStops(),
-              (RgbList{0x1A87FF, 0x007AFF, 0x0070EB}));
+              (RgbList{0x1775DE, 0x0071ED, 0x0070EB}));
     // The progress stops do take the adjusted one.
     EXPECT_EQ(theme(ThemePalette::standard(), true, 0x007AFF, true).progressStops().constFirst(), 0x66AFFFu);
 }

@@ -102,7 +102,7 @@ TEST(ThemeEnvironment, AnAttachedWindowAndEverythingInItIsReThemedOnAChange)
     EXPECT_EQ(probe->changes, before + 1);
     EXPECT_TRUE(probe->watcher.theme().isDark);
     EXPECT_EQ(window.palette().color(QPalette::Window), SystemColors::windowBackground(true));
-    EXPECT_EQ(window.palette().color(QPalette::Highlight), hexColor(0x0A84FF));
+    EXPECT_EQ(window.palette().color(QPalette::Highlight), hexColor(0x0975E3));
     // The dark Default background is near-black, not the window colour.
     EXPECT_EQ(snapshot(*background).pixelColor(10, 10), QColor(0x1A, 0x1A, 0x1C));
 
@@ -168,7 +168,7 @@ TEST(ThemeEnvironment, AControlWithItsOwnPaletteKeepsTheAccentAsItsTint)
     frozen.show(window, {200, 50});
     EXPECT_EQ(field->palette().color(QPalette::Highlight), hexColor(0x7036B8));
     frozen.environment->setAppearance(AppAppearance::dark);
-    EXPECT_EQ(field->palette().color(QPalette::Highlight), hexColor(0xC59CF5));
+    EXPECT_EQ(field->palette().color(QPalette::Highlight), hexColor(0x866AA7));
     EXPECT_EQ(field->palette().color(QPalette::Base), QColor(Qt::yellow));
 }
 
