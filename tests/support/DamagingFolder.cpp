@@ -2,9 +2,12 @@
 
 #include "support/SpawnedProgram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <csignal>
 
 #include <sys/vfs.h>
 
@@ -20,7 +23,9 @@ bool isFuseMount(const QString &path)
 
 } // namespace
 
-DamagingFolder::DamagingFolder(const QString &program, const QString &fragment, bool stall)
+DamagingFolder::DamagingFolder(const QString &program, const QString &fragment, bool stall, const QString &parent)
+    : m_mountPoint(parent.isEmpty() ? QDir::tempPath() + QStringLiteral("/orvel-flip-XXXXXX")
+                                    : parent + QStringLiteral("/orvel-flip-XXXXXX"))
 {
     m_programPath = program;
     QStringList arguments{m_backing.path(), m_mountPoint.path(), fragment};
@@ -49,8 +54,14 @@ bool DamagingFolder::mountAgain()
 {
     if (m_mounted)
         return true;
-    // A fragment no name holds: nothing is damaged.
-    return mount({m_backing.path(), m_mountPoint.path(), QStringLiteral("/")});
+    // A fragment no path holds (FUSE never passes a doubled slash): nothing is damaged.
+    return mount({m_backing.path(), m_mountPoint.path(), QStringLiteral("//")});
+}
+
+void DamagingFolder::stopAnswering()
+{
+    if (m_mounted)
+        ::kill(m_program->pid(), SIGUSR1);
 }
 
 void DamagingFolder::kill()
