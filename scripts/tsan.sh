@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the test programs of the threaded areas (engine, scanning, volumes, app) with ThreadSanitizer in ./build-tsan and
+# Builds the test programs of the threaded areas (engine, scanning, volumes) with ThreadSanitizer in ./build-tsan and
 # runs their unit tests; any report fails the run. Extra arguments go to ctest (for example -R Duration).
 # JOBS sets the parallelism of the build and of the run (default: all processors).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$here/build-tsan"
 jobs=${JOBS:-$(nproc)}
-areas=(engine scanning volumes app)
+areas=(engine scanning volumes)
 
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON

@@ -17,6 +17,7 @@
 // Exit status: what the application's run returns (0), 2 on misuse, 4 when a step never came.
 #include "app/ModelFixture.h"
 #include "orvel/OrvelApp.h"
+#include "platform/DeviceWork.h"
 #include "orvel/MainWindowStages.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MediaPreviewWindow.h"
@@ -133,6 +134,9 @@ void drive(OrvelApp &app, HideWatch &watch, const QString &scenario)
             fail(QStringLiteral("the preview did not open"));
         if (preview->shownPane() != QLatin1String("loading"))
             fail(QStringLiteral("the preview was not loading but showed ") + preview->shownPane());
+        // Its decode has started reading the card, and hangs there.
+        if (!QTest::qWaitFor([] { return DeviceWork::runningJobs() > 0; }, stepMsecs))
+            fail(QStringLiteral("the preview's decode never started"));
         // File ▸ Quit Orvel, from the main window's menu.
         QAction *quit = app.window()->findChild<QAction *>(QStringLiteral("quit"));
         if (!quit)

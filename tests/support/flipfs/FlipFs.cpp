@@ -52,12 +52,11 @@ void *doInit(fuse_conn_info *, fuse_config *config)
     return nullptr;
 }
 
-// Whether the process of the thread whose call is asked to stop is being killed (SIGKILL pending, as when it ends).
-// Other signals do not end a call that waits on a server that went away.
+// Whether the process of the calling thread is being killed (SIGKILL pending, as when it ends). Other signals do not
+// end a call that waits on a server that went away. Looked at whether or not the kernel sent an interrupt: it sends
+// none for the reads of direct I/O, which it waits for without a bound.
 bool callerKilled()
 {
-    if (!fuse_interrupted())
-        return false;
     const std::string status = "/proc/" + std::to_string(fuse_get_context()->pid) + "/status";
     FILE *file = std::fopen(status.c_str(), "r");
     if (!file)
@@ -82,7 +81,9 @@ bool stallIfStopped()
     while (g_stalled.load()) {
         if (callerKilled())
             return false;
-        ::pause(); // libfuse signals the thread again and again while an interrupt waits
+        // A signal wakes it early. The interrupt may have come for a signal that does not kill (and libfuse may not
+        // signal again), so the caller's state is looked at again now and then as well.
+        ::usleep(100 * 1000);
     }
     return true;
 }
@@ -93,7 +94,7 @@ bool stallDataIfStopped()
     while (g_stalled.load() || (g_stallMode && g_renamed.load())) {
         if (callerKilled())
             return false;
-        ::pause();
+        ::usleep(100 * 1000);
     }
     return true;
 }
