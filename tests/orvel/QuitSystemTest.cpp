@@ -180,6 +180,16 @@ QStringList finishedCopies(const QString &backing)
     return copies;
 }
 
+// The log the child left: the quit that ran into the hang says so, and its last line is on disk before the end.
+bool loggedLeavingPastTheBudget(const QString &home)
+{
+    QFile log(home + QStringLiteral("/.local/state/Orvel/orvel.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = log.readAll();
+    return text.contains("The quit ran past its budget") && text.trimmed().endsWith("Leaving without waiting for them");
+}
+
 void report(const char *what, qint64 msecs)
 {
     std::fprintf(stderr, "quit %s: the process ended %lld ms after the quit began (budget %d ms)\n", what,
@@ -220,6 +230,7 @@ TEST(Quit, DuringAnOffloadToADestinationThatStopsAnsweringEndsInTimeWithEveryVer
         EXPECT_TRUE(said.contains(QStringLiteral("quit"))) << said.join(u'|').toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("hidden offload")))
             << "the window did not hide while the copy ran: " << said.join(u'|').toStdString();
+        EXPECT_TRUE(loggedLeavingPastTheBudget(home.path())) << "the copy did not hang, or the log was cut short";
 
         // What the ended process left on disk: the ledger holds exactly the copies that took their final names, and
         // some copy was still to come.
@@ -270,6 +281,7 @@ TEST(Quit, DuringAPreviewOfACardThatStopsAnsweringEndsInTimeWithTheLedgerWhole)
         EXPECT_TRUE(said.contains(QStringLiteral("quit"))) << said.join(u'|').toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("hidden preview")))
             << "the window did not hide while the preview loaded: " << said.join(u'|').toStdString();
+        EXPECT_TRUE(loggedLeavingPastTheBudget(home.path())) << "the decode did not hang, or the log was cut short";
 
         const QStringList copies = finishedCopies(destination.path());
         EXPECT_EQ(copies.size(), pictureCount);

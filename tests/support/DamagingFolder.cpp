@@ -4,10 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
-
-#include <csignal>
 
 #include <sys/vfs.h>
 
@@ -60,8 +59,9 @@ bool DamagingFolder::mountAgain()
 
 void DamagingFolder::stopAnswering()
 {
+    // The file system stops answering as it looks this name up, before the lookup returns.
     if (m_mounted)
-        ::kill(m_program->pid(), SIGUSR1);
+        (void)QFileInfo::exists(m_mountPoint.path() + QStringLiteral("/.orvel-stop-answering"));
 }
 
 void DamagingFolder::kill()

@@ -22,7 +22,6 @@ public:
     SpawnedProgram &operator=(const SpawnedProgram &) = delete;
 
     bool isRunning() const { return m_pid > 0; }
-    pid_t pid() const { return m_pid; }
     // The next line of standard output, without its line break; empty when none comes before the deadline.
     QString readLine(QDeadlineTimer deadline);
     // Waits for the program to end, reading its error output meanwhile: its exit status, or -1 when it did not end

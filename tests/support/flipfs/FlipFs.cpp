@@ -10,8 +10,8 @@
 // Renames and folder flushes still answer, so that the copies verified by then become durable: exactly those are the
 // copies an application may count as made. Only killing the file system ends the blocked calls (with an error).
 //
-// In any mode, SIGUSR1 makes every call of those and every rename and folder flush block from then on, as on a card
-// reader that died.
+// In any mode, looking up the name "/.orvel-stop-answering" makes every call of those and every rename and folder flush
+// block from then on, as on a card reader that died; the lookup itself is answered (not found) once that holds.
 //
 // Runs in the foreground until unmounted (fusermount3 -u).
 
@@ -41,10 +41,11 @@ bool g_stallMode = false;
 std::atomic<bool> g_renamed{false}; // a copy took its final name
 std::atomic<bool> g_stalled{false};
 
-void stopAnswering(int) { g_stalled.store(true); }
+constexpr const char *stopName = "/.orvel-stop-answering";
+
 void interrupted(int) {}
 
-// Interrupts reach a blocked call as SIGUSR2 (SIGUSR1 stops the file system answering).
+// Interrupts reach a blocked call as SIGUSR2.
 void *doInit(fuse_conn_info *, fuse_config *config)
 {
     config->intr = 1;
@@ -120,6 +121,10 @@ int result(int r) { return r < 0 ? -errno : r; }
 
 int doGetattr(const char *path, struct stat *st, fuse_file_info *fi)
 {
+    if (std::strcmp(path, stopName) == 0) {
+        g_stalled.store(true);
+        return -ENOENT;
+    }
     if (fi)
         return result(::fstat(static_cast<int>(fi->fh), st));
     return result(::fstatat(g_root, relative(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
@@ -271,8 +276,6 @@ int main(int argc, char **argv)
     }
     g_fragment = argv[3];
     g_stallMode = argc == 5;
-    static_assert(std::atomic<bool>::is_always_lock_free);
-    std::signal(SIGUSR1, stopAnswering);
     std::signal(SIGUSR2, interrupted);
 
     fuse_operations ops{};
