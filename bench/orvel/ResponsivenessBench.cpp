@@ -184,7 +184,7 @@ static void BM_OffloadMainThreadStall(benchmark::State &state)
             model.settings().setDestinationPath(destination.path());
         };
         RunningApp app(setup);
-        if (!QTest::qWaitForWindowExposed(app.window.get())) {
+        if (!QTest::qWaitForWindowExposed(app.window)) {
             state.SkipWithError("the window did not show");
             return;
         }

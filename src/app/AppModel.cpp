@@ -163,14 +163,22 @@ AppModel::AppModel(Parts parts, QObject *parent)
 
 AppModel::~AppModel()
 {
-    m_shuttingDown = true;
+    // After a quit, which already waited for the work within its budget.
+    const bool quit = std::exchange(m_shuttingDown, true);
     m_stopping->store(true);
     m_stopSource.request_stop();
     // A read hanging on a dead device must not hang the quit: it is left behind, and its result, which holds nothing
-    // of the model, is never applied.
-    (void)m_work.finish(QDeadlineTimer(destructionWaitMsecs));
+    // of the model, is never applied. A quit that already waited for it does not wait a second time.
+    (void)m_work.finish(QDeadlineTimer(quit ? 0 : destructionWaitMsecs));
     // The prompter refers back to the model; it goes first.
     m_importPrompter.reset();
+    // The ledger's destructor waits for its last save without a bound. A save the quit could not see reach the disk
+    // waits on a disk that stopped answering: after a bounded wait the ledger is left to its writer, which completes
+    // the save if the disk ever answers, rather than hold the end of the process for ever.
+    if (quit && m_ledger->hasUnsavedChanges() && !m_ledger->waitForSaved(QDeadlineTimer(destructionWaitMsecs))) {
+        qCWarning(Log::app, "The ledger’s last save is still waiting on the disk; leaving it behind");
+        (void)new std::shared_ptr<Ledger>(m_ledger);
+    }
 }
 
 bool AppModel::oneTimeKeySet(const QString &key) const

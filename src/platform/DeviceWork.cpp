@@ -14,7 +14,7 @@ namespace {
 struct Census
 {
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable_any changed; // the "any" kind relocks in our code, where ThreadSanitizer sees it
     int running = 0;
 };
 
@@ -43,7 +43,7 @@ struct DeviceWork::State
     QString name;
     int maxThreads = 1;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable_any changed; // the "any" kind relocks in our code, where ThreadSanitizer sees it
     std::deque<std::function<void()>> queue;
     int threads = 0; // started and not yet ended
     int running = 0; // of which run a job now

@@ -124,6 +124,11 @@ void DefaultsStore::flush()
     (void)m_writer.waitUntilDone();
 }
 
+bool DefaultsStore::waitForWrites(QDeadlineTimer deadline)
+{
+    return m_writer.waitUntilDone(deadline);
+}
+
 void DefaultsStore::write()
 {
     m_writer.submit([this, bytes = encode(m_values)] { save(bytes); });

@@ -34,6 +34,8 @@ public:
     QString lastError() const;
     // Waits until every change made before the call is on disk or its write has failed.
     void flush();
+    // The same, until `deadline` at most; false when a write was still under way then.
+    [[nodiscard]] bool waitForWrites(QDeadlineTimer deadline);
 
     QVariant object(const QString &key) const override;
     void setObject(const QString &key, const QVariant &value) override;

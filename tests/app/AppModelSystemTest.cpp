@@ -1,5 +1,7 @@
 #include "app/AppModel.h"
 #include "app/ModelFixture.h"
+#include "platform/DeviceWork.h"
+#include "scanning/Ledger.h"
 #include "support/CardImage.h"
 #include "support/DamagingFolder.h"
 
@@ -11,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -189,4 +193,32 @@ TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNot
     EXPECT_FALSE(real.model->canFormatSelectedCard());
     real.model->confirmFormatSelectedCard();
     EXPECT_TRUE(real.windows.confirmations.isEmpty()) << "an erase was offered for a card not fully offloaded";
+}
+
+// A ledger on a disk that stops answering (a home folder on a network server that went away): the quit gives up on its
+// last save within the budget, and the model's end then does not wait for that save for ever either.
+TEST(AppModelSystem, AQuitThatGaveUpOnTheLedgersSaveDoesNotWaitForItAgainAtTheEnd)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "FUSE needs root";
+    DamagingFolder store(QStringLiteral(ORVEL_FLIP_FS), QStringLiteral("//"));
+    ASSERT_FALSE(store.path().isEmpty()) << store.error().toStdString();
+    ModelRig rig([&](AppModel::Parts &parts, ModelRig &) {
+        parts.ledger = std::make_shared<Ledger>(store.path() + QStringLiteral("/ledger.json"));
+    });
+    // The start's look at an earlier run's copies is over before the folder stops answering.
+    ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer(30000)));
+    store.stopAnswering();
+
+    LedgerEntry entry;
+    entry.sourceKey = QStringLiteral("1234-ABCD|DCIM/A.JPG|10|nodate");
+    entry.destinationPath = QStringLiteral("/srv/Footage/a_0001.jpg");
+    entry.size = 10;
+    entry.sha256 = QString(64, u'0');
+    entry.offloadedAt = QDateTime::currentDateTimeUtc();
+    rig.model->ledger().add(entry, false);
+    EXPECT_FALSE(rig.model->shutDown(QDeadlineTimer(500))) << "the save reached a folder that does not answer";
+    // Returns: the ledger, whose writer still waits on the folder, is left to it.
+    rig.model.reset();
+    store.kill();
 }

@@ -234,7 +234,7 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
         app.model->settings().setAppearance(startingAppearance(road));
         liveSwitch();
     }
-    failures << lowContrast(app.window.get(), QStringLiteral("main window"));
+    failures << lowContrast(app.window, QStringLiteral("main window"));
     for (SettingsTab tab : SettingsTabs::all()) {
         settings.show(tab);
         failures << lowContrast(settings.window(), QStringLiteral("settings %1").arg(SettingsTabs::rawValue(tab)));

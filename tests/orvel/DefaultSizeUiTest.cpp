@@ -63,7 +63,7 @@ TEST(DefaultWindow, EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
     QTemporaryDir destination;
     ManyFiles app(destination.path());
     ORVEL_REQUIRE_CARD_FOLDERS(app);
-    MainWindow *window = app.window.get();
+    MainWindow *window = app.window;
     ASSERT_EQ(window->size(), MainWindow::defaultWindowSize);
     ASSERT_TRUE(app.insertCard());
     settle();

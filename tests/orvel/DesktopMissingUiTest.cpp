@@ -114,7 +114,7 @@ TEST(DesktopMissing, ShowInFilesWithoutAFileManagerSaysWhereTheCopiesAre)
                         model.settings().setAskToImport(false);
                         model.settings().setEjectAfterOffload(false);
                     }});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     mounts->mount(card.root(), QStringLiteral("SHOWN"));
     ASSERT_TRUE(app.clickOffload(10000)) << app.model->offloadBlocker().value_or(QString()).toStdString();
     CompletionRow *completion = app.waitForCompletion(30000);

@@ -41,7 +41,7 @@ TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
                         model.settings().setAskToImport(false);
                         model.settings().setEjectAfterOffload(false);
                     }});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     mounts->mount(card.root(), QStringLiteral("HELD"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return app.model->session() && app.model->session()->card().url == card.root() && !app.model->isScanning(); },

@@ -87,7 +87,7 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     ORVEL_REQUIRE_CARD_FOLDERS(app);
     CardFolder other;
     other.write(QStringLiteral("DCIM/100CANON/IMG_0100.JPG"), QByteArray(5000, 'q'));
-    MainWindow *window = app.window.get();
+    MainWindow *window = app.window;
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     auto *cards = window->findChild<CardStageView *>();

@@ -140,7 +140,7 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     app.card.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), bandedJpeg());
     app.card.write(QStringLiteral("DCIM/100CANON/IMG_0002.JPG"), bandedJpeg());
     app.card.write(QStringLiteral("DCIM/100CANON/MVI_0003.MOV"), QByteArray(4096, 'm'));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     app.mounts->mount(app.card.root(), QStringLiteral("EOS_DIGITAL"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return app.model->session() && app.model->session()->card().url == app.card.root() && !app.model->isScanning(); },

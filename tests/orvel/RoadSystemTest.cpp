@@ -100,7 +100,7 @@ struct Road : RunningApp
         const QWidget *row = window->findChild<QWidget *>(QStringLiteral("rowHost"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !row || !row->graphicsEffect(); }, 5000)) << "the bar never settled";
         const QString path = QDir::current().filePath(QStringLiteral("road-%1.png").arg(name));
-        EXPECT_TRUE((shown ? shown : window.get())->grab().save(path)) << path.toStdString();
+        EXPECT_TRUE((shown ? shown : window)->grab().save(path)) << path.toStdString();
     }
 
     bool waitForScan(const QString &mountPoint) const
@@ -193,7 +193,7 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Road road;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window));
     road.screenshot(QStringLiteral("0-launched"));
 
     // 1. The card goes in while the window is out of the way; the panel's "Import" brings the window with the card.
@@ -251,7 +251,7 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
 
     // 3. "Eject Card" from the card's actions: the card leaves; in again, it has nothing left to copy.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model->isScanning(); }, scanMsecs));
-    QSignalSpy ejected(road.model.get(), &AppModel::ejectFinished);
+    QSignalSpy ejected(road.model, &AppModel::ejectFinished);
     ASSERT_TRUE(road.triggerCardAction(QStringLiteral("Eject Card")));
     ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
     EXPECT_EQ(road.model->ejectError(), std::nullopt);
@@ -272,7 +272,7 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
 
     // 4. "Format Card…", confirmed in the question that comes up on the main window: the card is erased and comes
     // back empty under its label.
-    QSignalSpy formatted(road.model.get(), &AppModel::formatFinished);
+    QSignalSpy formatted(road.model, &AppModel::formatFinished);
     ASSERT_TRUE(road.triggerCardAction(QStringLiteral("Format Card…")));
     QMessageBox *question = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -282,7 +282,7 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
         },
         5000));
     EXPECT_TRUE(QApplication::topLevelWidgets().contains(question));
-    EXPECT_EQ(question->parentWidget(), road.window.get());
+    EXPECT_EQ(question->parentWidget(), road.window);
     road.screenshot(QStringLiteral("5-format-question"), question);
     QAbstractButton *format = nullptr;
     for (QAbstractButton *button : question->buttons())
@@ -311,7 +311,7 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Road road;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window));
     auto image = road.insertCameraCard(QStringLiteral("ROWCARD"));
     ASSERT_TRUE(image);
     road.model->settings().setDestinationPath(road.destination.path());
@@ -335,7 +335,7 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
     EXPECT_EQ(status->toolTip(), QStringLiteral("Every file on this card has a verified copy at the destination."));
     road.screenshot(QStringLiteral("row-1-format-offered"));
 
-    QSignalSpy formatted(road.model.get(), &AppModel::formatFinished);
+    QSignalSpy formatted(road.model, &AppModel::formatFinished);
     QTest::mouseClick(format->button(), Qt::LeftButton);
     QMessageBox *question = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -365,7 +365,7 @@ TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardI
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Road road;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window));
     auto image = road.insertCameraCard(QStringLiteral("FAULTCARD"));
     ASSERT_TRUE(image);
 

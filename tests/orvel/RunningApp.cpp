@@ -1,18 +1,16 @@
 #include "RunningApp.h"
 
-#include "app/AppMainWindowModel.h"
-#include "app/MakeModel.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/MainWindowStages.h"
+#include "orvel/OrvelApp.h"
 #include "stores/DefaultsStore.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ReadyRow.h"
-#include "ui/prompt/ImportPromptPanels.h"
-#include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeProminentButton.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -40,50 +38,47 @@ RunningApp::RunningApp(const Setup &setup)
     }
     QDir().mkpath(home);
 
-    defaults = std::make_unique<DefaultsStore>(DefaultsStore::standardFilePath());
-    AppModel::Parts parts;
-    if (setup.parts)
-        setup.parts(parts, folder.path());
-    model = makeModel(*defaults, std::move(parts));
-    model->importPrompter().setPresenter(std::make_unique<ImportPromptPanels>());
-    if (setup.settings)
-        setup.settings(*model);
-    theme = std::make_unique<ThemeEnvironment>();
-    theme->follow(&model->settings());
+    OrvelApp::Options options;
+    options.installLog = false;
+    options.installCrashHandler = false;
+    options.installDesktopFiles = false;
+    options.checkForUpdates = false;
+    options.onboarding = setup.onboarding;
+    options.exitPastBudget = false;
+    if (setup.quitBudgetMsecs)
+        options.quitBudgetMsecs = *setup.quitBudgetMsecs;
+    options.version = QStringLiteral("0.1.0");
     DesktopAppearance desktop;
     desktop.reducedMotion = true;
-    theme->setDesktop(desktop);
-    theme->applyToApplication();
-    windowModel = std::make_unique<AppMainWindowModel>(*model);
-    window = std::make_unique<MainWindow>();
-    content = new ContentView(*windowModel);
-    window->setContent(content);
-    AppDelegate::Options options;
-    options.defaults = defaults.get();
-    options.version = QStringLiteral("0.1.0");
-    options.onboarding = setup.onboarding;
-    delegate = std::make_unique<AppDelegate>(*model, *window, std::move(options));
-    stages = std::make_unique<MainWindowStages>(*model, *delegate, defaults.get(), *window, *content);
-    delegate->launch();
+    options.desktop = desktop;
+    if (setup.parts)
+        options.parts = [parts = setup.parts, path = folder.path()](AppModel::Parts &p) { parts(p, path); };
+    options.settings = setup.settings;
+    app = std::make_unique<OrvelApp>(*qobject_cast<QApplication *>(QCoreApplication::instance()), std::move(options));
+    app->assemble();
+    defaults = &app->defaults();
+    model = app->model();
+    window = app->window();
+    content = app->content();
+    delegate = app->delegate();
+    stages = app->stages();
 }
 
 RunningApp::~RunningApp()
 {
-    // In the executable's order: the widgets and the delegate go before the model they read.
-    stages.reset();
-    delegate.reset();
-    window.reset();
-    windowModel.reset();
-    theme.reset();
-    model->shutDown(QDeadlineTimer(15000));
-    model.reset();
-    defaults.reset();
+    // The application's own quit and teardown.
+    app.reset();
     for (auto it = outerEnvironment.cbegin(); it != outerEnvironment.cend(); ++it) {
         if (it.value().isNull())
             qunsetenv(it.key().constData());
         else
             qputenv(it.key().constData(), it.value());
     }
+}
+
+bool RunningApp::quit()
+{
+    return app->shutDown();
 }
 
 bool RunningApp::clickOffload(int msecs) const

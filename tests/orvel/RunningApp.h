@@ -7,18 +7,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppDelegate;
 class CompletionRow;
-class AppMainWindowModel;
 class ContentView;
 class DefaultsStore;
 class MainWindow;
 class MainWindowStages;
-class ThemeEnvironment;
+class OrvelApp;
 
-// The application put together as the executable puts it together (the start-up sequence's model with its import
-// panels, the theme, main window, delegate and stages) for a user whose home and XDG folders are new temporary ones,
+// The executable's own application object (the start-up sequence's model with its import panels, the theme, main
+// window, delegate and stages, and its one quit) for a user whose home and XDG folders are new temporary ones,
 // on a desktop session without a notification service, so that import prompts are panels; launched, so the main
 // window shows (offscreen unless told otherwise), without the first-run wizard unless asked for. Its theme asks for reduced motion, so
 // that a picture of the window shows it settled rather than mid-animation.
@@ -33,18 +33,21 @@ struct RunningApp
         std::function<void(AppModel &)> settings;
         // Lets the launch open the first-run wizard, as a first start of the executable does.
         bool onboarding = false;
+        // How long quitting may take (the executable's budget when none); a quit past it leaves what hangs behind and
+        // the test goes on.
+        std::optional<int> quitBudgetMsecs;
     };
 
     QTemporaryDir folder;
     QHash<QByteArray, QByteArray> outerEnvironment; // what the process had before, put back at the end
-    std::unique_ptr<DefaultsStore> defaults;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<ThemeEnvironment> theme;
-    std::unique_ptr<AppMainWindowModel> windowModel;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<OrvelApp> app;
+    // The application's parts, as it assembled them.
+    DefaultsStore *defaults = nullptr;
+    AppModel *model = nullptr;
+    MainWindow *window = nullptr;
     ContentView *content = nullptr;
-    std::unique_ptr<AppDelegate> delegate;
-    std::unique_ptr<MainWindowStages> stages;
+    AppDelegate *delegate = nullptr;
+    MainWindowStages *stages = nullptr;
 
     RunningApp();
     explicit RunningApp(const Setup &setup);
@@ -56,6 +59,9 @@ struct RunningApp
     bool clickOffload(int msecs) const;
     // The finished run's row once it has faded in and the card's scan after the run has ended; none within `msecs`.
     CompletionRow *waitForCompletion(int msecs) const;
+
+    // The application's quit, as the end of its event loop runs it; true when it ended within its budget.
+    bool quit();
 
     RunningApp &operator=(const RunningApp &) = delete;
 };

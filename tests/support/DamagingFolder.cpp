@@ -2,7 +2,9 @@
 
 #include "support/SpawnedProgram.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -20,7 +22,9 @@ bool isFuseMount(const QString &path)
 
 } // namespace
 
-DamagingFolder::DamagingFolder(const QString &program, const QString &fragment, bool stall)
+DamagingFolder::DamagingFolder(const QString &program, const QString &fragment, bool stall, const QString &parent)
+    : m_mountPoint(parent.isEmpty() ? QDir::tempPath() + QStringLiteral("/orvel-flip-XXXXXX")
+                                    : parent + QStringLiteral("/orvel-flip-XXXXXX"))
 {
     m_programPath = program;
     QStringList arguments{m_backing.path(), m_mountPoint.path(), fragment};
@@ -49,8 +53,15 @@ bool DamagingFolder::mountAgain()
 {
     if (m_mounted)
         return true;
-    // A fragment no name holds: nothing is damaged.
-    return mount({m_backing.path(), m_mountPoint.path(), QStringLiteral("/")});
+    // A fragment no path holds (FUSE never passes a doubled slash): nothing is damaged.
+    return mount({m_backing.path(), m_mountPoint.path(), QStringLiteral("//")});
+}
+
+void DamagingFolder::stopAnswering()
+{
+    // The file system stops answering as it looks this name up, before the lookup returns.
+    if (m_mounted)
+        (void)QFileInfo::exists(m_mountPoint.path() + QStringLiteral("/.orvel-stop-answering"));
 }
 
 void DamagingFolder::kill()

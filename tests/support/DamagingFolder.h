@@ -13,9 +13,11 @@ class SpawnedProgram;
 class DamagingFolder
 {
 public:
-    // `program` is the file system's executable. With `stall`, nothing is damaged: the folder stops answering once the
-    // first copy has been verified, and every later open, read, write, flush or rename blocks until kill().
-    DamagingFolder(const QString &program, const QString &fragment, bool stall = false);
+    // `program` is the file system's executable. With `stall`, nothing is damaged: once a first verified copy has taken
+    // its final name, every later open, read, write or file flush blocks until kill(), while renames and folder
+    // flushes still answer (the copies verified by then become durable). The folder
+    // is mounted in a new folder below `parent` (a card's folder goes below /media), or in a temporary one.
+    DamagingFolder(const QString &program, const QString &fragment, bool stall = false, const QString &parent = {});
     ~DamagingFolder();
     DamagingFolder(const DamagingFolder &) = delete;
     DamagingFolder &operator=(const DamagingFolder &) = delete;
@@ -25,6 +27,8 @@ public:
     QString error() const { return m_error; }
     // The folder's backing files, as they were written.
     QString backingPath() const { return m_backing.path(); }
+    // From now on every open, read, write, flush and rename blocks until kill(), as on a card reader that died.
+    void stopAnswering();
     // Ends the file system at once: calls blocked in it fail, and the mount is taken away.
     void kill();
     // After kill(): the same files at the same path again, passed through untouched.

@@ -5,10 +5,13 @@
 //
 //   orvel_flip_fs <backing folder> <mount point> <name fragment> [stall]
 //
-// With "stall" it damages nothing and instead stops answering once the first verified copies are durable (renamed from
-// their in-progress names, and their folder flushed): from then on every open, read, write, flush and rename blocks
-// for ever, as a network folder whose server went away does. Only killing the file system ends those calls (with an
-// error).
+// With "stall" it damages nothing and instead stops answering once a first verified copy has taken its final name: from
+// then on every open, read, write and file flush blocks for ever, as a network folder whose server went away does.
+// Renames and folder flushes still answer, so that the copies verified by then become durable: exactly those are the
+// copies an application may count as made. Only killing the file system ends the blocked calls (with an error).
+//
+// In any mode, looking up the name "/.orvel-stop-answering" makes every call of those and every rename and folder flush
+// block from then on, as on a card reader that died; the lookup itself is answered (not found) once that holds.
 //
 // Runs in the foreground until unmounted (fusermount3 -u).
 
@@ -17,8 +20,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -36,11 +41,63 @@ bool g_stallMode = false;
 std::atomic<bool> g_renamed{false}; // a copy took its final name
 std::atomic<bool> g_stalled{false};
 
-// Never returns once the file system has stopped answering.
-void stallIfStopped()
+constexpr const char *stopName = "/.orvel-stop-answering";
+
+void interrupted(int) {}
+
+// Interrupts reach a blocked call as SIGUSR2.
+void *doInit(fuse_conn_info *, fuse_config *config)
 {
-    while (g_stalled.load())
-        ::pause();
+    config->intr = 1;
+    config->intr_signal = SIGUSR2;
+    return nullptr;
+}
+
+// Whether the process of the calling thread is being killed (SIGKILL pending, as when it ends). Other signals do not
+// end a call that waits on a server that went away. Looked at whether or not the kernel sent an interrupt: it sends
+// none for the reads of direct I/O, which it waits for without a bound.
+bool callerKilled()
+{
+    const std::string status = "/proc/" + std::to_string(fuse_get_context()->pid) + "/status";
+    FILE *file = std::fopen(status.c_str(), "r");
+    if (!file)
+        return true; // gone already
+    bool killed = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        unsigned long long pending = 0;
+        if ((std::sscanf(line, "SigPnd: %llx", &pending) == 1 || std::sscanf(line, "ShdPnd: %llx", &pending) == 1) &&
+            (pending & (1ULL << (SIGKILL - 1))))
+            killed = true;
+    }
+    std::fclose(file);
+    return killed;
+}
+
+// Once the file system has stopped answering, returns only when the caller's process is killed or ends (false: the
+// call fails with EINTR). The kernel's network file systems let a killed process go in the same way; without that, a
+// process with a call blocked here could never end.
+bool stallIfStopped()
+{
+    while (g_stalled.load()) {
+        if (callerKilled())
+            return false;
+        // A signal wakes it early. The interrupt may have come for a signal that does not kill (and libfuse may not
+        // signal again), so the caller's state is looked at again now and then as well.
+        ::usleep(100 * 1000);
+    }
+    return true;
+}
+
+// The same for opens, reads, writes and file flushes, which also stop once a copy took its final name in "stall" mode.
+bool stallDataIfStopped()
+{
+    while (g_stalled.load() || (g_stallMode && g_renamed.load())) {
+        if (callerKilled())
+            return false;
+        ::usleep(100 * 1000);
+    }
+    return true;
 }
 
 // Paths from FUSE start with "/"; the backing folder is opened once and everything is reached relative to it.
@@ -64,6 +121,10 @@ int result(int r) { return r < 0 ? -errno : r; }
 
 int doGetattr(const char *path, struct stat *st, fuse_file_info *fi)
 {
+    if (std::strcmp(path, stopName) == 0) {
+        g_stalled.store(true);
+        return -ENOENT;
+    }
     if (fi)
         return result(::fstat(static_cast<int>(fi->fh), st));
     return result(::fstatat(g_root, relative(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
@@ -87,7 +148,8 @@ int doReaddir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_fil
 
 int doOpen(const char *path, fuse_file_info *fi)
 {
-    stallIfStopped();
+    if (!stallDataIfStopped())
+        return -EINTR;
     const int fd = ::openat(g_root, relative(path).c_str(), (fi->flags & ~O_DIRECT) | O_CLOEXEC);
     if (fd < 0)
         return -errno;
@@ -99,7 +161,8 @@ int doOpen(const char *path, fuse_file_info *fi)
 
 int doCreate(const char *path, mode_t mode, fuse_file_info *fi)
 {
-    stallIfStopped();
+    if (!stallDataIfStopped())
+        return -EINTR;
     const int fd = ::openat(g_root, relative(path).c_str(), (fi->flags & ~O_DIRECT) | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0)
         return -errno;
@@ -110,7 +173,8 @@ int doCreate(const char *path, mode_t mode, fuse_file_info *fi)
 
 int doRead(const char *path, char *buf, size_t size, off_t offset, fuse_file_info *fi)
 {
-    stallIfStopped();
+    if (!stallDataIfStopped())
+        return -EINTR;
     const ssize_t n = ::pread(static_cast<int>(fi->fh), buf, size, offset);
     if (n < 0)
         return -errno;
@@ -121,7 +185,8 @@ int doRead(const char *path, char *buf, size_t size, off_t offset, fuse_file_inf
 
 int doWrite(const char *, const char *buf, size_t size, off_t offset, fuse_file_info *fi)
 {
-    stallIfStopped();
+    if (!stallDataIfStopped())
+        return -EINTR;
     return result(static_cast<int>(::pwrite(static_cast<int>(fi->fh), buf, size, offset)));
 }
 
@@ -133,17 +198,16 @@ int doRelease(const char *, fuse_file_info *fi)
 
 int doFsync(const char *, int dataOnly, fuse_file_info *fi)
 {
-    stallIfStopped();
+    if (!stallDataIfStopped())
+        return -EINTR;
     const int fd = static_cast<int>(fi->fh);
     return result(dataOnly ? ::fdatasync(fd) : ::fsync(fd));
 }
 
 int doFsyncdir(const char *, int, fuse_file_info *)
 {
-    stallIfStopped();
-    // The flush that makes the first final names durable is answered; nothing after it is.
-    if (g_stallMode && g_renamed.load())
-        g_stalled.store(true);
+    if (!stallIfStopped())
+        return -EINTR;
     return 0;
 }
 
@@ -153,7 +217,8 @@ int doRmdir(const char *path) { return result(::unlinkat(g_root, relative(path).
 
 int doRename(const char *from, const char *to, unsigned int flags)
 {
-    stallIfStopped();
+    if (!stallIfStopped())
+        return -EINTR;
     const int r = result(::renameat2(g_root, relative(from).c_str(), g_root, relative(to).c_str(), flags));
     const std::string source = from;
     const std::string suffix = inProgressSuffix;
@@ -211,8 +276,10 @@ int main(int argc, char **argv)
     }
     g_fragment = argv[3];
     g_stallMode = argc == 5;
+    std::signal(SIGUSR2, interrupted);
 
     fuse_operations ops{};
+    ops.init = doInit;
     ops.getattr = doGetattr;
     ops.readdir = doReaddir;
     ops.open = doOpen;
