@@ -2,6 +2,7 @@
 
 #include "support/SpawnedProgram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -27,6 +28,17 @@ DamagingFolder::DamagingFolder(const QString &program, const QString &fragment, 
     if (stall)
         arguments << QStringLiteral("stall");
     (void)mount(arguments);
+}
+
+DamagingFolder::DamagingFolder(const QString &program, const QString &fragment, Hanging)
+{
+    m_programPath = program;
+    (void)mount({m_backing.path(), m_mountPoint.path(), fragment, QStringLiteral("hang")});
+}
+
+bool DamagingFolder::hangNow()
+{
+    return m_mounted && QDir().mkdir(m_mountPoint.path() + QStringLiteral("/orvel-hang-now"));
 }
 
 bool DamagingFolder::mount(const QStringList &arguments)

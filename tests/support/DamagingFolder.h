@@ -16,6 +16,14 @@ public:
     // `program` is the file system's executable. With `stall`, nothing is damaged: the folder stops answering once the
     // first copy has been verified, and every later open, read, write, flush or rename blocks until kill().
     DamagingFolder(const QString &program, const QString &fragment, bool stall = false);
+    // A folder whose names containing `fragment` stop answering any look-up once hangNow() was called: a stat of
+    // them blocks until kill(). Until then everything passes through.
+    struct Hanging
+    {
+    };
+    DamagingFolder(const QString &program, const QString &fragment, Hanging);
+    // In a Hanging folder: from now on, names with the fragment never answer.
+    bool hangNow();
     ~DamagingFolder();
     DamagingFolder(const DamagingFolder &) = delete;
     DamagingFolder &operator=(const DamagingFolder &) = delete;

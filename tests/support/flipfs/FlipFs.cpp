@@ -3,12 +3,16 @@
 // flipped. What is written is stored untouched, so the damage is exactly what a failing drive or cable does to a
 // read-back, and nothing else about the destination changes.
 //
-//   orvel_flip_fs <backing folder> <mount point> <name fragment> [stall]
+//   orvel_flip_fs <backing folder> <mount point> <name fragment> [stall|hang]
 //
 // With "stall" it damages nothing and instead stops answering once the first verified copies are durable (renamed from
 // their in-progress names, and their folder flushed): from then on every open, read, write, flush and rename blocks
 // for ever, as a network folder whose server went away does. Only killing the file system ends those calls (with an
 // error).
+//
+// With "hang" it damages nothing either: once a folder named "orvel-hang-now" is made at its root, looking up any name
+// that contains the fragment never answers, as a network folder whose server went away does when the first stat of it
+// reaches the server. Names are never cached by the kernel in this mode, so every look-up reaches the file system.
 //
 // Runs in the foreground until unmounted (fusermount3 -u).
 
@@ -33,6 +37,9 @@ int g_root = -1;
 std::string g_fragment;
 constexpr const char *inProgressSuffix = ".orvel-partial";
 bool g_stallMode = false;
+bool g_hangMode = false;
+std::atomic<bool> g_hanging{false}; // the trigger folder was made
+constexpr const char *hangTrigger = "orvel-hang-now";
 std::atomic<bool> g_renamed{false}; // a copy took its final name
 std::atomic<bool> g_stalled{false};
 
@@ -64,6 +71,10 @@ int result(int r) { return r < 0 ? -errno : r; }
 
 int doGetattr(const char *path, struct stat *st, fuse_file_info *fi)
 {
+    if (g_hangMode && g_hanging.load() && std::string(path).find(g_fragment) != std::string::npos) {
+        for (;;)
+            ::pause();
+    }
     if (fi)
         return result(::fstat(static_cast<int>(fi->fh), st));
     return result(::fstatat(g_root, relative(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
@@ -147,7 +158,13 @@ int doFsyncdir(const char *, int, fuse_file_info *)
     return 0;
 }
 
-int doMkdir(const char *path, mode_t mode) { return result(::mkdirat(g_root, relative(path).c_str(), mode)); }
+int doMkdir(const char *path, mode_t mode)
+{
+    const int r = result(::mkdirat(g_root, relative(path).c_str(), mode));
+    if (g_hangMode && r == 0 && relative(path) == hangTrigger)
+        g_hanging.store(true);
+    return r;
+}
 int doUnlink(const char *path) { return result(::unlinkat(g_root, relative(path).c_str(), 0)); }
 int doRmdir(const char *path) { return result(::unlinkat(g_root, relative(path).c_str(), AT_REMOVEDIR)); }
 
@@ -200,8 +217,8 @@ int doAccess(const char *path, int mask) { return result(::faccessat(g_root, rel
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "stall") == 0)) {
-        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <name fragment> [stall]\n", argv[0]);
+    if (argc != 4 && !(argc == 5 && (std::strcmp(argv[4], "stall") == 0 || std::strcmp(argv[4], "hang") == 0))) {
+        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <name fragment> [stall|hang]\n", argv[0]);
         return 2;
     }
     g_root = ::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -210,7 +227,8 @@ int main(int argc, char **argv)
         return 1;
     }
     g_fragment = argv[3];
-    g_stallMode = argc == 5;
+    g_stallMode = argc == 5 && std::strcmp(argv[4], "stall") == 0;
+    g_hangMode = argc == 5 && std::strcmp(argv[4], "hang") == 0;
 
     fuse_operations ops{};
     ops.getattr = doGetattr;
@@ -237,6 +255,13 @@ int main(int argc, char **argv)
     char program[] = "orvel_flip_fs";
     char foreground[] = "-f";
     char options[] = "-odefault_permissions,fsname=orvelflip";
-    char *fuseArgs[] = {program, foreground, options, argv[2], nullptr};
-    return fuse_main(4, fuseArgs, &ops, nullptr);
+    char uncached[] = "-oentry_timeout=0,negative_timeout=0,attr_timeout=0";
+    char *fuseArgs[] = {program, foreground, options, argv[2], nullptr, nullptr};
+    int count = 4;
+    if (g_hangMode) {
+        fuseArgs[3] = uncached;
+        fuseArgs[4] = argv[2];
+        count = 5;
+    }
+    return fuse_main(count, fuseArgs, &ops, nullptr);
 }
