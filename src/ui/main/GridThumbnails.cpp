@@ -5,7 +5,6 @@
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -26,8 +25,9 @@ GridThumbnails::GridThumbnails(ThumbnailProvider &provider, QWidget *viewport)
             m_viewport->update();
     });
     if (auto *area = qobject_cast<QAbstractScrollArea *>(viewport->parentWidget()))
+        // At once, before an answer that frees a slot can hand it to a row that just left.
         m_scrolled = QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, viewport,
-                                      [this] { scheduleSweep(); });
+                                      [this] { sweep(); });
 }
 
 GridThumbnails::~GridThumbnails()
@@ -72,21 +72,8 @@ QPixmap GridThumbnails::picture(const Clip &clip, const QSize &size, qreal scale
     return {};
 }
 
-void GridThumbnails::scheduleSweep()
-{
-    if (m_sweepScheduled || m_asked.isEmpty() || !m_viewport)
-        return;
-    m_sweepScheduled = true;
-    // Once per turn of the loop however many steps the scroll took; the rows are drawn where they now are.
-    QTimer::singleShot(0, m_viewport, [this, alive = std::weak_ptr<bool>(m_alive)] {
-        if (!alive.expired())
-            sweep();
-    });
-}
-
 void GridThumbnails::sweep()
 {
-    m_sweepScheduled = false;
     if (!m_viewport || m_asked.isEmpty())
         return;
     // A scroll only draws the rows it uncovers; the rows still on screen say so only when all are drawn.

@@ -36,7 +36,6 @@ public:
 
 private:
     // After a scroll, one paint of the whole viewport names the rows on screen; requests of all others go.
-    void scheduleSweep();
     void sweep();
 
     ThumbnailProvider &m_provider;
@@ -44,7 +43,6 @@ private:
     QHash<QString, quint64> m_asked; // keys with a request under way, and its ticket (0 until image() returned)
     QSet<QString> m_painted;         // keys painted during a sweep's paint
     bool m_sweeping = false;
-    bool m_sweepScheduled = false;
     QSet<QString> m_without; // keys the provider answered with nothing
     QHash<QString, QPixmap> m_pixmaps;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

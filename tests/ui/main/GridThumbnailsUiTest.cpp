@@ -192,7 +192,8 @@ TEST(GridThumbnails, RowsScrolledPastNeverStartADecode)
         QCoreApplication::processEvents();
         return generator.running.isEmpty() && pictures.pendingRequests() == 0;
     }));
-    EXPECT_EQ(generator.startedOffScreen, QStringList()) << generator.startedOffScreen.size() << " of "
-                                                         << generator.started.size() << " decodes started off screen";
+    EXPECT_EQ(generator.startedOffScreen.size(), 0)
+        << " of " << generator.started.size() << " decodes started off screen, the first "
+        << generator.startedOffScreen.value(0).toStdString();
     EXPECT_GT(generator.started.size(), startedBeforeStop) << "the rows on screen at the bottom got no pictures";
 }
