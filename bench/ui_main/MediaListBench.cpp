@@ -1,15 +1,34 @@
 // The media stage on a card of 10,000 stills: how long the list takes to be made (the session's selection, the
-// preview plan, the list model's reset) and one full scroll through it, every page painted.
+// preview plan, the list model's reset) and one full scroll through it, every page painted; and the thumbnails of a
+// scroll from top to bottom: how long until the tiles on screen show their pictures once it stops, and how many
+// decodes ran for tiles that were off screen when they started.
 
 #include "app/FakeMediaHost.h"
 #include "app/MediaStageModel.h"
 #include "support/WidgetBenchmarks.h"
+#include "ui/main/ClipsListModel.h"
 #include "ui/main/ClipsListView.h"
+#include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/ClipsStageView.h"
+#include "ui/main/GridThumbnails.h"
+#include "ui/main/MediaStageGrid.h"
+#include "ui/main/MediaTilePainter.h"
+#include "ui/main/ThumbnailGenerator.h"
+#include "ui/main/ThumbnailKey.h"
+#include "ui/main/ThumbnailProvider.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -140,6 +159,142 @@ void BM_MakeOffloadedList(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MakeOffloadedList)->Unit(benchmark::kMillisecond);
+
+// Pictures that take `decodeMsecs` each on threads of their own, as a card's stills do; a picture cancelled before its
+// decode starts is never decoded, as with Orvel's decoders. Each decode notes whether its tile was on screen when it
+// was handed to the threads (they start it at once: there are as many threads as the provider lets run).
+class TimedGenerator final : public QObject, public ThumbnailGenerator
+{
+public:
+    static constexpr int decodeMsecs = 6;
+    std::function<bool(const QString &path)> onScreen;
+    int decodes = 0;
+    int offScreen = 0;
+
+    TimedGenerator() { m_pool.setMaxThreadCount(ThumbnailProvider::openLimit); }
+    ~TimedGenerator() override { m_pool.waitForDone(); }
+
+    void generate(int requestID, const QString &path, int pixelSize, Done done) override
+    {
+        ++decodes;
+        if (onScreen && !onScreen(path))
+            ++offScreen;
+        auto stopped = std::make_shared<std::atomic_bool>(false);
+        m_stops.insert(requestID, stopped);
+        m_pool.start([this, requestID, pixelSize, stopped, done = std::move(done)]() mutable {
+            if (!stopped->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(decodeMsecs));
+            QImage image;
+            if (!stopped->load()) {
+                image = QImage(pixelSize, pixelSize * 2 / 3, QImage::Format_RGB32);
+                image.fill(Qt::darkCyan);
+            }
+            QMetaObject::invokeMethod(
+                this, [this, requestID, image, done = std::move(done)] {
+                    m_stops.remove(requestID);
+                    done(image);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    void cancel(int requestID) override
+    {
+        if (const auto stop = m_stops.value(requestID))
+            stop->store(true);
+    }
+
+private:
+    QThreadPool m_pool;
+    QHash<int, std::shared_ptr<std::atomic_bool>> m_stops;
+};
+
+// A user's scroll from the top of a 10,000-file card to its bottom, a third of a page per turn of the event loop,
+// then the wait until every tile (or row) on screen shows its picture: the iteration's time is that wait.
+void BM_ScrollToBottomPictures(benchmark::State &state)
+{
+    const bool grid = state.range(0) != 0;
+    FakeMediaHost host;
+    MediaStageModel model(host);
+    host.appSettings.setMediaLayout(grid ? MediaLayout::grid : MediaLayout::list);
+    host.appSettings.setShowListThumbnails(true);
+    int decodes = 0;
+    int offScreen = 0;
+    double scrollMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto owned = std::make_unique<TimedGenerator>();
+        TimedGenerator &generator = *owned;
+        ThumbnailProvider provider(std::move(owned));
+        ClipsStageView view(model, &provider);
+        view.resize(760, 900);
+        ClipsListView &list = *view.list();
+        GridThumbnails rows(provider, list.viewport());
+        list.rowDelegate()->setPictures([&rows](const Clip &clip, const QSize &size, qreal scale) {
+            return rows.picture(clip, size, scale);
+        });
+        host.open(TestCard::card(), largeCard(0));
+        model.flush();
+        view.show();
+        QCoreApplication::processEvents();
+        const QString root = TestCard::card().url + u'/';
+        MediaStageGrid &tiles = *view.grid();
+        const auto tileOnScreen = [&](const QString &relativePath) {
+            const QList<MediaTileInfo> &all = tiles.tiles();
+            for (int i = 0; i < all.size(); ++i) {
+                if (all.at(i).clip.relativePath == relativePath)
+                    return tiles.tileRect(i).intersects(QRectF(tiles.viewport()->rect()));
+            }
+            return false;
+        };
+        const auto rowOnScreen = [&](const QString &relativePath) {
+            const int row = list.listModel()->rowOf(relativePath);
+            return row >= 0 && list.visualRect(list.listModel()->index(row)).intersects(list.viewport()->rect());
+        };
+        generator.onScreen = [&](const QString &path) {
+            const QString relative = path.mid(root.size());
+            return grid ? tileOnScreen(relative) : rowOnScreen(relative);
+        };
+        // Every tile or row on screen shows a picture: the provider holds one for each.
+        const qreal scale = grid ? tiles.viewport()->devicePixelRatioF() : list.viewport()->devicePixelRatioF();
+        const auto allShown = [&] {
+            if (grid) {
+                const QList<MediaTileInfo> &all = tiles.tiles();
+                for (int i = 0; i < all.size(); ++i) {
+                    if (tiles.tileRect(i).intersects(QRectF(tiles.viewport()->rect()))
+                        && provider.cachedImage(ThumbnailKey::of(all.at(i).clip, MediaTilePainter::thumbnailPoints,
+                                                                 scale)).isNull())
+                        return false;
+                }
+                return true;
+            }
+            return rows.pendingRequests() == 0 && provider.runningRequests() == 0;
+        };
+        QAbstractScrollArea &area = grid ? static_cast<QAbstractScrollArea &>(tiles) : list;
+        QScrollBar &bar = *area.verticalScrollBar();
+        QElapsedTimer clock;
+        clock.start();
+        for (int value = 0; value < bar.maximum(); value += area.viewport()->height() / 3) {
+            bar.setValue(value);
+            QCoreApplication::processEvents();
+        }
+        bar.setValue(bar.maximum());
+        QCoreApplication::processEvents();
+        scrollMs += double(clock.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+        while (!allShown())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.PauseTiming();
+        decodes += generator.decodes;
+        offScreen += generator.offScreen;
+        view.hide();
+        state.ResumeTiming();
+    }
+    state.counters["decodes"] = benchmark::Counter(double(decodes), benchmark::Counter::kAvgIterations);
+    state.counters["off_screen_decodes"] = benchmark::Counter(double(offScreen), benchmark::Counter::kAvgIterations);
+    state.counters["scroll_ms"] = benchmark::Counter(scrollMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ScrollToBottomPictures)->Arg(0)->Arg(1)->ArgNames({"grid"})->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(5);
 
 } // namespace
 

@@ -16,8 +16,11 @@
 #include "stores/Defaults.h"
 #include "stores/SettingKeys.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QMap>
 #include <QStorageInfo>
 #include <QThread>
@@ -118,6 +121,18 @@ AppModel::AppModel(Parts parts, QObject *parent)
     m_durationReader = parts.durationReader ? std::move(parts.durationReader)
                                             : std::make_shared<AVDurationReader>(std::chrono::seconds(3));
     m_durationScanner = std::make_shared<DurationScanner>(m_durationReader, durationReadWidth);
+    m_destinationReader = parts.destinationReader ? std::move(parts.destinationReader) : &DestinationFacts::read;
+    m_destinationTimer = new QTimer(this);
+    m_destinationTimer->setInterval(destinationRereadMsecs);
+    connect(m_destinationTimer, &QTimer::timeout, this, &AppModel::refreshDestinationFacts);
+    m_destinationWatch = new QFileSystemWatcher(this);
+    connect(m_destinationWatch, &QFileSystemWatcher::directoryChanged, this, &AppModel::refreshDestinationFacts);
+    // The user may have freed space or made the folder in the file manager while another window had the focus.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                refreshDestinationFacts();
+        });
 
     // The single destination of earlier versions becomes a favorite, once.
     if (!oneTimeKeySet(destinationMovedKey)) {
@@ -245,6 +260,7 @@ void AppModel::wireSubscriptions()
     for (auto signal : {&AppSettings::destinationPathChanged, &AppSettings::folderTemplateChanged,
                         &AppSettings::fileTemplateChanged, &AppSettings::quickDumpChanged})
         connect(m_settings.get(), signal, this, &AppModel::changed);
+    connect(this, &AppModel::changed, this, &AppModel::followDestinationReadiness);
 }
 
 void AppModel::fileRulesDelivered(const FileRules &rules)
@@ -614,24 +630,89 @@ std::optional<QString> AppModel::offloadBlocker() const
 
 void AppModel::refreshDestinationFacts()
 {
-    const quint64 reading = ++m_destinationReading;
+    if (m_shuttingDown)
+        return;
     const std::optional<QString> destination = m_settings->destinationPath();
     if (!destination) {
+        ++m_destinationReading;
+        m_destinationReadPath.reset();
+        m_destinationRereading = false;
+        watchDestination();
         if (m_destinationFacts) {
             m_destinationFacts.reset();
+            m_destinationFactsPath.reset();
             Q_EMIT destinationFactsChanged();
             Q_EMIT changed();
         }
         return;
     }
-    runInBackground([path = *destination] { return DestinationFacts::read(path); },
-                    [this, reading](const DestinationFacts &facts) {
-                        if (reading != m_destinationReading)
-                            return;
-                        m_destinationFacts = facts;
-                        Q_EMIT destinationFactsChanged();
-                        Q_EMIT changed();
+    // A folder that stopped answering keeps one read waiting on it, not one more per tick of the timer.
+    if (m_destinationReadPath == destination) {
+        m_destinationRereading = true;
+        return;
+    }
+    const quint64 reading = ++m_destinationReading;
+    m_destinationReadPath = destination;
+    m_destinationReadGeneration = reading;
+    m_destinationRereading = false;
+    runInBackground([reader = m_destinationReader, path = *destination] { return reader(path); },
+                    [this, reading, path = *destination](const DestinationFacts &facts) {
+                        const bool ranLast = reading == m_destinationReadGeneration;
+                        if (ranLast)
+                            m_destinationReadPath.reset();
+                        if (reading == m_destinationReading)
+                            applyDestinationFacts(path, facts);
+                        if (ranLast && std::exchange(m_destinationRereading, false))
+                            refreshDestinationFacts();
                     });
+}
+
+void AppModel::applyDestinationFacts(const QString &path, const DestinationFacts &facts)
+{
+    const bool same = m_destinationFacts == facts && m_destinationFactsPath == path;
+    m_destinationFacts = facts;
+    m_destinationFactsPath = path;
+    watchDestination();
+    if (same)
+        return;
+    Q_EMIT destinationFactsChanged();
+    Q_EMIT changed();
+}
+
+void AppModel::followDestinationReadiness()
+{
+    const bool ready = !m_shuttingDown && m_session && m_session->phase() == OffloadSession::Phase::ready
+                       && !m_isScanning && !m_starting && m_settings->destinationPath();
+    if (ready == m_destinationTimer->isActive())
+        return;
+    if (ready)
+        m_destinationTimer->start();
+    else
+        m_destinationTimer->stop();
+    watchDestination();
+}
+
+void AppModel::watchDestination()
+{
+    // Only while an offload waits to start: during a run every copy would change the folder. Watching stats the
+    // paths on this thread, so the watch is set right after a reading answered, when the volume has just shown that
+    // it answers, and only for the folder the facts describe.
+    QStringList wanted;
+    const std::optional<QString> destination = m_settings->destinationPath();
+    if (m_destinationTimer->isActive() && destination && m_destinationFactsPath == destination && m_destinationFacts) {
+        if (m_destinationFacts->isDirectory)
+            wanted << *destination;
+        const QString parent = QFileInfo(*destination).path();
+        if (parent != *destination)
+            wanted << parent;
+    }
+    const QStringList watched = m_destinationWatch->directories();
+    if (watched == wanted)
+        return;
+    if (!watched.isEmpty())
+        (void)m_destinationWatch->removePaths(watched);
+    if (!wanted.isEmpty())
+        (void)m_destinationWatch->addPaths(wanted);
 }
 
 void AppModel::startOffload()
@@ -654,7 +735,8 @@ void AppModel::startOffload()
     // does the last look at the ledger: whatever it learnt since the card was classified (an earlier run's copies
     // recovered, above all) makes those files offloaded, and a plan is only ever made from that newest answer.
     runInBackground(
-        [start, naming = *naming, rules, path = *destination, ledger, known = m_session->inventory(),
+        [start, naming = *naming, rules, path = *destination, ledger, reader = m_destinationReader,
+         known = m_session->inventory(),
          identity = m_session->card().volumeIdentity()]() mutable {
             recoverEarlierRuns(*ledger);
             CardInventory now = reclassified(known, identity, *ledger);
@@ -662,7 +744,7 @@ void AppModel::startOffload()
                 start.reclassified = std::move(now);
                 return start;
             }
-            start.destination = DestinationFacts::read(path);
+            start.destination = reader(path);
             start.plan = OffloadPlanner::plan(start.clips, naming, start.context, rules,
                                               OffloadPlanner::diskLister(path));
             return start;
@@ -687,8 +769,7 @@ void AppModel::applyStartPlan(const std::weak_ptr<OffloadSession> &weak, const Q
         return;
     }
     ++m_destinationReading;
-    m_destinationFacts = start.destination;
-    Q_EMIT destinationFactsChanged();
+    applyDestinationFacts(destination, start.destination);
     Q_EMIT changed();
 
     if (!session || session != m_session || session->phase() != OffloadSession::Phase::ready)

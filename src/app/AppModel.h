@@ -37,6 +37,8 @@
 #include <optional>
 
 class Defaults;
+class QFileSystemWatcher;
+class QTimer;
 class MountMonitor;
 
 // The one central model of Orvel: owns every store, the ledger, the volume watcher, the import prompter and the login
@@ -89,6 +91,8 @@ public:
         std::shared_ptr<const CardFormatter> formatter;
         std::shared_ptr<const CardEjector> ejector;
         std::shared_ptr<const DurationReading> durationReader;
+        // Reads the destination folder's facts, on a worker; none: DestinationFacts::read.
+        std::function<DestinationFacts(const QString &path)> destinationReader;
         // Running under tests: nothing that touches the desktop (notifications, the login item, the appearance, the
         // drive watch of the destinations), the presets and the support prompt in memory when the model makes them.
         // The watcher still starts with `startWatching`: tests give it a mount source of their own.
@@ -154,10 +158,19 @@ public:
     // included; the session's own plan once it runs. Planned on a worker.
     PreviewPlanRequest previewPlanRequest(const OffloadSession &session) const;
     bool previewHasPlaceholders(const OffloadSession &session) const;
-    // The destination folder as last read; read again when the destination or the mounts change, after each scan and
-    // at each start.
+    // The destination folder as last read: the one source of its existence, read-only state and space, for the
+    // blocker and the gauge alike. Read again when the destination or the mounts change, after each scan, at each
+    // start and each run's end, when a window of the application is activated, and while an offload is ready to
+    // start: every few seconds and whenever the folder or its parent changes, so that space freed or a folder made
+    // outside Orvel unblocks the offload.
     std::optional<DestinationFacts> destinationFacts() const { return m_destinationFacts; }
+    // The folder the facts were read for (the destination may have changed since).
+    std::optional<QString> destinationFactsPath() const { return m_destinationFactsPath; }
+    // Reads the facts again off the main thread. While a read of the same folder runs, it is read once more when that
+    // one answers, so that a hung folder never holds more than one thread.
     void refreshDestinationFacts();
+    // How often the facts are read while an offload is ready.
+    static constexpr int destinationRereadMsecs = 3000;
 
     // Re-offload modes and card history.
     void setReoffloadMode(ReoffloadMode mode);
@@ -252,6 +265,10 @@ private:
                         const StartPlan &start);
     void applyFormatOutcome(const CardVolume &card, const FormatOutcome &outcome);
     void fileRulesDelivered(const FileRules &rules);
+    void applyDestinationFacts(const QString &path, const DestinationFacts &facts);
+    // Starts or stops the periodic reading and the watch of the destination as an offload becomes ready or not.
+    void followDestinationReadiness();
+    void watchDestination();
 
     void setSession(std::shared_ptr<OffloadSession> session);
     void setSelectedCardID(const std::optional<QString> &id);
@@ -309,8 +326,15 @@ private:
     std::optional<QString> m_formattingCardPath;
     std::optional<QString> m_pendingFormattedMount;
     DurationScanner::Cache m_durationCache;
+    std::function<DestinationFacts(const QString &path)> m_destinationReader;
     std::optional<DestinationFacts> m_destinationFacts;
-    quint64 m_destinationReading = 0; // the newest reading asked for; older answers are dropped
+    std::optional<QString> m_destinationFactsPath;
+    quint64 m_destinationReading = 0;           // the newest reading asked for; older answers are dropped
+    std::optional<QString> m_destinationReadPath; // the folder of the read still running
+    quint64 m_destinationReadGeneration = 0;    // and its generation
+    bool m_destinationRereading = false;        // asked again while it ran
+    QTimer *m_destinationTimer = nullptr;
+    QFileSystemWatcher *m_destinationWatch = nullptr;
     bool m_starting = false;          // an offload start is being planned
     std::optional<FileRules> m_lastFileRules;
     bool m_keepRunningInMenuBar = false;

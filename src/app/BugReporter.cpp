@@ -63,16 +63,21 @@ BugReporter::Gathered BugReporter::gather(const Setup &setup, const std::optiona
                                           const QStringList &privateNames)
 {
     Gathered gathered;
+    QStringList names = privateNames;
+    if (setup.rememberedNames) {
+        names += setup.rememberedNames();
+        names.removeDuplicates();
+    }
     gathered.info = BugReport::currentSystemInfo(setup.appVersion, setup.build, setup.machine);
     const QDateTime now = setup.now ? setup.now() : QDateTime::currentDateTimeUtc();
     const QStringList raw = setup.readLog ? setup.readLog(now.addSecs(-BugReport::logWindowSeconds)) : QStringList();
     gathered.log = BugReport::recentLogLines(raw, BugReport::logLineLimit, setup.zone, setup.home);
     for (QString &line : gathered.log)
-        line = Redaction::replaceNames(line, privateNames);
+        line = Redaction::replaceNames(line, names);
     if (crashReport) {
         gathered.crashReportName = crashReport->name();
         if (const std::optional<QString> text = readCrashText(crashReport->path))
-            gathered.crashText = Redaction::replaceNames(Redaction::redact(*text, setup.home), privateNames);
+            gathered.crashText = Redaction::replaceNames(Redaction::redact(*text, setup.home), names);
     }
     return gathered;
 }

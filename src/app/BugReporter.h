@@ -34,9 +34,12 @@ public:
         // Where the report folder goes; the private base when empty.
         QString folderBase;
         QString home;
-        // Names to leave out wherever they stand (the cards and drives Orvel knows). Called on the main thread when a
-        // report starts.
+        // Names to leave out wherever they stand (the cards and drives now in). Called on the main thread when a
+        // report starts, so it must be quick.
         std::function<QStringList()> privateNames;
+        // More names to leave out that take reading to collect (every card the ledger remembers). Called off the main
+        // thread.
+        std::function<QStringList()> rememberedNames;
         BugReport::MachineSources machine;
         QTimeZone zone = QTimeZone::systemTimeZone();
         std::function<QDateTime()> now;                // the current time when empty

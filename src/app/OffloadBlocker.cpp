@@ -14,6 +14,7 @@ DestinationFacts DestinationFacts::read(const QString &path)
         return facts;
     facts.readOnlyReason = VolumeInfo::readOnlyReason(path);
     facts.availableBytes = VolumeInfo::availableBytes(path);
+    facts.totalBytes = VolumeInfo::totalBytes(path);
     return facts;
 }
 

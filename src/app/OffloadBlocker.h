@@ -6,13 +6,15 @@
 
 #include <optional>
 
-// The destination folder as the blocker needs to know it. Reading it stats the folder and its file system, which
-// may hang on a dead network share or a sleeping disk: read it off the main thread.
+// The destination folder as the blocker and the space gauge need to know it: both read the model's one reading, so
+// they never disagree. Reading it stats the folder and its file system, which may hang on a dead network share or a
+// sleeping disk: read it off the main thread.
 struct DestinationFacts
 {
     bool isDirectory = false;
     std::optional<QString> readOnlyReason;
     std::optional<qint64> availableBytes;
+    std::optional<qint64> totalBytes;
 
     static DestinationFacts read(const QString &path);
 

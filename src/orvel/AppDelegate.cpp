@@ -61,13 +61,18 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
     }
     report.openUrl = m_options.openUrl;
     report.privateNames = [this] {
-        // The cards and drives now in, and every card the ledger remembers.
+        // The cards and drives now in.
         QStringList names;
         for (const CardVolume &card : m_model.mountedCards())
             names << card.name;
-        for (const LedgerEntry &entry : m_model.ledger().entries())
-            names << entry.cardName;
         names.removeDuplicates();
+        return names;
+    };
+    // Every card the ledger remembers: a long history is a long copy, made with the report's other reading.
+    report.rememberedNames = [ledger = m_model.sharedLedger()] {
+        QStringList names;
+        for (const LedgerEntry &entry : ledger->entries())
+            names << entry.cardName;
         return names;
     };
     m_reporter = std::make_unique<BugReporter>(std::move(report),

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -114,15 +116,35 @@ QStringList LogSink::recentLines(const QDateTime &since, const QString &category
         paths << rotatedPath(i);
     paths << filePath();
 
+    // Only opening the files and noting their sizes holds the lock: every thread that logs waits for it. An open file
+    // keeps its lines through a rotation that renames or removes it meanwhile, and reading stops at the size noted,
+    // so a line being written as it is read is never taken half-written.
+    struct Snapshot
+    {
+        std::unique_ptr<QFile> file;
+        qint64 size = 0;
+    };
+    std::vector<Snapshot> snapshots;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QString &path : paths) {
+            auto file = std::make_unique<QFile>(path);
+            if (!file->open(QIODevice::ReadOnly))
+                continue;
+            const qint64 size = file->size();
+            snapshots.push_back({std::move(file), size});
+        }
+    }
+
     const QDateTime sinceUtc = since.toUTC();
     QStringList lines;
-    QMutexLocker lock(&m_mutex);
-    for (const QString &path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine()).chopped(1);
+    for (const Snapshot &snapshot : snapshots) {
+        QFile &file = *snapshot.file;
+        while (file.pos() < snapshot.size) {
+            const QByteArray raw = file.readLine();
+            if (raw.isEmpty() || !raw.endsWith('\n') || file.pos() > snapshot.size)
+                break;
+            const QString line = QString::fromUtf8(raw).chopped(1);
             const qsizetype firstSpace = line.indexOf(u' ');
             if (firstSpace <= 0)
                 continue;

@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include <cstring>
+
 #include <QTextBoundaryFinder>
 
 namespace Text {
@@ -37,7 +39,11 @@ int compareCodePoints(const QString &a, const QString &b)
     const qsizetype n = std::min(a.size(), b.size());
     const QChar *pa = a.constData();
     const QChar *pb = b.constData();
-    for (qsizetype i = 0; i < n; ++i) {
+    // Sorted paths share long beginnings: skip the equal part four units at a time.
+    qsizetype i = 0;
+    while (i + 4 <= n && std::memcmp(pa + i, pb + i, 4 * sizeof(QChar)) == 0)
+        i += 4;
+    for (; i < n; ++i) {
         const char16_t ua = pa[i].unicode();
         const char16_t ub = pb[i].unicode();
         if (ua != ub)

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <numeric>
 #include <vector>
@@ -23,6 +24,38 @@ namespace {
 QString joined(const QString &parent, const QString &name)
 {
     return parent.isEmpty() ? name : parent + u'/' + name;
+}
+
+bool isAscii(const char *bytes, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// isJunk() without lowering the case of every name: an ASCII name is junk only if it matches a junk name or
+// extension letter for letter in any case. Other names take the full case mapping, where a letter outside ASCII may
+// lower to an ASCII one.
+bool isJunkName(const QString &name, bool ascii)
+{
+    if (!ascii)
+        return isJunk(name);
+    if (name.startsWith(u'.'))
+        return true;
+    for (const QString &junk : junkNames()) {
+        if (junk.size() == name.size() && name.compare(junk, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    const QStringView extension = FileName::extension(name);
+    if (extension.isEmpty())
+        return false;
+    for (const QString &junk : junkExtensions()) {
+        if (junk.size() == extension.size() && extension.compare(junk, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 std::optional<QDateTime> dateOf(const statx_timestamp &stamp)
@@ -111,38 +144,50 @@ private:
                     m_result.unreadable.append(shownPath(folder));
                 break;
             }
-            const QByteArray nameBytes(entry->d_name);
-            if (nameBytes == "." || nameBytes == "..")
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
-            visit(::dirfd(dir), folder, nameBytes, pending);
+            visit(::dirfd(dir), folder, name, entry->d_type, pending);
         }
         ::closedir(dir);
     }
 
-    void visit(int dirFd, const Folder &folder, const QByteArray &nameBytes, std::deque<Folder> &pending)
+    void visit(int dirFd, const Folder &folder, const char *nameBytes, unsigned char type, std::deque<Folder> &pending)
     {
-        const QString name = QFile::decodeName(nameBytes);
+        const qsizetype length = qsizetype(std::strlen(nameBytes));
+        const bool ascii = isAscii(nameBytes, length);
+        // An ASCII name always spells back to the same bytes; only others need the round trip to be sure.
+        const QString name = ascii ? QString::fromLatin1(nameBytes, length) : QFile::decodeName(nameBytes);
         const QString path = joined(folder.path, name);
-        if (QFile::encodeName(name) != nameBytes) {
+        if (!ascii && QFile::encodeName(name) != QByteArrayView(nameBytes, length)) {
             // The name cannot be spelled back to the file system, so the file could be neither copied nor checked;
             // it is shown instead of vanishing.
             m_result.ignored.append(path);
             m_result.unreadable.append(path);
             return;
         }
-        if (isJunk(name) || m_ignore.isIgnored(name)) {
+        if (isJunkName(name, ascii) || m_ignore.isIgnored(name)) {
             m_result.ignored.append(path);
+            return;
+        }
+        // The listing already says what a folder is; its attributes are never used.
+        if (type == DT_DIR) {
+            pending.push_back({folder.bytes.isEmpty() ? QByteArray(nameBytes, length)
+                                                      : QByteArray(folder.bytes + '/' + QByteArrayView(nameBytes, length)),
+                               path});
             return;
         }
         struct statx attributes = {};
         const unsigned int wanted = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
-        if (::statx(dirFd, nameBytes.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, &attributes) != 0 ||
+        if (::statx(dirFd, nameBytes, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, &attributes) != 0 ||
             !(attributes.stx_mask & STATX_TYPE)) {
             m_result.unreadable.append(path);
             return;
         }
         if (S_ISDIR(attributes.stx_mode)) {
-            pending.push_back({folder.bytes.isEmpty() ? nameBytes : QByteArray(folder.bytes + '/' + nameBytes), path});
+            pending.push_back({folder.bytes.isEmpty() ? QByteArray(nameBytes, length)
+                                                      : QByteArray(folder.bytes + '/' + QByteArrayView(nameBytes, length)),
+                               path});
             return;
         }
         if (!S_ISREG(attributes.stx_mode))

@@ -108,8 +108,12 @@ FileRules::IgnoreMatcher::IgnoreMatcher(const QStringList &patterns)
         if (pattern.isEmpty())
             continue; // matches nothing
         Pattern prepared{folded(pattern), {}};
-        if (prepared.folded.contains(u'*') || prepared.folded.contains(u'?'))
+        if (prepared.folded.contains(u'*') || prepared.folded.contains(u'?')) {
             prepared.glob = prepared.folded.toUtf8();
+            const char16_t first = prepared.folded.at(0).unicode();
+            if (first < 0x80 && first != u'*' && first != u'?' && first != u'[' && first != u'\\')
+                prepared.globStart = first;
+        }
         m_patterns.append(std::move(prepared));
     }
 }
@@ -123,6 +127,8 @@ bool FileRules::IgnoreMatcher::isIgnored(const QString &name) const
     for (const Pattern &pattern : m_patterns) {
         const QString &p = pattern.folded;
         if (!pattern.glob.isEmpty()) {
+            if (pattern.globStart != 0 && (n.isEmpty() || n.front().unicode() != pattern.globStart))
+                continue;
             if (utf8.isEmpty())
                 utf8 = n.toUtf8();
             if (fnmatch(pattern.glob.constData(), utf8.constData(), 0) == 0)

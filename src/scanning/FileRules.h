@@ -40,6 +40,9 @@ struct FileRules
         {
             QString folded;
             QByteArray glob; // UTF-8, set when the pattern holds "*" or "?"
+            // The glob's first character when it stands for itself (ASCII, no wildcard or escape): a name that does
+            // not start with it cannot match, which spares converting and matching nearly every name of a card.
+            char16_t globStart = 0;
         };
         QList<Pattern> m_patterns;
     };

@@ -8,9 +8,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,6 +129,37 @@ TEST(BugReporter, TheMailProgramGetsTheRedactedLogAndCrashTextFromAPrivateFolder
     struct stat info = {};
     ASSERT_EQ(::lstat(QFile::encodeName(fixture.folder()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// The card names the ledger remembers take a copy of the whole ledger to collect: that happens with the report's other
+// reading, never on the main thread, and they are left out of the log and the crash text all the same.
+TEST(BugReporter, NamesThatTakeReadingAreCollectedOffTheMainThreadAndLeftOut)
+{
+    Fixture fixture;
+    const QString crashPath = fixture.dir.filePath(QStringLiteral("Orvel-2026-12-14-1.crash"));
+    ASSERT_TRUE(writeFile(crashPath, "Orvel 1.4\nCard Dumps\n"));
+    BugReporter::Setup setup = fixture.setup();
+    setup.readLog = [](const QDateTime &) {
+        return QStringList{QStringLiteral("2026-12-14T11:00:00.000Z app.orvel.App info: Offloaded “Card Dumps”")};
+    };
+    std::atomic<QThread *> collectedOn{nullptr};
+    setup.rememberedNames = [&collectedOn] {
+        collectedOn = QThread::currentThread();
+        return QStringList{QStringLiteral("Card Dumps")};
+    };
+    auto recording = std::make_unique<RecordingComposer>(MailComposer::Answer::handedOver);
+    fixture.composer = recording.get();
+    BugReporter reporter(setup, std::move(recording));
+    QSignalSpy handed(&reporter, &BugReporter::handedOver);
+    reporter.compose(CrashReports::File{crashPath, QDateTime::currentDateTimeUtc()});
+    ASSERT_TRUE(handed.wait(10000));
+    ASSERT_NE(collectedOn.load(), nullptr);
+    EXPECT_NE(collectedOn.load(), QThread::currentThread());
+    ASSERT_EQ(fixture.composer->contents.size(), 2);
+    for (const QString &content : fixture.composer->contents) {
+        EXPECT_FALSE(content.contains(QStringLiteral("Card Dumps"))) << content.toStdString();
+        EXPECT_TRUE(content.contains(QStringLiteral("<name>"))) << content.toStdString();
+    }
 }
 
 TEST(BugReporter, WithoutAMailProgramAMailLinkOpensAndTheAttachmentsAreRemoved)

@@ -33,6 +33,17 @@ DamagingFolder::DamagingFolder(const QString &program, const QString &fragment, 
     (void)mount(arguments);
 }
 
+DamagingFolder::DamagingFolder(const QString &program, const QString &fragment, Hanging)
+{
+    m_programPath = program;
+    (void)mount({m_backing.path(), m_mountPoint.path(), fragment, QStringLiteral("hang")});
+}
+
+bool DamagingFolder::hangNow()
+{
+    return m_mounted && QDir().mkdir(m_mountPoint.path() + QStringLiteral("/orvel-hang-now"));
+}
+
 bool DamagingFolder::mount(const QStringList &arguments)
 {
     m_program = std::make_unique<SpawnedProgram>(m_programPath, arguments);

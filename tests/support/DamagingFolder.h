@@ -18,6 +18,14 @@ public:
     // flushes still answer (the copies verified by then become durable). The folder
     // is mounted in a new folder below `parent` (a card's folder goes below /media), or in a temporary one.
     DamagingFolder(const QString &program, const QString &fragment, bool stall = false, const QString &parent = {});
+    // A folder whose names containing `fragment` stop answering any look-up once hangNow() was called: a stat of
+    // them blocks until kill(). Until then everything passes through.
+    struct Hanging
+    {
+    };
+    DamagingFolder(const QString &program, const QString &fragment, Hanging);
+    // In a Hanging folder: from now on, names with the fragment never answer.
+    bool hangNow();
     ~DamagingFolder();
     DamagingFolder(const DamagingFolder &) = delete;
     DamagingFolder &operator=(const DamagingFolder &) = delete;

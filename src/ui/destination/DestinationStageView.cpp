@@ -35,6 +35,17 @@ QString phaseKey(const AppModel &model)
     return QString::number(int(session->phase())) + (session->plan() ? QStringLiteral("p") : QStringLiteral("-"));
 }
 
+// The model's facts of the destination as the gauge and the picker show a volume.
+VolumeReading readingOf(const DestinationFacts &facts)
+{
+    VolumeReading reading;
+    reading.connected = facts.isDirectory;
+    reading.availableBytes = facts.availableBytes;
+    reading.totalBytes = facts.totalBytes;
+    reading.readOnlyReason = facts.readOnlyReason;
+    return reading;
+}
+
 } // namespace
 
 DestinationStageView::DestinationStageView(AppModel &model, QWidget *parent)
@@ -74,10 +85,19 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
     connect(&m_model.settings(), &AppSettings::destinationPathChanged, this, &DestinationStageView::scheduleRefresh);
     connect(&m_model.destinations(), &DestinationStore::mountRevisionChanged, this, [this] {
         m_readings->invalidate();
+        m_model.refreshDestinationFacts();
         scheduleRefresh();
     });
     connect(m_readings.get(), &VolumeReadings::readingChanged, this, &DestinationStageView::scheduleRefresh);
     connect(&m_planner, &PreviewPlanner::planChanged, this, &DestinationStageView::scheduleRefresh);
+    // The destination's own volume is the model's reading, the one the offload blocker reads: gauge, picker and
+    // blocker never disagree.
+    const auto takeFacts = [this] {
+        if (const auto path = m_model.destinationFactsPath(); path && m_model.destinationFacts())
+            m_readings->apply(*path, readingOf(*m_model.destinationFacts()));
+    };
+    connect(&m_model, &AppModel::destinationFactsChanged, this, takeFacts);
+    takeFacts();
     followSession();
     refreshNow();
 }
@@ -228,7 +248,7 @@ void DestinationStageView::refreshNow()
     // Free space changes with every offload: read it again when one starts or ends.
     const QString key = phaseKey(m_model);
     if (destination && m_lastPhaseKey && *m_lastPhaseKey != key)
-        m_readings->refresh(*destination);
+        m_model.refreshDestinationFacts();
     m_lastPhaseKey = key;
     if (!destination)
         return;
@@ -243,7 +263,9 @@ void DestinationStageView::refreshNow()
             bytes += clip.size;
         required = bytes;
     }
-    const std::optional<VolumeReading> reading = m_readings->reading(*destination);
+    std::optional<VolumeReading> reading;
+    if (m_model.destinationFactsPath() == destination && m_model.destinationFacts())
+        reading = readingOf(*m_model.destinationFacts());
     m_picker->setFolder(*destination);
     m_picker->setEnabled(!busy);
     m_space->show(reading, required);

@@ -49,6 +49,16 @@ void VolumeReadings::invalidate()
         m_stale.insert(it.key(), true);
 }
 
+void VolumeReadings::apply(const QString &folderPath, const VolumeReading &reading)
+{
+    m_inFlight.remove(folderPath);
+    m_stale.remove(folderPath);
+    const bool changed = !m_cache.contains(folderPath) || m_cache.value(folderPath) != reading;
+    m_cache.insert(folderPath, reading);
+    if (changed)
+        Q_EMIT readingChanged(folderPath);
+}
+
 void VolumeReadings::start(const QString &folderPath)
 {
     const quint64 generation = ++m_generation;

@@ -45,6 +45,9 @@ public:
     void refresh(const QString &folderPath);
     // Forgets every answer (the mounts changed): each folder is read again when next asked.
     void invalidate();
+    // Takes an answer read elsewhere (the model's reading of the destination), so that every view of that folder
+    // shows the same facts; a read of the folder still running is dropped.
+    void apply(const QString &folderPath, const VolumeReading &reading);
     // Reads still running.
     int pending() const { return int(m_inFlight.size()); }
 

@@ -3,6 +3,9 @@
 #include "ui/main/ThumbnailKey.h"
 #include "ui/main/ThumbnailProvider.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
 #include <algorithm>
 
 namespace {
@@ -21,11 +24,16 @@ GridThumbnails::GridThumbnails(ThumbnailProvider &provider, QWidget *viewport)
         if (m_viewport)
             m_viewport->update();
     });
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(viewport->parentWidget()))
+        // At once, before an answer that frees a slot can hand it to a row that just left.
+        m_scrolled = QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, viewport,
+                                      [this] { sweep(); });
 }
 
 GridThumbnails::~GridThumbnails()
 {
     QObject::disconnect(m_cancelled);
+    QObject::disconnect(m_scrolled);
     *m_alive = false;
 }
 
@@ -33,6 +41,8 @@ QPixmap GridThumbnails::picture(const Clip &clip, const QSize &size, qreal scale
 {
     const ThumbnailKey key = ThumbnailKey::of(clip, std::max(size.width(), size.height()), scale);
     const QString cacheKey = key.cacheKey();
+    if (m_sweeping)
+        m_painted.insert(cacheKey);
     if (const auto kept = m_pixmaps.constFind(cacheKey); kept != m_pixmaps.cend())
         return *kept;
     if (m_without.contains(cacheKey) || m_asked.contains(cacheKey))
@@ -42,11 +52,11 @@ QPixmap GridThumbnails::picture(const Clip &clip, const QSize &size, qreal scale
             m_pixmaps.clear();
         return *m_pixmaps.insert(cacheKey, QPixmap::fromImage(cached));
     }
-    m_asked.insert(cacheKey);
+    m_asked.insert(cacheKey, 0);
     // An answer given before image() returns is final (a kind of file with no picture, a key that failed before); a
     // null one that comes later may be a cancelled request, asked again when the tile is next painted.
     auto answeredAtOnce = std::make_shared<bool>(true);
-    m_provider.image(clip, key,
+    const ThumbnailProvider::Ticket ticket = m_provider.image(clip, key,
                      [this, alive = std::weak_ptr<bool>(m_alive), cacheKey, answeredAtOnce](const QImage &image) {
                          if (alive.expired())
                              return;
@@ -57,5 +67,33 @@ QPixmap GridThumbnails::picture(const Clip &clip, const QSize &size, qreal scale
                              m_viewport->update();
                      });
     *answeredAtOnce = false;
+    if (const auto asked = m_asked.find(cacheKey); asked != m_asked.end())
+        *asked = ticket;
     return {};
+}
+
+void GridThumbnails::sweep()
+{
+    if (!m_viewport || m_asked.isEmpty())
+        return;
+    // A scroll only draws the rows it uncovers; the rows still on screen say so only when all are drawn.
+    m_painted.clear();
+    m_sweeping = true;
+    m_viewport->repaint();
+    m_sweeping = false;
+    QList<quint64> gone;
+    for (auto it = m_asked.begin(); it != m_asked.end();) {
+        if (m_painted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        gone.append(it.value());
+        it = m_asked.erase(it);
+    }
+    m_painted.clear();
+    // The row asks again when it is next painted.
+    for (const quint64 ticket : std::as_const(gone)) {
+        if (ticket != 0)
+            m_provider.cancel(ticket);
+    }
 }

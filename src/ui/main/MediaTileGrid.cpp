@@ -195,6 +195,9 @@ void MediaTileGrid::updateVisible()
     const double scale = viewport()->devicePixelRatioF();
     const bool fade = !m_theme.reduceMotion();
     for (int row = firstRow; row <= lastRow; ++row) {
+        // The first row may lie wholly in the spacing above the top edge: off screen, it asks for nothing.
+        if (margin + row * pitch + g.rowHeight <= top || margin + row * pitch >= bottom)
+            continue;
         for (int column = 0; column < g.columns; ++column) {
             const int index = row * g.columns + column;
             if (index >= m_tiles.size())

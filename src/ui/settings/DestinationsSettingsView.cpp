@@ -166,12 +166,10 @@ void DestinationsSettingsView::rebuildRows()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(6, 3, 6, 3);
         layout->setSpacing(8);
-        const bool connected = DestinationStore::directoryExists(favorite.path);
         auto *icon = new ToneSymbol(isOnDrive(favorite.path) ? QStringLiteral("externaldrive.fill")
                                                              : QStringLiteral("folder.fill"),
                                     15, row);
         icon->setObjectName(QStringLiteral("favoriteIcon"));
-        icon->setTone(connected ? ToneSymbol::Tone::accent : ToneSymbol::Tone::secondary);
         icon->setFixedWidth(20);
         layout->addWidget(icon);
         auto *texts = new QVBoxLayout;
@@ -190,13 +188,6 @@ void DestinationsSettingsView::rebuildRows()
         texts->addWidget(path);
         layout->addLayout(texts, 1);
         layout->addSpacing(8);
-        if (!connected) {
-            auto *missing = new QLabel(QStringLiteral("Not Connected"), row);
-            missing->setObjectName(QStringLiteral("notConnected"));
-            missing->setFont(TextStyles::caption());
-            SettingsText::makeOrange(missing);
-            layout->addWidget(missing);
-        }
         auto *badge = new QLabel(QStringLiteral("Default"), row);
         badge->setObjectName(QStringLiteral("defaultBadge"));
         badge->setFont(TextStyles::caption(QFont::DemiBold));
@@ -205,10 +196,54 @@ void DestinationsSettingsView::rebuildRows()
         badge->setVisible(byDefault && byDefault->id == favorite.id);
         layout->addWidget(badge);
         row->setProperty(nameKey, QVariant::fromValue(name));
-        entry->setSizeHint(row->sizeHint());
         m_list->setItemWidget(entry, row);
+        showConnection(favorite);
     }
     m_list->selectOnly(selected);
+}
+
+void DestinationsSettingsView::showConnection(const FavoriteDestination &favorite)
+{
+    QWidget *widget = row(favorite.id);
+    if (!widget)
+        return;
+    const auto known = m_connected.constFind(favorite.path);
+    const bool connected = known != m_connected.constEnd() && *known;
+    // Unknown yet: neither connected nor said to be missing.
+    const bool missing = known != m_connected.constEnd() && !*known;
+    if (auto *icon = widget->findChild<ToneSymbol *>(QStringLiteral("favoriteIcon")))
+        icon->setTone(connected ? ToneSymbol::Tone::accent : ToneSymbol::Tone::secondary);
+    auto *label = widget->findChild<QLabel *>(QStringLiteral("notConnected"));
+    if (missing && !label) {
+        auto *layout = static_cast<QHBoxLayout *>(widget->layout());
+        label = new QLabel(QStringLiteral("Not Connected"), widget);
+        label->setObjectName(QStringLiteral("notConnected"));
+        label->setFont(TextStyles::caption());
+        SettingsText::makeOrange(label);
+        layout->insertWidget(layout->indexOf(widget->findChild<QLabel *>(QStringLiteral("defaultBadge"))), label);
+    } else if (!missing && label) {
+        delete label;
+    }
+    if (QListWidgetItem *entry = m_list->item(m_list->rowOf(favorite.id)))
+        entry->setSizeHint(widget->sizeHint());
+}
+
+void DestinationsSettingsView::checkFolders()
+{
+    for (const FavoriteDestination &favorite : m_store.favorites()) {
+        const QString path = favorite.path;
+        if (m_checking.contains(path))
+            continue;
+        m_checking.insert(path);
+        m_checks.run(this, [path] { return DestinationStore::directoryExists(path); }, [this, path](bool exists) {
+            m_checking.remove(path);
+            m_connected.insert(path, exists);
+            for (const FavoriteDestination &favorite : m_store.favorites()) {
+                if (favorite.path == path)
+                    showConnection(favorite);
+            }
+        });
+    }
 }
 
 void DestinationsSettingsView::refresh()
@@ -228,7 +263,11 @@ void DestinationsSettingsView::refresh()
         if (auto *path = widget->findChild<QLabel *>(QStringLiteral("favoritePath")))
             path->setText(path->fontMetrics().elidedText(abbreviatedPath(favorite.path), Qt::ElideMiddle, 330));
         nameField(favorite.id)->setPlaceholderText(folderName(favorite.path));
+        showConnection(favorite);
     }
+    // Every change of the favorites asks again: a folder chosen with Change Folder… shows as connected as soon as
+    // the check answers, not at the next mount.
+    checkFolders();
     m_body->setCurrentWidget(ids.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
     updateButtons();
     const QString error = m_store.lastError();

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/DeviceWork.h"
+#include "stores/FavoriteDestination.h"
 #include "ui/settings/SettingsWindow.h"
 
+#include <QHash>
+#include <QSet>
 #include <QUuid>
 #include <QWidget>
 
@@ -16,7 +20,9 @@ class StoreList;
 
 // The Destinations pane: the favorite destination folders in the user's order, each with its name edited in place,
 // its folder, whether that folder is connected and which one is the default. Every change goes to the store at once;
-// pointing the favorite in use at another folder moves the current destination with it.
+// pointing the favorite in use at another folder moves the current destination with it. Whether a favorite's folder
+// is there is asked on threads of its own, so that a network folder that stopped answering never holds up the pane:
+// its row says nothing about it until the answer comes.
 class DestinationsSettingsView : public QWidget
 {
     Q_OBJECT
@@ -42,6 +48,9 @@ public:
     // The context menu of a favorite's row.
     QMenu *rowMenu(const QUuid &id, QWidget *parent);
 
+    // Folders whose check has not answered yet.
+    int pendingChecks() const { return int(m_checking.size()); }
+
     static QString abbreviatedPath(const QString &path);
     static bool isOnDrive(const QString &path);
 
@@ -50,6 +59,9 @@ private:
     void rebuildRows();
     void updateButtons();
     std::optional<QUuid> singleSelection() const;
+    // Asks again whether each favorite's folder is there, except those whose last check is still running.
+    void checkFolders();
+    void showConnection(const FavoriteDestination &favorite);
 
     AppModel &m_model;
     DestinationStore &m_store;
@@ -63,4 +75,8 @@ private:
     QToolButton *m_makeDefault;
     QLabel *m_footer;
     QWidget *m_error;
+    QHash<QString, bool> m_connected; // the last answer per folder
+    QSet<QString> m_checking;
+    // Last: its answers reach the pane only while everything above exists. Nothing waits for a check at the end.
+    DeviceWork m_checks{{QStringLiteral("favorite folders"), 4, 0}};
 };

@@ -3,7 +3,7 @@
 // flipped. What is written is stored untouched, so the damage is exactly what a failing drive or cable does to a
 // read-back, and nothing else about the destination changes.
 //
-//   orvel_flip_fs <backing folder> <mount point> <name fragment> [stall]
+//   orvel_flip_fs <backing folder> <mount point> <name fragment> [stall|hang]
 //
 // With "stall" it damages nothing and instead stops answering once a first verified copy has taken its final name: from
 // then on every open, read, write and file flush blocks for ever, as a network folder whose server went away does.
@@ -12,6 +12,10 @@
 //
 // In any mode, looking up the name "/.orvel-stop-answering" makes every call of those and every rename and folder flush
 // block from then on, as on a card reader that died; the lookup itself is answered (not found) once that holds.
+//
+// With "hang" it damages nothing either: once a folder named "orvel-hang-now" is made at its root, looking up any name
+// that contains the fragment never answers, as a network folder whose server went away does when the first stat of it
+// reaches the server. Names are never cached by the kernel in this mode, so every look-up reaches the file system.
 //
 // Runs in the foreground until unmounted (fusermount3 -u).
 
@@ -38,6 +42,9 @@ int g_root = -1;
 std::string g_fragment;
 constexpr const char *inProgressSuffix = ".orvel-partial";
 bool g_stallMode = false;
+bool g_hangMode = false;
+std::atomic<bool> g_hanging{false}; // the trigger folder was made
+constexpr const char *hangTrigger = "orvel-hang-now";
 std::atomic<bool> g_renamed{false}; // a copy took its final name
 std::atomic<bool> g_stalled{false};
 
@@ -125,6 +132,10 @@ int doGetattr(const char *path, struct stat *st, fuse_file_info *fi)
         g_stalled.store(true);
         return -ENOENT;
     }
+    if (g_hangMode && g_hanging.load() && std::string(path).find(g_fragment) != std::string::npos) {
+        for (;;)
+            ::pause();
+    }
     if (fi)
         return result(::fstat(static_cast<int>(fi->fh), st));
     return result(::fstatat(g_root, relative(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
@@ -211,7 +222,13 @@ int doFsyncdir(const char *, int, fuse_file_info *)
     return 0;
 }
 
-int doMkdir(const char *path, mode_t mode) { return result(::mkdirat(g_root, relative(path).c_str(), mode)); }
+int doMkdir(const char *path, mode_t mode)
+{
+    const int r = result(::mkdirat(g_root, relative(path).c_str(), mode));
+    if (g_hangMode && r == 0 && relative(path) == hangTrigger)
+        g_hanging.store(true);
+    return r;
+}
 int doUnlink(const char *path) { return result(::unlinkat(g_root, relative(path).c_str(), 0)); }
 int doRmdir(const char *path) { return result(::unlinkat(g_root, relative(path).c_str(), AT_REMOVEDIR)); }
 
@@ -265,8 +282,8 @@ int doAccess(const char *path, int mask) { return result(::faccessat(g_root, rel
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "stall") == 0)) {
-        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <name fragment> [stall]\n", argv[0]);
+    if (argc != 4 && !(argc == 5 && (std::strcmp(argv[4], "stall") == 0 || std::strcmp(argv[4], "hang") == 0))) {
+        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <name fragment> [stall|hang]\n", argv[0]);
         return 2;
     }
     g_root = ::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -275,7 +292,8 @@ int main(int argc, char **argv)
         return 1;
     }
     g_fragment = argv[3];
-    g_stallMode = argc == 5;
+    g_stallMode = argc == 5 && std::strcmp(argv[4], "stall") == 0;
+    g_hangMode = argc == 5 && std::strcmp(argv[4], "hang") == 0;
     std::signal(SIGUSR2, interrupted);
 
     fuse_operations ops{};
@@ -304,6 +322,13 @@ int main(int argc, char **argv)
     char program[] = "orvel_flip_fs";
     char foreground[] = "-f";
     char options[] = "-odefault_permissions,fsname=orvelflip";
-    char *fuseArgs[] = {program, foreground, options, argv[2], nullptr};
-    return fuse_main(4, fuseArgs, &ops, nullptr);
+    char uncached[] = "-oentry_timeout=0,negative_timeout=0,attr_timeout=0";
+    char *fuseArgs[] = {program, foreground, options, argv[2], nullptr, nullptr};
+    int count = 4;
+    if (g_hangMode) {
+        fuseArgs[3] = uncached;
+        fuseArgs[4] = argv[2];
+        count = 5;
+    }
+    return fuse_main(count, fuseArgs, &ops, nullptr);
 }

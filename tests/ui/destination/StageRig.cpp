@@ -21,6 +21,13 @@ StageRig::StageRig(const std::function<void(AppModel::Parts &, StageRig &)> &adj
     parts.importPrompter = std::move(prompter);
     parts.ejector = std::make_shared<FakeEjector>();
     parts.durationReader = std::make_shared<GatedReader>();
+    // The stage's gauge shows the model's reading of the destination: a fake volume answers for both.
+    if (services.volumeReader)
+        parts.destinationReader = [reader = services.volumeReader](const QString &path) {
+            const VolumeReading reading = reader(path);
+            return DestinationFacts{reading.connected, reading.readOnlyReason, reading.availableBytes,
+                                    reading.totalBytes};
+        };
     if (adjust)
         adjust(parts, *this);
     model = std::make_unique<BusyModel>(std::move(parts));

@@ -1,5 +1,9 @@
 #include "FakeThumbnailGenerator.h"
+#include "MediaStageFixture.h"
 
+#include "ui/main/ClipsListModel.h"
+#include "ui/main/ClipsListView.h"
+#include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/GridThumbnails.h"
 #include "ui/main/ThumbnailProvider.h"
 
@@ -7,8 +11,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 #include <QWidget>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -89,3 +98,102 @@ TEST(GridThumbnails, AFileWithoutAPictureKeepsItsSymbolAndACancelledOneIsAskedAg
 }
 
 } // namespace
+
+namespace {
+
+// Makes pictures only when the test says a decode has ended, and notes, as each one starts, whether its row is on
+// screen. A cancelled picture answers on the next turn of the loop with nothing, as the decoders' stop does.
+class WatchingGenerator final : public ThumbnailGenerator
+{
+public:
+    std::function<bool(const QString &path)> onScreen;
+    QStringList started;
+    QStringList startedOffScreen;
+    QList<std::pair<int, Done>> running; // oldest first
+    QHash<int, int> sizes;
+
+    void generate(int requestID, const QString &path, int pixelSize, Done done) override
+    {
+        started << path;
+        if (!onScreen(path))
+            startedOffScreen << path;
+        sizes.insert(requestID, pixelSize);
+        running.append({requestID, std::move(done)});
+    }
+    void cancel(int requestID) override
+    {
+        for (qsizetype i = 0; i < running.size(); ++i) {
+            if (running.at(i).first != requestID)
+                continue;
+            Done done = std::move(running[i].second);
+            running.removeAt(i);
+            QTimer::singleShot(0, [done = std::move(done)] { done(QImage()); });
+            return;
+        }
+    }
+    // The oldest decode running ends with its picture; false when none runs.
+    bool finishOldest()
+    {
+        if (running.isEmpty())
+            return false;
+        auto [id, done] = running.takeFirst();
+        done(FakeThumbnailGenerator::pictureFor(sizes.value(id)));
+        return true;
+    }
+};
+
+} // namespace
+
+// The list of a large card with thumbnails, wired to the provider as the main window wires it, scrolled from top to
+// bottom while pictures take their time: a picture whose row went off screen before its turn is never made, and once
+// the scroll stops, the rows on screen get theirs.
+TEST(GridThumbnails, RowsScrolledPastNeverStartADecode)
+{
+    MediaStageFixture f;
+    CardInventory inventory;
+    for (int i = 0; i < 2000; ++i)
+        inventory.newClips.append(TestCard::clip(u"DCIM/100MSDCF/DSC%1.JPG"_s.arg(i, 5, 10, QChar(u'0')), 8'000'000, 1, i % 60));
+    f.host.appSettings.setMediaLayout(MediaLayout::list);
+    f.host.appSettings.setShowListThumbnails(true);
+    f.openCard(inventory);
+    ClipsListView *list = f.view->list();
+    const QString root = TestCard::card().url + u'/';
+    auto owned = std::make_unique<WatchingGenerator>();
+    WatchingGenerator &generator = *owned;
+    generator.onScreen = [&](const QString &path) {
+        const int row = list->listModel()->rowOf(path.mid(root.size()));
+        return row >= 0 && list->visualRect(list->listModel()->index(row)).intersects(list->viewport()->rect());
+    };
+    ThumbnailProvider provider(std::move(owned));
+    GridThumbnails pictures(provider, list->viewport());
+    list->rowDelegate()->setPictures(
+        [&pictures](const Clip &clip, const QSize &size, qreal scale) { return pictures.picture(clip, size, scale); });
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(generator.started.isEmpty());
+
+    // One decode ends at each step of the scroll.
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 20 * list->viewport()->height());
+    for (int value = 0; value < bar->maximum(); value += list->viewport()->height() / 3) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        generator.finishOldest();
+        QCoreApplication::processEvents();
+    }
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const qsizetype startedBeforeStop = generator.started.size();
+    // Stopped: the decodes end one after another until nothing is left to make.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        while (generator.finishOldest())
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return generator.running.isEmpty() && pictures.pendingRequests() == 0;
+    }));
+    EXPECT_EQ(generator.startedOffScreen.size(), 0)
+        << " of " << generator.started.size() << " decodes started off screen, the first "
+        << generator.startedOffScreen.value(0).toStdString();
+    EXPECT_GT(generator.started.size(), startedBeforeStop) << "the rows on screen at the bottom got no pictures";
+}

@@ -317,6 +317,8 @@ TEST(DestinationsTab, AMissingFolderIsShownNotConnected)
     const FavoriteDestination gone = store.add(rig.path(QStringLiteral("gone")));
     DestinationsSettingsView view(rig.model(), {});
     view.show();
+    // The folder is checked off the main thread: the row says so once the answer is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.pendingChecks() == 0; }));
     EXPECT_NE(view.row(gone.id)->findChild<QLabel *>(QStringLiteral("notConnected")), nullptr);
     EXPECT_EQ(DestinationsSettingsView::abbreviatedPath(QDir::homePath() + QStringLiteral("/Movies")),
               QStringLiteral("~/Movies"));
@@ -581,11 +583,13 @@ TEST(DestinationsTab, ADriveMountedWhileTheTabIsOpenConnectsItsFavorite)
     store.startWatchingDrives(&drives);
     DestinationsSettingsView view(rig.model(), {});
     view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.pendingChecks() == 0; }));
     EXPECT_NE(view.row(favorite.id)->findChild<QLabel *>(QStringLiteral("notConnected")), nullptr);
 
     QDir().mkpath(folder); // the drive arrives with the folder on it
     drives.mount(rig.path(QStringLiteral("T7")), QStringLiteral("T7"));
     QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.pendingChecks() == 0; }));
     EXPECT_EQ(view.row(favorite.id)->findChild<QLabel *>(QStringLiteral("notConnected")), nullptr);
     EXPECT_EQ(view.nameField(favorite.id)->text(), QStringLiteral("T7"));
 }

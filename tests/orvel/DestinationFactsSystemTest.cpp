@@ -1,0 +1,149 @@
+// What the running application knows about its destination and its favorite folders, when the folders change or stop
+// answering outside Orvel.
+#include "CardApp.h"
+#include "orvel/AppDelegate.h"
+#include "support/DamagingFolder.h"
+#include "support/SmallTmpfs.h"
+#include "ui/destination/DestinationStageView.h"
+#include "ui/destination/SpaceInfo.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/ReadyRow.h"
+#include "ui/settings/DestinationsSettingsView.h"
+#include "ui/settings/SettingsWindow.h"
+#include "ui/settings/StoreList.h"
+#include "ui/shell/SettingsHost.h"
+#include "ui/theme/ThemeProminentButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int waitMsecs = 20000;
+
+} // namespace
+
+// The user fixes what blocks the offload in the file manager or a terminal, with the window open: the blocker goes
+// without a mount, a new card or a change of destination, and the space gauge shows the same facts the blocker read.
+TEST(DestinationFacts, ABlockerFixedOutsideOrvelClearsAndTheGaugeAgrees)
+{
+    struct Case
+    {
+        const char *what;
+        const char *folder;
+        const char *blocker;
+        bool fill; // the disk is full first; otherwise the folder is missing
+    };
+    const Case cases[] = {
+        {"folder made", "Footage", "The destination folder isn’t connected — choose another", false},
+        {"space freed", ".", "Not enough space: needs", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallTmpfs disk(256 * 1024);
+        ORVEL_REQUIRE_TMPFS(disk);
+        const QString destination = QDir::cleanPath(disk.path(QString::fromUtf8(c.folder)));
+        if (c.fill)
+            disk.fill();
+        CardApp app([&](AppModel &model) {
+            model.settings().setLastProject(QStringLiteral("Fixed"));
+            model.settings().setDestinationPath(destination);
+        });
+        ASSERT_TRUE(app.isValid());
+        ASSERT_TRUE(app.insertCard());
+        auto *stage = app.window->findChild<DestinationStageView *>();
+        ASSERT_TRUE(stage);
+        ThemeProminentButton *offload = app.window->findChild<ReadyRow *>(QStringLiteral("readyRow"))->offloadButton();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app.model->offloadBlocker().value_or(QString()).startsWith(QString::fromUtf8(c.blocker)); },
+            waitMsecs))
+            << app.model->offloadBlocker().value_or(QString()).toStdString();
+        EXPECT_FALSE(offload->isEnabled());
+        if (c.fill)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return stage->spaceInfo()->current().isShort; }, waitMsecs));
+        else
+            EXPECT_FALSE(stage->showButton()->isEnabled());
+
+        if (c.fill)
+            ASSERT_TRUE(disk.grow(4 * 1024 * 1024, 0));
+        else
+            ASSERT_TRUE(QDir().mkdir(destination));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return offload->isEnabled(); }, waitMsecs))
+            << app.model->offloadBlocker().value_or(QString()).toStdString();
+        EXPECT_EQ(app.model->offloadBlocker(), std::nullopt);
+        ASSERT_TRUE(app.model->destinationFacts());
+        ASSERT_EQ(app.model->destinationFactsPath(), destination);
+        const DestinationFacts facts = *app.model->destinationFacts();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stage->showButton()->isEnabled(); }, waitMsecs));
+        stage->refreshNow();
+        const SpaceInfo::Texts shown = stage->spaceInfo()->current();
+        EXPECT_FALSE(shown.isShort);
+        VolumeReading read;
+        read.connected = facts.isDirectory;
+        read.availableBytes = facts.availableBytes;
+        read.totalBytes = facts.totalBytes;
+        read.readOnlyReason = facts.readOnlyReason;
+        EXPECT_EQ(shown.available, SpaceInfo::texts(read, std::nullopt).available);
+    }
+}
+
+// A favorite on a network folder that stopped answering: Settings ▸ Destinations, as the application builds it,
+// opens and lists every favorite at once, says which other one is missing, and "Change Folder…" to a folder that
+// exists clears "Not Connected" without waiting for a mount.
+TEST(DestinationFacts, AHungFavoriteNeverHoldsUpTheDestinationsTab)
+{
+    DamagingFolder network(QStringLiteral(ORVEL_FLIP_FS), QStringLiteral("Unanswered"), DamagingFolder::Hanging{});
+    if (network.path().isEmpty())
+        GTEST_SKIP() << network.error().toStdString();
+    const QString hungPath = network.path() + QStringLiteral("/Unanswered");
+    ASSERT_TRUE(QDir().mkdir(hungPath));
+    RunningApp app;
+    DestinationStore &store = app.model->destinations();
+    const FavoriteDestination hung = store.add(hungPath);
+    const QString gonePath = app.folder.filePath(QStringLiteral("Gone"));
+    const FavoriteDestination gone = store.add(gonePath);
+    const QString found = app.folder.filePath(QStringLiteral("Found"));
+    ASSERT_TRUE(QDir().mkdir(found));
+    ASSERT_TRUE(network.hangNow());
+
+    app.delegate->settings().show(SettingsTab::destinations);
+    SettingsWindow *window = app.delegate->settings().window();
+    ASSERT_TRUE(window);
+    auto *pane = qobject_cast<DestinationsSettingsView *>(window->pane(SettingsTab::destinations));
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->isVisible());
+    const auto notConnected = [&](const QUuid &id) {
+        return pane->row(id)->findChild<QLabel *>(QStringLiteral("notConnected")) != nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notConnected(gone.id); }, waitMsecs));
+    // Still unanswered, and said to be neither there nor missing.
+    EXPECT_GE(pane->pendingChecks(), 1);
+    EXPECT_FALSE(notConnected(hung.id));
+
+    // "Change Folder…" through the window's own folder dialog.
+    pane->list()->selectOnly({gone.id});
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            answer.stop();
+            dialog->setDirectory(app.folder.path());
+            dialog->selectFile(found);
+            static_cast<QDialog *>(dialog)->accept(); // the dialog's own Choose
+        }
+    });
+    answer.start(20);
+    pane->changeFolderButton()->click();
+    EXPECT_EQ(store.favorite(gone.id)->path, found);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notConnected(gone.id); }, waitMsecs));
+    EXPECT_FALSE(notConnected(hung.id));
+
+    window->close();
+    network.kill(); // the stat still waiting fails, and its thread ends
+}
