@@ -291,7 +291,7 @@ static void BM_LargeCardEditingStall(benchmark::State &state)
         };
         RunningApp app(setup);
         app.window->resize(1400, 900);
-        if (!QTest::qWaitForWindowExposed(app.window.get())) {
+        if (!QTest::qWaitForWindowExposed(app.window)) {
             state.SkipWithError("the window did not show");
             return;
         }

@@ -45,7 +45,7 @@ TEST(PreviewNames, TheWindowShowsTheNamesTheCopiesGetWithEarlierCopiesAtTheDesti
     });
     if (!app.isValid())
         GTEST_SKIP() << "cards are folders under /media, which needs root";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     ASSERT_TRUE(app.insertCard());
     auto *project = app.window->findChild<QLineEdit *>(QStringLiteral("projectField"));
     auto *stage = app.window->findChild<DestinationStageView *>(QStringLiteral("destinationStage"));
