@@ -20,7 +20,7 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
       m_stage(stage),
       m_theme(this),
       m_model(new ClipsListModel(stage, this)),
-      m_rowDelegate(new ClipsRowDelegate(stage, m_theme, this))
+      m_rowDelegate(new ClipsRowDelegate(m_theme, this))
 {
     setObjectName(QStringLiteral("mediaList"));
     setModel(m_model);
@@ -37,8 +37,6 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setItemDelegate(m_rowDelegate);
 
-    connect(&stage, &MediaStageModel::rowsChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(&stage, &MediaStageModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&stage, &MediaStageModel::listFocusRequested, this, [this] {
         if (!m_stage.isGrid())
             setFocus(Qt::MouseFocusReason);
@@ -84,7 +82,7 @@ void ClipsListView::clickAt(QMouseEvent *event, int count)
     const QString id = index.data(Qt::UserRole).toString();
     if (count == 1 && m_stage.shownScope() == ListScope::skipped
         && ClipsRowDelegate::includeButtonRect(visualRect(index)).contains(event->position().toPoint())) {
-        m_stage.include(m_stage.items().at(index.row()).clip);
+        m_stage.include(m_model->item(index.row()).clip);
         return;
     }
     m_stage.click(id, MediaStageGrid::modifierOf(event->modifiers()), count);
@@ -128,7 +126,7 @@ bool ClipsListView::includeFocused()
     const std::optional<QString> id = focusedID();
     if (!id || m_stage.isGrid() || m_stage.shownScope() != ListScope::skipped)
         return false;
-    m_stage.include(m_stage.items().at(m_model->rowOf(*id)).clip);
+    m_stage.include(m_model->item(m_model->rowOf(*id)).clip);
     return true;
 }
 
