@@ -118,6 +118,7 @@ void MediaStageModel::adoptSession()
     m_planPending = false;
     ++*m_newestPlan;
     m_plan.clear();
+    m_planFactsValid = false;
     m_missingIDs.clear();
     m_offloadedIDs.clear();
     m_clipsByID.clear();
@@ -356,6 +357,7 @@ void MediaStageModel::startPlan()
     m_placeholder = false;
     if (!m_session || m_session->newClips().isEmpty()) {
         m_plan.clear();
+        m_planFactsValid = false;
         m_planValid = true;
         return;
     }
@@ -368,10 +370,12 @@ void MediaStageModel::startPlan()
     m_planWatcher.setFuture(DeviceWork::shared().future(
         [job = m_host.previewPlanJob(*m_session), generation, newest = m_newestPlan, filter = m_filter,
          grid = isGrid(), rules = m_session->fileRules()] {
-            PlanResult result{{}, {}, filter, grid, rules};
+            PlanResult result{{}, {}, {}, {}, filter, grid, rules};
             if (newest->load() != generation)
                 return result;
             result.plan = job();
+            result.categories = MediaStageTexts::presentCategories(result.plan);
+            result.folderSummary = MediaStageTexts::folderSummary(result.plan);
             result.items = toCopyItems(result.plan, filter, grid, rules);
             return result;
         }));
@@ -382,6 +386,9 @@ void MediaStageModel::applyPlan(const PlanResult &result)
     m_planPending = false;
     m_planValid = true;
     m_plan = result.plan;
+    m_planCategories = result.categories;
+    m_planFolderSummary = result.folderSummary;
+    m_planFactsValid = true;
     m_placeholder = m_pendingPlaceholder;
     m_rebuildScheduled = false;
     m_itemsValid = true;
@@ -408,7 +415,13 @@ bool MediaStageModel::placeholder()
 
 QList<MediaCategory> MediaStageModel::presentCategories()
 {
-    return MediaStageTexts::presentCategories(plan());
+    plan();
+    if (!m_planFactsValid) {
+        m_planCategories = MediaStageTexts::presentCategories(m_plan);
+        m_planFolderSummary = MediaStageTexts::folderSummary(m_plan);
+        m_planFactsValid = true;
+    }
+    return m_planCategories;
 }
 
 QString MediaStageModel::headerTrailing()
@@ -417,7 +430,10 @@ QString MediaStageModel::headerTrailing()
         return {};
     switch (shownScope()) {
     case ListScope::toCopy:
-        return m_session->newClips().isEmpty() ? QString() : MediaStageTexts::folderSummary(plan());
+        if (m_session->newClips().isEmpty())
+            return {};
+        presentCategories();
+        return m_planFolderSummary;
     case ListScope::offloaded:
         return MediaStageTexts::offloadedTrailing(m_session->missingCopiesInView());
     case ListScope::skipped:
@@ -467,7 +483,7 @@ void MediaStageModel::startItems()
     m_itemsJobPending = true;
     m_itemsWatcher.setFuture(DeviceWork::shared().future(
         [plan = m_plan, filter = m_filter, grid = isGrid(), rules = m_session->fileRules()] {
-            return PlanResult{{}, toCopyItems(plan, filter, grid, rules), filter, grid, rules};
+            return PlanResult{{}, {}, {}, toCopyItems(plan, filter, grid, rules), filter, grid, rules};
         }));
 }
 

@@ -177,6 +177,8 @@ private:
     struct PlanResult
     {
         QList<PlannedFile> plan;
+        QList<MediaCategory> categories; // of the plan
+        QString folderSummary;           // of the plan
         QList<Item> items;
         std::optional<MediaCategory> filter;
         bool grid = false;
@@ -231,6 +233,11 @@ private:
     QHash<QString, Clip> m_clipsByID;
 
     QList<PlannedFile> m_plan;
+    // What the header and the category picker show of the plan, read on every change of the stage: taken once per
+    // plan.
+    QList<MediaCategory> m_planCategories;
+    QString m_planFolderSummary;
+    bool m_planFactsValid = false;
     bool m_placeholder = false;
     bool m_pendingPlaceholder = false;
     bool m_planValid = false;
