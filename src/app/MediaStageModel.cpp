@@ -46,10 +46,23 @@ MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObjec
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(typingSettleMsecs);
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { invalidatePlan(false); });
-    connect(&m_planWatcher, &QFutureWatcher<QList<PlannedFile>>::finished, this, [this] {
+    connect(&m_planWatcher, &QFutureWatcher<PlanResult>::finished, this, [this] {
         // Only the newest plan's end arrives here: a new one replaces the watched work.
         if (m_planPending)
             applyPlan(m_planWatcher.result());
+    });
+
+    connect(&m_itemsWatcher, &QFutureWatcher<PlanResult>::finished, this, [this] {
+        if (!m_itemsJobPending || m_itemsValid)
+            return;
+        m_itemsJobPending = false;
+        const PlanResult result = m_itemsWatcher.result();
+        // What the list was made for may have changed since without a rebuild asked for yet.
+        if (canMakeItemsOffThread() && result.filter == m_filter && result.grid == isGrid()
+            && result.rules == m_session->fileRules())
+            setItems(result.items);
+        else
+            rebuildItems();
     });
 
     connect(&host, &MediaStageHost::sessionChanged, this, &MediaStageModel::adoptSession);
@@ -105,6 +118,7 @@ void MediaStageModel::adoptSession()
     m_planPending = false;
     ++*m_newestPlan;
     m_plan.clear();
+    m_planFactsValid = false;
     m_missingIDs.clear();
     m_offloadedIDs.clear();
     m_clipsByID.clear();
@@ -330,7 +344,10 @@ void MediaStageModel::invalidatePlan(bool settle)
     m_planValid = false;
     m_planPending = false;
     ++*m_newestPlan;
-    m_itemsValid = false;
+    // The list keeps showing the plan it has until the new one arrives with its list made; only a stage with nothing
+    // to plan changes its list at once.
+    if (!m_session || m_session->newClips().isEmpty())
+        m_itemsValid = false;
     scheduleRebuild();
     emitChanged();
 }
@@ -340,6 +357,7 @@ void MediaStageModel::startPlan()
     m_placeholder = false;
     if (!m_session || m_session->newClips().isEmpty()) {
         m_plan.clear();
+        m_planFactsValid = false;
         m_planValid = true;
         return;
     }
@@ -348,20 +366,37 @@ void MediaStageModel::startPlan()
     m_planPending = true;
     // A plan superseded before its turn on the pool is not made at all.
     const quint64 generation = ++*m_newestPlan;
+    // The list is made on the worker too: on a card of thousands of files it is as slow as the plan.
     m_planWatcher.setFuture(DeviceWork::shared().future(
-        [job = m_host.previewPlanJob(*m_session), generation, newest = m_newestPlan] {
-            return newest->load() == generation ? job() : QList<PlannedFile>();
+        [job = m_host.previewPlanJob(*m_session), generation, newest = m_newestPlan, filter = m_filter,
+         grid = isGrid(), rules = m_session->fileRules()] {
+            PlanResult result{{}, {}, {}, {}, filter, grid, rules};
+            if (newest->load() != generation)
+                return result;
+            result.plan = job();
+            result.categories = MediaStageTexts::presentCategories(result.plan);
+            result.folderSummary = MediaStageTexts::folderSummary(result.plan);
+            result.items = toCopyItems(result.plan, filter, grid, rules);
+            return result;
         }));
 }
 
-void MediaStageModel::applyPlan(const QList<PlannedFile> &plan)
+void MediaStageModel::applyPlan(const PlanResult &result)
 {
     m_planPending = false;
     m_planValid = true;
-    m_plan = plan;
+    m_plan = result.plan;
+    m_planCategories = result.categories;
+    m_planFolderSummary = result.folderSummary;
+    m_planFactsValid = true;
     m_placeholder = m_pendingPlaceholder;
-    m_itemsValid = false;
-    rebuildItems();
+    m_rebuildScheduled = false;
+    m_itemsValid = true;
+    if (m_session && !cardIsEmpty() && shownScope() == ListScope::toCopy && !m_session->newClips().isEmpty()
+        && result.filter == m_filter && result.grid == isGrid() && result.rules == m_session->fileRules())
+        setItems(result.items);
+    else
+        rebuildItems();
     emitChanged();
 }
 
@@ -380,7 +415,13 @@ bool MediaStageModel::placeholder()
 
 QList<MediaCategory> MediaStageModel::presentCategories()
 {
-    return MediaStageTexts::presentCategories(plan());
+    plan();
+    if (!m_planFactsValid) {
+        m_planCategories = MediaStageTexts::presentCategories(m_plan);
+        m_planFolderSummary = MediaStageTexts::folderSummary(m_plan);
+        m_planFactsValid = true;
+    }
+    return m_planCategories;
 }
 
 QString MediaStageModel::headerTrailing()
@@ -389,7 +430,10 @@ QString MediaStageModel::headerTrailing()
         return {};
     switch (shownScope()) {
     case ListScope::toCopy:
-        return m_session->newClips().isEmpty() ? QString() : MediaStageTexts::folderSummary(plan());
+        if (m_session->newClips().isEmpty())
+            return {};
+        presentCategories();
+        return m_planFolderSummary;
     case ListScope::offloaded:
         return MediaStageTexts::offloadedTrailing(m_session->missingCopiesInView());
     case ListScope::skipped:
@@ -414,10 +458,33 @@ void MediaStageModel::scheduleRebuild()
     m_rebuildScheduled = true;
     // Only what is ready: typing keeps settling, and a plan being made arrives on its own.
     QMetaObject::invokeMethod(this, [this] {
-        if (m_rebuildScheduled && !m_itemsValid)
-            rebuildItems();
+        if (!m_rebuildScheduled)
+            return;
         m_rebuildScheduled = false;
+        if (!m_itemsValid && canMakeItemsOffThread())
+            startItems();
+        else if (!m_itemsValid)
+            rebuildItems();
+        else if (shownScope() == ListScope::toCopy)
+            plan(); // starts the plan the list waits for
     }, Qt::QueuedConnection);
+}
+
+bool MediaStageModel::canMakeItemsOffThread() const
+{
+    return m_session && !cardIsEmpty() && shownScope() == ListScope::toCopy && !m_session->newClips().isEmpty()
+        && m_planValid && !m_planPending;
+}
+
+void MediaStageModel::startItems()
+{
+    // Another layout or filter over the plan held: on a card of thousands of files, folding the companions into the
+    // tiles takes longer than a frame.
+    m_itemsJobPending = true;
+    m_itemsWatcher.setFuture(DeviceWork::shared().future(
+        [plan = m_plan, filter = m_filter, grid = isGrid(), rules = m_session->fileRules()] {
+            return PlanResult{{}, {}, {}, toCopyItems(plan, filter, grid, rules), filter, grid, rules};
+        }));
 }
 
 void MediaStageModel::flush()
@@ -427,6 +494,8 @@ void MediaStageModel::flush()
     m_rebuildScheduled = false;
     if (!m_itemsValid)
         rebuildItems();
+    else if (shownScope() == ListScope::toCopy)
+        plan();
     if (m_planPending) {
         m_planWatcher.waitForFinished();
         if (m_planPending)
@@ -465,6 +534,13 @@ void MediaStageModel::rebuildItems()
             break;
         }
     }
+    setItems(std::move(items));
+}
+
+void MediaStageModel::setItems(QList<Item> items)
+{
+    m_itemsValid = true;
+    m_itemsJobPending = false;
     QStringList order;
     order.reserve(items.size());
     m_tileOf.clear();
@@ -488,10 +564,17 @@ void MediaStageModel::rebuildItems()
 
 QList<MediaStageModel::Item> MediaStageModel::toCopyItems()
 {
-    const QList<PlannedFile> shown = MediaStageTexts::filtered(plan(), m_filter);
+    return toCopyItems(plan(), m_filter, isGrid(), m_session->fileRules());
+}
+
+QList<MediaStageModel::Item> MediaStageModel::toCopyItems(const QList<PlannedFile> &plan,
+                                                          const std::optional<MediaCategory> &filter, bool grid,
+                                                          const FileRules &rules)
+{
+    const QList<PlannedFile> shown = MediaStageTexts::filtered(plan, filter);
     QList<Item> items;
     items.reserve(shown.size());
-    if (!isGrid()) {
+    if (!grid) {
         for (const PlannedFile &file : shown)
             items.append({file.id(), file.clip, file, {}, {}, 0});
         return items;
@@ -508,7 +591,7 @@ QList<MediaStageModel::Item> MediaStageModel::toCopyItems()
         ids.append(shown.at(i).id());
         clips.append(shown.at(i).clip);
     }
-    const SidecarMatcher::Result matched = SidecarMatcher::match(clips, m_session->fileRules());
+    const SidecarMatcher::Result matched = SidecarMatcher::match(clips, rules);
     for (const ClipTileFolding::Tile &tile : ClipTileFolding::fold(ids, matched.primaryOf)) {
         const PlannedFile &main = shown.at(byID.value(tile.id));
         Item item{tile.id, main.clip, main, {}, {}, 0};
@@ -564,14 +647,14 @@ bool MediaStageModel::isReoffloading(const QString &id) const
     return m_session && m_session->reoffloadingIDs().contains(id);
 }
 
-MediaStageTexts::PlannedRow MediaStageModel::plannedRow(const PlannedFile &file)
+MediaStageTexts::PlannedRow MediaStageModel::plannedRow(const PlannedFile &file) const
 {
     MediaStageTexts::PlannedRow row;
     row.item = file;
     if (!m_session)
         return row;
     const QString &id = file.id();
-    row.isPlaceholder = placeholder();
+    row.isPlaceholder = m_placeholder;
     row.isActive = m_session->phase() == OffloadSession::Phase::running && m_session->progress().currentID == id;
     row.isVerified = m_session->verifiedIDs().contains(id);
     row.isReoffload = m_session->reoffloadingIDs().contains(id);
@@ -580,35 +663,63 @@ MediaStageTexts::PlannedRow MediaStageModel::plannedRow(const PlannedFile &file)
     return row;
 }
 
-MediaStageModel::Cell MediaStageModel::cell(const Item &item)
+MediaStageModel::CellContext MediaStageModel::cellContext() const
+{
+    CellContext context;
+    context.scope = shownScope();
+    if (!m_session)
+        return context;
+    context.verifiedIDs = m_session->verifiedIDs();
+    context.running = m_session->phase() == OffloadSession::Phase::running;
+    context.progress = m_session->progress();
+    context.reoffloadingIDs = m_session->reoffloadingIDs();
+    context.skippedShortIDs = m_session->skippedShort().ids;
+    return context;
+}
+
+MediaStageModel::Cell MediaStageModel::cell(const Item &item) const
+{
+    return cell(item, cellContext());
+}
+
+QList<MediaStageModel::Cell> MediaStageModel::cells(const QList<Item> &items) const
+{
+    const CellContext context = cellContext();
+    QList<Cell> cells;
+    cells.reserve(items.size());
+    for (const Item &item : items)
+        cells.append(cell(item, context));
+    return cells;
+}
+
+MediaStageModel::Cell MediaStageModel::cell(const Item &item, const CellContext &context) const
 {
     Cell cell;
     if (!m_session)
         return cell;
     cell.duration = m_session->duration(item.clip);
     cell.sidecars = int(item.sidecars.size());
-    switch (shownScope()) {
+    switch (context.scope) {
     case ListScope::toCopy: {
         qint64 total = item.clip.size;
         for (const Clip &sidecar : item.sidecars)
             total += sidecar.size;
-        cell.name = item.planned ? item.planned->fileName : fileNameOf(item.clip);
-        cell.detail = fileNameOf(item.clip) + u" · " + ByteCount::fileStyle(total);
+        const QString fileName = fileNameOf(item.clip);
+        cell.name = item.planned ? item.planned->fileName : fileName;
+        cell.detail = fileName + u" · " + ByteCount::fileStyle(total);
         QList<Clip> group{item.clip};
         group.append(item.sidecars);
-        const OffloadProgress progress = m_session->progress();
-        const MediaStageTexts::GroupProgress state = MediaStageTexts::groupProgress(
-            group, m_session->verifiedIDs(), m_session->phase() == OffloadSession::Phase::running, progress.currentID,
-            progress.currentFileBytes);
+        const MediaStageTexts::GroupProgress state =
+            MediaStageTexts::groupProgress(group, context.verifiedIDs, context.running, context.progress.currentID,
+                                           context.progress.currentFileBytes);
         if (state.kind == MediaStageTexts::GroupProgress::Kind::verified)
             cell.status = Cell::Status::verified;
         else if (state.kind == MediaStageTexts::GroupProgress::Kind::copying)
             cell.status = Cell::Status::copying;
         cell.fraction = state.fraction;
-        cell.isReoffload = m_session->reoffloadingIDs().contains(item.id);
-        cell.isIncludedShort =
-            m_session->isShortClip(item.clip) && !m_session->skippedShort().ids.contains(item.id);
-        cell.isPlaceholderName = placeholder();
+        cell.isReoffload = context.reoffloadingIDs.contains(item.id);
+        cell.isIncludedShort = m_session->isShortClip(item.clip) && !context.skippedShortIDs.contains(item.id);
+        cell.isPlaceholderName = m_placeholder;
         break;
     }
     case ListScope::offloaded: {
@@ -620,7 +731,7 @@ MediaStageModel::Cell MediaStageModel::cell(const Item &item)
         for (const Clip &sidecar : item.sidecars)
             anyMissing = anyMissing || isMissing(sidecar.relativePath);
         cell.status = anyMissing ? Cell::Status::missing : Cell::Status::offloaded;
-        cell.isReoffload = isReoffloading(item.id);
+        cell.isReoffload = context.reoffloadingIDs.contains(item.id);
         break;
     }
     case ListScope::skipped:
@@ -633,7 +744,7 @@ MediaStageModel::Cell MediaStageModel::cell(const Item &item)
     return cell;
 }
 
-const QHash<QString, LedgerEntry> &MediaStageModel::entriesByKey()
+const QHash<QString, LedgerEntry> &MediaStageModel::entriesByKey() const
 {
     if (!m_entriesValid) {
         m_entries = m_host.ledger().entriesByKey();
@@ -642,7 +753,7 @@ const QHash<QString, LedgerEntry> &MediaStageModel::entriesByKey()
     return m_entries;
 }
 
-std::optional<LedgerEntry> MediaStageModel::ledgerEntry(const Clip &clip)
+std::optional<LedgerEntry> MediaStageModel::ledgerEntry(const Clip &clip) const
 {
     if (!m_session)
         return std::nullopt;

@@ -5,7 +5,9 @@
 #include "app/ListScope.h"
 #include "app/MediaStageTexts.h"
 #include "app/NothingToCopy.h"
+#include "engine/OffloadProgress.h"
 #include "engine/PlannedFile.h"
+#include "scanning/FileRules.h"
 #include "scanning/Clip.h"
 #include "scanning/LedgerEntry.h"
 #include "scanning/MediaCategory.h"
@@ -119,9 +121,16 @@ public:
     // The shown list and its rows.
     const QList<Item> &items();
     const QStringList &order();
-    MediaStageTexts::PlannedRow plannedRow(const PlannedFile &file);
-    Cell cell(const Item &item);
-    std::optional<LedgerEntry> ledgerEntry(const Clip &clip);
+    // The shown list is being made again (a queued rebuild, or a list made off the main thread): a view that only
+    // follows the list keeps what it shows until itemsChanged, rather than asking items() to make it at once.
+    bool itemsPending() const { return !m_itemsValid; }
+    // A row's and a tile's state read from what the stage holds now: they never start a plan or rebuild the list, so
+    // that the item models may ask for them while painting.
+    MediaStageTexts::PlannedRow plannedRow(const PlannedFile &file) const;
+    Cell cell(const Item &item) const;
+    // The cells of a whole list, reading the session's state once rather than once per item.
+    QList<Cell> cells(const QList<Item> &items) const;
+    std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const;
     bool isMissing(const QString &id) const { return m_missingIDs.contains(id); }
     bool isOffloaded(const QString &id) const { return m_offloadedIDs.contains(id); }
     bool isReoffloading(const QString &id) const;
@@ -163,17 +172,47 @@ Q_SIGNALS:
     void currentFileChanged(const QString &itemID);
 
 private:
+    // A plan made off the main thread, with the to-copy list made from it for the filter, the layout and the rules it
+    // was started with.
+    struct PlanResult
+    {
+        QList<PlannedFile> plan;
+        QList<MediaCategory> categories; // of the plan
+        QString folderSummary;           // of the plan
+        QList<Item> items;
+        std::optional<MediaCategory> filter;
+        bool grid = false;
+        FileRules rules;
+    };
+    // What every cell of a list reads from the session, taken once.
+    struct CellContext
+    {
+        ListScope scope = ListScope::toCopy;
+        QSet<QString> verifiedIDs;
+        bool running = false;
+        OffloadProgress progress;
+        QSet<QString> reoffloadingIDs;
+        QSet<QString> skippedShortIDs;
+    };
+    CellContext cellContext() const;
+    Cell cell(const Item &item, const CellContext &context) const;
+    static QList<Item> toCopyItems(const QList<PlannedFile> &plan, const std::optional<MediaCategory> &filter,
+                                   bool grid, const FileRules &rules);
+
     void adoptSession();
     void wireSession();
     void invalidatePlan(bool settle);
     void startPlan();
-    void applyPlan(const QList<PlannedFile> &plan);
+    void applyPlan(const PlanResult &result);
     void scheduleRebuild();
     void rebuildItems();
+    bool canMakeItemsOffThread() const;
+    void startItems();
+    void setItems(QList<Item> items);
     QList<Item> toCopyItems();
     QList<Item> offloadedItems();
     QList<Item> skippedItems() const;
-    const QHash<QString, LedgerEntry> &entriesByKey();
+    const QHash<QString, LedgerEntry> &entriesByKey() const;
     void onPreviewMoved(const QString &id);
     void emitChanged();
 
@@ -194,23 +233,31 @@ private:
     QHash<QString, Clip> m_clipsByID;
 
     QList<PlannedFile> m_plan;
+    // What the header and the category picker show of the plan, read on every change of the stage: taken once per
+    // plan.
+    QList<MediaCategory> m_planCategories;
+    QString m_planFolderSummary;
+    bool m_planFactsValid = false;
     bool m_placeholder = false;
     bool m_pendingPlaceholder = false;
     bool m_planValid = false;
     bool m_planPending = false; // a plan is being made off the main thread
     int m_planComputations = 0;
-    QFutureWatcher<QList<PlannedFile>> m_planWatcher;
+    QFutureWatcher<PlanResult> m_planWatcher;
     std::shared_ptr<std::atomic<quint64>> m_newestPlan = std::make_shared<std::atomic<quint64>>(0);
     QTimer m_typingTimer;
 
-    QHash<QString, LedgerEntry> m_entries;
-    bool m_entriesValid = false;
+    // The ledger's records by key, taken again on the first look after the ledger changed.
+    mutable QHash<QString, LedgerEntry> m_entries;
+    mutable bool m_entriesValid = false;
 
     QList<Item> m_items;
     QStringList m_order;
     QHash<QString, QString> m_tileOf;
     bool m_itemsValid = false;
     bool m_rebuildScheduled = false;
+    QFutureWatcher<PlanResult> m_itemsWatcher;
+    bool m_itemsJobPending = false; // a list is being made off the main thread from the plan held
     int m_thumbnailLimit = 4;
     QString m_lastCurrentID;
 };

@@ -54,6 +54,21 @@ QStringList childNames(const FolderNode *node)
     return names;
 }
 
+std::optional<PlannedFile> exampleOf(const QList<PlannedFile> &plan)
+{
+    for (const PlannedFile &file : plan) {
+        if (file.role == FileRole::main && categoryOf(file) == MediaCategory::video)
+            return file;
+    }
+    for (const PlannedFile &file : plan) {
+        if (file.role == FileRole::main)
+            return file;
+    }
+    if (!plan.isEmpty())
+        return plan.first();
+    return std::nullopt;
+}
+
 } // namespace
 
 FolderLayoutModel::FolderLayoutModel(AppSettings &settings, EditFeedback &feedback, QObject *parent)
@@ -85,6 +100,7 @@ void FolderLayoutModel::setPlan(const QList<PlannedFile> &plan)
     if (plan == m_plan)
         return;
     m_plan = plan;
+    m_example = exampleOf(m_plan);
     m_tree = FolderTree::build(rootName(), m_plan);
     Q_EMIT changed();
 }
@@ -145,21 +161,6 @@ NamingContext FolderLayoutModel::context() const
 }
 
 // MARK: Rows
-
-std::optional<PlannedFile> FolderLayoutModel::example() const
-{
-    for (const PlannedFile &file : m_plan) {
-        if (file.role == FileRole::main && categoryOf(file) == MediaCategory::video)
-            return file;
-    }
-    for (const PlannedFile &file : m_plan) {
-        if (file.role == FileRole::main)
-            return file;
-    }
-    if (!m_plan.isEmpty())
-        return m_plan.first();
-    return std::nullopt;
-}
 
 QStringList FolderLayoutModel::chainNames() const
 {

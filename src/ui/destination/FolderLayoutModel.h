@@ -68,7 +68,9 @@ public:
     QList<TreeSegment> segments(const QString &levelTemplate, int level, const FolderNode &node) const;
     static std::optional<PlannedFile> firstFile(const FolderNode &node);
 
-    std::optional<PlannedFile> example() const;
+    // The plan's first main video, else its first main file, else its first file; taken once per plan, as on a card
+    // of thousands of photos the clips come last.
+    const std::optional<PlannedFile> &example() const { return m_example; }
     QStringList chainNames() const;
     QSet<QString> chainPaths() const;
     bool isExpanded(const QString &key, bool fallback) const { return m_expansion.value(key, fallback); }
@@ -113,6 +115,7 @@ private:
     EditFeedback &m_feedback;
     QString m_root;
     QList<PlannedFile> m_plan;
+    std::optional<PlannedFile> m_example;
     FolderNode m_tree;
     bool m_editable = false;
     FolderListing::Lister m_lister = &FolderListing::diskSubfolders;

@@ -21,7 +21,7 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
       m_stage(stage),
       m_theme(this),
       m_model(new ClipsListModel(stage, this)),
-      m_rowDelegate(new ClipsRowDelegate(stage, m_theme, this))
+      m_rowDelegate(new ClipsRowDelegate(m_theme, this))
 {
     ClipsListAccessible::installFactory();
     setObjectName(QStringLiteral("mediaList"));
@@ -43,8 +43,6 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
             accessible->forgetItems();
     });
 
-    connect(&stage, &MediaStageModel::rowsChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(&stage, &MediaStageModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&stage, &MediaStageModel::listFocusRequested, this, [this] {
         if (!m_stage.isGrid())
             setFocus(Qt::MouseFocusReason);
@@ -90,7 +88,7 @@ void ClipsListView::clickAt(QMouseEvent *event, int count)
     const QString id = index.data(Qt::UserRole).toString();
     if (count == 1 && m_stage.shownScope() == ListScope::skipped
         && ClipsRowDelegate::includeButtonRect(visualRect(index)).contains(event->position().toPoint())) {
-        m_stage.include(m_stage.items().at(index.row()).clip);
+        m_stage.include(m_model->item(index.row()).clip);
         return;
     }
     m_stage.click(id, MediaStageGrid::modifierOf(event->modifiers()), count);
@@ -134,7 +132,7 @@ bool ClipsListView::includeFocused()
     const std::optional<QString> id = focusedID();
     if (!id || m_stage.isGrid() || m_stage.shownScope() != ListScope::skipped)
         return false;
-    m_stage.include(m_stage.items().at(m_model->rowOf(*id)).clip);
+    m_stage.include(m_model->item(m_model->rowOf(*id)).clip);
     return true;
 }
 

@@ -1,16 +1,16 @@
 #include "ui/main/ClipsRowDelegate.h"
 
 #include "app/ByteCount.h"
-#include "app/MediaStageModel.h"
+#include "app/MediaStageTexts.h"
 #include "scanning/DurationFormatting.h"
 #include "scanning/FileName.h"
+#include "ui/main/ClipsListModel.h"
 #include "ui/main/MediaSymbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QAbstractItemView>
-#include <QDir>
 #include <QFontDatabase>
 #include <QHelpEvent>
 #include <QPainter>
@@ -44,14 +44,14 @@ int drawText(QPainter &p, int x, int y, const QString &text, int width, Qt::Text
 
 } // namespace
 
-ClipsRowDelegate::ClipsRowDelegate(MediaStageModel &stage, const ThemeWatcher &theme, QWidget *view)
-    : QStyledItemDelegate(view), m_stage(stage), m_theme(theme)
+ClipsRowDelegate::ClipsRowDelegate(const ThemeWatcher &theme, QWidget *view)
+    : QStyledItemDelegate(view), m_theme(theme)
 {
 }
 
-QSize ClipsRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+QSize ClipsRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    return {200, m_stage.showsThumbnailsInRows() ? thumbnailRowHeight : rowHeight};
+    return {200, index.data(ClipsListModel::ThumbnailsRole).toBool() ? thumbnailRowHeight : rowHeight};
 }
 
 QRect ClipsRowDelegate::includeButtonRect(const QRect &row)
@@ -63,36 +63,36 @@ void ClipsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    switch (m_stage.shownScope()) {
+    switch (index.data(ClipsListModel::ScopeRole).value<ListScope>()) {
     case ListScope::toCopy:
-        paintToCopy(*painter, option.rect, index.row());
+        paintToCopy(*painter, option.rect, index);
         break;
     case ListScope::offloaded:
-        paintOffloaded(*painter, option.rect, index.row());
+        paintOffloaded(*painter, option.rect, index);
         break;
     case ListScope::skipped:
-        paintSkipped(*painter, option.rect, index.row());
+        paintSkipped(*painter, option.rect, index);
         break;
     }
     painter->restore();
 }
 
-void ClipsRowDelegate::paintBackground(QPainter &p, const QRect &r, int row, const QString &id) const
+void ClipsRowDelegate::paintBackground(QPainter &p, const QRect &r, const QModelIndex &index) const
 {
     const ResolvedTheme &theme = m_theme.theme();
-    if (m_stage.selection().selected.contains(id)) {
+    if (index.data(ClipsListModel::SelectedRole).toBool()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(r).adjusted(3, 0, -3, 0), 6, 6);
-        p.fillPath(path, faded(theme.accent(), m_stage.listFocused() ? 0.20 : 0.10));
-    } else if (row % 2 == 1) {
+        p.fillPath(path, faded(theme.accent(), index.data(ClipsListModel::ListFocusedRole).toBool() ? 0.20 : 0.10));
+    } else if (index.row() % 2 == 1) {
         p.fillRect(r, SystemColors::primary(theme.isDark, 0.035));
     }
 }
 
 int ClipsRowDelegate::paintIcon(QPainter &p, int x, qreal symbolTop, qreal centreY, const Clip &clip,
-                                bool sidecar, const QString &symbol, const QColor &colour, qreal opacity) const
+                                bool thumbnails, bool sidecar, const QString &symbol, const QColor &colour,
+                                qreal opacity) const
 {
-    const bool thumbnails = m_stage.showsThumbnailsInRows();
     const int width = thumbnails ? pictureFrame.width() : 16;
     const qreal scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QPixmap picture =
@@ -127,16 +127,17 @@ int ClipsRowDelegate::paintIcon(QPainter &p, int x, qreal symbolTop, qreal centr
     return x + width + 8;
 }
 
-void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, int row) const
+void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelIndex &index) const
 {
-    const MediaStageModel::Item &item = m_stage.items().at(row);
-    if (!item.planned)
+    const QVariant planned = index.data(ClipsListModel::PlannedRowRole);
+    if (!planned.isValid())
         return;
-    const MediaStageTexts::PlannedRow info = m_stage.plannedRow(*item.planned);
+    const MediaStageTexts::PlannedRow info = planned.value<MediaStageTexts::PlannedRow>();
+    const PlannedFile &file = info.item;
     const ResolvedTheme &theme = m_theme.theme();
     const bool dark = theme.isDark;
     const QColor accent = theme.accent();
-    paintBackground(p, r, row, item.id);
+    paintBackground(p, r, index);
     if (info.isActive) {
         QPainterPath path;
         path.addRoundedRect(QRectF(r).adjusted(3, 0, -3, 0), 6, 6);
@@ -145,17 +146,18 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, int row) const
         bar.addRoundedRect(QRectF(r.left() + 3, r.top() + 5, 3, r.height() - 10), 1.5, 1.5);
         p.fillPath(bar, accent);
     }
-    const bool sidecar = item.planned->sidecarOf.has_value();
+    const bool sidecar = file.sidecarOf.has_value();
     const int left = r.left() + (sidecar ? 22 : 10);
-    const MediaCategory category = MediaCategory::ofName(item.clip.url);
-    int x = paintIcon(p, left, r.top() + 6, r.center().y(), item.clip, sidecar,
+    const MediaCategory category = MediaCategory::ofName(file.clip.url);
+    int x = paintIcon(p, left, r.top() + 6, r.center().y(), file.clip,
+                      index.data(ClipsListModel::ThumbnailsRole).toBool(), sidecar,
                       MediaStageTexts::categorySymbol(category), sidecar ? SystemColors::secondary(dark) : accent, 1);
     const int statusLeft = r.right() - 10 - 18;
     const int textWidth = statusLeft - 8 - x;
 
     p.setFont(monospaced(12));
     p.setPen(info.isPlaceholder ? SystemColors::secondary(dark) : SystemColors::label(dark));
-    drawText(p, x, r.top() + 20, item.planned->fileName, textWidth);
+    drawText(p, x, r.top() + 20, file.fileName, textWidth);
 
     // Caption: where the file comes from, its size and length, then the marks.
     p.setFont(TextStyles::caption());
@@ -167,7 +169,7 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, int row) const
     QString caption = MediaStageTexts::plannedRowCaption(info);
     QStringList marks;
     if (sidecar)
-        caption += u" · goes with " + *item.planned->sidecarOf;
+        caption += u" · goes with " + *file.sidecarOf;
     if (info.isIncludedShort)
         marks.append(QStringLiteral("short"));
     if (info.isReoffload)
@@ -194,56 +196,53 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, int row) const
     }
 }
 
-void ClipsRowDelegate::paintOffloaded(QPainter &p, const QRect &r, int row) const
+void ClipsRowDelegate::paintOffloaded(QPainter &p, const QRect &r, const QModelIndex &index) const
 {
-    const MediaStageModel::Item &item = m_stage.items().at(row);
+    const Clip clip = index.data(ClipsListModel::ClipRole).value<Clip>();
     const bool dark = m_theme.theme().isDark;
     const QColor accent = m_theme.theme().accent();
-    paintBackground(p, r, row, item.id);
-    const bool thumbnails = m_stage.showsThumbnailsInRows();
-    int x = paintIcon(p, r.left() + 10, r.top() + 6, r.center().y(), item.clip, false,
-                      MediaStageTexts::categorySymbol(MediaCategory::ofName(item.clip.url)),
+    paintBackground(p, r, index);
+    const bool thumbnails = index.data(ClipsListModel::ThumbnailsRole).toBool();
+    int x = paintIcon(p, r.left() + 10, r.top() + 6, r.center().y(), clip, thumbnails, false,
+                      MediaStageTexts::categorySymbol(MediaCategory::ofName(clip.url)),
                       SystemColors::secondary(dark), thumbnails ? 0.55 : 1.0);
-    const bool reoffload = m_stage.isReoffloading(item.id);
+    const bool reoffload = index.data(ClipsListModel::ReoffloadRole).toBool();
     const int right = r.right() - 10 - (reoffload ? 24 : 0);
     p.setFont(monospaced(12));
     p.setPen(SystemColors::label(dark));
-    drawText(p, x, r.top() + 20, FileName::lastComponent(item.clip.url).toString(), right - x);
+    drawText(p, x, r.top() + 20, FileName::lastComponent(clip.url).toString(), right - x);
     p.setFont(TextStyles::caption());
     const int baseline = r.top() + 37;
-    if (m_stage.isMissing(item.id)) {
+    const QString detail = index.data(ClipsListModel::DetailRole).toString();
+    if (index.data(ClipsListModel::MissingRole).toBool()) {
         MediaSymbol::paint(p, QRectF(x, baseline - 10, 12, 12), QStringLiteral("exclamationmark.triangle.fill"), orange, 10);
         p.setPen(orange);
-        drawText(p, x + 15, baseline, QStringLiteral("Copy missing at the destination"), right - x - 15);
+        drawText(p, x + 15, baseline, detail, right - x - 15);
     } else {
         p.setPen(SystemColors::secondary(dark));
-        drawText(p, x, baseline, MediaStageTexts::offloadedDetail(m_stage.ledgerEntry(item.clip), QDir::homePath()),
-                 right - x);
+        drawText(p, x, baseline, detail, right - x);
     }
     if (reoffload)
         MediaSymbol::paint(p, QRectF(r.right() - 28, r.center().y() - 9, 18, 18),
                       QStringLiteral("arrow.clockwise.circle.fill"), accent, 16);
 }
 
-void ClipsRowDelegate::paintSkipped(QPainter &p, const QRect &r, int row) const
+void ClipsRowDelegate::paintSkipped(QPainter &p, const QRect &r, const QModelIndex &index) const
 {
-    const MediaStageModel::Item &item = m_stage.items().at(row);
+    const Clip clip = index.data(ClipsListModel::ClipRole).value<Clip>();
     const bool dark = m_theme.theme().isDark;
-    paintBackground(p, r, row, item.id);
-    const bool thumbnails = m_stage.showsThumbnailsInRows();
-    int x = paintIcon(p, r.left() + 10, r.center().y() - 9, r.center().y(), item.clip,
+    paintBackground(p, r, index);
+    const bool thumbnails = index.data(ClipsListModel::ThumbnailsRole).toBool();
+    int x = paintIcon(p, r.left() + 10, r.center().y() - 9, r.center().y(), clip, thumbnails,
                       false, QStringLiteral("film"), SystemColors::secondary(dark), thumbnails ? 0.55 : 1.0);
     const QRect button = includeButtonRect(r);
     p.setFont(monospaced(12));
     p.setPen(SystemColors::secondary(dark));
-    drawText(p, x, r.top() + 20, FileName::lastComponent(item.clip.url).toString(), button.left() - 8 - x);
+    drawText(p, x, r.top() + 20, FileName::lastComponent(clip.url).toString(), button.left() - 8 - x);
     p.setFont(TextStyles::caption());
     const int baseline = r.top() + 37;
     MediaSymbol::paint(p, QRectF(x, baseline - 10, 11, 12), QStringLiteral("timer"), SystemColors::secondary(dark), 10);
-    drawText(p, x + 15, baseline,
-             MediaStageTexts::skippedDetail(m_stage.session() ? m_stage.cell(item).duration : std::nullopt,
-                                            item.clip.size, item.skippedSidecars),
-             button.left() - 8 - x - 15);
+    drawText(p, x + 15, baseline, index.data(ClipsListModel::DetailRole).toString(), button.left() - 8 - x - 15);
     // The "Include" button.
     QPainterPath path;
     path.addRoundedRect(QRectF(button), 5, 5);
@@ -261,13 +260,15 @@ bool ClipsRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, con
     if (!event || !index.isValid())
         return false;
     QString text;
-    const MediaStageModel::Item &item = m_stage.items().at(index.row());
-    if (m_stage.shownScope() == ListScope::skipped && includeButtonRect(option.rect).contains(event->pos()))
+    const ListScope scope = index.data(ClipsListModel::ScopeRole).value<ListScope>();
+    const QVariant planned = index.data(ClipsListModel::PlannedRowRole);
+    if (scope == ListScope::skipped && includeButtonRect(option.rect).contains(event->pos()))
         text = QStringLiteral("Offload this clip anyway");
-    else if (m_stage.shownScope() == ListScope::offloaded && m_stage.isReoffloading(item.id)
+    else if (scope == ListScope::offloaded && index.data(ClipsListModel::ReoffloadRole).toBool()
              && event->pos().x() > option.rect.right() - 30)
         text = QStringLiteral("Will be copied again as a new copy");
-    else if (m_stage.shownScope() == ListScope::toCopy && item.planned && m_stage.plannedRow(*item.planned).isIncludedShort)
+    else if (scope == ListScope::toCopy && planned.isValid()
+             && planned.value<MediaStageTexts::PlannedRow>().isIncludedShort)
         text = QStringLiteral("Shorter than the “Skip videos shorter than” limit, included anyway");
     if (text.isEmpty()) {
         QToolTip::hideText();

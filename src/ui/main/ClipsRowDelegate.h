@@ -6,11 +6,11 @@
 #include <functional>
 
 struct Clip;
-class MediaStageModel;
+class QModelIndex;
 class ThemeWatcher;
 class QWidget;
 
-// Paints the rows of the three media lists from the stage's state: the planned name and where the file comes from,
+// Paints the rows of the three media lists from their model's roles (ClipsListModel): the planned name and where the file comes from,
 // the copy's place for files offloaded before, the time and size of a skipped short clip; the selection fill and
 // stripes behind, the marks and the copy state in front. No widget per row. With the list's thumbnails on, a row that is
 // not a sidecar shows its file's picture once the source has one; until then, and without a source, its symbol.
@@ -19,7 +19,7 @@ class ClipsRowDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    ClipsRowDelegate(MediaStageModel &stage, const ThemeWatcher &theme, QWidget *view);
+    ClipsRowDelegate(const ThemeWatcher &theme, QWidget *view);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -43,17 +43,16 @@ public:
     qreal spin() const { return m_spin; }
 
 private:
-    void paintToCopy(QPainter &p, const QRect &r, int row) const;
-    void paintOffloaded(QPainter &p, const QRect &r, int row) const;
-    void paintSkipped(QPainter &p, const QRect &r, int row) const;
-    void paintBackground(QPainter &p, const QRect &r, int row, const QString &id) const;
+    void paintToCopy(QPainter &p, const QRect &r, const QModelIndex &index) const;
+    void paintOffloaded(QPainter &p, const QRect &r, const QModelIndex &index) const;
+    void paintSkipped(QPainter &p, const QRect &r, const QModelIndex &index) const;
+    void paintBackground(QPainter &p, const QRect &r, const QModelIndex &index) const;
     // The icon column at `x`, drawn at `opacity`: the picture of `clip`, centred on `centreY`, when thumbnails are on,
     // the row is no sidecar and the source has one; otherwise `symbol` in `colour` from `symbolTop`. Returns the
     // text's left edge.
-    int paintIcon(QPainter &p, int x, qreal symbolTop, qreal centreY, const Clip &clip, bool sidecar,
+    int paintIcon(QPainter &p, int x, qreal symbolTop, qreal centreY, const Clip &clip, bool thumbnails, bool sidecar,
                   const QString &symbol, const QColor &colour, qreal opacity) const;
 
-    MediaStageModel &m_stage;
     const ThemeWatcher &m_theme;
     Pictures m_pictures;
     qreal m_spin = 0;

@@ -81,11 +81,16 @@ void MediaStageGrid::refreshTiles()
             setTiles({});
         return;
     }
+    // A list on its way brings its own refresh; the tiles of the one before stay until then.
+    if (m_stage.itemsPending())
+        return;
     QList<MediaTileInfo> tiles;
     const QList<MediaStageModel::Item> &items = m_stage.items();
+    const QList<MediaStageModel::Cell> cells = m_stage.cells(items);
     tiles.reserve(items.size());
-    for (const MediaStageModel::Item &item : items) {
-        const MediaStageModel::Cell cell = m_stage.cell(item);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const MediaStageModel::Item &item = items.at(i);
+        const MediaStageModel::Cell &cell = cells.at(i);
         MediaTileInfo tile;
         tile.clip = item.clip;
         tile.name = cell.name;

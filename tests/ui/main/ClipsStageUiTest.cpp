@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -415,4 +416,70 @@ TEST(ClipsStageView, ListRowsShowThumbnailsOnlyWhenAskedAndNeverForSidecars)
     EXPECT_TRUE(redInIconColumn(0));
     EXPECT_FALSE(asked.isEmpty());
     EXPECT_EQ(asked.filter(u".XML"_s), QStringList()) << "a sidecar asked for a picture";
+}
+
+// The list's model follows the stage row by row: a new plan signals exactly the rows whose planned file changed, a
+// plan with the same names none, a click the rows whose selection changed; the model is never reset for them.
+TEST(ClipsStageView, TheListModelSignalsTheRowsThatChangedNeverAReset)
+{
+    MediaStageFixture f;
+    f.openRealisticCard();
+    f.host.current->setProjectInput(u"Coastline"_s);
+    f.model.flush();
+    ClipsListModel &rows = *f.view->list()->listModel();
+    ASSERT_GT(rows.rowCount(), 2);
+    const auto planned = [&] {
+        QList<PlannedFile> files;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            files.append(rows.index(i).data(ClipsListModel::PlannedRowRole).value<MediaStageTexts::PlannedRow>().item);
+        return files;
+    };
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
+    const auto signalled = [&] {
+        QSet<int> signalledRows;
+        for (const QList<QVariant> &change : std::as_const(changes))
+            for (int row = change.at(0).toModelIndex().row(); row <= change.at(1).toModelIndex().row(); ++row)
+                signalledRows.insert(row);
+        changes.clear();
+        return signalledRows;
+    };
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const QList<Case> cases{
+        {"another project", [&] { f.host.current->setProjectInput(u"Harbour"_s); }},
+        {"the same names planned again", [&] { f.host.cameras().add(u"Bravo"_s, u"B"_s); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<PlannedFile> before = planned();
+        const int plans = f.model.planComputations();
+        c.change();
+        f.model.flush();
+        ASSERT_GT(f.model.planComputations(), plans);
+        const QList<PlannedFile> after = planned();
+        ASSERT_EQ(after.size(), before.size());
+        QSet<int> changedRows;
+        for (int i = 0; i < after.size(); ++i)
+            if (after.at(i) != before.at(i))
+                changedRows.insert(i);
+        EXPECT_EQ(signalled(), changedRows);
+        EXPECT_EQ(resets.count(), 0);
+    }
+
+    // A click: the row that becomes selected, then the one left and the one taken.
+    const QString first = rows.index(0).data(ClipsListModel::IdRole).toString();
+    const QString second = rows.index(1).data(ClipsListModel::IdRole).toString();
+    f.model.click(first, ClipSelection::Modifier::none, 1);
+    EXPECT_EQ(signalled().contains(0), true);
+    EXPECT_TRUE(rows.index(0).data(ClipsListModel::SelectedRole).toBool());
+    f.model.click(second, ClipSelection::Modifier::none, 1);
+    EXPECT_EQ(signalled(), (QSet<int>{0, 1}));
+    EXPECT_FALSE(rows.index(0).data(ClipsListModel::SelectedRole).toBool());
+    EXPECT_TRUE(rows.index(1).data(ClipsListModel::SelectedRole).toBool());
+    EXPECT_EQ(resets.count(), 0);
 }
