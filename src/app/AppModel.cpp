@@ -216,7 +216,7 @@ void AppModel::setWindows(AppWindows *windows)
         m_windows->applyAppearance(m_settings->appearance());
 }
 
-// MARK: Subscriptions
+// Subscriptions
 
 void AppModel::wireSubscriptions()
 {
@@ -308,7 +308,7 @@ void AppModel::observeMenuBarSettings()
     });
 }
 
-// MARK: Derived state
+// Derived state
 
 bool AppModel::isBusy() const
 {
@@ -351,7 +351,7 @@ ShortClipRule AppModel::shortRule() const
     return ShortClipRule{m_settings->skipShortClips(), double(m_settings->shortClipSeconds())};
 }
 
-// MARK: Card arrival, selection and scanning
+// Card arrival, selection and scanning
 
 void AppModel::cardInserted(const CardVolume &card, bool isNewMount)
 {
@@ -576,7 +576,7 @@ void AppModel::showForImport(const CardVolume &card)
         m_windows->showMainWindow(true);
 }
 
-// MARK: Ejecting
+// Ejecting
 
 void AppModel::ejectCard(const CardVolume &card)
 {
@@ -596,7 +596,7 @@ void AppModel::ejectCard(const CardVolume &card)
                     });
 }
 
-// MARK: Offload readiness and start
+// Offload readiness and start
 
 OffloadBlockerInput AppModel::blockerInput() const
 {
@@ -853,7 +853,7 @@ bool AppModel::previewHasPlaceholders(const OffloadSession &session) const
            || (needs.needsCamera && cameraTokenValue(session).isEmpty());
 }
 
-// MARK: Re-offload modes and card history
+// Re-offload modes and card history
 
 void AppModel::setReoffloadMode(ReoffloadMode mode)
 {
@@ -911,7 +911,7 @@ void AppModel::forgetLedgerEntry(const LedgerEntry &entry)
         select(*card, false);
 }
 
-// MARK: Destinations and presets
+// Destinations and presets
 
 void AppModel::useFavorite(const FavoriteDestination &favorite)
 {
@@ -1050,7 +1050,7 @@ bool AppModel::presetDiffersFrom(const OffloadPreset &preset, const AppSettings 
            || DestinationStore::normalized(*preset.destinationPath) != DestinationStore::normalized(*destinationPath);
 }
 
-// MARK: Formatting
+// Formatting
 
 std::optional<FormatReadiness> AppModel::formatReadiness() const
 {
@@ -1148,7 +1148,7 @@ void AppModel::applyFormatOutcome(const CardVolume &card, const FormatOutcome &o
     Q_EMIT formatFinished();
 }
 
-// MARK: Quitting
+// Quitting
 
 bool AppModel::shutDown(QDeadlineTimer deadline)
 {
@@ -1186,7 +1186,7 @@ bool AppModel::shutDown(QDeadlineTimer deadline)
     return runEnded && joined && saved;
 }
 
-// MARK: ImportHost
+// ImportHost
 
 bool AppModel::askToImport() const
 {
@@ -1223,7 +1223,7 @@ void AppModel::ignoreImports(const CardVolume &card)
     m_settings->ignoreImports(card);
 }
 
-// MARK: Published state
+// Published state
 
 void AppModel::confirm(const Confirmation &confirmation, std::function<void(bool)> answer)
 {

@@ -203,7 +203,7 @@ void MediaStageModel::emitChanged()
     Q_EMIT changed();
 }
 
-// MARK: View state
+// View state
 
 void MediaStageModel::setScope(ListScope scope)
 {
@@ -259,7 +259,7 @@ void MediaStageModel::setListFocused(bool focused)
     Q_EMIT rowsChanged();
 }
 
-// MARK: Derived state
+// Derived state
 
 bool MediaStageModel::isReady() const
 {
@@ -332,7 +332,7 @@ QString MediaStageModel::currentItemID()
     return m_tileOf.value(current, current);
 }
 
-// MARK: The plan
+// The plan
 
 void MediaStageModel::invalidatePlan(bool settle)
 {
@@ -449,7 +449,7 @@ QString MediaStageModel::title(ListScope scope) const
     return MediaStageTexts::title(scope, m_session->offloadedInView(), m_session->skippedShort().clips.size());
 }
 
-// MARK: Items
+// Items
 
 void MediaStageModel::scheduleRebuild()
 {
@@ -764,7 +764,7 @@ std::optional<LedgerEntry> MediaStageModel::ledgerEntry(const Clip &clip) const
     return *found;
 }
 
-// MARK: Clicks, keys and the preview
+// Clicks, keys and the preview
 
 void MediaStageModel::click(const QString &id, ClipSelection::Modifier modifier, int clickCount)
 {
@@ -860,7 +860,7 @@ void MediaStageModel::onPreviewMoved(const QString &id)
     setSelection(selection);
 }
 
-// MARK: The context menu and the choices on files
+// The context menu and the choices on files
 
 QList<MediaStageModel::MenuEntry> MediaStageModel::menuEntries(const QString &id)
 {

@@ -68,7 +68,8 @@ public:
     // Has the file written if anything is unsaved; returns at once.
     void flush();
     // Flushes, then waits until everything changed before the call is on disk, or its write failed, or the deadline
-    // passed. True when it is on disk. For shutdown and tests: never on the main thread while it has work to do.
+    // passed. True when it is on disk. For the quit, which waits on the main thread only up to its budget's deadline,
+    // and for tests; nothing else waits for it on the main thread.
     [[nodiscard]] bool waitForSaved(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
     // Entries by source key; the entry recorded later wins.

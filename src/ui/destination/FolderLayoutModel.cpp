@@ -160,7 +160,7 @@ NamingContext FolderLayoutModel::context() const
     return {QStringLiteral("Project"), QStringLiteral("Camera"), QStringLiteral("Card")};
 }
 
-// MARK: Rows
+// Rows
 
 QStringList FolderLayoutModel::chainNames() const
 {
@@ -332,7 +332,7 @@ QString FolderLayoutModel::accessibilityLabel() const
     return QStringLiteral("Files are saved like ") + names.join(QStringLiteral(", then "));
 }
 
-// MARK: Row content
+// Row content
 
 TreeRowContent FolderLayoutModel::content(const TreeRow &row)
 {
@@ -477,7 +477,7 @@ std::optional<PlannedFile> FolderLayoutModel::firstFile(const FolderNode &node)
     return std::nullopt;
 }
 
-// MARK: Opening and closing
+// Opening and closing
 
 void FolderLayoutModel::toggle(const TreeRow &row, bool recursive)
 {
@@ -556,7 +556,7 @@ void FolderLayoutModel::collapseAll()
     Q_EMIT changed();
 }
 
-// MARK: Template edits
+// Template edits
 
 void FolderLayoutModel::edit(const std::function<QString(const QString &)> &transform)
 {
