@@ -88,12 +88,7 @@ QAccessibleInterface *makeInterface(const QString &className, QObject *object)
 
 } // namespace
 
-ClipsListAccessible::ClipsListAccessible(ClipsListView *list) : QAccessibleWidget(list, QAccessible::List) {}
-
-ClipsListAccessible::~ClipsListAccessible()
-{
-    forgetItems();
-}
+ClipsListAccessible::ClipsListAccessible(ClipsListView *list) : PaintedItemsAccessible(list) {}
 
 void ClipsListAccessible::installFactory()
 {
@@ -114,37 +109,15 @@ int ClipsListAccessible::childCount() const
     return list()->listModel()->rowCount();
 }
 
-QAccessibleInterface *ClipsListAccessible::child(int index) const
+QAccessibleInterface *ClipsListAccessible::makeItem(int index) const
 {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    if (const auto found = m_items.constFind(index); found != m_items.constEnd())
-        return QAccessible::accessibleInterface(*found);
-    QAccessibleInterface *item = new RowItem(list(), index);
-    m_items.insert(index, QAccessible::registerAccessibleInterface(item));
-    return item;
+    return new RowItem(list(), index);
 }
 
-int ClipsListAccessible::indexOfChild(const QAccessibleInterface *child) const
+int ClipsListAccessible::itemAt(const QPoint &global) const
 {
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-        if (QAccessible::accessibleInterface(it.value()) == child)
-            return it.key();
-    }
-    return -1;
-}
-
-QAccessibleInterface *ClipsListAccessible::childAt(int x, int y) const
-{
-    const QModelIndex index = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
-    return index.isValid() ? child(index.row()) : nullptr;
-}
-
-void ClipsListAccessible::forgetItems()
-{
-    for (const QAccessible::Id id : std::as_const(m_items))
-        QAccessible::deleteAccessibleInterface(id);
-    m_items.clear();
+    const QModelIndex index = list()->indexAt(list()->viewport()->mapFromGlobal(global));
+    return index.isValid() ? index.row() : -1;
 }
 
 QStringList ClipsListAccessible::actionNames(MediaStageModel &stage, const QString &id)

@@ -2,6 +2,8 @@
 
 #include "ui/main/MediaTileGrid.h"
 
+#include <QPointer>
+
 namespace {
 
 // One tile: a list item without children of its own, whose actions are its context menu's choices.
@@ -81,12 +83,7 @@ QAccessibleInterface *makeInterface(const QString &className, QObject *object)
 
 } // namespace
 
-MediaTileGridAccessible::MediaTileGridAccessible(MediaTileGrid *grid) : QAccessibleWidget(grid, QAccessible::List) {}
-
-MediaTileGridAccessible::~MediaTileGridAccessible()
-{
-    forgetItems();
-}
+MediaTileGridAccessible::MediaTileGridAccessible(MediaTileGrid *grid) : PaintedItemsAccessible(grid) {}
 
 void MediaTileGridAccessible::installFactory()
 {
@@ -107,35 +104,12 @@ int MediaTileGridAccessible::childCount() const
     return int(grid()->tiles().size());
 }
 
-QAccessibleInterface *MediaTileGridAccessible::child(int index) const
+QAccessibleInterface *MediaTileGridAccessible::makeItem(int index) const
 {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    if (const auto found = m_items.constFind(index); found != m_items.constEnd())
-        return QAccessible::accessibleInterface(*found);
-    QAccessibleInterface *item = new TileItem(grid(), index);
-    m_items.insert(index, QAccessible::registerAccessibleInterface(item));
-    return item;
+    return new TileItem(grid(), index);
 }
 
-int MediaTileGridAccessible::indexOfChild(const QAccessibleInterface *child) const
+int MediaTileGridAccessible::itemAt(const QPoint &global) const
 {
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-        if (QAccessible::accessibleInterface(it.value()) == child)
-            return it.key();
-    }
-    return -1;
-}
-
-QAccessibleInterface *MediaTileGridAccessible::childAt(int x, int y) const
-{
-    const int index = grid()->tileAt(grid()->viewport()->mapFromGlobal(QPoint(x, y)));
-    return index >= 0 ? child(index) : nullptr;
-}
-
-void MediaTileGridAccessible::forgetItems()
-{
-    for (const QAccessible::Id id : std::as_const(m_items))
-        QAccessible::deleteAccessibleInterface(id);
-    m_items.clear();
+    return grid()->tileAt(grid()->viewport()->mapFromGlobal(global));
 }
