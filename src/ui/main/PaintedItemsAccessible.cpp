@@ -1,5 +1,7 @@
 #include "ui/main/PaintedItemsAccessible.h"
 
+#include <QWindow>
+
 PaintedItemsAccessible::PaintedItemsAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::List) {}
 
 PaintedItemsAccessible::~PaintedItemsAccessible()
@@ -38,4 +40,20 @@ void PaintedItemsAccessible::forgetItems()
     for (const QAccessible::Id id : std::as_const(m_items))
         QAccessible::deleteAccessibleInterface(id);
     m_items.clear();
+}
+
+bool PaintedItemsAccessible::Item::isValid() const
+{
+    const QAccessibleInterface *owner = parent();
+    return m_owner && owner && m_index < owner->childCount();
+}
+
+QWindow *PaintedItemsAccessible::Item::window() const
+{
+    return m_owner ? m_owner->window()->windowHandle() : nullptr;
+}
+
+void *PaintedItemsAccessible::Item::interface_cast(QAccessible::InterfaceType type)
+{
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
 }
