@@ -6,11 +6,28 @@
 
 #include <QTest>
 
+std::function<void(AppModel::Parts &, const QString &)> handMountedCards(ModelMountSource *&mounts)
+{
+    return [&mounts](AppModel::Parts &parts, const QString &) {
+        auto source = std::make_unique<ModelMountSource>();
+        mounts = source.get();
+        parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
+    };
+}
+
+std::function<void(AppModel &)> quietRunInto(const QString &destination, const QString &project)
+{
+    return [destination, project](AppModel &model) {
+        model.settings().setLastProject(project);
+        model.settings().setDestinationPath(destination);
+        model.settings().setAskToImport(false);
+        model.settings().setEjectAfterOffload(false);
+    };
+}
+
 CardApp::CardApp(std::function<void(AppModel &)> settings, bool onboarding)
-    : RunningApp({[this](AppModel::Parts &parts, const QString &) {
-                      auto source = std::make_unique<ModelMountSource>();
-                      mounts = source.get();
-                      parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
+    : RunningApp({[this](AppModel::Parts &parts, const QString &folder) {
+                      handMountedCards(mounts)(parts, folder);
                       parts.ejector = ejector;
                       parts.durationReader = std::make_shared<GatedReader>();
                   },

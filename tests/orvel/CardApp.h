@@ -31,6 +31,11 @@ private:
     mutable QStringList m_ejected;
 };
 
+// The parts step of a running application whose cards the test mounts by hand, through `mounts` once it is built.
+std::function<void(AppModel::Parts &, const QString &)> handMountedCards(ModelMountSource *&mounts);
+// Settings of a run into `destination` under `project` that neither asks to import nor ejects.
+std::function<void(AppModel &)> quietRunInto(const QString &destination, const QString &project);
+
 struct CardAppParts
 {
     CardFolder card;

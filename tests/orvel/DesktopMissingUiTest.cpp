@@ -1,7 +1,7 @@
 // A desktop without a mail program or a file manager, met through the application as the executable assembles it:
 // "Report a Bug…" and "Show in Files" say what happened and where the report or the copies are, and the path can be
 // copied.
-#include "RunningApp.h"
+#include "CardApp.h"
 #include "app/BugReporter.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/EntryFixture.h"
@@ -103,17 +103,7 @@ TEST(DesktopMissing, ShowInFilesWithoutAFileManagerSaysWhereTheCopiesAre)
     QTemporaryDir destination;
     ModelMountSource *mounts = nullptr;
     // No session bus answers in the running application: no file manager takes the request.
-    RunningApp app({[&](AppModel::Parts &parts, const QString &) {
-                        auto source = std::make_unique<ModelMountSource>();
-                        mounts = source.get();
-                        parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
-                    },
-                    [&](AppModel &model) {
-                        model.settings().setLastProject(QStringLiteral("Shown"));
-                        model.settings().setDestinationPath(destination.path());
-                        model.settings().setAskToImport(false);
-                        model.settings().setEjectAfterOffload(false);
-                    }});
+    RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Shown"))});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     mounts->mount(card.root(), QStringLiteral("SHOWN"));
     ASSERT_TRUE(app.clickOffload(10000)) << app.model->offloadBlocker().value_or(QString()).toStdString();

@@ -1,6 +1,6 @@
 // A run that ended with problems, in the window the application assembles: another card arriving before "Done" is
 // listed, and the result row with its failure list stays until the user presses "Done".
-#include "RunningApp.h"
+#include "CardApp.h"
 #include "app/ModelFixture.h"
 #include "ui/main/CardListModel.h"
 #include "ui/main/CardStageView.h"
@@ -30,17 +30,7 @@ TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
     next.write(QStringLiteral("DCIM/IMG_9.JPG"), QByteArray(70, 'n'));
     QTemporaryDir destination;
     ModelMountSource *mounts = nullptr;
-    RunningApp app({[&](AppModel::Parts &parts, const QString &) {
-                        auto source = std::make_unique<ModelMountSource>();
-                        mounts = source.get();
-                        parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
-                    },
-                    [&](AppModel &model) {
-                        model.settings().setLastProject(QStringLiteral("Held"));
-                        model.settings().setDestinationPath(destination.path());
-                        model.settings().setAskToImport(false);
-                        model.settings().setEjectAfterOffload(false);
-                    }});
+    RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Held"))});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     mounts->mount(card.root(), QStringLiteral("HELD"));
     ASSERT_TRUE(QTest::qWaitFor(

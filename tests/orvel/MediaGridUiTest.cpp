@@ -1,6 +1,6 @@
 // The media grid as the running application shows it: the stage the executable assembles, a card with real pictures
 // and a short clip, offloaded through the window's own Offload button.
-#include "RunningApp.h"
+#include "CardApp.h"
 #include "app/AppModel.h"
 #include "app/ModelFixture.h"
 #include "engine/OffloadSession.h"
@@ -114,10 +114,8 @@ struct GridApp : GridMounts, RunningApp
     QTemporaryDir destination;
 
     GridApp()
-        : RunningApp({[this](AppModel::Parts &parts, const QString &) {
-                          auto source = std::make_unique<ModelMountSource>();
-                          mounts = source.get();
-                          parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
+        : RunningApp({[this](AppModel::Parts &parts, const QString &folder) {
+                          handMountedCards(mounts)(parts, folder);
                           // Every clip runs one second: short enough to be left on the card.
                           parts.durationReader = std::make_shared<GatedReader>();
                       },

@@ -1,4 +1,4 @@
-#include "RunningApp.h"
+#include "CardApp.h"
 
 #include "app/ModelFixture.h"
 #include "orvel/AppDelegate.h"
@@ -102,12 +102,7 @@ TEST(PlainText, TheAssembledWindowsShowHostileNamesAsTyped)
     CardFolder card;
     ORVEL_REQUIRE_CARD_FOLDERS(card);
     ModelMountSource *mounts = nullptr;
-    RunningApp app({[&mounts](AppModel::Parts &parts, const QString &) {
-                        auto source = std::make_unique<ModelMountSource>();
-                        mounts = source.get();
-                        parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
-                    },
-                    giveHostileNames});
+    RunningApp app({handMountedCards(mounts), giveHostileNames});
     // A card whose label is hostile too.
     card.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(4096, 'x'));
     mounts->mount(card.root(), hostile);
