@@ -3,6 +3,7 @@
 #include "scanning/ClipScanner.h"
 #include "scanning/PartialSuffix.h"
 #include "support/SmallTmpfs.h"
+#include "support/TestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,6 @@ LedgerEntry entryFor(const QString &cardRoot, const QString &name, const QString
                            digest ? *digest : QString(), QDateTime::currentDateTimeUtc()};
     }
     return {};
-}
-
-QStringList filesBelow(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 // How many records the ledger file holds for each card file.

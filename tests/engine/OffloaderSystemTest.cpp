@@ -20,16 +20,6 @@ using namespace OffloadFixture;
 
 namespace {
 
-QStringList filesBelow(const QString &root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(QDir(root).relativeFilePath(it.next()));
-    found.sort();
-    return found;
-}
-
 QList<PlannedFile> planOf(TestTree &card, const QString &folder, int count)
 {
     QList<PlannedFile> plan;

@@ -256,16 +256,6 @@ TEST_F(OffloaderTest, StopWhileTheLastFileVerifiesStillCopiesIt)
 
 namespace {
 
-QStringList filesBelow(const QString &root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(QDir(root).relativeFilePath(it.next()));
-    found.sort();
-    return found;
-}
-
 } // namespace
 
 // A source that no longer has the size the plan saw is not passed off as verified with the planned size.

@@ -1,5 +1,6 @@
 #include "scanning/Ledger.h"
 #include "support/DamagingFolder.h"
+#include "support/TestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +38,6 @@ constexpr int stepMsecs = 120000;
 constexpr int largeClipCount = 6;
 constexpr int largeClipBytes = 16 * 1024 * 1024;
 constexpr int pictureCount = 4;
-
-QStringList filesBelow(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
 
 bool write(const QString &path, const QByteArray &bytes)
 {

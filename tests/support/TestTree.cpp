@@ -1,6 +1,7 @@
 #include "support/TestTree.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -65,4 +66,14 @@ bool TestTree::setModificationTime(const QString &absolutePath, const QDateTime 
     }
     const timespec times[2] = {{seconds, long(millis * 1000000)}, {seconds, long(millis * 1000000)}};
     return utimensat(AT_FDCWD, QFile::encodeName(absolutePath).constData(), times, 0) == 0;
+}
+
+QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A temporary folder that tests fill with files; removed with everything in it when the value goes.
@@ -25,3 +26,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Every file below `root`, hidden ones included, as sorted paths relative to it.
+QStringList filesBelow(const QString &root);
