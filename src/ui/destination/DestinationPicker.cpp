@@ -129,11 +129,11 @@ void DestinationPicker::paintEvent(QPaintEvent *)
         // The theme's generic folder icon: asking the disk for this folder's own icon could block on a slow drive.
         QFileIconProvider().icon(QFileIconProvider::Folder).paint(&painter, icon.toRect());
     } else {
-        DestinationStyle::paintSymbol(painter, icon.adjusted(4, 4, -4, -4), QStringLiteral("externaldrive.badge.xmark"),
+        Symbol::paint(painter, icon.adjusted(4, 4, -4, -4), QStringLiteral("externaldrive.badge.xmark"),
                       SystemColors::secondary(dark), 26);
     }
     const QRectF chevron(inner.right() - 12, inner.center().y() - 6, 12, 12);
-    DestinationStyle::paintSymbol(painter, chevron, QStringLiteral("chevron.up.chevron.down"), SystemColors::secondary(dark), 11);
+    Symbol::paint(painter, chevron, QStringLiteral("chevron.up.chevron.down"), SystemColors::secondary(dark), 11);
     const qreal left = icon.right() + 10;
     const qreal width = chevron.left() - 4 - left;
     const QFont titleFont = TextStyles::body(QFont::DemiBold);

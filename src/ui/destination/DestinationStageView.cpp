@@ -12,6 +12,7 @@
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeProminentButton.h"
+#include "ui/theme/Symbol.h"
 
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -109,9 +110,9 @@ void DestinationStageView::paintSymbols()
     const QColor secondary = palette().color(QPalette::PlaceholderText);
     if (m_emptyIcon)
         m_emptyIcon->setPixmap(
-            DestinationStyle::symbol(QStringLiteral("folder.badge.plus"), secondary, 40, devicePixelRatioF()));
+            Symbol::pixmap(QStringLiteral("folder.badge.plus"), secondary, 40, devicePixelRatioF()));
     if (m_show)
-        m_show->setIcon(QIcon(DestinationStyle::symbol(QStringLiteral("arrow.up.forward.app"), secondary, 12, 2)));
+        m_show->setIcon(QIcon(Symbol::pixmap(QStringLiteral("arrow.up.forward.app"), secondary, 12, 2)));
 }
 
 QWidget *DestinationStageView::makeEmptyState()

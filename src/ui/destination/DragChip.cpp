@@ -30,7 +30,7 @@ QPixmap pixmap(const QString &text, const QString &symbol, bool dark, qreal dpr)
     painter.setPen(Qt::NoPen);
     painter.setBrush(SystemColors::material(dark));
     painter.drawRoundedRect(QRectF(QPointF(0, 0), size), size.height() / 2, size.height() / 2);
-    DestinationStyle::paintSymbol(painter, QRectF(8, 4, iconSize, iconSize), symbol, SystemColors::label(dark), iconSize);
+    Symbol::paint(painter, QRectF(8, 4, iconSize, iconSize), symbol, SystemColors::label(dark), iconSize);
     painter.setFont(font);
     painter.setPen(SystemColors::label(dark));
     painter.drawText(QRectF(8 + iconSize + 4, 4, size.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, text);

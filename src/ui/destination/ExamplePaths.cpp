@@ -11,6 +11,7 @@
 #include "ui/destination/DestinationStyle.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
+#include "ui/theme/Symbol.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
@@ -163,7 +164,7 @@ void ExamplePaths::rebuild()
     if (!m_shown) {
         auto *row = new QHBoxLayout;
         auto *icon = new QLabel(this);
-        icon->setPixmap(DestinationStyle::symbol(QStringLiteral("exclamationmark.triangle"), SystemColors::secondary(dark),
+        icon->setPixmap(Symbol::pixmap(QStringLiteral("exclamationmark.triangle"), SystemColors::secondary(dark),
                                                  12, devicePixelRatioF()));
         auto *text = new QLabel(QStringLiteral("Fix the problems above to see an example."), this);
         text->setObjectName(QStringLiteral("fixTheProblems"));
@@ -179,7 +180,7 @@ void ExamplePaths::rebuild()
         auto *icon = new QLabel(this);
         icon->setFixedWidth(18);
         icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-        icon->setPixmap(DestinationStyle::symbol(line.symbol, palette().color(QPalette::Link), 14,
+        icon->setPixmap(Symbol::pixmap(line.symbol, palette().color(QPalette::Link), 14,
                                                  devicePixelRatioF()));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;

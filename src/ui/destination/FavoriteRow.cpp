@@ -71,13 +71,13 @@ void FavoriteRow::paintEvent(QPaintEvent *)
     }
     const QRectF inner = QRectF(rect()).adjusted(8, 5, -8, -5);
     const QColor tint = theme.accent();
-    DestinationStyle::paintSymbol(painter, QRectF(inner.left(), inner.center().y() - 9, 20, 18), symbolFor(m_favorite.path),
+    Symbol::paint(painter, QRectF(inner.left(), inner.center().y() - 9, 20, 18), symbolFor(m_favorite.path),
                   m_connected ? tint : SystemColors::tertiary(dark), 16);
 
     // Trailing: the checkmark keeps its place whether shown or not, then the free space.
     const QRectF check(inner.right() - 12, inner.center().y() - 7, 12, 14);
     if (m_current)
-        DestinationStyle::paintSymbol(painter, check, QStringLiteral("checkmark"), tint, 12);
+        Symbol::paint(painter, check, QStringLiteral("checkmark"), tint, 12);
     qreal trailing = check.left() - 6;
     if (const auto free = freeText()) {
         const QFont font = TextStyles::caption();

@@ -70,7 +70,7 @@ void FolderDropHighlight::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(SystemColors::material(theme.isDark));
     painter.drawRoundedRect(card, 12, 12);
-    DestinationStyle::paintSymbol(painter, QRectF(card.center().x() - 17, card.top() + 18, 34, 34), QStringLiteral("folder.fill.badge.plus"),
+    Symbol::paint(painter, QRectF(card.center().x() - 17, card.top() + 18, 34, 34), QStringLiteral("folder.fill.badge.plus"),
                   accent, 34);
     painter.setFont(font);
     painter.setPen(SystemColors::label(theme.isDark));

@@ -7,6 +7,7 @@
 #include "ui/destination/TokenPalette.h"
 #include "ui/destination/TreeRowView.h"
 #include "ui/theme/TextStyles.h"
+#include "ui/theme/Symbol.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -89,7 +90,7 @@ void FolderLayoutView::paintHeaderSymbols()
 {
     for (QToolButton *button : {m_expandAll, m_collapseAll})
         if (button)
-            button->setIcon(QIcon(DestinationStyle::symbol(button->property("symbol").toString(),
+            button->setIcon(QIcon(Symbol::pixmap(button->property("symbol").toString(),
                                                            palette().color(QPalette::WindowText), 14, 2)));
 }
 

@@ -36,7 +36,7 @@ void Legend::paintEvent(QPaintEvent *)
     const qreal icon = metrics.height();
     qreal x = 0;
     auto entry = [&](const QString &symbol, const QColor &color, const QString &text) {
-        DestinationStyle::paintSymbol(painter, QRectF(x, 1, icon, icon), symbol, color, icon - 1);
+        Symbol::paint(painter, QRectF(x, 1, icon, icon), symbol, color, icon - 1);
         x += icon + 3;
         painter.setFont(font());
         painter.setPen(SystemColors::secondary(dark));

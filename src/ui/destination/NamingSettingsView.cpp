@@ -7,6 +7,7 @@
 #include "ui/destination/ExamplePaths.h"
 #include "ui/destination/TokenChips.h"
 #include "ui/theme/TextStyles.h"
+#include "ui/theme/Symbol.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -214,7 +215,7 @@ void NamingSettingsView::showIssues(TemplateField field)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
         auto *icon = new QLabel(row);
-        icon->setPixmap(DestinationStyle::symbol(error ? QStringLiteral("exclamationmark.octagon.fill")
+        icon->setPixmap(Symbol::pixmap(error ? QStringLiteral("exclamationmark.octagon.fill")
                                                        : QStringLiteral("exclamationmark.triangle.fill"),
                                                  color, 12, devicePixelRatioF()));
         auto *message = new QLabel(issue.message, row);

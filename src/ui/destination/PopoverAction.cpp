@@ -34,7 +34,7 @@ void PopoverAction::paintEvent(QPaintEvent *)
     }
     const QColor ink = SystemColors::label(dark);
     const qreal h = height();
-    DestinationStyle::paintSymbol(painter, QRectF(8, (h - 16) / 2, 16, 16), m_symbol, m_theme.theme().accent(), 14);
+    Symbol::paint(painter, QRectF(8, (h - 16) / 2, 16, 16), m_symbol, m_theme.theme().accent(), 14);
     painter.setFont(font());
     painter.setPen(ink);
     const QRectF textRect(8 + 22, 0, width() - 38, h);

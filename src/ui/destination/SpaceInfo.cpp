@@ -4,6 +4,7 @@
 #include "ui/destination/DestinationStyle.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
+#include "ui/theme/Symbol.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,7 +139,7 @@ void SpaceInfo::restyle()
     };
     color(m_reason, DestinationStyle::red(dark));
     if (m_lock)
-        m_lock->setPixmap(DestinationStyle::symbol(QStringLiteral("lock.fill"), DestinationStyle::red(dark), 11,
+        m_lock->setPixmap(Symbol::pixmap(QStringLiteral("lock.fill"), DestinationStyle::red(dark), 11,
                                                    devicePixelRatioF()));
     color(m_available, SystemColors::secondary(dark));
     color(m_needs, m_texts.isShort ? DestinationStyle::red(dark) : SystemColors::secondary(dark));

@@ -59,7 +59,7 @@ protected:
         if (m_expanded)
             painter.rotate(90);
         const bool dark = palette().color(QPalette::Window).lightness() < 128;
-        DestinationStyle::paintSymbol(painter, QRectF(-5, -5, 10, 10), QStringLiteral("chevron.right"), SystemColors::secondary(dark), 9);
+        Symbol::paint(painter, QRectF(-5, -5, 10, 10), QStringLiteral("chevron.right"), SystemColors::secondary(dark), 9);
     }
 
 private:
@@ -178,7 +178,7 @@ void TreeRowView::build()
 
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("rowIcon"));
-    m_icon->setPixmap(DestinationStyle::symbol(m_content.symbol, iconColor, 13, devicePixelRatioF()));
+    m_icon->setPixmap(Symbol::pixmap(m_content.symbol, iconColor, 13, devicePixelRatioF()));
     m_icon->setFixedSize(14, 14);
     m_icon->installEventFilter(this);
     layout->addWidget(m_icon, 0, Qt::AlignTop);
@@ -280,7 +280,7 @@ void TreeRowView::build()
         if (m_content.editingLevel) {
             auto *remove = new QLabel(this);
             remove->setObjectName(QStringLiteral("removeLevel"));
-            remove->setPixmap(DestinationStyle::symbol(QStringLiteral("xmark.circle.fill"),
+            remove->setPixmap(Symbol::pixmap(QStringLiteral("xmark.circle.fill"),
                                                        SystemColors::secondary(dark), 12, devicePixelRatioF()));
             remove->setToolTip(QStringLiteral("Remove this folder level"));
             remove->setAccessibleName(QStringLiteral("Remove ") + m_content.description.value_or(m_content.title)
@@ -403,7 +403,7 @@ void TreeRowView::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()).adjusted(12 * m_row.depth, 0, 0, 0), 5, 5);
     // The drag handle, left of the icon in the indentation.
     const QRectF icon(m_icon->geometry());
-    DestinationStyle::paintSymbol(painter, QRectF(icon.left() - 15, icon.top(), 12, 12), QStringLiteral("line.3.horizontal"),
+    Symbol::paint(painter, QRectF(icon.left() - 15, icon.top(), 12, 12), QStringLiteral("line.3.horizontal"),
                   SystemColors::tertiary(dark), 10);
 }
 

@@ -1,7 +1,7 @@
 #include "ui/main/CategoryPicker.h"
 
 #include "app/MediaStageModel.h"
-#include "ui/main/OffloadSymbols.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeControlTint.h"
 
@@ -48,7 +48,7 @@ void CategoryPicker::refresh()
         button->setText(segment ? MediaStageTexts::categoryTitle(*segment) : QStringLiteral("All"));
         // A kind's segment shows its symbol, as its pill above does; "All" only its word.
         if (segment) {
-            button->setIcon(OffloadSymbols::icon(MediaStageTexts::categorySymbol(*segment),
+            button->setIcon(Symbol::icon(MediaStageTexts::categorySymbol(*segment),
                                                  palette().color(QPalette::ButtonText), 14));
         }
         button->setCheckable(true);

@@ -5,7 +5,7 @@
 #include "scanning/DurationFormatting.h"
 #include "scanning/FileName.h"
 #include "ui/main/ClipsListModel.h"
-#include "ui/main/MediaSymbol.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeWatcher.h"
@@ -100,7 +100,7 @@ int ClipsRowDelegate::paintIcon(QPainter &p, int x, qreal symbolTop, qreal centr
     if (picture.isNull()) {
         p.save();
         p.setOpacity(opacity);
-        MediaSymbol::paint(p, QRectF(x, symbolTop, width, 18), symbol, colour, 15);
+        Symbol::paint(p, QRectF(x, symbolTop, width, 18), symbol, colour, 15);
         p.restore();
         return x + width + 8;
     }
@@ -162,7 +162,7 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelInde
     // Caption: where the file comes from, its size and length, then the marks.
     p.setFont(TextStyles::caption());
     const int baseline = r.top() + 37;
-    MediaSymbol::paint(p, QRectF(x, baseline - 10, 11, 12), QStringLiteral("arrow.turn.down.right"),
+    Symbol::paint(p, QRectF(x, baseline - 10, 11, 12), QStringLiteral("arrow.turn.down.right"),
                   SystemColors::secondary(dark), 10);
     int cx = x + 15;
     p.setPen(SystemColors::secondary(dark));
@@ -180,7 +180,7 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelInde
     cx += drawText(p, cx, baseline, caption, x + textWidth - cx - marksWidth) + 6;
     p.setPen(accent);
     for (const QString &mark : marks) {
-        MediaSymbol::paint(p, QRectF(cx, baseline - 10, 11, 12), mark == u"short" ? QStringLiteral("timer")
+        Symbol::paint(p, QRectF(cx, baseline - 10, 11, 12), mark == u"short" ? QStringLiteral("timer")
                                                                              : QStringLiteral("arrow.clockwise"),
                       accent, 10);
         p.drawText(cx + 13, baseline, mark);
@@ -189,7 +189,7 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelInde
 
     const QRectF status(statusLeft, r.center().y() - 9, 18, 18);
     if (info.isVerified) {
-        MediaSymbol::paint(p, status, QStringLiteral("checkmark.circle.fill"), SystemColors::green(dark), 16);
+        Symbol::paint(p, status, QStringLiteral("checkmark.circle.fill"), SystemColors::green(dark), 16);
     } else if (info.isActive) {
         p.setPen(QPen(SystemColors::secondary(dark), 2, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(status.adjusted(3, 3, -3, -3), int((90 - 360 * m_spin) * 16), -270 * 16);
@@ -215,7 +215,7 @@ void ClipsRowDelegate::paintOffloaded(QPainter &p, const QRect &r, const QModelI
     const int baseline = r.top() + 37;
     const QString detail = index.data(ClipsListModel::DetailRole).toString();
     if (index.data(ClipsListModel::MissingRole).toBool()) {
-        MediaSymbol::paint(p, QRectF(x, baseline - 10, 12, 12), QStringLiteral("exclamationmark.triangle.fill"), orange, 10);
+        Symbol::paint(p, QRectF(x, baseline - 10, 12, 12), QStringLiteral("exclamationmark.triangle.fill"), orange, 10);
         p.setPen(orange);
         drawText(p, x + 15, baseline, detail, right - x - 15);
     } else {
@@ -223,7 +223,7 @@ void ClipsRowDelegate::paintOffloaded(QPainter &p, const QRect &r, const QModelI
         drawText(p, x, baseline, detail, right - x);
     }
     if (reoffload)
-        MediaSymbol::paint(p, QRectF(r.right() - 28, r.center().y() - 9, 18, 18),
+        Symbol::paint(p, QRectF(r.right() - 28, r.center().y() - 9, 18, 18),
                       QStringLiteral("arrow.clockwise.circle.fill"), accent, 16);
 }
 
@@ -241,7 +241,7 @@ void ClipsRowDelegate::paintSkipped(QPainter &p, const QRect &r, const QModelInd
     drawText(p, x, r.top() + 20, FileName::lastComponent(clip.url).toString(), button.left() - 8 - x);
     p.setFont(TextStyles::caption());
     const int baseline = r.top() + 37;
-    MediaSymbol::paint(p, QRectF(x, baseline - 10, 11, 12), QStringLiteral("timer"), SystemColors::secondary(dark), 10);
+    Symbol::paint(p, QRectF(x, baseline - 10, 11, 12), QStringLiteral("timer"), SystemColors::secondary(dark), 10);
     drawText(p, x + 15, baseline, index.data(ClipsListModel::DetailRole).toString(), button.left() - 8 - x - 15);
     // The "Include" button.
     QPainterPath path;

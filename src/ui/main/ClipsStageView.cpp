@@ -15,7 +15,7 @@
 #include "ui/main/MediaCountRow.h"
 #include "ui/main/MediaListHeader.h"
 #include "ui/main/MediaStageGrid.h"
-#include "ui/main/MediaSymbol.h"
+#include "ui/theme/Symbol.h"
 #include "ui/main/NameField.h"
 #include "ui/main/NoPreviewPopover.h"
 #include "ui/main/NothingToCopyView.h"
@@ -94,7 +94,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        MediaSymbol::paint(p, QRectF(width() / 2.0 - 20, m_anchor->geometry().top() - 44, 40, 40), m_symbol,
+        Symbol::paint(p, QRectF(width() / 2.0 - 20, m_anchor->geometry().top() - 44, 40, 40), m_symbol,
                            SystemColors::secondary(ThemeEnvironment::of(this)->theme().isDark), 34);
     }
 

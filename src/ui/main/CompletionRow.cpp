@@ -4,7 +4,7 @@
 #include "app/OffloadOutcome.h"
 #include "ui/main/FailureList.h"
 #include "ui/main/OffloadColors.h"
-#include "ui/main/OffloadSymbols.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/PlainToolTip.h"
 #include "ui/main/Popover.h"
 #include "ui/main/SymbolIcon.h"
@@ -277,10 +277,10 @@ void CompletionRow::refresh()
     }
 
     const QColor buttonText = palette().color(QPalette::ButtonText);
-    m_showInFiles->setIcon(OffloadSymbols::icon(QStringLiteral("folder"), buttonText));
+    m_showInFiles->setIcon(Symbol::icon(QStringLiteral("folder"), buttonText));
     m_showInFiles->setEnabled(state.destinationPath.has_value());
     m_formatSlot->setVisible(m_formatButton && !state.cardRemoved);
-    m_eject->setIcon(OffloadSymbols::icon(QStringLiteral("eject.fill"), buttonText));
+    m_eject->setIcon(Symbol::icon(QStringLiteral("eject.fill"), buttonText));
     m_eject->setText(state.cardRemoved ? QStringLiteral("Ejected") : QStringLiteral("Eject Card"));
     m_eject->setEnabled(!state.cardRemoved && !state.isEjecting);
 }

@@ -6,7 +6,7 @@
 #include "app/MediaStageModel.h"
 #include "engine/OffloadSession.h"
 #include "stores/AppSettings.h"
-#include "ui/main/MediaSymbol.h"
+#include "ui/theme/Symbol.h"
 #include "ui/main/PillFlowLayout.h"
 #include "ui/main/ReoffloadMenu.h"
 #include "ui/theme/CountPill.h"
@@ -73,7 +73,7 @@ void MediaCountRow::refresh()
             tint = QColor(255, 149, 0);
         CountPill *pill = m_pills.value(wanted.key);
         if (!pill) {
-            pill = new CountPill(wanted.text, MediaSymbol::name(wanted.symbol), tint, this);
+            pill = new CountPill(wanted.text, wanted.symbol, tint, this);
             pill->setObjectName(u"pill_" + wanted.key);
             pill->installEventFilter(this);
             m_pills.insert(wanted.key, pill);

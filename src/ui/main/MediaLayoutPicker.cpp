@@ -1,6 +1,5 @@
 #include "ui/main/MediaLayoutPicker.h"
 
-#include "ui/main/MediaSymbols.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/ThemeControlTint.h"
 
@@ -26,7 +25,7 @@ QIcon symbolIcon(const QString &name, const QColor &color)
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    Symbol::paint(painter, QRectF(0, 0, 32, 32), MediaSymbols::drawable(name), color, 28);
+    Symbol::paint(painter, QRectF(0, 0, 32, 32), name, color, 28);
     painter.end();
     return QIcon(pixmap);
 }

@@ -4,7 +4,6 @@
 #include "decoding/ThumbnailDecoder.h"
 #include "platform/DeviceWork.h"
 #include "ui/main/MediaPreviewContent.h"
-#include "ui/main/MediaSymbols.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -90,7 +89,7 @@ protected:
         const bool dark = ThemeEnvironment::of(this)->theme().isDark;
         const QColor ink = SystemColors::secondary(dark);
         const QPointF centre = QRectF(rect()).center();
-        Symbol::paint(painter, QRectF(centre.x() - 32, centre.y() - 80, 64, 64), MediaSymbols::drawable(m_symbol),
+        Symbol::paint(painter, QRectF(centre.x() - 32, centre.y() - 80, 64, 64), m_symbol,
                       ink, 56);
         painter.setPen(SystemColors::label(dark));
         painter.setFont(TextStyles::headline());

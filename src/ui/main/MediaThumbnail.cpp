@@ -2,7 +2,6 @@
 
 #include "scanning/FileName.h"
 #include "ui/main/MediaPreviewSupport.h"
-#include "ui/main/MediaSymbols.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -109,7 +108,7 @@ void paintFallback(QPainter &painter, const QRectF &frame, const QString &fileNa
     const double symbol = symbolSize(look.points, look.compact);
     QColor ink = SystemColors::secondary(look.dark);
     ink.setAlphaF(ink.alphaF() * (MediaPreviewSupport::hasThumbnail(name) ? 0.5 : 1.0));
-    const QString drawable = MediaSymbols::drawable(MediaPreviewSupport::fallbackSymbol(name));
+    const QString drawable = MediaPreviewSupport::fallbackSymbol(name);
     if (look.compact) {
         Symbol::paint(painter, QRectF(frame.center() - QPointF(symbol / 2, symbol / 2), QSizeF(symbol, symbol)),
                       drawable, ink, symbol);

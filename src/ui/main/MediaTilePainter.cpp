@@ -4,10 +4,9 @@
 #include "scanning/DurationFormatting.h"
 #include "scanning/FileName.h"
 #include "scanning/MediaCategory.h"
-#include "ui/main/MediaSymbols.h"
+#include "ui/theme/Symbol.h"
 #include "ui/main/MediaThumbnail.h"
 #include "ui/main/ProgressRing.h"
-#include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
@@ -105,7 +104,7 @@ void paintTypeBadge(QPainter &painter, const QRectF &picture, const QString &fil
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 115));
     painter.drawEllipse(badge);
-    Symbol::paint(painter, badge, MediaSymbols::drawable(typeSymbol(fileName)), Qt::white, 11);
+    Symbol::paint(painter, badge, typeSymbol(fileName), Qt::white, 11);
 }
 
 void paintStatusBadge(QPainter &painter, const QRectF &picture, const StatusBadge &badge, const QColor &mark,
@@ -136,7 +135,7 @@ void paintStatusBadge(QPainter &painter, const QRectF &picture, const StatusBadg
     painter.drawEllipse(rect.adjusted(1.5, 1.5, -1.5, -1.5));
     const QString markSymbol = badge.symbol == u"checkmark.circle.fill" ? QStringLiteral("checkmark")
                                                                          : QStringLiteral("arrow.clockwise");
-    Symbol::paint(painter, rect, MediaSymbols::drawable(markSymbol), mark, 11);
+    Symbol::paint(painter, rect, markSymbol, mark, 11);
 }
 
 void paintDurationBadge(QPainter &painter, const QRectF &picture, double seconds)
@@ -179,7 +178,7 @@ void paintCenter(QPainter &painter, const QRectF &picture, const MediaTileInfo &
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     const QColor ink = SystemColors::label(theme.isDark);
     Symbol::paint(painter, QRectF(capsule.left() + 8, capsule.top() + 3, symbol, symbol),
-                  MediaSymbols::drawable(QStringLiteral("timer")), ink, symbol);
+                  QStringLiteral("timer"), ink, symbol);
     painter.setFont(font);
     painter.setPen(ink);
     painter.drawText(QRectF(capsule.left() + 8 + symbol + 3, capsule.top(), capsule.width(), capsule.height()),
@@ -360,10 +359,10 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
                          Qt::AlignLeft | Qt::AlignVCenter, title);
         const double side = layout.sidecars.height();
         Symbol::paint(painter, QRectF(layout.sidecars.right() - side, layout.sidecars.top(), side, side),
-                      MediaSymbols::drawable(QStringLiteral("paperclip")), secondary, side);
+                      QStringLiteral("paperclip"), secondary, side);
     }
     if (info.isIncludedShort)
-        Symbol::paint(painter, layout.timer, MediaSymbols::drawable(QStringLiteral("timer")), accent,
+        Symbol::paint(painter, layout.timer, QStringLiteral("timer"), accent,
                       layout.timer.height());
     painter.restore();
 }

@@ -1,6 +1,5 @@
 #include "ui/main/NameField.h"
 
-#include "ui/main/MediaSymbol.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/ThemeEnvironment.h"
 
@@ -25,7 +24,7 @@ NameField::NameField(const QString &title, QWidget *parent)
     m_edit->installEventFilter(this);
     layout->addWidget(m_edit, 1);
     m_recents->setObjectName(QStringLiteral("recentProjects"));
-    m_recents->setText(MediaSymbol::glyph(QStringLiteral("clock.arrow.circlepath")));
+    m_recents->setText(Symbol::glyph(QStringLiteral("clock.arrow.circlepath")));
     m_recents->setFont(Symbol::font(16));
     m_recents->setAutoRaise(true);
     m_recents->setPopupMode(QToolButton::InstantPopup);

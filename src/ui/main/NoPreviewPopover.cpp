@@ -1,9 +1,8 @@
 #include "ui/main/NoPreviewPopover.h"
 
 #include "ui/main/MediaPreviewContent.h"
-#include "ui/main/MediaSymbols.h"
-#include "ui/theme/ScreenFit.h"
 #include "ui/theme/Symbol.h"
+#include "ui/theme/ScreenFit.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -20,7 +19,7 @@ NoPreviewPopover::NoPreviewPopover(const QString &fileName, QWidget *parent)
     auto *icon = new QLabel(this);
     icon->setTextFormat(Qt::PlainText);
     icon->setFont(Symbol::font(14));
-    icon->setText(Symbol::glyph(MediaSymbols::drawable(QStringLiteral("eye.slash"))));
+    icon->setText(Symbol::glyph(QStringLiteral("eye.slash")));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(TextStyles::callout(QFont::DemiBold));
     m_title->setText(MediaPreviewContent::noPreviewTitle(fileName));

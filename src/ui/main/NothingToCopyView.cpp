@@ -2,7 +2,7 @@
 
 #include "app/MediaStageModel.h"
 #include "engine/OffloadSession.h"
-#include "ui/main/MediaSymbol.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeEnvironment.h"
@@ -69,6 +69,6 @@ void NothingToCopyView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF symbol(width() / 2.0 - 22, m_title->geometry().top() - 52, 44, 44);
-    MediaSymbol::paint(p, symbol, m_reason.symbol, SystemColors::secondary(ThemeEnvironment::of(this)->theme().isDark),
+    Symbol::paint(p, symbol, m_reason.symbol, SystemColors::secondary(ThemeEnvironment::of(this)->theme().isDark),
                        40);
 }

@@ -3,7 +3,7 @@
 #include "app/ByteCount.h"
 #include "app/MediaStageTexts.h"
 #include "ui/main/ElidedLabel.h"
-#include "ui/main/OffloadSymbols.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/PlainToolTip.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/theme/SystemColors.h"
@@ -67,7 +67,7 @@ RecentRow::RecentRow(const LedgerEntry &entry, const Actions &actions, QWidget *
     m_reveal = new QToolButton(this);
     m_reveal->setObjectName(QStringLiteral("reveal"));
     m_reveal->setAutoRaise(true);
-    m_reveal->setIcon(OffloadSymbols::icon(QStringLiteral("magnifyingglass"), palette().color(QPalette::ButtonText)));
+    m_reveal->setIcon(Symbol::icon(QStringLiteral("magnifyingglass"), palette().color(QPalette::ButtonText)));
     m_reveal->setToolTip(QStringLiteral("Show in Files"));
     m_reveal->setAccessibleName(QStringLiteral("Show ") + fileName() + QStringLiteral(" in Files"));
     connect(m_reveal, &QToolButton::clicked, this, [this] {

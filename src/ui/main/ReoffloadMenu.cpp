@@ -3,7 +3,7 @@
 #include "app/MediaStageHost.h"
 #include "app/MediaStageModel.h"
 #include "engine/OffloadSession.h"
-#include "ui/main/MediaSymbol.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeEnvironment.h"
@@ -81,7 +81,7 @@ void ReoffloadMenu::paintEvent(QPaintEvent *)
         fill.setAlphaF(0.14);
     p.fillPath(capsule, fill);
     const QColor ink = m_count == 0 ? SystemColors::label(theme.isDark) : theme.accent();
-    MediaSymbol::paint(p, QRectF(8, 0, 14, height()), QStringLiteral("arrow.clockwise"), ink, 12);
+    Symbol::paint(p, QRectF(8, 0, 14, height()), QStringLiteral("arrow.clockwise"), ink, 12);
     p.setPen(ink);
     p.setFont(font());
     p.drawText(QRectF(26, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -1,6 +1,5 @@
 #include "ui/main/SymbolIcon.h"
 
-#include "ui/main/OffloadSymbols.h"
 #include "ui/theme/Symbol.h"
 
 #include <QPainter>
@@ -86,5 +85,5 @@ void SymbolIcon::paintEvent(QPaintEvent *)
     const double scale = bounceScale();
     painter.scale(scale, scale);
     painter.translate(-area.center());
-    Symbol::paint(painter, area, OffloadSymbols::glyph(m_symbol), color, m_size);
+    Symbol::paint(painter, area, m_symbol, color, m_size);
 }

@@ -6,7 +6,7 @@
 #include "ui/onboarding/OnboardingChip.h"
 #include "ui/onboarding/OnboardingLabel.h"
 #include "ui/onboarding/OnboardingPalette.h"
-#include "ui/onboarding/OnboardingSymbol.h"
+#include "ui/theme/Symbol.h"
 #include "ui/onboarding/OnboardingTemplateStep.h"
 
 #include <QAbstractButton>
@@ -60,7 +60,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_dark ? OnboardingPalette::white(0.08) : OnboardingPalette::black(0.06));
         painter.drawRoundedRect(tile, m.px(8), m.px(8));
-        OnboardingSymbol::paint(painter, tile,
+        Symbol::paint(painter, tile,
                                 m_drive.isInternal ? QStringLiteral("internaldrive") : QStringLiteral("externaldrive"),
                                 m_selected ? accent : OnboardingPalette{m_dark}.secondaryText(), m.px(16));
         x += m.px(34 + 12);
@@ -95,7 +95,7 @@ protected:
         painter.setPen(hint);
         painter.drawText(QRectF(x, bar.bottom() + m.px(4), right - x, m.px(15)), Qt::AlignLeft | Qt::AlignVCenter,
                          m_drive.spaceText());
-        OnboardingSymbol::paint(
+        Symbol::paint(
             painter, QRectF(width() - m.px(10) - markSize, (height() - markSize) / 2, markSize, markSize),
             m_selected ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"),
             m_selected ? accent : (m_dark ? OnboardingPalette::white(0.25) : OnboardingPalette::black(0.26)),
@@ -139,7 +139,7 @@ protected:
         painter.drawRoundedRect(r, m.px(7), m.px(7));
         const OnboardingPalette palette{m_dark};
         const qreal icon = m.px(15);
-        OnboardingSymbol::paint(painter, QRectF(m.px(10), (height() - icon) / 2, icon, icon),
+        Symbol::paint(painter, QRectF(m.px(10), (height() - icon) / 2, icon, icon),
                                 QStringLiteral("folder.fill"), palette.secondaryText(), icon);
         const qreal x = m.px(10) + icon + m.px(8);
         const QFont font = m.font(12.5, QFont::Normal, true);
@@ -257,7 +257,7 @@ OnboardingDestinationStep::OnboardingDestinationStep(OnboardingStore &store,
     right->addWidget(after);
     auto *hintRow = new QHBoxLayout;
     hintRow->setSpacing(m.ipx(6));
-    auto *info = new OnboardingLabel(OnboardingSymbol::materialName(QStringLiteral("info.circle")), m.font(12.5),
+    auto *info = new OnboardingLabel(Symbol::materialName(QStringLiteral("info.circle")), m.font(12.5),
                                      palette.faint());
     QFont infoFont(QStringLiteral("Material Icons"));
     infoFont.setPixelSize(m.ipx(14));

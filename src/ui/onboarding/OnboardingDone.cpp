@@ -6,7 +6,7 @@
 #include "ui/onboarding/OnboardingChip.h"
 #include "ui/onboarding/OnboardingLabel.h"
 #include "ui/onboarding/OnboardingPalette.h"
-#include "ui/onboarding/OnboardingSymbol.h"
+#include "ui/theme/Symbol.h"
 #include "ui/onboarding/OrvelArt.h"
 #include "ui/theme/PlainToolTip.h"
 #include "volumes/VolumeWatcher.h"
@@ -81,7 +81,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_fill);
         painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-        OnboardingSymbol::paint(painter, QRectF(rect()), m_symbol, m_color, m_glyph);
+        Symbol::paint(painter, QRectF(rect()), m_symbol, m_color, m_glyph);
     }
 
 private:

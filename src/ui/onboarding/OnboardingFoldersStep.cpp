@@ -7,7 +7,7 @@
 #include "ui/onboarding/OnboardingChip.h"
 #include "ui/onboarding/OnboardingLabel.h"
 #include "ui/onboarding/OnboardingPalette.h"
-#include "ui/onboarding/OnboardingSymbol.h"
+#include "ui/theme/Symbol.h"
 #include "ui/onboarding/OnboardingTemplateStep.h"
 #include "ui/onboarding/TemplatePills.h"
 #include "ui/onboarding/TokenPill.h"
@@ -45,7 +45,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        OnboardingSymbol::paint(painter, QRectF(rect()), m_symbol, m_color, m_size);
+        Symbol::paint(painter, QRectF(rect()), m_symbol, m_color, m_size);
     }
 
 private:
@@ -113,7 +113,7 @@ public:
                 auto *button = new QToolButton(this);
                 button->setObjectName(delta < 0 ? QStringLiteral("moveUp") : QStringLiteral("moveDown"));
                 button->setAutoRaise(true);
-                button->setText(OnboardingSymbol::materialName(symbol));
+                button->setText(Symbol::materialName(symbol));
                 QFont font(QStringLiteral("Material Icons"));
                 font.setPixelSize(metrics.ipx(16));
                 button->setFont(font);
@@ -208,7 +208,7 @@ protected:
         const P palette{m_dark};
         const QColor color = m_selected ? palette.primaryText() : palette.secondaryText();
         const qreal icon = m.px(16);
-        OnboardingSymbol::paint(painter, QRectF(m.px(10), (height() - icon) / 2, icon, icon),
+        Symbol::paint(painter, QRectF(m.px(10), (height() - icon) / 2, icon, icon),
                                 OnboardingStarters::symbol(m_starter), color, icon);
         painter.setFont(m.font(12.5, QFont::Medium));
         painter.setPen(color);

@@ -7,7 +7,7 @@
 #include "ui/onboarding/OnboardingCard.h"
 #include "ui/onboarding/OnboardingLabel.h"
 #include "ui/onboarding/OnboardingPalette.h"
-#include "ui/onboarding/OnboardingSymbol.h"
+#include "ui/theme/Symbol.h"
 #include "ui/onboarding/PreviewTreeView.h"
 #include "ui/onboarding/TokenPill.h"
 
@@ -26,7 +26,7 @@ using P = OnboardingPalette;
 
 QLabel *symbolLabel(const QString &symbol, const QColor &color, qreal size, const OnboardingMetrics &m, QWidget *parent)
 {
-    auto *label = new OnboardingLabel(OnboardingSymbol::materialName(symbol), m.font(size), color, parent);
+    auto *label = new OnboardingLabel(Symbol::materialName(symbol), m.font(size), color, parent);
     QFont font(QStringLiteral("Material Icons"));
     font.setPixelSize(m.ipx(size));
     label->setFont(font);

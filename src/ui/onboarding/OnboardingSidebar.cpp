@@ -4,7 +4,7 @@
 #include "app/OnboardingTexts.h"
 #include "ui/onboarding/OnboardingLabel.h"
 #include "ui/onboarding/OnboardingPalette.h"
-#include "ui/onboarding/OnboardingSymbol.h"
+#include "ui/theme/Symbol.h"
 #include "ui/onboarding/OrvelArt.h"
 
 #include <QAbstractButton>
@@ -58,7 +58,7 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(P::systemGreen());
             painter.drawEllipse(marker);
-            OnboardingSymbol::paint(painter, marker, QStringLiteral("checkmark"), Qt::white, m.px(14));
+            Symbol::paint(painter, marker, QStringLiteral("checkmark"), Qt::white, m.px(14));
             break;
         case RowState::current:
             painter.setPen(Qt::NoPen);

@@ -6,7 +6,7 @@
 #include "ui/onboarding/OnboardingCard.h"
 #include "ui/onboarding/OnboardingLabel.h"
 #include "ui/onboarding/OnboardingPalette.h"
-#include "ui/onboarding/OnboardingSymbol.h"
+#include "ui/theme/Symbol.h"
 #include "ui/onboarding/OrvelArt.h"
 #include "ui/onboarding/PreviewTreeView.h"
 
@@ -121,7 +121,7 @@ protected:
         painter.setPen(OnboardingPalette{m_dark}.secondaryText());
         painter.drawText(QRectF(0, y, width(), label), Qt::AlignCenter, QStringLiteral("Preset"));
         y += label + gap;
-        OnboardingSymbol::paint(painter, QRectF((width() - arrow) / 2, y, arrow, arrow), QStringLiteral("arrow.right"),
+        Symbol::paint(painter, QRectF((width() - arrow) / 2, y, arrow, arrow), QStringLiteral("arrow.right"),
                                 m_dark ? OnboardingPalette::white(0.25) : OnboardingPalette::black(0.26),
                                 m_metrics.px(18));
     }
@@ -151,7 +151,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), m_metrics.px(8), m_metrics.px(8));
-        OnboardingSymbol::paint(painter, QRectF(rect()), m_symbol, m_tint, m_metrics.px(16));
+        Symbol::paint(painter, QRectF(rect()), m_symbol, m_tint, m_metrics.px(16));
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "ui/onboarding/PreviewTreeView.h"
 
 #include "ui/onboarding/OnboardingPalette.h"
-#include "ui/onboarding/OnboardingSymbol.h"
+#include "ui/theme/Symbol.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -60,7 +60,7 @@ void PreviewTreeView::paintEvent(QPaintEvent *)
         case PreviewTreeRow::Kind::more: textColor = dim; break;
         }
         if (!symbol.isEmpty()) {
-            OnboardingSymbol::paint(painter, QRectF(x, y + (rowHeight - icon) / 2, icon, icon), symbol, iconColor,
+            Symbol::paint(painter, QRectF(x, y + (rowHeight - icon) / 2, icon, icon), symbol, iconColor,
                                     icon);
             x += icon + m_metrics.px(6);
         }

@@ -28,7 +28,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor color = palette().color(hovering ? QPalette::WindowText : QPalette::PlaceholderText);
-        Symbol::paint(painter, QRectF(rect()), SettingsText::symbolName(QStringLiteral("xmark.circle.fill")), color, 13);
+        Symbol::paint(painter, QRectF(rect()), QStringLiteral("xmark.circle.fill"), color, 13);
     }
 };
 

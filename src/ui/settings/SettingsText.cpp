@@ -55,27 +55,6 @@ QWidget *warning(const QString &text, const QString &objectName, QWidget *parent
     return row;
 }
 
-QString symbolName(const QString &symbol)
-{
-    static const QHash<QString, QString> names{
-        {QStringLiteral("gearshape"), QStringLiteral("settings")},
-        {QStringLiteral("paintpalette"), QStringLiteral("palette")},
-        {QStringLiteral("square.stack.3d.up"), QStringLiteral("layers")},
-        {QStringLiteral("textformat"), QStringLiteral("text_fields")},
-        {QStringLiteral("doc.on.doc"), QStringLiteral("file_copy")},
-        {QStringLiteral("camera"), QStringLiteral("photo_camera")},
-        {QStringLiteral("camera.fill"), QStringLiteral("photo_camera")},
-        {QStringLiteral("externaldrive.fill"), QStringLiteral("storage")},
-        {QStringLiteral("folder.fill"), QStringLiteral("folder")},
-        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("warning")},
-        {QStringLiteral("xmark.circle.fill"), QStringLiteral("cancel")},
-        {QStringLiteral("plus"), QStringLiteral("add")},
-        {QStringLiteral("minus"), QStringLiteral("remove")},
-        {QStringLiteral("plus.square.on.square"), QStringLiteral("library_add")},
-    };
-    return names.value(symbol, symbol);
-}
-
 QLabel *warningLabel(QWidget *warning)
 {
     return warning ? warning->findChild<QLabel *>() : nullptr;
@@ -133,5 +112,5 @@ void ToneSymbol::paintEvent(QPaintEvent *)
         color.setAlphaF(color.alphaF() * 0.4f);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    Symbol::paint(painter, QRectF(rect()), SettingsText::symbolName(m_symbol), color, m_pixelSize);
+    Symbol::paint(painter, QRectF(rect()), m_symbol, color, m_pixelSize);
 }

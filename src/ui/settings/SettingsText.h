@@ -18,8 +18,6 @@ QColor orange();
 void makeOrange(QLabel *label);
 // A row of the "exclamationmark.triangle.fill" symbol and a caption in orange; the label is named `objectName`.
 QWidget *warning(const QString &text, const QString &objectName, QWidget *parent = nullptr);
-// The icon-font name for a symbol the shared symbol map does not know yet; other names pass through.
-QString symbolName(const QString &symbol);
 // The label of a warning() row.
 QLabel *warningLabel(QWidget *warning);
 

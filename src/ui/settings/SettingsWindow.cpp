@@ -28,7 +28,7 @@ QIcon symbolIcon(const QString &symbol)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    Symbol::paint(painter, QRectF(0, 0, 20, 20), SettingsText::symbolName(symbol), QColor(0x8E, 0x8E, 0x93), 18);
+    Symbol::paint(painter, QRectF(0, 0, 20, 20), symbol, QColor(0x8E, 0x8E, 0x93), 18);
     painter.end();
     return QIcon(pixmap);
 }

@@ -118,7 +118,7 @@ protected:
             color.setAlphaF(0.3f);
         else if (isDown())
             color.setAlphaF(0.6f);
-        Symbol::paint(painter, QRectF(rect()), SettingsText::symbolName(m_symbol), color, 14);
+        Symbol::paint(painter, QRectF(rect()), m_symbol, color, 14);
     }
 
 private:
