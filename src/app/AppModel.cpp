@@ -4,7 +4,7 @@
 #include "app/UDisksCardEjector.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadPlanner.h"
-#include "engine/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 #include "engine/Renamer.h"
 #include "engine/StillReadyCheck.h"
 #include "engine/UDisksEraser.h"

@@ -1,6 +1,6 @@
 #include "decoding/PlayableMedia.h"
 
-#include "scanning/MediaInput.h"
+#include "platform/MediaInput.h"
 
 #include <QFile>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "decoding/RegularFile.h"
 #include "decoding/StillThumbnail.h"
-#include "scanning/MediaInput.h"
+#include "platform/MediaInput.h"
 
 #include <QFile>
 #include <QTransform>

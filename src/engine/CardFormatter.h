@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/CommandRunner.h"
+#include "platform/CommandRunner.h"
 #include "engine/DiskEraser.h"
-#include "engine/DiskFacts.h"
+#include "platform/DiskFacts.h"
 #include "engine/FormatOutcome.h"
 #include "scanning/CardVolume.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DiskFacts.h"
+#include "platform/DiskFacts.h"
 
 #include <QString>
 

@@ -18,6 +18,7 @@
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/prompt/ImportPromptPanels.h"
+#include "ui/settings/ThemeSettingsLink.h"
 #include "ui/shell/AppResources.h"
 #include "ui/theme/ThemeEnvironment.h"
 
@@ -146,7 +147,7 @@ void OrvelApp::assemble()
 
     // The theme follows the user's choice and the desktop's appearance; it goes before the model does.
     m_theme = std::make_unique<ThemeEnvironment>();
-    m_theme->follow(&m_model->settings());
+    linkThemeToSettings(*m_theme, m_model->settings());
     if (m_options.desktop) {
         m_theme->setDesktop(*m_options.desktop);
     } else {

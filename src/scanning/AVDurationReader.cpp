@@ -2,7 +2,7 @@
 
 #include "platform/Text.h"
 #include "scanning/FileName.h"
-#include "scanning/MediaInput.h"
+#include "platform/MediaInput.h"
 
 #include <QFile>
 

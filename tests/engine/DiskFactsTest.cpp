@@ -1,4 +1,4 @@
-#include "engine/DiskFacts.h"
+#include "platform/DiskFacts.h"
 
 #include "FakeDisks.h"
 

@@ -1,6 +1,6 @@
 #include "FakeDisks.h"
 
-#include "engine/DiskFacts.h"
+#include "platform/DiskFacts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

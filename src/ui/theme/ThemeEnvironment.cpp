@@ -56,6 +56,13 @@ void ThemeEnvironment::setThemeID(ThemeID id)
     recompute();
 }
 
+void ThemeEnvironment::setChoice(ThemeID id, AppAppearance appearance)
+{
+    m_themeID = id;
+    m_appearance = appearance;
+    recompute();
+}
+
 void ThemeEnvironment::setAppearance(AppAppearance appearance)
 {
     m_appearance = appearance;
@@ -66,18 +73,6 @@ void ThemeEnvironment::setDesktop(const DesktopAppearance &desktop)
 {
     m_desktop = desktop;
     recompute();
-}
-
-void ThemeEnvironment::follow(const AppSettings *settings)
-{
-    const auto read = [this, settings] {
-        m_themeID = settings->themeID();
-        m_appearance = settings->appearance();
-        recompute();
-    };
-    connect(settings, &AppSettings::themeIDChanged, this, read);
-    connect(settings, &AppSettings::appearanceChanged, this, read);
-    read();
 }
 
 void ThemeEnvironment::follow(const AppearancePortal *portal)

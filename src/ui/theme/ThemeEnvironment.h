@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DesktopAppearance.h"
-#include "stores/AppSettings.h"
+#include "stores/SettingsEnums.h"
 #include "ui/theme/FrameTicker.h"
 #include "ui/theme/ResolvedTheme.h"
 
@@ -36,6 +36,8 @@ public:
     const DesktopAppearance &desktop() const { return m_desktop; }
     void setThemeID(ThemeID id);
     void setAppearance(AppAppearance appearance);
+    // Both of the user's choices at once, re-theming once.
+    void setChoice(ThemeID id, AppAppearance appearance);
     void setDesktop(const DesktopAppearance &desktop);
 
     const ResolvedTheme &theme() const { return m_theme; }
@@ -43,8 +45,7 @@ public:
     FrameTicker &ticker() { return *m_ticker; }
     const FrameClock &clock() const { return *m_clock; }
 
-    // Follows the settings' theme and appearance, and the desktop portal's facts, from now on.
-    void follow(const AppSettings *settings);
+    // Follows the desktop portal's facts from now on.
     void follow(const AppearancePortal *portal);
 
     // Makes this the environment of every window that has none of its own: the Fusion style, this theme's palette

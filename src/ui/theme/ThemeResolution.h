@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DesktopAppearance.h"
-#include "stores/AppSettings.h"
+#include "stores/SettingsEnums.h"
 #include "ui/theme/ResolvedTheme.h"
 
 // The theme a window shows, from the user's choices and what the desktop says. The appearance setting overrides the

@@ -1,5 +1,7 @@
 #include "SettingsTestRig.h"
 #include "ui/settings/AppearanceSettingsView.h"
+#include "ui/settings/ThemeSettingsLink.h"
+#include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeSwatch.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,20 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+
+TEST(AppearanceSettings, TheThemeFollowsTheSettingsThemeAndAppearance)
+{
+    AppSettings settings(nullptr);
+    ThemeEnvironment theme(std::make_unique<ManualFrameClock>(5000.0), FrameTicker::Mode::manual);
+    linkThemeToSettings(theme, settings);
+    EXPECT_EQ(theme.themeID(), settings.themeID());
+    settings.setThemeID(ThemeID::forest);
+    settings.setAppearance(AppAppearance::light);
+    EXPECT_EQ(theme.theme().palette, ThemePalette::forest());
+    EXPECT_FALSE(theme.theme().isDark);
+    settings.setAppearance(AppAppearance::dark);
+    EXPECT_TRUE(theme.theme().isDark);
+}
 
 TEST(AppearanceSettings, ExactlyTheStoredThemesSwatchIsSelected)
 {

@@ -2,6 +2,7 @@
 
 #include "app/ModelFixture.h"
 #include "ui/settings/SettingsTabRouter.h"
+#include "ui/settings/ThemeSettingsLink.h"
 #include "ui/theme/FrameClock.h"
 #include "ui/theme/ThemeEnvironment.h"
 
@@ -46,7 +47,7 @@ struct SettingsRig
         router = std::make_unique<SettingsTabRouter>(rig->defaults.get());
         theme = std::make_unique<ThemeEnvironment>(std::make_unique<ManualFrameClock>(1000.0),
                                                    FrameTicker::Mode::manual);
-        theme->follow(&rig->model->settings());
+        linkThemeToSettings(*theme, rig->model->settings());
     }
 
     AppModel &model() const { return *rig->model; }

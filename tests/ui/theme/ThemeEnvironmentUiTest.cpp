@@ -72,20 +72,6 @@ TEST(ThemeEnvironment, ResolvesFromItsInputsAndSignalsOnlyRealChanges)
     EXPECT_EQ(environment.theme().accentHex(), 0xF7934Cu);
 }
 
-TEST(ThemeEnvironment, FollowsTheSettingsThemeAndAppearance)
-{
-    AppSettings settings(nullptr);
-    FrozenTheme frozen;
-    frozen.environment->follow(&settings);
-    EXPECT_EQ(frozen.environment->themeID(), settings.themeID());
-    settings.setThemeID(ThemeID::forest);
-    settings.setAppearance(AppAppearance::light);
-    EXPECT_EQ(frozen.environment->theme().palette, ThemePalette::forest());
-    EXPECT_FALSE(frozen.environment->theme().isDark);
-    settings.setAppearance(AppAppearance::dark);
-    EXPECT_TRUE(frozen.environment->theme().isDark);
-}
-
 TEST(ThemeEnvironment, AnAttachedWindowAndEverythingInItIsReThemedOnAChange)
 {
     FrozenTheme frozen;

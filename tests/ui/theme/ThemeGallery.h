@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stores/AppSettings.h"
+#include "stores/SettingsEnums.h"
 
 #include <QImage>
 

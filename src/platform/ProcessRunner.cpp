@@ -1,4 +1,4 @@
-#include "engine/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <QProcess>
 

@@ -1,4 +1,4 @@
-#include "scanning/MediaInput.h"
+#include "platform/MediaInput.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "engine/DiskFacts.h"
+#include "platform/DiskFacts.h"
 
-#include "engine/CommandRunner.h"
+#include "platform/CommandRunner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
