@@ -85,7 +85,7 @@ static void BM_LedgerDecode(benchmark::State &state)
 {
     const QByteArray json = LedgerFile::encode(SampleLedger::entries(int(state.range(0))));
     for (auto _ : state) {
-        const std::optional<QList<LedgerEntry>> decoded = LedgerFile::decode(json);
+        const Expected<QList<LedgerEntry>> decoded = LedgerFile::decode(json);
         if (!decoded || decoded->size() != state.range(0))
             state.SkipWithError("the ledger did not decode");
     }

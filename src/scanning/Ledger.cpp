@@ -111,11 +111,12 @@ void Ledger::load()
         const QByteArray data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
                                        : file.readAll();
         if (file.error() == QFileDevice::NoError) {
-            std::optional<QList<LedgerEntry>> decoded = LedgerFile::decode(data, &description);
+            const Expected<QList<LedgerEntry>> decoded = LedgerFile::decode(data);
             if (decoded) {
                 m_entries = LedgerEntries(*decoded);
                 return;
             }
+            description = decoded.error();
         } else {
             description = file.errorString();
         }

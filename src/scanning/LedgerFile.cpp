@@ -312,13 +312,9 @@ public:
     {
     }
 
-    std::optional<QList<LedgerEntry>> read(QString *error)
+    Expected<QList<LedgerEntry>> read()
     {
-        const auto fail = [error](const QString &reason) -> std::optional<QList<LedgerEntry>> {
-            if (error)
-                *error = reason;
-            return std::nullopt;
-        };
+        const auto fail = [](const QString &reason) -> Expected<QList<LedgerEntry>> { return Failure{reason}; };
         // White space as QByteArray::trimmed sees it.
         if (std::all_of(m_at, m_end, [](uchar c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
             return fail(QStringLiteral("the file is empty"));
@@ -343,7 +339,7 @@ public:
             return fail(QLatin1String(m_reason) + QStringLiteral(" at offset ") + QString::number(m_at - m_begin));
         if (!m_invalid.isEmpty())
             return fail(m_invalid);
-        return std::move(m_entries);
+        return Expected{std::move(m_entries)};
     }
 
 private:
@@ -917,9 +913,9 @@ QByteArray encode(const QList<LedgerEntry> &entries)
     return out.take();
 }
 
-std::optional<QList<LedgerEntry>> decode(const QByteArray &json, QString *error)
+Expected<QList<LedgerEntry>> decode(const QByteArray &json)
 {
-    return Reader(json).read(error);
+    return Reader(json).read();
 }
 
 } // namespace LedgerFile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Expected.h"
 #include "scanning/LedgerEntry.h"
 
 #include <QByteArray>
@@ -14,8 +15,8 @@ namespace LedgerFile {
 QByteArray encode(const QList<LedgerEntry> &entries);
 
 // Every object needs all seven keys with values of the right type; other keys are ignored. Anything else rejects
-// the whole file, with the reason in `error`.
-std::optional<QList<LedgerEntry>> decode(const QByteArray &json, QString *error = nullptr);
+// the whole file, and the failure says why.
+Expected<QList<LedgerEntry>> decode(const QByteArray &json);
 
 // "2025-03-14T09:26:53Z": UTC, whole seconds (rounded down).
 QByteArray dateText(const QDateTime &when);

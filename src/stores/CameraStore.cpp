@@ -17,19 +17,57 @@ QString saveMessage(const QString &reason)
     return QStringLiteral("Couldn’t save the camera list: ") + reason;
 }
 
-std::optional<Camera> decodeCamera(const QJsonValue &value, QString *error)
+Expected<Camera> decodeCamera(const QJsonValue &value)
 {
-    if (!value.isObject()) {
-        StoreJson::fail(error, QStringLiteral("A camera isn’t an object."));
-        return std::nullopt;
-    }
+    if (!value.isObject())
+        return Failure{QStringLiteral("A camera isn’t an object.")};
     const QJsonObject object = value.toObject();
-    const auto id = StoreJson::requiredUuid(object, QStringLiteral("id"), error);
-    const auto name = StoreJson::requiredString(object, QStringLiteral("name"), error);
-    const auto code = StoreJson::requiredString(object, QStringLiteral("code"), error);
-    if (!id || !name || !code)
-        return std::nullopt;
-    return Camera{*id, *name, *code};
+    const auto id = StoreJson::requiredUuid(object, QStringLiteral("id"));
+    if (!id)
+        return id.failure();
+    const auto name = StoreJson::requiredString(object, QStringLiteral("name"));
+    if (!name)
+        return name.failure();
+    const auto code = StoreJson::requiredString(object, QStringLiteral("code"));
+    if (!code)
+        return code.failure();
+    return Expected{Camera{*id, *name, *code}};
+}
+
+// What the file holds, read whole or not at all.
+struct Contents
+{
+    QList<Camera> cameras;
+    std::optional<QUuid> lastCamera;
+    QMap<QString, QUuid> perCard;
+};
+
+Expected<Contents> decode(const QJsonObject &root)
+{
+    const auto list = StoreJson::requiredArray(root, QStringLiteral("cameras"));
+    if (!list)
+        return list.failure();
+    const auto cards = StoreJson::requiredObject(root, QStringLiteral("perCard"));
+    if (!cards)
+        return cards.failure();
+    const auto lastCamera = StoreJson::optionalUuid(root, QStringLiteral("lastCameraID"));
+    if (!lastCamera)
+        return lastCamera.failure();
+    Contents contents;
+    contents.lastCamera = *lastCamera;
+    for (const QJsonValue &value : *list) {
+        const Expected<Camera> camera = decodeCamera(value);
+        if (!camera)
+            return camera.failure();
+        contents.cameras.append(*camera);
+    }
+    for (auto it = cards->constBegin(); it != cards->constEnd(); ++it) {
+        const auto id = it->isString() ? StoreJson::parseUuid(it->toString()) : std::nullopt;
+        if (!id)
+            return Failure{QStringLiteral("A card’s camera isn’t a UUID.")};
+        contents.perCard.insert(it.key(), *id);
+    }
+    return Expected{contents};
 }
 
 } // namespace
@@ -144,37 +182,15 @@ void CameraStore::load()
         setLastError(readMessage(root.error()));
         return;
     }
-    QString error; // the first member that does not qualify
-    QList<Camera> cameras;
-    std::optional<QUuid> lastCamera;
-    QMap<QString, QUuid> perCard;
-    const auto list = StoreJson::requiredArray(*root, QStringLiteral("cameras"), &error);
-    const auto cards = StoreJson::requiredObject(*root, QStringLiteral("perCard"), &error);
-    StoreJson::optionalUuid(*root, QStringLiteral("lastCameraID"), &lastCamera, &error);
-    if (list) {
-        for (const QJsonValue &value : *list) {
-            if (auto camera = decodeCamera(value, &error))
-                cameras.append(*camera);
-        }
-    }
-    if (cards) {
-        for (auto it = cards->constBegin(); it != cards->constEnd(); ++it) {
-            const auto id = it->isString() ? StoreJson::parseUuid(it->toString()) : std::nullopt;
-            if (!id) {
-                StoreJson::fail(&error, QStringLiteral("A card’s camera isn’t a UUID."));
-                break;
-            }
-            perCard.insert(it.key(), *id);
-        }
-    }
-    if (!error.isEmpty()) {
+    const Expected<Contents> contents = decode(*root);
+    if (!contents) {
         m_file->markUnreadable();
-        setLastError(readMessage(error));
+        setLastError(readMessage(contents.error()));
         return;
     }
-    setCameras(std::move(cameras));
-    setLastCameraID(lastCamera);
-    m_perCard = std::move(perCard);
+    setCameras(contents->cameras);
+    setLastCameraID(contents->lastCamera);
+    m_perCard = contents->perCard;
 }
 
 void CameraStore::save()

@@ -35,29 +35,60 @@ bool samePath(const QString &a, const QString &b)
     return Text::canonicallyEqual(DestinationStore::normalized(a), DestinationStore::normalized(b));
 }
 
-std::optional<FavoriteDestination> decodeFavorite(const QJsonValue &value, QString *error)
+Expected<FavoriteDestination> decodeFavorite(const QJsonValue &value)
 {
-    if (!value.isObject()) {
-        StoreJson::fail(error, QStringLiteral("A favorite isn’t an object."));
-        return std::nullopt;
-    }
+    if (!value.isObject())
+        return Failure{QStringLiteral("A favorite isn’t an object.")};
     const QJsonObject object = value.toObject();
-    const auto id = StoreJson::requiredUuid(object, QStringLiteral("id"), error);
-    const auto name = StoreJson::requiredString(object, QStringLiteral("name"), error);
-    const auto path = StoreJson::requiredString(object, QStringLiteral("path"), error);
-    std::optional<QString> base64;
-    if (!StoreJson::optionalString(object, QStringLiteral("bookmark"), &base64, error) || !id || !name || !path)
-        return std::nullopt;
+    const auto id = StoreJson::requiredUuid(object, QStringLiteral("id"));
+    if (!id)
+        return id.failure();
+    const auto name = StoreJson::requiredString(object, QStringLiteral("name"));
+    if (!name)
+        return name.failure();
+    const auto path = StoreJson::requiredString(object, QStringLiteral("path"));
+    if (!path)
+        return path.failure();
+    const auto base64 = StoreJson::optionalString(object, QStringLiteral("bookmark"));
+    if (!base64)
+        return base64.failure();
     FavoriteDestination favorite{*id, *name, *path, std::nullopt};
-    if (base64) {
-        auto decoded = QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) {
-            StoreJson::fail(error, QStringLiteral("A bookmark isn’t Base64 text."));
-            return std::nullopt;
-        }
+    if (*base64) {
+        auto decoded = QByteArray::fromBase64Encoding((*base64)->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return Failure{QStringLiteral("A bookmark isn’t Base64 text.")};
         favorite.bookmark = *decoded;
     }
-    return favorite;
+    return Expected{favorite};
+}
+
+// What the file holds, read whole or not at all.
+struct Contents
+{
+    QList<FavoriteDestination> favorites;
+    std::optional<QUuid> defaultID;
+    std::optional<QUuid> lastUsedID;
+};
+
+Expected<Contents> decode(const QJsonObject &root)
+{
+    const auto list = StoreJson::requiredArray(root, QStringLiteral("favorites"));
+    if (!list)
+        return list.failure();
+    const auto defaultID = StoreJson::optionalUuid(root, QStringLiteral("defaultID"));
+    if (!defaultID)
+        return defaultID.failure();
+    const auto lastUsedID = StoreJson::optionalUuid(root, QStringLiteral("lastUsedID"));
+    if (!lastUsedID)
+        return lastUsedID.failure();
+    Contents contents{{}, *defaultID, *lastUsedID};
+    for (const QJsonValue &value : *list) {
+        const Expected<FavoriteDestination> favorite = decodeFavorite(value);
+        if (!favorite)
+            return favorite.failure();
+        contents.favorites.append(*favorite);
+    }
+    return Expected{contents};
 }
 
 QJsonObject encodeFavorite(const FavoriteDestination &favorite)
@@ -328,31 +359,20 @@ void DestinationStore::load()
         setLastError(readMessage(root.error()));
         return;
     }
-    QString error; // the first member that does not qualify
-    QList<FavoriteDestination> favorites;
-    std::optional<QUuid> defaultID;
-    std::optional<QUuid> lastUsedID;
-    const auto list = StoreJson::requiredArray(*root, QStringLiteral("favorites"), &error);
-    StoreJson::optionalUuid(*root, QStringLiteral("defaultID"), &defaultID, &error);
-    StoreJson::optionalUuid(*root, QStringLiteral("lastUsedID"), &lastUsedID, &error);
-    if (list) {
-        for (const QJsonValue &value : *list) {
-            if (auto favorite = decodeFavorite(value, &error))
-                favorites.append(*favorite);
-        }
-    }
-    if (!error.isEmpty()) {
+    const Expected<Contents> contents = decode(*root);
+    if (!contents) {
         m_file->markUnreadable();
-        setLastError(readMessage(error));
+        setLastError(readMessage(contents.error()));
         return;
     }
-    setFavorites(std::move(favorites));
+    setFavorites(contents->favorites);
+    std::optional<QUuid> defaultID = contents->defaultID;
     const bool defaultKnown = defaultID && std::any_of(m_favorites.cbegin(), m_favorites.cend(),
                                                        [&](const FavoriteDestination &f) { return f.id == *defaultID; });
     if (!defaultKnown)
         defaultID = m_favorites.isEmpty() ? std::nullopt : std::optional<QUuid>(m_favorites.first().id);
     setDefaultID(defaultID);
-    setLastUsedID(lastUsedID);
+    setLastUsedID(contents->lastUsedID);
 }
 
 void DestinationStore::save()

@@ -39,28 +39,42 @@ QJsonObject OffloadPreset::toJsonObject() const
     return object;
 }
 
-std::optional<OffloadPreset> OffloadPreset::fromJsonObject(const QJsonObject &object, QString *error)
+Expected<OffloadPreset> OffloadPreset::fromJsonObject(const QJsonObject &object)
 {
-    const auto id = StoreJson::requiredUuid(object, QStringLiteral("id"), error);
-    const auto name = StoreJson::requiredString(object, QStringLiteral("name"), error);
-    const auto folder = StoreJson::requiredString(object, QStringLiteral("folderTemplate"), error);
-    const auto file = StoreJson::requiredString(object, QStringLiteral("fileTemplate"), error);
-    const auto skip = StoreJson::requiredBool(object, QStringLiteral("skipShortClips"), error);
-    const auto seconds = StoreJson::requiredInteger(object, QStringLiteral("shortClipSeconds"), error);
-    const auto quick = StoreJson::requiredBool(object, QStringLiteral("quickDump"), error);
-    const auto rulesObject = StoreJson::requiredObject(object, QStringLiteral("fileRules"), error);
-    std::optional<QString> destination;
-    std::optional<QUuid> camera;
-    const bool optionalsOk = StoreJson::optionalString(object, QStringLiteral("destinationPath"), &destination, error)
-        && StoreJson::optionalUuid(object, QStringLiteral("cameraID"), &camera, error);
-    if (!id || !name || !folder || !file || !skip || !seconds || !quick || !rulesObject || !optionalsOk)
-        return std::nullopt;
+    const auto id = StoreJson::requiredUuid(object, QStringLiteral("id"));
+    if (!id)
+        return id.failure();
+    const auto name = StoreJson::requiredString(object, QStringLiteral("name"));
+    if (!name)
+        return name.failure();
+    const auto folder = StoreJson::requiredString(object, QStringLiteral("folderTemplate"));
+    if (!folder)
+        return folder.failure();
+    const auto file = StoreJson::requiredString(object, QStringLiteral("fileTemplate"));
+    if (!file)
+        return file.failure();
+    const auto skip = StoreJson::requiredBool(object, QStringLiteral("skipShortClips"));
+    if (!skip)
+        return skip.failure();
+    const auto seconds = StoreJson::requiredInteger(object, QStringLiteral("shortClipSeconds"));
+    if (!seconds)
+        return seconds.failure();
+    const auto quick = StoreJson::requiredBool(object, QStringLiteral("quickDump"));
+    if (!quick)
+        return quick.failure();
+    const auto rulesObject = StoreJson::requiredObject(object, QStringLiteral("fileRules"));
+    if (!rulesObject)
+        return rulesObject.failure();
+    const auto destination = StoreJson::optionalString(object, QStringLiteral("destinationPath"));
+    if (!destination)
+        return destination.failure();
+    const auto camera = StoreJson::optionalUuid(object, QStringLiteral("cameraID"));
+    if (!camera)
+        return camera.failure();
     const auto rules = FileRules::fromJsonObject(*rulesObject);
-    if (!rules) {
-        StoreJson::fail(error, QStringLiteral("The member “fileRules” isn’t a set of file rules."));
-        return std::nullopt;
-    }
-    return OffloadPreset{*id, *name, destination, *folder, *file, camera, *skip, *seconds, *quick, *rules};
+    if (!rules)
+        return Failure{QStringLiteral("The member “fileRules” isn’t a set of file rules.")};
+    return Expected{OffloadPreset{*id, *name, *destination, *folder, *file, *camera, *skip, *seconds, *quick, *rules}};
 }
 
 size_t qHash(const OffloadPreset &preset, size_t seed)

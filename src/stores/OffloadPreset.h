@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Expected.h"
 #include "scanning/FileRules.h"
 
 #include <QJsonObject>
@@ -28,7 +29,7 @@ struct OffloadPreset
 
     // One element of "presets.json"; reading fails as a whole on a missing or mistyped member.
     QJsonObject toJsonObject() const;
-    static std::optional<OffloadPreset> fromJsonObject(const QJsonObject &object, QString *error);
+    static Expected<OffloadPreset> fromJsonObject(const QJsonObject &object);
 
     friend bool operator==(const OffloadPreset &, const OffloadPreset &) = default;
 };

@@ -15,6 +15,33 @@ QString cleaned(const QString &name)
     return trimmed.isEmpty() ? PresetStore::untitledName() : trimmed;
 }
 
+// What the file holds, read whole or not at all.
+struct Contents
+{
+    QList<OffloadPreset> presets;
+    std::optional<QUuid> activeID;
+};
+
+Expected<Contents> decode(const QJsonObject &root)
+{
+    const auto list = StoreJson::requiredArray(root, QStringLiteral("presets"));
+    if (!list)
+        return list.failure();
+    const auto activeID = StoreJson::optionalUuid(root, QStringLiteral("activeID"));
+    if (!activeID)
+        return activeID.failure();
+    Contents contents{{}, *activeID};
+    for (const QJsonValue &value : *list) {
+        if (!value.isObject())
+            return Failure{QStringLiteral("A preset isn’t an object.")};
+        const Expected<OffloadPreset> preset = OffloadPreset::fromJsonObject(value.toObject());
+        if (!preset)
+            return preset.failure();
+        contents.presets.append(*preset);
+    }
+    return Expected{contents};
+}
+
 } // namespace
 
 PresetStore::PresetStore(std::optional<QString> filePath, QList<OffloadPreset> presets, std::optional<QUuid> activeID,
@@ -135,27 +162,14 @@ void PresetStore::load()
         setLastError(QStringLiteral("Couldn’t read your presets: ") + root.error());
         return;
     }
-    QString error; // the first member that does not qualify
-    QList<OffloadPreset> presets;
-    std::optional<QUuid> activeID;
-    const auto list = StoreJson::requiredArray(*root, QStringLiteral("presets"), &error);
-    StoreJson::optionalUuid(*root, QStringLiteral("activeID"), &activeID, &error);
-    if (list) {
-        for (const QJsonValue &value : *list) {
-            if (!value.isObject()) {
-                StoreJson::fail(&error, QStringLiteral("A preset isn’t an object."));
-                break;
-            }
-            if (auto preset = OffloadPreset::fromJsonObject(value.toObject(), &error))
-                presets.append(*preset);
-        }
-    }
-    if (!error.isEmpty()) {
+    const Expected<Contents> contents = decode(*root);
+    if (!contents) {
         m_file->markUnreadable();
-        setLastError(QStringLiteral("Couldn’t read your presets: ") + error);
+        setLastError(QStringLiteral("Couldn’t read your presets: ") + contents.error());
         return;
     }
-    setPresets(std::move(presets));
+    setPresets(contents->presets);
+    const std::optional<QUuid> activeID = contents->activeID;
     const bool known = activeID && std::any_of(m_presets.cbegin(), m_presets.cend(),
                                                [&](const OffloadPreset &p) { return p.id == *activeID; });
     setActiveID(known ? activeID : std::nullopt);

@@ -3,15 +3,9 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 
 namespace StoreJson {
-
-QString fail(QString *error, const QString &sentence)
-{
-    if (error->isEmpty())
-        *error = sentence;
-    return *error;
-}
 
 namespace {
 
@@ -25,14 +19,22 @@ QString wrongKind(const QString &key, const QString &kind)
     return QStringLiteral("The member “%1” isn’t %2.").arg(key, kind);
 }
 
-std::optional<QJsonValue> member(const QJsonObject &object, const QString &key, QString *error)
+Expected<QJsonValue> member(const QJsonObject &object, const QString &key)
 {
     const auto it = object.constFind(key);
-    if (it == object.constEnd() || it->isUndefined()) {
-        fail(error, missing(key));
-        return std::nullopt;
-    }
-    return *it;
+    if (it == object.constEnd() || it->isUndefined())
+        return Failure{missing(key)};
+    return Expected{*it};
+}
+
+// The member when it is present and of the kind `is` accepts.
+template<typename Is>
+Expected<QJsonValue> memberOfKind(const QJsonObject &object, const QString &key, Is is, const QString &kind)
+{
+    Expected<QJsonValue> value = member(object, key);
+    if (value && !is(*value))
+        return Failure{wrongKind(key, kind)};
+    return value;
 }
 
 } // namespace
@@ -51,107 +53,83 @@ std::optional<QUuid> parseUuid(const QString &text)
     return QUuid::fromString(text);
 }
 
-std::optional<QString> requiredString(const QJsonObject &object, const QString &key, QString *error)
+Expected<QString> requiredString(const QJsonObject &object, const QString &key)
 {
-    const auto value = member(object, key, error);
+    const auto value = memberOfKind(object, key, std::mem_fn(&QJsonValue::isString), QStringLiteral("a text"));
     if (!value)
-        return std::nullopt;
-    if (!value->isString()) {
-        fail(error, wrongKind(key, QStringLiteral("a text")));
-        return std::nullopt;
-    }
-    return value->toString();
+        return value.failure();
+    return Expected{value->toString()};
 }
 
-std::optional<bool> requiredBool(const QJsonObject &object, const QString &key, QString *error)
+Expected<bool> requiredBool(const QJsonObject &object, const QString &key)
 {
-    const auto value = member(object, key, error);
+    const auto value = memberOfKind(object, key, std::mem_fn(&QJsonValue::isBool), QStringLiteral("true or false"));
     if (!value)
-        return std::nullopt;
-    if (!value->isBool()) {
-        fail(error, wrongKind(key, QStringLiteral("true or false")));
-        return std::nullopt;
-    }
-    return value->toBool();
+        return value.failure();
+    return Expected{value->toBool()};
 }
 
-std::optional<qint64> requiredInteger(const QJsonObject &object, const QString &key, QString *error)
+Expected<qint64> requiredInteger(const QJsonObject &object, const QString &key)
 {
-    const auto value = member(object, key, error);
-    if (!value)
-        return std::nullopt;
-    const double number = value->toDouble();
     // JSON has one number kind; a whole number within the 64-bit range counts as an integer.
-    if (!value->isDouble() || std::trunc(number) != number || std::abs(number) > 9.2e18) {
-        fail(error, wrongKind(key, QStringLiteral("a whole number")));
-        return std::nullopt;
-    }
-    return value->toInteger();
-}
-
-std::optional<QJsonArray> requiredArray(const QJsonObject &object, const QString &key, QString *error)
-{
-    const auto value = member(object, key, error);
+    const auto whole = [](const QJsonValue &value) {
+        const double number = value.toDouble();
+        return value.isDouble() && std::trunc(number) == number && std::abs(number) <= 9.2e18;
+    };
+    const auto value = memberOfKind(object, key, whole, QStringLiteral("a whole number"));
     if (!value)
-        return std::nullopt;
-    if (!value->isArray()) {
-        fail(error, wrongKind(key, QStringLiteral("a list")));
-        return std::nullopt;
-    }
-    return value->toArray();
+        return value.failure();
+    return Expected{value->toInteger()};
 }
 
-std::optional<QJsonObject> requiredObject(const QJsonObject &object, const QString &key, QString *error)
+Expected<QJsonArray> requiredArray(const QJsonObject &object, const QString &key)
 {
-    const auto value = member(object, key, error);
+    const auto value = memberOfKind(object, key, std::mem_fn(&QJsonValue::isArray), QStringLiteral("a list"));
     if (!value)
-        return std::nullopt;
-    if (!value->isObject()) {
-        fail(error, wrongKind(key, QStringLiteral("an object")));
-        return std::nullopt;
-    }
-    return value->toObject();
+        return value.failure();
+    return Expected{value->toArray()};
 }
 
-std::optional<QUuid> requiredUuid(const QJsonObject &object, const QString &key, QString *error)
+Expected<QJsonObject> requiredObject(const QJsonObject &object, const QString &key)
 {
-    const auto text = requiredString(object, key, error);
+    const auto value = memberOfKind(object, key, std::mem_fn(&QJsonValue::isObject), QStringLiteral("an object"));
+    if (!value)
+        return value.failure();
+    return Expected{value->toObject()};
+}
+
+Expected<QUuid> requiredUuid(const QJsonObject &object, const QString &key)
+{
+    const auto text = requiredString(object, key);
     if (!text)
-        return std::nullopt;
+        return text.failure();
     const auto id = parseUuid(*text);
     if (!id)
-        fail(error, wrongKind(key, QStringLiteral("a UUID")));
-    return id;
+        return Failure{wrongKind(key, QStringLiteral("a UUID"))};
+    return Expected{*id};
 }
 
-bool optionalString(const QJsonObject &object, const QString &key, std::optional<QString> *out, QString *error)
+Expected<std::optional<QString>> optionalString(const QJsonObject &object, const QString &key)
 {
-    out->reset();
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isString()) {
-        fail(error, wrongKind(key, QStringLiteral("a text")));
-        return false;
-    }
-    *out = value.toString();
-    return true;
+        return Expected{std::optional<QString>()};
+    if (!value.isString())
+        return Failure{wrongKind(key, QStringLiteral("a text"))};
+    return Expected{std::optional<QString>(value.toString())};
 }
 
-bool optionalUuid(const QJsonObject &object, const QString &key, std::optional<QUuid> *out, QString *error)
+Expected<std::optional<QUuid>> optionalUuid(const QJsonObject &object, const QString &key)
 {
-    std::optional<QString> text;
-    if (!optionalString(object, key, &text, error))
-        return false;
-    out->reset();
+    const auto text = optionalString(object, key);
     if (!text)
-        return true;
-    *out = parseUuid(*text);
-    if (!*out) {
-        fail(error, wrongKind(key, QStringLiteral("a UUID")));
-        return false;
-    }
-    return true;
+        return text.failure();
+    if (!*text)
+        return Expected{std::optional<QUuid>()};
+    const auto id = parseUuid(**text);
+    if (!id)
+        return Failure{wrongKind(key, QStringLiteral("a UUID"))};
+    return Expected{id};
 }
 
 } // namespace StoreJson

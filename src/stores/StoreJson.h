@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Expected.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -16,19 +18,16 @@ QString uuidText(const QUuid &id);
 // Accepts the 8-4-4-4-12 hexadecimal form in either case, and nothing else (no braces, no other lengths).
 std::optional<QUuid> parseUuid(const QString &text);
 
-// Each reader sets `error` (when it is still empty) and returns nothing when the member does not qualify.
-std::optional<QString> requiredString(const QJsonObject &object, const QString &key, QString *error);
-std::optional<bool> requiredBool(const QJsonObject &object, const QString &key, QString *error);
-std::optional<qint64> requiredInteger(const QJsonObject &object, const QString &key, QString *error);
-std::optional<QJsonArray> requiredArray(const QJsonObject &object, const QString &key, QString *error);
-std::optional<QJsonObject> requiredObject(const QJsonObject &object, const QString &key, QString *error);
-std::optional<QUuid> requiredUuid(const QJsonObject &object, const QString &key, QString *error);
+// Each reader fails with a sentence naming the member when it does not qualify.
+Expected<QString> requiredString(const QJsonObject &object, const QString &key);
+Expected<bool> requiredBool(const QJsonObject &object, const QString &key);
+Expected<qint64> requiredInteger(const QJsonObject &object, const QString &key);
+Expected<QJsonArray> requiredArray(const QJsonObject &object, const QString &key);
+Expected<QJsonObject> requiredObject(const QJsonObject &object, const QString &key);
+Expected<QUuid> requiredUuid(const QJsonObject &object, const QString &key);
 
-// Optional members: absent or null is `true` with nothing in `out`; a present value of the wrong kind fails.
-bool optionalString(const QJsonObject &object, const QString &key, std::optional<QString> *out, QString *error);
-bool optionalUuid(const QJsonObject &object, const QString &key, std::optional<QUuid> *out, QString *error);
-
-// "The data couldn’t be read because …" style sentence for a decoding failure.
-QString fail(QString *error, const QString &sentence);
+// Optional members: absent or null is a success with nothing in it; a present value of the wrong kind fails.
+Expected<std::optional<QString>> optionalString(const QJsonObject &object, const QString &key);
+Expected<std::optional<QUuid>> optionalUuid(const QJsonObject &object, const QString &key);
 
 } // namespace StoreJson

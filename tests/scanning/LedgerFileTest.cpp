@@ -90,12 +90,19 @@ Verdict throughQJsonDocument(const QByteArray &json)
     return verdict;
 }
 
-// Decodes from a buffer of exactly the file's size, so that a sanitizer sees any read past its end.
+// Decodes from a buffer of exactly the file's size, so that a sanitizer sees any read past its end. The reason of a
+// rejection goes to `error`, when given.
 std::optional<QList<LedgerEntry>> decodeExactly(const QByteArray &json, QString *error)
 {
     const std::unique_ptr<char[]> copy(new char[size_t(std::max<qsizetype>(json.size(), 1))]);
     std::copy(json.cbegin(), json.cend(), copy.get());
-    return LedgerFile::decode(QByteArray::fromRawData(copy.get(), json.size()), error);
+    Expected<QList<LedgerEntry>> decoded = LedgerFile::decode(QByteArray::fromRawData(copy.get(), json.size()));
+    if (!decoded) {
+        if (error)
+            *error = decoded.error();
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
 }
 
 // Compares with the old reading: same verdict, same entries; the same reason where the JSON was sound, and a
@@ -398,7 +405,7 @@ TEST(LedgerFileReader, MutatedFilesAsBeforeAndAcceptedOnesRoundTrip)
         if (!entries)
             continue;
         ++accepted;
-        const std::optional<QList<LedgerEntry>> again = LedgerFile::decode(LedgerFile::encode(*entries));
+        const Expected<QList<LedgerEntry>> again = LedgerFile::decode(LedgerFile::encode(*entries));
         ASSERT_TRUE(again) << round;
         if (writable(*entries)) {
             EXPECT_EQ(*again, *entries) << round;

@@ -95,7 +95,9 @@ TEST(LedgerFile, ReaderAcceptsPlainSlashesAndRejectsWhatIsNotALedger)
     ASSERT_EQ(plain->size(), 1);
     EXPECT_EQ(plain->first().destinationPath, QStringLiteral("/d/x.mp4"));
     EXPECT_EQ(plain->first().offloadedAt, march14);
-    EXPECT_EQ(LedgerFile::decode("[]"), QList<LedgerEntry>{});
+    const auto empty = LedgerFile::decode("[]");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(*empty, QList<LedgerEntry>{});
 
     auto swapped = [&valid](const char *from, const char *to) -> QByteArray {
         return '[' + QByteArray(valid).replace(from, to) + "}]";
@@ -122,9 +124,9 @@ TEST(LedgerFile, ReaderAcceptsPlainSlashesAndRejectsWhatIsNotALedger)
         {swapped("09:26:53Z", "24:00:00Z"), "hour 24"},
     };
     for (const auto &c : rejected) {
-        QString error;
-        EXPECT_FALSE(LedgerFile::decode(c.json, &error)) << c.why;
-        EXPECT_FALSE(error.isEmpty()) << c.why;
+        const auto decoded = LedgerFile::decode(c.json);
+        ASSERT_FALSE(decoded) << c.why;
+        EXPECT_FALSE(decoded.error().isEmpty()) << c.why;
     }
 
     const auto offset = LedgerFile::decode(swapped("09:26:53Z", "10:26:53+01:00"));

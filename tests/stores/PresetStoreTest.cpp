@@ -71,27 +71,29 @@ TEST(OffloadPreset, JsonIsStrictAndRoundTrips)
     preset.shortClipSeconds = 500;
     const QJsonObject written = preset.toJsonObject();
     EXPECT_EQ(written.size(), 8) << "no destination and no camera: eight members";
-    QString error;
-    EXPECT_EQ(OffloadPreset::fromJsonObject(written, &error), preset);
+    const auto read = OffloadPreset::fromJsonObject(written);
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    EXPECT_EQ(*read, preset);
 
     preset.destinationPath = QStringLiteral("/Volumes/Raid");
     preset.cameraID = QUuid::createUuid();
-    EXPECT_EQ(OffloadPreset::fromJsonObject(preset.toJsonObject(), &error), preset);
-    EXPECT_TRUE(error.isEmpty());
+    const auto full = OffloadPreset::fromJsonObject(preset.toJsonObject());
+    ASSERT_TRUE(full.ok()) << full.error().toStdString();
+    EXPECT_EQ(*full, preset);
 
     for (const char *key : {"quickDump", "fileRules", "id", "name", "shortClipSeconds"}) {
         QJsonObject broken = written;
         broken.remove(QString::fromLatin1(key));
-        QString why;
-        EXPECT_EQ(OffloadPreset::fromJsonObject(broken, &why), std::nullopt) << key;
-        EXPECT_FALSE(why.isEmpty());
+        const auto why = OffloadPreset::fromJsonObject(broken);
+        ASSERT_FALSE(why.ok()) << key;
+        EXPECT_FALSE(why.error().isEmpty());
     }
     QJsonObject badCamera = written;
     badCamera.insert(QStringLiteral("cameraID"), QStringLiteral("camera"));
-    EXPECT_EQ(OffloadPreset::fromJsonObject(badCamera, &error), std::nullopt);
+    EXPECT_FALSE(OffloadPreset::fromJsonObject(badCamera).ok());
     QJsonObject nulls = written;
     nulls.insert(QStringLiteral("cameraID"), QJsonValue::Null);
-    EXPECT_NE(OffloadPreset::fromJsonObject(nulls, &error), std::nullopt);
+    EXPECT_TRUE(OffloadPreset::fromJsonObject(nulls).ok());
 
     OffloadPreset renamed = preset;
     renamed.name = QStringLiteral("weddings");
