@@ -24,7 +24,7 @@ Expected<QJsonValue> member(const QJsonObject &object, const QString &key)
     const auto it = object.constFind(key);
     if (it == object.constEnd() || it->isUndefined())
         return Failure{missing(key)};
-    return Expected{*it};
+    return Expected<QJsonValue>{QJsonValue(*it)};
 }
 
 // The member when it is present and of the kind `is` accepts.
