@@ -61,7 +61,7 @@ bool AppMainWindowModel::showingRecent() const
     return m_model.showingRecent();
 }
 
-AppModel::FormatState AppMainWindowModel::formatState() const
+FormatState AppMainWindowModel::formatState() const
 {
     return m_model.formatState();
 }

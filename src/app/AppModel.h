@@ -2,6 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "app/CardEjector.h"
+#include "app/FormatState.h"
 #include "app/LoginItem.h"
 #include "app/OffloadBlocker.h"
 #include "app/PreviewPlan.h"
@@ -60,18 +61,8 @@ class AppModel : public QObject, public ImportHost
     Q_PROPERTY(std::optional<QString> offloadBlocker READ offloadBlocker NOTIFY changed)
 
 public:
-    // The state of erasing the selected card.
-    struct FormatState
-    {
-        enum Kind { idle, formatting, formatted, failed };
-        Kind kind = idle;
-        QString text; // formatting, formatted: the card's name; failed: the sentence the user reads
-
-        static FormatState formattingCard(QString name) { return {formatting, std::move(name)}; }
-        static FormatState formattedCard(QString name) { return {formatted, std::move(name)}; }
-        static FormatState failedWith(QString text) { return {failed, std::move(text)}; }
-        friend bool operator==(const FormatState &, const FormatState &) = default;
-    };
+    // Callers name the format state as the model's own.
+    using FormatState = ::FormatState;
 
     // The parts the model is built from. Whatever is left empty is made as the running application makes it: the
     // stores on their default files, the watcher on the system's mounts, the prompter with desktop notifications,
