@@ -4,7 +4,16 @@
 
 AppMainWindowModel::AppMainWindowModel(AppModel &model, QObject *parent) : MainWindowModel(parent), m_model(model)
 {
-    connect(&m_model, &AppModel::changed, this, &MainWindowModel::changed);
+    const CardController &cards = m_model.cardController();
+    for (auto signal : {&CardController::selectedCardIDChanged, &CardController::sessionChanged,
+                        &CardController::sessionStateChanged, &CardController::isScanningChanged,
+                        &CardController::isEjectingChanged, &CardController::cardInventoryChanged,
+                        &CardController::formatStateChanged})
+        connect(&cards, signal, this, &MainWindowModel::changed);
+    connect(&m_model.historyController(), &HistoryController::showingRecentChanged, this, &MainWindowModel::changed);
+    // Whether the card can be erased waits for a start's plan; its history grows with each run.
+    for (auto signal : {&OffloadController::startingChanged, &OffloadController::offloadEnded})
+        connect(&m_model.offloadController(), signal, this, &MainWindowModel::changed);
     connect(&m_model.watcher(), &VolumeWatcher::cardsChanged, this, [this] {
         m_capacities.retain(m_model.watcher().cards());
         Q_EMIT changed();
@@ -61,7 +70,7 @@ bool AppMainWindowModel::showingRecent() const
     return m_model.showingRecent();
 }
 
-AppModel::FormatState AppMainWindowModel::formatState() const
+FormatState AppMainWindowModel::formatState() const
 {
     return m_model.formatState();
 }

@@ -22,7 +22,7 @@ public:
     bool isBusy() const override;
     bool hasDestination() const override;
     bool showingRecent() const override;
-    AppModel::FormatState formatState() const override;
+    FormatState formatState() const override;
     std::optional<FormatReadiness> formatReadiness() const override;
     bool canFormatSelectedCard() const override;
     qsizetype selectedCardHistoryCount() const override;

@@ -21,9 +21,9 @@ bool listed(const QList<CardVolume> &cards, const CardVolume &card)
     return std::any_of(cards.cbegin(), cards.cend(), [&card](const CardVolume &c) { return sameCard(c, card); });
 }
 
-bool isFormatting(const AppModel::FormatState &state)
+bool isFormatting(const FormatState &state)
 {
-    return state.kind == AppModel::FormatState::formatting;
+    return state.kind == FormatState::formatting;
 }
 
 } // namespace
@@ -91,15 +91,15 @@ QList<Row> rows(const MainWindowModel &model)
     return result;
 }
 
-FormatStatus formatStatus(const AppModel::FormatState &state, const std::optional<FormatReadiness> &readiness)
+FormatStatus formatStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness)
 {
     switch (state.kind) {
-    case AppModel::FormatState::formatting:
+    case FormatState::formatting:
         return {FormatStatus::formatting, QStringLiteral("Formatting…")};
-    case AppModel::FormatState::formatted:
+    case FormatState::formatted:
         return {FormatStatus::formatted, QStringLiteral("Formatted")};
-    case AppModel::FormatState::failed:
-    case AppModel::FormatState::idle:
+    case FormatState::failed:
+    case FormatState::idle:
         break;
     }
     if (!readiness)
@@ -113,16 +113,16 @@ FormatStatus formatStatus(const AppModel::FormatState &state, const std::optiona
     return {};
 }
 
-FormatResult formatResult(const AppModel::FormatState &state)
+FormatResult formatResult(const FormatState &state)
 {
     switch (state.kind) {
-    case AppModel::FormatState::formatted:
+    case FormatState::formatted:
         return {FormatResult::formatted,
                 QStringLiteral("“") + state.text + QStringLiteral("” was formatted and is ready for your camera.")};
-    case AppModel::FormatState::failed:
+    case FormatState::failed:
         return {FormatResult::failed, state.text};
-    case AppModel::FormatState::formatting:
-    case AppModel::FormatState::idle:
+    case FormatState::formatting:
+    case FormatState::idle:
         break;
     }
     return {};

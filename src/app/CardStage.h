@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppModel.h"
+#include "app/FormatState.h"
 #include "app/MainWindowModel.h"
 #include "engine/FormatReadiness.h"
 #include "scanning/CardVolume.h"
@@ -66,7 +66,7 @@ struct FormatStatus
 
     friend bool operator==(const FormatStatus &, const FormatStatus &) = default;
 };
-FormatStatus formatStatus(const AppModel::FormatState &state, const std::optional<FormatReadiness> &readiness);
+FormatStatus formatStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness);
 
 // The outcome of the last format in full words: green when it worked, orange with the system's message when not.
 struct FormatResult
@@ -77,7 +77,7 @@ struct FormatResult
 
     friend bool operator==(const FormatResult &, const FormatResult &) = default;
 };
-FormatResult formatResult(const AppModel::FormatState &state);
+FormatResult formatResult(const FormatState &state);
 
 // The tooltip of the "Format Card…" button.
 QString formatHelp(bool canFormat, const std::optional<FormatReadiness> &readiness);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppModel.h"
+#include "app/FormatState.h"
 #include "engine/FormatReadiness.h"
 #include "scanning/CardVolume.h"
 
@@ -40,7 +40,7 @@ public:
     virtual bool hasDestination() const = 0;
     virtual bool showingRecent() const = 0;
 
-    virtual AppModel::FormatState formatState() const = 0;
+    virtual FormatState formatState() const = 0;
     virtual std::optional<FormatReadiness> formatReadiness() const = 0;
     virtual bool canFormatSelectedCard() const = 0;
     virtual qsizetype selectedCardHistoryCount() const = 0;

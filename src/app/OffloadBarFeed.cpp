@@ -15,9 +15,18 @@ OffloadBarFeed::OffloadBarFeed(AppModel &app, OffloadBarModel &bar, QObject *par
             QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
     };
     connect(&m_coalescer, &ProgressCoalescer::progress, &m_bar, &OffloadBarModel::setProgress);
-    for (auto signal : {&AppModel::changed, &AppModel::isScanningChanged, &AppModel::isEjectingChanged,
-                        &AppModel::ejectErrorChanged, &AppModel::formatStateChanged, &AppModel::selectedCardIDChanged})
-        connect(&m_app, signal, this, &OffloadBarFeed::refresh);
+    // The bar shows the session, the card's ejecting and erasing, and the blocker, which reads the session, the
+    // destination and what the copies are named with.
+    for (auto signal : {&CardController::sessionStateChanged, &CardController::isScanningChanged,
+                        &CardController::isEjectingChanged, &CardController::ejectErrorChanged,
+                        &CardController::formatStateChanged, &CardController::selectedCardIDChanged,
+                        &CardController::cardInventoryChanged})
+        connect(&m_app.cardController(), signal, this, &OffloadBarFeed::refresh);
+    for (auto signal : {&DestinationController::destinationChanged, &DestinationController::factsChanged})
+        connect(&m_app.destinationController(), signal, this, &OffloadBarFeed::refresh);
+    for (auto signal : {&OffloadController::namingChanged, &OffloadController::startingChanged,
+                        &OffloadController::offloadEnded})
+        connect(&m_app.offloadController(), signal, this, &OffloadBarFeed::refresh);
     connect(&m_app, &AppModel::sessionChanged, this, [this] { follow(m_app.session()); });
     connect(&m_app.settings(), &AppSettings::destinationPathChanged, this, &OffloadBarFeed::refresh);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppModel.h"
+#include "app/FormatState.h"
 #include "engine/OffloadProgress.h"
 #include "engine/OffloadSession.h"
 #include "engine/OffloadSummary.h"
@@ -26,7 +26,7 @@ struct OffloadBarState
     bool hasSelectedCard = false;
     bool isEjecting = false;
     std::optional<QString> ejectError;
-    AppModel::FormatState formatState;
+    FormatState formatState;
     std::optional<QString> destinationPath;
 
     // "Offload Files", "Offload 1 File", "Offload 1250 Files".

@@ -26,8 +26,11 @@ DestinationPicker::DestinationPicker(AppModel &model, VolumeReadings &readings,
         if (path == m_folder)
             refresh();
     });
-    connect(&m_model.destinations(), &DestinationStore::favoritesChanged, this, &DestinationPicker::refresh);
-    connect(&m_model, &AppModel::changed, this, &DestinationPicker::refresh);
+    connect(&m_model.destinationController(), &DestinationController::destinationChanged, this,
+            &DestinationPicker::refresh);
+    // Disabled while an offload runs.
+    for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged})
+        connect(&m_model.cardController(), signal, this, &DestinationPicker::refresh);
 }
 
 void DestinationPicker::setFolder(const QString &path)

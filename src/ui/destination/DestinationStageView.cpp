@@ -78,7 +78,13 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
     m_highlight->hide();
     paintSymbols();
 
-    connect(&m_model, &AppModel::changed, this, &DestinationStageView::scheduleRefresh);
+    // The folder and its facts, the session's project and camera, and the templates name the plan shown.
+    for (auto signal : {&DestinationController::destinationChanged, &DestinationController::factsChanged})
+        connect(&m_model.destinationController(), signal, this, &DestinationStageView::scheduleRefresh);
+    connect(&m_model.cardController(), &CardController::sessionStateChanged, this,
+            &DestinationStageView::scheduleRefresh);
+    connect(&m_model.offloadController(), &OffloadController::namingChanged, this,
+            &DestinationStageView::scheduleRefresh);
     connect(&m_model, &AppModel::sessionChanged, this, [this] {
         followSession();
         scheduleRefresh();

@@ -258,20 +258,20 @@ void CompletionRow::refresh()
     m_count->setToolTip(plainToolTip(countLine()));
 
     switch (state.formatState.kind) {
-    case AppModel::FormatState::formatted:
+    case FormatState::formatted:
         m_formatResult->set(QStringLiteral("checkmark.circle.fill"),
                             QStringLiteral("“") + state.formatState.text
                                 + QStringLiteral("” was formatted and is ready for your camera."),
                             SystemColors::green(dark));
         m_formatResult->show();
         break;
-    case AppModel::FormatState::failed:
+    case FormatState::failed:
         m_formatResult->set(QStringLiteral("exclamationmark.triangle.fill"), state.formatState.text,
                             OffloadColors::orange(dark));
         m_formatResult->show();
         break;
-    case AppModel::FormatState::idle:
-    case AppModel::FormatState::formatting:
+    case FormatState::idle:
+    case FormatState::formatting:
         m_formatResult->hide();
         break;
     }

@@ -24,7 +24,7 @@ FormatCardButton::FormatCardButton(MainWindowModel &model, QWidget *parent)
 
 void FormatCardButton::refresh()
 {
-    const bool formatting = m_model.formatState().kind == AppModel::FormatState::formatting;
+    const bool formatting = m_model.formatState().kind == FormatState::formatting;
     const bool canFormat = m_model.canFormatSelectedCard();
     m_button->setVisible(!formatting);
     m_button->setEnabled(canFormat);

@@ -46,18 +46,18 @@ void ReadyRow::refresh()
     const bool dark = m_theme.theme().isDark;
     const QColor secondary = SystemColors::secondary(dark);
     switch (state.formatState.kind) {
-    case AppModel::FormatState::formatted:
+    case FormatState::formatted:
         m_status->set(QStringLiteral("checkmark.circle.fill"),
                       QStringLiteral("“") + state.formatState.text
                           + QStringLiteral("” was formatted and is ready for your camera."),
                       SystemColors::green(dark));
         break;
-    case AppModel::FormatState::failed:
+    case FormatState::failed:
         m_status->set(QStringLiteral("exclamationmark.triangle.fill"), state.formatState.text,
                       OffloadColors::orange(dark));
         break;
-    case AppModel::FormatState::idle:
-    case AppModel::FormatState::formatting:
+    case FormatState::idle:
+    case FormatState::formatting:
         if (state.blocker)
             m_status->set(QStringLiteral("info.circle"), *state.blocker, secondary);
         else

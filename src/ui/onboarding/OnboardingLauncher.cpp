@@ -1,6 +1,5 @@
 #include "ui/onboarding/OnboardingLauncher.h"
 
-#include "app/AppModel.h"
 #include "app/OnboardingLaunch.h"
 #include "app/OnboardingLayout.h"
 #include "app/OnboardingStore.h"

@@ -1,6 +1,5 @@
 #include "ui/onboarding/OnboardingWindow.h"
 
-#include "app/AppModel.h"
 #include "app/OnboardingStore.h"
 #include "ui/onboarding/OnboardingView.h"
 

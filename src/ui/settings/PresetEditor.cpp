@@ -167,17 +167,14 @@ PresetEditor::PresetEditor(const QUuid &id, AppModel &model, PresetSetup &setup,
             m_setup.applyPreset(*stored);
     });
 
-    connect(&m_model.presets(), &PresetStore::presetsChanged, this, &PresetEditor::refresh);
-    connect(&m_model.presets(), &PresetStore::activeIDChanged, this, &PresetEditor::refresh);
+    // The destination and camera lists are filled again only when the preset, the favorites or the cameras change;
+    // the setup and a run decide only whether the preset shows as in use and can be applied.
+    connect(&m_model.presetController(), &PresetController::presetsChanged, this, &PresetEditor::refresh);
     connect(&m_model.destinations(), &DestinationStore::favoritesChanged, this, &PresetEditor::refresh);
     connect(&m_model.cameras(), &CameraStore::camerasChanged, this, &PresetEditor::refresh);
-    connect(&m_model, &AppModel::changed, this, &PresetEditor::refresh);
-    AppSettings &settings = m_model.settings();
-    for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
-                        &AppSettings::fileRulesChanged, &AppSettings::skipShortClipsChanged,
-                        &AppSettings::shortClipSecondsChanged, &AppSettings::quickDumpChanged,
-                        &AppSettings::destinationPathChanged})
-        connect(&settings, signal, this, &PresetEditor::refresh);
+    connect(&m_model.presetController(), &PresetController::currentSetupChanged, this, &PresetEditor::refreshUse);
+    for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged})
+        connect(&m_model.cardController(), signal, this, &PresetEditor::refreshUse);
     refresh();
 }
 
@@ -253,6 +250,12 @@ void PresetEditor::refresh()
     m_templateWarning->setVisible(!NamingTemplates::make(shown.folderTemplate, shown.fileTemplate));
     m_shortClips->refresh();
     m_rulesSummary->setText(PresetWriteBack::rulesSummary(shown.fileRules));
+    refreshUse();
+}
+
+void PresetEditor::refreshUse()
+{
+    const OffloadPreset shown = preset();
     m_useCurrentRules->setEnabled(!(shown.fileRules.proxyExtensions == m_model.settings().fileRules().proxyExtensions
                                     && shown.fileRules.sidecarExtensions
                                            == m_model.settings().fileRules().sidecarExtensions

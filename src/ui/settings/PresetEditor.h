@@ -45,7 +45,11 @@ public:
 
 private:
     void write(const std::function<void(OffloadPreset &)> &change);
+    // Everything the form shows, the lists included.
     void refresh();
+    // What depends on the current setup and on a run: whether the preset is in use, can be applied, or can take the
+    // current file rules.
+    void refreshUse();
     void fillDestinations(const OffloadPreset &preset);
     void fillCameras(const OffloadPreset &preset);
 

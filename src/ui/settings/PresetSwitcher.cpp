@@ -51,16 +51,12 @@ PresetSwitcher::PresetSwitcher(AppModel &model, SettingsTabRouter &router, std::
     for (QWidget *part : {static_cast<QWidget *>(icon), static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_edited)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    PresetStore &presets = m_model.presets();
-    connect(&presets, &PresetStore::presetsChanged, this, &PresetSwitcher::refresh);
-    connect(&presets, &PresetStore::activeIDChanged, this, &PresetSwitcher::refresh);
-    connect(&m_model, &AppModel::changed, this, &PresetSwitcher::refresh);
-    AppSettings &settings = m_model.settings();
-    for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
-                        &AppSettings::fileRulesChanged, &AppSettings::skipShortClipsChanged,
-                        &AppSettings::shortClipSecondsChanged, &AppSettings::quickDumpChanged,
-                        &AppSettings::destinationPathChanged})
-        connect(&settings, signal, this, &PresetSwitcher::refresh);
+    const PresetController &presets = m_model.presetController();
+    connect(&presets, &PresetController::presetsChanged, this, &PresetSwitcher::refresh);
+    connect(&presets, &PresetController::currentSetupChanged, this, &PresetSwitcher::refresh);
+    // Disabled while an offload runs.
+    for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged})
+        connect(&m_model.cardController(), signal, this, &PresetSwitcher::refresh);
     refresh();
 }
 

@@ -90,17 +90,10 @@ PresetsSettingsView::PresetsSettingsView(AppModel &model, PresetSetup &setup, QW
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_list->viewport()->mapToGlobal(pos));
     });
-    PresetStore &presets = m_model.presets();
-    connect(&presets, &PresetStore::presetsChanged, this, &PresetsSettingsView::refresh);
-    connect(&presets, &PresetStore::activeIDChanged, this, &PresetsSettingsView::refresh);
-    connect(&presets, &PresetStore::lastErrorChanged, this, &PresetsSettingsView::refresh);
-    connect(&m_model, &AppModel::changed, this, &PresetsSettingsView::refresh);
-    AppSettings &settings = m_model.settings();
-    for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
-                        &AppSettings::fileRulesChanged, &AppSettings::skipShortClipsChanged,
-                        &AppSettings::shortClipSecondsChanged, &AppSettings::quickDumpChanged,
-                        &AppSettings::destinationPathChanged})
-        connect(&settings, signal, this, &PresetsSettingsView::refresh);
+    // The rows' badges tell the preset in use and whether the setup has moved away from it.
+    const PresetController &presets = m_model.presetController();
+    connect(&presets, &PresetController::presetsChanged, this, &PresetsSettingsView::refresh);
+    connect(&presets, &PresetController::currentSetupChanged, this, &PresetsSettingsView::refresh);
     refresh();
 }
 

@@ -22,13 +22,13 @@ TrayItem::TrayItem(AppModel &model, const WindowAccess &windows, std::function<b
 
     connect(&model, &AppModel::menuBarIconInsertedChanged, this, &TrayItem::update);
     // Queued: a change may come from one of the menu's own entries while it is being triggered, and rebuilding
-    // deletes the entries. The offload's start and end reach the model's general change signal; the menu follows
-    // only when its entries differ, so progress updates cost one comparison.
+    // deletes the entries. The offload's start and end reach the session's state signal; the menu follows only when
+    // its entries differ.
     connect(&model.watcher(), &VolumeWatcher::cardsChanged, this, &TrayItem::rebuild, Qt::QueuedConnection);
     connect(&model.importPrompter(), &ImportPrompter::isPausedChanged, this, &TrayItem::rebuild,
             Qt::QueuedConnection);
-    connect(&model, &AppModel::changed, this, &TrayItem::rebuild, Qt::QueuedConnection);
-    connect(&model, &AppModel::sessionChanged, this, &TrayItem::rebuild, Qt::QueuedConnection);
+    for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged})
+        connect(&model.cardController(), signal, this, &TrayItem::rebuild, Qt::QueuedConnection);
 
     rebuild();
     update();

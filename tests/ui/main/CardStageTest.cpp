@@ -122,7 +122,7 @@ TEST(CardStage, RowsMarkTheSelectedAndTheRemovedCard)
 TEST(CardStage, FormatStatusByStateAndReadiness)
 {
     using Kind = CardStage::FormatStatus::Kind;
-    using State = AppModel::FormatState;
+    using State = FormatState;
     FormatReadiness unreadable = readiness(4);
     unreadable.unreadableItems = 1;
     struct Case
@@ -153,7 +153,7 @@ TEST(CardStage, FormatStatusByStateAndReadiness)
 
 TEST(CardStage, FormatResultAndButtonHelp)
 {
-    using State = AppModel::FormatState;
+    using State = FormatState;
     EXPECT_EQ(CardStage::formatResult(State::formattedCard(QStringLiteral("<b>A</b>"))),
               (CardStage::FormatResult{CardStage::FormatResult::formatted,
                                        QStringLiteral("“<b>A</b>” was formatted and is ready for your camera.")}));
@@ -203,7 +203,7 @@ TEST(CardStage, ActionsAreEnabledByTheModelsState)
         model.ejecting = c.ejecting;
         model.historyCount = c.history;
         if (c.formatting)
-            model.format = AppModel::FormatState::formattingCard(QStringLiteral("A"));
+            model.format = FormatState::formattingCard(QStringLiteral("A"));
         const QList<CardStage::Action> actions = CardStage::actions(model);
         ASSERT_EQ(actions.size(), 3);
         EXPECT_EQ(actions[0].text, QStringLiteral("Format Card…"));

@@ -19,7 +19,7 @@ public:
     bool busy = false;
     bool destination = false;
     bool recent = false;
-    AppModel::FormatState format;
+    FormatState format;
     std::optional<FormatReadiness> readiness;
     bool canFormat = false;
     qsizetype historyCount = 0;
@@ -59,7 +59,7 @@ public:
     bool isBusy() const override { return busy; }
     bool hasDestination() const override { return destination; }
     bool showingRecent() const override { return recent; }
-    AppModel::FormatState formatState() const override { return format; }
+    FormatState formatState() const override { return format; }
     std::optional<FormatReadiness> formatReadiness() const override { return readiness; }
     bool canFormatSelectedCard() const override { return canFormat; }
     qsizetype selectedCardHistoryCount() const override { return historyCount; }

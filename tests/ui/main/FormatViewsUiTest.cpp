@@ -48,7 +48,7 @@ TEST(FormatStatusLine, FollowsTheModel)
     EXPECT_EQ(line.status().text, QStringLiteral("Ready to format"));
     EXPECT_EQ(line.toolTip(), QStringLiteral("Every file on this card has a verified copy at the destination."));
 
-    model.format = AppModel::FormatState::formattingCard(QStringLiteral("A"));
+    model.format = FormatState::formattingCard(QStringLiteral("A"));
     model.publish();
     EXPECT_EQ(line.status().text, QStringLiteral("Formatting…"));
     EXPECT_TRUE(line.toolTip().isEmpty());
@@ -80,7 +80,7 @@ TEST(FormatCardButton, AsksTheModelOnlyWhenTheCardMayBeErased)
     EXPECT_EQ(model.formatConfirmations, 1);
     EXPECT_FALSE(button.progress()->isVisible());
 
-    model.format = AppModel::FormatState::formattingCard(QStringLiteral("A"));
+    model.format = FormatState::formattingCard(QStringLiteral("A"));
     model.canFormat = false;
     model.publish();
     EXPECT_FALSE(button.button()->isVisible());

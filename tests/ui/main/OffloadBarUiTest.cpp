@@ -118,13 +118,13 @@ TEST(ReadyRow, StatusTitleAndButtonForEachState)
         {[](OffloadBarState &s) {
              s = sessionState(Phase::ready, 2);
              s.blocker = QStringLiteral("Choose a destination folder");
-             s.formatState = AppModel::FormatState::formattedCard(QStringLiteral("<b>EOS</b>"));
+             s.formatState = FormatState::formattedCard(QStringLiteral("<b>EOS</b>"));
          },
          QStringLiteral("Offload 2 Files"), QStringLiteral("“<b>EOS</b>” was formatted and is ready for your camera."),
          QStringLiteral("checkmark.circle.fill"), false, QStringLiteral("Choose a destination folder")},
         {[](OffloadBarState &s) {
              s = sessionState(Phase::ready, 2);
-             s.formatState = AppModel::FormatState::failedWith(QStringLiteral("Couldn’t format “A”: busy"));
+             s.formatState = FormatState::failedWith(QStringLiteral("Couldn’t format “A”: busy"));
          },
          QStringLiteral("Offload 2 Files"), QStringLiteral("Couldn’t format “A”: busy"),
          QStringLiteral("exclamationmark.triangle.fill"), true, QStringLiteral("Copy and verify the new files")},
@@ -364,7 +364,7 @@ TEST(CompletionRow, TheFormatResultNamesTheCardAndTheFailureAsPlainText)
     EXPECT_TRUE(row->formatResult()->isHidden());
 
     rig.set([](OffloadBarState &s) {
-        s.formatState = AppModel::FormatState::formattedCard(QStringLiteral("<b>X</b>\n<img src=x>"));
+        s.formatState = FormatState::formattedCard(QStringLiteral("<b>X</b>\n<img src=x>"));
     });
     EXPECT_TRUE(row->formatResult()->isVisible());
     for (const QLabel *label : row->formatResult()->findChildren<QLabel *>())
@@ -373,11 +373,11 @@ TEST(CompletionRow, TheFormatResultNamesTheCardAndTheFailureAsPlainText)
               QStringLiteral("“<b>X</b>\n<img src=x>” was formatted and is ready for your camera."));
 
     rig.set([](OffloadBarState &s) {
-        s.formatState = AppModel::FormatState::failedWith(QStringLiteral("Couldn’t format <i>X</i>: device busy"));
+        s.formatState = FormatState::failedWith(QStringLiteral("Couldn’t format <i>X</i>: device busy"));
     });
     EXPECT_EQ(row->formatResult()->text(), QStringLiteral("Couldn’t format <i>X</i>: device busy"));
 
-    rig.set([](OffloadBarState &s) { s.formatState = AppModel::FormatState::formattingCard(QStringLiteral("X")); });
+    rig.set([](OffloadBarState &s) { s.formatState = FormatState::formattingCard(QStringLiteral("X")); });
     EXPECT_TRUE(row->formatResult()->isHidden());
 }
 

@@ -182,7 +182,7 @@ TEST(PresetSwitcher, WhileAnOffloadRunsTheControlIsGreyedOut)
     rig.switcher->setSetup(&running);
     EXPECT_FALSE(rig.switcher->isEnabled());
     running.busy = false;
-    Q_EMIT rig.model().changed(); // the offload ended
+    Q_EMIT rig.model().cardController().sessionStateChanged(); // the offload ended
     EXPECT_TRUE(rig.switcher->isEnabled());
     rig.switcher->setSetup(nullptr);
 }

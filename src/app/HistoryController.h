@@ -1,0 +1,38 @@
+#pragma once
+
+#include "scanning/Ledger.h"
+
+#include <QObject>
+
+class AppModel;
+
+// What Orvel remembers of earlier offloads, as the user sees and edits it: the recent offloads shown or not, the
+// selected card's history and forgetting it or one entry, and the count of clean offloads that decides when the
+// support card may ask. A main-thread part of the application model.
+class HistoryController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HistoryController(AppModel &model);
+
+    bool showingRecent() const { return m_showingRecent; }
+    void setShowingRecent(bool showing);
+
+    qsizetype selectedCardHistoryCount() const;
+    // Asks first; the card is scanned again after it is forgotten, so that its files count as new.
+    void confirmForgetSelectedCardHistory();
+    void forgetLedgerEntry(const LedgerEntry &entry);
+
+    // An offload ended; a clean one counts towards the support card. Saved at once: the end may be the quit's.
+    void countOffload(bool clean);
+    // An offload starts: the support card never stands in front of a run.
+    void hideSupportCard();
+
+Q_SIGNALS:
+    void showingRecentChanged();
+
+private:
+    AppModel &m_model;
+    bool m_showingRecent = false;
+};

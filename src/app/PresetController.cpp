@@ -1,0 +1,124 @@
+#include "app/PresetController.h"
+
+#include "app/AppModel.h"
+
+PresetController::PresetController(AppModel &model) : QObject(&model), m_model(model)
+{
+    PresetStore &presets = m_model.presets();
+    for (auto signal : {&PresetStore::presetsChanged, &PresetStore::activeIDChanged})
+        connect(&presets, signal, this, &PresetController::presetsChanged);
+    // The store reports its error after every save, most often the same empty one: only a new sentence is a change.
+    connect(&presets, &PresetStore::lastErrorChanged, this, [this, shown = presets.lastError()]() mutable {
+        if (m_model.presets().lastError() == shown)
+            return;
+        shown = m_model.presets().lastError();
+        Q_EMIT presetsChanged();
+    });
+    for (auto signal : {&AppSettings::destinationPathChanged, &AppSettings::folderTemplateChanged,
+                        &AppSettings::fileTemplateChanged, &AppSettings::quickDumpChanged,
+                        &AppSettings::skipShortClipsChanged, &AppSettings::shortClipSecondsChanged,
+                        &AppSettings::fileRulesChanged})
+        connect(&m_model.settings(), signal, this, &PresetController::currentSetupChanged);
+}
+
+void PresetController::applyPreset(const OffloadPreset &preset)
+{
+    if (m_model.isBusy())
+        return;
+    AppSettings &settings = m_model.settings();
+    DestinationStore &destinations = m_model.destinations();
+    settings.apply(preset);
+    if (preset.destinationPath && DestinationStore::directoryExists(*preset.destinationPath)) {
+        if (const auto favorite = destinations.favoriteForPath(preset.destinationPath)) {
+            m_model.useFavorite(*favorite);
+        } else {
+            settings.setDestinationPath(preset.destinationPath);
+            destinations.markUsed(std::nullopt);
+            m_model.watcher().refresh();
+        }
+    }
+    const std::shared_ptr<OffloadSession> &session = m_model.session();
+    if (preset.cameraID && m_model.cameras().camera(preset.cameraID) && session
+        && session->phase() == OffloadSession::Phase::ready)
+        m_model.selectCamera(preset.cameraID);
+    m_model.presets().markActive(preset.id);
+}
+
+OffloadPreset PresetController::currentSetupAsPreset(const QString &name) const
+{
+    const AppSettings &settings = m_model.settings();
+    const PresetStore &presets = m_model.presets();
+    const std::shared_ptr<OffloadSession> &session = m_model.session();
+    OffloadPreset preset;
+    preset.id = QUuid::createUuid();
+    preset.name = name;
+    preset.destinationPath = settings.destinationPath();
+    preset.folderTemplate = settings.folderTemplate();
+    preset.fileTemplate = settings.fileTemplate();
+    preset.skipShortClips = settings.skipShortClips();
+    preset.shortClipSeconds = settings.shortClipSeconds();
+    preset.quickDump = settings.quickDump();
+    preset.fileRules = settings.fileRules();
+    if (session && session->cameraID())
+        preset.cameraID = session->cameraID();
+    else if (const auto active = presets.preset(presets.activeID()))
+        preset.cameraID = active->cameraID;
+    return preset;
+}
+
+OffloadPreset PresetController::saveCurrentSetupAsPreset(const QString &name)
+{
+    // Spaces and tabs only: a line break typed into the name is the user's own.
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(name.at(begin)))
+        ++begin;
+    while (end > begin && blank(name.at(end - 1)))
+        --end;
+    QString trimmed = name.mid(begin, end - begin);
+    if (trimmed.isEmpty())
+        trimmed = QStringLiteral("New Preset");
+    PresetStore &presets = m_model.presets();
+    const OffloadPreset stored = presets.add(currentSetupAsPreset(trimmed));
+    presets.markActive(stored.id);
+    return stored;
+}
+
+void PresetController::updateActivePresetFromCurrentSetup()
+{
+    PresetStore &presets = m_model.presets();
+    const std::optional<OffloadPreset> active = presets.preset(presets.activeID());
+    if (!active)
+        return;
+    OffloadPreset updated = currentSetupAsPreset(active->name);
+    updated.id = active->id;
+    presets.update(updated);
+}
+
+bool PresetController::activePresetIsEdited() const
+{
+    const PresetStore &presets = m_model.presets();
+    const std::optional<OffloadPreset> active = presets.preset(presets.activeID());
+    return active && presetDiffersFrom(*active, m_model.settings(), m_model.settings().destinationPath());
+}
+
+bool PresetController::presetDiffersFrom(const OffloadPreset &preset, const AppSettings &settings,
+                                         const std::optional<QString> &destinationPath)
+{
+    if (preset.folderTemplate != settings.folderTemplate() || preset.fileTemplate != settings.fileTemplate())
+        return true;
+    if (preset.skipShortClips != settings.skipShortClips() || preset.quickDump != settings.quickDump())
+        return true;
+    const FileRules rules = settings.fileRules();
+    if (preset.fileRules.proxyExtensions != rules.proxyExtensions
+        || preset.fileRules.sidecarExtensions != rules.sidecarExtensions
+        || preset.fileRules.ignorePatterns != rules.ignorePatterns)
+        return true;
+    if (preset.skipShortClips && preset.shortClipSeconds != settings.shortClipSeconds())
+        return true;
+    if (!preset.destinationPath)
+        return false;
+    return !destinationPath
+           || DestinationStore::normalized(*preset.destinationPath) != DestinationStore::normalized(*destinationPath);
+}

@@ -1,0 +1,99 @@
+#include "app/ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSignalSpy>
+
+namespace {
+
+struct Choice
+{
+    const char *name;
+    // Acts on the model; `favorite` lies in `folders`/favorite, `folders`/other exists, `folders`/gone does not.
+    std::function<void(AppModel &, FakeWindows &, const FavoriteDestination &favorite, const QString &folders)> act;
+    const char *destination; // the folder in use afterwards, in `folders`
+    bool favoriteUsed;       // the favorite ends up as the last used one
+};
+
+} // namespace
+
+// Each way of choosing the destination leaves the same two facts behind: the folder the next offload copies to and the
+// favorite it counts as used (which decides the launch destination). A folder that is not there is never taken.
+TEST(DestinationController, EachWayOfChoosingSetsTheFolderAndTheFavoriteUsed)
+{
+    const QList<Choice> choices = {
+        {"favorite",
+         [](AppModel &m, FakeWindows &, const FavoriteDestination &f, const QString &) { m.useFavorite(f); },
+         "favorite", true},
+        {"favoriteWhoseFolderIsGone",
+         [](AppModel &m, FakeWindows &, const FavoriteDestination &f, const QString &folders) {
+             FavoriteDestination gone = f;
+             gone.path = folders + QStringLiteral("/gone");
+             m.useFavorite(gone);
+         },
+         "start", false},
+        {"droppedFavoriteFolder",
+         [](AppModel &m, FakeWindows &, const FavoriteDestination &f, const QString &) {
+             EXPECT_TRUE(m.useDroppedFolder(f.path + u'/'));
+         },
+         "favorite", true},
+        {"droppedOtherFolder",
+         [](AppModel &m, FakeWindows &, const FavoriteDestination &, const QString &folders) {
+             EXPECT_TRUE(m.useDroppedFolder(folders + QStringLiteral("/other/")));
+         },
+         "other", false},
+        {"droppedMissingFolder",
+         [](AppModel &m, FakeWindows &, const FavoriteDestination &, const QString &folders) {
+             EXPECT_FALSE(m.useDroppedFolder(folders + QStringLiteral("/gone")));
+         },
+         "start", false},
+        {"chosenFavoriteFolder",
+         [](AppModel &m, FakeWindows &w, const FavoriteDestination &f, const QString &) {
+             w.chosenFolder = f.path;
+             m.chooseOtherDestination();
+         },
+         "favorite", true},
+        {"chosenOtherFolder",
+         [](AppModel &m, FakeWindows &w, const FavoriteDestination &, const QString &folders) {
+             w.chosenFolder = folders + QStringLiteral("/other");
+             m.chooseOtherDestination();
+         },
+         "other", false},
+    };
+    for (const Choice &choice : choices) {
+        SCOPED_TRACE(choice.name);
+        ModelRig rig;
+        const QString folders = rig.folder.path();
+        for (const char *name : {"favorite", "other", "start"})
+            ASSERT_TRUE(QDir(folders).mkpath(QString::fromLatin1(name)));
+        AppModel &model = *rig.model;
+        const FavoriteDestination favorite = model.destinations().add(folders + QStringLiteral("/favorite"));
+        model.settings().setDestinationPath(folders + QStringLiteral("/start"));
+        model.destinations().markUsed(std::nullopt);
+        QSignalSpy changed(&model.destinationController(), &DestinationController::destinationChanged);
+
+        choice.act(model, rig.windows, favorite, folders);
+        EXPECT_EQ(model.settings().destinationPath(), folders + u'/' + QString::fromLatin1(choice.destination));
+        EXPECT_EQ(model.destinations().lastUsedID(), choice.favoriteUsed ? std::optional(favorite.id) : std::nullopt);
+        const bool moved = QString::fromLatin1(choice.destination) != u"start";
+        EXPECT_EQ(!changed.isEmpty(), moved || choice.favoriteUsed);
+    }
+}
+
+// Adding the folder in use makes it a favorite and the one used; without a folder there is nothing to add.
+TEST(DestinationController, TheFolderInUseBecomesTheFavoriteUsed)
+{
+    ModelRig rig;
+    AppModel &model = *rig.model;
+    model.settings().setDestinationPath(std::nullopt);
+    model.addCurrentDestinationToFavorites();
+    EXPECT_TRUE(model.destinations().favorites().isEmpty());
+
+    ASSERT_TRUE(QDir(rig.folder.path()).mkpath(QStringLiteral("Footage")));
+    model.settings().setDestinationPath(rig.path(QStringLiteral("Footage")));
+    model.addCurrentDestinationToFavorites();
+    ASSERT_EQ(model.destinations().favorites().size(), 1);
+    EXPECT_EQ(model.destinations().favorites().first().path, rig.path(QStringLiteral("Footage")));
+    EXPECT_EQ(model.destinations().lastUsedID(), model.destinations().favorites().first().id);
+}

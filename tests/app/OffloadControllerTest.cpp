@@ -1,0 +1,89 @@
+#include "app/ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The windows, writing down when the run's end reaches them.
+class OrderedWindows : public FakeWindows
+{
+public:
+    std::function<void()> onSound;
+    void playSuccessSound() override
+    {
+        FakeWindows::playSuccessSound();
+        if (onSound)
+            onSound();
+    }
+};
+
+} // namespace
+
+// A start remembers the project typed (unless quick dump leaves the project out of the names) and the camera chosen,
+// for the card's next session, and takes the support card off the screen. The end then counts the clean run for the
+// support card before anything the user notices (the chime, the eject), and reads the card against the ledger again.
+TEST(OffloadController, AStartRemembersProjectAndCameraAndTheEndCountsTheRunBeforeTheChimeAndTheEject)
+{
+    CardFolder probe;
+    ORVEL_REQUIRE_CARD_FOLDERS(probe);
+    struct Case
+    {
+        bool quickDump;
+        QString rememberedProject;
+    };
+    for (const Case &c : {Case{false, QStringLiteral("Wedding")}, Case{true, QStringLiteral("Before")}}) {
+        SCOPED_TRACE(c.quickDump ? "quick dump" : "named");
+        CardFolder card;
+        for (int i = 0; i < 3; ++i)
+            card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(2'000 + i, 's'));
+        QTemporaryDir destination;
+        OrderedWindows windows;
+        ModelRig rig;
+        rig.model->setWindows(&windows);
+        AppModel &model = *rig.model;
+        model.settings().setLastProject(QStringLiteral("Before"));
+        model.settings().setDestinationPath(destination.path());
+        model.settings().setQuickDump(c.quickDump);
+        model.settings().setPlaySuccessSound(true);
+        model.settings().setEjectAfterOffload(true);
+        const Camera camera = model.cameras().add(QStringLiteral("Body A"), QStringLiteral("A"));
+
+        QStringList steps;
+        windows.onSound = [&] {
+            steps << QStringLiteral("sound");
+            EXPECT_EQ(model.supportPrompt().state().successfulOffloads, 1) << "counted before the chime";
+        };
+        QObject::connect(&model, &AppModel::isEjectingChanged, [&] {
+            if (model.isEjecting())
+                steps << QStringLiteral("eject");
+        });
+        QSignalSpy refreshed(&model, &AppModel::inventoryRefreshed);
+
+        rig.mounts->mount(card.root(), QStringLiteral("WED"));
+        ASSERT_TRUE(rig.waitForSession(card.root()));
+        const QString identity = model.session()->card().volumeIdentity();
+        EXPECT_EQ(model.session()->projectInput(), QStringLiteral("Before")) << "a new session starts with the last";
+        model.session()->setProjectInput(QStringLiteral("Wedding"));
+        model.selectCamera(camera.id);
+        model.supportPrompt().setShowing(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadBlocker(); }, 10000))
+            << qPrintable(model.offloadBlocker().value_or(QString()));
+
+        QSignalSpy started(&model, &AppModel::offloadStarted);
+        model.startOffload();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 1; }, 10000));
+        EXPECT_EQ(model.settings().lastProject(), c.rememberedProject);
+        EXPECT_EQ(model.cameras().suggestedCamera(identity), camera.id);
+        EXPECT_FALSE(model.supportPrompt().isShowing());
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() == 2 && refreshed.count() == 1; }, 30000));
+        EXPECT_EQ(steps, (QStringList{QStringLiteral("sound"), QStringLiteral("eject")}));
+        ASSERT_TRUE(model.cardInventory());
+        EXPECT_EQ(model.cardInventory()->offloaded.size(), 3) << "the card read against the ledger after the run";
+        EXPECT_TRUE(model.cardInventory()->newClips.isEmpty());
+    }
+}

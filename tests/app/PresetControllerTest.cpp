@@ -1,0 +1,63 @@
+#include "app/ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSignalSpy>
+
+// Saving the setup names the preset as typed (trimmed of spaces and tabs only) and makes it the one in use; a change
+// of the setup marks it edited until the preset is updated from the setup; applying another preset takes its
+// templates and its folder, which counts as the favorite used when it is one. Each step reaches the views through
+// the signal of what changed: the stored presets, or the setup they are compared with.
+TEST(PresetController, SaveEditUpdateAndApplyFollowTheSetup)
+{
+    ModelRig rig;
+    AppModel &model = *rig.model;
+    PresetController &presets = model.presetController();
+    QSignalSpy stored(&presets, &PresetController::presetsChanged);
+    QSignalSpy setup(&presets, &PresetController::currentSetupChanged);
+
+    model.settings().setFolderTemplate(QStringLiteral("{date}"));
+    EXPECT_EQ(setup.count(), 1);
+    EXPECT_EQ(stored.count(), 0);
+
+    const struct
+    {
+        QString typed;
+        QString saved;
+    } names[] = {{QStringLiteral(" \tTrip\t "), QStringLiteral("Trip")},
+                 {QStringLiteral("  "), QStringLiteral("New Preset")},
+                 {QStringLiteral("Two\nLines "), QStringLiteral("Two\nLines")}};
+    for (const auto &name : names) {
+        const int before = int(stored.count());
+        const OffloadPreset saved = model.saveCurrentSetupAsPreset(name.typed);
+        EXPECT_EQ(saved.name, name.saved);
+        EXPECT_EQ(model.presets().activeID(), saved.id);
+        EXPECT_EQ(saved.folderTemplate, QStringLiteral("{date}"));
+        EXPECT_GT(stored.count(), before);
+        EXPECT_FALSE(model.activePresetIsEdited());
+    }
+    const QUuid active = *model.presets().activeID();
+
+    model.settings().setFolderTemplate(QStringLiteral("{date}/{project}"));
+    EXPECT_TRUE(model.activePresetIsEdited());
+    model.updateActivePresetFromCurrentSetup();
+    EXPECT_FALSE(model.activePresetIsEdited());
+    EXPECT_EQ(model.presets().preset(active)->folderTemplate, QStringLiteral("{date}/{project}"));
+
+    ASSERT_TRUE(QDir(rig.folder.path()).mkpath(QStringLiteral("Trips")));
+    const FavoriteDestination trips = model.destinations().add(rig.path(QStringLiteral("Trips")));
+    model.destinations().markUsed(std::nullopt);
+    OffloadPreset other = model.presets().preset(active).value();
+    other.id = QUuid::createUuid();
+    other.name = QStringLiteral("Other");
+    other.folderTemplate = QStringLiteral("{camera}");
+    other.destinationPath = trips.path;
+    model.presets().add(other);
+    model.applyPreset(other);
+    EXPECT_EQ(model.settings().folderTemplate(), QStringLiteral("{camera}"));
+    EXPECT_EQ(model.settings().destinationPath(), trips.path);
+    EXPECT_EQ(model.destinations().lastUsedID(), trips.id);
+    EXPECT_EQ(model.presets().activeID(), other.id);
+    EXPECT_FALSE(model.activePresetIsEdited());
+}
