@@ -274,7 +274,7 @@ void DestinationStageView::refreshNow()
 
     const bool editable = !busy && (!session || !session->plan());
     m_layoutModel->setRoot(*destination);
-    m_layoutModel->setPlan(files);
+    m_layoutModel->setPlan(m_planner.preview());
     m_layoutModel->setEditable(editable);
     m_layoutModel->setSessionContext(session ? std::optional(m_model.namingContext(*session)) : std::nullopt);
     m_layoutModel->setRefreshKey(*destination + u'|' + (busy ? QStringLiteral("true") : QStringLiteral("false")) + u'|'
