@@ -57,14 +57,14 @@ void MediaStageTileModel::takeItems()
         m_rows.reserve(m_items.size());
         for (int row = 0; row < m_items.size(); ++row)
             m_rows.insert(m_items.at(row).clip.relativePath, row);
-        m_placeholderNames = !m_items.isEmpty() && m_stage.cell(m_items.first()).isPlaceholderName;
+        m_placeholderNames = !m_items.isEmpty() && m_stage.cell(m_items.constFirst()).isPlaceholderName;
         endResetModel();
         return;
     }
     if (items.isEmpty() || items.constData() == m_items.constData())
         return;
     // Whether the names are placeholders belongs to the whole plan: when that changes, every tile does.
-    const bool placeholderNames = m_stage.cell(items.first()).isPlaceholderName;
+    const bool placeholderNames = m_stage.cell(items.constFirst()).isPlaceholderName;
     QList<int> changed;
     for (int row = 0; row < items.size(); ++row) {
         const MediaStageModel::Item &now = items.at(row);
