@@ -259,7 +259,9 @@ void DestinationStageView::refreshNow()
     std::optional<qint64> required;
     if (!files.isEmpty() && session) {
         qint64 bytes = 0;
-        for (const Clip &clip : session->newClips())
+        // Read through a const list: iterating the session's copy as it comes would make a deep copy of every clip.
+        const QList<Clip> clips = session->newClips();
+        for (const Clip &clip : clips)
             bytes += clip.size;
         required = bytes;
     }
