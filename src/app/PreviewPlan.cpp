@@ -10,7 +10,26 @@ QList<PlannedFile> PreviewPlanRequest::plan() const
     return OffloadPlanner::plan(clips, naming, context, rules, OffloadPlanner::diskLister(destination));
 }
 
-PreviewPlanner::PreviewPlanner(QObject *parent) : QObject(parent)
+PreviewPlan PreviewPlan::of(QList<PlannedFile> files)
+{
+    PreviewPlan made;
+    made.tree = FolderTree::build(QString(), files);
+    made.example = FolderTree::example(files);
+    made.files = std::move(files);
+    return made;
+}
+
+namespace {
+
+const std::shared_ptr<const PreviewPlan> &emptyPlan()
+{
+    static const auto empty = std::make_shared<const PreviewPlan>(PreviewPlan::of({}));
+    return empty;
+}
+
+} // namespace
+
+PreviewPlanner::PreviewPlanner(QObject *parent) : QObject(parent), m_preview(emptyPlan())
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(typingSettleMsecs);
@@ -32,8 +51,8 @@ void PreviewPlanner::request(const std::optional<PreviewPlanRequest> &request)
     m_running = false;
     if (!request) {
         m_settle.stop();
-        if (!m_plan.isEmpty()) {
-            m_plan.clear();
+        if (!m_preview->files.isEmpty()) {
+            m_preview = emptyPlan();
             Q_EMIT planChanged();
         }
         return;
@@ -55,16 +74,22 @@ void PreviewPlanner::start()
     ++m_started;
     DeviceWork::shared().run(
         this,
-        [request = *m_requested, generation, newest = m_newest]() -> std::optional<QList<PlannedFile>> {
+        [request = *m_requested, generation, newest = m_newest,
+         before = m_preview]() -> std::shared_ptr<const PreviewPlan> {
             if (newest->load() != generation)
-                return std::nullopt;
-            return request.plan();
+                return nullptr;
+            QList<PlannedFile> files = request.plan();
+            // The same names again (a keystroke undone, a setting that does not touch them): the plan shown stays,
+            // so that nothing that follows it has anything to redo.
+            if (files == before->files)
+                return before;
+            return std::make_shared<const PreviewPlan>(PreviewPlan::of(std::move(files)));
         },
-        [this, generation](const std::optional<QList<PlannedFile>> &plan) {
+        [this, generation](std::shared_ptr<const PreviewPlan> plan) {
             if (!plan || m_newest->load() != generation)
                 return;
             m_running = false;
-            m_plan = *plan;
+            m_preview = std::move(plan);
             Q_EMIT planChanged();
         });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FolderTree.h"
 #include "engine/NamingContext.h"
 #include "engine/NamingTemplates.h"
 #include "engine/PlannedFile.h"
@@ -33,6 +34,18 @@ struct PreviewPlanRequest
     friend bool operator==(const PreviewPlanRequest &, const PreviewPlanRequest &) = default;
 };
 
+// A plan as the stages show it, made whole on the worker: the files, the tree of the folders they go into and the
+// file the layout panel shows the names with. Shared and never changed once made, so that the main thread only swaps
+// it in.
+struct PreviewPlan
+{
+    QList<PlannedFile> files;
+    FolderNode tree; // its root unnamed: the panel names it after the destination
+    std::optional<PlannedFile> example;
+
+    static PreviewPlan of(QList<PlannedFile> files);
+};
+
 // Keeps the newest preview plan of what a stage shows, made on a worker. A request equal to the last one asked for
 // does nothing; one that differs from it only in the project name waits until typing settles; every other one starts
 // at once. A newer request supersedes the older: a superseded plan that has not started is dropped, and the answer of
@@ -49,7 +62,9 @@ public:
     // None: nothing to plan, and the plan is emptied at once.
     void request(const std::optional<PreviewPlanRequest> &request);
     // The newest plan that arrived (the one before a request, until its answer comes).
-    const QList<PlannedFile> &plan() const { return m_plan; }
+    const QList<PlannedFile> &plan() const { return m_preview->files; }
+    // The same, with its tree; the pointer changes only when a new plan arrives.
+    const std::shared_ptr<const PreviewPlan> &preview() const { return m_preview; }
     // A plan is asked for and has not arrived: waiting for typing to settle or being made.
     bool isPending() const { return m_settle.isActive() || m_running; }
     // Plans made, for tests that count them.
@@ -62,7 +77,7 @@ private:
     void start();
 
     std::optional<PreviewPlanRequest> m_requested;
-    QList<PlannedFile> m_plan;
+    std::shared_ptr<const PreviewPlan> m_preview;
     QTimer m_settle;
     bool m_running = false;
     int m_started = 0;

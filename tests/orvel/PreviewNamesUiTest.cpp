@@ -2,14 +2,17 @@
 // names the copies get when the destination already holds an earlier run's copies; typing the project in the window's
 // field plans them again on a worker once typing settles.
 #include "CardApp.h"
+#include "app/FolderTree.h"
 #include "orvel/MainWindowStages.h"
 #include "ui/destination/DestinationStageView.h"
+#include "ui/destination/FolderLayoutModel.h"
 #include "ui/main/MainWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +66,15 @@ TEST(PreviewNames, TheWindowShowsTheNamesTheCopiesGetWithEarlierCopiesAtTheDesti
         return paths(app.stages->mediaStage().plan()) == expected && paths(stage->plan()) == expected;
     })) << paths(app.stages->mediaStage().plan()).join(u' ').toStdString() << " | "
         << paths(stage->plan()).join(u' ').toStdString();
+
+    // The layout shows the tree of that plan, made on the worker with it and named after the destination: the tree
+    // and the example file are the ones the plan makes.
+    const FolderLayoutModel &layout = stage->layoutModel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paths(layout.plan()) == expected; }));
+    EXPECT_EQ(layout.tree(), FolderTree::build(QFileInfo(destination.path()).fileName(), stage->plan()));
+    EXPECT_EQ(layout.example(), FolderTree::example(stage->plan()));
+    ASSERT_TRUE(layout.example());
+    EXPECT_EQ(layout.example()->fileName, QStringLiteral("Shoot_0003.jpg"));
 
     ASSERT_TRUE(app.clickOffload(20000)) << app.model->offloadBlocker().value_or(QString()).toStdString();
     ASSERT_TRUE(app.waitForCompletion(60000));

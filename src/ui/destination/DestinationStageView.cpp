@@ -266,7 +266,9 @@ void DestinationStageView::refreshNow()
     std::optional<qint64> required;
     if (!files.isEmpty() && session) {
         qint64 bytes = 0;
-        for (const Clip &clip : session->newClips())
+        // Read through a const list: iterating the session's copy as it comes would make a deep copy of every clip.
+        const QList<Clip> clips = session->newClips();
+        for (const Clip &clip : clips)
             bytes += clip.size;
         required = bytes;
     }
@@ -281,7 +283,7 @@ void DestinationStageView::refreshNow()
 
     const bool editable = !busy && (!session || !session->plan());
     m_layoutModel->setRoot(*destination);
-    m_layoutModel->setPlan(files);
+    m_layoutModel->setPlan(m_planner.preview());
     m_layoutModel->setEditable(editable);
     m_layoutModel->setSessionContext(session ? std::optional(m_model.namingContext(*session)) : std::nullopt);
     m_layoutModel->setRefreshKey(*destination + u'|' + (busy ? QStringLiteral("true") : QStringLiteral("false")) + u'|'

@@ -54,25 +54,10 @@ QStringList childNames(const FolderNode *node)
     return names;
 }
 
-std::optional<PlannedFile> exampleOf(const QList<PlannedFile> &plan)
-{
-    for (const PlannedFile &file : plan) {
-        if (file.role == FileRole::main && categoryOf(file) == MediaCategory::video)
-            return file;
-    }
-    for (const PlannedFile &file : plan) {
-        if (file.role == FileRole::main)
-            return file;
-    }
-    if (!plan.isEmpty())
-        return plan.first();
-    return std::nullopt;
-}
-
 } // namespace
 
 FolderLayoutModel::FolderLayoutModel(AppSettings &settings, EditFeedback &feedback, QObject *parent)
-    : QObject(parent), m_settings(settings), m_feedback(feedback)
+    : QObject(parent), m_settings(settings), m_feedback(feedback), m_plan(std::make_shared<const PreviewPlan>())
 {
     m_tree = FolderTree::build(QString(), {});
     for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
@@ -85,7 +70,7 @@ void FolderLayoutModel::setRoot(const QString &rootPath)
     if (rootPath == m_root)
         return;
     m_root = rootPath;
-    m_tree = FolderTree::build(rootName(), m_plan);
+    FolderTree::name(m_tree, rootName());
     Q_EMIT changed();
 }
 
@@ -97,11 +82,18 @@ QString FolderLayoutModel::rootName() const
 
 void FolderLayoutModel::setPlan(const QList<PlannedFile> &plan)
 {
+    if (plan == m_plan->files)
+        return;
+    setPlan(std::make_shared<const PreviewPlan>(PreviewPlan::of(plan)));
+}
+
+void FolderLayoutModel::setPlan(const std::shared_ptr<const PreviewPlan> &plan)
+{
     if (plan == m_plan)
         return;
     m_plan = plan;
-    m_example = exampleOf(m_plan);
-    m_tree = FolderTree::build(rootName(), m_plan);
+    m_tree = m_plan->tree;
+    FolderTree::name(m_tree, rootName());
     Q_EMIT changed();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/PreviewPlan.h"
 #include "engine/NamingContext.h"
 #include "engine/TemplateToken.h"
 #include "ui/destination/FolderListing.h"
-#include "ui/destination/FolderTree.h"
+#include "app/FolderTree.h"
 #include "ui/destination/TreeRow.h"
 
 #include <QHash>
@@ -45,6 +46,8 @@ public:
     // Inputs, set by the panel's owner.
     void setRoot(const QString &rootPath);
     void setPlan(const QList<PlannedFile> &plan);
+    // A plan made on a worker with its tree: taking it costs nothing, whatever the number of files.
+    void setPlan(const std::shared_ptr<const PreviewPlan> &plan);
     void setEditable(bool editable);
     void setLister(FolderListing::Lister lister);
     // The names the session would fill the tokens with; none without a session.
@@ -54,7 +57,7 @@ public:
 
     const QString &root() const { return m_root; }
     QString rootName() const;
-    const QList<PlannedFile> &plan() const { return m_plan; }
+    const QList<PlannedFile> &plan() const { return m_plan->files; }
     bool editable() const { return m_editable; }
     const FolderNode &tree() const { return m_tree; }
     FolderListing &listing() { return m_listing; }
@@ -70,7 +73,7 @@ public:
 
     // The plan's first main video, else its first main file, else its first file; taken once per plan, as on a card
     // of thousands of photos the clips come last.
-    const std::optional<PlannedFile> &example() const { return m_example; }
+    const std::optional<PlannedFile> &example() const { return m_plan->example; }
     QStringList chainNames() const;
     QSet<QString> chainPaths() const;
     bool isExpanded(const QString &key, bool fallback) const { return m_expansion.value(key, fallback); }
@@ -114,9 +117,8 @@ private:
     AppSettings &m_settings;
     EditFeedback &m_feedback;
     QString m_root;
-    QList<PlannedFile> m_plan;
-    std::optional<PlannedFile> m_example;
-    FolderNode m_tree;
+    std::shared_ptr<const PreviewPlan> m_plan;
+    FolderNode m_tree; // the plan's, its root named after the destination
     bool m_editable = false;
     FolderListing::Lister m_lister = &FolderListing::diskSubfolders;
     std::optional<NamingContext> m_sessionContext;

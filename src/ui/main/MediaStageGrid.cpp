@@ -3,40 +3,17 @@
 #include "app/MediaStageModel.h"
 #include "ui/main/ClipsListAccessible.h"
 #include "ui/main/ClipsListView.h"
+#include "ui/main/MediaStageTileModel.h"
 
 #include <QKeyEvent>
 
-namespace {
-
-MediaTileInfo::Status::Kind kindOf(MediaStageModel::Cell::Status status)
-{
-    using Status = MediaStageModel::Cell::Status;
-    switch (status) {
-    case Status::copying:
-        return MediaTileInfo::Status::copying;
-    case Status::pending:
-        return MediaTileInfo::Status::pending;
-    case Status::verified:
-        return MediaTileInfo::Status::verified;
-    case Status::offloaded:
-        return MediaTileInfo::Status::offloaded;
-    case Status::missing:
-        return MediaTileInfo::Status::missing;
-    case Status::skipped:
-        return MediaTileInfo::Status::skipped;
-    }
-    return MediaTileInfo::Status::pending;
-}
-
-} // namespace
-
 MediaStageGrid::MediaStageGrid(MediaStageModel &stage, ThumbnailProvider *provider, QWidget *parent)
-    : MediaTileGrid(provider, parent), m_stage(stage)
+    : MediaTileGrid(provider, parent), m_stage(stage), m_tiles(new MediaStageTileModel(stage, this))
 {
     setAccessibleDescription(QStringLiteral("Press Space to preview the selected file with Preview"));
-    refreshTiles();
-    connect(&stage, &MediaStageModel::itemsChanged, this, &MediaStageGrid::refreshTiles);
-    connect(&stage, &MediaStageModel::rowsChanged, this, &MediaStageGrid::refreshTiles);
+    setModel(m_tiles);
+    refreshSelection();
+    connect(m_tiles, &QAbstractItemModel::modelReset, this, &MediaStageGrid::refreshSelection);
     connect(&stage, &MediaStageModel::selectionChanged, this, &MediaStageGrid::refreshSelection);
     connect(&stage, &MediaStageModel::listFocusRequested, this, [this] {
         if (m_stage.isGrid())
@@ -73,40 +50,6 @@ ClipSelection::Modifier MediaStageGrid::modifierOf(Qt::KeyboardModifiers modifie
     return ClipSelection::Modifier::none;
 }
 
-void MediaStageGrid::refreshTiles()
-{
-    // The items are made only when asked for, and only while the grid is the layout shown.
-    if (!m_stage.isGrid() || !m_stage.session()) {
-        if (!tiles().isEmpty())
-            setTiles({});
-        return;
-    }
-    // A list on its way brings its own refresh; the tiles of the one before stay until then.
-    if (m_stage.itemsPending())
-        return;
-    QList<MediaTileInfo> tiles;
-    const QList<MediaStageModel::Item> &items = m_stage.items();
-    const QList<MediaStageModel::Cell> cells = m_stage.cells(items);
-    tiles.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const MediaStageModel::Item &item = items.at(i);
-        const MediaStageModel::Cell &cell = cells.at(i);
-        MediaTileInfo tile;
-        tile.clip = item.clip;
-        tile.name = cell.name;
-        tile.detail = cell.detail;
-        tile.duration = cell.duration;
-        tile.sidecars = cell.sidecars;
-        tile.status = {kindOf(cell.status), cell.fraction};
-        tile.isReoffload = cell.isReoffload;
-        tile.isIncludedShort = cell.isIncludedShort;
-        tile.isPlaceholderName = cell.isPlaceholderName;
-        tiles.append(std::move(tile));
-    }
-    setTiles(tiles);
-    refreshSelection();
-}
-
 void MediaStageGrid::refreshSelection()
 {
     setSelection(m_stage.selection().selected);
@@ -114,8 +57,8 @@ void MediaStageGrid::refreshSelection()
 
 QRect MediaStageGrid::itemRect(const QString &id) const
 {
-    const qsizetype index = order().indexOf(id);
-    return index < 0 ? QRect() : tileRect(int(index)).toAlignedRect();
+    const int index = indexOf(id);
+    return index < 0 ? QRect() : tileRect(index).toAlignedRect();
 }
 
 bool MediaStageGrid::navigate(MediaStageModel &stage, int key, int rowStride)
@@ -175,7 +118,7 @@ void MediaStageGrid::followCurrent(const QString &itemID)
 
 void MediaStageGrid::showEvent(QShowEvent *event)
 {
-    refreshTiles();
+    m_tiles->takeItems();
     MediaTileGrid::showEvent(event);
     // A grid opened in the middle of an offload starts at the file being copied.
     if (const QString current = m_stage.currentItemID(); !current.isEmpty())

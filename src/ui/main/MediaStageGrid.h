@@ -4,6 +4,7 @@
 #include "ui/main/MediaTileGrid.h"
 
 class MediaStageModel;
+class MediaStageTileModel;
 
 // The media stage's grid: the tile grid showing the stage's shown list, one tile per item with its companions folded
 // in. Clicks, double clicks, the context menu and the keys (Space, the arrows, Escape) go to the stage's model, which
@@ -34,9 +35,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void refreshTiles();
     void refreshSelection();
     void followCurrent(const QString &itemID);
 
     MediaStageModel &m_stage;
+    MediaStageTileModel *m_tiles;
 };

@@ -1,6 +1,7 @@
 #include "ui/main/MediaTileGrid.h"
 
 #include "ui/main/MediaTileGridAccessible.h"
+#include "ui/main/MediaTileModel.h"
 #include "ui/main/MediaTilePainter.h"
 #include "ui/main/ThumbnailProvider.h"
 #include "ui/theme/HoverLift.h"
@@ -47,25 +48,86 @@ MediaTileGrid::~MediaTileGrid()
     dropLoaders();
 }
 
+void MediaTileGrid::setModel(MediaTileModel *model)
+{
+    if (model == m_model)
+        return;
+    for (const QMetaObject::Connection &link : std::as_const(m_modelLinks))
+        disconnect(link);
+    m_modelLinks.clear();
+    m_model = model;
+    if (m_model) {
+        const auto reset = [this] { tilesReset(); };
+        m_modelLinks.append(connect(m_model, &QAbstractItemModel::modelReset, this, reset));
+        m_modelLinks.append(connect(m_model, &QAbstractItemModel::layoutChanged, this, reset));
+        m_modelLinks.append(connect(m_model, &QAbstractItemModel::rowsInserted, this, reset));
+        m_modelLinks.append(connect(m_model, &QAbstractItemModel::rowsRemoved, this, reset));
+        m_modelLinks.append(connect(m_model, &QAbstractItemModel::dataChanged, this, &MediaTileGrid::tilesChanged));
+    }
+    tilesReset();
+}
+
 void MediaTileGrid::setTiles(const QList<MediaTileInfo> &tiles)
 {
-    if (!m_theme.reduceMotion() && isVisible()) {
-        QHash<QString, MediaTileInfo::Status::Kind> before;
-        for (const MediaTileInfo &tile : std::as_const(m_tiles))
-            before.insert(tile.clip.relativePath, tile.status.kind);
-        for (const MediaTileInfo &tile : tiles) {
-            const auto was = before.constFind(tile.clip.relativePath);
-            if (tile.status.kind == MediaTileInfo::Status::verified && was != before.constEnd() &&
-                *was != MediaTileInfo::Status::verified)
-                m_checkArrivals.insert(tile.clip.relativePath, m_clock.elapsed());
-        }
-        animate();
+    if (!m_ownModel) {
+        m_ownModel = new MediaTileListModel(this);
+        setModel(m_ownModel);
     }
-    m_tiles = tiles;
+    m_ownModel->setTiles(tiles);
+}
+
+void MediaTileGrid::tilesReset()
+{
+    m_allTiles.reset();
     hover(-1);
     if (auto *accessible = dynamic_cast<MediaTileGridAccessible *>(QAccessible::queryAccessibleInterface(this)))
         accessible->forgetItems();
     relayout();
+}
+
+void MediaTileGrid::tilesChanged(const QModelIndex &first, const QModelIndex &last)
+{
+    m_allTiles.reset();
+    // Only the tiles on screen are taken again; the others are asked for when they scroll in.
+    const auto [low, high] = std::minmax_element(m_shown.keyBegin(), m_shown.keyEnd());
+    if (m_shown.isEmpty() || last.row() < *low || first.row() > *high)
+        return;
+    updateVisible();
+    viewport()->update();
+}
+
+const QList<MediaTileInfo> &MediaTileGrid::tiles() const
+{
+    if (!m_allTiles) {
+        QList<MediaTileInfo> all;
+        const int n = count();
+        all.reserve(n);
+        for (int i = 0; i < n; ++i)
+            all.append(m_model->tile(i));
+        m_allTiles = std::move(all);
+    }
+    return *m_allTiles;
+}
+
+int MediaTileGrid::count() const
+{
+    return m_model ? m_model->rowCount() : 0;
+}
+
+QString MediaTileGrid::tileID(int index) const
+{
+    return m_model->id(index);
+}
+
+MediaTileInfo MediaTileGrid::tile(int index) const
+{
+    const auto shown = m_shown.constFind(index);
+    return shown != m_shown.constEnd() ? *shown : m_model->tile(index);
+}
+
+int MediaTileGrid::indexOf(const QString &id) const
+{
+    return m_model ? m_model->rowOf(id) : -1;
 }
 
 QStringList MediaTileGrid::tileActions(const QString &) const
@@ -78,9 +140,10 @@ void MediaTileGrid::triggerTileAction(const QString &, const QString &) {}
 QList<QString> MediaTileGrid::order() const
 {
     QList<QString> ids;
-    ids.reserve(m_tiles.size());
-    for (const MediaTileInfo &tile : m_tiles)
-        ids.append(tile.clip.relativePath);
+    const int n = count();
+    ids.reserve(n);
+    for (int i = 0; i < n; ++i)
+        ids.append(m_model->id(i));
     return ids;
 }
 
@@ -126,7 +189,7 @@ MediaTileGrid::Geometry MediaTileGrid::geometry() const
     const double used = g.columns * g.columnWidth + (g.columns - 1) * spacing;
     g.left = margin + std::max(0.0, (inner - used) / 2);
     g.rowHeight = MediaTilePainter::height(g.columnWidth);
-    const qsizetype rows = (m_tiles.size() + g.columns - 1) / g.columns;
+    const qsizetype rows = (count() + g.columns - 1) / g.columns;
     g.contentHeight = rows == 0 ? 0 : 2 * margin + rows * g.rowHeight + (rows - 1) * spacing;
     return g;
 }
@@ -153,12 +216,12 @@ int MediaTileGrid::tileAt(const QPoint &point) const
         y - row * (g.rowHeight + spacing) > g.rowHeight)
         return -1;
     const int index = row * g.columns + column;
-    return index < m_tiles.size() ? index : -1;
+    return index < count() ? index : -1;
 }
 
 void MediaTileGrid::scrollToTile(const QString &id)
 {
-    const int index = int(order().indexOf(id));
+    const int index = indexOf(id);
     if (index < 0)
         return;
     const QRectF rect = tileRect(index);
@@ -181,8 +244,10 @@ void MediaTileGrid::relayout()
 
 void MediaTileGrid::updateVisible()
 {
-    if (!isVisible() || !m_provider) {
+    if (!isVisible() || !m_model) {
         dropLoaders();
+        m_shown.clear();
+        m_shownStates.clear();
         return;
     }
     const Geometry g = geometry();
@@ -191,7 +256,10 @@ void MediaTileGrid::updateVisible()
     const double pitch = g.rowHeight + spacing;
     const int firstRow = std::max(0, int((top - margin) / pitch));
     const int lastRow = int((bottom - margin) / pitch);
-    QHash<QString, std::shared_ptr<MediaThumbnailLoader>> shown;
+    const int n = count();
+    QHash<QString, std::shared_ptr<MediaThumbnailLoader>> loaders;
+    QHash<int, MediaTileInfo> shown;
+    QHash<QString, MediaTileInfo::Status::Kind> states;
     const double scale = viewport()->devicePixelRatioF();
     const bool fade = !m_theme.reduceMotion();
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -200,22 +268,34 @@ void MediaTileGrid::updateVisible()
             continue;
         for (int column = 0; column < g.columns; ++column) {
             const int index = row * g.columns + column;
-            if (index >= m_tiles.size())
+            if (index >= n)
                 break;
-            const MediaTileInfo &tile = m_tiles.at(index);
+            const MediaTileInfo tile = m_model->tile(index);
             const QString &id = tile.clip.relativePath;
-            std::shared_ptr<MediaThumbnailLoader> loader = m_loaders.take(id);
-            if (!loader) {
-                loader = std::make_shared<MediaThumbnailLoader>(m_provider);
-                connect(loader.get(), &MediaThumbnailLoader::changed, viewport(), qOverload<>(&QWidget::update));
+            if (fade && tile.status.kind == MediaTileInfo::Status::verified) {
+                const auto was = m_shownStates.constFind(id);
+                if (was != m_shownStates.constEnd() && *was != MediaTileInfo::Status::verified)
+                    m_checkArrivals.insert(id, m_clock.elapsed());
             }
-            loader->show(tile.clip, ThumbnailKey::of(tile.clip, MediaTilePainter::thumbnailPoints, scale), fade);
-            shown.insert(id, std::move(loader));
+            states.insert(id, tile.status.kind);
+            if (m_provider) {
+                std::shared_ptr<MediaThumbnailLoader> loader = m_loaders.take(id);
+                if (!loader) {
+                    loader = std::make_shared<MediaThumbnailLoader>(m_provider);
+                    connect(loader.get(), &MediaThumbnailLoader::changed, viewport(), qOverload<>(&QWidget::update));
+                }
+                loader->show(tile.clip, ThumbnailKey::of(tile.clip, MediaTilePainter::thumbnailPoints, scale), fade);
+                loaders.insert(id, std::move(loader));
+            }
+            shown.insert(index, tile);
         }
     }
     // What scrolled away stops asking.
     dropLoaders();
-    m_loaders = std::move(shown);
+    m_loaders = std::move(loaders);
+    m_shown = std::move(shown);
+    m_shownStates = std::move(states);
+    animate();
 }
 
 void MediaTileGrid::dropLoaders()
@@ -235,14 +315,15 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
     const double pitch = g.rowHeight + spacing;
     const int firstRow = std::max(0, int((top - margin) / pitch));
     const int lastRow = int((top + viewport()->height() - margin) / pitch);
+    const int n = count();
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = 0; column < g.columns; ++column) {
             const int index = row * g.columns + column;
-            if (index >= m_tiles.size())
+            if (index >= n)
                 return;
             const QRectF rect(g.left + column * (g.columnWidth + spacing), margin + row * pitch - top, g.columnWidth,
                               g.rowHeight);
-            const MediaTileInfo &tile = m_tiles.at(index);
+            const MediaTileInfo tile = this->tile(index);
             MediaTilePainter::State state;
             state.isSelected = m_selected.contains(tile.clip.relativePath);
             const qint64 now = m_clock.elapsed();
@@ -308,6 +389,8 @@ void MediaTileGrid::showEvent(QShowEvent *event)
 void MediaTileGrid::hideEvent(QHideEvent *event)
 {
     dropLoaders();
+    m_shown.clear();
+    m_shownStates.clear();
     QAbstractScrollArea::hideEvent(event);
 }
 
@@ -316,7 +399,7 @@ void MediaTileGrid::mousePressEvent(QMouseEvent *event)
     setFocus(Qt::MouseFocusReason);
     const int index = tileAt(event->position().toPoint());
     if (index >= 0 && event->button() == Qt::LeftButton)
-        Q_EMIT tileClicked(m_tiles.at(index).clip.relativePath, event->modifiers());
+        Q_EMIT tileClicked(tileID(index), event->modifiers());
     QAbstractScrollArea::mousePressEvent(event);
 }
 
@@ -324,7 +407,7 @@ void MediaTileGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const int index = tileAt(event->position().toPoint());
     if (index >= 0 && event->button() == Qt::LeftButton)
-        Q_EMIT tileDoubleClicked(m_tiles.at(index).clip.relativePath);
+        Q_EMIT tileDoubleClicked(tileID(index));
 }
 
 void MediaTileGrid::hover(int index)
@@ -371,7 +454,7 @@ void MediaTileGrid::contextMenuEvent(QContextMenuEvent *event)
 {
     const int index = tileAt(event->pos());
     if (index >= 0)
-        Q_EMIT contextMenuRequestedForTile(m_tiles.at(index).clip.relativePath, event->globalPos());
+        Q_EMIT contextMenuRequestedForTile(tileID(index), event->globalPos());
 }
 
 bool MediaTileGrid::viewportEvent(QEvent *event)
@@ -380,7 +463,7 @@ bool MediaTileGrid::viewportEvent(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const int index = tileAt(help->pos());
         const QString text =
-            index >= 0 ? MediaTilePainter::toolTipAt(m_tiles.at(index), tileRect(index), help->pos()) : QString();
+            index >= 0 ? MediaTilePainter::toolTipAt(tile(index), tileRect(index), help->pos()) : QString();
         if (text.isEmpty())
             QToolTip::hideText();
         else

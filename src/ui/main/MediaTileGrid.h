@@ -2,22 +2,26 @@
 
 #include "ui/main/MediaThumbnail.h"
 #include "ui/main/MediaTileInfo.h"
+#include "ui/main/MediaTileModel.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class HoverLift;
 class ThumbnailProvider;
 
 // A grid of media tiles that builds only what is on screen: thousands of files cost one paint of the visible rows,
-// and only the tiles on screen ask for thumbnails (a tile scrolled away cancels its request). Columns adapt to the
+// only the tiles on screen are asked of the model, and only they ask for thumbnails (a tile scrolled away cancels its
+// request). Columns adapt to the
 // width: at least 132 and at most 200 points wide, 8 points apart, inside an 8-point margin. The grid only draws and
 // reports clicks; the media stage owns the selection and the keys (arrows, Space and Escape pass through to it).
 class MediaTileGrid : public QAbstractScrollArea
@@ -33,10 +37,20 @@ public:
     explicit MediaTileGrid(ThumbnailProvider *provider, QWidget *parent = nullptr);
     ~MediaTileGrid() override;
 
-    // The tiles in the order shown; each is identified by its clip's relative path.
+    // Where the tiles come from; the grid does not own it.
+    void setModel(MediaTileModel *model);
+    MediaTileModel *model() const { return m_model; }
+    // The tiles given whole, in the order shown; each is identified by its clip's relative path.
     void setTiles(const QList<MediaTileInfo> &tiles);
-    const QList<MediaTileInfo> &tiles() const { return m_tiles; }
+    // Every tile made at once, kept until the model changes: for tests and measurements. The grid itself asks only
+    // for the tiles on screen.
+    const QList<MediaTileInfo> &tiles() const;
+    int count() const;
     QList<QString> order() const;
+    QString tileID(int index) const;
+    MediaTileInfo tile(int index) const;
+    // The index of a tile's identifier; -1 when it is not shown.
+    int indexOf(const QString &id) const;
     void setSelection(const QSet<QString> &selected);
     bool isSelected(const QString &id) const { return m_selected.contains(id); }
 
@@ -86,14 +100,24 @@ private:
     };
 
     Geometry geometry() const;
+    void tilesReset();
+    void tilesChanged(const QModelIndex &first, const QModelIndex &last);
     void relayout();
+    // Takes the tiles on screen from the model and keeps their thumbnails coming; a tile that turned verified since it
+    // was last taken grows its check.
     void updateVisible();
     void dropLoaders();
     void hover(int index);
 
     ThumbnailProvider *m_provider;
     ThemeWatcher m_theme;
-    QList<MediaTileInfo> m_tiles;
+    QPointer<MediaTileModel> m_model;
+    MediaTileListModel *m_ownModel = nullptr; // the tiles given whole
+    QList<QMetaObject::Connection> m_modelLinks;
+    mutable std::optional<QList<MediaTileInfo>> m_allTiles;
+    // The tiles on screen as last taken from the model, by index, and their states by identifier.
+    QHash<int, MediaTileInfo> m_shown;
+    QHash<QString, MediaTileInfo::Status::Kind> m_shownStates;
     QSet<QString> m_selected;
     QHash<QString, std::shared_ptr<MediaThumbnailLoader>> m_loaders;
     int m_hovered = -1;

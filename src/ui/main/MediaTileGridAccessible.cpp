@@ -25,7 +25,7 @@ public:
     {
         if (kind != QAccessible::Name || !isValid())
             return {};
-        return grid()->tiles().at(index()).accessibilityText();
+        return grid()->tile(index()).accessibilityText();
     }
 
     QRect rect() const override
@@ -42,14 +42,14 @@ public:
         state.selectable = true;
         if (!isValid())
             return state;
-        state.selected = grid()->isSelected(grid()->tiles().at(index()).clip.relativePath);
+        state.selected = grid()->isSelected(id());
         state.offscreen = !grid()->viewport()->rect().intersects(grid()->tileRect(index()).toAlignedRect());
         return state;
     }
 
 private:
     MediaTileGrid *grid() const { return owner<MediaTileGrid>(); }
-    QString id() const { return grid()->tiles().at(index()).clip.relativePath; }
+    QString id() const { return grid()->tileID(index()); }
 };
 
 } // namespace
@@ -68,7 +68,7 @@ MediaTileGrid *MediaTileGridAccessible::grid() const
 
 int MediaTileGridAccessible::childCount() const
 {
-    return int(grid()->tiles().size());
+    return grid()->count();
 }
 
 QAccessibleInterface *MediaTileGridAccessible::makeItem(int index) const

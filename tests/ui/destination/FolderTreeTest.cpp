@@ -1,7 +1,7 @@
 #include "PlanSamples.h"
 
+#include "app/FolderTree.h"
 #include "ui/destination/FolderListing.h"
-#include "ui/destination/FolderTree.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "ui/main/MediaCountRow.h"
 #include "ui/main/MediaListHeader.h"
 #include "ui/main/MediaStageGrid.h"
+#include "ui/main/MediaTileModel.h"
 #include "ui/main/NameField.h"
 #include "ui/main/NoPreviewPopover.h"
 #include "ui/main/NothingToCopyView.h"
@@ -482,4 +483,67 @@ TEST(ClipsStageView, TheListModelSignalsTheRowsThatChangedNeverAReset)
     EXPECT_FALSE(rows.index(0).data(ClipsListModel::SelectedRole).toBool());
     EXPECT_TRUE(rows.index(1).data(ClipsListModel::SelectedRole).toBool());
     EXPECT_EQ(resets.count(), 0);
+}
+
+// The grid's model follows the stage tile by tile, as the list's does: a new plan signals exactly the tiles whose
+// words changed, a plan with the same names none; only another set of tiles (a filter) resets it.
+TEST(ClipsStageView, TheGridModelSignalsTheTilesThatChangedAndResetsOnlyForAnotherSet)
+{
+    MediaStageFixture f;
+    f.host.appSettings.setMediaLayout(MediaLayout::grid);
+    f.openRealisticCard();
+    f.host.current->setProjectInput(u"Coastline"_s);
+    f.model.flush();
+    f.view->show();
+    MediaTileModel &tiles = *f.view->grid()->model();
+    ASSERT_GT(tiles.rowCount(), 2);
+    const auto all = [&] {
+        QList<MediaTileInfo> shown;
+        for (int i = 0; i < tiles.rowCount(); ++i)
+            shown.append(tiles.index(i).data(MediaTileModel::TileRole).value<MediaTileInfo>());
+        return shown;
+    };
+    QSignalSpy resets(&tiles, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&tiles, &QAbstractItemModel::dataChanged);
+    const auto signalled = [&] {
+        QSet<int> signalledRows;
+        for (const QList<QVariant> &change : std::as_const(changes))
+            for (int row = change.at(0).toModelIndex().row(); row <= change.at(1).toModelIndex().row(); ++row)
+                signalledRows.insert(row);
+        changes.clear();
+        return signalledRows;
+    };
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const QList<Case> cases{
+        {"another project", [&] { f.host.current->setProjectInput(u"Harbour"_s); }},
+        {"the same names planned again", [&] { f.host.cameras().add(u"Bravo"_s, u"B"_s); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<MediaTileInfo> before = all();
+        const int plans = f.model.planComputations();
+        c.change();
+        f.model.flush();
+        ASSERT_GT(f.model.planComputations(), plans);
+        const QList<MediaTileInfo> after = all();
+        ASSERT_EQ(after.size(), before.size());
+        QSet<int> changedRows;
+        for (int i = 0; i < after.size(); ++i)
+            if (after.at(i).name != before.at(i).name)
+                changedRows.insert(i);
+        EXPECT_EQ(signalled(), changedRows);
+        EXPECT_EQ(resets.count(), 0);
+    }
+    EXPECT_EQ(f.view->grid()->order(), f.model.order());
+
+    // Photos only: fewer tiles, one reset, and the grid shows the stage's list.
+    f.model.setFilter(MediaCategory::photo);
+    f.model.flush();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(f.view->grid()->order(), f.model.order());
 }

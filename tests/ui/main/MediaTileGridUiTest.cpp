@@ -2,6 +2,7 @@
 
 #include "ui/main/MediaThumbnail.h"
 #include "ui/main/MediaTileGrid.h"
+#include "ui/main/MediaTileModel.h"
 #include "ui/main/ThumbnailProvider.h"
 #include "ui/theme/ThemeEnvironment.h"
 
@@ -195,6 +196,69 @@ TEST(MediaTileGrid, ATileIsAnnouncedWithItsLengthAndAsksOnlyWhileShown)
     EXPECT_EQ(generator->requests.first().pixelSize, 180);
     grid.hide();
     EXPECT_EQ(generator->cancelled, QList<int>{0});
+}
+
+// Tiles given whole, counting the ones the grid asks for.
+class CountingTiles : public MediaTileListModel
+{
+public:
+    using MediaTileListModel::MediaTileListModel;
+    MediaTileInfo tile(int row) const override
+    {
+        asked.insert(row);
+        return MediaTileListModel::tile(row);
+    }
+    mutable QSet<int> asked;
+};
+
+// Of ten thousand tiles the grid takes only the ones on screen, when it shows, when the list is replaced and when a
+// tile on screen changes; a change below the screen costs nothing until it scrolls in.
+TEST(MediaTileGrid, OnlyTheTilesOnScreenAreAskedOfTheModel)
+{
+    GridHarness h;
+    CountingTiles model;
+    model.setTiles(card(10000));
+    h.grid->setModel(&model);
+    const auto onScreen = [&] {
+        QSet<int> rows;
+        for (int i = 0; i < model.rowCount(); ++i)
+            if (h.grid->tileRect(i).intersects(h.grid->viewport()->rect()))
+                rows.insert(i);
+        return rows;
+    };
+    EXPECT_TRUE(model.asked.isEmpty()) << "asked before the grid shows";
+    h.grid->show();
+    (void)h.grid->viewport()->grab();
+    const QSet<int> top = onScreen();
+    ASSERT_GT(top.size(), 6);
+    EXPECT_EQ(model.asked, top);
+
+    struct Case
+    {
+        const char *what;
+        int changedRow;
+        QSet<int> asked;
+    };
+    const QList<Case> cases{
+        {"a tile below the screen", 9000, {}},
+        {"a tile on screen", 1, top},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<MediaTileInfo> tiles = model.tiles();
+        tiles[c.changedRow].status = {MediaTileInfo::Status::verified};
+        model.asked.clear();
+        model.setTiles(tiles);
+        (void)h.grid->viewport()->grab();
+        EXPECT_EQ(model.asked, c.asked);
+    }
+
+    // Another list: the tiles on screen, not the whole list.
+    model.asked.clear();
+    model.setTiles(card(9999));
+    (void)h.grid->viewport()->grab();
+    EXPECT_EQ(model.asked, onScreen());
+    h.grid->setModel(nullptr);
 }
 
 TEST(MediaThumbnail, ShowsAPictureOnlyForTheKeyItWasLoadedFor)

@@ -1,9 +1,10 @@
-#include "ui/destination/FolderTree.h"
+#include "app/FolderTree.h"
 
 #include "engine/FolderTemplateEditor.h"
 #include "engine/NamingTemplate.h"
 #include "engine/QuickDump.h"
 #include "engine/TemplateRenderer.h"
+#include "scanning/MediaCategory.h"
 #include "scanning/NameRules.h"
 
 #include <QHash>
@@ -31,6 +32,24 @@ struct Box
     QList<PlannedFile> files;
 };
 
+// Whether a folder is a role folder or a format folder, from its name and what it holds.
+void classify(FolderNode &node)
+{
+    const bool leaf = node.children.isEmpty();
+    const bool hasFiles = !node.files.isEmpty();
+    const bool anyMain = std::any_of(node.files.begin(), node.files.end(),
+                                     [](const PlannedFile &f) { return f.role == FileRole::main; });
+    node.isRoleFolder = roleFolderNames().contains(node.name) && hasFiles && !anyMain && leaf;
+    node.isFormatFolder = false;
+    if (!node.isRoleFolder) {
+        node.isFormatFolder = leaf && hasFiles
+                              && std::all_of(node.files.begin(), node.files.end(), [&](const PlannedFile &f) {
+                                     return f.role == FileRole::main && f.sortFolder && *f.sortFolder == node.name
+                                            && f.folder == node.path;
+                                 });
+    }
+}
+
 FolderNode toNode(const Box &box)
 {
     FolderNode node;
@@ -45,19 +64,15 @@ FolderNode toNode(const Box &box)
             return b.isRoleFolder;
         return FolderTree::lessByName(a.name, b.name);
     });
-    const bool leaf = box.children.empty();
-    const bool hasFiles = !box.files.isEmpty();
-    const bool anyMain = std::any_of(box.files.begin(), box.files.end(),
-                                     [](const PlannedFile &f) { return f.role == FileRole::main; });
-    node.isRoleFolder = roleFolderNames().contains(box.name) && hasFiles && !anyMain && leaf;
-    if (!node.isRoleFolder) {
-        node.isFormatFolder = leaf && hasFiles
-                              && std::all_of(box.files.begin(), box.files.end(), [&](const PlannedFile &f) {
-                                     return f.role == FileRole::main && f.sortFolder && *f.sortFolder == box.name
-                                            && f.folder == box.path;
-                                 });
-    }
+    classify(node);
     return node;
+}
+
+QString extensionOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot <= slash ? QString() : path.mid(dot + 1);
 }
 
 } // namespace
@@ -153,6 +168,29 @@ FolderNode build(const QString &rootName, const QList<PlannedFile> &plan)
         box->files.append(file);
     }
     return toNode(root);
+}
+
+void name(FolderNode &root, const QString &rootName)
+{
+    if (root.name == rootName)
+        return;
+    root.name = rootName;
+    classify(root);
+}
+
+std::optional<PlannedFile> example(const QList<PlannedFile> &plan)
+{
+    for (const PlannedFile &file : plan) {
+        if (file.role == FileRole::main && MediaCategory::classify(extensionOf(file.clip.url)) == MediaCategory::video)
+            return file;
+    }
+    for (const PlannedFile &file : plan) {
+        if (file.role == FileRole::main)
+            return file;
+    }
+    if (!plan.isEmpty())
+        return plan.first();
+    return std::nullopt;
 }
 
 QStringList otherFolders(const QStringList &onDisk, const QStringList &planned)

@@ -35,6 +35,12 @@ namespace FolderTree {
 // The tree of the plan's folders. Folder names that differ only in letter case are one folder, as on the card file
 // systems that offloads usually land on; the first spelling met wins.
 FolderNode build(const QString &rootName, const QList<PlannedFile> &plan);
+// Names the root of a tree built before its destination was known (a tree made on a worker is named when shown).
+void name(FolderNode &root, const QString &rootName);
+
+// The file the panel shows the names with: the plan's first main video, else its first main file, else its first
+// file. On a card of thousands of photos the clips come last, so it is looked for once per plan.
+std::optional<PlannedFile> example(const QList<PlannedFile> &plan);
 
 // The folders on disk that the plan does not use, hidden ones left out, sorted as a file manager does.
 QStringList otherFolders(const QStringList &onDisk, const QStringList &planned);
