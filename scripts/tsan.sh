@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds the test programs of the threaded areas (engine, scanning, volumes) with ThreadSanitizer in ./build-tsan and
-# runs their unit tests; any report fails the run. Extra arguments go to ctest (for example -R Duration).
+# Builds the unit test programs of the threaded areas with ThreadSanitizer in ./build-tsan and runs them; any report
+# fails the run. The areas: platform (the device-work pool and the settings writer every hand-off goes through),
+# scanning (the ledger and its writer), engine (the copy pipeline), volumes (the watcher and the import judgings) and
+# app (the application model, whose background work answers on the main thread). The entry's unit tests are left out:
+# they run nothing in the background (its one hand-off, the desktop files written at start, goes through the pool
+# tested here and runs only in the window's tests), and they would bring every user-interface library into this build.
+# Extra arguments go to ctest (for example -R Duration).
 # JOBS sets the parallelism of the build and of the run (default: all processors).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$here/build-tsan"
 jobs=${JOBS:-$(nproc)}
-areas=(engine scanning volumes)
+areas=(platform scanning engine volumes app)
 
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON

@@ -35,6 +35,63 @@ void countJob(int delta)
     all.changed.notify_all();
 }
 
+// Answers on their way to the main thread. They cross under a lock of our own rather than inside posted events: Qt
+// queues, counts and lets go of a posted call inside its own library, where ThreadSanitizer sees neither the lock nor
+// the count, so an answer carried in the call itself looks unsynchronised there (made on the pool's thread, run on the
+// main thread, let go of on whichever drops the call last). The call that wakes the main thread carries nothing.
+class Answers final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static Answers &instance()
+    {
+        // Let go of on purpose, like the census; made on whichever thread answers first and handed to the main one.
+        static Answers *const desk = [] {
+            auto *made = new Answers;
+            made->moveToThread(QCoreApplication::instance()->thread());
+            return made;
+        }();
+        return *desk;
+    }
+
+    void post(std::function<void()> answer)
+    {
+        bool wake = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            // A non-empty queue already has a wake-up on its way.
+            wake = m_queue.empty();
+            m_queue.push_back(std::move(answer));
+        }
+        if (wake)
+            QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+    }
+
+    // One answer a turn, as posted calls were: an answer that turns the loop itself (a dialog) does not hold up the
+    // others, which arrive inside it in their order.
+    Q_INVOKABLE void deliver()
+    {
+        std::function<void()> answer;
+        bool more = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_queue.empty())
+                return;
+            answer = std::move(m_queue.front());
+            m_queue.pop_front();
+            more = !m_queue.empty();
+        }
+        if (more)
+            QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+        answer();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_queue;
+};
+
 } // namespace
 
 // Shared with the pool's threads, so that a pool let go of while a job hangs stays valid for that job.
@@ -167,6 +224,12 @@ bool DeviceWork::finish(QDeadlineTimer deadline)
     return done;
 }
 
+void DeviceWork::postAnswer(std::function<void()> deliver)
+{
+    if (QCoreApplication::instance())
+        Answers::instance().post(std::move(deliver));
+}
+
 int DeviceWork::running() const
 {
     std::lock_guard lock(m_state->mutex);
@@ -178,3 +241,5 @@ int DeviceWork::queued() const
     std::lock_guard lock(m_state->mutex);
     return int(m_state->queue.size());
 }
+
+#include "DeviceWork.moc"

@@ -66,14 +66,11 @@ public:
             Result result = work();
             if (stop.stop_requested())
                 return;
-            // Posted to the application, which outlives every receiver; the receiver is looked at on the main thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, stop, apply = std::move(apply), result = std::move(result)]() mutable {
-                    if (self && !stop.stop_requested())
-                        apply(std::move(result));
-                },
-                Qt::QueuedConnection);
+            // The receiver is looked at on the main thread.
+            answer([self, stop, apply = std::move(apply), result = std::move(result)]() mutable {
+                if (self && !stop.stop_requested())
+                    apply(std::move(result));
+            });
         });
     }
 
@@ -112,6 +109,13 @@ public:
 private:
     struct State;
     void post(std::function<void()> job);
+    // Hands `deliver` to the main thread, which runs it on a later turn of its loop; answers run in the order given.
+    template<typename Deliver>
+    static void answer(Deliver deliver)
+    {
+        postAnswer(std::function<void()>([shared = std::make_shared<Deliver>(std::move(deliver))] { (*shared)(); }));
+    }
+    static void postAnswer(std::function<void()> deliver);
     static void serve(std::shared_ptr<State> state);
 
     std::shared_ptr<State> m_state;

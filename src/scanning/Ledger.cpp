@@ -161,7 +161,11 @@ void Ledger::writerLoop()
             unsettled.append({version, entry.id()});
         listedUpTo = version;
         QByteArray bytes = LedgerFile::encode(snapshot.toList());
+        // Let go under the lock, as readEntries() does, so that the next add's writes to the tail come after these
+        // reads.
+        lock.lock();
         snapshot = {};
+        lock.unlock();
         Expected<void> written = QDir().mkpath(QFileInfo(m_filePath).absolutePath())
                                      ? AtomicFile::write(m_filePath, bytes)
                                      : Expected<void>(Failure{QStringLiteral("couldn’t create the folder ") +
@@ -246,10 +250,19 @@ void Ledger::publish()
         Q_EMIT lastErrorChanged();
 }
 
-LedgerEntries Ledger::snapshot() const
+// A copy shares the tail's storage with the ledger. The next add appends to that storage in place, moving what it
+// holds, as soon as Qt's count says nobody else holds it; Qt reads that count without ordering, so only the lock
+// orders a reader's last look at the tail before those writes. Hence every copy taken here goes under the lock.
+template<typename Read>
+auto Ledger::readEntries(Read read) const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_entries;
+    std::unique_lock lock(m_mutex);
+    LedgerEntries copy = m_entries;
+    lock.unlock();
+    auto result = read(std::as_const(copy));
+    lock.lock();
+    copy = {};
+    return result;
 }
 
 QList<LedgerEntry> Ledger::entries() const
@@ -257,6 +270,7 @@ QList<LedgerEntry> Ledger::entries() const
     std::unique_lock lock(m_mutex);
     if (m_listed && m_listed->first == m_version)
         return m_listed->second;
+    // Declared after the lock, so the copy goes while the lock is held again (see readEntries).
     const LedgerEntries copy = m_entries;
     const quint64 version = m_version;
     lock.unlock();
@@ -275,7 +289,7 @@ qsizetype Ledger::count() const
 
 QList<LedgerEntry> Ledger::newest(qsizetype count) const
 {
-    return snapshot().last(count);
+    return readEntries([count](const LedgerEntries &all) { return all.last(count); });
 }
 
 QString Ledger::lastError() const
@@ -344,19 +358,22 @@ bool Ledger::waitForSaved(QDeadlineTimer deadline)
 
 QHash<QString, LedgerEntry> Ledger::entriesByKey() const
 {
-    const LedgerEntries all = snapshot();
-    QHash<QString, LedgerEntry> byKey;
-    byKey.reserve(all.size());
-    all.forEach([&byKey](const LedgerEntry &entry) { byKey.insert(entry.sourceKey, entry); });
-    return byKey;
+    return readEntries([](const LedgerEntries &all) {
+        QHash<QString, LedgerEntry> byKey;
+        byKey.reserve(all.size());
+        all.forEach([&byKey](const LedgerEntry &entry) { byKey.insert(entry.sourceKey, entry); });
+        return byKey;
+    });
 }
 
 qsizetype Ledger::entryCount(const QString &volumeIdentity) const
 {
     const QString prefix = volumeIdentity + u'|';
-    qsizetype count = 0;
-    snapshot().forEach([&](const LedgerEntry &entry) { count += entry.sourceKey.startsWith(prefix) ? 1 : 0; });
-    return count;
+    return readEntries([&prefix](const LedgerEntries &all) {
+        qsizetype count = 0;
+        all.forEach([&](const LedgerEntry &entry) { count += entry.sourceKey.startsWith(prefix) ? 1 : 0; });
+        return count;
+    });
 }
 
 qsizetype Ledger::forget(const QString &volumeIdentity)

@@ -97,7 +97,9 @@ private:
     struct State;
 
     void load();
-    LedgerEntries snapshot() const;
+    // Hands a copy of the entries to `read` off the lock, and lets go of the copy under the lock again.
+    template<typename Read>
+    auto readEntries(Read read) const;
     void writerLoop();
     void requestSaveLocked(std::unique_lock<std::mutex> &lock);
     qsizetype remove(const std::function<bool(const LedgerEntry &)> &matches);

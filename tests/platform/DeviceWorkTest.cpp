@@ -125,6 +125,55 @@ TEST(DeviceWork, AnswersArriveLaterAndOnlyWhileTheirReceiverAndPoolLast)
     }
 }
 
+// Answers made on a pool's thread while the main thread is busy delivering earlier ones reach it whole and in the
+// order given, text made on the pool's thread included; under ThreadSanitizer nothing of an answer may be touched by
+// both threads without an order between them.
+TEST(DeviceWork, AnswersMadeWhileOthersAreDeliveredArriveWholeAndInOrder)
+{
+    const int count = 300;
+    DeviceWork work({QStringLiteral("test"), 1, 0});
+    QObject receiver;
+    QStringList answers;
+    for (int i = 0; i < count; ++i) {
+        work.run(&receiver, [i] { return QString::number(i).repeated(40); },
+                 [&answers](const QString &text) { answers.append(text); });
+    }
+    while (answers.size() < count)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(answers.at(i), QString::number(i).repeated(40)) << i;
+    EXPECT_TRUE(work.finish(QDeadlineTimer::Forever));
+}
+
+// An answer that turns the loop itself, as a dialog does, does not hold up the answers behind it: they arrive inside
+// it, in their order.
+TEST(DeviceWork, AnswersBehindOneThatTurnsTheLoopArriveInsideIt)
+{
+    DeviceWork work({QStringLiteral("test"), 1, 0});
+    QObject receiver;
+    QStringList order;
+    work.run(&receiver, [] { return 0; }, [&order](int) {
+        order.append(QStringLiteral("first begins"));
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::sendPostedEvents();
+        order.append(QStringLiteral("first ends"));
+    });
+    QSemaphore lastStarted;
+    for (int i = 1; i <= 3; ++i) {
+        work.run(&receiver, [i, &lastStarted] {
+            if (i == 3)
+                lastStarted.release();
+            return i;
+        }, [&order](int i) { order.append(QString::number(i)); });
+    }
+    // One thread runs the jobs in order; once the last has started, the pool's count tells when it has posted.
+    lastStarted.acquire();
+    ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer::Forever));
+    deliverPosted();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("first begins"), QStringLiteral("1"), QStringLiteral("2"),
+                                  QStringLiteral("3"), QStringLiteral("first ends")}));
+}
+
 // A generation names the newest request; every answer handed out before it is stale.
 TEST(DeviceWork, AGenerationDropsAnswersToEarlierRequests)
 {

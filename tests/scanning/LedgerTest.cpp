@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <thread>
+
 namespace {
 
 QDateTime at(qint64 msecs)
@@ -325,6 +327,33 @@ TEST(Ledger, EntriesWhoseWriteWasDeferredOrFailedAreNotLost)
     ASSERT_TRUE(ledger.waitForSaved()); // the flush at the end of an offload tries again
     EXPECT_EQ(ledger.lastError(), QString());
     EXPECT_EQ(Ledger(blocked).entries().size(), 1);
+}
+
+// An offload records its copies from the copying thread while the window reads the ledger on the main thread. Every
+// read sees whole entries; under ThreadSanitizer, no read of the entries may go unordered with the adds after it.
+TEST(Ledger, ReadsWhileAnotherThreadAddsSeeWholeEntries)
+{
+    TestTree folder;
+    Ledger ledger(folder.path(QStringLiteral("ledger.json")));
+    const qsizetype count = 400;
+    std::thread adder([&ledger] {
+        for (qsizetype i = 0; i < count; ++i)
+            ledger.add(entry(QStringLiteral("CARD"), QString::number(i)), true);
+    });
+    qsizetype seen = 0;
+    while (seen < count && !testing::Test::HasFailure()) {
+        const QList<LedgerEntry> newest = ledger.newest(1);
+        const qsizetype counted = ledger.entryCount(QStringLiteral("CARD"));
+        EXPECT_GE(counted, seen);
+        if (!newest.isEmpty()) {
+            const qsizetype number = newest.first().sourceRelativePath.toLongLong();
+            EXPECT_LT(number, counted);
+            EXPECT_EQ(newest.first(), entry(QStringLiteral("CARD"), QString::number(number)));
+        }
+        seen = counted;
+    }
+    adder.join();
+    EXPECT_EQ(ledger.entriesByKey().size(), count);
 }
 
 TEST(LedgerEntry, CategoryByCopyElseSource)
