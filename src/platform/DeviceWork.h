@@ -30,6 +30,9 @@ public:
         int maxThreads = 4;              // jobs running at once; the others wait in order
         int lastWaitMsecs = 1000;        // what the destructor waits when finish() was not called
     };
+    // A last wait without a bound, for a pool whose jobs use their owner's members: the owner is never freed under a
+    // running job. Only for work that something longer-lived bounds (the stages of a copy, within its run).
+    static constexpr int untilEnded = -1;
 
     explicit DeviceWork(Options options);
     // Finishes within the options' last wait unless finish() came first. Never called from one of its own jobs.
