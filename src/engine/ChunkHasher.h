@@ -13,9 +13,9 @@
 
 class BufferPool;
 
-// Hashes chunks on a thread of its own (a job of its own pool), in the order they are handed over, so that the thread that reads and writes
-// them never waits for SHA-256. Each chunk's buffer goes back to its pool once it has been hashed. One thread hands
-// chunks over and asks for the digest.
+// Hashes chunks on a thread of its own (the one job of its own pool), in the order they are handed over, so that the
+// thread that reads and writes them never waits for SHA-256. Each chunk's buffer goes back to its pool once it has
+// been hashed. One thread hands chunks over and asks for the digest.
 class ChunkHasher
 {
 public:
