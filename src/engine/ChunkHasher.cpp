@@ -2,12 +2,16 @@
 
 #include "engine/BufferPool.h"
 
-ChunkHasher::ChunkHasher(BufferPool &pool) : m_pool(pool), m_thread([this](std::stop_token stop) { run(stop); }) {}
+ChunkHasher::ChunkHasher(BufferPool &pool)
+    : m_pool(pool), m_work({QStringLiteral("source hashing"), 1, DeviceWork::untilEnded})
+{
+    m_work.start([this, stop = m_work.stopToken()] { run(stop); });
+}
 
 ChunkHasher::~ChunkHasher()
 {
-    m_thread.request_stop();
-    m_thread.join();
+    // The job works on this object's members: it has ended before they go.
+    (void)m_work.finish(QDeadlineTimer::Forever);
     // Chunks never hashed still go back where they came from.
     for (const auto &[buffer, size] : m_chunks)
         m_pool.release(buffer);

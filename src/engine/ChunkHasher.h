@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DeviceWork.h"
 #include "platform/Sha256.h"
 
 #include <QString>
@@ -7,14 +8,14 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 #include <utility>
 
 class BufferPool;
 
-// Hashes chunks on a thread of its own, in the order they are handed over, so that the thread that reads and writes
-// them never waits for SHA-256. Each chunk's buffer goes back to its pool once it has been hashed. One thread hands
-// chunks over and asks for the digest.
+// Hashes chunks on a thread of its own (the one job of its own pool), in the order they are handed over, so that the
+// thread that reads and writes them never waits for SHA-256. Each chunk's buffer goes back to its pool once it has
+// been hashed. One thread hands chunks over and asks for the digest.
 class ChunkHasher
 {
 public:
@@ -37,5 +38,5 @@ private:
     std::condition_variable_any m_changed;
     std::deque<std::pair<char *, qint64>> m_chunks; // the first is being hashed
     Sha256 m_digest; // the hashing thread's while chunks are queued, the caller's once they are all done
-    std::jthread m_thread;
+    DeviceWork m_work; // last: its job uses everything above, and the destructor waits for it without a bound
 };

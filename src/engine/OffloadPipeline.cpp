@@ -31,7 +31,8 @@ OffloadPipeline::OffloadPipeline(const OffloadJob &job, CopyJournal *journal, st
       m_userStop(std::move(userStop)),
       m_blocks(writerBlocks, Copier::blockSize),
       m_sourceHasher(m_blocks),
-      m_readBack(Copier::blockSize, Copier::readsInFlight)
+      m_readBack(Copier::blockSize, Copier::readsInFlight),
+      m_stages({QStringLiteral("offload stages"), 2, DeviceWork::untilEnded})
 {
     // The root is opened once and never created: everything below it is made and found through this descriptor, so
     // that nothing lands on whatever the path leads to after the drive went away.
@@ -43,8 +44,8 @@ OffloadPipeline::OffloadPipeline(const OffloadJob &job, CopyJournal *journal, st
         m_rootInode = info.st_ino;
         m_root = std::move(root);
     }
-    m_verifier = std::jthread([this](std::stop_token stop) { verify(stop); });
-    m_writer = std::jthread([this](std::stop_token stop) { write(stop); });
+    m_stages.start([this, stop = m_stages.stopToken()] { verify(stop); });
+    m_stages.start([this, stop = m_stages.stopToken()] { write(stop); });
 }
 
 OffloadPipeline::~OffloadPipeline()
@@ -54,12 +55,7 @@ OffloadPipeline::~OffloadPipeline()
 
 void OffloadPipeline::stop()
 {
-    m_writer.request_stop();
-    m_verifier.request_stop();
-    if (m_writer.joinable())
-        m_writer.join();
-    if (m_verifier.joinable())
-        m_verifier.join();
+    (void)m_stages.finish(QDeadlineTimer::Forever);
 }
 
 bool OffloadPipeline::sameDestination() const

@@ -5,6 +5,7 @@
 #include "engine/CopyTask.h"
 #include "engine/OffloadJob.h"
 #include "engine/ReadBack.h"
+#include "platform/DeviceWork.h"
 
 #include <condition_variable>
 #include <deque>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
-#include <thread>
 #include <variant>
 
 class CopyJournal;
@@ -68,7 +68,8 @@ public:
     // The offload is done with task `index` and every one before it: the task is let go, and the writer may start
     // another file.
     void release(qsizetype index);
-    // Stops the stages and waits for their threads; from then on only the caller touches the tasks.
+    // Stops the stages and waits for their jobs to end, without a bound; from then on only the caller touches the
+    // tasks. A stage held by a device holds the caller with it, as the run that the end of the process leaves behind.
     void stop();
 
 private:
@@ -101,6 +102,7 @@ private:
     BufferPool m_blocks;
     ChunkHasher m_sourceHasher;
     ReadBack m_readBack;
-    std::jthread m_verifier;
-    std::jthread m_writer;
+    // The writer and the verifier, each on a thread of its own: the verifier waits for the writer's ranges, so the
+    // writer must never wait behind it for a thread. Last: their jobs use everything above.
+    DeviceWork m_stages;
 };

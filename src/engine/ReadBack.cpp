@@ -12,17 +12,18 @@
 ReadBack::ReadBack(qint64 blockSize, int readsInFlight)
     : m_readsInFlight(readsInFlight),
       // One more than the reads in flight: the block being hashed.
-      m_buffers(readsInFlight + 1, blockSize)
+      m_buffers(readsInFlight + 1, blockSize),
+      // A thread for every read in flight, so that no read waits behind another for one.
+      m_readers({QStringLiteral("read-back"), readsInFlight, DeviceWork::untilEnded})
 {
     for (int i = 0; i < readsInFlight; ++i)
-        m_readers.emplace_back([this](std::stop_token stop) { serve(stop); });
+        m_readers.start([this, stop = m_readers.stopToken()] { serve(stop); });
 }
 
 ReadBack::~ReadBack()
 {
-    for (std::jthread &reader : m_readers)
-        reader.request_stop();
-    m_readers.clear();
+    // The readers work on this object's members: they have ended before those go.
+    (void)m_readers.finish(QDeadlineTimer::Forever);
 }
 
 Copier::Result ReadBack::digest(int folder, const QByteArray &name, const QString &shownName,

@@ -2,6 +2,7 @@
 
 #include "engine/BufferPool.h"
 #include "engine/Copier.h"
+#include "platform/DeviceWork.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,8 +13,6 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
-#include <thread>
-#include <vector>
 
 // Reads a copy back from its storage device and hashes it. The reads bypass the file-system cache (O_DIRECT into
 // aligned buffers) with more than one in flight, so the device never waits for the hashing; where a file system
@@ -70,5 +69,5 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::deque<Read *> m_queue;
-    std::vector<std::jthread> m_readers;
+    DeviceWork m_readers; // last: its jobs use everything above, and the destructor waits for them without a bound
 };

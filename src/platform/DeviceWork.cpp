@@ -117,7 +117,7 @@ DeviceWork::DeviceWork(Options options)
 DeviceWork::~DeviceWork()
 {
     if (!m_finished)
-        (void)finish(QDeadlineTimer(m_lastWaitMsecs));
+        (void)finish(m_lastWaitMsecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(m_lastWaitMsecs));
 }
 
 DeviceWork &DeviceWork::shared()

@@ -13,11 +13,12 @@
 #include <type_traits>
 
 // Work that waits on devices: cards, drives, network folders, and the decoders and listings that read them. Such a job
-// may never come back (a card reader pulled mid-read, a network folder that stops answering), so nothing here waits
-// for one without a bound. Each pool has a stop request its jobs can follow; finish() asks them to stop, drops what has
-// not started and waits until a deadline, and jobs still running then are left behind on their own threads instead of
-// being joined. Answers reach the main thread on a later turn of its loop, and not at all once their receiver is gone
-// or the pool has stopped.
+// may never come back (a card reader pulled mid-read, a network folder that stops answering), so nothing here waits for
+// one without a bound, but for the pools made to: those of the stages inside a job, which that job waits for as it
+// would join threads of its own, and which are left behind with it. Each pool has a stop request its jobs can follow;
+// finish() asks them to stop, drops what has not started and waits until a deadline, and jobs still running then are
+// left behind on their own threads instead of being joined. Answers reach the main thread on a later turn of its loop,
+// and not at all once their receiver is gone or the pool has stopped.
 //
 // A pool never holds an idle thread: its threads end as soon as its queue is empty, so a pool with nothing left to do
 // holds nothing up at the end of the process.
@@ -30,6 +31,9 @@ public:
         int maxThreads = 4;              // jobs running at once; the others wait in order
         int lastWaitMsecs = 1000;        // what the destructor waits when finish() was not called
     };
+    // A last wait without a bound, for a pool whose jobs use their owner's members: the owner is never freed under a
+    // running job. Only for work that something longer-lived bounds (the stages of a copy, within its run).
+    static constexpr int untilEnded = -1;
 
     explicit DeviceWork(Options options);
     // Finishes within the options' last wait unless finish() came first. Never called from one of its own jobs.

@@ -3,6 +3,7 @@
 #include "OffloadFixture.h"
 #include "engine/Copier.h"
 #include "engine/FolderFlushes.h"
+#include "platform/DeviceWork.h"
 #include "scanning/CopyJournal.h"
 #include "support/ReferenceDigest.h"
 #include "support/TestTree.h"
@@ -388,6 +389,41 @@ TEST_F(OffloaderTest, ACancelledRunLeavesExactlyWhatItRecorded)
         recorded.sort();
         EXPECT_EQ(qint64(recorded.size()), c.recorded);
         EXPECT_EQ(filesBelow(out.root()), recorded);
+    }
+}
+
+// The stages of a copy (writer, source hasher, verifier, read-back readers) are jobs that use the run's own memory.
+// However the run ends, not one of them is still running once it has returned.
+TEST_F(OffloaderTest, NoStageOfTheCopyRunsOnOnceTheRunHasReturned)
+{
+    // Several blocks each, so that a stop finds the writer inside a file and the verifier reading another back.
+    QList<PlannedFile> plan;
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("C%1.MP4").arg(i);
+        cardTree.writeRandom(name, 9 * 1024 * 1024 + i, quint32(i));
+        plan.append(planned(clipAt(cardTree.root(), name), {}, name.toLower()));
+    }
+    struct Case { const char *name; int stopAtFile; bool atVerifying; };
+    const Case cases[] = {
+        {"ran to its end", -1, false},
+        {"stopped in the middle of a copy", 2, false},
+        {"stopped while a file verifies", 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(DeviceWork::runningJobs(), 0);
+        TestTree out;
+        std::stop_source stop;
+        Recorder recorder;
+        recorder.onProgress = [&](const OffloadProgress &p) {
+            if (c.stopAtFile >= 0 && p.currentID == plan[c.stopAtFile].id() && p.isVerifying == c.atVerifying
+                && p.currentFileBytes > 0)
+                stop.request_stop();
+        };
+        const OffloadSummary summary = Offloader::run(OffloadJob{card(cardTree.root()), plan, out.root(), 0},
+                                                      recorder.progress(), recorder.record(), stop.get_token());
+        EXPECT_EQ(DeviceWork::runningJobs(), 0) << "a stage of the copy outlived its run";
+        EXPECT_EQ(summary.cancelled, c.stopAtFile >= 0);
     }
 }
 

@@ -7,7 +7,10 @@
 #include <QFutureWatcher>
 #include <QSemaphore>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -67,6 +70,30 @@ TEST(DeviceWork, FinishingLeavesAHungJobBehindAndDropsWhatWaited)
     hang.release->release();
     EXPECT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer::Forever));
     EXPECT_FALSE(droppedRan);
+}
+
+// A pool whose jobs use their owner's members is never let go of under a running one: its end waits, without a bound,
+// for the job to see the stop and finish what it does after it.
+TEST(DeviceWork, APoolWithoutABoundOnItsLastWaitGoesOnlyAfterItsRunningJobHasEnded)
+{
+    Hang hang;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    {
+        DeviceWork work({QStringLiteral("test"), 1, DeviceWork::untilEnded});
+        work.start([started = hang.started, stop = work.stopToken(), ended] {
+            started->release();
+            std::mutex mutex;
+            std::condition_variable_any never;
+            std::unique_lock lock(mutex);
+            never.wait(lock, stop, [] { return false; });
+            lock.unlock();
+            // What a stage does after the stop: the owner's members are still there for it.
+            ended->store(true);
+        });
+        hang.started->acquire();
+    }
+    EXPECT_TRUE(ended->load()) << "the pool went while its job still ran";
+    EXPECT_EQ(DeviceWork::runningJobs(), 0);
 }
 
 // A pool runs at most its width of jobs at once, the others in the order given, and every one of them before its end.
