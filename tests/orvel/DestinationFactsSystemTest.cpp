@@ -133,9 +133,10 @@ TEST(DestinationFacts, AHungFavoriteNeverHoldsUpTheDestinationsTab)
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
             answer.stop();
-            dialog->setDirectory(app.folder.path());
-            dialog->selectFile(found);
-            static_cast<QDialog *>(dialog)->accept(); // the dialog's own Choose
+            // Into the folder, then the dialog's own Choose: what a folder dialog returns with no name typed.
+            // Selecting the name from its parent instead depends on when the dialog's listing arrives.
+            dialog->setDirectory(found);
+            static_cast<QDialog *>(dialog)->accept();
         }
     });
     answer.start(20);
