@@ -56,6 +56,32 @@ void clickItem(View &list, const QString &id, Qt::KeyboardModifiers modifiers = 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, list.itemRect(id).center());
 }
 
+// The rows named by the dataChanged signals `changes` caught since the last call.
+QSet<int> takeSignalledRows(QSignalSpy &changes)
+{
+    QSet<int> rows;
+    for (const QList<QVariant> &change : std::as_const(changes))
+        for (int row = change.at(0).toModelIndex().row(); row <= change.at(1).toModelIndex().row(); ++row)
+            rows.insert(row);
+    changes.clear();
+    return rows;
+}
+
+// Changes that plan the same files again: one that renames them, one that leaves every name as it was.
+struct Replan
+{
+    const char *what;
+    std::function<void()> change;
+};
+
+QList<Replan> replans(MediaStageFixture &f)
+{
+    return {
+        {"another project", [&f] { f.host.current->setProjectInput(u"Harbour"_s); }},
+        {"the same names planned again", [&f] { f.host.cameras().add(u"Bravo"_s, u"B"_s); }},
+    };
+}
+
 } // namespace
 
 TEST(ClipsStageView, PlaceholderWithoutACard)
@@ -437,25 +463,9 @@ TEST(ClipsStageView, TheListModelSignalsTheRowsThatChangedNeverAReset)
     };
     QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
     QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
-    const auto signalled = [&] {
-        QSet<int> signalledRows;
-        for (const QList<QVariant> &change : std::as_const(changes))
-            for (int row = change.at(0).toModelIndex().row(); row <= change.at(1).toModelIndex().row(); ++row)
-                signalledRows.insert(row);
-        changes.clear();
-        return signalledRows;
-    };
+    const auto signalled = [&] { return takeSignalledRows(changes); };
 
-    struct Case
-    {
-        const char *what;
-        std::function<void()> change;
-    };
-    const QList<Case> cases{
-        {"another project", [&] { f.host.current->setProjectInput(u"Harbour"_s); }},
-        {"the same names planned again", [&] { f.host.cameras().add(u"Bravo"_s, u"B"_s); }},
-    };
-    for (const Case &c : cases) {
+    for (const Replan &c : replans(f)) {
         SCOPED_TRACE(c.what);
         const QList<PlannedFile> before = planned();
         const int plans = f.model.planComputations();
@@ -505,25 +515,9 @@ TEST(ClipsStageView, TheGridModelSignalsTheTilesThatChangedAndResetsOnlyForAnoth
     };
     QSignalSpy resets(&tiles, &QAbstractItemModel::modelReset);
     QSignalSpy changes(&tiles, &QAbstractItemModel::dataChanged);
-    const auto signalled = [&] {
-        QSet<int> signalledRows;
-        for (const QList<QVariant> &change : std::as_const(changes))
-            for (int row = change.at(0).toModelIndex().row(); row <= change.at(1).toModelIndex().row(); ++row)
-                signalledRows.insert(row);
-        changes.clear();
-        return signalledRows;
-    };
+    const auto signalled = [&] { return takeSignalledRows(changes); };
 
-    struct Case
-    {
-        const char *what;
-        std::function<void()> change;
-    };
-    const QList<Case> cases{
-        {"another project", [&] { f.host.current->setProjectInput(u"Harbour"_s); }},
-        {"the same names planned again", [&] { f.host.cameras().add(u"Bravo"_s, u"B"_s); }},
-    };
-    for (const Case &c : cases) {
+    for (const Replan &c : replans(f)) {
         SCOPED_TRACE(c.what);
         const QList<MediaTileInfo> before = all();
         const int plans = f.model.planComputations();
