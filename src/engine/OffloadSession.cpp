@@ -15,27 +15,6 @@
 
 namespace {
 
-// The end of a run on its way to the main thread, with the references that keep the session and the ledger alive
-// until then. An event rather than a queued call: the event queue deletes it on the main thread once it is delivered,
-// so those references are let go there, and nothing of them is left for the pool thread to drop afterwards.
-class RunEnded : public QEvent
-{
-public:
-    RunEnded(std::shared_ptr<OffloadSession> session, std::shared_ptr<Ledger> ledger, const OffloadSummary &summary)
-        : QEvent(type()), session(std::move(session)), ledger(std::move(ledger)), summary(summary)
-    {
-    }
-    static QEvent::Type type()
-    {
-        static const auto registered = QEvent::Type(QEvent::registerEventType());
-        return registered;
-    }
-
-    std::shared_ptr<OffloadSession> session;
-    std::shared_ptr<Ledger> ledger;
-    const OffloadSummary summary;
-};
-
 QSet<QString> idsOf(const QList<Clip> &clips)
 {
     QSet<QString> ids;
@@ -340,9 +319,9 @@ bool OffloadSession::waitForRun(QDeadlineTimer deadline) const
 
 // Runs on a pool thread. Every copy is noted in the ledger's journal while it is under way, so a run killed at any
 // instant can be finished or cleaned up by the next. Records go straight to the ledger, which is safe from any thread
-// and writes on its own, and the run waits until they are on disk before it ends. What the session shows is posted to the main thread; posted
-// calls keep their order, so progress, verified copies and the end arrive as the offloader made them. The copy never
-// waits for the main thread. The references to the session and the ledger travel with the end, so they are let go on
+// and writes on its own, and the run waits until they are on disk before it ends. What the session shows is handed to
+// the main thread as answers, which keep their order, so progress, verified copies and the end arrive as the
+// offloader made them. The copy never waits for the main thread. The references to the session and the ledger travel with the end, so they are let go on
 // the main thread once the run has been applied there.
 void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSession> session,
                                      std::shared_ptr<Ledger> ledger, std::stop_token stop)
@@ -352,33 +331,24 @@ void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSess
     const OffloadSummary summary = Offloader::run(
         job,
         [target](const OffloadProgress &progress) {
-            QMetaObject::invokeMethod(target, [target, progress] { target->applyProgress(progress); },
-                                      Qt::QueuedConnection);
+            DeviceWork::answer([target, progress] { target->applyProgress(progress); });
         },
         [target, book](const LedgerEntry &entry) {
             book->add(entry, true);
-            QMetaObject::invokeMethod(
-                target,
-                [target, path = entry.destinationPath, id = entry.sourceRelativePath] {
-                    target->applyVerifiedCopy(path, id);
-                },
-                Qt::QueuedConnection);
+            DeviceWork::answer([target, path = entry.destinationPath, id = entry.sourceRelativePath] {
+                target->applyVerifiedCopy(path, id);
+            });
         },
         stop, &book->journal());
     // A failed save shows in the ledger's lastError; its entries stay in memory and the next save tries again.
     (void)book->waitForSaved();
-    QCoreApplication::postEvent(target, new RunEnded(std::move(session), std::move(ledger), summary));
-}
-
-void OffloadSession::customEvent(QEvent *event)
-{
-    if (event->type() != RunEnded::type())
-        return QObject::customEvent(event);
-    auto *ended = static_cast<RunEnded *>(event);
-    applyEnd(ended->summary);
-    // Let go here, on the main thread, and not in whatever order the pool thread unwinds.
-    ended->ledger.reset();
-    ended->session.reset();
+    // The end comes last, behind every answer above, and holds the session until then: what they touch still exists.
+    // The references are let go on the main thread once the end is applied, not in whatever order this thread unwinds.
+    DeviceWork::answer([session = std::move(session), ledger = std::move(ledger), summary]() mutable {
+        session->applyEnd(summary);
+        ledger.reset();
+        session.reset();
+    });
 }
 
 void OffloadSession::applyProgress(const OffloadProgress &progress)

@@ -185,9 +185,6 @@ Q_SIGNALS:
     void copiedPathsChanged();
     void cardRemovedChanged();
 
-protected:
-    void customEvent(QEvent *event) override;
-
 private:
     OffloadSession(const CardVolume &card, const CardInventory &inventory, const Durations &durations);
 

@@ -110,15 +110,17 @@ public:
     int running() const;
     int queued() const;
 
-private:
-    struct State;
-    void post(std::function<void()> job);
-    // Hands `deliver` to the main thread, which runs it on a later turn of its loop; answers run in the order given.
+    // Hands `deliver` to the main thread, which runs it on a later turn of its loop; answers run in the order given,
+    // whichever thread gives them. Once the application is gone, nothing is delivered.
     template<typename Deliver>
     static void answer(Deliver deliver)
     {
         postAnswer(std::function<void()>([shared = std::make_shared<Deliver>(std::move(deliver))] { (*shared)(); }));
     }
+
+private:
+    struct State;
+    void post(std::function<void()> job);
     static void postAnswer(std::function<void()> deliver);
     static void serve(std::shared_ptr<State> state);
 
