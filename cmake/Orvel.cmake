@@ -12,13 +12,16 @@ function(orvel_warnings target)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# orvel_library(<name> DEPS <targets…> [PRIVATE <targets…>] [EXCLUDE <files…>]) builds orvel_<name> from the current
-# folder. DEPS are what its headers hand on to every library above it; PRIVATE what only its own sources use (for a
+# orvel_library(<name> DEPS <targets…> [PRIVATE <targets…>] [EXCLUDE <files…>] [SUBFOLDERS <folders…>]) builds
+# orvel_<name> from the current folder and the SUBFOLDERS named (a library sorted into folders by concern). DEPS are what its headers hand on to every library above it; PRIVATE what only its own sources use (for a
 # static library CMake still adds those to the final link, but no include path or definition leaks upwards).
 function(orvel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE;EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE;EXCLUDE;SUBFOLDERS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(folder IN LISTS ARG_SUBFOLDERS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()

@@ -4,18 +4,18 @@
 // decodes ran for tiles that were off screen when they started.
 
 #include "app/FakeMediaHost.h"
-#include "app/MediaStageModel.h"
+#include "app/media/MediaStageModel.h"
 #include "support/WidgetBenchmarks.h"
-#include "ui/main/ClipsListModel.h"
+#include "ui/main/models/ClipsListModel.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/GridThumbnails.h"
 #include "ui/main/MediaStageGrid.h"
 #include "ui/main/MediaTilePainter.h"
-#include "ui/main/ThumbnailGenerator.h"
-#include "ui/main/ThumbnailKey.h"
-#include "ui/main/ThumbnailProvider.h"
+#include "ui/main/thumbnails/ThumbnailGenerator.h"
+#include "ui/main/thumbnails/ThumbnailKey.h"
+#include "ui/main/thumbnails/ThumbnailProvider.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CardCapacities.h"
+#include "app/cards/CardCapacities.h"
 #include "app/MainWindowModel.h"
 
 class AppModel;

@@ -1,7 +1,7 @@
 #include "app/AppModel.h"
 
-#include "app/LedgerRecovery.h"
-#include "app/UDisksCardEjector.h"
+#include "app/cards/LedgerRecovery.h"
+#include "app/cards/UDisksCardEjector.h"
 #include "engine/UDisksEraser.h"
 #include "platform/Log.h"
 #include "platform/MountMonitor.h"

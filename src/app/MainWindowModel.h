@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FormatState.h"
+#include "app/cards/FormatState.h"
 #include "engine/FormatReadiness.h"
 #include "scanning/CardVolume.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Updates.h"
+#include "app/support/Updates.h"
 #include "ui/onboarding/OnboardingLauncher.h"
 #include "ui/shell/AcknowledgementsWindow.h"
 #include "ui/shell/DesktopWindows.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Updates.h"
+#include "app/support/Updates.h"
 
 #include <QObject>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/AppModelMediaHost.h"
-#include "app/MediaStageModel.h"
+#include "app/media/AppModelMediaHost.h"
+#include "app/media/MediaStageModel.h"
 #include "ui/main/GridThumbnails.h"
 #include "ui/main/MediaPreviewController.h"
-#include "ui/main/ThumbnailProvider.h"
+#include "ui/main/thumbnails/ThumbnailProvider.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "orvel/OrvelApp.h"
 
 #include "app/AppMainWindowModel.h"
-#include "app/BugReport.h"
+#include "app/support/BugReport.h"
 #include "app/MakeModel.h"
-#include "app/Support.h"
+#include "app/support/Support.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/BuildNumber.h"
 #include "orvel/DesktopIntegration.h"

@@ -1,4 +1,4 @@
-#include "app/BugReport.h"
+#include "app/support/BugReport.h"
 #include "platform/Text.h"
 
 #include <QDir>

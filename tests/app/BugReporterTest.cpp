@@ -1,6 +1,6 @@
-#include "app/BugReporter.h"
-#include "app/MailComposer.h"
-#include "app/ReportFolder.h"
+#include "app/support/BugReporter.h"
+#include "app/support/MailComposer.h"
+#include "app/support/ReportFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/CardCapacities.h"
+#include "app/cards/CardCapacities.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "app/ClipPreviewQueue.h"
-#include "app/ClipSelection.h"
-#include "app/ClipTileFolding.h"
+#include "app/media/ClipPreviewQueue.h"
+#include "app/media/ClipSelection.h"
+#include "app/media/ClipTileFolding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/CrashReports.h"
+#include "app/support/CrashReports.h"
 #include "stores/DefaultsStore.h"
 #include "stores/SettingKeys.h"
 

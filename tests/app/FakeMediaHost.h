@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ClipsPreviewer.h"
-#include "app/MediaStageHost.h"
-#include "app/PreviewPlan.h"
+#include "app/media/ClipsPreviewer.h"
+#include "app/media/MediaStageHost.h"
+#include "app/destination/PreviewPlan.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadPlanner.h"
 #include "engine/OffloadSession.h"

@@ -1,5 +1,5 @@
 #include "app/LoginItem.h"
-#include "app/SupportPromptStore.h"
+#include "app/support/SupportPromptStore.h"
 #include "stores/DefaultsStore.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "app/FakeMediaHost.h"
-#include "app/MediaStageModel.h"
+#include "app/media/MediaStageModel.h"
 
 #include <QCoreApplication>
 #include <QTest>

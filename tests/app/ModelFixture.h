@@ -2,7 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/AppWindows.h"
-#include "app/CardEjector.h"
+#include "app/cards/CardEjector.h"
 #include "scanning/DurationReading.h"
 #include "stores/DefaultsStore.h"
 #include "volumes/MountSource.h"

@@ -1,8 +1,8 @@
-#include "app/OffloadBarFeed.h"
-#include "app/OffloadBarState.h"
-#include "app/OffloadOutcome.h"
-#include "app/ProgressCoalescer.h"
-#include "app/ProgressFigures.h"
+#include "app/offload/OffloadBarFeed.h"
+#include "app/offload/OffloadBarState.h"
+#include "app/offload/OffloadOutcome.h"
+#include "app/offload/ProgressCoalescer.h"
+#include "app/offload/ProgressFigures.h"
 
 #include <gtest/gtest.h>
 

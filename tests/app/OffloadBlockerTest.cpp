@@ -1,6 +1,6 @@
 #include "app/ByteCount.h"
 #include "app/ModelFixture.h"
-#include "app/OffloadBlocker.h"
+#include "app/offload/OffloadBlocker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/OnboardingApplier.h"
+#include "app/onboarding/OnboardingApplier.h"
 #include "stores/AppSettings.h"
 #include "stores/DefaultsStore.h"
 #include "stores/DestinationStore.h"

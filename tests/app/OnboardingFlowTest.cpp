@@ -1,7 +1,7 @@
-#include "app/OnboardingFolderEdits.h"
-#include "app/OnboardingLaunch.h"
-#include "app/OnboardingLayout.h"
-#include "app/OnboardingTexts.h"
+#include "app/onboarding/OnboardingFolderEdits.h"
+#include "app/onboarding/OnboardingLaunch.h"
+#include "app/onboarding/OnboardingLayout.h"
+#include "app/onboarding/OnboardingTexts.h"
 
 #include <gtest/gtest.h>
 

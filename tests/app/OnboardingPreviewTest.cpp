@@ -1,6 +1,6 @@
-#include "app/OnboardingSamples.h"
-#include "app/PreviewTree.h"
-#include "app/TemplateRuns.h"
+#include "app/onboarding/OnboardingSamples.h"
+#include "app/destination/PreviewTree.h"
+#include "app/destination/TemplateRuns.h"
 
 #include <gtest/gtest.h>
 

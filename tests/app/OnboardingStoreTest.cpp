@@ -1,6 +1,6 @@
 #include "ModelFixture.h"
 
-#include "app/OnboardingStore.h"
+#include "app/onboarding/OnboardingStore.h"
 #include "stores/DefaultsStore.h"
 #include "stores/SettingKeys.h"
 

@@ -1,5 +1,5 @@
-#include "app/AppModelMediaHost.h"
-#include "app/MediaStageModel.h"
+#include "app/media/AppModelMediaHost.h"
+#include "app/media/MediaStageModel.h"
 #include "app/ModelFixture.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/Redaction.h"
+#include "app/support/Redaction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/SupportPrompt.h"
+#include "app/support/SupportPrompt.h"
 #include "stores/DefaultsStore.h"
 
 #include <QSignalSpy>

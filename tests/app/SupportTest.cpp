@@ -1,4 +1,4 @@
-#include "app/Support.h"
+#include "app/support/Support.h"
 
 #include <QUrlQuery>
 

@@ -1,4 +1,4 @@
-#include "app/Updates.h"
+#include "app/support/Updates.h"
 #include "stores/DefaultsStore.h"
 #include "stores/SettingKeys.h"
 

@@ -4,7 +4,7 @@
 // 3:1.
 #include "CardApp.h"
 
-#include "app/OnboardingStore.h"
+#include "app/onboarding/OnboardingStore.h"
 #include "orvel/AppDelegate.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/MainWindow.h"

@@ -2,7 +2,7 @@
 // "Report a Bug…" and "Show in Files" say what happened and where the report or the copies are, and the path can be
 // copied.
 #include "CardApp.h"
-#include "app/BugReporter.h"
+#include "app/support/BugReporter.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/EntryFixture.h"
 #include "ui/main/CompletionRow.h"

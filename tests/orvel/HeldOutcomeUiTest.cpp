@@ -2,7 +2,7 @@
 // listed, and the result row with its failure list stays until the user presses "Done".
 #include "CardApp.h"
 #include "app/ModelFixture.h"
-#include "ui/main/CardListModel.h"
+#include "ui/main/models/CardListModel.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ContentView.h"

@@ -3,7 +3,7 @@
 // clip included; the offload started with Return; the format question answered (Cancel is the default).
 #include "CardApp.h"
 
-#include "app/MediaStageModel.h"
+#include "app/media/MediaStageModel.h"
 #include "engine/OffloadSession.h"
 #include "orvel/MainWindowStages.h"
 #include "ui/main/CardStageView.h"

@@ -1,6 +1,6 @@
 // The launch path in-process: the wizard comes after the launch when the switch is on, never for a login launch
 // and never while the switch is off (as every other test leaves it).
-#include "app/OnboardingStore.h"
+#include "app/onboarding/OnboardingStore.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/EntryFixture.h"
 #include "ui/main/MainWindow.h"

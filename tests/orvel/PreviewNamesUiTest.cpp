@@ -2,7 +2,7 @@
 // names the copies get when the destination already holds an earlier run's copies; typing the project in the window's
 // field plans them again on a worker once typing settles.
 #include "CardApp.h"
-#include "app/FolderTree.h"
+#include "app/destination/FolderTree.h"
 #include "orvel/MainWindowStages.h"
 #include "ui/destination/DestinationStageView.h"
 #include "ui/destination/FolderLayoutModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PreviewPlan.h"
+#include "app/destination/PreviewPlan.h"
 #include "engine/PlannedFile.h"
 #include "ui/destination/FolderListing.h"
 #include "ui/destination/VolumeReadings.h"

@@ -1,6 +1,6 @@
 #include "ui/destination/ExamplePaths.h"
 
-#include "app/MediaStageTexts.h"
+#include "app/media/MediaStageTexts.h"
 #include "engine/NamingTemplates.h"
 #include "engine/OffloadPlanner.h"
 #include "engine/Renamer.h"

@@ -1,6 +1,6 @@
 #include "ui/destination/FolderLayoutModel.h"
 
-#include "app/MediaStageTexts.h"
+#include "app/media/MediaStageTexts.h"
 #include "engine/FolderTemplateEditor.h"
 #include "engine/InlineLevel.h"
 #include "engine/NamingTemplates.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/PreviewPlan.h"
+#include "app/destination/PreviewPlan.h"
 #include "engine/NamingContext.h"
 #include "engine/TemplateToken.h"
 #include "ui/destination/FolderListing.h"
-#include "app/FolderTree.h"
+#include "app/destination/FolderTree.h"
 #include "ui/destination/TreeRow.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "ui/main/CameraField.h"
 
-#include "app/MediaStageHost.h"
-#include "app/MediaStageModel.h"
+#include "app/media/MediaStageHost.h"
+#include "app/media/MediaStageModel.h"
 #include "engine/OffloadSession.h"
 #include "stores/CameraStore.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main/CardActions.h"
 
-#include "app/CardStage.h"
+#include "app/cards/CardStage.h"
 #include "app/MainWindowModel.h"
 
 #include <QMenu>

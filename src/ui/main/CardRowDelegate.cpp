@@ -1,6 +1,6 @@
 #include "ui/main/CardRowDelegate.h"
 
-#include "ui/main/CardListModel.h"
+#include "ui/main/models/CardListModel.h"
 #include "ui/main/FormatStatusLine.h"
 #include "ui/theme/ResolvedTheme.h"
 #include "ui/theme/Symbol.h"

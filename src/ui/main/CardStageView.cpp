@@ -1,9 +1,9 @@
 #include "ui/main/CardStageView.h"
 
-#include "app/CardStage.h"
+#include "app/cards/CardStage.h"
 #include "app/MainWindowModel.h"
 #include "ui/main/CardActions.h"
-#include "ui/main/CardListModel.h"
+#include "ui/main/models/CardListModel.h"
 #include "ui/main/CardRowDelegate.h"
 #include "ui/main/FormatStatusLine.h"
 #include "ui/main/InsertCardPrompt.h"

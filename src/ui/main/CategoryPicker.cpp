@@ -1,6 +1,6 @@
 #include "ui/main/CategoryPicker.h"
 
-#include "app/MediaStageModel.h"
+#include "app/media/MediaStageModel.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeControlTint.h"

@@ -1,7 +1,7 @@
 #include "ui/main/ClipsListAccessible.h"
 
-#include "app/MediaStageModel.h"
-#include "ui/main/ClipsListModel.h"
+#include "app/media/MediaStageModel.h"
+#include "ui/main/models/ClipsListModel.h"
 #include "ui/main/ClipsListView.h"
 
 namespace {

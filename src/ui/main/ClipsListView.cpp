@@ -1,8 +1,8 @@
 #include "ui/main/ClipsListView.h"
 
-#include "app/MediaStageModel.h"
+#include "app/media/MediaStageModel.h"
 #include "ui/main/ClipsListAccessible.h"
-#include "ui/main/ClipsListModel.h"
+#include "ui/main/models/ClipsListModel.h"
 #include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/MediaStageGrid.h"
 

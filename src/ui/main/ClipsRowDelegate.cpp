@@ -1,10 +1,10 @@
 #include "ui/main/ClipsRowDelegate.h"
 
 #include "app/ByteCount.h"
-#include "app/MediaStageTexts.h"
+#include "app/media/MediaStageTexts.h"
 #include "scanning/DurationFormatting.h"
 #include "scanning/FileName.h"
-#include "ui/main/ClipsListModel.h"
+#include "ui/main/models/ClipsListModel.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"

@@ -1,8 +1,8 @@
 #include "ui/main/ClipsStageView.h"
 
-#include "app/MediaStageHost.h"
-#include "app/MediaStageModel.h"
-#include "app/OffloadFieldsState.h"
+#include "app/media/MediaStageHost.h"
+#include "app/media/MediaStageModel.h"
+#include "app/offload/OffloadFieldsState.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadSession.h"
 #include "scanning/FileName.h"

@@ -1,7 +1,7 @@
 #include "ui/main/CompletionRow.h"
 
-#include "app/OffloadBarModel.h"
-#include "app/OffloadOutcome.h"
+#include "app/offload/OffloadBarModel.h"
+#include "app/offload/OffloadOutcome.h"
 #include "ui/main/FailureList.h"
 #include "ui/main/OffloadColors.h"
 #include "ui/theme/Symbol.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OffloadBarState.h"
+#include "app/offload/OffloadBarState.h"
 #include "ui/theme/MotionValue.h"
 #include "ui/theme/ThemeWatcher.h"
 

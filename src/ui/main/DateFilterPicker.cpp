@@ -1,6 +1,6 @@
 #include "ui/main/DateFilterPicker.h"
 
-#include "app/MediaPills.h"
+#include "app/media/MediaPills.h"
 #include "stores/AppSettings.h"
 #include "ui/theme/InfoHint.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main/FormatCardButton.h"
 
-#include "app/CardStage.h"
+#include "app/cards/CardStage.h"
 #include "app/MainWindowModel.h"
 #include "ui/main/FormatStatusLine.h"
 

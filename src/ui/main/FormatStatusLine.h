@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CardStage.h"
+#include "app/cards/CardStage.h"
 #include "ui/main/BadgeGlow.h"
 #include "ui/theme/ThemeWatcher.h"
 

@@ -1,7 +1,7 @@
 #include "ui/main/GridThumbnails.h"
 
-#include "ui/main/ThumbnailKey.h"
-#include "ui/main/ThumbnailProvider.h"
+#include "ui/main/thumbnails/ThumbnailKey.h"
+#include "ui/main/thumbnails/ThumbnailProvider.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>

@@ -1,9 +1,9 @@
 #include "ui/main/MediaCountRow.h"
 
 #include "app/ByteCount.h"
-#include "app/MediaPills.h"
-#include "app/MediaStageHost.h"
-#include "app/MediaStageModel.h"
+#include "app/media/MediaPills.h"
+#include "app/media/MediaStageHost.h"
+#include "app/media/MediaStageModel.h"
 #include "engine/OffloadSession.h"
 #include "stores/AppSettings.h"
 #include "ui/theme/Symbol.h"

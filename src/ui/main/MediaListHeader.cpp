@@ -1,7 +1,7 @@
 #include "ui/main/MediaListHeader.h"
 
-#include "app/MediaStageHost.h"
-#include "app/MediaStageModel.h"
+#include "app/media/MediaStageHost.h"
+#include "app/media/MediaStageModel.h"
 #include "stores/AppSettings.h"
 #include "ui/main/MediaLayoutPicker.h"
 #include "ui/theme/TextStyles.h"

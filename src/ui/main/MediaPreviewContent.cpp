@@ -4,7 +4,7 @@
 #include "platform/Text.h"
 #include "scanning/FileName.h"
 #include "scanning/MediaCategory.h"
-#include "ui/main/MediaPreviewSupport.h"
+#include "ui/main/thumbnails/MediaPreviewSupport.h"
 
 namespace MediaPreviewContent {
 

@@ -1,9 +1,9 @@
 #include "ui/main/MediaStageGrid.h"
 
-#include "app/MediaStageModel.h"
+#include "app/media/MediaStageModel.h"
 #include "ui/main/ClipsListAccessible.h"
 #include "ui/main/ClipsListView.h"
-#include "ui/main/MediaStageTileModel.h"
+#include "ui/main/models/MediaStageTileModel.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ClipSelection.h"
+#include "app/media/ClipSelection.h"
 #include "ui/main/MediaTileGrid.h"
 
 class MediaStageModel;

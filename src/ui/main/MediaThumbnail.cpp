@@ -1,7 +1,7 @@
 #include "ui/main/MediaThumbnail.h"
 
 #include "scanning/FileName.h"
-#include "ui/main/MediaPreviewSupport.h"
+#include "ui/main/thumbnails/MediaPreviewSupport.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"

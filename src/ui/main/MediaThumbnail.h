@@ -1,8 +1,8 @@
 #pragma once
 
 #include "scanning/Clip.h"
-#include "ui/main/ThumbnailKey.h"
-#include "ui/main/ThumbnailProvider.h"
+#include "ui/main/thumbnails/ThumbnailKey.h"
+#include "ui/main/thumbnails/ThumbnailProvider.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "ui/main/MediaTileGrid.h"
 
 #include "ui/main/MediaTileGridAccessible.h"
-#include "ui/main/MediaTileModel.h"
+#include "ui/main/models/MediaTileModel.h"
 #include "ui/main/MediaTilePainter.h"
-#include "ui/main/ThumbnailProvider.h"
+#include "ui/main/thumbnails/ThumbnailProvider.h"
 #include "ui/theme/HoverLift.h"
 
 #include <QEasingCurve>

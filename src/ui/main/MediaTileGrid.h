@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/main/MediaThumbnail.h"
-#include "ui/main/MediaTileInfo.h"
-#include "ui/main/MediaTileModel.h"
+#include "ui/main/models/MediaTileInfo.h"
+#include "ui/main/models/MediaTileModel.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QAbstractScrollArea>

@@ -1,6 +1,6 @@
 #include "ui/main/MediaTilePainter.h"
 
-#include "app/MediaStageTexts.h"
+#include "app/media/MediaStageTexts.h"
 #include "scanning/DurationFormatting.h"
 #include "scanning/FileName.h"
 #include "scanning/MediaCategory.h"

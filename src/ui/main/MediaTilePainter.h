@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/MediaTileInfo.h"
+#include "ui/main/models/MediaTileInfo.h"
 #include "ui/theme/ResolvedTheme.h"
 
 #include <QImage>

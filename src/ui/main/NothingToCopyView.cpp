@@ -1,6 +1,6 @@
 #include "ui/main/NothingToCopyView.h"
 
-#include "app/MediaStageModel.h"
+#include "app/media/MediaStageModel.h"
 #include "engine/OffloadSession.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"

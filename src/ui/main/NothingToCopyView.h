@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NothingToCopy.h"
+#include "app/offload/NothingToCopy.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "ui/main/OffloadBar.h"
 
-#include "app/OffloadBarFeed.h"
-#include "app/OffloadBarModel.h"
+#include "app/offload/OffloadBarFeed.h"
+#include "app/offload/OffloadBarModel.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ProgressRow.h"
 #include "ui/main/ReadyRow.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OffloadBarFeed.h"
+#include "app/offload/OffloadBarFeed.h"
 #include "engine/OffloadSession.h"
 #include "ui/theme/MotionValue.h"
 #include "ui/theme/ThemeWatcher.h"

@@ -1,6 +1,6 @@
 #include "ui/main/ProgressRow.h"
 
-#include "app/OffloadBarModel.h"
+#include "app/offload/OffloadBarModel.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/theme/SystemColors.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProgressFigures.h"
+#include "app/offload/ProgressFigures.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QDateTime>

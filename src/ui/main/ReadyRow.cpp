@@ -1,6 +1,6 @@
 #include "ui/main/ReadyRow.h"
 
-#include "app/OffloadBarModel.h"
+#include "app/offload/OffloadBarModel.h"
 #include "ui/main/OffloadColors.h"
 #include "ui/theme/PlainToolTip.h"
 #include "ui/main/SymbolLabel.h"

@@ -1,7 +1,7 @@
 #include "ui/main/RecentRow.h"
 
 #include "app/ByteCount.h"
-#include "app/MediaStageTexts.h"
+#include "app/media/MediaStageTexts.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/PlainToolTip.h"

@@ -1,7 +1,7 @@
 #include "ui/main/ReoffloadMenu.h"
 
-#include "app/MediaStageHost.h"
-#include "app/MediaStageModel.h"
+#include "app/media/MediaStageHost.h"
+#include "app/media/MediaStageModel.h"
 #include "engine/OffloadSession.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"

@@ -1,7 +1,7 @@
 #include "ui/onboarding/OnboardingDestinationStep.h"
 
-#include "app/OnboardingApplier.h"
-#include "app/OnboardingStore.h"
+#include "app/onboarding/OnboardingApplier.h"
+#include "app/onboarding/OnboardingStore.h"
 #include "ui/onboarding/OnboardingCard.h"
 #include "ui/onboarding/OnboardingChip.h"
 #include "ui/onboarding/OnboardingLabel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OnboardingDrive.h"
+#include "app/onboarding/OnboardingDrive.h"
 #include "ui/onboarding/OnboardingPage.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "ui/onboarding/OnboardingDone.h"
 
-#include "app/OnboardingStore.h"
+#include "app/onboarding/OnboardingStore.h"
 #include "stores/AppSettings.h"
 #include "ui/onboarding/Keycap.h"
 #include "ui/onboarding/OnboardingChip.h"

@@ -1,7 +1,7 @@
 #include "ui/onboarding/OnboardingFoldersStep.h"
 
-#include "app/OnboardingStore.h"
-#include "app/OnboardingTexts.h"
+#include "app/onboarding/OnboardingStore.h"
+#include "app/onboarding/OnboardingTexts.h"
 #include "engine/FolderTemplateEditor.h"
 #include "ui/onboarding/OnboardingCard.h"
 #include "ui/onboarding/OnboardingChip.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OnboardingFolderEdits.h"
+#include "app/onboarding/OnboardingFolderEdits.h"
 #include "ui/onboarding/OnboardingPage.h"
 
 class OnboardingLabel;

@@ -1,8 +1,8 @@
 #include "ui/onboarding/OnboardingLauncher.h"
 
-#include "app/OnboardingLaunch.h"
-#include "app/OnboardingLayout.h"
-#include "app/OnboardingStore.h"
+#include "app/onboarding/OnboardingLaunch.h"
+#include "app/onboarding/OnboardingLayout.h"
+#include "app/onboarding/OnboardingStore.h"
 #include "stores/Defaults.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "stores/SettingKeys.h"

@@ -1,6 +1,6 @@
 #include "ui/onboarding/OnboardingMetrics.h"
 
-#include "app/OnboardingLayout.h"
+#include "app/onboarding/OnboardingLayout.h"
 
 #include <QFontDatabase>
 

@@ -1,8 +1,8 @@
 #include "ui/onboarding/OnboardingNamingStep.h"
 
-#include "app/OnboardingSamples.h"
-#include "app/OnboardingStore.h"
-#include "app/OnboardingTexts.h"
+#include "app/onboarding/OnboardingSamples.h"
+#include "app/onboarding/OnboardingStore.h"
+#include "app/onboarding/OnboardingTexts.h"
 #include "ui/onboarding/OnboardingCard.h"
 #include "ui/onboarding/OnboardingChip.h"
 #include "ui/onboarding/OnboardingLabel.h"

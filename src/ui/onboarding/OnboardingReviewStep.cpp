@@ -1,9 +1,9 @@
 #include "ui/onboarding/OnboardingReviewStep.h"
 
-#include "app/OnboardingSamples.h"
-#include "app/OnboardingStore.h"
-#include "app/OnboardingTexts.h"
-#include "app/PreviewTree.h"
+#include "app/onboarding/OnboardingSamples.h"
+#include "app/onboarding/OnboardingStore.h"
+#include "app/onboarding/OnboardingTexts.h"
+#include "app/destination/PreviewTree.h"
 #include "ui/onboarding/OnboardingCard.h"
 #include "ui/onboarding/OnboardingLabel.h"
 #include "ui/onboarding/OnboardingPalette.h"

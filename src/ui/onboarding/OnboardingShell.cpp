@@ -1,8 +1,8 @@
 #include "ui/onboarding/OnboardingShell.h"
 
 #include "app/AppModel.h"
-#include "app/OnboardingStore.h"
-#include "app/OnboardingTexts.h"
+#include "app/onboarding/OnboardingStore.h"
+#include "app/onboarding/OnboardingTexts.h"
 #include "ui/onboarding/OnboardingDestinationStep.h"
 #include "ui/onboarding/OnboardingFoldersStep.h"
 #include "ui/onboarding/OnboardingLabel.h"

@@ -1,7 +1,7 @@
 #include "ui/onboarding/OnboardingSidebar.h"
 
-#include "app/OnboardingStore.h"
-#include "app/OnboardingTexts.h"
+#include "app/onboarding/OnboardingStore.h"
+#include "app/onboarding/OnboardingTexts.h"
 #include "ui/onboarding/OnboardingLabel.h"
 #include "ui/onboarding/OnboardingPalette.h"
 #include "ui/theme/Symbol.h"

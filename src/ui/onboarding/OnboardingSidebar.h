@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OnboardingStep.h"
+#include "app/onboarding/OnboardingStep.h"
 #include "ui/onboarding/OnboardingMetrics.h"
 
 #include <QWidget>

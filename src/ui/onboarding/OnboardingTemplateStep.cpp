@@ -1,8 +1,8 @@
 #include "ui/onboarding/OnboardingTemplateStep.h"
 
-#include "app/OnboardingDrive.h"
-#include "app/OnboardingSamples.h"
-#include "app/PreviewTree.h"
+#include "app/onboarding/OnboardingDrive.h"
+#include "app/onboarding/OnboardingSamples.h"
+#include "app/destination/PreviewTree.h"
 #include "ui/onboarding/OnboardingCard.h"
 #include "ui/onboarding/OnboardingLabel.h"
 #include "ui/onboarding/OnboardingPalette.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OnboardingDraft.h"
+#include "app/onboarding/OnboardingDraft.h"
 #include "ui/onboarding/OnboardingPage.h"
 
 class PreviewTreeView;

@@ -1,7 +1,7 @@
 #include "ui/onboarding/OnboardingView.h"
 
 #include "app/AppModel.h"
-#include "app/OnboardingStore.h"
+#include "app/onboarding/OnboardingStore.h"
 #include "ui/onboarding/OnboardingDone.h"
 #include "ui/onboarding/OnboardingShell.h"
 #include "ui/onboarding/OnboardingSplash.h"

@@ -1,6 +1,6 @@
 #include "ui/onboarding/OnboardingWindow.h"
 
-#include "app/OnboardingStore.h"
+#include "app/onboarding/OnboardingStore.h"
 #include "ui/onboarding/OnboardingView.h"
 
 #include <QApplication>

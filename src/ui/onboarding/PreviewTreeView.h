@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PreviewTree.h"
+#include "app/destination/PreviewTree.h"
 #include "ui/onboarding/OnboardingMetrics.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "ui/onboarding/ProgressTrack.h"
 
-#include "app/OnboardingTexts.h"
+#include "app/onboarding/OnboardingTexts.h"
 #include "ui/onboarding/OnboardingPalette.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "ui/onboarding/TemplatePills.h"
 
-#include "app/TemplateRuns.h"
+#include "app/destination/TemplateRuns.h"
 #include "ui/onboarding/OnboardingPalette.h"
 #include "ui/onboarding/TokenPill.h"
 

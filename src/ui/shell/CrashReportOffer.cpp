@@ -1,6 +1,6 @@
 #include "ui/shell/CrashReportOffer.h"
 
-#include "app/Support.h"
+#include "app/support/Support.h"
 #include "ui/shell/PlainMessageBox.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "ui/shell/PathNotice.h"
 
-#include "app/BugReporter.h"
+#include "app/support/BugReporter.h"
 #include "ui/shell/PlainMessageBox.h"
 
 #include <QApplication>

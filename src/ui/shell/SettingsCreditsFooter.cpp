@@ -1,6 +1,6 @@
 #include "ui/shell/SettingsCreditsFooter.h"
 
-#include "app/Support.h"
+#include "app/support/Support.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 

@@ -1,7 +1,7 @@
 #include "ui/shell/SupportPromptCard.h"
 
-#include "app/SupportPromptStore.h"
-#include "app/Support.h"
+#include "app/support/SupportPromptStore.h"
+#include "app/support/Support.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeProminentButton.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/UpdateSettingsSection.h"
 
-#include "app/Updates.h"
+#include "app/support/Updates.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QCheckBox>

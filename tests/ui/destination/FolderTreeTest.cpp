@@ -1,6 +1,6 @@
 #include "PlanSamples.h"
 
-#include "app/FolderTree.h"
+#include "app/destination/FolderTree.h"
 #include "ui/destination/FolderListing.h"
 
 #include <gtest/gtest.h>

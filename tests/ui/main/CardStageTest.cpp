@@ -1,4 +1,4 @@
-#include "app/CardStage.h"
+#include "app/cards/CardStage.h"
 
 #include "FakeMainWindowModel.h"
 

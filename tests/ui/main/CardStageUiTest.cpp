@@ -1,4 +1,4 @@
-#include "ui/main/CardListModel.h"
+#include "ui/main/models/CardListModel.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/InsertCardPrompt.h"
 #include "ui/theme/StagePanel.h"

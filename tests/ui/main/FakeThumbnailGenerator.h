@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/ThumbnailGenerator.h"
+#include "ui/main/thumbnails/ThumbnailGenerator.h"
 
 #include <QImage>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "FakeThumbnailGenerator.h"
 #include "MediaStageFixture.h"
 
-#include "ui/main/ClipsListModel.h"
+#include "ui/main/models/ClipsListModel.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/GridThumbnails.h"
-#include "ui/main/ThumbnailProvider.h"
+#include "ui/main/thumbnails/ThumbnailProvider.h"
 
 #include <gtest/gtest.h>
 

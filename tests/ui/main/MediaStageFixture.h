@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/FakeMediaHost.h"
-#include "app/MediaStageModel.h"
+#include "app/media/MediaStageModel.h"
 #include "ui/main/ClipsStageView.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "ui/main/MediaThumbnail.h"
 #include "ui/main/MediaTileGrid.h"
-#include "ui/main/MediaTileModel.h"
-#include "ui/main/ThumbnailProvider.h"
+#include "ui/main/models/MediaTileModel.h"
+#include "ui/main/thumbnails/ThumbnailProvider.h"
 #include "ui/theme/ThemeEnvironment.h"
 
 #include <gtest/gtest.h>

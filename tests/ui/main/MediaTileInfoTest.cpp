@@ -1,4 +1,4 @@
-#include "ui/main/MediaTileInfo.h"
+#include "ui/main/models/MediaTileInfo.h"
 #include "ui/main/MediaTilePainter.h"
 #include "ui/main/ProgressRing.h"
 

@@ -1,7 +1,7 @@
 #include "decoding/DngFixture.h"
 #include "decoding/MediaFixtures.h"
 #include "ui/main/MediaTileGrid.h"
-#include "ui/main/ThumbnailProvider.h"
+#include "ui/main/thumbnails/ThumbnailProvider.h"
 
 #include <gtest/gtest.h>
 

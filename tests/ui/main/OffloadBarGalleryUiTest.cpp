@@ -2,7 +2,7 @@
 // when ORVEL_SCREENSHOT_DIR names a folder (run under Xvfb with QT_QPA_PLATFORM=xcb for the real look).
 #include "ui/main/OffloadBar.h"
 
-#include "app/OffloadBarModel.h"
+#include "app/offload/OffloadBarModel.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/Popover.h"
 #include "ui/theme/ThemeBackground.h"

@@ -3,8 +3,8 @@
 #include "ui/main/OffloadBar.h"
 
 #include "app/ModelFixture.h"
-#include "app/OffloadBarFeed.h"
-#include "app/OffloadBarModel.h"
+#include "app/offload/OffloadBarFeed.h"
+#include "app/offload/OffloadBarModel.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ReadyRow.h"
 #include "ui/main/SymbolLabel.h"

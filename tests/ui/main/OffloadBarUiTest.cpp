@@ -1,6 +1,6 @@
 #include "ui/main/OffloadBar.h"
 
-#include "app/OffloadBarModel.h"
+#include "app/offload/OffloadBarModel.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/FailureList.h"

@@ -1,10 +1,10 @@
 #include "FakeThumbnailGenerator.h"
 
-#include "ui/main/AsyncLimiter.h"
-#include "ui/main/MediaPreviewSupport.h"
-#include "ui/main/ThumbnailCache.h"
-#include "ui/main/ThumbnailKey.h"
-#include "ui/main/ThumbnailProvider.h"
+#include "ui/main/thumbnails/AsyncLimiter.h"
+#include "ui/main/thumbnails/MediaPreviewSupport.h"
+#include "ui/main/thumbnails/ThumbnailCache.h"
+#include "ui/main/thumbnails/ThumbnailKey.h"
+#include "ui/main/thumbnails/ThumbnailProvider.h"
 
 #include <gtest/gtest.h>
 

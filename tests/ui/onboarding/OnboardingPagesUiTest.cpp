@@ -1,6 +1,6 @@
 #include "app/ModelFixture.h"
-#include "app/OnboardingDrive.h"
-#include "app/OnboardingStore.h"
+#include "app/onboarding/OnboardingDrive.h"
+#include "app/onboarding/OnboardingStore.h"
 #include "stores/AppSettings.h"
 #include "stores/DestinationStore.h"
 #include "ui/onboarding/GlassButton.h"

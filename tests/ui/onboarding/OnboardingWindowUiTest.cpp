@@ -1,5 +1,5 @@
 #include "app/ModelFixture.h"
-#include "app/OnboardingStore.h"
+#include "app/onboarding/OnboardingStore.h"
 #include "ui/onboarding/OnboardingDestinationStep.h"
 #include "ui/onboarding/OnboardingDone.h"
 #include "ui/onboarding/OnboardingFoldersStep.h"

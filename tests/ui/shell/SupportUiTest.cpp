@@ -1,5 +1,5 @@
-#include "app/SupportPromptStore.h"
-#include "app/Updates.h"
+#include "app/support/SupportPromptStore.h"
+#include "app/support/Updates.h"
 #include "stores/DefaultsStore.h"
 #include "ui/shell/CrashReportOffer.h"
 #include "ui/shell/SettingsCreditsFooter.h"

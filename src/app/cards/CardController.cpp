@@ -1,0 +1,535 @@
+#include "app/cards/CardController.h"
+
+#include "app/AppModel.h"
+#include "app/cards/LedgerRecovery.h"
+#include "app/offload/OffloadOutcome.h"
+#include "engine/StillReadyCheck.h"
+#include "platform/Log.h"
+#include "scanning/ClipScanner.h"
+#include "scanning/MediaCategory.h"
+
+#include <QPointer>
+#include <QStorageInfo>
+
+#include <utility>
+
+namespace {
+
+// Duration reads in flight per scan; each is bounded by the reader's own timeout.
+constexpr qint64 durationReadWidth = 4;
+
+QSet<MediaCategory> allCategories()
+{
+    const QList<MediaCategory> &all = MediaCategory::allCases();
+    return QSet<MediaCategory>(all.begin(), all.end());
+}
+
+bool sameVolume(const CardVolume &a, const CardVolume &b)
+{
+    return a.url == b.url && a.name == b.name && a.uuid == b.uuid;
+}
+
+} // namespace
+
+CardController::CardController(AppModel &model, Parts parts)
+    : QObject(&model),
+      m_model(model),
+      m_formatter(std::move(parts.formatter)),
+      m_ejector(std::move(parts.ejector)),
+      m_durationScanner(std::make_shared<DurationScanner>(std::move(parts.durationReader), durationReadWidth)),
+      m_testHost(parts.testHost)
+{
+    wireSubscriptions();
+
+    VolumeWatcher &watcher = m_model.watcher();
+    watcher.onCardInserted = [self = QPointer<CardController>(this)](const CardVolume &card, bool isNewMount) {
+        if (self)
+            self->cardInserted(card, isNewMount);
+    };
+    watcher.onCardRemoved = [self = QPointer<CardController>(this)](const CardVolume &card) {
+        if (self)
+            self->cardRemoved(card);
+    };
+}
+
+void CardController::wireSubscriptions()
+{
+    AppSettings &settings = m_model.settings();
+    m_lastFileRules = settings.fileRules();
+    connect(&settings, &AppSettings::fileRulesChanged, this,
+            [this] { fileRulesDelivered(m_model.settings().fileRules()); });
+    connect(&settings, &AppSettings::includedCategoriesChanged, this, [this] {
+        if (m_session)
+            m_session->setIncludedCategories(m_model.settings().includedCategories());
+    });
+    const auto shortRuleChanged = [this] {
+        if (m_session)
+            m_session->setShortRule(shortRule());
+    };
+    connect(&settings, &AppSettings::skipShortClipsChanged, this, shortRuleChanged);
+    connect(&settings, &AppSettings::shortClipSecondsChanged, this, shortRuleChanged);
+    connect(&settings, &AppSettings::dateFilterChanged, this, [this] {
+        if (m_session)
+            m_session->setDateFilter(m_model.settings().dateFilter());
+    });
+}
+
+void CardController::fileRulesDelivered(const FileRules &rules)
+{
+    if (m_lastFileRules == rules)
+        return;
+    m_lastFileRules = rules;
+    if (!m_session)
+        return;
+    const bool sameIgnores = rules.ignorePatterns == m_session->fileRules().ignorePatterns;
+    m_session->setFileRules(rules);
+    // The ignore patterns decide what the scan lists at all: only a new scan shows their effect.
+    if (!sameIgnores && m_session->phase() == OffloadSession::Phase::ready && !m_isScanning
+        && isCardListed(m_session->card()))
+        select(m_session->card(), true);
+}
+
+void CardController::stopBackgroundReads()
+{
+    m_stopping->store(true);
+    m_stopSource.request_stop();
+}
+
+// Derived state
+
+bool CardController::isBusy() const
+{
+    return m_session && m_session->phase() == OffloadSession::Phase::running;
+}
+
+bool CardController::holdsOutcome() const
+{
+    if (!m_session || m_session->phase() != OffloadSession::Phase::finished)
+        return false;
+    const std::optional<OffloadSummary> summary = m_session->summary();
+    return summary && OffloadOutcome::hasProblems(*summary);
+}
+
+bool CardController::isFormatting() const
+{
+    return m_formatState.kind == FormatState::formatting;
+}
+
+std::optional<CardVolume> CardController::selectedCard() const
+{
+    if (m_selectedCardID) {
+        for (const CardVolume &card : m_model.watcher().cards())
+            if (card.url == *m_selectedCardID)
+                return card;
+    }
+    if (m_session)
+        return m_session->card();
+    return std::nullopt;
+}
+
+bool CardController::isCardListed(const CardVolume &card) const
+{
+    const QList<CardVolume> &cards = m_model.watcher().cards();
+    return std::any_of(cards.begin(), cards.end(), [&](const CardVolume &listed) { return sameVolume(listed, card); });
+}
+
+ShortClipRule CardController::shortRule() const
+{
+    return ShortClipRule{m_model.settings().skipShortClips(), double(m_model.settings().shortClipSeconds())};
+}
+
+// Card arrival, selection and scanning
+
+void CardController::cardInserted(const CardVolume &card, bool isNewMount)
+{
+    if (m_pendingFormattedMount == card.url) {
+        m_pendingFormattedMount.reset();
+        select(card, true);
+        return;
+    }
+    if (!isNewMount) {
+        qCInfo(Log::importPrompt, "Card already there at launch: %s (selected, no prompt)",
+               qUtf8Printable(Log::redacted(card.url)));
+        if (!isBusy() && !isFormatting())
+            selectArrived(card);
+        return;
+    }
+    AppWindows *windows = m_model.windows();
+    const AppSettings &settings = m_model.settings();
+    ImportPrompter &prompter = m_model.importPrompter();
+    const bool active = windows && windows->isApplicationActive();
+    const bool windowOpen = windows && windows->hasVisibleMainWindow();
+    const bool frontmost = active && windowOpen;
+    const bool panel = settings.importPromptStyle() == ImportPromptStyle::panel;
+    qCInfo(Log::importPrompt,
+           "Card inserted: %s, new mount %d, Orvel frontmost %d, app active %d, window open %d, askToImport %d, "
+           "style %s, menu bar mode %d, paused %d, busy %d",
+           qUtf8Printable(Log::redacted(card.url)), 1, int(frontmost), int(active), int(windowOpen),
+           int(settings.askToImport()), panel ? "panel" : "notification", int(settings.keepRunningInMenuBar()),
+           int(prompter.isPaused()), int(isBusy()));
+
+    // The scan starts before anyone is asked.
+    if (!isBusy() && !isFormatting())
+        selectArrived(card);
+    if (frontmost) {
+        qCInfo(Log::importPrompt, "No prompt: %s", "Orvel is in front, the card is selected");
+        return;
+    }
+    if (prompter.isPaused()) {
+        qCInfo(Log::importPrompt, "No prompt: %s", "detection is paused");
+        return;
+    }
+    if (settings.askToImport()) {
+        prompter.cardMounted(card, false);
+        return;
+    }
+    if (windowOpen && !isBusy() && !isFormatting() && !m_testHost)
+        windows->showMainWindow(true);
+}
+
+void CardController::select(const CardVolume &card, bool keepFormatState)
+{
+    if (m_model.isShutDown() || isBusy() || isFormatting())
+        return;
+    m_deferredSelection.reset();
+    setSelectedCardID(card.url);
+    setSession(nullptr);
+    setCardInventory(std::nullopt);
+    if (!keepFormatState) {
+        setFormatState({});
+        m_pendingFormattedMount.reset();
+    }
+    setScanning(true);
+
+    const quint64 generation = ++m_scanGeneration;
+    const std::shared_ptr<Ledger> ledger = m_model.sharedLedger();
+    const DurationScanner::Cache cache = m_durationCache;
+    const std::shared_ptr<DurationScanner> durations = m_durationScanner;
+    const FileRules rules = m_model.settings().fileRules();
+    const std::shared_ptr<std::atomic_bool> stopping = m_stopping;
+    m_model.runInBackground(
+        [card, ledger, cache, durations, rules, stopping, stop = m_stopSource.get_token()] {
+            ScanResult result;
+            const ClipScanner::Result scan = ClipScanner::scanReport(card.url, allCategories(), rules);
+            LedgerRecovery::recoverEarlierRuns(*ledger);
+            result.inventory = CardInventory::classify(scan.clips, card.volumeIdentity(), ledger->entriesByKey(),
+                                                       CardInventory::diskFileSize);
+            result.inventory.ignored = scan.ignored;
+            result.inventory.unreadable = scan.unreadable;
+            if (stopping->load())
+                return result;
+            const QList<Clip> timed = result.inventory.newClips + result.inventory.missing;
+            result.durations = durations->read(timed, card.volumeIdentity(), cache, stop);
+            return result;
+        },
+        [this, card, generation](const ScanResult &result) { applyScan(card, generation, result); });
+}
+
+void CardController::applyScan(const CardVolume &card, quint64 generation, const ScanResult &result)
+{
+    // Durations are facts about files, whoever asked: they are kept even when the scan itself is stale.
+    for (auto it = result.durations.fresh.cbegin(); it != result.durations.fresh.cend(); ++it)
+        m_durationCache.insert(it.key(), it.value());
+    // Only the newest scan of the card still selected counts: an older one may predate a change of the ledger.
+    const bool current = generation == m_scanGeneration && m_selectedCardID == card.url;
+    if (current) {
+        setScanning(false);
+        setCardInventory(result.inventory);
+        install(OffloadSession::create(card, result.inventory, result.durations.byPath));
+        m_model.refreshDestinationFacts();
+    }
+    Q_EMIT scanFinished(card.url, current);
+}
+
+void CardController::install(const std::shared_ptr<OffloadSession> &session)
+{
+    const AppSettings &settings = m_model.settings();
+    session->setIncludedCategories(settings.includedCategories());
+    session->setShortRule(shortRule());
+    session->setDateFilter(settings.dateFilter());
+    session->setFileRules(settings.fileRules());
+    m_model.offloadController().prime(session);
+    setSession(session);
+}
+
+void CardController::refreshInventory(const std::shared_ptr<OffloadSession> &session)
+{
+    const std::shared_ptr<Ledger> ledger = m_model.sharedLedger();
+    const std::weak_ptr<OffloadSession> weak = session;
+    m_model.runInBackground(
+        [known = session->inventory(), ledger, identity = session->card().volumeIdentity()] {
+            LedgerRecovery::recoverEarlierRuns(*ledger);
+            return LedgerRecovery::reclassified(known, identity, *ledger);
+        },
+        [this, weak](const CardInventory &inventory) {
+            if (m_session && m_session == weak.lock())
+                setCardInventory(inventory);
+            Q_EMIT inventoryRefreshed();
+        });
+}
+
+void CardController::finishSession()
+{
+    if (!m_session || m_session->phase() != OffloadSession::Phase::finished)
+        return;
+    // A card that came while the outcome was held would have been selected then; it is now.
+    const std::optional<CardVolume> deferred = std::exchange(m_deferredSelection, std::nullopt);
+    if (deferred && isCardListed(*deferred) && !sameVolume(*deferred, m_session->card())) {
+        select(*deferred, false);
+        return;
+    }
+    if (m_session->cardRemoved())
+        clearSelection();
+    else
+        select(m_session->card(), false);
+}
+
+void CardController::clearSelection()
+{
+    setSession(nullptr);
+    setScanning(false);
+    setSelectedCardID(std::nullopt);
+    ++m_scanGeneration;
+    const QList<CardVolume> cards = m_model.watcher().cards();
+    if (!cards.isEmpty())
+        select(cards.first(), false);
+}
+
+void CardController::selectArrived(const CardVolume &card)
+{
+    if (holdsOutcome()) {
+        qCInfo(Log::importPrompt, "Not selected while a run's problems are on screen: %s",
+               qUtf8Printable(Log::redacted(card.url)));
+        m_deferredSelection = card;
+        return;
+    }
+    select(card, false);
+}
+
+void CardController::cardRemoved(const CardVolume &card)
+{
+    if (card.url == m_formattingCardPath || card.url == m_pendingFormattedMount)
+        return;
+    m_model.importPrompter().cardRemoved(card);
+    if (m_selectedCardID != card.url)
+        return;
+    if (!m_session || m_session->card().url != card.url) {
+        clearSelection();
+        return;
+    }
+    if (m_session->phase() != OffloadSession::Phase::ready) {
+        // A running copy ends on its own (its reads fail); a finished summary stays until "Done".
+        m_session->setCardRemoved(true);
+        return;
+    }
+    clearSelection();
+}
+
+void CardController::showForImport(const CardVolume &card)
+{
+    if (!isBusy() && !isFormatting()) {
+        const bool onScreen = m_selectedCardID == card.url && (m_session || m_isScanning);
+        if (!onScreen)
+            selectArrived(card);
+    }
+    if (AppWindows *windows = m_model.windows())
+        windows->showMainWindow(true);
+}
+
+// Ejecting
+
+void CardController::ejectCard(const CardVolume &card)
+{
+    if (m_isEjecting || m_model.isShutDown())
+        return;
+    setEjecting(true);
+    setEjectError(std::nullopt);
+    const std::shared_ptr<const CardEjector> ejector = m_ejector;
+    const QString mountPoint = card.url;
+    m_model.runInBackground([ejector, mountPoint] { return ejector->eject(mountPoint); },
+                            [this, name = card.name](const Expected<void> &ejected) {
+                                if (!ejected)
+                                    setEjectError(QStringLiteral("Couldn’t eject ") + name + QStringLiteral(": ")
+                                                  + ejected.error());
+                                setEjecting(false);
+                                Q_EMIT ejectFinished();
+                            });
+}
+
+// Formatting
+
+std::optional<FormatReadiness> CardController::formatReadiness() const
+{
+    if (!m_cardInventory)
+        return std::nullopt;
+    return FormatReadiness(*m_cardInventory, m_session ? m_session->skippedShort() : ShortClipSkip{});
+}
+
+bool CardController::canFormatSelectedCard() const
+{
+    const std::optional<CardVolume> card = selectedCard();
+    if (!card || !isCardListed(*card))
+        return false;
+    const std::optional<FormatReadiness> readiness = formatReadiness();
+    // Unreadable items may hold footage nobody has seen: a card with any is not erased.
+    if (!readiness || readiness->fileCount == 0 || readiness->notOffloaded + readiness->missingCopies != 0
+        || readiness->unreadableItems != 0)
+        return false;
+    if (isBusy() || m_isScanning || m_isEjecting || isFormatting() || m_model.offloadController().isStarting())
+        return false;
+    return !m_session || !m_session->cardRemoved();
+}
+
+void CardController::confirmFormatSelectedCard()
+{
+    const std::optional<CardVolume> card = selectedCard();
+    const std::optional<FormatReadiness> readiness = formatReadiness();
+    if (!canFormatSelectedCard() || !card || !readiness)
+        return;
+    m_model.confirm({Confirmation::format, card->name, 0, readiness},
+                    [self = QPointer<CardController>(this)](bool confirmed) {
+                        if (confirmed && self)
+                            self->formatSelectedCard();
+                    });
+}
+
+void CardController::formatSelectedCard()
+{
+    const std::optional<CardVolume> selected = selectedCard();
+    if (m_model.isShutDown() || !canFormatSelectedCard() || !selected)
+        return;
+    const CardVolume card = *selected;
+    setFormatState(FormatState::formattingCard(card.name));
+    m_formattingCardPath = card.url;
+
+    const std::shared_ptr<const Ledger> ledger = m_model.sharedLedger();
+    const std::optional<QString> destination = m_model.settings().destinationPath();
+    const ShortClipSkip skip = m_session ? m_session->skippedShort() : ShortClipSkip{};
+    const FileRules rules = m_model.settings().fileRules();
+    const CardInventory inventory = *m_cardInventory;
+    const std::shared_ptr<const CardFormatter> formatter = m_formatter;
+    m_model.runInBackground(
+        [card, ledger, destination, skip, rules, inventory, formatter] {
+            // The last look at the card, after the formatter's own checks: a fresh scan against what the user saw.
+            const StillReadyCheck stillReady =
+                StillReadyCheck::atConfirmation(card, rules, ledger->entriesByKey(), inventory, skip);
+            std::optional<QString> destinationVolume;
+            if (destination) {
+                const QStorageInfo volume(*destination);
+                if (volume.isValid())
+                    destinationVolume = volume.rootPath();
+            }
+            return formatter->format(card, destination, destinationVolume, stillReady);
+        },
+        [this, card](const FormatOutcome &outcome) { applyFormatOutcome(card, outcome); });
+}
+
+void CardController::applyFormatOutcome(const CardVolume &card, const FormatOutcome &outcome)
+{
+    m_formattingCardPath.reset();
+    if (outcome.kind != FormatOutcome::formatted) {
+        setFormatState(FormatState::failedWith(outcome.text));
+        m_model.importPrompter().offloadEnded();
+        Q_EMIT formatFinished();
+        return;
+    }
+    setFormatState(FormatState::formattedCard(outcome.name));
+    m_model.importPrompter().offloadEnded();
+    setCardInventory(CardInventory{});
+    const QString path = outcome.mountPoint.value_or(card.url);
+    if (m_model.settings().ejectAfterOffload()) {
+        ejectCard(CardVolume{path, outcome.name, std::nullopt});
+        Q_EMIT formatFinished();
+        return;
+    }
+    bool found = false;
+    for (const CardVolume &listed : m_model.watcher().cards()) {
+        if (listed.url == path) {
+            select(listed, true);
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        m_pendingFormattedMount = path;
+    Q_EMIT formatFinished();
+}
+
+// Published state
+
+void CardController::setSession(std::shared_ptr<OffloadSession> session)
+{
+    const bool replaced = session.get() != m_session.get();
+    m_session = std::move(session);
+    m_sessionLink = std::make_unique<QObject>();
+    if (m_session) {
+        OffloadSession *s = m_session.get();
+        QObject *link = m_sessionLink.get();
+        // Not the progress: it changes after every chunk copied, and what shows it follows it through a coalescer.
+        for (auto signal :
+             {&OffloadSession::phaseChanged, &OffloadSession::newClipsChanged, &OffloadSession::projectInputChanged,
+              &OffloadSession::cameraIDChanged, &OffloadSession::summaryChanged,
+              &OffloadSession::cardRemovedChanged, &OffloadSession::missingCopyCountChanged,
+              &OffloadSession::skippedShortChanged, &OffloadSession::outsideDatesCountChanged,
+              &OffloadSession::reoffloadModeChanged, &OffloadSession::includedCategoriesChanged})
+            connect(s, signal, link, [this] { Q_EMIT sessionStateChanged(); });
+        // Installing a session primes its project before this point, so only the user's own edits arrive here.
+        connect(s, &OffloadSession::projectInputChanged, link,
+                [this, s] { m_model.offloadController().projectTyped(s->projectInput()); });
+    }
+    if (replaced) {
+        if (AppWindows *windows = m_model.windows()) {
+            windows->cancelThumbnails();
+            windows->closePreview();
+        }
+    }
+    Q_EMIT sessionChanged();
+}
+
+void CardController::setSelectedCardID(const std::optional<QString> &id)
+{
+    if (id == m_selectedCardID)
+        return;
+    m_selectedCardID = id;
+    Q_EMIT selectedCardIDChanged();
+}
+
+void CardController::setScanning(bool scanning)
+{
+    if (scanning == m_isScanning)
+        return;
+    m_isScanning = scanning;
+    Q_EMIT isScanningChanged();
+}
+
+void CardController::setEjecting(bool ejecting)
+{
+    if (ejecting == m_isEjecting)
+        return;
+    m_isEjecting = ejecting;
+    Q_EMIT isEjectingChanged();
+}
+
+void CardController::setEjectError(const std::optional<QString> &text)
+{
+    if (text == m_ejectError)
+        return;
+    m_ejectError = text;
+    Q_EMIT ejectErrorChanged();
+}
+
+void CardController::setCardInventory(const std::optional<CardInventory> &inventory)
+{
+    if (inventory == m_cardInventory)
+        return;
+    m_cardInventory = inventory;
+    Q_EMIT cardInventoryChanged();
+}
+
+void CardController::setFormatState(const FormatState &state)
+{
+    if (state == m_formatState)
+        return;
+    m_formatState = state;
+    Q_EMIT formatStateChanged();
+}

@@ -1,0 +1,158 @@
+#include "app/cards/CardStage.h"
+
+#include "app/ByteCount.h"
+#include "engine/OffloadFormatting.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace CardStage {
+
+bool sameCard(const CardVolume &a, const CardVolume &b)
+{
+    return a.url == b.url && a.name == b.name && a.uuid == b.uuid;
+}
+
+namespace {
+
+bool listed(const QList<CardVolume> &cards, const CardVolume &card)
+{
+    return std::any_of(cards.cbegin(), cards.cend(), [&card](const CardVolume &c) { return sameCard(c, card); });
+}
+
+bool isFormatting(const FormatState &state)
+{
+    return state.kind == FormatState::formatting;
+}
+
+} // namespace
+
+QList<CardVolume> cardsToShow(const QList<CardVolume> &mounted, const std::optional<CardVolume> &selected)
+{
+    QList<CardVolume> shown = mounted;
+    if (selected && !listed(mounted, *selected))
+        shown.prepend(*selected);
+    return shown;
+}
+
+std::optional<QString> detail(const CardVolume &card, const MainWindowModel &model)
+{
+    const std::optional<QString> selectedID = model.selectedCardID();
+    if (!selectedID || *selectedID != card.url)
+        return std::nullopt;
+    if (model.isScanning())
+        return QStringLiteral("Scanning…");
+    const std::optional<MainWindowModel::SessionFacts> session = model.session();
+    if (!session)
+        return std::nullopt;
+    return OffloadFormatting::cardDetail(session->newFiles, session->copied, session->ignoredItems);
+}
+
+QString subtitle(bool isRemoved, const std::optional<QString> &detail, const std::optional<qint64> &capacity,
+                 const QString &path)
+{
+    if (isRemoved)
+        return QStringLiteral("Ejected");
+    QStringList parts;
+    if (detail)
+        parts.append(*detail);
+    if (capacity)
+        parts.append(ByteCount::fileStyle(*capacity));
+    if (parts.isEmpty())
+        return path;
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString subtitleHelp(const std::optional<QString> &detail)
+{
+    if (!detail || !detail->contains(QStringLiteral("ignored")))
+        return {};
+    return QStringLiteral("Ignored items (system files and your ignore list in Settings ▸ Files) aren’t copied and "
+                          "don’t stop the card being ready to format.");
+}
+
+QList<Row> rows(const MainWindowModel &model)
+{
+    const QList<CardVolume> mounted = model.cards();
+    const std::optional<QString> selectedID = model.selectedCardID();
+    QList<Row> result;
+    for (const CardVolume &card : cardsToShow(mounted, model.selectedCard())) {
+        Row row;
+        row.card = card;
+        row.isSelected = selectedID && *selectedID == card.url;
+        row.isRemoved = !listed(mounted, card);
+        row.detail = detail(card, model);
+        row.subtitle = subtitle(row.isRemoved, row.detail, row.isRemoved ? std::nullopt : model.capacity(card),
+                                card.url);
+        row.help = subtitleHelp(row.detail);
+        result.append(row);
+    }
+    return result;
+}
+
+FormatStatus formatStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness)
+{
+    switch (state.kind) {
+    case FormatState::formatting:
+        return {FormatStatus::formatting, QStringLiteral("Formatting…")};
+    case FormatState::formatted:
+        return {FormatStatus::formatted, QStringLiteral("Formatted")};
+    case FormatState::failed:
+    case FormatState::idle:
+        break;
+    }
+    if (!readiness)
+        return {};
+    // Unreadable items may hold footage nobody has seen: such a card is never called ready.
+    if (readiness->fileCount > 0 && readiness->notOffloaded + readiness->missingCopies == 0
+        && readiness->shortSkippedFiles == 0 && readiness->unreadableItems == 0)
+        return {FormatStatus::ready, QStringLiteral("Ready to format")};
+    if (const std::optional<QString> pending = readiness->pendingText())
+        return {FormatStatus::pending, *pending};
+    return {};
+}
+
+FormatResult formatResult(const FormatState &state)
+{
+    switch (state.kind) {
+    case FormatState::formatted:
+        return {FormatResult::formatted,
+                QStringLiteral("“") + state.text + QStringLiteral("” was formatted and is ready for your camera.")};
+    case FormatState::failed:
+        return {FormatResult::failed, state.text};
+    case FormatState::formatting:
+    case FormatState::idle:
+        break;
+    }
+    return {};
+}
+
+QString formatHelp(bool canFormat, const std::optional<FormatReadiness> &readiness)
+{
+    const bool someFiles = readiness && readiness->fileCount > 0;
+    const qint64 pending = readiness ? readiness->notOffloaded + readiness->missingCopies : 0;
+    const bool shortSkipped = readiness && readiness->shortSkippedFiles > 0;
+    if (canFormat) {
+        if (someFiles && pending == 0 && shortSkipped)
+            return QStringLiteral("Erase this card. The skipped short clips weren’t offloaded and will be lost");
+        return QStringLiteral("Erase this card so it’s ready for new footage");
+    }
+    if (shortSkipped && pending > 0)
+        return QStringLiteral("Offload the other files first. Include or remove short clips first, or format and "
+                              "discard them");
+    return QStringLiteral("Available once every file on the card has a verified copy");
+}
+
+QList<Action> actions(const MainWindowModel &model)
+{
+    const bool formatting = isFormatting(model.formatState());
+    return {
+        {Action::format, QStringLiteral("Format Card…"), model.canFormatSelectedCard()},
+        {Action::forget, QStringLiteral("Forget This Card’s History…"),
+         model.selectedCardHistoryCount() > 0 && !model.isBusy() && !formatting},
+        {Action::eject, QStringLiteral("Eject Card"), !model.isBusy() && !model.isEjecting() && !formatting},
+    };
+}
+
+} // namespace CardStage

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/cards/FormatState.h"
+#include "app/MainWindowModel.h"
+#include "engine/FormatReadiness.h"
+#include "scanning/CardVolume.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What the card stage shows, worked out from the model's values alone: the listed cards, each row's texts, the format
+// status and the card actions with their enabled states.
+namespace CardStage {
+
+// Same mount point, label and UUID: a card mounted again under the same path with another label is another card.
+bool sameCard(const CardVolume &a, const CardVolume &b);
+
+// The watcher's cards, with the selected card first when it is no longer among them (it stays selected after it was
+// removed during or after an offload).
+QList<CardVolume> cardsToShow(const QList<CardVolume> &mounted, const std::optional<CardVolume> &selected);
+
+// The selected card's detail line: "Scanning…", else the new, copied and ignored counts; none for other cards.
+std::optional<QString> detail(const CardVolume &card, const MainWindowModel &model);
+
+// "Ejected" for a removed card; else the detail and the capacity joined by " · "; else the card's path.
+QString subtitle(bool isRemoved, const std::optional<QString> &detail, const std::optional<qint64> &capacity,
+                 const QString &path);
+
+// The tooltip of a subtitle that counts ignored items; empty otherwise.
+QString subtitleHelp(const std::optional<QString> &detail);
+
+// One row of the card list, as drawn.
+struct Row
+{
+    CardVolume card;
+    bool isSelected = false;
+    bool isRemoved = false;
+    std::optional<QString> detail;
+    QString subtitle;
+    QString help;
+
+    // The selected card's actions, context menu and format status line belong to it while it is mounted.
+    bool carriesActions() const { return isSelected && !isRemoved; }
+    friend bool operator==(const Row &a, const Row &b)
+    {
+        return sameCard(a.card, b.card) && a.isSelected == b.isSelected && a.isRemoved == b.isRemoved
+               && a.detail == b.detail && a.subtitle == b.subtitle && a.help == b.help;
+    }
+};
+QList<Row> rows(const MainWindowModel &model);
+
+// The one line under the selected card about formatting it.
+struct FormatStatus
+{
+    enum Kind {
+        none,       // nothing to say
+        formatting, // a spinner and "Formatting…"
+        formatted,  // "Formatted" in green
+        ready,      // the green "Ready to format" badge
+        pending,    // why the card is not ready yet, in the secondary colour
+    };
+    Kind kind = none;
+    QString text;
+
+    friend bool operator==(const FormatStatus &, const FormatStatus &) = default;
+};
+FormatStatus formatStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness);
+
+// The outcome of the last format in full words: green when it worked, orange with the system's message when not.
+struct FormatResult
+{
+    enum Kind { none, formatted, failed };
+    Kind kind = none;
+    QString text;
+
+    friend bool operator==(const FormatResult &, const FormatResult &) = default;
+};
+FormatResult formatResult(const FormatState &state);
+
+// The tooltip of the "Format Card…" button.
+QString formatHelp(bool canFormat, const std::optional<FormatReadiness> &readiness);
+
+// The selected card's actions, in menu order; a separator sits between `forget` and `eject`.
+struct Action
+{
+    enum Kind { format, forget, eject };
+    Kind kind;
+    QString text;
+    bool enabled = false;
+
+    friend bool operator==(const Action &, const Action &) = default;
+};
+QList<Action> actions(const MainWindowModel &model);
+
+} // namespace CardStage

@@ -1,0 +1,25 @@
+#include "app/cards/LedgerRecovery.h"
+
+#include "platform/Log.h"
+
+namespace LedgerRecovery {
+
+void recoverEarlierRuns(Ledger &ledger)
+{
+    const CopyJournal::Recovery recovered = ledger.recoverInterruptedCopies();
+    if (!recovered.recorded.isEmpty())
+        qCInfo(Log::app, "Recorded %lld verified copies an interrupted offload left", qlonglong(recovered.recorded.size()));
+    for (const QString &failure : recovered.failures)
+        qCWarning(Log::app, "%s", qPrintable(failure));
+}
+
+CardInventory reclassified(const CardInventory &known, const QString &volumeIdentity, const Ledger &ledger)
+{
+    CardInventory inventory = CardInventory::classify(known.newClips + known.offloaded + known.missing, volumeIdentity,
+                                                      ledger.entriesByKey(), CardInventory::diskFileSize);
+    inventory.ignored = known.ignored;
+    inventory.unreadable = known.unreadable;
+    return inventory;
+}
+
+} // namespace LedgerRecovery

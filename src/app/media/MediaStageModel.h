@@ -1,0 +1,263 @@
+#pragma once
+
+#include "app/media/ClipSelection.h"
+#include "app/media/ClipsPreviewer.h"
+#include "app/media/ListScope.h"
+#include "app/media/MediaStageTexts.h"
+#include "app/offload/NothingToCopy.h"
+#include "engine/OffloadProgress.h"
+#include "engine/PlannedFile.h"
+#include "scanning/FileRules.h"
+#include "scanning/Clip.h"
+#include "scanning/LedgerEntry.h"
+#include "scanning/MediaCategory.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QFutureWatcher>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class MediaStageHost;
+class OffloadSession;
+
+// The state the media stage's pieces share for one session (the chosen list, the category filter, the selection,
+// the no-preview note) and everything they derive from the session, the settings and the ledger. It is the one place
+// where expensive derivations are kept: the preview plan is made again only when what it is made from changes (the
+// new files, the templates, the rules, the project name with typing settled, the camera), never for a selection, a
+// focus change or a repaint, and off the main thread (the list shows the plan it has until the new one is ready);
+// the ledger's records by key are taken once per change of the ledger. A new session
+// object resets the view state. Main thread only.
+class MediaStageModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One entry of the shown list: a row, or in the grid a tile with the companions folded into it.
+    struct Item
+    {
+        QString id;
+        Clip clip;
+        std::optional<PlannedFile> planned; // the to-copy list
+        QList<Clip> sidecars;               // grid: the files folded into the tile
+        QList<PlannedFile> plannedSidecars; // to-copy grid: the same as planned files
+        int skippedSidecars = 0;            // the skipped list: companions left on the card with the clip
+    };
+
+    // What a tile shows.
+    struct Cell
+    {
+        enum class Status { copying, pending, verified, offloaded, missing, skipped };
+        QString name;
+        QString detail;
+        std::optional<double> duration;
+        int sidecars = 0;
+        Status status = Status::pending;
+        double fraction = 0; // copying
+        bool isReoffload = false;
+        bool isIncludedShort = false;
+        bool isPlaceholderName = false;
+    };
+
+    enum class MenuAction { preview, includeAnyway, includeAllShort, skipShort, dontReoffload, reoffload, showCopy };
+    struct MenuEntry
+    {
+        MenuAction action;
+        QString title;
+        friend bool operator==(const MenuEntry &, const MenuEntry &) = default;
+    };
+
+    // How long the no-preview note stays; tests may shorten it.
+    static constexpr int noPreviewMsecs = 3000;
+    void setNoPreviewInterval(int msecs) { m_noPreviewTimer.setInterval(msecs); }
+    int noPreviewRemainingMsecs() const { return m_noPreviewTimer.remainingTime(); }
+    // How long typing in the project field settles before the names are planned again.
+    static constexpr int typingSettleMsecs = 150;
+
+    explicit MediaStageModel(MediaStageHost &host, QObject *parent = nullptr);
+    ~MediaStageModel() override;
+
+    void setPreviewer(ClipsPreviewer *previewer) { m_previewer = previewer; }
+    ClipsPreviewer *previewer() const { return m_previewer; }
+    MediaStageHost &host() const { return m_host; }
+    const std::shared_ptr<OffloadSession> &session() const { return m_session; }
+
+    // View state.
+    ListScope scope() const { return m_scope; }
+    void setScope(ListScope scope);
+    std::optional<MediaCategory> filter() const { return m_filter; }
+    void setFilter(const std::optional<MediaCategory> &filter);
+    const ClipSelection &selection() const { return m_selection; }
+    void setSelection(const ClipSelection &selection);
+    std::optional<QString> noPreviewID() const { return m_noPreviewID; }
+    void setNoPreviewID(const std::optional<QString> &id);
+    bool listFocused() const { return m_listFocused; }
+    void setListFocused(bool focused);
+
+    // Derived state of the stage.
+    bool isReady() const;
+    bool isLocked() const;
+    bool needsAttention() const; // a needed project or camera name is missing
+    QList<ListScope> availableScopes() const;
+    ListScope shownScope() const;
+    bool cardIsEmpty() const;
+    bool isGrid() const;
+    int thumbnailLimit() const;
+
+    // The to-copy list.
+    const QList<PlannedFile> &plan();
+    bool placeholder();
+    QList<MediaCategory> presentCategories();
+    QString headerTrailing();
+    QString title(ListScope scope) const;
+    int planComputations() const { return m_planComputations; }
+
+    // The shown list and its rows.
+    const QList<Item> &items();
+    const QStringList &order();
+    // The shown list is being made again (a queued rebuild, or a list made off the main thread): a view that only
+    // follows the list keeps what it shows until itemsChanged, rather than asking items() to make it at once.
+    bool itemsPending() const { return !m_itemsValid; }
+    // A row's and a tile's state read from what the stage holds now: they never start a plan or rebuild the list, so
+    // that the item models may ask for them while painting.
+    MediaStageTexts::PlannedRow plannedRow(const PlannedFile &file) const;
+    Cell cell(const Item &item) const;
+    // The cells of a whole list, reading the session's state once rather than once per item.
+    QList<Cell> cells(const QList<Item> &items) const;
+    std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const;
+    bool isMissing(const QString &id) const { return m_missingIDs.contains(id); }
+    bool isOffloaded(const QString &id) const { return m_offloadedIDs.contains(id); }
+    bool isReoffloading(const QString &id) const;
+    bool showsThumbnailsInRows() const;
+    // While the offload runs: the item that shows the file being copied (a tile shows its companions too).
+    QString currentItemID();
+    // Applies whatever waits: a settled or planned plan, a rebuilt list; waits for a plan being made. Tests and
+    // measurements call it; the event loop never waits: it rebuilds the list from what it has and applies a plan when
+    // it arrives.
+    void flush();
+
+    // Clicks, keys and the preview.
+    void click(const QString &id, ClipSelection::Modifier modifier, int clickCount);
+    void pressSpace();
+    void move(int step);
+    void escape();
+    void showPreview(const std::optional<QString> &focus);
+    bool canPreview(const QString &id) const;
+
+    // The context menu of an item, built from the session as it is now, and its actions.
+    QList<MenuEntry> menuEntries(const QString &id);
+    void trigger(MenuAction action, const QString &id);
+    void include(const Clip &clip);
+    void includeAllShort();
+    void applyFix(NothingToCopy::Fix fix);
+    void dontReoffload();
+
+Q_SIGNALS:
+    void sessionReplaced();
+    void changed();      // counts, fields, header, stage state
+    void itemsChanged(); // the shown list holds other items
+    void rowsChanged();  // the rows' marks changed; their items did not
+    void selectionChanged();
+    void noPreviewChanged();
+    void scopeChanged();
+    void listFocusRequested();
+    void thumbnailLimitChanged();
+    // The file being copied changed while the offload runs: the lists keep it in view.
+    void currentFileChanged(const QString &itemID);
+
+private:
+    // A plan made off the main thread, with the to-copy list made from it for the filter, the layout and the rules it
+    // was started with.
+    struct PlanResult
+    {
+        QList<PlannedFile> plan;
+        QList<MediaCategory> categories; // of the plan
+        QString folderSummary;           // of the plan
+        QList<Item> items;
+        std::optional<MediaCategory> filter;
+        bool grid = false;
+        FileRules rules;
+    };
+    // What every cell of a list reads from the session, taken once.
+    struct CellContext
+    {
+        ListScope scope = ListScope::toCopy;
+        QSet<QString> verifiedIDs;
+        bool running = false;
+        OffloadProgress progress;
+        QSet<QString> reoffloadingIDs;
+        QSet<QString> skippedShortIDs;
+    };
+    CellContext cellContext() const;
+    Cell cell(const Item &item, const CellContext &context) const;
+    static QList<Item> toCopyItems(const QList<PlannedFile> &plan, const std::optional<MediaCategory> &filter,
+                                   bool grid, const FileRules &rules);
+
+    void adoptSession();
+    void wireSession();
+    void invalidatePlan(bool settle);
+    void startPlan();
+    void applyPlan(const PlanResult &result);
+    void scheduleRebuild();
+    void rebuildItems();
+    bool canMakeItemsOffThread() const;
+    void startItems();
+    void setItems(QList<Item> items);
+    QList<Item> toCopyItems();
+    QList<Item> offloadedItems();
+    QList<Item> skippedItems() const;
+    const QHash<QString, LedgerEntry> &entriesByKey() const;
+    void onPreviewMoved(const QString &id);
+    void emitChanged();
+
+    MediaStageHost &m_host;
+    ClipsPreviewer *m_previewer = nullptr;
+    std::shared_ptr<OffloadSession> m_session;
+    QList<QMetaObject::Connection> m_sessionConnections;
+
+    ListScope m_scope = ListScope::toCopy;
+    std::optional<MediaCategory> m_filter;
+    ClipSelection m_selection;
+    std::optional<QString> m_noPreviewID;
+    bool m_listFocused = false;
+    QTimer m_noPreviewTimer;
+
+    QSet<QString> m_missingIDs;
+    QSet<QString> m_offloadedIDs;
+    QHash<QString, Clip> m_clipsByID;
+
+    QList<PlannedFile> m_plan;
+    // What the header and the category picker show of the plan, read on every change of the stage: taken once per
+    // plan.
+    QList<MediaCategory> m_planCategories;
+    QString m_planFolderSummary;
+    bool m_planFactsValid = false;
+    bool m_placeholder = false;
+    bool m_pendingPlaceholder = false;
+    bool m_planValid = false;
+    bool m_planPending = false; // a plan is being made off the main thread
+    int m_planComputations = 0;
+    QFutureWatcher<PlanResult> m_planWatcher;
+    std::shared_ptr<std::atomic<quint64>> m_newestPlan = std::make_shared<std::atomic<quint64>>(0);
+    QTimer m_typingTimer;
+
+    // The ledger's records by key, taken again on the first look after the ledger changed.
+    mutable QHash<QString, LedgerEntry> m_entries;
+    mutable bool m_entriesValid = false;
+
+    QList<Item> m_items;
+    QStringList m_order;
+    QHash<QString, QString> m_tileOf;
+    bool m_itemsValid = false;
+    bool m_rebuildScheduled = false;
+    QFutureWatcher<PlanResult> m_itemsWatcher;
+    bool m_itemsJobPending = false; // a list is being made off the main thread from the plan held
+    int m_thumbnailLimit = 4;
+    QString m_lastCurrentID;
+};

@@ -1,0 +1,121 @@
+#include "app/offload/OffloadBarFeed.h"
+
+#include "app/AppModel.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+OffloadBarFeed::OffloadBarFeed(AppModel &app, OffloadBarModel &bar, QObject *parent)
+    : QObject(parent), m_app(app), m_bar(bar)
+{
+    m_reveal = [](const QStringList &files, const std::optional<QString> &destination) {
+        if (const std::optional<QString> folder = commonFolder(files, destination))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
+    };
+    connect(&m_coalescer, &ProgressCoalescer::progress, &m_bar, &OffloadBarModel::setProgress);
+    // The bar shows the session, the card's ejecting and erasing, and the blocker, which reads the session, the
+    // destination and what the copies are named with.
+    for (auto signal : {&CardController::sessionStateChanged, &CardController::isScanningChanged,
+                        &CardController::isEjectingChanged, &CardController::ejectErrorChanged,
+                        &CardController::formatStateChanged, &CardController::selectedCardIDChanged,
+                        &CardController::cardInventoryChanged})
+        connect(&m_app.cardController(), signal, this, &OffloadBarFeed::refresh);
+    for (auto signal : {&DestinationController::destinationChanged, &DestinationController::factsChanged})
+        connect(&m_app.destinationController(), signal, this, &OffloadBarFeed::refresh);
+    for (auto signal : {&OffloadController::namingChanged, &OffloadController::startingChanged,
+                        &OffloadController::offloadEnded})
+        connect(&m_app.offloadController(), signal, this, &OffloadBarFeed::refresh);
+    connect(&m_app, &AppModel::sessionChanged, this, [this] { follow(m_app.session()); });
+    connect(&m_app.settings(), &AppSettings::destinationPathChanged, this, &OffloadBarFeed::refresh);
+
+    connect(&m_bar, &OffloadBarModel::startRequested, &m_app, &AppModel::startOffload);
+    connect(&m_bar, &OffloadBarModel::finishRequested, &m_app, &AppModel::finishSession);
+    connect(&m_bar, &OffloadBarModel::cancelRequested, this, [this] {
+        if (const std::shared_ptr<OffloadSession> session = m_session.lock())
+            session->cancel();
+    });
+    connect(&m_bar, &OffloadBarModel::ejectRequested, this, [this] {
+        if (const std::optional<CardVolume> card = m_app.selectedCard())
+            m_app.ejectCard(*card);
+    });
+    connect(&m_bar, &OffloadBarModel::showCopiesRequested, this, &OffloadBarFeed::showCopies);
+    follow(m_app.session());
+}
+
+OffloadBarFeed::~OffloadBarFeed() = default;
+
+void OffloadBarFeed::follow(const std::shared_ptr<OffloadSession> &session)
+{
+    if (session.get() == m_session.lock().get() && m_sessionLink)
+        return;
+    m_session = session;
+    m_sessionLink = std::make_unique<QObject>();
+    const OffloadProgress initial = session ? session->progress() : OffloadProgress{};
+    m_coalescer.reset(initial);
+    m_bar.setProgress(initial);
+    if (session) {
+        OffloadSession *s = session.get();
+        QObject *link = m_sessionLink.get();
+        connect(s, &OffloadSession::progressChanged, link, [this, s] { m_coalescer.push(s->progress()); });
+        for (auto signal : {&OffloadSession::phaseChanged, &OffloadSession::startedAtChanged,
+                            &OffloadSession::summaryChanged, &OffloadSession::cardRemovedChanged,
+                            &OffloadSession::newClipsChanged})
+            connect(s, signal, link, [this] { refresh(); });
+    }
+    refresh();
+}
+
+void OffloadBarFeed::refresh()
+{
+    const std::shared_ptr<OffloadSession> session = m_session.lock();
+    OffloadBarState state;
+    state.hasSession = bool(session);
+    if (session) {
+        state.sessionID = session->id();
+        state.phase = session->phase();
+        state.newClipCount = session->newClips().size();
+        state.startedAt = session->startedAt();
+        state.summary = session->summary();
+        state.cardRemoved = session->cardRemoved();
+        // The last figures of a run reach the bar before its end does.
+        if (state.phase != OffloadSession::Phase::running)
+            m_coalescer.flush();
+    }
+    state.blocker = m_app.offloadBlocker();
+    state.hasSelectedCard = m_app.selectedCard().has_value();
+    state.isEjecting = m_app.isEjecting();
+    state.ejectError = m_app.ejectError();
+    state.formatState = m_app.formatState();
+    state.destinationPath = m_app.settings().destinationPath();
+    m_bar.setState(state);
+}
+
+void OffloadBarFeed::showCopies()
+{
+    const std::shared_ptr<OffloadSession> session = m_session.lock();
+    const std::optional<QString> destination = m_app.settings().destinationPath();
+    if (!destination || !m_reveal)
+        return;
+    m_reveal(session ? session->copiedPaths() : QStringList{}, destination);
+}
+
+std::optional<QString> OffloadBarFeed::commonFolder(const QStringList &files, const std::optional<QString> &destination)
+{
+    if (files.isEmpty())
+        return destination;
+    QStringList common = QFileInfo(files.first()).path().split(u'/');
+    for (const QString &file : files) {
+        const QStringList parts = QFileInfo(file).path().split(u'/');
+        qsizetype shared = 0;
+        while (shared < common.size() && shared < parts.size() && common[shared] == parts[shared])
+            ++shared;
+        common.resize(shared);
+    }
+    const QString folder = common.join(u'/');
+    // A common folder at the root of the file system says nothing: open the destination instead.
+    if (folder.isEmpty() || QDir(folder).isRoot())
+        return destination;
+    return folder;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/offload/OffloadBarModel.h"
+#include "app/offload/ProgressCoalescer.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppModel;
+class OffloadSession;
+
+// Keeps an OffloadBarModel in step with the application model and its selected card's session, and carries the
+// bar's requests back: start, cancel, done, eject and revealing the copies. The session's progress reaches the bar
+// through a ProgressCoalescer, so a fast copy never floods the window. A main-thread object.
+class OffloadBarFeed : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Shows the copies made (or the destination when there are none) in the file manager.
+    using Reveal = std::function<void(const QStringList &files, const std::optional<QString> &destination)>;
+
+    OffloadBarFeed(AppModel &app, OffloadBarModel &bar, QObject *parent = nullptr);
+    ~OffloadBarFeed() override;
+
+    void setReveal(Reveal reveal) { m_reveal = std::move(reveal); }
+    ProgressCoalescer &coalescer() { return m_coalescer; }
+
+    // The folder the copies have in common, else the destination: what a file manager should open when no better
+    // reveal is given.
+    static std::optional<QString> commonFolder(const QStringList &files, const std::optional<QString> &destination);
+
+private:
+    void follow(const std::shared_ptr<OffloadSession> &session);
+    void refresh();
+    void showCopies();
+
+    AppModel &m_app;
+    OffloadBarModel &m_bar;
+    ProgressCoalescer m_coalescer;
+    std::weak_ptr<OffloadSession> m_session;
+    std::unique_ptr<QObject> m_sessionLink;
+    Reveal m_reveal;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/offload/OffloadBarState.h"
+#include "engine/OffloadProgress.h"
+
+#include <QObject>
+
+// What the offload bar observes and asks: its state, the running figures (already thinned out to what a window can
+// show), and the requests of its buttons. The bar only reads it and calls its requests; OffloadBarFeed fills it from
+// the application model and answers the requests, and tests drive it by hand.
+class OffloadBarModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OffloadBarModel(QObject *parent = nullptr);
+
+    const OffloadBarState &state() const { return m_state; }
+    void setState(const OffloadBarState &state);
+    const OffloadProgress &progress() const { return m_progress; }
+    void setProgress(const OffloadProgress &progress);
+
+    // The bar's requests; each only signals.
+    void start() { Q_EMIT startRequested(); }
+    void cancel() { Q_EMIT cancelRequested(); }
+    void finish() { Q_EMIT finishRequested(); }
+    void eject() { Q_EMIT ejectRequested(); }
+    void showCopies() { Q_EMIT showCopiesRequested(); }
+
+Q_SIGNALS:
+    void stateChanged();
+    void progressChanged();
+    void startRequested();
+    void cancelRequested();
+    void finishRequested();
+    void ejectRequested();
+    void showCopiesRequested();
+
+private:
+    OffloadBarState m_state;
+    OffloadProgress m_progress;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/cards/FormatState.h"
+#include "engine/OffloadProgress.h"
+#include "engine/OffloadSession.h"
+#include "engine/OffloadSummary.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// Everything the offload bar shows except the running figures: whether a card's session exists and in which phase,
+// what stands in the way of starting, how the run ended, and the card's eject and format state.
+struct OffloadBarState
+{
+    bool hasSession = false;
+    QUuid sessionID; // a new value when one session replaces another
+    OffloadSession::Phase phase = OffloadSession::Phase::ready;
+    qint64 newClipCount = 0;
+    std::optional<QString> blocker; // never absent without a session
+    std::optional<QDateTime> startedAt;
+    std::optional<OffloadSummary> summary;
+    bool cardRemoved = false;
+    bool hasSelectedCard = false;
+    bool isEjecting = false;
+    std::optional<QString> ejectError;
+    FormatState formatState;
+    std::optional<QString> destinationPath;
+
+    // "Offload Files", "Offload 1 File", "Offload 1250 Files".
+    QString readyTitle() const;
+    // The run finished cleanly: at least one copy, nothing failed, not cancelled.
+    bool arrived() const;
+    // The wagon strip's inputs for the latest progress.
+    double stripProgress(const OffloadProgress &progress) const;
+    bool stripStopped() const;
+
+    friend bool operator==(const OffloadBarState &, const OffloadBarState &) = default;
+};

@@ -1,0 +1,262 @@
+#include "app/offload/OffloadController.h"
+
+#include "app/AppModel.h"
+#include "app/cards/LedgerRecovery.h"
+#include "engine/NamingNeeds.h"
+#include "engine/OffloadPlanner.h"
+#include "engine/Renamer.h"
+#include "platform/Log.h"
+#include "scanning/MediaCategory.h"
+
+#include <QMap>
+#include <QPointer>
+
+OffloadController::OffloadController(AppModel &model) : QObject(&model), m_model(model)
+{
+    for (auto signal :
+         {&CameraStore::camerasChanged, &CameraStore::lastCameraIDChanged, &CameraStore::lastErrorChanged})
+        connect(&m_model.cameras(), signal, this, &OffloadController::namingChanged);
+    for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
+                        &AppSettings::quickDumpChanged})
+        connect(&m_model.settings(), signal, this, &OffloadController::namingChanged);
+}
+
+void OffloadController::setStarting(bool starting)
+{
+    if (starting == m_starting)
+        return;
+    m_starting = starting;
+    Q_EMIT startingChanged();
+}
+
+OffloadBlockerInput OffloadController::blockerInput() const
+{
+    const AppSettings &settings = m_model.settings();
+    OffloadBlockerInput in;
+    in.hasSession = bool(m_model.session());
+    in.isScanning = m_model.isScanning();
+    in.destinationPath = settings.destinationPath();
+    in.destination = m_model.destinationFacts();
+    if (!m_model.session())
+        return in;
+    const OffloadSession &session = *m_model.session();
+    const CardInventory &inventory = session.inventory();
+    in.inventoryFiles = inventory.newClips.size() + inventory.offloaded.size() + inventory.missing.size();
+    in.newClips = session.newClips().size();
+    in.newBytes = session.newBytes();
+    in.missingCopyCount = session.missingCopyCount();
+    in.skippedShortClips = session.skippedShort().clips.size();
+    in.outsideDatesCount = session.outsideDatesCount();
+    const std::optional<NamingTemplates> naming = settings.effectiveNaming();
+    in.namingValid = naming.has_value();
+    in.needs = NamingNeeds(naming);
+    in.sanitizedProject = Renamer::sanitizeName(session.projectInput(), Renamer::maxNameLength);
+    in.cameraValue = cameraTokenValue(session);
+    return in;
+}
+
+std::optional<QString> OffloadController::offloadBlocker() const
+{
+    return ::offloadBlocker(blockerInput());
+}
+
+void OffloadController::startOffload()
+{
+    const std::shared_ptr<OffloadSession> &session = m_model.session();
+    if (m_model.isShutDown() || m_starting || !session || session->phase() != OffloadSession::Phase::ready)
+        return;
+    if (offloadBlocker())
+        return;
+    const std::optional<QString> destination = m_model.settings().destinationPath();
+    const std::optional<NamingTemplates> naming = m_model.settings().effectiveNaming();
+    if (!destination || !naming)
+        return;
+    StartPlan start;
+    start.clips = session->newClips();
+    start.context = namingContext(*session);
+    const FileRules rules = m_model.settings().fileRules();
+    const std::shared_ptr<Ledger> ledger = m_model.sharedLedger();
+    setStarting(true);
+    // Reading the destination and listing its folders may block on the disk: both happen off the main thread. So
+    // does the last look at the ledger: whatever it learnt since the card was classified (an earlier run's copies
+    // recovered, above all) makes those files offloaded, and a plan is only ever made from that newest answer.
+    m_model.runInBackground(
+        [start, naming = *naming, rules, path = *destination, ledger,
+         reader = m_model.destinationController().reader(), known = session->inventory(),
+         identity = session->card().volumeIdentity()]() mutable {
+            LedgerRecovery::recoverEarlierRuns(*ledger);
+            CardInventory now = LedgerRecovery::reclassified(known, identity, *ledger);
+            if (now != known) {
+                start.reclassified = std::move(now);
+                return start;
+            }
+            start.destination = reader(path);
+            start.plan = OffloadPlanner::plan(start.clips, naming, start.context, rules,
+                                              OffloadPlanner::diskLister(path));
+            return start;
+        },
+        [this, weak = std::weak_ptr<OffloadSession>(session), path = *destination](const StartPlan &planned) {
+            applyStartPlan(weak, path, planned);
+        });
+}
+
+void OffloadController::applyStartPlan(const std::weak_ptr<OffloadSession> &weak, const QString &destination,
+                                       const StartPlan &start)
+{
+    const std::shared_ptr<OffloadSession> session = weak.lock();
+    const auto current = [&] {
+        return session && session == m_model.session() && session->phase() == OffloadSession::Phase::ready;
+    };
+    if (start.reclassified) {
+        m_starting = false;
+        if (!current())
+            return;
+        session->setInventory(*start.reclassified);
+        m_model.cardController().takeInventory(*start.reclassified);
+        Q_EMIT startingChanged();
+        startOffload();
+        return;
+    }
+    m_starting = false;
+    m_model.destinationController().takeFacts(destination, start.destination);
+    Q_EMIT startingChanged();
+
+    if (!current())
+        return;
+    if (m_model.settings().destinationPath() != destination || offloadBlocker())
+        return;
+    // The user changed what is copied, or how it is named, while the plan was made: plan again.
+    if (session->newClips() != start.clips || namingContext(*session) != start.context) {
+        startOffload();
+        return;
+    }
+    if (!m_model.settings().quickDump())
+        m_model.settings().rememberProject(session->projectInput());
+    m_model.cameras().remember(session->cameraID(), session->card().volumeIdentity());
+    m_model.historyController().hideSupportCard();
+    // The log keeps what the run copies, by role, and whether it copies offloaded files again; never their names.
+    QMap<QString, int> roles;
+    for (const PlannedFile &file : start.plan)
+        ++roles[file.role.rawValue()];
+    QStringList counts;
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+        counts << QString::number(it.value()) + u' ' + it.key();
+    qCInfo(Log::app, "Offload started: %s; re-offload %s", qUtf8Printable(counts.join(QStringLiteral(", "))),
+           qUtf8Printable(session->reoffloadMode().rawValue()));
+    session->start(start.plan, destination, m_model.sharedLedger());
+    Q_EMIT offloadStarted();
+}
+
+void OffloadController::prime(const std::shared_ptr<OffloadSession> &session)
+{
+    const std::weak_ptr<OffloadSession> weak = session;
+    session->setOnFinished([self = QPointer<OffloadController>(this), weak](const OffloadSummary &summary) {
+        if (self)
+            self->offloadFinished(weak, summary);
+    });
+    if (session->projectInput().isEmpty())
+        session->setProjectInput(m_typedProject.isEmpty() ? m_model.settings().lastProject() : m_typedProject);
+    if (const auto suggested = m_model.cameras().suggestedCamera(session->card().volumeIdentity()))
+        session->setCameraID(suggested);
+}
+
+void OffloadController::offloadFinished(const std::weak_ptr<OffloadSession> &weak, const OffloadSummary &summary)
+{
+    const std::shared_ptr<OffloadSession> session = weak.lock();
+    if (!session)
+        return;
+    const bool clean = !summary.cancelled && summary.failed == 0 && summary.copied > 0;
+    const bool quitting = m_model.isShutDown();
+    if (!quitting)
+        m_model.cardController().refreshInventory(session);
+    m_model.historyController().countOffload(clean);
+    if (quitting)
+        return;
+    m_model.importPrompter().offloadEnded();
+    if (clean && m_model.settings().playSuccessSound() && m_model.windows())
+        m_model.windows()->playSuccessSound();
+    if (clean && m_model.settings().ejectAfterOffload() && !session->cardRemoved())
+        m_model.ejectCard(session->card());
+    m_model.refreshDestinationFacts();
+    Q_EMIT offloadEnded();
+}
+
+QString OffloadController::cameraTokenValue(const OffloadSession &session) const
+{
+    const std::optional<Camera> camera = m_model.cameras().camera(session.cameraID());
+    if (!camera)
+        return {};
+    const QString code = Renamer::sanitizeName(camera->code, Renamer::maxNameLength);
+    if (!code.isEmpty())
+        return code;
+    return Renamer::sanitizeName(camera->name, Renamer::maxNameLength);
+}
+
+NamingContext OffloadController::namingContext(const OffloadSession &session) const
+{
+    NamingContext context;
+    if (!m_model.settings().quickDump())
+        context.project = Renamer::sanitizeName(session.projectInput(), Renamer::maxNameLength);
+    context.camera = cameraTokenValue(session);
+    context.card = Renamer::sanitizeName(session.card().name, Renamer::maxNameLength);
+    if (context.card.isEmpty())
+        context.card = QStringLiteral("Card");
+    return context;
+}
+
+void OffloadController::selectCamera(const std::optional<QUuid> &id)
+{
+    const std::shared_ptr<OffloadSession> &session = m_model.session();
+    if (!session || session->phase() != OffloadSession::Phase::ready)
+        return;
+    session->setCameraID(id);
+    m_model.cameras().remember(id, session->card().volumeIdentity());
+}
+
+void OffloadController::setReoffloadMode(ReoffloadMode mode)
+{
+    const std::shared_ptr<OffloadSession> &session = m_model.session();
+    if (!session || session->phase() != OffloadSession::Phase::ready)
+        return;
+    if (mode != ReoffloadMode::everything) {
+        session->setReoffloadMode(mode);
+        return;
+    }
+    const CardInventory &inventory = session->inventory();
+    const QSet<MediaCategory> included = session->includedCategories();
+    qint64 count = 0;
+    for (const QList<Clip> *list : {&inventory.newClips, &inventory.offloaded, &inventory.missing})
+        for (const Clip &clip : *list)
+            count += included.contains(MediaCategory::ofName(clip.url)) ? 1 : 0;
+    const std::weak_ptr<OffloadSession> weak = session;
+    m_model.confirm({Confirmation::reoffloadEverything, session->card().name, count, std::nullopt},
+                    [weak](bool confirmed) {
+                        const std::shared_ptr<OffloadSession> confirmedFor = weak.lock();
+                        if (confirmed && confirmedFor && confirmedFor->phase() == OffloadSession::Phase::ready)
+                            confirmedFor->setReoffloadMode(ReoffloadMode::everything);
+                    });
+}
+
+PreviewPlanRequest OffloadController::previewPlanRequest(const OffloadSession &session) const
+{
+    PreviewPlanRequest request;
+    request.sessionPlan = session.plan();
+    if (request.sessionPlan)
+        return request;
+    // What startOffload() plans with, blanks filled so that a missing name shows as what it stands for.
+    request.clips = session.newClips();
+    request.naming = m_model.settings().effectiveNaming().value_or(NamingTemplates::standard());
+    request.context = namingContext(session).fillingBlanks();
+    request.rules = m_model.settings().fileRules();
+    request.destination = m_model.settings().destinationPath();
+    return request;
+}
+
+bool OffloadController::previewHasPlaceholders(const OffloadSession &session) const
+{
+    if (session.plan())
+        return false;
+    const NamingNeeds needs(m_model.settings().effectiveNaming());
+    return (needs.needsProject && Renamer::sanitizeName(session.projectInput(), Renamer::maxNameLength).isEmpty())
+           || (needs.needsCamera && cameraTokenValue(session).isEmpty());
+}

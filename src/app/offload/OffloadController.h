@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/offload/OffloadBlocker.h"
+#include "app/destination/PreviewPlan.h"
+#include "engine/NamingContext.h"
+#include "engine/OffloadSession.h"
+#include "engine/PlannedFile.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class AppModel;
+
+// Starting an offload and seeing it end: what blocks a start, the plan made off the main thread, the names a start
+// copies with, what a start remembers for the next card (the project typed, the camera chosen), and the steps that
+// follow a run's end. A main-thread part of the application model.
+class OffloadController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OffloadController(AppModel &model);
+
+    bool isStarting() const { return m_starting; }
+    std::optional<QString> offloadBlocker() const;
+    OffloadBlockerInput blockerInput() const;
+    // Checks, plans off the main thread and starts the session; returns at once. The session is running when
+    // `offloadStarted` is emitted.
+    void startOffload();
+    QString cameraTokenValue(const OffloadSession &session) const;
+    NamingContext namingContext(const OffloadSession &session) const;
+    void selectCamera(const std::optional<QUuid> &id);
+    void setReoffloadMode(ReoffloadMode mode);
+    // What the plan shown before an offload starts is made from: what the start plans with, the destination's names
+    // included; the session's own plan once it runs. Planned on a worker.
+    PreviewPlanRequest previewPlanRequest(const OffloadSession &session) const;
+    bool previewHasPlaceholders(const OffloadSession &session) const;
+
+    // A card's new session: it starts with the project last typed (else the one the last run used) and the camera
+    // the card was last offloaded with, and reports its end here.
+    void prime(const std::shared_ptr<OffloadSession> &session);
+    // The user typed a project into the session on screen.
+    void projectTyped(const QString &project) { m_typedProject = project; }
+
+Q_SIGNALS:
+    // What the copies are named with changed: the templates, quick dump or the cameras.
+    void namingChanged();
+    void startingChanged();
+    void offloadStarted();
+    // A run ended and everything that follows its end was set going.
+    void offloadEnded();
+
+private:
+    struct StartPlan
+    {
+        QList<Clip> clips;      // what was planned
+        NamingContext context;  // with which names
+        DestinationFacts destination;
+        QList<PlannedFile> plan;
+        // Set instead of a plan when the card, classified again after recovery, no longer matches the session's
+        // classification: the session takes this one and the plan is made again from it.
+        std::optional<CardInventory> reclassified;
+    };
+
+    void setStarting(bool starting);
+    void applyStartPlan(const std::weak_ptr<OffloadSession> &session, const QString &destination,
+                        const StartPlan &start);
+    void offloadFinished(const std::weak_ptr<OffloadSession> &session, const OffloadSummary &summary);
+
+    AppModel &m_model;
+    bool m_starting = false; // an offload start is being planned
+    // What the user last typed as the project: the session that replaces one because the selection moved or the card
+    // was scanned again starts with it. The settings remember only what a run used; an emptied field starts from that.
+    QString m_typedProject;
+};

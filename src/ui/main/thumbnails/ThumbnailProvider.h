@@ -1,0 +1,92 @@
+#pragma once
+
+#include "scanning/Clip.h"
+#include "ui/main/thumbnails/AsyncLimiter.h"
+#include "ui/main/thumbnails/ThumbnailCache.h"
+#include "ui/main/thumbnails/ThumbnailGenerator.h"
+#include "ui/main/thumbnails/ThumbnailKey.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+// The source of every thumbnail the media stage draws; one for the application, on the main thread. Between the
+// views and the generator it decides which files are worth asking for, lets at most 4 pictures be made at once (1
+// while an offload copies, so the card's reads go to the copy), keeps the pictures made (800 of them or 96 MiB of
+// bitmaps) and the keys that failed (never asked again), and voids everything in flight when the card's session is
+// replaced.
+class ThumbnailProvider : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isThrottled READ isThrottled WRITE setThrottled NOTIFY isThrottledChanged)
+
+public:
+    using Ticket = quint64;
+    using Done = std::function<void(QImage)>;
+
+    static constexpr int countLimit = 800;
+    static constexpr qint64 costLimit = 100'663'296; // 96 MiB
+    static constexpr int openLimit = 4;
+    static constexpr int throttledLimit = 1;
+
+    // Without a generator: Orvel's decoders on worker threads.
+    explicit ThumbnailProvider(std::unique_ptr<ThumbnailGenerator> generator = {}, QObject *parent = nullptr);
+    ~ThumbnailProvider() override;
+
+    // The picture of `clip` for `key`, or a null image, given to `done` on the main thread, exactly once unless the
+    // ticket is cancelled first. Answers that need no work (no thumbnail for this kind of file, a picture in the
+    // cache, a key that failed before) are given before this returns, which then returns 0.
+    Ticket image(const Clip &clip, const ThumbnailKey &key, Done done);
+    // The caller no longer wants the answer: `done` will not be called. A waiting request leaves the queue; a
+    // running one is cancelled at the generator and leaves nothing behind.
+    void cancel(Ticket ticket);
+    // The picture the cache holds for `key`, starting nothing.
+    QImage cachedImage(const ThumbnailKey &key);
+    // Voids every request in flight and lets every waiter go; each done hears a null image.
+    void cancelAll();
+
+    bool isThrottled() const { return m_throttled; }
+    void setThrottled(bool throttled);
+
+    // For tests and the benchmark.
+    const AsyncLimiter &limiter() const { return m_limiter; }
+    const ThumbnailCache &cache() const { return m_cache; }
+    bool hasFailed(const ThumbnailKey &key) const { return m_failed.contains(key.cacheKey()); }
+    int runningRequests() const { return int(m_requests.size()); }
+
+Q_SIGNALS:
+    void isThrottledChanged();
+    // Everything in flight was voided: askers may ask again.
+    void cancelledAll();
+
+private:
+    struct Call
+    {
+        QString path;
+        ThumbnailKey key;
+        int generation = 0;
+        std::optional<int> waiterID;
+        std::optional<int> requestID;
+        bool cancelled = false;
+        Done done;
+    };
+
+    void admitted(Ticket ticket, bool holdsSlot);
+    void generated(Ticket ticket, int requestID, const QImage &image);
+    void finish(Ticket ticket, const QImage &image);
+
+    std::unique_ptr<ThumbnailGenerator> m_generator;
+    ThumbnailCache m_cache{countLimit, costLimit};
+    QSet<QString> m_failed;
+    AsyncLimiter m_limiter{openLimit};
+    QHash<int, Ticket> m_requests;
+    QHash<Ticket, Call> m_calls;
+    int m_nextRequestID = 0;
+    Ticket m_nextTicket = 1;
+    int m_generation = 0;
+    bool m_throttled = false;
+};
