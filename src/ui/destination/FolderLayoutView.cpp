@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -117,21 +118,52 @@ void FolderLayoutView::scheduleRebuild()
 void FolderLayoutView::rebuildNow()
 {
     const QList<TreeRow> rows = m_model.rows();
-    auto *container = new QWidget;
-    container->setAutoFillBackground(false);
-    auto *list = new QVBoxLayout(container);
-    list->setContentsMargins(0, 3, 0, 3);
-    list->setSpacing(2);
     const bool editable = m_model.editable();
-    for (const TreeRow &row : rows) {
-        auto *view = new TreeRowView(row, m_model.content(row), editable, m_model.acceptsTemplateDrops(row), m_model,
-                                     m_useFolder, m_feedback, container);
-        list->addWidget(view);
+    if (!m_rows || m_restyle) {
+        // A new appearance colours every row anew, so the rows start from an empty container.
+        m_restyle = false;
+        auto *container = new QWidget;
+        container->setAutoFillBackground(false);
+        auto *list = new QVBoxLayout(container);
+        list->setContentsMargins(0, 3, 0, 3);
+        list->setSpacing(2);
+        if (QWidget *old = m_scroll->takeWidget())
+            old->deleteLater();
+        m_scroll->setWidget(container);
+        m_rows = container;
     }
-    if (QWidget *old = m_scroll->takeWidget())
-        old->deleteLater();
-    m_scroll->setWidget(container);
-    m_rows = container;
+    // A row whose content did not change keeps its widget: a keystroke in a field that names one folder changes one
+    // row, and making and styling every row again for each new plan was most of the main thread's work.
+    QLayout *list = m_rows->layout();
+    const auto retire = [](QWidget *view) {
+        view->hide();
+        view->setParent(nullptr);
+        view->deleteLater();
+    };
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const TreeRow &row = rows[i];
+        const TreeRowContent content = m_model.content(row);
+        const bool acceptsDrops = m_model.acceptsTemplateDrops(row);
+        QLayoutItem *item = list->itemAt(i);
+        auto *current = item ? qobject_cast<TreeRowView *>(item->widget()) : nullptr;
+        if (current && current->row() == row && current->content() == content && current->isEditable() == editable &&
+            current->acceptsTemplateDrops() == acceptsDrops) {
+            current->update(); // a drop mark it shows may have moved
+            continue;
+        }
+        auto *view = new TreeRowView(row, content, editable, acceptsDrops, m_model, m_useFolder, m_feedback, m_rows);
+        if (current) {
+            delete list->replaceWidget(current, view);
+            retire(current);
+        } else {
+            list->addWidget(view);
+        }
+    }
+    while (list->count() > rows.size()) {
+        QLayoutItem *item = list->takeAt(list->count() - 1);
+        retire(item->widget());
+        delete item;
+    }
     fitHeight();
     m_hint->setVisible(editable);
     m_palette->setVisible(editable);
@@ -158,7 +190,16 @@ void FolderLayoutView::resizeEvent(QResizeEvent *event)
 
 QList<TreeRowView *> FolderLayoutView::rowViews() const
 {
-    return m_rows ? m_rows->findChildren<TreeRowView *>(Qt::FindDirectChildrenOnly) : QList<TreeRowView *>();
+    QList<TreeRowView *> views;
+    if (!m_rows)
+        return views;
+    // In the layout's order, which is the tree's: a replaced row's widget is the container's newest child.
+    QLayout *list = m_rows->layout();
+    for (int i = 0; i < list->count(); ++i) {
+        if (auto *view = qobject_cast<TreeRowView *>(list->itemAt(i)->widget()))
+            views.append(view);
+    }
+    return views;
 }
 
 TreeRowView *FolderLayoutView::rowView(const QString &id) const

@@ -18,7 +18,8 @@ class TreeRowView;
 
 // The "Layout" panel: the folders and files an offload will create under the destination, beside what is already
 // there, as an indented tree; in an editable panel also the token palette. The rows are made anew whenever the
-// model or the templates change, but never while a drag or a menu of ours is open (their widgets must outlive it).
+// model or the templates change (only the rows that changed), but never while a drag or a menu of ours is open (their
+// widgets must outlive it).
 class FolderLayoutView : public QWidget
 {
     Q_OBJECT
@@ -57,9 +58,11 @@ private:
     Legend *m_legend;
     TokenPalette *m_palette;
     bool m_scheduled = false;
+    bool m_restyle = false;
     // The header's symbols and the rows' colours are drawn for one appearance: both follow a switch.
     ThemeWatcher m_theme{this, [this] {
         paintHeaderSymbols();
+        m_restyle = true;
         scheduleRebuild();
     }};
 };

@@ -29,6 +29,8 @@ public:
 
     const TreeRow &row() const { return m_row; }
     const TreeRowContent &content() const { return m_content; }
+    bool isEditable() const { return m_editable; }
+    bool acceptsTemplateDrops() const { return m_acceptsTemplateDrops; }
     bool isLevelRow() const { return m_content.level.has_value(); }
     bool allowsInlineDrops() const;
     bool showsAffordances() const;

@@ -16,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -314,4 +315,44 @@ TEST(FolderLayoutView, TheSharedDropTargetFollowsThePointer)
     QDragLeaveEvent leaveB;
     QApplication::sendEvent(b, &leaveB);
     EXPECT_EQ(rig.model.dropTarget(), std::nullopt);
+}
+
+// A new plan that renames one folder replaces that folder's row only; the tree reads in order either way, and rows
+// that go are gone.
+TEST(FolderLayoutView, ANewPlanReplacesOnlyTheRowsThatChanged)
+{
+    PanelRig rig(dayPlan(), levels);
+    const auto ids = [&rig] {
+        QStringList shown;
+        for (TreeRowView *view : rig.view->rowViews())
+            shown.append(view->row().id);
+        return shown;
+    };
+    const auto modelIds = [&rig] {
+        QStringList rows;
+        for (const TreeRow &row : rig.model.rows())
+            rows.append(row.id);
+        return rows;
+    };
+    ASSERT_EQ(ids(), modelIds());
+    TreeRowView *year = rig.row(QStringLiteral("f:2024"));
+    TreeRowView *day = rig.row(QStringLiteral("f:2024/05/01"));
+    QPointer<TreeRowView> camera = rig.row(QStringLiteral("f:2024/05/01/Cam"));
+
+    rig.model.setPlan({planned(QStringLiteral("2024/05/01/CamB"), QStringLiteral("A001.MOV"))});
+    rig.settle();
+    EXPECT_EQ(ids(), modelIds());
+    EXPECT_EQ(rig.row(QStringLiteral("f:2024")), year);
+    EXPECT_EQ(rig.row(QStringLiteral("f:2024/05/01")), day);
+    EXPECT_TRUE(camera.isNull());
+    TreeRowView *renamed = rig.row(QStringLiteral("f:2024/05/01/CamB"));
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_TRUE(renamed->isVisible());
+    EXPECT_EQ(renamed->findChildren<TreeRowView *>().size(), 0);
+
+    rig.model.toggle(rig.model.rows().at(0), false);
+    rig.settle();
+    EXPECT_EQ(ids(), modelIds());
+    EXPECT_EQ(rig.view->rowViews().size(), 1);
+    EXPECT_EQ(rig.view->findChildren<TreeRowView *>().size(), 1);
 }
