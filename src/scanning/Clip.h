@@ -24,6 +24,9 @@ struct Clip
     friend bool operator==(const Clip &, const Clip &) = default;
 };
 
+// Every member moves as its bytes do, so a list of a whole card's clips grows by moving memory, not clip by clip.
+Q_DECLARE_TYPEINFO(Clip, Q_RELOCATABLE_TYPE);
+
 size_t qHash(const Clip &clip, size_t seed = 0);
 
 namespace ClipKeys {

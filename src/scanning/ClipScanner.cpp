@@ -1,14 +1,19 @@
 #include "scanning/ClipScanner.h"
 
+#include "platform/DeviceWork.h"
 #include "platform/Text.h"
 #include "scanning/FileName.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <QThread>
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -94,21 +99,34 @@ public:
 
     Result run()
     {
-        const int rootFd = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (rootFd < 0)
+        m_rootFd = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_rootFd < 0)
             return {};
-        // Breadth first, one folder open at a time, so a deep card cannot run out of descriptors.
-        std::deque<Folder> pending{{QByteArray(), QString()}};
-        while (!pending.empty()) {
-            const Folder folder = std::move(pending.front());
-            pending.pop_front();
-            list(rootFd, folder, pending);
+        // Breadth first, one folder open per lister at a time, so a deep card cannot run out of descriptors. Most of
+        // a walk is the kernel answering one attribute read per file, so folders are listed by a few threads at once:
+        // the caller and its helpers take folders from one queue until it is empty and nobody is listing.
+        m_pending.push_back({QByteArray(), QString()});
+        const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, maxHelpers);
+        std::vector<Result> found(size_t(helpers) + 1);
+        {
+            // The helpers use this walk's members: the pool waits for them however long a device takes, as the
+            // caller itself would.
+            DeviceWork pool({QStringLiteral("Card listing"), std::max(helpers, 1), DeviceWork::untilEnded});
+            for (int i = 1; i <= helpers; ++i)
+                pool.start([this, &found, i] { listFolders(found[size_t(i)]); });
+            listFolders(found[0]);
         }
-        ::close(rootFd);
-        sortByPath(m_result.clips, [](const Clip &clip) -> const QString & { return clip.relativePath; });
-        sortByPath(m_result.ignored, [](const QString &path) -> const QString & { return path; });
-        sortByPath(m_result.unreadable, [](const QString &path) -> const QString & { return path; });
-        return std::move(m_result);
+        ::close(m_rootFd);
+        Result result = std::move(found[0]);
+        for (size_t i = 1; i < found.size(); ++i) {
+            result.clips.append(std::move(found[i].clips));
+            result.ignored.append(std::move(found[i].ignored));
+            result.unreadable.append(std::move(found[i].unreadable));
+        }
+        sortByPath(result.clips, [](const Clip &clip) -> const QString & { return clip.relativePath; });
+        sortByPath(result.ignored, [](const QString &path) -> const QString & { return path; });
+        sortByPath(result.unreadable, [](const QString &path) -> const QString & { return path; });
+        return result;
     }
 
 private:
@@ -124,16 +142,41 @@ private:
         return folder.path.isEmpty() ? QStringLiteral(".") : folder.path;
     }
 
-    void list(int rootFd, const Folder &folder, std::deque<Folder> &pending)
+    static constexpr int maxHelpers = 3;
+
+    void listFolders(Result &mine)
+    {
+        std::vector<Folder> inside;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_pending.empty() || m_listing == 0; });
+            if (m_pending.empty())
+                return; // nothing queued and nobody listing: nothing more can come
+            const Folder folder = std::move(m_pending.front());
+            m_pending.pop_front();
+            ++m_listing;
+            lock.unlock();
+            inside.clear();
+            list(folder, inside, mine);
+            lock.lock();
+            for (Folder &next : inside)
+                m_pending.push_back(std::move(next));
+            --m_listing;
+            if (!inside.empty() || m_listing == 0)
+                m_changed.notify_all();
+        }
+    }
+
+    void list(const Folder &folder, std::vector<Folder> &pending, Result &result)
     {
         const int fd = folder.bytes.isEmpty()
-                           ? ::dup(rootFd)
-                           : ::openat(rootFd, folder.bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                           ? ::dup(m_rootFd)
+                           : ::openat(m_rootFd, folder.bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
         if (!dir) {
             if (fd >= 0)
                 ::close(fd);
-            m_result.unreadable.append(shownPath(folder));
+            result.unreadable.append(shownPath(folder));
             return;
         }
         for (;;) {
@@ -141,18 +184,19 @@ private:
             const dirent *entry = ::readdir(dir);
             if (!entry) {
                 if (errno != 0)
-                    m_result.unreadable.append(shownPath(folder));
+                    result.unreadable.append(shownPath(folder));
                 break;
             }
             const char *name = entry->d_name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
-            visit(::dirfd(dir), folder, name, entry->d_type, pending);
+            visit(::dirfd(dir), folder, name, entry->d_type, pending, result);
         }
         ::closedir(dir);
     }
 
-    void visit(int dirFd, const Folder &folder, const char *nameBytes, unsigned char type, std::deque<Folder> &pending)
+    void visit(int dirFd, const Folder &folder, const char *nameBytes, unsigned char type, std::vector<Folder> &pending,
+               Result &result)
     {
         const qsizetype length = qsizetype(std::strlen(nameBytes));
         const bool ascii = isAscii(nameBytes, length);
@@ -162,12 +206,12 @@ private:
         if (!ascii && QFile::encodeName(name) != QByteArrayView(nameBytes, length)) {
             // The name cannot be spelled back to the file system, so the file could be neither copied nor checked;
             // it is shown instead of vanishing.
-            m_result.ignored.append(path);
-            m_result.unreadable.append(path);
+            result.ignored.append(path);
+            result.unreadable.append(path);
             return;
         }
         if (isJunkName(name, ascii) || m_ignore.isIgnored(name)) {
-            m_result.ignored.append(path);
+            result.ignored.append(path);
             return;
         }
         // The listing already says what a folder is; its attributes are never used.
@@ -181,7 +225,7 @@ private:
         const unsigned int wanted = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
         if (::statx(dirFd, nameBytes, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, &attributes) != 0 ||
             !(attributes.stx_mask & STATX_TYPE)) {
-            m_result.unreadable.append(path);
+            result.unreadable.append(path);
             return;
         }
         if (S_ISDIR(attributes.stx_mode)) {
@@ -202,14 +246,18 @@ private:
             clip.creationDate = dateOf(attributes.stx_btime);
         if (attributes.stx_mask & STATX_MTIME)
             clip.modificationDate = dateOf(attributes.stx_mtime);
-        m_result.clips.append(std::move(clip));
+        result.clips.append(std::move(clip));
     }
 
     const QString m_root;
     const QString m_prefix; // the root with one trailing "/"
     const QSet<MediaCategory> &m_categories;
     const FileRules::IgnoreMatcher m_ignore;
-    Result m_result;
+    int m_rootFd = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Folder> m_pending; // folders found and not yet listed
+    int m_listing = 0;            // folders being listed now
 };
 
 } // namespace

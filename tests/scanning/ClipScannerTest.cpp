@@ -69,6 +69,33 @@ TEST(ClipScanner, WalksOncePruningJunkAndIgnoredAndSkippingLinks)
     EXPECT_EQ(ClipScanner::scanReport(card.root(), allCategories, rules), all);
 }
 
+// Folders are listed by several threads at once: a wide and deep card gives every file exactly once, in path order,
+// scan after scan.
+TEST(ClipScanner, AWideAndDeepCardGivesEveryFileOnceEveryTime)
+{
+    TestTree card;
+    QStringList expected;
+    for (int a = 0; a < 12; ++a) {
+        for (int b = 0; b < 4; ++b) {
+            const QString folder = QStringLiteral("DCIM/%1/%2/deep/er").arg(100 + a).arg(b);
+            card.makeFolder(folder + QStringLiteral("/empty"));
+            for (int i = 0; i < 3; ++i) {
+                const QString file = QStringLiteral("DCIM/%1/%2/C%3.MP4").arg(100 + a).arg(b).arg(i);
+                card.write(file, "x");
+                card.write(folder + QStringLiteral("/D%1.JPG").arg(i), "y");
+                expected << file << folder + QStringLiteral("/D%1.JPG").arg(i);
+            }
+        }
+    }
+    expected.sort();
+    const ClipScanner::Result first = ClipScanner::scanReport(card.root(), allCategories, FileRules::standard());
+    EXPECT_EQ(relativePathsOf(first.clips), expected);
+    EXPECT_TRUE(first.ignored.isEmpty());
+    EXPECT_TRUE(first.unreadable.isEmpty());
+    for (int run = 0; run < 20; ++run)
+        ASSERT_EQ(ClipScanner::scanReport(card.root(), allCategories, FileRules::standard()), first) << run;
+}
+
 TEST(ClipScanner, EmptyAndMissingVolumesGiveNothing)
 {
     TestTree card;
