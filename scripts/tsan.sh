@@ -20,8 +20,10 @@ if command -v ccache >/dev/null; then
   launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$here;ccache")
 fi
 if [[ ! -f $build/build.ninja ]]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_TSAN=ON -DORVEL_BUILD_BENCH=OFF \
-        -DORVEL_WERROR=$werror "${launcher[@]}"
+  # Light optimisation and line tables only: enough for the reports' stacks, and the build is much cheaper than a full
+  # debug one.
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+        -DORVEL_TSAN=ON -DORVEL_BUILD_BENCH=OFF -DORVEL_WERROR=$werror "${launcher[@]}"
 fi
 targets=()
 for area in "${areas[@]}"; do
