@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,7 +40,8 @@ TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
     // Gone between the scan and the copy: its read fails and the run reports it.
     ASSERT_TRUE(QFile::remove(card.root() + QStringLiteral("/DCIM/IMG_1.JPG")));
     ASSERT_TRUE(app.clickOffload(10000)) << app.model->offloadBlocker().value_or(QString()).toStdString();
-    CompletionRow *completion = app.waitForCompletion(30000);
+    // The bar deletes its row when the run is put away, so the test must not outlive it.
+    QPointer<CompletionRow> completion = app.waitForCompletion(30000);
     ASSERT_TRUE(completion);
     ASSERT_EQ(completion->title(), QStringLiteral("Finished with Problems"));
 
@@ -49,6 +51,7 @@ TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
     for (const CardStage::Row &row : rows->rows())
         EXPECT_EQ(row.isSelected, row.card.url == card.root()) << row.card.url.toStdString();
     QCoreApplication::processEvents();
+    ASSERT_TRUE(completion) << "the result row stays until Done";
     EXPECT_TRUE(completion->isVisible());
     EXPECT_EQ(completion->title(), QStringLiteral("Finished with Problems"));
     ASSERT_TRUE(completion->problemsButton()->isVisible());
@@ -68,5 +71,5 @@ TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
     auto *ready = app.window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
     ASSERT_TRUE(ready);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ready->isVisible(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !completion->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !completion || !completion->isVisible(); }, 5000));
 }
