@@ -72,7 +72,7 @@ SettingsWindow::SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts
         QWidget *pane = nullptr;
         switch (tab) {
         case SettingsTab::general:
-            pane = new GeneralSettingsView(model, parts.general);
+            pane = new GeneralSettingsView(model.settings(), model.loginItem(), parts.general);
             break;
         case SettingsTab::appearance:
             pane = new AppearanceSettingsView(model.settings(), *theme);
