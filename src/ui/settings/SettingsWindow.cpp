@@ -87,7 +87,8 @@ SettingsWindow::SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts
             pane = placeholder(tab, {600, 620});
             break;
         case SettingsTab::destinations:
-            pane = new DestinationsSettingsView(model, parts.chooseFolder);
+            pane = new DestinationsSettingsView(model.settings(), model.destinations(), model.destinationController(),
+                                                parts.chooseFolder);
             break;
         case SettingsTab::cameras:
             pane = new CamerasSettingsView(model.cameras());
