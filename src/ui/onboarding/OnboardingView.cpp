@@ -88,8 +88,7 @@ void OnboardingView::showStep()
         break;
     case Kind::shell: page = new OnboardingShell(m_context, m_drives, [this] { skip(); }, metrics, dark, this); break;
     case Kind::done:
-        page = new OnboardingDone(m_context.store, m_context.settings, m_context.watcher, m_finish,
-                                  metrics, this);
+        page = new OnboardingDone(m_context.store, m_context.settings, m_context.watcher, m_finish, metrics, this);
         page->setPalette(darkPalette());
         break;
     }
