@@ -89,9 +89,12 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
 
     MainToolbar *toolbar = window.toolbar();
     toolbar->setPresetSwitcher(new PresetSwitcher(model, settings.router(), [&settings] { settings.show(); }));
-    toolbar->setRecentOffloadsView(RecentOffloadsView::forModel(model, nullptr, [&window](const QString &copy) {
-        reveal(FinderReveal::Target{FinderReveal::Target::select, copy}, &window, QStringLiteral("The copy is"));
-    }));
+    toolbar->setRecentOffloadsView(
+        RecentOffloadsView::forHistory(model.ledger(), model.historyController(), model.cardController(), nullptr,
+                                       [&window](const QString &copy) {
+                                           reveal(FinderReveal::Target{FinderReveal::Target::select, copy}, &window,
+                                                  QStringLiteral("The copy is"));
+                                       }));
     toolbar->setOpenSettings([&settings] { settings.show(); });
 
     settings.configure = [&model](SettingsWindow &settingsWindow) {

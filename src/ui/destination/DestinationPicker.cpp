@@ -89,7 +89,8 @@ void DestinationPicker::showList()
         return;
     if (!m_popover) {
         m_popover = new FavoritesList(
-            m_model, m_readings, [this] { closeList(); }, m_openSettings, this);
+            m_model.settings(), m_model.destinations(), m_model.destinationController(), m_readings,
+            [this] { closeList(); }, m_openSettings, this);
         m_popover->setWindowFlags(Qt::Popup);
         m_popover->setFrameShape(QFrame::StyledPanel);
     } else {

@@ -1,6 +1,7 @@
 #include "ui/destination/FavoritesList.h"
 
-#include "app/AppModel.h"
+#include "app/destination/DestinationController.h"
+#include "stores/AppSettings.h"
 #include "ui/destination/FavoriteRow.h"
 #include "ui/destination/PopoverAction.h"
 #include "ui/destination/VolumeReadings.h"
@@ -12,9 +13,15 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-FavoritesList::FavoritesList(AppModel &model, VolumeReadings &readings, std::function<void()> close,
+FavoritesList::FavoritesList(AppSettings &settings, DestinationStore &store, DestinationController &destination,
+                             VolumeReadings &readings, std::function<void()> close,
                              std::function<void(const QString &)> openSettings, QWidget *parent)
-    : QFrame(parent), m_model(model), m_readings(readings), m_close(std::move(close)),
+    : QFrame(parent),
+      m_settings(settings),
+      m_store(store),
+      m_destination(destination),
+      m_readings(readings),
+      m_close(std::move(close)),
       m_openSettings(std::move(openSettings))
 {
     setObjectName(QStringLiteral("favoritesList"));
@@ -22,12 +29,11 @@ FavoritesList::FavoritesList(AppModel &model, VolumeReadings &readings, std::fun
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(2);
-    DestinationStore &store = m_model.destinations();
     const auto again = [this] { rebuild(); };
-    connect(&store, &DestinationStore::favoritesChanged, this, again);
-    connect(&store, &DestinationStore::defaultIDChanged, this, again);
-    connect(&store, &DestinationStore::mountRevisionChanged, this, again);
-    connect(&m_model.settings(), &AppSettings::destinationPathChanged, this, again);
+    connect(&m_store, &DestinationStore::favoritesChanged, this, again);
+    connect(&m_store, &DestinationStore::defaultIDChanged, this, again);
+    connect(&m_store, &DestinationStore::mountRevisionChanged, this, again);
+    connect(&m_settings, &AppSettings::destinationPathChanged, this, again);
     connect(&m_readings, &VolumeReadings::readingChanged, this, again);
     rebuild();
 }
@@ -54,8 +60,8 @@ void FavoritesList::rebuild()
         child->deleteLater();
     }
 
-    DestinationStore &store = m_model.destinations();
-    const std::optional<QString> destination = m_model.settings().destinationPath();
+    const DestinationStore &store = m_store;
+    const std::optional<QString> destination = m_settings.destinationPath();
     const std::optional<FavoriteDestination> current = store.favoriteForPath(destination);
     const std::optional<FavoriteDestination> defaultFavorite = store.defaultFavorite();
 
@@ -76,7 +82,7 @@ void FavoritesList::rebuild()
                                     defaultFavorite && defaultFavorite->id == favorite.id,
                                     m_readings.reading(favorite.path), this);
         connect(row, &QAbstractButton::clicked, this, [this, favorite] {
-            m_model.useFavorite(favorite);
+            m_destination.useFavorite(favorite);
             if (m_close)
                 m_close();
         });
@@ -93,7 +99,7 @@ void FavoritesList::rebuild()
         auto *add = new PopoverAction(QStringLiteral("Add \u201C") + name + QStringLiteral("\u201D to Favorites"),
                                       QStringLiteral("star"), this);
         add->setObjectName(QStringLiteral("addFavorite"));
-        connect(add, &QAbstractButton::clicked, this, [this] { m_model.addCurrentDestinationToFavorites(); });
+        connect(add, &QAbstractButton::clicked, this, [this] { m_destination.addCurrentDestinationToFavorites(); });
         layout->addWidget(add);
     }
     auto *other = new PopoverAction(QStringLiteral("Choose Other Folder\u2026"), QStringLiteral("folder"), this);
@@ -101,7 +107,7 @@ void FavoritesList::rebuild()
     connect(other, &QAbstractButton::clicked, this, [this] {
         if (m_close)
             m_close();
-        m_model.chooseOtherDestination();
+        m_destination.chooseOtherDestination();
     });
     layout->addWidget(other);
     auto *edit = new PopoverAction(QStringLiteral("Edit Favorites\u2026"), QStringLiteral("slider.horizontal.3"), this);

@@ -4,7 +4,9 @@
 
 #include <functional>
 
-class AppModel;
+class AppSettings;
+class DestinationController;
+class DestinationStore;
 class FavoriteRow;
 class PopoverAction;
 class VolumeReadings;
@@ -18,7 +20,8 @@ class FavoritesList : public QFrame
 
 public:
     // `openSettings` opens the settings window on the named tab.
-    FavoritesList(AppModel &model, VolumeReadings &readings, std::function<void()> close,
+    FavoritesList(AppSettings &settings, DestinationStore &store, DestinationController &destination,
+                  VolumeReadings &readings, std::function<void()> close,
                   std::function<void(const QString &tab)> openSettings, QWidget *parent = nullptr);
 
     QList<FavoriteRow *> rows() const;
@@ -26,7 +29,9 @@ public:
     void rebuild();
 
 private:
-    AppModel &m_model;
+    AppSettings &m_settings;
+    DestinationStore &m_store;
+    DestinationController &m_destination;
     VolumeReadings &m_readings;
     std::function<void()> m_close;
     std::function<void(const QString &)> m_openSettings;

@@ -1,6 +1,7 @@
 #include "ui/main/RecentOffloadsView.h"
 
-#include "app/AppModel.h"
+#include "app/HistoryController.h"
+#include "app/cards/CardController.h"
 #include "ui/main/FinderReveal.h"
 #include "ui/main/OffloadColors.h"
 #include "ui/main/SymbolIcon.h"
@@ -87,12 +88,13 @@ RecentOffloadsView::RecentOffloadsView(const Ledger &ledger, const RecentRow::Ac
     reload();
 }
 
-RecentOffloadsView *RecentOffloadsView::forModel(AppModel &model, QWidget *parent,
-                                                 std::function<void(const QString &copy)> revealCopy)
+RecentOffloadsView *RecentOffloadsView::forHistory(const Ledger &ledger, HistoryController &history,
+                                                   const CardController &cards, QWidget *parent,
+                                                   std::function<void(const QString &copy)> revealCopy)
 {
     RecentRow::Actions actions;
-    actions.forget = [&model](const LedgerEntry &entry) { model.forgetLedgerEntry(entry); };
-    actions.isBusy = [&model] { return model.isBusy(); };
+    actions.forget = [&history](const LedgerEntry &entry) { history.forgetLedgerEntry(entry); };
+    actions.isBusy = [&cards] { return cards.isBusy(); };
     // The file manager opens the copy's folder with the copy selected.
     actions.reveal = [revealCopy = std::move(revealCopy)](const LedgerEntry &entry) {
         if (revealCopy)
@@ -100,7 +102,7 @@ RecentOffloadsView *RecentOffloadsView::forModel(AppModel &model, QWidget *paren
         else
             FinderReveal::show(FinderReveal::Target{FinderReveal::Target::select, entry.destinationPath});
     };
-    return new RecentOffloadsView(model.ledger(), actions, parent);
+    return new RecentOffloadsView(ledger, actions, parent);
 }
 
 QList<LedgerEntry> RecentOffloadsView::recent(const QList<LedgerEntry> &entries)

@@ -7,7 +7,8 @@
 
 #include <functional>
 
-class AppModel;
+class CardController;
+class HistoryController;
 class Ledger;
 class QLabel;
 class QScrollArea;
@@ -25,10 +26,11 @@ class RecentOffloadsView : public QWidget
 
 public:
     RecentOffloadsView(const Ledger &ledger, const RecentRow::Actions &actions, QWidget *parent = nullptr);
-    // Forgets through the model, and only while no offload runs; shows copies with the file manager.
+    // Forgets through the history, and only while no offload of `cards` runs; shows copies with the file manager.
     // `revealCopy` shows a copy in its folder; without it the file manager is asked directly.
-    static RecentOffloadsView *forModel(AppModel &model, QWidget *parent = nullptr,
-                                        std::function<void(const QString &copy)> revealCopy = {});
+    static RecentOffloadsView *forHistory(const Ledger &ledger, HistoryController &history,
+                                          const CardController &cards, QWidget *parent = nullptr,
+                                          std::function<void(const QString &copy)> revealCopy = {});
 
     static constexpr int shownEntries = 50;
     static constexpr QSize fixedSize{440, 480};

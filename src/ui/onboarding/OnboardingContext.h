@@ -7,15 +7,21 @@
 
 #include <functional>
 
-class AppModel;
+class AppSettings;
+class DestinationStore;
 class OnboardingStore;
+class VolumeWatcher;
 
-// What the wizard's pages are given instead of an environment: the store and the model, the folder chooser, the
-// user's home (for "~") and the version line.
+// What the wizard's pages are given instead of an environment: the wizard's store, the application's stores the pages
+// read, the save of the draft, the folder chooser, the user's home (for "~") and the version line.
 struct OnboardingContext
 {
     OnboardingStore &store;
-    AppModel &model;
+    AppSettings &settings;
+    VolumeWatcher &watcher;
+    DestinationStore &destinations;
+    // Writes the draft into the application (settings, favorites, preset) and moves the store to the done page.
+    std::function<void()> save;
     OnboardingDestinationStep::FolderChooser chooser;
     QString home;
     QString version;

@@ -1,5 +1,6 @@
 #include "ui/onboarding/OnboardingLauncher.h"
 
+#include "app/AppModel.h"
 #include "app/onboarding/OnboardingLaunch.h"
 #include "app/onboarding/OnboardingLayout.h"
 #include "app/onboarding/OnboardingStore.h"
@@ -42,8 +43,16 @@ OnboardingWindow *OnboardingLauncher::showIfNeeded(AppModel &model, Defaults &de
     else if (const QScreen *screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry().size();
     const QSize size = OnboardingLayout::windowSize(area);
-    OnboardingContext extras{*store, model, std::move(options.chooser), options.home, options.version};
-    auto *window = new OnboardingWindow(std::move(store), model, std::move(extras), size, std::move(options.routes));
+    OnboardingStore &wizard = *store;
+    OnboardingContext context{wizard,
+                              model.settings(),
+                              model.watcher(),
+                              model.destinations(),
+                              [&wizard, &model] { wizard.save(model); },
+                              std::move(options.chooser),
+                              options.home,
+                              options.version};
+    auto *window = new OnboardingWindow(std::move(store), std::move(context), size, std::move(options.routes));
     m_current = window;
 
     auto *watcher = new QFutureWatcher<QList<OnboardingDrive>>(window);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+class AppModel;
 class Defaults;
 
 // Decides once per launch whether the first-run wizard is shown and holds the one open wizard window. The drive

@@ -1,6 +1,5 @@
 #include "ui/onboarding/OnboardingShell.h"
 
-#include "app/AppModel.h"
 #include "app/onboarding/OnboardingStore.h"
 #include "app/onboarding/OnboardingTexts.h"
 #include "ui/onboarding/OnboardingDestinationStep.h"
@@ -153,7 +152,7 @@ void OnboardingShell::primary()
     if (!store.draft().canLeave(store.step()))
         return;
     if (store.step() == OnboardingStep::review)
-        store.save(m_context.model);
+        m_context.save();
     else
         store.goForward();
 }
@@ -179,7 +178,7 @@ void OnboardingShell::showStep()
         switch (step) {
         case OnboardingStep::template_: page = new OnboardingTemplateStep(store.draft(), m, isDark()); break;
         case OnboardingStep::destination:
-            page = new OnboardingDestinationStep(store, m_drives, m_context.model.destinations(), m_context.chooser, m,
+            page = new OnboardingDestinationStep(store, m_drives, m_context.destinations, m_context.chooser, m,
                                                  isDark());
             break;
         case OnboardingStep::folders: page = new OnboardingFoldersStep(store, m, isDark()); break;

@@ -1,6 +1,5 @@
 #include "ui/onboarding/OnboardingView.h"
 
-#include "app/AppModel.h"
 #include "app/onboarding/OnboardingStore.h"
 #include "ui/onboarding/OnboardingDone.h"
 #include "ui/onboarding/OnboardingShell.h"
@@ -89,8 +88,7 @@ void OnboardingView::showStep()
         break;
     case Kind::shell: page = new OnboardingShell(m_context, m_drives, [this] { skip(); }, metrics, dark, this); break;
     case Kind::done:
-        page = new OnboardingDone(m_context.store, m_context.model.settings(), m_context.model.watcher(), m_finish,
-                                  metrics, this);
+        page = new OnboardingDone(m_context.store, m_context.settings, m_context.watcher, m_finish, metrics, this);
         page->setPalette(darkPalette());
         break;
     }

@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-OnboardingWindow::OnboardingWindow(std::unique_ptr<OnboardingStore> store, AppModel &model, OnboardingContext extras,
-                                   QSize size, Routes routes, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_store(std::move(store)), m_model(model), m_routes(std::move(routes))
+OnboardingWindow::OnboardingWindow(std::unique_ptr<OnboardingStore> store, OnboardingContext context, QSize size,
+                                   Routes routes, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_store(std::move(store)), m_routes(std::move(routes))
 {
     setObjectName(QLatin1String(objectNameText));
     setWindowTitle(title());
@@ -23,7 +23,6 @@ OnboardingWindow::OnboardingWindow(std::unique_ptr<OnboardingStore> store, AppMo
     setFixedSize(size);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const OnboardingContext context{*m_store, model, std::move(extras.chooser), extras.home, extras.version};
     QPointer<OnboardingWindow> self(this);
     m_view = new OnboardingView(context, size, [self](const OnboardingExit &exit) {
         if (self)

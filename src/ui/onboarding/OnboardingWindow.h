@@ -28,8 +28,9 @@ public:
         std::function<void()> hideMain;
     };
 
-    OnboardingWindow(std::unique_ptr<OnboardingStore> store, AppModel &model, OnboardingContext extras, QSize size,
-                     Routes routes, QWidget *parent = nullptr);
+    // `context` names `store`.
+    OnboardingWindow(std::unique_ptr<OnboardingStore> store, OnboardingContext context, QSize size, Routes routes,
+                     QWidget *parent = nullptr);
     ~OnboardingWindow() override;
 
     // Shows the window centred and hides the main window now, and again after 0.3 and 1 second.
@@ -50,7 +51,6 @@ private:
     void followStep();
 
     std::unique_ptr<OnboardingStore> m_store;
-    AppModel &m_model;
     Routes m_routes;
     OnboardingView *m_view = nullptr;
     bool m_finished = false;

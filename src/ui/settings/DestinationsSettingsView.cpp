@@ -1,6 +1,7 @@
 #include "ui/settings/DestinationsSettingsView.h"
 
-#include "app/AppModel.h"
+#include "app/destination/DestinationController.h"
+#include "stores/AppSettings.h"
 #include "ui/settings/ListRows.h"
 #include "ui/settings/SettingsText.h"
 #include "ui/settings/StoreList.h"
@@ -31,9 +32,14 @@ QString folderName(const QString &path)
 
 } // namespace
 
-DestinationsSettingsView::DestinationsSettingsView(AppModel &model, SettingsWindow::FolderChooser chooseFolder,
-                                                   QWidget *parent)
-    : QWidget(parent), m_model(model), m_store(model.destinations()), m_chooseFolder(std::move(chooseFolder))
+DestinationsSettingsView::DestinationsSettingsView(AppSettings &settings, DestinationStore &store,
+                                                   DestinationController &destination,
+                                                   SettingsWindow::FolderChooser chooseFolder, QWidget *parent)
+    : QWidget(parent),
+      m_settings(settings),
+      m_store(store),
+      m_destination(destination),
+      m_chooseFolder(std::move(chooseFolder))
 {
     setObjectName(QStringLiteral("destinationsPane"));
     setFixedSize(560, 440);
@@ -288,7 +294,7 @@ void DestinationsSettingsView::updateButtons()
 void DestinationsSettingsView::addFavorite()
 {
     const std::optional<QString> chosen =
-        m_chooseFolder(m_model.settings().destinationPath(),
+        m_chooseFolder(m_settings.destinationPath(),
                        QStringLiteral("Choose a folder to add to your favorite destinations."));
     if (!chosen)
         return;
@@ -310,12 +316,12 @@ void DestinationsSettingsView::changeFolder(const QUuid &id)
     if (!chosen)
         return;
     // Decided before the favorite changes: afterwards its path no longer matches the destination.
-    const std::optional<FavoriteDestination> inUse = m_store.favoriteForPath(m_model.settings().destinationPath());
+    const std::optional<FavoriteDestination> inUse = m_store.favoriteForPath(m_settings.destinationPath());
     const bool wasInUse = inUse && inUse->id == id;
     m_store.setPath(id, *chosen);
     if (wasInUse) {
         if (const std::optional<FavoriteDestination> moved = m_store.favorite(id))
-            m_model.useFavorite(*moved);
+            m_destination.useFavorite(*moved);
     }
 }
 

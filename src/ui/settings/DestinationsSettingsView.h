@@ -9,7 +9,8 @@
 #include <QUuid>
 #include <QWidget>
 
-class AppModel;
+class AppSettings;
+class DestinationController;
 class DestinationStore;
 class QLabel;
 class QLineEdit;
@@ -28,7 +29,9 @@ class DestinationsSettingsView : public QWidget
     Q_OBJECT
 
 public:
-    DestinationsSettingsView(AppModel &model, SettingsWindow::FolderChooser chooseFolder, QWidget *parent = nullptr);
+    // The favorite in use moves through `destination`, as picking it in the Destination stage would.
+    DestinationsSettingsView(AppSettings &settings, DestinationStore &store, DestinationController &destination,
+                             SettingsWindow::FolderChooser chooseFolder, QWidget *parent = nullptr);
 
     StoreList *list() const { return m_list; }
     QLineEdit *nameField(const QUuid &id) const;
@@ -63,8 +66,9 @@ private:
     void checkFolders();
     void showConnection(const FavoriteDestination &favorite);
 
-    AppModel &m_model;
+    AppSettings &m_settings;
     DestinationStore &m_store;
+    DestinationController &m_destination;
     SettingsWindow::FolderChooser m_chooseFolder;
     StoreList *m_list;
     QStackedWidget *m_body;

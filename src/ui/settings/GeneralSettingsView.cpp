@@ -1,6 +1,6 @@
 #include "ui/settings/GeneralSettingsView.h"
 
-#include "app/AppModel.h"
+#include "stores/AppSettings.h"
 #include "ui/settings/FormSection.h"
 #include "ui/settings/MenuBarSettingsSection.h"
 #include "ui/settings/SettingsPane.h"
@@ -33,11 +33,10 @@ constexpr CategoryRow categoryRows[] = {
 
 } // namespace
 
-GeneralSettingsView::GeneralSettingsView(AppModel &model, Options options, QWidget *parent)
-    : QWidget(parent), m_model(model)
+GeneralSettingsView::GeneralSettingsView(AppSettings &settings, LoginItem &loginItem, Options options, QWidget *parent)
+    : QWidget(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("generalPane"));
-    AppSettings &settings = model.settings();
     auto *form = new SettingsForm;
 
     FormSection *files = form->addSection(QStringLiteral("Files to Offload"));
@@ -94,7 +93,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Options options, QWidg
     connect(m_eject, &QCheckBox::toggled, this, [&settings](bool on) { settings.setEjectAfterOffload(on); });
     connect(m_sound, &QCheckBox::toggled, this, [&settings](bool on) { settings.setPlaySuccessSound(on); });
 
-    m_menuBar = new MenuBarSettingsSection(settings, model.loginItem(), options.trayAvailable, form);
+    m_menuBar = new MenuBarSettingsSection(settings, loginItem, options.trayAvailable, form);
     form->addWidget(m_menuBar);
 
     if (options.updateSection) {
@@ -130,7 +129,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel &model, Options options, QWidg
 
 void GeneralSettingsView::refresh()
 {
-    const AppSettings &settings = m_model.settings();
+    const AppSettings &settings = m_settings;
     const QSet<MediaCategory> included = settings.includedCategories();
     for (auto it = m_categories.cbegin(); it != m_categories.cend(); ++it) {
         const QSignalBlocker blocker(it.value());

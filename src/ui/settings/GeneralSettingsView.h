@@ -7,7 +7,8 @@
 
 #include <functional>
 
-class AppModel;
+class AppSettings;
+class LoginItem;
 class MenuBarSettingsSection;
 class QCheckBox;
 class ShortClipSlider;
@@ -30,7 +31,7 @@ public:
         std::function<QWidget *(QWidget *parent)> credits;
     };
 
-    GeneralSettingsView(AppModel &model, Options options, QWidget *parent = nullptr);
+    GeneralSettingsView(AppSettings &settings, LoginItem &loginItem, Options options, QWidget *parent = nullptr);
 
     QCheckBox *categoryToggle(MediaCategory category) const { return m_categories.value(category); }
     ShortClipSlider *shortClips() const { return m_shortClips; }
@@ -43,7 +44,7 @@ public:
 private:
     void refresh();
 
-    AppModel &m_model;
+    AppSettings &m_settings;
     QHash<MediaCategory, QCheckBox *> m_categories;
     ShortClipSlider *m_shortClips;
     QCheckBox *m_eject;

@@ -72,7 +72,7 @@ SettingsWindow::SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts
         QWidget *pane = nullptr;
         switch (tab) {
         case SettingsTab::general:
-            pane = new GeneralSettingsView(model, parts.general);
+            pane = new GeneralSettingsView(model.settings(), model.loginItem(), parts.general);
             break;
         case SettingsTab::appearance:
             pane = new AppearanceSettingsView(model.settings(), *theme);
@@ -87,7 +87,8 @@ SettingsWindow::SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts
             pane = placeholder(tab, {600, 620});
             break;
         case SettingsTab::destinations:
-            pane = new DestinationsSettingsView(model, parts.chooseFolder);
+            pane = new DestinationsSettingsView(model.settings(), model.destinations(), model.destinationController(),
+                                                parts.chooseFolder);
             break;
         case SettingsTab::cameras:
             pane = new CamerasSettingsView(model.cameras());

@@ -159,7 +159,8 @@ TEST(DestinationFavorites, ADriveThatIsNotConnectedIsDimmedAndTakesNoClicks)
     rig.model->destinations().add(here, QStringLiteral("Here"));
     rig.model->settings().setDestinationPath(here);
     rig.stage->refreshNow();
-    FavoritesList list(*rig.model, rig.stage->readings(), {}, {});
+    FavoritesList list(rig.model->settings(), rig.model->destinations(), rig.model->destinationController(),
+                       rig.stage->readings(), {}, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.stage->readings().pending() == 0 && list.rows().size() == 2; }));
     QTest::qWait(0);
     list.rebuild();
@@ -189,7 +190,8 @@ TEST(DestinationFavorites, AddingTheCurrentFolderKeepsTheListOpenAndMarksIt)
     const QString here = rig.path(QStringLiteral("Card Dumps"));
     QDir().mkpath(here);
     rig.model->settings().setDestinationPath(here);
-    FavoritesList list(*rig.model, rig.stage->readings(), {}, {});
+    FavoritesList list(rig.model->settings(), rig.model->destinations(), rig.model->destinationController(),
+                       rig.stage->readings(), {}, {});
     EXPECT_TRUE(list.rows().isEmpty());
     ASSERT_NE(list.findChild<QLabel *>(QStringLiteral("favoritesHint")), nullptr);
     QStringList titles;

@@ -21,7 +21,7 @@ std::unique_ptr<GeneralSettingsView> makeGeneral(SettingsRig &rig, bool tray = t
 {
     GeneralSettingsView::Options options;
     options.trayAvailable = [tray] { return tray; };
-    auto view = std::make_unique<GeneralSettingsView>(rig.model(), options);
+    auto view = std::make_unique<GeneralSettingsView>(rig.model().settings(), rig.model().loginItem(), options);
     view->show();
     return view;
 }

@@ -203,7 +203,8 @@ TEST(DestinationsTab, AddingAsksForAFolderAndNamesItUniquely)
     rig.settings().setDestinationPath(first);
     FolderAnswers folders;
     folders.answers = {first, second, std::nullopt, QString(first + u'/')};
-    DestinationsSettingsView view(rig.model(), folders.chooser());
+    DestinationsSettingsView view(rig.model().settings(), rig.model().destinations(),
+                                  rig.model().destinationController(), folders.chooser());
     showActive(view);
     DestinationStore &store = rig.model().destinations();
 
@@ -232,7 +233,8 @@ TEST(DestinationsTab, TypingFiveCharactersWritesFiveTimesAndKeepsTheFocus)
     QDir().mkpath(folder);
     DestinationStore &store = rig.model().destinations();
     const FavoriteDestination favorite = store.add(folder);
-    DestinationsSettingsView view(rig.model(), {});
+    DestinationsSettingsView view(rig.model().settings(), rig.model().destinations(),
+                                  rig.model().destinationController(), {});
     showActive(view);
     QLineEdit *field = view.nameField(favorite.id);
     field->setFocus();
@@ -262,7 +264,8 @@ TEST(DestinationsTab, ChangingTheFolderOfTheFavoriteInUseMovesTheDestination)
     rig.settings().setDestinationPath(old);
     FolderAnswers folders;
     folders.answers = {moved, rig.path(QStringLiteral("Old"))};
-    DestinationsSettingsView view(rig.model(), folders.chooser());
+    DestinationsSettingsView view(rig.model().settings(), rig.model().destinations(),
+                                  rig.model().destinationController(), folders.chooser());
     view.show();
 
     view.changeFolder(inUse.id);
@@ -286,7 +289,8 @@ TEST(DestinationsTab, RemovingTheDefaultGivesTheBadgeToTheFirstAndTheMenuRemoves
         QDir().mkpath(path);
         ids.append(store.add(path).id);
     }
-    DestinationsSettingsView view(rig.model(), {});
+    DestinationsSettingsView view(rig.model().settings(), rig.model().destinations(),
+                                  rig.model().destinationController(), {});
     view.show();
     auto badgeShown = [&](const QUuid &id) {
         return view.row(id)->findChild<QLabel *>(QStringLiteral("defaultBadge"))->isVisibleTo(view.row(id));
@@ -315,7 +319,8 @@ TEST(DestinationsTab, AMissingFolderIsShownNotConnected)
     SettingsRig rig;
     DestinationStore &store = rig.model().destinations();
     const FavoriteDestination gone = store.add(rig.path(QStringLiteral("gone")));
-    DestinationsSettingsView view(rig.model(), {});
+    DestinationsSettingsView view(rig.model().settings(), rig.model().destinations(),
+                                  rig.model().destinationController(), {});
     view.show();
     // The folder is checked off the main thread: the row says so once the answer is in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.pendingChecks() == 0; }));
@@ -581,7 +586,8 @@ TEST(DestinationsTab, ADriveMountedWhileTheTabIsOpenConnectsItsFavorite)
     const FavoriteDestination favorite = store.add(folder, QStringLiteral("T7"));
     ModelMountSource drives;
     store.startWatchingDrives(&drives);
-    DestinationsSettingsView view(rig.model(), {});
+    DestinationsSettingsView view(rig.model().settings(), rig.model().destinations(),
+                                  rig.model().destinationController(), {});
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.pendingChecks() == 0; }));
     EXPECT_NE(view.row(favorite.id)->findChild<QLabel *>(QStringLiteral("notConnected")), nullptr);
@@ -601,7 +607,8 @@ TEST(DestinationsTab, AStoreThatCannotSaveShowsTheSentenceAndKeepsWhatWasTyped)
     QDir().mkpath(folder);
     DestinationStore &store = rig.model().destinations();
     const FavoriteDestination favorite = store.add(folder);
-    DestinationsSettingsView view(rig.model(), {});
+    DestinationsSettingsView view(rig.model().settings(), rig.model().destinations(),
+                                  rig.model().destinationController(), {});
     showActive(view);
     EXPECT_TRUE(view.footer()->isVisible());
     // The store's file becomes a folder: every save fails from now on.
