@@ -72,7 +72,8 @@ FolderLayoutView::FolderLayoutView(FolderLayoutModel &model, std::function<bool(
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Transparent without a style sheet: under one, a row added later would not take the tree's font.
+    m_scroll->viewport()->setAutoFillBackground(false);
     // The tree takes the height the stage has to spare, up to all of its rows; what is left over goes below.
     column->addWidget(m_scroll, 1);
     m_legend = new Legend(this);
@@ -123,13 +124,13 @@ void FolderLayoutView::rebuildNow()
         // A new appearance colours every row anew, so the rows start from an empty container.
         m_restyle = false;
         auto *container = new QWidget;
-        container->setAutoFillBackground(false);
         auto *list = new QVBoxLayout(container);
         list->setContentsMargins(0, 3, 0, 3);
         list->setSpacing(2);
         if (QWidget *old = m_scroll->takeWidget())
             old->deleteLater();
         m_scroll->setWidget(container);
+        container->setAutoFillBackground(false); // the scroll area turns it on
         m_rows = container;
     }
     // A row whose content did not change keeps its widget: a keystroke in a field that names one folder changes one
@@ -158,6 +159,9 @@ void FolderLayoutView::rebuildNow()
         } else {
             list->addWidget(view);
         }
+        // A widget added to a container on screen would only be shown on a later turn, and until then the layout
+        // leaves it out of the height the tree is fitted to.
+        view->show();
     }
     while (list->count() > rows.size()) {
         QLayoutItem *item = list->takeAt(list->count() - 1);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -338,8 +339,13 @@ TEST(FolderLayoutView, ANewPlanReplacesOnlyTheRowsThatChanged)
     TreeRowView *year = rig.row(QStringLiteral("f:2024"));
     TreeRowView *day = rig.row(QStringLiteral("f:2024/05/01"));
     QPointer<TreeRowView> camera = rig.row(QStringLiteral("f:2024/05/01/Cam"));
+    auto *scroll = rig.view->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const int fitted = scroll->maximumHeight();
 
     rig.model.setPlan({planned(QStringLiteral("2024/05/01/CamB"), QStringLiteral("A001.MOV"))});
+    rig.view->rebuildNow(); // before any later turn of the loop: the tree is fitted to every row at once
+    EXPECT_EQ(scroll->maximumHeight(), fitted);
     rig.settle();
     EXPECT_EQ(ids(), modelIds());
     EXPECT_EQ(rig.row(QStringLiteral("f:2024")), year);
@@ -348,6 +354,7 @@ TEST(FolderLayoutView, ANewPlanReplacesOnlyTheRowsThatChanged)
     TreeRowView *renamed = rig.row(QStringLiteral("f:2024/05/01/CamB"));
     ASSERT_NE(renamed, nullptr);
     EXPECT_TRUE(renamed->isVisible());
+    EXPECT_EQ(renamed->font(), rig.view->font()) << "a row added later takes the tree's font";
     EXPECT_EQ(renamed->findChildren<TreeRowView *>().size(), 0);
 
     rig.model.toggle(rig.model.rows().at(0), false);
