@@ -134,7 +134,7 @@ void FolderLayoutView::rebuildNow()
         m_rows = container;
     }
     // A row whose content did not change keeps its widget: a keystroke in a field that names one folder changes one
-    // row, and making and styling every row again for each new plan was most of the main thread's work.
+    // row, and making and styling every row again cost the main thread on each new plan.
     QLayout *list = m_rows->layout();
     const auto retire = [](QWidget *view) {
         view->hide();
