@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/DeviceWork.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QtGlobal>
+
+#include <cstdlib>
 
 // The main() of a benchmark program that needs widgets: its application object (of type `Application`) exists before
 // the first benchmark runs, and it draws offscreen unless the caller chose a display.
@@ -18,5 +23,10 @@ int runWidgetBenchmarks(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // A plan or decode the last benchmark started may still be running. Leaving under it would free the application
+    // and the library's statics (time zones, locales) while it reads them, so the program waits as Orvel does at quit,
+    // and past the bound leaves without running destructors at all.
+    if (!DeviceWork::waitForAllJobs(QDeadlineTimer(30000)))
+        std::_Exit(0);
     return 0;
 }
