@@ -129,11 +129,11 @@ void AppearancePortal::read()
         QDBusMessage::createMethodCall(latin(service), latin(path), latin(interface), QStringLiteral("ReadAll"));
     call << QStringList{latin(appearanceNamespace), latin(gnomeInterfaceNamespace), latin(gnomeA11yNamespace)};
     // Only the newest read counts: an older answer that arrives late would undo a change seen since.
-    const quint64 generation = ++m_readGeneration;
+    const quint64 generation = m_readGeneration.next();
     auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        if (generation != m_readGeneration)
+        if (!m_readGeneration.isCurrent(generation))
             return;
         const QDBusMessage reply = watcher->reply();
         m_hasRead = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DesktopAppearance.h"
+#include "platform/DeviceWork.h"
 
 #include <QDBusConnection>
 #include <QDBusVariant>
@@ -64,5 +65,5 @@ private:
     DesktopAppearance m_appearance;
     bool m_hasRead = false;
     QString m_lastError;
-    quint64 m_readGeneration = 0;
+    WorkGeneration m_readGeneration;
 };

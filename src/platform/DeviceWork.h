@@ -7,6 +7,7 @@
 #include <QPromise>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -130,15 +131,34 @@ private:
 };
 
 // Which of the answers on their way is the newest one asked for: an older one describes something since replaced and
-// is dropped. Main thread only.
+// is dropped. Asked for and looked at on the main thread; a job on another thread that wants to give up early once it
+// is stale takes a Watch, which holds nothing of the owner.
 class WorkGeneration
 {
 public:
     // Starts a new generation: every answer handed out before is stale from now on.
-    quint64 next() { return ++m_current; }
-    bool isCurrent(quint64 generation) const { return generation == m_current; }
-    quint64 current() const { return m_current; }
+    quint64 next() { return m_current->fetch_add(1, std::memory_order_relaxed) + 1; }
+    bool isCurrent(quint64 generation) const { return generation == current(); }
+    quint64 current() const { return m_current->load(std::memory_order_relaxed); }
+
+    // Whether one generation is still the newest, from any thread.
+    class Watch
+    {
+    public:
+        bool isCurrent() const { return m_current->load(std::memory_order_relaxed) == m_generation; }
+        quint64 generation() const { return m_generation; }
+
+    private:
+        friend class WorkGeneration;
+        Watch(std::shared_ptr<const std::atomic<quint64>> current, quint64 generation)
+            : m_current(std::move(current)), m_generation(generation)
+        {
+        }
+        std::shared_ptr<const std::atomic<quint64>> m_current;
+        quint64 m_generation;
+    };
+    Watch watch(quint64 generation) const { return Watch(m_current, generation); }
 
 private:
-    quint64 m_current = 0;
+    std::shared_ptr<std::atomic<quint64>> m_current = std::make_shared<std::atomic<quint64>>(0);
 };

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -210,4 +211,21 @@ TEST(DeviceWork, AGenerationDropsAnswersToEarlierRequests)
     const quint64 second = generation.next();
     EXPECT_FALSE(generation.isCurrent(first));
     EXPECT_TRUE(generation.isCurrent(second));
+}
+
+// A job on another thread sees its generation go stale the moment a newer one is asked for, and its watch outlives the
+// owner it came from.
+TEST(DeviceWork, AGenerationsWatchTellsAJobElsewhereThatItIsStale)
+{
+    auto generation = std::make_unique<WorkGeneration>();
+    const WorkGeneration::Watch watch = generation->watch(generation->next());
+    bool before = false;
+    std::thread([&] { before = watch.isCurrent(); }).join();
+    EXPECT_TRUE(before);
+    (void)generation->next();
+    bool after = true;
+    std::thread([&] { after = watch.isCurrent(); }).join();
+    EXPECT_FALSE(after);
+    generation.reset();
+    EXPECT_FALSE(watch.isCurrent());
 }

@@ -39,7 +39,7 @@ void DestinationController::refresh()
         return;
     const std::optional<QString> destination = m_model.settings().destinationPath();
     if (!destination) {
-        ++m_reading;
+        (void)m_reading.next();
         m_readPath.reset();
         m_rereading = false;
         watch();
@@ -55,7 +55,7 @@ void DestinationController::refresh()
         m_rereading = true;
         return;
     }
-    const quint64 reading = ++m_reading;
+    const quint64 reading = m_reading.next();
     m_readPath = destination;
     m_readGeneration = reading;
     m_rereading = false;
@@ -64,7 +64,7 @@ void DestinationController::refresh()
                                 const bool ranLast = reading == m_readGeneration;
                                 if (ranLast)
                                     m_readPath.reset();
-                                if (reading == m_reading)
+                                if (m_reading.isCurrent(reading))
                                     applyFacts(path, facts);
                                 if (ranLast && std::exchange(m_rereading, false))
                                     refresh();
@@ -73,7 +73,7 @@ void DestinationController::refresh()
 
 void DestinationController::takeFacts(const QString &path, const DestinationFacts &facts)
 {
-    ++m_reading;
+    (void)m_reading.next();
     applyFacts(path, facts);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/offload/OffloadBlocker.h"
+#include "platform/DeviceWork.h"
 #include "stores/DestinationStore.h"
 
 #include <QObject>
@@ -62,7 +63,7 @@ private:
     const Reader m_reader;
     std::optional<DestinationFacts> m_facts;
     std::optional<QString> m_factsPath;
-    quint64 m_reading = 0;                // the newest reading asked for; older answers are dropped
+    WorkGeneration m_reading;             // the newest reading asked for; older answers are dropped
     std::optional<QString> m_readPath;    // the folder of the read still running
     quint64 m_readGeneration = 0;         // and its generation
     bool m_rereading = false;             // asked again while it ran

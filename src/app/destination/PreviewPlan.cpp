@@ -47,7 +47,7 @@ void PreviewPlanner::request(const std::optional<PreviewPlanRequest> &request)
         typing = before == *request;
     }
     m_requested = request;
-    ++*m_newest; // whatever was asked for before is stale from now on
+    (void)m_newest.next(); // whatever was asked for before is stale from now on
     m_running = false;
     if (!request) {
         m_settle.stop();
@@ -69,14 +69,14 @@ void PreviewPlanner::start()
 {
     if (!m_requested)
         return;
-    const quint64 generation = m_newest->load();
+    const quint64 generation = m_newest.current();
     m_running = true;
     ++m_started;
     DeviceWork::shared().run(
         this,
-        [request = *m_requested, generation, newest = m_newest,
+        [request = *m_requested, newest = m_newest.watch(generation),
          before = m_preview]() -> std::shared_ptr<const PreviewPlan> {
-            if (newest->load() != generation)
+            if (!newest.isCurrent())
                 return nullptr;
             QList<PlannedFile> files = request.plan();
             // The same names again (a keystroke undone, a setting that does not touch them): the plan shown stays,
@@ -86,7 +86,7 @@ void PreviewPlanner::start()
             return std::make_shared<const PreviewPlan>(PreviewPlan::of(std::move(files)));
         },
         [this, generation](std::shared_ptr<const PreviewPlan> plan) {
-            if (!plan || m_newest->load() != generation)
+            if (!plan || !m_newest.isCurrent(generation))
                 return;
             m_running = false;
             m_preview = std::move(plan);

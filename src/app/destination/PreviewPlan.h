@@ -4,6 +4,7 @@
 #include "engine/NamingContext.h"
 #include "engine/NamingTemplates.h"
 #include "engine/PlannedFile.h"
+#include "platform/DeviceWork.h"
 #include "scanning/Clip.h"
 #include "scanning/FileRules.h"
 
@@ -12,7 +13,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -81,6 +81,6 @@ private:
     QTimer m_settle;
     bool m_running = false;
     int m_started = 0;
-    // The newest plan asked for; workers read it to drop superseded plans before they start.
-    std::shared_ptr<std::atomic<quint64>> m_newest = std::make_shared<std::atomic<quint64>>(0);
+    // The newest plan asked for; workers look at it to drop superseded plans before they start.
+    WorkGeneration m_newest;
 };

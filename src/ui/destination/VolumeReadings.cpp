@@ -61,7 +61,7 @@ void VolumeReadings::apply(const QString &folderPath, const VolumeReading &readi
 
 void VolumeReadings::start(const QString &folderPath)
 {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     m_inFlight.insert(folderPath, generation);
     const Reader reader = m_reader;
     m_pool.run(this, [reader, folderPath] { return reader(folderPath); },

@@ -61,6 +61,6 @@ private:
     DeviceWork m_pool;
     QHash<QString, VolumeReading> m_cache;
     QHash<QString, quint64> m_inFlight; // folder -> generation of its running read
-    quint64 m_generation = 0;
+    WorkGeneration m_generation;
     QHash<QString, bool> m_stale; // folders asked to refresh while a read ran
 };

@@ -179,7 +179,7 @@ MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     layout->addWidget(m_stack, 1);
     connect(&m_loading, &QFutureWatcher<QImage>::finished, this, [this] {
         // A picture for a file the user has already left is dropped.
-        if (m_loadingSerial != m_serial || m_loading.future().resultCount() == 0)
+        if (!m_shown.isCurrent(m_loadingSerial) || m_loading.future().resultCount() == 0)
             return;
         const QImage image = m_loading.result();
         if (image.isNull()) {
@@ -193,7 +193,7 @@ MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     });
     connect(&m_checking, &QFutureWatcher<Check>::finished, this, [this] {
         // A check for a file the user has already left is dropped; its descriptor closes with it.
-        if (m_checkingSerial != m_serial || m_items.isEmpty() || m_checking.future().resultCount() == 0)
+        if (!m_shown.isCurrent(m_checkingSerial) || m_items.isEmpty() || m_checking.future().resultCount() == 0)
             return;
         const Check check = m_checking.result();
         if (check.checked)
@@ -311,14 +311,14 @@ void MediaPreviewWindow::showEvent(QShowEvent *event)
 void MediaPreviewWindow::hideEvent(QHideEvent *event)
 {
     // A check still running is for a window no one sees: its file is not played.
-    ++m_serial;
+    (void)m_shown.next();
     stopPlayback();
     QWidget::hideEvent(event);
 }
 
 void MediaPreviewWindow::present()
 {
-    ++m_serial;
+    (void)m_shown.next();
     stopPlayback();
     m_picture->setImage({});
     if (m_items.isEmpty()) {
@@ -353,7 +353,7 @@ void MediaPreviewWindow::showPicture(const MediaPreviewItem &item)
 {
     m_stack->setCurrentWidget(m_picture);
     const QString path = item.path;
-    m_loadingSerial = m_serial;
+    m_loadingSerial = m_shown.current();
     m_loading.setFuture(DeviceWork::shared().future([path] { return ThumbnailDecoder::decode(path, pictureSide); }));
 }
 
@@ -390,7 +390,7 @@ void MediaPreviewWindow::showMedia(const MediaPreviewItem &item, bool video)
         m_stack->setCurrentWidget(m_video);
     else
         showMessage(QStringLiteral("waveform"), item.title, QString());
-    m_checkingSerial = m_serial;
+    m_checkingSerial = m_shown.current();
     m_checkStop = std::stop_source();
     const QString path = item.path;
     m_checking.setFuture(DeviceWork::shared().future([path, stop = m_checkStop.get_token()] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoding/PlayableMedia.h"
+#include "platform/DeviceWork.h"
 #include "ui/main/MediaPreviewItem.h"
 
 #include <QFutureWatcher>
@@ -76,7 +77,7 @@ private:
 
     QList<MediaPreviewItem> m_items;
     int m_index = 0;
-    quint64 m_serial = 0;
+    WorkGeneration m_shown; // what the window shows; a load or a check for something shown before is dropped
     quint64 m_loadingSerial = 0;
     QLabel *m_title;
     QStackedWidget *m_stack;

@@ -47,13 +47,13 @@ void MediaThumbnailLoader::show(const Clip &clip, const ThumbnailKey &key, bool 
     Q_EMIT changed();
     if (!MediaPreviewSupport::hasThumbnail(FileName::lastComponent(clip.url).toString()))
         return;
-    const quint64 load = ++m_load;
+    const quint64 load = m_load.next();
     // The provider may answer before it returns; then there is no request to remember.
     auto answered = std::make_shared<bool>(false);
     const ThumbnailProvider::Ticket ticket =
         m_provider->image(clip, key, [this, load, key, fade, answered](const QImage &image) {
             *answered = true;
-            if (load != m_load)
+            if (!m_load.isCurrent(load))
                 return;
             m_ticket = 0;
             if (image.isNull())
@@ -74,7 +74,7 @@ void MediaThumbnailLoader::show(const Clip &clip, const ThumbnailKey &key, bool 
 
 void MediaThumbnailLoader::hide()
 {
-    ++m_load;
+    (void)m_load.next();
     if (m_ticket != 0 && m_provider)
         m_provider->cancel(m_ticket);
     m_ticket = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DeviceWork.h"
 #include "scanning/Clip.h"
 #include "ui/main/thumbnails/ThumbnailKey.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
@@ -46,7 +47,7 @@ private:
     std::optional<ThumbnailKey> m_loadedKey;
     QImage m_image;
     ThumbnailProvider::Ticket m_ticket = 0;
-    quint64 m_load = 0;
+    WorkGeneration m_load; // the newest load; an answer to an older one is dropped
     QVariantAnimation m_fade;
 };
 

@@ -36,7 +36,7 @@ ThumbnailProvider::Ticket ThumbnailProvider::image(const Clip &clip, const Thumb
         return 0;
     }
     const Ticket ticket = m_nextTicket++;
-    m_calls.insert(ticket, Call{clip.url, key, m_generation, std::nullopt, std::nullopt, false, std::move(done)});
+    m_calls.insert(ticket, Call{clip.url, key, m_generation.current(), std::nullopt, std::nullopt, false, std::move(done)});
     const std::optional<int> waiter = m_limiter.acquire([this, ticket](bool holdsSlot) { admitted(ticket, holdsSlot); });
     if (waiter) {
         if (const auto call = m_calls.find(ticket); call != m_calls.end())
@@ -58,7 +58,7 @@ void ThumbnailProvider::admitted(Ticket ticket, bool holdsSlot)
         finish(ticket, QImage());
         return;
     }
-    if (call->generation != m_generation || call->cancelled) {
+    if (!m_generation.isCurrent(call->generation) || call->cancelled) {
         finish(ticket, QImage());
         m_limiter.release();
         return;
@@ -85,7 +85,7 @@ void ThumbnailProvider::generated(Ticket ticket, int requestID, const QImage &im
         return;
     }
     QImage result;
-    if (call->generation == m_generation && !call->cancelled) {
+    if (m_generation.isCurrent(call->generation) && !call->cancelled) {
         const QString cacheKey = call->key.cacheKey();
         if (image.isNull()) {
             m_failed.insert(cacheKey);
@@ -127,7 +127,7 @@ QImage ThumbnailProvider::cachedImage(const ThumbnailKey &key)
 
 void ThumbnailProvider::cancelAll()
 {
-    ++m_generation;
+    (void)m_generation.next();
     const QHash<int, Ticket> running = std::exchange(m_requests, {});
     for (auto it = running.cbegin(); it != running.cend(); ++it)
         m_generator->cancel(it.key());

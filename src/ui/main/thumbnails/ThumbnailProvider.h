@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DeviceWork.h"
 #include "scanning/Clip.h"
 #include "ui/main/thumbnails/AsyncLimiter.h"
 #include "ui/main/thumbnails/ThumbnailCache.h"
@@ -68,7 +69,7 @@ private:
     {
         QString path;
         ThumbnailKey key;
-        int generation = 0;
+        quint64 generation = 0;
         std::optional<int> waiterID;
         std::optional<int> requestID;
         bool cancelled = false;
@@ -87,6 +88,6 @@ private:
     QHash<Ticket, Call> m_calls;
     int m_nextRequestID = 0;
     Ticket m_nextTicket = 1;
-    int m_generation = 0;
+    WorkGeneration m_generation; // calls from before the last cancelAll() are dropped
     bool m_throttled = false;
 };
