@@ -38,7 +38,7 @@ AppModel::AppModel(Parts parts, QObject *parent)
     : QObject(parent),
       m_defaults(parts.defaults),
       m_testHost(parts.testHost),
-      m_work({QStringLiteral("the model's device work"), QThread::idealThreadCount(), destructionWaitMsecs})
+      m_work(QStringLiteral("the model's device work"), QThread::idealThreadCount(), destructionWaitMsecs)
 {
 
     // The stores, in the order in which each may rely on the ones before it.
@@ -108,8 +108,7 @@ AppModel::AppModel(Parts parts, QObject *parent)
 AppModel::~AppModel()
 {
     // After a quit, which already waited for the work within its budget.
-    const bool quit = std::exchange(m_shuttingDown, true);
-    m_cards->stopBackgroundReads();
+    const bool quit = m_work.isClosed();
     // A read hanging on a dead device must not hang the quit: it is left behind, and its result, which holds nothing
     // of the model, is never applied. A quit that already waited for it does not wait a second time.
     (void)m_work.finish(QDeadlineTimer(quit ? 0 : destructionWaitMsecs));
@@ -179,7 +178,8 @@ void AppModel::forwardControllerSignals()
     // The destination is read every few seconds only while an offload waits to start.
     connect(this, &AppModel::changed, this, [this] {
         const std::shared_ptr<OffloadSession> &session = m_cards->session();
-        m_destination->followReadiness(!m_shuttingDown && session && session->phase() == OffloadSession::Phase::ready
+        m_destination->followReadiness(!m_work.isClosed() && session
+                                       && session->phase() == OffloadSession::Phase::ready
                                        && !m_cards->isScanning() && !m_offload->isStarting());
     });
 
@@ -225,7 +225,7 @@ void AppModel::observeMenuBarSettings()
 
 bool AppModel::shutDown(QDeadlineTimer deadline)
 {
-    m_shuttingDown = true;
+    m_work.close();
     // The ledger's save gets the end of the budget whatever the copy does: a copy hanging on its destination must not
     // take the time in which its verified copies reach the disk.
     const QDeadlineTimer workDeadline =
@@ -250,7 +250,6 @@ bool AppModel::shutDown(QDeadlineTimer deadline)
         if (!runEnded)
             qCWarning(Log::app, "The offload did not end before quitting");
     }
-    m_cards->stopBackgroundReads();
     const bool joined = m_work.finish(workDeadline);
     const bool saved = m_ledger->waitForSaved(deadline);
     if (!saved)

@@ -7,6 +7,7 @@
 #include "app/cards/FormatState.h"
 #include "app/HistoryController.h"
 #include "app/LoginItem.h"
+#include "app/ModelWork.h"
 #include "app/offload/OffloadBlocker.h"
 #include "app/offload/OffloadController.h"
 #include "app/PresetController.h"
@@ -210,7 +211,7 @@ public:
     // for the ledger whatever the copy does. Call it while the event loop still runs (from aboutToQuit). True when
     // everything ended in time.
     bool shutDown(QDeadlineTimer deadline);
-    bool isShutDown() const { return m_shuttingDown; }
+    bool isShutDown() const { return m_work.isClosed(); }
 
     // For the controllers. Asks the windows, or answers no when there are none.
     void confirm(const Confirmation &confirmation, std::function<void(bool)> answer);
@@ -219,13 +220,9 @@ public:
     template<typename Work, typename Apply>
     void runInBackground(Work work, Apply apply)
     {
-        using Result = std::invoke_result_t<Work &>;
-        // The answer runs on the main thread on a later turn, and not at all once the model is gone or shutting down.
-        m_work.run(this, std::move(work), [this, apply = std::move(apply)](Result result) mutable {
-            if (!m_shuttingDown)
-                apply(std::move(result));
-        });
+        m_work.run(this, std::move(work), std::move(apply));
     }
+    ModelWork &work() { return m_work; }
 
     // ImportHost.
     bool askToImport() const override;
@@ -287,7 +284,6 @@ private:
 
     bool m_menuBarIconInserted = false;
     bool m_keepRunningInMenuBar = false;
-    bool m_shuttingDown = false;
     // Last: its jobs' answers reach the model only while everything above exists.
-    DeviceWork m_work;
+    ModelWork m_work;
 };

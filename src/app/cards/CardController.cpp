@@ -89,12 +89,6 @@ void CardController::fileRulesDelivered(const FileRules &rules)
         select(m_session->card(), true);
 }
 
-void CardController::stopBackgroundReads()
-{
-    m_stopping->store(true);
-    m_stopSource.request_stop();
-}
-
 // Derived state
 
 bool CardController::isBusy() const
@@ -201,14 +195,14 @@ void CardController::select(const CardVolume &card, bool keepFormatState)
     }
     setScanning(true);
 
-    const quint64 generation = ++m_scanGeneration;
+    const quint64 generation = m_scans.next();
     const std::shared_ptr<Ledger> ledger = m_model.sharedLedger();
     const DurationScanner::Cache cache = m_durationCache;
     const std::shared_ptr<DurationScanner> durations = m_durationScanner;
     const FileRules rules = m_model.settings().fileRules();
-    const std::shared_ptr<std::atomic_bool> stopping = m_stopping;
+    // The end of the model asks its work to stop: a scan still reading durations then gives up.
     m_model.runInBackground(
-        [card, ledger, cache, durations, rules, stopping, stop = m_stopSource.get_token()] {
+        [card, ledger, cache, durations, rules, stop = m_model.work().stopToken()] {
             ScanResult result;
             const ClipScanner::Result scan = ClipScanner::scanReport(card.url, allCategories(), rules);
             LedgerRecovery::recoverEarlierRuns(*ledger);
@@ -216,7 +210,7 @@ void CardController::select(const CardVolume &card, bool keepFormatState)
                                                        CardInventory::diskFileSize);
             result.inventory.ignored = scan.ignored;
             result.inventory.unreadable = scan.unreadable;
-            if (stopping->load())
+            if (stop.stop_requested())
                 return result;
             const QList<Clip> timed = result.inventory.newClips + result.inventory.missing;
             result.durations = durations->read(timed, card.volumeIdentity(), cache, stop);
@@ -231,7 +225,7 @@ void CardController::applyScan(const CardVolume &card, quint64 generation, const
     for (auto it = result.durations.fresh.cbegin(); it != result.durations.fresh.cend(); ++it)
         m_durationCache.insert(it.key(), it.value());
     // Only the newest scan of the card still selected counts: an older one may predate a change of the ledger.
-    const bool current = generation == m_scanGeneration && m_selectedCardID == card.url;
+    const bool current = m_scans.isCurrent(generation) && m_selectedCardID == card.url;
     if (current) {
         setScanning(false);
         setCardInventory(result.inventory);
@@ -289,7 +283,7 @@ void CardController::clearSelection()
     setSession(nullptr);
     setScanning(false);
     setSelectedCardID(std::nullopt);
-    ++m_scanGeneration;
+    (void)m_scans.next();
     const QList<CardVolume> cards = m_model.watcher().cards();
     if (!cards.isEmpty())
         select(cards.first(), false);

@@ -5,6 +5,7 @@
 #include "engine/CardFormatter.h"
 #include "engine/FormatReadiness.h"
 #include "engine/OffloadSession.h"
+#include "platform/DeviceWork.h"
 #include "scanning/CardInventory.h"
 #include "scanning/CardVolume.h"
 #include "scanning/DurationReading.h"
@@ -75,9 +76,6 @@ public:
     void confirmFormatSelectedCard();
     void formatSelectedCard();
 
-    // Asks the scans still reading durations to stop; for the end.
-    void stopBackgroundReads();
-
 Q_SIGNALS:
     void selectedCardIDChanged();
     // Another session took the place of the one there was (or none).
@@ -131,7 +129,7 @@ private:
     std::shared_ptr<OffloadSession> m_session;
     std::unique_ptr<QObject> m_sessionLink; // the session's change signals reach the controller through it
     bool m_isScanning = false;
-    quint64 m_scanGeneration = 0; // the newest scan; older results are dropped
+    WorkGeneration m_scans; // the newest scan; older results are dropped
     std::optional<CardVolume> m_deferredSelection; // came while an outcome was held; selected at "Done"
     bool m_isEjecting = false;
     std::optional<QString> m_ejectError;
@@ -141,7 +139,4 @@ private:
     std::optional<QString> m_pendingFormattedMount;
     DurationScanner::Cache m_durationCache;
     std::optional<FileRules> m_lastFileRules;
-
-    std::shared_ptr<std::atomic_bool> m_stopping = std::make_shared<std::atomic_bool>(false);
-    std::stop_source m_stopSource; // asks background reads to stop at the end
 };

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/DeviceWork.h"
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QString>
+
+#include <stop_token>
+#include <type_traits>
+#include <utility>
+
+// The application model's work off the main thread: scans, classification, durations, planning, the destination's
+// facts, ejecting and erasing, each run on values copied on the main thread. Every part of the model runs its work
+// here, so that a quit closes it once: from then on no new work starts, no answer is applied, and the jobs still
+// running are asked to stop through the one stop token they all follow. Main thread only.
+class ModelWork
+{
+public:
+    ModelWork(const QString &name, int threads, int lastWaitMsecs)
+        : m_pool({name, threads, lastWaitMsecs})
+    {
+    }
+
+    ModelWork(const ModelWork &) = delete;
+    ModelWork &operator=(const ModelWork &) = delete;
+
+    // Runs `work` and hands its result to `apply` on the main thread on a later turn, unless `receiver` is gone or the
+    // work is closed by then.
+    template<typename Work, typename Apply>
+    void run(QObject *receiver, Work work, Apply apply)
+    {
+        using Result = std::invoke_result_t<Work &>;
+        m_pool.run(receiver, std::move(work), [this, apply = std::move(apply)](Result result) mutable {
+            if (!m_closed)
+                apply(std::move(result));
+        });
+    }
+
+    // What long jobs look at between their steps; asked to stop by finish().
+    std::stop_token stopToken() const { return m_pool.stopToken(); }
+
+    // Refuses what comes next: the parts of the model start nothing once it is closed, and answers are dropped.
+    void close() { m_closed = true; }
+    bool isClosed() const { return m_closed; }
+
+    // Closes, asks every job to stop and waits for the running ones until the deadline; true when all have ended.
+    bool finish(QDeadlineTimer deadline)
+    {
+        m_closed = true;
+        return m_pool.finish(deadline);
+    }
+
+private:
+    DeviceWork m_pool;
+    bool m_closed = false;
+};
