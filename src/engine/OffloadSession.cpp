@@ -291,12 +291,9 @@ void OffloadSession::start(const QList<PlannedFile> &plan, const QString &destin
 
     OffloadJob job{m_card, plan, destination, m_alreadyOffloadedCount + m_missingCopyCount};
     m_task.emplace();
-    auto ended = std::make_shared<std::promise<void>>();
-    m_runEnded = ended->get_future().share();
     DeviceWork::shared().start([job = std::move(job), session = shared_from_this(), ledger = std::move(ledger),
-                                stop = m_task->get_token(), ended]() mutable {
+                                stop = m_task->get_token()]() mutable {
         runInBackground(std::move(job), std::move(session), std::move(ledger), stop);
-        ended->set_value();
     });
 }
 
@@ -304,17 +301,6 @@ void OffloadSession::cancel()
 {
     if (m_task)
         m_task->request_stop();
-}
-
-bool OffloadSession::waitForRun(QDeadlineTimer deadline) const
-{
-    if (!m_runEnded.valid())
-        return true;
-    if (deadline.isForever()) {
-        m_runEnded.wait();
-        return true;
-    }
-    return m_runEnded.wait_until(deadline.deadline<std::chrono::steady_clock>()) == std::future_status::ready;
 }
 
 // Runs on a pool thread. Every copy is noted in the ledger's journal while it is under way, so a run killed at any

@@ -23,7 +23,6 @@
 #include <QUuid>
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -151,9 +150,6 @@ public:
     void start(const QList<PlannedFile> &plan, const QString &destination, std::shared_ptr<Ledger> ledger);
     // Asks the running copy to stop; the run then ends as any other, with a cancelled summary.
     void cancel();
-    // Waits until the background copy has ended and the ledger holds its records on disk, or the deadline passed;
-    // true when nothing runs any more. Applying the end on the main thread still needs its event loop. For quitting.
-    [[nodiscard]] bool waitForRun(QDeadlineTimer deadline) const;
 
     // Owned by shared pointers: a parent would delete it a second time.
     void setParent(QObject *) = delete;
@@ -236,5 +232,4 @@ private:
     bool m_cardRemoved = false;
     FinishedCallback m_onFinished;
     std::optional<std::stop_source> m_task;
-    std::shared_future<void> m_runEnded;
 };

@@ -1,4 +1,5 @@
 #include "engine/OffloadSession.h"
+#include "platform/DeviceWork.h"
 
 #include "OffloadFixture.h"
 #include "scanning/Ledger.h"
@@ -381,7 +382,8 @@ TEST_F(OffloadSessionTest, RecordsLandWithoutTheMainEventLoop)
     ASSERT_GE(ledger->count(), 1) << "A was never recorded";
     session->cancel();
     pipe.close();
-    ASSERT_TRUE(session->waitForRun(QDeadlineTimer(20000)));
+    // The run is the only job of any pool here: once none runs, it has ended and its records are on disk.
+    ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer(20000)));
 
     EXPECT_EQ(session->phase(), OffloadSession::Phase::running) << "the end is applied by the event loop, not here";
     // B may have been verified before the stop or given up with C; either way the file holds exactly what is there.
