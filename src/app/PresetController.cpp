@@ -5,15 +5,8 @@
 PresetController::PresetController(AppModel &model) : QObject(&model), m_model(model)
 {
     PresetStore &presets = m_model.presets();
-    for (auto signal : {&PresetStore::presetsChanged, &PresetStore::activeIDChanged})
+    for (auto signal : {&PresetStore::presetsChanged, &PresetStore::activeIDChanged, &PresetStore::lastErrorChanged})
         connect(&presets, signal, this, &PresetController::presetsChanged);
-    // The store reports its error after every save, most often the same empty one: only a new sentence is a change.
-    connect(&presets, &PresetStore::lastErrorChanged, this, [this, shown = presets.lastError()]() mutable {
-        if (m_model.presets().lastError() == shown)
-            return;
-        shown = m_model.presets().lastError();
-        Q_EMIT presetsChanged();
-    });
     for (auto signal : {&AppSettings::destinationPathChanged, &AppSettings::folderTemplateChanged,
                         &AppSettings::fileTemplateChanged, &AppSettings::quickDumpChanged,
                         &AppSettings::skipShortClipsChanged, &AppSettings::shortClipSecondsChanged,

@@ -217,18 +217,24 @@ void CameraStore::save()
 
 void CameraStore::setCameras(QList<Camera> cameras)
 {
+    if (cameras == m_cameras)
+        return;
     m_cameras = std::move(cameras);
     Q_EMIT camerasChanged();
 }
 
 void CameraStore::setLastCameraID(std::optional<QUuid> id)
 {
+    if (id == m_lastCameraID)
+        return;
     m_lastCameraID = id;
     Q_EMIT lastCameraIDChanged();
 }
 
 void CameraStore::setLastError(QString error)
 {
+    if (error == m_lastError)
+        return;
     m_lastError = std::move(error);
     Q_EMIT lastErrorChanged();
 }

@@ -395,24 +395,32 @@ void DestinationStore::save()
 
 void DestinationStore::setFavorites(QList<FavoriteDestination> favorites)
 {
+    if (favorites == m_favorites)
+        return;
     m_favorites = std::move(favorites);
     Q_EMIT favoritesChanged();
 }
 
 void DestinationStore::setDefaultID(std::optional<QUuid> id)
 {
+    if (id == m_defaultID)
+        return;
     m_defaultID = id;
     Q_EMIT defaultIDChanged();
 }
 
 void DestinationStore::setLastUsedID(std::optional<QUuid> id)
 {
+    if (id == m_lastUsedID)
+        return;
     m_lastUsedID = id;
     Q_EMIT lastUsedIDChanged();
 }
 
 void DestinationStore::setLastError(QString error)
 {
+    if (error == m_lastError)
+        return;
     m_lastError = std::move(error);
     Q_EMIT lastErrorChanged();
 }

@@ -193,18 +193,24 @@ void PresetStore::save()
 
 void PresetStore::setPresets(QList<OffloadPreset> presets)
 {
+    if (presets == m_presets)
+        return;
     m_presets = std::move(presets);
     Q_EMIT presetsChanged();
 }
 
 void PresetStore::setActiveID(std::optional<QUuid> id)
 {
+    if (id == m_activeID)
+        return;
     m_activeID = id;
     Q_EMIT activeIDChanged();
 }
 
 void PresetStore::setLastError(QString error)
 {
+    if (error == m_lastError)
+        return;
     m_lastError = std::move(error);
     Q_EMIT lastErrorChanged();
 }

@@ -243,7 +243,7 @@ TEST(CameraStore, AFailedSaveIsReportedAndALaterOneClearsIt)
     store.add(QStringLiteral("B"), QString());
     EXPECT_TRUE(store.lastError().isEmpty());
     store.add(QStringLiteral("C"), QString());
-    EXPECT_EQ(errors.count(), 3) << "each successful save assigns the empty error again";
+    EXPECT_EQ(errors.count(), 2) << "the error was cleared once; the saves after leave it as it was";
     EXPECT_EQ(StoreFolder::readObject(folder.path(QStringLiteral("blocked/cameras.json")))
                   .value(QStringLiteral("cameras"))
                   .toArray()

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QUuid>
 
 #include <functional>
@@ -152,4 +153,59 @@ TEST(StoreSaving, AnUnreadableSettingsFileIsSetAsideBeforeItIsReplaced)
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(StoreFolder::readBytes(folder.path(copies.first())), QByteArray("[General]\nkey=value\n"));
     EXPECT_EQ(DefaultsStore(path).storedBool(QStringLiteral("flag")), true);
+}
+
+// What a store announces is a change of what it holds: a save that leaves the error as it was (empty after every good
+// save, the same sentence after a second failure) says nothing about it, nor about the lists it did not touch.
+TEST(StoreSaving, AStoreAnnouncesOnlyWhatChanged)
+{
+    struct Case
+    {
+        const char *name;
+        // Opens the store at `path`, makes a change, and counts the announcements of its error and of the lists the
+        // change left alone.
+        std::function<std::pair<int, int>(const QString &path, int changes)> run;
+    };
+    const auto count = [](auto &store, auto errorSignal, auto untouchedSignal, const std::function<void(int)> &change,
+                          int changes) {
+        QSignalSpy errors(&store, errorSignal);
+        QSignalSpy untouched(&store, untouchedSignal);
+        for (int i = 0; i < changes; ++i)
+            change(i);
+        return std::pair(int(errors.count()), int(untouched.count()));
+    };
+    const std::vector<Case> cases{
+        {"cameras",
+         [&](const QString &path, int changes) {
+             CameraStore store(path);
+             return count(store, &CameraStore::lastErrorChanged, &CameraStore::lastCameraIDChanged,
+                          [&](int i) { store.add(QString::number(i), QString()); }, changes);
+         }},
+        {"presets",
+         [&](const QString &path, int changes) {
+             PresetStore store(path);
+             return count(store, &PresetStore::lastErrorChanged, &PresetStore::activeIDChanged,
+                          [&](int i) {
+                              OffloadPreset preset;
+                              preset.id = QUuid::createUuid();
+                              preset.name = QString::number(i);
+                              preset.fileRules = FileRules::standard();
+                              store.add(preset);
+                          },
+                          changes);
+         }},
+        {"destinations",
+         [&](const QString &path, int changes) {
+             DestinationStore store(path);
+             return count(store, &DestinationStore::lastErrorChanged, &DestinationStore::lastUsedIDChanged,
+                          [&](int i) { store.add(QStringLiteral("/media/") + QString::number(i)); }, changes);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFolder folder;
+        EXPECT_EQ(c.run(folder.path(QStringLiteral("store.json")), 3), std::pair(0, 0)) << "good saves";
+        EXPECT_EQ(c.run(folder.blockedPath(QStringLiteral("store.json")), 3), std::pair(1, 0))
+            << "the same failure three times is one change of the error";
+    }
 }
