@@ -103,10 +103,7 @@ bool PresetController::presetDiffersFrom(const OffloadPreset &preset, const AppS
         return true;
     if (preset.skipShortClips != settings.skipShortClips() || preset.quickDump != settings.quickDump())
         return true;
-    const FileRules rules = settings.fileRules();
-    if (preset.fileRules.proxyExtensions != rules.proxyExtensions
-        || preset.fileRules.sidecarExtensions != rules.sidecarExtensions
-        || preset.fileRules.ignorePatterns != rules.ignorePatterns)
+    if (preset.fileRules != settings.fileRules())
         return true;
     if (preset.skipShortClips && preset.shortClipSeconds != settings.shortClipSeconds())
         return true;

@@ -43,6 +43,15 @@ TEST(PresetComparison, WhatCountsAsAnEdit)
              p.fileRules.ignorePatterns = {QStringLiteral("B"), QStringLiteral("A")};
          },
          true},
+        // The rules compare as they do everywhere: a pattern typed with a decomposed accent is the same pattern.
+        {"ignores canonically equal",
+         [](auto &p, auto &s, auto &) {
+             FileRules rules = s.fileRules();
+             rules.ignorePatterns = {QStringLiteral("Caf\u00e9*")};
+             s.setFileRules(rules);
+             p.fileRules.ignorePatterns = {QStringLiteral("Cafe\u0301*")};
+         },
+         false},
         {"seconds while skipping",
          [](auto &p, auto &s, auto &) { s.setSkipShortClips(true); p.skipShortClips = true; p.shortClipSeconds = 9; },
          true},

@@ -117,9 +117,7 @@ QString FilesSettingsView::riskNoticeText(const QStringList &ignorePatterns)
 
 bool FilesSettingsView::equalsStandard(const FileRules &rules)
 {
-    const FileRules &standard = FileRules::standard();
-    return rules.proxyExtensions == standard.proxyExtensions && rules.sidecarExtensions == standard.sidecarExtensions
-           && rules.ignorePatterns == standard.ignorePatterns;
+    return rules == FileRules::standard();
 }
 
 std::optional<QString> FilesSettingsView::cleanPattern(const QString &typed)

@@ -256,11 +256,7 @@ void PresetEditor::refresh()
 void PresetEditor::refreshUse()
 {
     const OffloadPreset shown = preset();
-    m_useCurrentRules->setEnabled(!(shown.fileRules.proxyExtensions == m_model.settings().fileRules().proxyExtensions
-                                    && shown.fileRules.sidecarExtensions
-                                           == m_model.settings().fileRules().sidecarExtensions
-                                    && shown.fileRules.ignorePatterns
-                                           == m_model.settings().fileRules().ignorePatterns));
+    m_useCurrentRules->setEnabled(shown.fileRules != m_model.settings().fileRules());
     const bool inUse = isActive() && !m_setup.activePresetIsEdited();
     m_inUse->setVisible(inUse);
     m_inUseMark->setVisible(inUse);
