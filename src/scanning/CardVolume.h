@@ -14,5 +14,7 @@ struct CardVolume
     // What the ledger, the per-card camera memory, the ignored cards and the prompt debounce are keyed by.
     QString volumeIdentity() const { return uuid ? *uuid : name; }
 
-    friend bool operator==(const CardVolume &a, const CardVolume &b) { return a.url == b.url; }
+    // The same card: the same mount point, label and UUID. A card mounted again under the same path with another
+    // label is another card; one that is merely mounted somewhere else is too, until it is scanned again.
+    friend bool operator==(const CardVolume &, const CardVolume &) = default;
 };

@@ -19,16 +19,6 @@ const char *yesNo(bool value)
     return value ? "true" : "false";
 }
 
-// A queued or still-mounted card is the same volume only when its path, name and UUID all match.
-bool sameVolume(const CardVolume &a, const CardVolume &b)
-{
-    return a.url == b.url && a.name == b.name && a.uuid == b.uuid;
-}
-
-bool containsVolume(const QList<CardVolume> &cards, const CardVolume &card)
-{
-    return std::any_of(cards.cbegin(), cards.cend(), [&](const CardVolume &other) { return sameVolume(other, card); });
-}
 
 const QString bodyText = QStringLiteral("Import with Orvel?");
 
@@ -263,7 +253,7 @@ bool ImportPrompter::promptIfAllowed(const CardVolume &card, const ImportPromptP
                qUtf8Printable(verdict.text()), yesNo(m_isPaused));
         return false;
     }
-    if (!containsVolume(model->mountedCards(), card)) {
+    if (!model->mountedCards().contains(card)) {
         qCInfo(Log::importPrompt, "No prompt for %s: it was removed meanwhile", qUtf8Printable(card.url));
         return false;
     }
@@ -274,7 +264,7 @@ bool ImportPrompter::promptIfAllowed(const CardVolume &card, const ImportPromptP
     if (model->isBusy() || model->isFormatting()) {
         qCInfo(Log::importPrompt, "Queued the prompt for %s until the offload or format finishes",
                qUtf8Printable(card.url));
-        if (!containsVolume(m_queued, card)) {
+        if (!m_queued.contains(card)) {
             m_queued.append(card);
             Q_EMIT queuedChanged();
         }
@@ -293,14 +283,14 @@ void ImportPrompter::offloadEnded()
         return;
     for (const CardVolume &card : taken) {
         // Presenting may run the host's code; ask afresh for every card.
-        if (ImportHost *model = host(); model && containsVolume(model->mountedCards(), card))
+        if (ImportHost *model = host(); model && model->mountedCards().contains(card))
             present(card);
     }
 }
 
 void ImportPrompter::cardRemoved(const CardVolume &card)
 {
-    if (m_queued.removeIf([&](const CardVolume &queued) { return sameVolume(queued, card); }) > 0)
+    if (m_queued.removeIf([&](const CardVolume &queued) { return queued == card; }) > 0)
         Q_EMIT queuedChanged();
     m_kinds.remove(card.url);
     dismiss(card);

@@ -24,11 +24,6 @@ QSet<MediaCategory> allCategories()
     return QSet<MediaCategory>(all.begin(), all.end());
 }
 
-bool sameVolume(const CardVolume &a, const CardVolume &b)
-{
-    return a.url == b.url && a.name == b.name && a.uuid == b.uuid;
-}
-
 } // namespace
 
 CardController::CardController(AppModel &model, Parts parts)
@@ -123,8 +118,7 @@ std::optional<CardVolume> CardController::selectedCard() const
 
 bool CardController::isCardListed(const CardVolume &card) const
 {
-    const QList<CardVolume> &cards = m_model.watcher().cards();
-    return std::any_of(cards.begin(), cards.end(), [&](const CardVolume &listed) { return sameVolume(listed, card); });
+    return m_model.watcher().cards().contains(card);
 }
 
 ShortClipRule CardController::shortRule() const
@@ -268,7 +262,7 @@ void CardController::finishSession()
         return;
     // A card that came while the outcome was held would have been selected then; it is now.
     const std::optional<CardVolume> deferred = std::exchange(m_deferredSelection, std::nullopt);
-    if (deferred && isCardListed(*deferred) && !sameVolume(*deferred, m_session->card())) {
+    if (deferred && isCardListed(*deferred) && *deferred != m_session->card()) {
         select(*deferred, false);
         return;
     }

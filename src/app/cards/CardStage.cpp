@@ -9,16 +9,11 @@
 
 namespace CardStage {
 
-bool sameCard(const CardVolume &a, const CardVolume &b)
-{
-    return a.url == b.url && a.name == b.name && a.uuid == b.uuid;
-}
-
 namespace {
 
 bool listed(const QList<CardVolume> &cards, const CardVolume &card)
 {
-    return std::any_of(cards.cbegin(), cards.cend(), [&card](const CardVolume &c) { return sameCard(c, card); });
+    return cards.contains(card);
 }
 
 bool isFormatting(const FormatState &state)

@@ -14,9 +14,6 @@
 // status and the card actions with their enabled states.
 namespace CardStage {
 
-// Same mount point, label and UUID: a card mounted again under the same path with another label is another card.
-bool sameCard(const CardVolume &a, const CardVolume &b);
-
 // The watcher's cards, with the selected card first when it is no longer among them (it stays selected after it was
 // removed during or after an offload).
 QList<CardVolume> cardsToShow(const QList<CardVolume> &mounted, const std::optional<CardVolume> &selected);
@@ -45,7 +42,7 @@ struct Row
     bool carriesActions() const { return isSelected && !isRemoved; }
     friend bool operator==(const Row &a, const Row &b)
     {
-        return sameCard(a.card, b.card) && a.isSelected == b.isSelected && a.isRemoved == b.isRemoved
+        return a.card == b.card && a.isSelected == b.isSelected && a.isRemoved == b.isRemoved
                && a.detail == b.detail && a.subtitle == b.subtitle && a.help == b.help;
     }
 };

@@ -7,7 +7,7 @@ bool sameCards(const QList<CardStage::Row> &a, const QList<CardStage::Row> &b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!CardStage::sameCard(a.at(i).card, b.at(i).card))
+        if (a.at(i).card != b.at(i).card)
             return false;
     }
     return true;
