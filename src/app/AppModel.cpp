@@ -98,9 +98,8 @@ AppModel::AppModel(Parts parts, QObject *parent)
         m_watcher->start();
     if (parts.startWatching && !m_testHost) {
         m_driveMonitor = std::make_unique<MountMonitor>();
+        // The destination controller reads its facts again as the store announces the mounts' change.
         m_destinations->startWatchingDrives(m_driveMonitor.get());
-        connect(m_driveMonitor.get(), &MountMonitor::mounted, m_destination, &DestinationController::refresh);
-        connect(m_driveMonitor.get(), &MountMonitor::unmounted, m_destination, &DestinationController::refresh);
         m_driveMonitor->start();
     }
 }

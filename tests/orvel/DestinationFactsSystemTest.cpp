@@ -85,8 +85,8 @@ TEST(DestinationFacts, ABlockerFixedOutsideOrvelClearsAndTheGaugeAgrees)
         stage->refreshNow();
         const SpaceInfo::Texts shown = stage->spaceInfo()->current();
         EXPECT_FALSE(shown.isShort);
-        VolumeReading read;
-        read.connected = facts.isDirectory;
+        DestinationFacts read;
+        read.isDirectory = facts.isDirectory;
         read.availableBytes = facts.availableBytes;
         read.totalBytes = facts.totalBytes;
         read.readOnlyReason = facts.readOnlyReason;

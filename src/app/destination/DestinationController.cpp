@@ -10,8 +10,9 @@
 #include <utility>
 
 DestinationController::DestinationController(AppModel &model, Reader reader)
-    : QObject(&model), m_model(model), m_reader(reader ? std::move(reader) : &DestinationFacts::read)
+    : QObject(&model), m_model(model), m_readings(std::move(reader))
 {
+    connect(&m_readings, &DestinationReadings::readingChanged, this, &DestinationController::readingChanged);
     m_timer = new QTimer(this);
     m_timer->setInterval(rereadMsecs);
     connect(m_timer, &QTimer::timeout, this, &DestinationController::refresh);
@@ -31,6 +32,12 @@ DestinationController::DestinationController(AppModel &model, Reader reader)
                         &DestinationStore::lastUsedIDChanged, &DestinationStore::lastErrorChanged,
                         &DestinationStore::mountRevisionChanged})
         connect(&m_model.destinations(), signal, this, &DestinationController::destinationChanged);
+    // A drive mounted or gone changes what every folder's facts are: each is read again when next asked, and the
+    // destination at once.
+    connect(&m_model.destinations(), &DestinationStore::mountRevisionChanged, this, [this] {
+        m_readings.invalidate();
+        refresh();
+    });
 }
 
 void DestinationController::refresh()
@@ -39,9 +46,6 @@ void DestinationController::refresh()
         return;
     const std::optional<QString> destination = m_model.settings().destinationPath();
     if (!destination) {
-        (void)m_reading.next();
-        m_readPath.reset();
-        m_rereading = false;
         watch();
         if (m_facts) {
             m_facts.reset();
@@ -50,30 +54,24 @@ void DestinationController::refresh()
         }
         return;
     }
-    // A folder that stopped answering keeps one read waiting on it, not one more per tick of the timer.
-    if (m_readPath == destination) {
-        m_rereading = true;
+    // A folder read before (a favorite shown in the picker) has its facts at once; they are read again all the same.
+    if (m_factsPath != destination)
+        if (const std::optional<DestinationFacts> known = m_readings.known(*destination))
+            applyFacts(*destination, *known);
+    m_readings.refresh(*destination);
+}
+
+void DestinationController::readingChanged(const QString &path)
+{
+    if (m_model.isShutDown() || m_model.settings().destinationPath() != path)
         return;
-    }
-    const quint64 reading = m_reading.next();
-    m_readPath = destination;
-    m_readGeneration = reading;
-    m_rereading = false;
-    m_model.runInBackground([reader = m_reader, path = *destination] { return reader(path); },
-                            [this, reading, path = *destination](const DestinationFacts &facts) {
-                                const bool ranLast = reading == m_readGeneration;
-                                if (ranLast)
-                                    m_readPath.reset();
-                                if (m_reading.isCurrent(reading))
-                                    applyFacts(path, facts);
-                                if (ranLast && std::exchange(m_rereading, false))
-                                    refresh();
-                            });
+    if (const std::optional<DestinationFacts> facts = m_readings.known(path))
+        applyFacts(path, *facts);
 }
 
 void DestinationController::takeFacts(const QString &path, const DestinationFacts &facts)
 {
-    (void)m_reading.next();
+    m_readings.apply(path, facts);
     applyFacts(path, facts);
 }
 

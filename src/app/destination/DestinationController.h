@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/offload/OffloadBlocker.h"
-#include "platform/DeviceWork.h"
+#include "app/destination/DestinationFacts.h"
+#include "app/destination/DestinationReadings.h"
 #include "stores/DestinationStore.h"
 
 #include <QObject>
@@ -16,13 +16,14 @@ class QTimer;
 
 // Where the offload goes: the destination folder's facts as last read, and the user's ways of choosing it (a favorite,
 // a folder picked or dropped, the current folder added to the favorites). A main-thread part of the application
-// model; the facts are read on the model's workers.
+// model. It keeps the one cache of destination facts, which the favorites are read into too, and reads it again when
+// the mounts change.
 class DestinationController : public QObject
 {
     Q_OBJECT
 
 public:
-    using Reader = std::function<DestinationFacts(const QString &path)>;
+    using Reader = DestinationReadings::Reader;
 
     DestinationController(AppModel &model, Reader reader);
 
@@ -34,7 +35,9 @@ public:
     std::optional<DestinationFacts> facts() const { return m_facts; }
     // The folder the facts were read for (the destination may have changed since).
     std::optional<QString> factsPath() const { return m_factsPath; }
-    const Reader &reader() const { return m_reader; }
+    const Reader &reader() const { return m_readings.reader(); }
+    // The facts of every folder read, the destination's and the favorites'.
+    DestinationReadings &readings() { return m_readings; }
     // Reads the facts again off the main thread. While a read of the same folder runs, it is read once more when that
     // one answers, so that a hung folder never holds more than one thread.
     void refresh();
@@ -56,17 +59,14 @@ Q_SIGNALS:
     void destinationChanged();
 
 private:
+    void readingChanged(const QString &path);
     void applyFacts(const QString &path, const DestinationFacts &facts);
     void watch();
 
     AppModel &m_model;
-    const Reader m_reader;
+    DestinationReadings m_readings;
     std::optional<DestinationFacts> m_facts;
     std::optional<QString> m_factsPath;
-    WorkGeneration m_reading;             // the newest reading asked for; older answers are dropped
-    std::optional<QString> m_readPath;    // the folder of the read still running
-    quint64 m_readGeneration = 0;         // and its generation
-    bool m_rereading = false;             // asked again while it ran
     QTimer *m_timer = nullptr;
     QFileSystemWatcher *m_watch = nullptr;
 };

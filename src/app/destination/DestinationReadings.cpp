@@ -1,29 +1,17 @@
-#include "ui/destination/VolumeReadings.h"
+#include "app/destination/DestinationReadings.h"
 
-#include "engine/VolumeInfo.h"
-#include "stores/DestinationStore.h"
-
-
-VolumeReading VolumeReading::read(const QString &folderPath)
-{
-    VolumeReading reading;
-    reading.connected = DestinationStore::directoryExists(folderPath);
-    reading.availableBytes = VolumeInfo::availableBytes(folderPath);
-    reading.totalBytes = VolumeInfo::totalBytes(folderPath);
-    reading.readOnlyReason = VolumeInfo::readOnlyReason(folderPath);
-    return reading;
-}
-
-VolumeReadings::VolumeReadings(Reader reader, QObject *parent)
-    // Two threads: one hung drive still leaves the other folders readable. Reads still running at the end hold nothing
-    // of this object; they are waited for a moment and then left behind, their answers never applied.
-    : QObject(parent), m_reader(std::move(reader)), m_pool({QStringLiteral("volume readings"), 2, 200})
+DestinationReadings::DestinationReadings(Reader reader, QObject *parent)
+    // Three threads: the destination and one hung favorite still leave the other folders readable. Reads still
+    // running at the end hold nothing of this object; they are waited for a moment and then left behind, their
+    // answers never applied.
+    : QObject(parent), m_reader(reader ? std::move(reader) : Reader(&DestinationFacts::read)),
+      m_pool({QStringLiteral("destination readings"), 3, 200})
 {
 }
 
-VolumeReadings::~VolumeReadings() = default;
+DestinationReadings::~DestinationReadings() = default;
 
-std::optional<VolumeReading> VolumeReadings::reading(const QString &folderPath)
+std::optional<DestinationFacts> DestinationReadings::reading(const QString &folderPath)
 {
     if (const auto found = m_cache.constFind(folderPath); found != m_cache.constEnd())
         return *found;
@@ -32,7 +20,14 @@ std::optional<VolumeReading> VolumeReadings::reading(const QString &folderPath)
     return std::nullopt;
 }
 
-void VolumeReadings::refresh(const QString &folderPath)
+std::optional<DestinationFacts> DestinationReadings::known(const QString &folderPath) const
+{
+    if (const auto found = m_cache.constFind(folderPath); found != m_cache.constEnd())
+        return *found;
+    return std::nullopt;
+}
+
+void DestinationReadings::refresh(const QString &folderPath)
 {
     if (m_inFlight.contains(folderPath)) {
         m_stale.insert(folderPath, true);
@@ -41,7 +36,7 @@ void VolumeReadings::refresh(const QString &folderPath)
     start(folderPath);
 }
 
-void VolumeReadings::invalidate()
+void DestinationReadings::invalidate()
 {
     m_cache.clear();
     // Answers still on their way describe the old mounts.
@@ -49,29 +44,28 @@ void VolumeReadings::invalidate()
         m_stale.insert(it.key(), true);
 }
 
-void VolumeReadings::apply(const QString &folderPath, const VolumeReading &reading)
+void DestinationReadings::apply(const QString &folderPath, const DestinationFacts &facts)
 {
     m_inFlight.remove(folderPath);
     m_stale.remove(folderPath);
-    const bool changed = !m_cache.contains(folderPath) || m_cache.value(folderPath) != reading;
-    m_cache.insert(folderPath, reading);
+    const bool changed = !m_cache.contains(folderPath) || m_cache.value(folderPath) != facts;
+    m_cache.insert(folderPath, facts);
     if (changed)
         Q_EMIT readingChanged(folderPath);
 }
 
-void VolumeReadings::start(const QString &folderPath)
+void DestinationReadings::start(const QString &folderPath)
 {
     const quint64 generation = m_generation.next();
     m_inFlight.insert(folderPath, generation);
-    const Reader reader = m_reader;
-    m_pool.run(this, [reader, folderPath] { return reader(folderPath); },
-               [this, folderPath, generation](const VolumeReading &reading) {
+    m_pool.run(this, [reader = m_reader, folderPath] { return reader(folderPath); },
+               [this, folderPath, generation](const DestinationFacts &facts) {
                    if (m_inFlight.value(folderPath) != generation)
                        return;
                    m_inFlight.remove(folderPath);
                    const bool stale = m_stale.take(folderPath);
-                   const bool changed = m_cache.value(folderPath) != reading || !m_cache.contains(folderPath);
-                   m_cache.insert(folderPath, reading);
+                   const bool changed = !m_cache.contains(folderPath) || m_cache.value(folderPath) != facts;
+                   m_cache.insert(folderPath, facts);
                    if (stale)
                        start(folderPath);
                    if (changed)

@@ -1,25 +1,11 @@
 #pragma once
 
+#include "app/destination/DestinationFacts.h"
 #include "engine/NamingNeeds.h"
 
 #include <QString>
 
 #include <optional>
-
-// The destination folder as the blocker and the space gauge need to know it: both read the model's one reading, so
-// they never disagree. Reading it stats the folder and its file system, which may hang on a dead network share or a
-// sleeping disk: read it off the main thread.
-struct DestinationFacts
-{
-    bool isDirectory = false;
-    std::optional<QString> readOnlyReason;
-    std::optional<qint64> availableBytes;
-    std::optional<qint64> totalBytes;
-
-    static DestinationFacts read(const QString &path);
-
-    friend bool operator==(const DestinationFacts &, const DestinationFacts &) = default;
-};
 
 // Everything the first reason not to offload depends on, taken from the model, its session and the settings.
 struct OffloadBlockerInput

@@ -3,7 +3,7 @@
 #include "app/AppModel.h"
 #include "ui/destination/DestinationStyle.h"
 #include "ui/destination/FavoritesList.h"
-#include "ui/destination/VolumeReadings.h"
+#include "app/destination/DestinationReadings.h"
 #include "ui/theme/ScreenFit.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
-DestinationPicker::DestinationPicker(AppModel &model, VolumeReadings &readings,
+DestinationPicker::DestinationPicker(AppModel &model, DestinationReadings &readings,
                                      std::function<void(const QString &)> openSettings, QWidget *parent)
     : QAbstractButton(parent), m_theme(this), m_model(model), m_readings(readings),
       m_openSettings(std::move(openSettings))
@@ -22,7 +22,7 @@ DestinationPicker::DestinationPicker(AppModel &model, VolumeReadings &readings,
     setToolTip(QStringLiteral("Choose where files are copied"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { showingList() ? closeList() : showList(); });
-    connect(&m_readings, &VolumeReadings::readingChanged, this, [this](const QString &path) {
+    connect(&m_readings, &DestinationReadings::readingChanged, this, [this](const QString &path) {
         if (path == m_folder)
             refresh();
     });
@@ -51,7 +51,7 @@ QString DestinationPicker::title() const
 bool DestinationPicker::isConnected() const
 {
     const auto reading = m_readings.reading(m_folder);
-    return !reading || reading->connected;
+    return !reading || reading->isDirectory;
 }
 
 QString DestinationPicker::subtitle() const

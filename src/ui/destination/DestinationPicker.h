@@ -9,7 +9,7 @@
 
 class AppModel;
 class FavoritesList;
-class VolumeReadings;
+class DestinationReadings;
 
 // The destination folder as one large button (icon, name, path or "Not connected", chevron) that opens the
 // favorites popover. Disabled while an offload runs.
@@ -18,7 +18,7 @@ class DestinationPicker : public QAbstractButton
     Q_OBJECT
 
 public:
-    DestinationPicker(AppModel &model, VolumeReadings &readings, std::function<void(const QString &tab)> openSettings,
+    DestinationPicker(AppModel &model, DestinationReadings &readings, std::function<void(const QString &tab)> openSettings,
                       QWidget *parent = nullptr);
 
     void setFolder(const QString &path);
@@ -44,7 +44,7 @@ private:
 
     ThemeWatcher m_theme;
     AppModel &m_model;
-    VolumeReadings &m_readings;
+    DestinationReadings &m_readings;
     std::function<void(const QString &)> m_openSettings;
     QString m_folder;
     QPointer<FavoritesList> m_popover;

@@ -36,17 +36,6 @@ QString phaseKey(const AppModel &model)
     return QString::number(int(session->phase())) + (session->plan() ? QStringLiteral("p") : QStringLiteral("-"));
 }
 
-// The model's facts of the destination as the gauge and the picker show a volume.
-VolumeReading readingOf(const DestinationFacts &facts)
-{
-    VolumeReading reading;
-    reading.connected = facts.isDirectory;
-    reading.availableBytes = facts.availableBytes;
-    reading.totalBytes = facts.totalBytes;
-    reading.readOnlyReason = facts.readOnlyReason;
-    return reading;
-}
-
 } // namespace
 
 DestinationStageView::DestinationStageView(AppModel &model, QWidget *parent)
@@ -57,8 +46,6 @@ DestinationStageView::DestinationStageView(AppModel &model, QWidget *parent)
 DestinationStageView::DestinationStageView(AppModel &model, Services services, QWidget *parent)
     : QWidget(parent), m_model(model), m_services(std::move(services)),
       m_feedback(m_services.feedback ? *m_services.feedback : EditFeedback::system()),
-      m_readings(std::make_unique<VolumeReadings>(m_services.volumeReader ? m_services.volumeReader
-                                                                          : VolumeReadings::Reader(&VolumeReading::read))),
       m_layoutModel(std::make_unique<FolderLayoutModel>(model.settings(), m_feedback))
 {
     setObjectName(QStringLiteral("destinationStage"));
@@ -90,26 +77,22 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
         scheduleRefresh();
     });
     connect(&m_model.settings(), &AppSettings::destinationPathChanged, this, &DestinationStageView::scheduleRefresh);
-    connect(&m_model.destinations(), &DestinationStore::mountRevisionChanged, this, [this] {
-        m_readings->invalidate();
-        m_model.refreshDestinationFacts();
-        scheduleRefresh();
-    });
-    connect(m_readings.get(), &VolumeReadings::readingChanged, this, &DestinationStageView::scheduleRefresh);
+    // The destination controller reads every folder's facts again when the mounts change; the layout lists anew.
+    connect(&m_model.destinations(), &DestinationStore::mountRevisionChanged, this,
+            &DestinationStageView::scheduleRefresh);
+    // The gauge, the picker and the blocker read the same cache of facts: they never disagree.
+    connect(&readings(), &DestinationReadings::readingChanged, this, &DestinationStageView::scheduleRefresh);
     connect(&m_planner, &PreviewPlanner::planChanged, this, &DestinationStageView::scheduleRefresh);
-    // The destination's own volume is the model's reading, the one the offload blocker reads: gauge, picker and
-    // blocker never disagree.
-    const auto takeFacts = [this] {
-        if (const auto path = m_model.destinationFactsPath(); path && m_model.destinationFacts())
-            m_readings->apply(*path, readingOf(*m_model.destinationFacts()));
-    };
-    connect(&m_model, &AppModel::destinationFactsChanged, this, takeFacts);
-    takeFacts();
     followSession();
     refreshNow();
 }
 
 DestinationStageView::~DestinationStageView() = default;
+
+DestinationReadings &DestinationStageView::readings() const
+{
+    return m_model.destinationController().readings();
+}
 
 void DestinationStageView::paintSymbols()
 {
@@ -158,7 +141,7 @@ QWidget *DestinationStageView::makeChosenColumn()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    m_picker = new DestinationPicker(m_model, *m_readings, m_services.openSettings, page);
+    m_picker = new DestinationPicker(m_model, readings(), m_services.openSettings, page);
     column->addWidget(m_picker);
     m_space = new SpaceInfo(page);
     column->addWidget(m_space);
@@ -272,14 +255,14 @@ void DestinationStageView::refreshNow()
             bytes += clip.size;
         required = bytes;
     }
-    std::optional<VolumeReading> reading;
-    if (m_model.destinationFactsPath() == destination && m_model.destinationFacts())
-        reading = readingOf(*m_model.destinationFacts());
+    std::optional<DestinationFacts> reading;
+    if (m_model.destinationFactsPath() == destination)
+        reading = m_model.destinationFacts();
     m_picker->setFolder(*destination);
     m_picker->setEnabled(!busy);
     m_space->show(reading, required);
     m_change->setEnabled(!busy);
-    m_show->setEnabled(reading && reading->connected);
+    m_show->setEnabled(reading && reading->isDirectory);
 
     const bool editable = !busy && (!session || !session->plan());
     m_layoutModel->setRoot(*destination);

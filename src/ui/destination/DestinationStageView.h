@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/destination/DestinationReadings.h"
 #include "app/destination/PreviewPlan.h"
 #include "engine/PlannedFile.h"
 #include "ui/destination/FolderListing.h"
-#include "ui/destination/VolumeReadings.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QWidget>
@@ -31,7 +31,6 @@ struct DestinationStageServices
     EditFeedback *feedback = nullptr;                     // beeps and ticks
     std::function<void(const QString &tab)> openSettings; // the settings window on a tab
     std::function<void(const QString &folder)> reveal;    // show the folder in the file manager
-    VolumeReadings::Reader volumeReader;                  // free space and reachability of a folder
     FolderListing::Lister lister;                         // the folders below a folder
 };
 
@@ -55,7 +54,8 @@ public:
     SpaceInfo *spaceInfo() const { return m_space; }
     FolderLayoutView *layoutView() const { return m_layout; }
     FolderLayoutModel &layoutModel() const { return *m_layoutModel; }
-    VolumeReadings &readings() const { return *m_readings; }
+    // The model's facts of every folder shown: the destination's and the favorites'.
+    DestinationReadings &readings() const;
     QPushButton *chooseButton() const { return m_choose; }
     QPushButton *changeButton() const { return m_change; }
     QPushButton *showButton() const { return m_show; }
@@ -94,7 +94,6 @@ private:
     AppModel &m_model;
     Services m_services;
     EditFeedback &m_feedback;
-    std::unique_ptr<VolumeReadings> m_readings;
     std::unique_ptr<FolderLayoutModel> m_layoutModel;
     StagePanel *m_panel;
     QStackedWidget *m_pages;

@@ -11,9 +11,9 @@
 #include <QPainterPath>
 
 FavoriteRow::FavoriteRow(const FavoriteDestination &favorite, bool isCurrent, bool isDefault,
-                         const std::optional<VolumeReading> &reading, QWidget *parent)
+                         const std::optional<DestinationFacts> &reading, QWidget *parent)
     : QAbstractButton(parent), m_theme(this), m_favorite(favorite), m_current(isCurrent), m_default(isDefault),
-      m_connected(reading ? reading->connected : true), m_free(reading ? reading->availableBytes : std::nullopt)
+      m_connected(reading ? reading->isDirectory : true), m_free(reading ? reading->availableBytes : std::nullopt)
 {
     setEnabled(m_connected);
     setCheckable(true);

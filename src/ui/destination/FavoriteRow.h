@@ -1,7 +1,7 @@
 #pragma once
 
 #include "stores/FavoriteDestination.h"
-#include "ui/destination/VolumeReadings.h"
+#include "app/destination/DestinationReadings.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QAbstractButton>
@@ -19,7 +19,7 @@ public:
     // `reading`: what is known of the favorite's folder; none while it is still being read (drawn as reachable,
     // without free space).
     FavoriteRow(const FavoriteDestination &favorite, bool isCurrent, bool isDefault,
-                const std::optional<VolumeReading> &reading, QWidget *parent = nullptr);
+                const std::optional<DestinationFacts> &reading, QWidget *parent = nullptr);
 
     const FavoriteDestination &favorite() const { return m_favorite; }
     bool isCurrent() const { return m_current; }

@@ -4,7 +4,7 @@
 #include "stores/AppSettings.h"
 #include "ui/destination/FavoriteRow.h"
 #include "ui/destination/PopoverAction.h"
-#include "ui/destination/VolumeReadings.h"
+#include "app/destination/DestinationReadings.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 FavoritesList::FavoritesList(AppSettings &settings, DestinationStore &store, DestinationController &destination,
-                             VolumeReadings &readings, std::function<void()> close,
+                             DestinationReadings &readings, std::function<void()> close,
                              std::function<void(const QString &)> openSettings, QWidget *parent)
     : QFrame(parent),
       m_settings(settings),
@@ -34,7 +34,7 @@ FavoritesList::FavoritesList(AppSettings &settings, DestinationStore &store, Des
     connect(&m_store, &DestinationStore::defaultIDChanged, this, again);
     connect(&m_store, &DestinationStore::mountRevisionChanged, this, again);
     connect(&m_settings, &AppSettings::destinationPathChanged, this, again);
-    connect(&m_readings, &VolumeReadings::readingChanged, this, again);
+    connect(&m_readings, &DestinationReadings::readingChanged, this, again);
     rebuild();
 }
 

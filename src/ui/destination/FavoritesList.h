@@ -9,7 +9,7 @@ class DestinationController;
 class DestinationStore;
 class FavoriteRow;
 class PopoverAction;
-class VolumeReadings;
+class DestinationReadings;
 
 // The popover under the destination picker: the favorites, each making its folder the destination, then the
 // commands to add the current folder, to choose another one and to edit the favorites in the settings window.
@@ -21,7 +21,7 @@ class FavoritesList : public QFrame
 public:
     // `openSettings` opens the settings window on the named tab.
     FavoritesList(AppSettings &settings, DestinationStore &store, DestinationController &destination,
-                  VolumeReadings &readings, std::function<void()> close,
+                  DestinationReadings &readings, std::function<void()> close,
                   std::function<void(const QString &tab)> openSettings, QWidget *parent = nullptr);
 
     QList<FavoriteRow *> rows() const;
@@ -32,7 +32,7 @@ private:
     AppSettings &m_settings;
     DestinationStore &m_store;
     DestinationController &m_destination;
-    VolumeReadings &m_readings;
+    DestinationReadings &m_readings;
     std::function<void()> m_close;
     std::function<void(const QString &)> m_openSettings;
 };

@@ -65,7 +65,7 @@ void CapacityBar::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(used, 3, 3);
 }
 
-SpaceInfo::Texts SpaceInfo::texts(const std::optional<VolumeReading> &reading, std::optional<qint64> required)
+SpaceInfo::Texts SpaceInfo::texts(const std::optional<DestinationFacts> &reading, std::optional<qint64> required)
 {
     Texts t;
     const std::optional<qint64> free = reading ? reading->availableBytes : std::nullopt;
@@ -113,7 +113,7 @@ SpaceInfo::SpaceInfo(QWidget *parent)
     show(std::nullopt, std::nullopt);
 }
 
-void SpaceInfo::show(const std::optional<VolumeReading> &reading, std::optional<qint64> required)
+void SpaceInfo::show(const std::optional<DestinationFacts> &reading, std::optional<qint64> required)
 {
     m_texts = texts(reading, required);
     m_reason->setVisible(m_texts.readOnlyReason.has_value());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/destination/VolumeReadings.h"
+#include "app/destination/DestinationReadings.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QWidget>
@@ -55,11 +55,11 @@ public:
 
         friend bool operator==(const Texts &, const Texts &) = default;
     };
-    static Texts texts(const std::optional<VolumeReading> &reading, std::optional<qint64> required);
+    static Texts texts(const std::optional<DestinationFacts> &reading, std::optional<qint64> required);
 
     explicit SpaceInfo(QWidget *parent = nullptr);
 
-    void show(const std::optional<VolumeReading> &reading, std::optional<qint64> required);
+    void show(const std::optional<DestinationFacts> &reading, std::optional<qint64> required);
     const Texts &current() const { return m_texts; }
     CapacityBar *bar() const { return m_bar; }
 

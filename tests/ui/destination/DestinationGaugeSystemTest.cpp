@@ -1,7 +1,7 @@
 #include "support/CardImage.h"
 
 #include "ui/destination/SpaceInfo.h"
-#include "ui/destination/VolumeReadings.h"
+#include "app/destination/DestinationReadings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ TEST(DestinationGauge, AReadOnlyExfatDriveNamesItsFormat)
     ASSERT_TRUE(image->unmount(&error)) << error.toStdString();
     ASSERT_TRUE(image->mount(&error, QStringLiteral("ro"))) << error.toStdString();
 
-    const VolumeReading reading = VolumeReading::read(image->path(QStringLiteral("Footage")));
-    EXPECT_TRUE(reading.connected);
+    const DestinationFacts reading = DestinationFacts::read(image->path(QStringLiteral("Footage")));
+    EXPECT_TRUE(reading.isDirectory);
     ASSERT_TRUE(reading.readOnlyReason.has_value());
     EXPECT_TRUE(reading.readOnlyReason->contains(QStringLiteral("exFAT"))) << reading.readOnlyReason->toStdString();
     ASSERT_TRUE(reading.totalBytes.has_value());

@@ -19,29 +19,23 @@
 
 namespace {
 
-VolumeReading fakeReading(const QString &folder)
+DestinationFacts fakeReading(const QString &folder)
 {
-    VolumeReading reading;
-    reading.connected = DestinationStore::directoryExists(folder);
-    if (reading.connected) {
+    DestinationFacts reading;
+    reading.isDirectory = DestinationStore::directoryExists(folder);
+    if (reading.isDirectory) {
         reading.availableBytes = 40'000'000'000;
         reading.totalBytes = 100'000'000'000;
     }
     return reading;
 }
 
-DestinationStageServices fakeVolumes()
-{
-    DestinationStageServices services;
-    services.volumeReader = &fakeReading;
-    return services;
-}
 
 } // namespace
 
 TEST(DestinationStage, EmptyThenADroppedFolderMakesItReady)
 {
-    StageRig rig({}, fakeVolumes());
+    StageRig rig({}, {}, &fakeReading);
     EXPECT_EQ(rig.stage->panel()->state(), StageState::active);
     EXPECT_FALSE(rig.stage->showsChosenFolder());
     EXPECT_EQ(rig.stage->findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("No Destination"));
@@ -72,7 +66,7 @@ TEST(DestinationStage, EmptyThenADroppedFolderMakesItReady)
 
 TEST(DestinationStage, DropsThatAreNoLocalFolderAreRefused)
 {
-    StageRig rig({}, fakeVolumes());
+    StageRig rig({}, {}, &fakeReading);
     const QString file = rig.path(QStringLiteral("clip.mov"));
     QFile(file).open(QIODevice::WriteOnly);
     struct Case
@@ -110,7 +104,7 @@ TEST(DestinationStage, DropsThatAreNoLocalFolderAreRefused)
 
 TEST(DestinationStage, WhileAnOffloadRunsNothingChangesTheDestination)
 {
-    StageRig rig({}, fakeVolumes());
+    StageRig rig({}, {}, &fakeReading);
     const QString first = rig.path(QStringLiteral("First"));
     const QString second = rig.path(QStringLiteral("Second"));
     QDir().mkpath(first);
@@ -137,7 +131,7 @@ TEST(DestinationStage, WhileAnOffloadRunsNothingChangesTheDestination)
 
 TEST(DestinationStage, AMissingFolderIsDoneButNotConnected)
 {
-    StageRig rig({}, fakeVolumes());
+    StageRig rig({}, {}, &fakeReading);
     rig.model->settings().setDestinationPath(rig.path(QStringLiteral("Unplugged/Footage")));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         rig.stage->refreshNow();
@@ -152,7 +146,7 @@ TEST(DestinationStage, AMissingFolderIsDoneButNotConnected)
 
 TEST(DestinationFavorites, ADriveThatIsNotConnectedIsDimmedAndTakesNoClicks)
 {
-    StageRig rig({}, fakeVolumes());
+    StageRig rig({}, {}, &fakeReading);
     const QString here = rig.path(QStringLiteral("Here"));
     QDir().mkpath(here);
     rig.model->destinations().add(QStringLiteral("/media/nobody/Unplugged<b>X</b>/Footage"), QStringLiteral("Archive"));
@@ -186,7 +180,7 @@ TEST(DestinationFavorites, ADriveThatIsNotConnectedIsDimmedAndTakesNoClicks)
 
 TEST(DestinationFavorites, AddingTheCurrentFolderKeepsTheListOpenAndMarksIt)
 {
-    StageRig rig({}, fakeVolumes());
+    StageRig rig({}, {}, &fakeReading);
     const QString here = rig.path(QStringLiteral("Card Dumps"));
     QDir().mkpath(here);
     rig.model->settings().setDestinationPath(here);
@@ -216,14 +210,14 @@ TEST(DestinationFavorites, IconRuleTable)
     EXPECT_EQ(FavoriteRow::symbolFor(QStringLiteral("/mediax/y")), QStringLiteral("folder.fill"));
 }
 
-TEST(VolumeReadings, AHungDriveNeverBlocksTheAsker)
+TEST(DestinationReadings, AHungDriveNeverBlocksTheAsker)
 {
     QSemaphore gate;
-    VolumeReadings readings([&gate](const QString &folder) {
+    DestinationReadings readings([&gate](const QString &folder) {
         gate.acquire();
         return fakeReading(folder);
     });
-    QSignalSpy arrived(&readings, &VolumeReadings::readingChanged);
+    QSignalSpy arrived(&readings, &DestinationReadings::readingChanged);
     EXPECT_EQ(readings.reading(QStringLiteral("/nowhere")), std::nullopt);
     EXPECT_EQ(readings.reading(QStringLiteral("/nowhere")), std::nullopt); // asked again: no second read
     EXPECT_EQ(readings.pending(), 1);
@@ -244,7 +238,7 @@ TEST(DestinationStage, NewClipsBringTheLayoutAndWhatTheyNeed)
     card.write(QStringLiteral("DCIM/100MSDCF/DSC00012.JPG"), QByteArray(3000, 'p'));
     card.write(QStringLiteral("DCIM/100MSDCF/DSC00013.JPG"), QByteArray(2000, 'p'));
     StageRig rig([&](AppModel::Parts &, StageRig &r) { r.mounts->add(card.root(), QStringLiteral("CARD")); },
-                 fakeVolumes());
+                 {}, &fakeReading);
     const QString footage = rig.path(QStringLiteral("Footage"));
     QDir().mkpath(footage);
     rig.model->settings().setDestinationPath(footage);
@@ -273,7 +267,7 @@ TEST(DestinationStage, PlansOnAWorkerOncePerSettledChange)
     card.write(QStringLiteral("DCIM/100MSDCF/DSC00012.JPG"), QByteArray(3000, 'p'));
     card.write(QStringLiteral("DCIM/100MSDCF/DSC00013.JPG"), QByteArray(2000, 'p'));
     StageRig rig([&](AppModel::Parts &, StageRig &r) { r.mounts->add(card.root(), QStringLiteral("CARD")); },
-                 fakeVolumes());
+                 {}, &fakeReading);
     const QString footage = rig.path(QStringLiteral("Footage"));
     QDir().mkpath(footage + QStringLiteral("/ShootAB/JPG"));
     QFile earlier(footage + QStringLiteral("/ShootAB/JPG/ShootAB_0007.jpg"));

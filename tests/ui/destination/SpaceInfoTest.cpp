@@ -4,10 +4,10 @@
 
 namespace {
 
-VolumeReading volume(std::optional<qint64> free, std::optional<qint64> total)
+DestinationFacts volume(std::optional<qint64> free, std::optional<qint64> total)
 {
-    VolumeReading reading;
-    reading.connected = true;
+    DestinationFacts reading;
+    reading.isDirectory = true;
     reading.availableBytes = free;
     reading.totalBytes = total;
     return reading;
@@ -20,7 +20,7 @@ TEST(SpaceInfo, TextsTable)
     struct Case
     {
         const char *what;
-        std::optional<VolumeReading> reading;
+        std::optional<DestinationFacts> reading;
         std::optional<qint64> required;
         SpaceInfo::Texts expected;
     };
@@ -41,7 +41,7 @@ TEST(SpaceInfo, TextsTable)
 
 TEST(SpaceInfo, ReadOnlyReasonComesFirst)
 {
-    VolumeReading reading = volume(10, 100);
+    DestinationFacts reading = volume(10, 100);
     reading.readOnlyReason = QStringLiteral("This drive is read-only");
     EXPECT_EQ(SpaceInfo::texts(reading, std::nullopt).readOnlyReason, reading.readOnlyReason);
 }

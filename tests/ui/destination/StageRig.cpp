@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QTest>
 
-StageRig::StageRig(const std::function<void(AppModel::Parts &, StageRig &)> &adjust, DestinationStageServices services)
+StageRig::StageRig(const std::function<void(AppModel::Parts &, StageRig &)> &adjust, DestinationStageServices services,
+                   DestinationReadings::Reader reader)
 {
     defaults = std::make_unique<DefaultsStore>(path(QStringLiteral("Orvel.conf")));
     auto source = std::make_unique<ModelMountSource>();
@@ -21,13 +22,7 @@ StageRig::StageRig(const std::function<void(AppModel::Parts &, StageRig &)> &adj
     parts.importPrompter = std::move(prompter);
     parts.ejector = std::make_shared<FakeEjector>();
     parts.durationReader = std::make_shared<GatedReader>();
-    // The stage's gauge shows the model's reading of the destination: a fake volume answers for both.
-    if (services.volumeReader)
-        parts.destinationReader = [reader = services.volumeReader](const QString &path) {
-            const VolumeReading reading = reader(path);
-            return DestinationFacts{reading.connected, reading.readOnlyReason, reading.availableBytes,
-                                    reading.totalBytes};
-        };
+    parts.destinationReader = std::move(reader);
     if (adjust)
         adjust(parts, *this);
     model = std::make_unique<BusyModel>(std::move(parts));

@@ -29,8 +29,9 @@ struct StageRig
     CountingFeedback feedback;
     std::unique_ptr<DestinationStageView> stage;
 
+    // `reader`: the facts of every folder, the destination's and the favorites'; none: the disk's.
     explicit StageRig(const std::function<void(AppModel::Parts &, StageRig &)> &adjust = {},
-                      DestinationStageServices services = {});
+                      DestinationStageServices services = {}, DestinationReadings::Reader reader = {});
     ~StageRig();
     QString path(const QString &name) const { return folder.path() + u'/' + name; }
     bool waitForSession(const QString &cardPath);

@@ -1,18 +1,18 @@
 #include "support/SmallTmpfs.h"
 
 #include "ui/destination/SpaceInfo.h"
-#include "ui/destination/VolumeReadings.h"
+#include "app/destination/DestinationReadings.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
-TEST(VolumeReading, ASmallTmpfsReadsItsSizeAndFillsUp)
+TEST(DestinationFacts, ASmallTmpfsReadsItsSizeAndFillsUp)
 {
     SmallTmpfs fs(256 * 1024);
     ORVEL_REQUIRE_TMPFS(fs);
-    const VolumeReading empty = VolumeReading::read(fs.root());
+    const DestinationFacts empty = DestinationFacts::read(fs.root());
     EXPECT_TRUE(empty.connected);
     ASSERT_TRUE(empty.totalBytes.has_value());
     EXPECT_EQ(*empty.totalBytes, 256 * 1024);
@@ -21,7 +21,7 @@ TEST(VolumeReading, ASmallTmpfsReadsItsSizeAndFillsUp)
     EXPECT_EQ(SpaceInfo::texts(empty, 4096).isShort, false);
 
     fs.fill();
-    const VolumeReading full = VolumeReading::read(fs.root());
+    const DestinationFacts full = DestinationFacts::read(fs.root());
     EXPECT_EQ(full.availableBytes, 0);
     const SpaceInfo::Texts texts = SpaceInfo::texts(full, 4096);
     EXPECT_TRUE(texts.isShort);
@@ -30,9 +30,9 @@ TEST(VolumeReading, ASmallTmpfsReadsItsSizeAndFillsUp)
     EXPECT_EQ(texts.accessibleValue, QStringLiteral("100 percent"));
 }
 
-TEST(VolumeReading, AFolderThatIsNotThere)
+TEST(DestinationFacts, AFolderThatIsNotThere)
 {
     QTemporaryDir dir;
-    const VolumeReading reading = VolumeReading::read(dir.filePath(QStringLiteral("gone")));
-    EXPECT_FALSE(reading.connected);
+    const DestinationFacts reading = DestinationFacts::read(dir.filePath(QStringLiteral("gone")));
+    EXPECT_FALSE(reading.isDirectory);
 }
