@@ -224,7 +224,7 @@ TEST(DestinationReadings, AHungDriveNeverBlocksTheAsker)
     gate.release();
     ASSERT_TRUE(arrived.wait(5000));
     ASSERT_TRUE(readings.reading(QStringLiteral("/nowhere")).has_value());
-    EXPECT_FALSE(readings.reading(QStringLiteral("/nowhere"))->connected);
+    EXPECT_FALSE(readings.reading(QStringLiteral("/nowhere"))->isDirectory);
     readings.invalidate();
     EXPECT_EQ(readings.reading(QStringLiteral("/nowhere")), std::nullopt);
     gate.release(10);

@@ -13,7 +13,7 @@ TEST(DestinationFacts, ASmallTmpfsReadsItsSizeAndFillsUp)
     SmallTmpfs fs(256 * 1024);
     ORVEL_REQUIRE_TMPFS(fs);
     const DestinationFacts empty = DestinationFacts::read(fs.root());
-    EXPECT_TRUE(empty.connected);
+    EXPECT_TRUE(empty.isDirectory);
     ASSERT_TRUE(empty.totalBytes.has_value());
     EXPECT_EQ(*empty.totalBytes, 256 * 1024);
     EXPECT_EQ(empty.availableBytes, empty.totalBytes);
