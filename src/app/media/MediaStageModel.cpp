@@ -116,7 +116,7 @@ void MediaStageModel::adoptSession()
     m_typingTimer.stop();
     m_planValid = false;
     m_planPending = false;
-    ++*m_newestPlan;
+    (void)m_newestPlan.next();
     m_plan.clear();
     m_planFactsValid = false;
     m_missingIDs.clear();
@@ -343,7 +343,7 @@ void MediaStageModel::invalidatePlan(bool settle)
     m_typingTimer.stop();
     m_planValid = false;
     m_planPending = false;
-    ++*m_newestPlan;
+    (void)m_newestPlan.next();
     // The list keeps showing the plan it has until the new one arrives with its list made; only a stage with nothing
     // to plan changes its list at once.
     if (!m_session || m_session->newClips().isEmpty())
@@ -365,13 +365,13 @@ void MediaStageModel::startPlan()
     ++m_planComputations;
     m_planPending = true;
     // A plan superseded before its turn on the pool is not made at all.
-    const quint64 generation = ++*m_newestPlan;
+    const quint64 generation = m_newestPlan.next();
     // The list is made on the worker too: on a card of thousands of files it is as slow as the plan.
     m_planWatcher.setFuture(DeviceWork::shared().future(
-        [job = m_host.previewPlanJob(*m_session), generation, newest = m_newestPlan, filter = m_filter,
+        [job = m_host.previewPlanJob(*m_session), newest = m_newestPlan.watch(generation), filter = m_filter,
          grid = isGrid(), rules = m_session->fileRules()] {
             PlanResult result{{}, {}, {}, {}, filter, grid, rules};
-            if (newest->load() != generation)
+            if (!newest.isCurrent())
                 return result;
             result.plan = job();
             result.categories = MediaStageTexts::presentCategories(result.plan);

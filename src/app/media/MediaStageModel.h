@@ -7,6 +7,7 @@
 #include "app/offload/NothingToCopy.h"
 #include "engine/OffloadProgress.h"
 #include "engine/PlannedFile.h"
+#include "platform/DeviceWork.h"
 #include "scanning/FileRules.h"
 #include "scanning/Clip.h"
 #include "scanning/LedgerEntry.h"
@@ -20,7 +21,6 @@
 #include <QFutureWatcher>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -244,7 +244,7 @@ private:
     bool m_planPending = false; // a plan is being made off the main thread
     int m_planComputations = 0;
     QFutureWatcher<PlanResult> m_planWatcher;
-    std::shared_ptr<std::atomic<quint64>> m_newestPlan = std::make_shared<std::atomic<quint64>>(0);
+    WorkGeneration m_newestPlan; // a plan superseded before its turn on the pool is not made
     QTimer m_typingTimer;
 
     // The ledger's records by key, taken again on the first look after the ledger changed.

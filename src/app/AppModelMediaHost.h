@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/media/MediaStageHost.h"
+
+#include <functional>
+
+class AppModel;
+class Defaults;
+
+// The media stage's view of the running application model. Opening the settings window and revealing a file belong
+// to the windows, which hand them in.
+class AppModelMediaHost final : public MediaStageHost
+{
+    Q_OBJECT
+
+public:
+    using OpenSettings = std::function<void()>;
+    using Reveal = std::function<void(const QString &path)>;
+
+    // `defaults` is the settings' database, where the settings window reads the tab to show; may be null.
+    AppModelMediaHost(AppModel &model, Defaults *defaults, OpenSettings openSettings, Reveal reveal,
+                      QObject *parent = nullptr);
+
+    std::shared_ptr<OffloadSession> session() const override;
+    bool isScanning() const override;
+    AppSettings &settings() const override;
+    Ledger &ledger() const override;
+    CameraStore &cameras() const override;
+    PlanJob previewPlanJob(const OffloadSession &session) const override;
+    bool previewHasPlaceholders(const OffloadSession &session) const override;
+    QString cameraTokenValue(const OffloadSession &session) const override;
+    void setReoffloadMode(ReoffloadMode mode) override;
+    void selectCamera(const std::optional<QUuid> &id) override;
+    void openSettingsTab(const QString &tab) override;
+    void revealFile(const QString &path) override;
+
+private:
+    AppModel &m_model;
+    Defaults *m_defaults;
+    OpenSettings m_openSettings;
+    Reveal m_reveal;
+};
