@@ -66,20 +66,30 @@ AppModel::AppModel(Parts parts, QObject *parent)
     if (launch != m_settings->destinationPath())
         m_settings->setDestinationPath(launch);
 
-    // The controllers, on the stores in place.
-    m_destination = new DestinationController(*this, std::move(parts.destinationReader));
-    m_presetActions = new PresetController(*this);
-    m_history = new HistoryController(*this);
-    m_offload = new OffloadController(*this);
-    CardController::Parts cardParts;
+    // The controllers, on the stores in place, each given what it uses. The busy state is asked of the model, which
+    // tells it as the card controller does.
+    const auto busy = [this] { return isBusy(); };
+    m_destination = new DestinationController({*m_settings, *m_destinations, *m_watcher, m_windows, m_work, busy,
+                                               std::move(parts.destinationReader)},
+                                              this);
+    CardController::Parts cardParts{*m_settings, m_ledger, *m_watcher, *m_importPrompter, m_windows, m_work};
     cardParts.formatter = parts.formatter ? std::move(parts.formatter)
                                           : std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(),
                                                                             std::make_shared<UDisksEraser>());
     cardParts.ejector = parts.ejector ? std::move(parts.ejector) : std::make_shared<UDisksCardEjector>();
     cardParts.durationReader = parts.durationReader ? std::move(parts.durationReader)
                                                     : std::make_shared<AVDurationReader>(std::chrono::seconds(3));
+    cardParts.offloadStarting = [this] { return m_offload && m_offload->isStarting(); };
     cardParts.testHost = m_testHost;
-    m_cards = new CardController(*this, std::move(cardParts));
+    m_cards = new CardController(std::move(cardParts), this);
+    m_history = new HistoryController({*m_ledger, *m_supportPrompt, m_windows, m_work, *m_cards, busy}, this);
+    m_offload = new OffloadController({*m_settings, *m_cameras, m_ledger, *m_importPrompter, m_windows, m_work,
+                                       *m_cards, *m_destination, *m_history},
+                                      this);
+    m_presetActions = new PresetController(
+        {*m_settings, *m_presets, *m_destinations, *m_cameras, *m_destination, *m_cards,
+         [this](const std::optional<QUuid> &id) { m_offload->selectCamera(id); }, busy},
+        this);
     forwardControllerSignals();
 
     m_watcher->destinationPathProvider = [self = QPointer<AppModel>(this)]() -> std::optional<QString> {
@@ -91,7 +101,7 @@ AppModel::AppModel(Parts parts, QObject *parent)
 
     // An earlier run's interrupted copies are folded in at once, card or not. A scan that starts meanwhile recovers
     // too before it classifies, and so waits for this one.
-    runInBackground([ledger = m_ledger] { LedgerRecovery::recoverEarlierRuns(*ledger); return true; }, [](bool) {});
+    m_work.run(this, [ledger = m_ledger] { LedgerRecovery::recoverEarlierRuns(*ledger); return true; }, [](bool) {});
 
     // Last: cards already mounted reach the card controller now, with every store in place.
     if (parts.startWatching)
@@ -137,19 +147,17 @@ void AppModel::setOneTimeKey(const QString &key)
 
 void AppModel::setWindows(AppWindows *windows)
 {
-    m_windows = windows;
-    if (m_windows && !m_testHost)
-        m_windows->applyAppearance(m_settings->appearance());
+    m_windows.set(windows);
+    if (windows && !m_testHost)
+        windows->applyAppearance(m_settings->appearance());
 }
 
 // The controllers' signals
 
 void AppModel::forwardControllerSignals()
 {
-    // Each forwarded signal comes before the general one, as the model's own setters did.
     const auto forward = [this](auto *controller, auto signal, auto modelSignal) {
         connect(controller, signal, this, modelSignal);
-        connect(controller, signal, this, &AppModel::changed);
     };
     forward(m_cards, &CardController::selectedCardIDChanged, &AppModel::selectedCardIDChanged);
     forward(m_cards, &CardController::sessionChanged, &AppModel::sessionChanged);
@@ -160,32 +168,37 @@ void AppModel::forwardControllerSignals()
     forward(m_cards, &CardController::formatStateChanged, &AppModel::formatStateChanged);
     forward(m_history, &HistoryController::showingRecentChanged, &AppModel::showingRecentChanged);
     forward(m_destination, &DestinationController::factsChanged, &AppModel::destinationFactsChanged);
-    for (auto signal : {&CardController::sessionStateChanged})
-        connect(m_cards, signal, this, &AppModel::changed);
-    connect(m_destination, &DestinationController::destinationChanged, this, &AppModel::changed);
-    connect(m_presetActions, &PresetController::presetsChanged, this, &AppModel::changed);
-    for (auto signal : {&OffloadController::namingChanged, &OffloadController::startingChanged,
-                        &OffloadController::offloadEnded})
-        connect(m_offload, signal, this, &AppModel::changed);
 
+    // The destination is read again after each scan applied: its facts join the new session's blocker.
+    connect(m_cards, &CardController::scanFinished, m_destination, [this](const QString &, bool applied) {
+        if (applied)
+            m_destination->refresh();
+    });
     connect(m_cards, &CardController::scanFinished, this, &AppModel::scanFinished);
     connect(m_cards, &CardController::ejectFinished, this, &AppModel::ejectFinished);
     connect(m_cards, &CardController::formatFinished, this, &AppModel::formatFinished);
     connect(m_cards, &CardController::inventoryRefreshed, this, &AppModel::inventoryRefreshed);
     connect(m_offload, &OffloadController::offloadStarted, this, &AppModel::offloadStarted);
 
-    // The destination is read every few seconds only while an offload waits to start.
-    connect(this, &AppModel::changed, this, [this] {
+    // The destination is read every few seconds only while an offload waits to start: whatever decides that (the
+    // session and its phase, a scan, a start being planned, the destination itself) reconsiders it.
+    const auto followReadiness = [this] {
         const std::shared_ptr<OffloadSession> &session = m_cards->session();
         m_destination->followReadiness(!m_work.isClosed() && session
                                        && session->phase() == OffloadSession::Phase::ready
                                        && !m_cards->isScanning() && !m_offload->isStarting());
-    });
+    };
+    for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged,
+                        &CardController::isScanningChanged})
+        connect(m_cards, signal, this, followReadiness);
+    for (auto signal : {&OffloadController::startingChanged, &OffloadController::offloadEnded})
+        connect(m_offload, signal, this, followReadiness);
+    connect(m_destination, &DestinationController::destinationChanged, this, followReadiness);
 
     if (!m_testHost) {
         connect(m_settings.get(), &AppSettings::appearanceChanged, this, [this] {
-            if (m_windows)
-                m_windows->applyAppearance(m_settings->appearance());
+            if (AppWindows *windows = m_windows.get())
+                windows->applyAppearance(m_settings->appearance());
         });
     }
 }
@@ -293,14 +306,6 @@ void AppModel::ignoreImports(const CardVolume &card)
     m_settings->ignoreImports(card);
 }
 
-void AppModel::confirm(const Confirmation &confirmation, std::function<void(bool)> answer)
-{
-    if (!m_windows) {
-        answer(false);
-        return;
-    }
-    m_windows->confirm(confirmation, std::move(answer));
-}
 
 void AppModel::setMenuBarIconInserted(bool inserted)
 {

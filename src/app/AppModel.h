@@ -49,12 +49,13 @@ class MountMonitor;
 // The one central model of Orvel: owns every store, the ledger, the volume watcher, the import prompter and the login
 // item, and the controllers that follow each concern: the cards and the selected one (CardController), starting an
 // offload and its end (OffloadController), the destination (DestinationController), the presets (PresetController)
-// and the history of offloads (HistoryController). Each controller signals what it changed; a view connects to the
-// controller of what it shows. The model's own members forward to them, so that callers may keep naming the model.
-// A main-thread object. Everything that touches a card or a destination (scans, classification, durations,
-// planning, the destination's facts, ejecting, erasing) runs on the model's own worker pool on values copied on the
-// main thread, and its result comes back to the main thread, where it is dropped when the card it was for is no
-// longer the selected one.
+// and the history of offloads (HistoryController). It builds each controller from what that controller uses (stores,
+// ledger, watcher, windows, the background work, the siblings it reaches) and wires the few signals between them; no
+// controller knows the model. Each controller signals what it changed, and a view connects to the controller of what
+// it shows. The model stays the one entry for the views that act on several concerns, with the members they call.
+// A main-thread object. Everything that touches a card or a destination (scans, classification, durations, planning,
+// ejecting, erasing) runs in the model's background work (ModelWork) on values copied on the main thread, and its
+// result comes back to the main thread, where it is dropped when the card it was for is no longer the selected one.
 class AppModel : public QObject, public ImportHost
 {
     Q_OBJECT
@@ -65,7 +66,6 @@ class AppModel : public QObject, public ImportHost
     Q_PROPERTY(bool isEjecting READ isEjecting NOTIFY isEjectingChanged)
     Q_PROPERTY(std::optional<QString> ejectError READ ejectError NOTIFY ejectErrorChanged)
     Q_PROPERTY(std::optional<CardInventory> cardInventory READ cardInventory NOTIFY cardInventoryChanged)
-    Q_PROPERTY(std::optional<QString> offloadBlocker READ offloadBlocker NOTIFY changed)
 
 public:
     // Callers name the format state as the model's own.
@@ -104,7 +104,7 @@ public:
 
     // The windows, once they exist. Not owned; may be null.
     void setWindows(AppWindows *windows);
-    AppWindows *windows() const { return m_windows; }
+    AppWindows *windows() const { return m_windows.get(); }
 
     AppSettings &settings() const { return *m_settings; }
     Ledger &ledger() const { return *m_ledger; }
@@ -152,7 +152,6 @@ public:
 
     // Offload readiness and start.
     std::optional<QString> offloadBlocker() const { return m_offload->offloadBlocker(); }
-    OffloadBlockerInput blockerInput() const { return m_offload->blockerInput(); }
     // Checks, plans off the main thread and starts the session; returns at once. The session is running when
     // `offloadStarted` is emitted.
     void startOffload() { m_offload->startOffload(); }
@@ -170,7 +169,6 @@ public:
     std::optional<DestinationFacts> destinationFacts() const { return m_destination->facts(); }
     std::optional<QString> destinationFactsPath() const { return m_destination->factsPath(); }
     void refreshDestinationFacts() { m_destination->refresh(); }
-    static constexpr int destinationRereadMsecs = DestinationController::rereadMsecs;
 
     // Re-offload modes and card history.
     void setReoffloadMode(ReoffloadMode mode) { m_offload->setReoffloadMode(mode); }
@@ -204,7 +202,6 @@ public:
     std::optional<FormatReadiness> formatReadiness() const { return m_cards->formatReadiness(); }
     bool canFormatSelectedCard() const { return m_cards->canFormatSelectedCard(); }
     void confirmFormatSelectedCard() { m_cards->confirmFormatSelectedCard(); }
-    void formatSelectedCard() { m_cards->formatSelectedCard(); }
 
     // Quitting: refuses new work, cancels a running offload and waits for its end (every verified copy recorded),
     // waits for the model's workers and for the ledger to be on disk, all within `deadline`, whose last second is kept
@@ -213,16 +210,6 @@ public:
     bool shutDown(QDeadlineTimer deadline);
     bool isShutDown() const { return m_work.isClosed(); }
 
-    // For the controllers. Asks the windows, or answers no when there are none.
-    void confirm(const Confirmation &confirmation, std::function<void(bool)> answer);
-    // Runs `work` on the model's pool and hands its result to `apply` on the main thread, unless the model is gone or
-    // shutting down by then.
-    template<typename Work, typename Apply>
-    void runInBackground(Work work, Apply apply)
-    {
-        m_work.run(this, std::move(work), std::move(apply));
-    }
-    ModelWork &work() { return m_work; }
 
     // ImportHost.
     bool askToImport() const override;
@@ -234,9 +221,6 @@ public:
     void ignoreImports(const CardVolume &card) override;
 
 Q_SIGNALS:
-    // Anything any controller signals, for what shows a little of everything (the tray menu). A view that shows one
-    // concern connects to that concern's controller instead.
-    void changed();
     void menuBarIconInsertedChanged();
     // The controllers' own signals, under the model's names.
     void selectedCardIDChanged();
@@ -273,7 +257,7 @@ private:
     std::unique_ptr<ImportPrompter> m_importPrompter;
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<MountMonitor> m_driveMonitor;
-    AppWindows *m_windows = nullptr;
+    WindowsLink m_windows;
 
     // Children of the model, made once the stores exist; each reads the others through the model.
     DestinationController *m_destination = nullptr;

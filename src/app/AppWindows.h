@@ -52,3 +52,25 @@ public:
     virtual void playSuccessSound() = 0;
     virtual void applyAppearance(AppAppearance appearance) = 0;
 };
+
+// The windows as the parts of the model reach them: none until the application has made them (and none in most
+// tests), set once they exist. Not owned. Main thread only.
+class WindowsLink
+{
+public:
+    AppWindows *get() const { return m_windows; }
+    void set(AppWindows *windows) { m_windows = windows; }
+
+    // Asks the windows, or answers no at once when there are none.
+    void confirm(const Confirmation &confirmation, std::function<void(bool)> answer) const
+    {
+        if (!m_windows) {
+            answer(false);
+            return;
+        }
+        m_windows->confirm(confirmation, std::move(answer));
+    }
+
+private:
+    AppWindows *m_windows = nullptr;
+};

@@ -1,10 +1,17 @@
 #include "app/HistoryController.h"
 
-#include "app/AppModel.h"
+#include "app/AppWindows.h"
+#include "app/ModelWork.h"
+#include "app/cards/CardController.h"
+#include "app/support/SupportPromptStore.h"
 
 #include <QPointer>
 
-HistoryController::HistoryController(AppModel &model) : QObject(&model), m_model(model) {}
+HistoryController::HistoryController(Parts parts, QObject *parent)
+    : QObject(parent), m_ledger(parts.ledger), m_supportPrompt(parts.supportPrompt), m_windows(parts.windows),
+      m_work(parts.work), m_cards(parts.cards), m_isBusy(std::move(parts.isBusy))
+{
+}
 
 void HistoryController::setShowingRecent(bool showing)
 {
@@ -16,42 +23,42 @@ void HistoryController::setShowingRecent(bool showing)
 
 qsizetype HistoryController::selectedCardHistoryCount() const
 {
-    const std::optional<CardVolume> card = m_model.selectedCard();
-    return card ? m_model.ledger().entryCount(card->volumeIdentity()) : 0;
+    const std::optional<CardVolume> card = m_cards.selectedCard();
+    return card ? m_ledger.entryCount(card->volumeIdentity()) : 0;
 }
 
 void HistoryController::confirmForgetSelectedCardHistory()
 {
-    const std::optional<CardVolume> card = m_model.selectedCard();
-    if (m_model.isBusy() || m_model.isFormatting() || !card)
+    const std::optional<CardVolume> card = m_cards.selectedCard();
+    if (isBusy() || m_cards.isFormatting() || !card)
         return;
-    const qsizetype count = m_model.ledger().entryCount(card->volumeIdentity());
+    const qsizetype count = m_ledger.entryCount(card->volumeIdentity());
     if (count == 0)
         return;
-    m_model.confirm({Confirmation::forgetHistory, card->name, count, std::nullopt},
-                    [model = QPointer<AppModel>(&m_model), card = *card](bool confirmed) {
-                        if (!confirmed || !model || model->isBusy() || model->isShutDown())
-                            return;
-                        model->ledger().forget(card.volumeIdentity());
-                        if (model->selectedCardID() == card.url && model->cardController().isCardListed(card))
-                            model->select(card, false);
-                    });
+    m_windows.confirm({Confirmation::forgetHistory, card->name, count, std::nullopt},
+                      [self = QPointer<HistoryController>(this), card = *card](bool confirmed) {
+                          if (!confirmed || !self || self->isBusy() || self->m_work.isClosed())
+                              return;
+                          self->m_ledger.forget(card.volumeIdentity());
+                          if (self->m_cards.selectedCardID() == card.url && self->m_cards.isCardListed(card))
+                              self->m_cards.select(card, false);
+                      });
 }
 
 void HistoryController::forgetLedgerEntry(const LedgerEntry &entry)
 {
-    m_model.ledger().forget(entry);
-    const std::optional<CardVolume> card = m_model.selectedCard();
-    const std::shared_ptr<OffloadSession> &session = m_model.session();
+    m_ledger.forget(entry);
+    const std::optional<CardVolume> card = m_cards.selectedCard();
+    const std::shared_ptr<OffloadSession> &session = m_cards.session();
     // The card's files are judged again against what the ledger now holds, unless an offload is copying them.
     if (card && session && session->phase() != OffloadSession::Phase::running
-        && entry.sourceKey.startsWith(card->volumeIdentity() + u'|') && m_model.cardController().isCardListed(*card))
-        m_model.select(*card, false);
+        && entry.sourceKey.startsWith(card->volumeIdentity() + u'|') && m_cards.isCardListed(*card))
+        m_cards.select(*card, false);
 }
 
 void HistoryController::countOffload(bool clean)
 {
-    SupportPromptStore &support = m_model.supportPrompt();
+    SupportPromptStore &support = m_supportPrompt;
     SupportPromptState state = support.state();
     if (clean)
         ++state.successfulOffloads;
@@ -61,5 +68,5 @@ void HistoryController::countOffload(bool clean)
 
 void HistoryController::hideSupportCard()
 {
-    m_model.supportPrompt().setShowing(false);
+    m_supportPrompt.setShowing(false);
 }

@@ -4,7 +4,12 @@
 
 #include <QObject>
 
-class AppModel;
+#include <functional>
+
+class CardController;
+class ModelWork;
+class SupportPromptStore;
+class WindowsLink;
 
 // What Orvel remembers of earlier offloads, as the user sees and edits it: the recent offloads shown or not, the
 // selected card's history and forgetting it or one entry, and the count of clean offloads that decides when the
@@ -14,7 +19,18 @@ class HistoryController : public QObject
     Q_OBJECT
 
 public:
-    explicit HistoryController(AppModel &model);
+    // What the controller works with; all of it outlives the controller.
+    struct Parts
+    {
+        Ledger &ledger;
+        SupportPromptStore &supportPrompt;
+        const WindowsLink &windows; // asks before a card's history is forgotten
+        const ModelWork &work;      // once it is closed, nothing is forgotten any more
+        CardController &cards;      // the selected card, scanned again once its history is forgotten
+        std::function<bool()> isBusy; // an offload runs
+    };
+
+    explicit HistoryController(Parts parts, QObject *parent = nullptr);
 
     bool showingRecent() const { return m_showingRecent; }
     void setShowingRecent(bool showing);
@@ -33,6 +49,13 @@ Q_SIGNALS:
     void showingRecentChanged();
 
 private:
-    AppModel &m_model;
+    bool isBusy() const { return m_isBusy && m_isBusy(); }
+
+    Ledger &m_ledger;
+    SupportPromptStore &m_supportPrompt;
+    const WindowsLink &m_windows;
+    const ModelWork &m_work;
+    CardController &m_cards;
+    const std::function<bool()> m_isBusy;
     bool m_showingRecent = false;
 };

@@ -1,47 +1,53 @@
 #include "app/PresetController.h"
 
-#include "app/AppModel.h"
+#include "app/cards/CardController.h"
+#include "app/destination/DestinationController.h"
+#include "stores/AppSettings.h"
+#include "stores/CameraStore.h"
+#include "stores/DestinationStore.h"
+#include "stores/PresetStore.h"
 
-PresetController::PresetController(AppModel &model) : QObject(&model), m_model(model)
+PresetController::PresetController(Parts parts, QObject *parent)
+    : QObject(parent), m_settings(parts.settings), m_presets(parts.presets), m_destinations(parts.destinations),
+      m_cameras(parts.cameras), m_destination(parts.destination), m_cards(parts.cards),
+      m_selectCamera(std::move(parts.selectCamera)), m_isBusy(std::move(parts.isBusy))
 {
-    PresetStore &presets = m_model.presets();
+    PresetStore &presets = m_presets;
     for (auto signal : {&PresetStore::presetsChanged, &PresetStore::activeIDChanged, &PresetStore::lastErrorChanged})
         connect(&presets, signal, this, &PresetController::presetsChanged);
     for (auto signal : {&AppSettings::destinationPathChanged, &AppSettings::folderTemplateChanged,
                         &AppSettings::fileTemplateChanged, &AppSettings::quickDumpChanged,
                         &AppSettings::skipShortClipsChanged, &AppSettings::shortClipSecondsChanged,
                         &AppSettings::fileRulesChanged})
-        connect(&m_model.settings(), signal, this, &PresetController::currentSetupChanged);
+        connect(&m_settings, signal, this, &PresetController::currentSetupChanged);
 }
 
 void PresetController::applyPreset(const OffloadPreset &preset)
 {
-    if (m_model.isBusy())
+    if (m_isBusy && m_isBusy())
         return;
-    AppSettings &settings = m_model.settings();
-    DestinationStore &destinations = m_model.destinations();
+    AppSettings &settings = m_settings;
+    DestinationStore &destinations = m_destinations;
     settings.apply(preset);
     if (preset.destinationPath && DestinationStore::directoryExists(*preset.destinationPath)) {
         if (const auto favorite = destinations.favoriteForPath(preset.destinationPath)) {
-            m_model.useFavorite(*favorite);
+            m_destination.useFavorite(*favorite);
         } else {
-            settings.setDestinationPath(preset.destinationPath);
-            destinations.markUsed(std::nullopt);
-            m_model.watcher().refresh();
+            m_destination.useFolder(*preset.destinationPath);
         }
     }
-    const std::shared_ptr<OffloadSession> &session = m_model.session();
-    if (preset.cameraID && m_model.cameras().camera(preset.cameraID) && session
-        && session->phase() == OffloadSession::Phase::ready)
-        m_model.selectCamera(preset.cameraID);
-    m_model.presets().markActive(preset.id);
+    const std::shared_ptr<OffloadSession> &session = m_cards.session();
+    if (preset.cameraID && m_cameras.camera(preset.cameraID) && session
+        && session->phase() == OffloadSession::Phase::ready && m_selectCamera)
+        m_selectCamera(preset.cameraID);
+    m_presets.markActive(preset.id);
 }
 
 OffloadPreset PresetController::currentSetupAsPreset(const QString &name) const
 {
-    const AppSettings &settings = m_model.settings();
-    const PresetStore &presets = m_model.presets();
-    const std::shared_ptr<OffloadSession> &session = m_model.session();
+    const AppSettings &settings = m_settings;
+    const PresetStore &presets = m_presets;
+    const std::shared_ptr<OffloadSession> &session = m_cards.session();
     OffloadPreset preset;
     preset.id = QUuid::createUuid();
     preset.name = name;
@@ -72,7 +78,7 @@ OffloadPreset PresetController::saveCurrentSetupAsPreset(const QString &name)
     QString trimmed = name.mid(begin, end - begin);
     if (trimmed.isEmpty())
         trimmed = QStringLiteral("New Preset");
-    PresetStore &presets = m_model.presets();
+    PresetStore &presets = m_presets;
     const OffloadPreset stored = presets.add(currentSetupAsPreset(trimmed));
     presets.markActive(stored.id);
     return stored;
@@ -80,7 +86,7 @@ OffloadPreset PresetController::saveCurrentSetupAsPreset(const QString &name)
 
 void PresetController::updateActivePresetFromCurrentSetup()
 {
-    PresetStore &presets = m_model.presets();
+    PresetStore &presets = m_presets;
     const std::optional<OffloadPreset> active = presets.preset(presets.activeID());
     if (!active)
         return;
@@ -91,9 +97,9 @@ void PresetController::updateActivePresetFromCurrentSetup()
 
 bool PresetController::activePresetIsEdited() const
 {
-    const PresetStore &presets = m_model.presets();
+    const PresetStore &presets = m_presets;
     const std::optional<OffloadPreset> active = presets.preset(presets.activeID());
-    return active && presetDiffersFrom(*active, m_model.settings(), m_model.settings().destinationPath());
+    return active && presetDiffersFrom(*active, m_settings, m_settings.destinationPath());
 }
 
 bool PresetController::presetDiffersFrom(const OffloadPreset &preset, const AppSettings &settings,

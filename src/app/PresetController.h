@@ -4,11 +4,17 @@
 
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
+#include <functional>
 #include <optional>
 
-class AppModel;
 class AppSettings;
+class CameraStore;
+class CardController;
+class DestinationController;
+class DestinationStore;
+class PresetStore;
 
 // The presets as the user works with them: the one in use, applying one, saving the current setup as one or into the
 // one in use, and whether the setup has moved away from it. A main-thread part of the application model.
@@ -17,7 +23,20 @@ class PresetController : public QObject
     Q_OBJECT
 
 public:
-    explicit PresetController(AppModel &model);
+    // What the controller works with; all of it outlives the controller.
+    struct Parts
+    {
+        AppSettings &settings;
+        PresetStore &presets;
+        DestinationStore &destinations;
+        CameraStore &cameras;
+        DestinationController &destination; // a preset's folder is used as a favorite is
+        const CardController &cards;        // the session a preset's camera is chosen for
+        std::function<void(const std::optional<QUuid> &)> selectCamera; // for the session on screen
+        std::function<bool()> isBusy;       // an offload runs: no preset is applied
+    };
+
+    explicit PresetController(Parts parts, QObject *parent = nullptr);
 
     void applyPreset(const OffloadPreset &preset);
     OffloadPreset currentSetupAsPreset(const QString &name) const;
@@ -34,5 +53,12 @@ Q_SIGNALS:
     void currentSetupChanged();
 
 private:
-    AppModel &m_model;
+    AppSettings &m_settings;
+    PresetStore &m_presets;
+    DestinationStore &m_destinations;
+    CameraStore &m_cameras;
+    DestinationController &m_destination;
+    const CardController &m_cards;
+    const std::function<void(const std::optional<QUuid> &)> m_selectCamera;
+    const std::function<bool()> m_isBusy;
 };

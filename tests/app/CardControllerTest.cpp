@@ -1,4 +1,4 @@
-#include "app/ModelFixture.h"
+#include "ControllerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,3 +85,33 @@ INSTANTIATE_TEST_SUITE_P(
                       Arrival{"detectionPaused", false, false, true, true, true, false},
                       Arrival{"askToImportOff", false, false, true, false, false, false}),
     [](const ::testing::TestParamInfo<Arrival> &info) { return std::string(info.param.name); });
+
+// Built from its parts alone: a card that is there when the watcher starts is selected and scanned, its new session
+// is handed on (for whoever primes it) before it is shown, and once the work is closed no card is scanned any more.
+TEST(CardController, BuiltAloneItScansTheCardThereAndHandsItsSessionOnBeforeShowingIt)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/IMG_0001.JPG"), QByteArray(1'000, 'j'));
+    ControllerParts parts;
+    CardController cards(parts.cardParts());
+    QStringList order;
+    QObject::connect(&cards, &CardController::sessionCreated, [&](const std::shared_ptr<OffloadSession> &session) {
+        order << QStringLiteral("created");
+        EXPECT_NE(session, cards.session()) << "handed on before it takes the place of the one there was";
+    });
+    QObject::connect(&cards, &CardController::sessionChanged, [&] {
+        if (cards.session())
+            order << QStringLiteral("shown");
+    });
+    parts.mounts->add(card.root(), QStringLiteral("ALONE"));
+    parts.watcher.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    EXPECT_EQ(cards.session()->card().url, card.root());
+    EXPECT_EQ(cards.cardInventory()->newClips.size(), 1);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("created"), QStringLiteral("shown")}));
+
+    parts.work.close();
+    cards.select(cards.session()->card(), false);
+    EXPECT_FALSE(cards.isScanning()) << "a closed model starts no scan";
+}

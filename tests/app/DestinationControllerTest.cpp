@@ -1,9 +1,12 @@
-#include "app/ModelFixture.h"
+#include "ControllerFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
 
 namespace {
 
@@ -96,4 +99,40 @@ TEST(DestinationController, TheFolderInUseBecomesTheFavoriteUsed)
     ASSERT_EQ(model.destinations().favorites().size(), 1);
     EXPECT_EQ(model.destinations().favorites().first().path, rig.path(QStringLiteral("Footage")));
     EXPECT_EQ(model.destinations().lastUsedID(), model.destinations().favorites().first().id);
+}
+
+// Built from its parts alone: the destination is read into the one cache of facts that the favorites share, a mount
+// change reads it once more, and nothing is chosen while an offload runs.
+TEST(DestinationController, BuiltAloneItReadsTheDestinationIntoTheSharedCacheOncePerMountChange)
+{
+    ControllerParts parts;
+    std::atomic_int reads{0};
+    DestinationController destination(parts.destinationParts([&reads](const QString &path) {
+        ++reads;
+        return DestinationFacts::read(path);
+    }));
+    ASSERT_TRUE(QDir(parts.folder.path()).mkpath(QStringLiteral("Footage")));
+    const QString footage = parts.path(QStringLiteral("Footage"));
+    parts.settings.setDestinationPath(footage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return destination.facts().has_value(); }, 5000));
+    EXPECT_TRUE(destination.facts()->isDirectory);
+    EXPECT_EQ(destination.factsPath(), footage);
+    EXPECT_EQ(destination.readings().known(footage), destination.facts()) << "the favorites read the same facts";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return destination.readings().pending() == 0; }, 5000));
+    const int before = reads;
+
+    ModelMountSource drives;
+    parts.destinations.startWatchingDrives(&drives);
+    Q_EMIT drives.mounted(QStringLiteral("/media/someone/Drive"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads > before && destination.readings().pending() == 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads.load(), before + 1) << "a mount change reads the destination once";
+
+    const FavoriteDestination other = parts.destinations.add(parts.folder.path());
+    parts.busy = true;
+    destination.useFavorite(other);
+    EXPECT_EQ(parts.settings.destinationPath(), footage) << "not while an offload runs";
+    parts.busy = false;
+    destination.useFavorite(other);
+    EXPECT_EQ(parts.settings.destinationPath(), parts.folder.path());
 }

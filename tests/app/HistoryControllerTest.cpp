@@ -1,4 +1,4 @@
-#include "app/ModelFixture.h"
+#include "ControllerFixture.h"
 #include "scanning/LedgerEntry.h"
 
 #include <gtest/gtest.h>
@@ -64,4 +64,35 @@ TEST(HistoryController, ShowingRecentSignalsOnlyAChange)
     rig.model->setShowingRecent(false);
     EXPECT_EQ(shown.count(), 2);
     EXPECT_EQ(modelShown.count(), 2);
+}
+
+// Built from its parts alone, beside the card controller it names: a clean run counts for the support card and any
+// run takes it off the screen, and a card's history is forgotten only once the user confirms, never after the quit.
+TEST(HistoryController, BuiltAloneItCountsCleanRunsAndForgetsACardOnlyWhenConfirmed)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/IMG_0001.JPG"), QByteArray(100, 'h'));
+    ControllerParts parts;
+    CardController cards(parts.cardParts());
+    HistoryController history(parts.historyParts(cards));
+    history.countOffload(true);
+    history.countOffload(false);
+    EXPECT_EQ(parts.supportPrompt.state().successfulOffloads, 1);
+    parts.supportPrompt.setShowing(true);
+    history.hideSupportCard();
+    EXPECT_FALSE(parts.supportPrompt.isShowing());
+
+    parts.mounts->add(card.root(), QStringLiteral("CARD"));
+    parts.watcher.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    const QString identity = cards.session()->card().volumeIdentity();
+    parts.ledger->add(entryFor(identity, QStringLiteral("DCIM/IMG_0001.JPG")), false);
+    EXPECT_EQ(history.selectedCardHistoryCount(), 1);
+    history.confirmForgetSelectedCardHistory();
+    ASSERT_EQ(parts.fakeWindows.confirmations.size(), 1);
+    EXPECT_EQ(parts.fakeWindows.confirmations.first().kind, Confirmation::forgetHistory);
+    parts.work.close();
+    parts.fakeWindows.pendingAnswer(true);
+    EXPECT_EQ(parts.ledger->count(), 1) << "the answer came after the quit";
 }

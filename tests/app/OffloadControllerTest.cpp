@@ -1,4 +1,4 @@
-#include "app/ModelFixture.h"
+#include "ControllerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -86,4 +86,31 @@ TEST(OffloadController, AStartRemembersProjectAndCameraAndTheEndCountsTheRunBefo
         EXPECT_EQ(model.cardInventory()->offloaded.size(), 3) << "the card read against the ledger after the run";
         EXPECT_TRUE(model.cardInventory()->newClips.isEmpty());
     }
+}
+
+// Built from its parts alone, beside the controllers it names: without a card it says so, each new session the card
+// controller makes starts with the project last used, and the project typed into it is what the next one starts with.
+TEST(OffloadController, BuiltAloneItPrimesEachNewSessionWithTheProject)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/IMG_0001.JPG"), QByteArray(1'000, 'o'));
+    ControllerParts parts;
+    DestinationController destination(parts.destinationParts());
+    CardController cards(parts.cardParts());
+    HistoryController history(parts.historyParts(cards));
+    OffloadController offload({parts.settings, parts.cameras, parts.ledger, parts.prompter, parts.windows, parts.work,
+                               cards, destination, history});
+    EXPECT_EQ(offload.offloadBlocker(), QStringLiteral("Insert a card to begin"));
+    parts.settings.setLastProject(QStringLiteral("Before"));
+    parts.mounts->add(card.root(), QStringLiteral("CARD"));
+    parts.watcher.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    EXPECT_EQ(cards.session()->projectInput(), QStringLiteral("Before"));
+    EXPECT_EQ(offload.offloadBlocker(), QStringLiteral("Choose a destination folder"));
+
+    cards.session()->setProjectInput(QStringLiteral("Typed"));
+    cards.select(cards.session()->card(), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    EXPECT_EQ(cards.session()->projectInput(), QStringLiteral("Typed"));
 }

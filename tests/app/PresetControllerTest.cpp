@@ -1,4 +1,4 @@
-#include "app/ModelFixture.h"
+#include "ControllerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,4 +60,44 @@ TEST(PresetController, SaveEditUpdateAndApplyFollowTheSetup)
     EXPECT_EQ(model.destinations().lastUsedID(), trips.id);
     EXPECT_EQ(model.presets().activeID(), other.id);
     EXPECT_FALSE(model.activePresetIsEdited());
+}
+
+// Built from its parts alone, beside the destination and card controllers it names: a preset made of the setup is
+// stored and in use, a change of the setup edits it, applying a preset uses its folder as a favorite is used, and
+// nothing is applied while an offload runs. Without a session no camera is chosen.
+TEST(PresetController, BuiltAloneItSavesAppliesAndSeesTheSetupEdited)
+{
+    ControllerParts parts;
+    DestinationController destination(parts.destinationParts());
+    CardController cards(parts.cardParts());
+    int camerasChosen = 0;
+    PresetController presets({parts.settings, parts.presets, parts.destinations, parts.cameras, destination, cards,
+                              [&](const std::optional<QUuid> &) { ++camerasChosen; }, parts.isBusy()});
+    QSignalSpy setup(&presets, &PresetController::currentSetupChanged);
+    const OffloadPreset saved = presets.saveCurrentSetupAsPreset(QStringLiteral(" Mine "));
+    EXPECT_EQ(saved.name, QStringLiteral("Mine"));
+    EXPECT_EQ(parts.presets.activeID(), saved.id);
+    EXPECT_FALSE(presets.activePresetIsEdited());
+    parts.settings.setQuickDump(!parts.settings.quickDump());
+    EXPECT_EQ(setup.count(), 1);
+    EXPECT_TRUE(presets.activePresetIsEdited());
+
+    ASSERT_TRUE(QDir(parts.folder.path()).mkpath(QStringLiteral("Trips")));
+    const FavoriteDestination trips = parts.destinations.add(parts.path(QStringLiteral("Trips")));
+    parts.destinations.markUsed(std::nullopt);
+    OffloadPreset other = saved;
+    other.id = QUuid::createUuid();
+    other.destinationPath = trips.path;
+    other.cameraID = parts.cameras.add(QStringLiteral("Body"), QStringLiteral("B")).id;
+    parts.presets.add(other);
+    parts.busy = true;
+    presets.applyPreset(other);
+    EXPECT_EQ(parts.presets.activeID(), saved.id) << "not while an offload runs";
+    parts.busy = false;
+    presets.applyPreset(other);
+    EXPECT_EQ(parts.presets.activeID(), other.id);
+    EXPECT_EQ(parts.settings.destinationPath(), trips.path);
+    EXPECT_EQ(parts.destinations.lastUsedID(), trips.id);
+    EXPECT_FALSE(presets.activePresetIsEdited());
+    EXPECT_EQ(camerasChosen, 0) << "no session to choose it for";
 }

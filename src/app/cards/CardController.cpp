@@ -1,12 +1,17 @@
 #include "app/cards/CardController.h"
 
-#include "app/AppModel.h"
+#include "app/AppWindows.h"
+#include "app/ModelWork.h"
 #include "app/cards/LedgerRecovery.h"
 #include "app/offload/OffloadOutcome.h"
 #include "engine/StillReadyCheck.h"
 #include "platform/Log.h"
 #include "scanning/ClipScanner.h"
+#include "scanning/Ledger.h"
 #include "scanning/MediaCategory.h"
+#include "stores/AppSettings.h"
+#include "volumes/ImportPrompter.h"
+#include "volumes/VolumeWatcher.h"
 
 #include <QPointer>
 #include <QStorageInfo>
@@ -26,9 +31,15 @@ QSet<MediaCategory> allCategories()
 
 } // namespace
 
-CardController::CardController(AppModel &model, Parts parts)
-    : QObject(&model),
-      m_model(model),
+CardController::CardController(Parts parts, QObject *parent)
+    : QObject(parent),
+      m_settings(parts.settings),
+      m_ledger(std::move(parts.ledger)),
+      m_watcher(parts.watcher),
+      m_prompter(parts.prompter),
+      m_windows(parts.windows),
+      m_work(parts.work),
+      m_offloadStarting(std::move(parts.offloadStarting)),
       m_formatter(std::move(parts.formatter)),
       m_ejector(std::move(parts.ejector)),
       m_durationScanner(std::make_shared<DurationScanner>(std::move(parts.durationReader), durationReadWidth)),
@@ -36,7 +47,7 @@ CardController::CardController(AppModel &model, Parts parts)
 {
     wireSubscriptions();
 
-    VolumeWatcher &watcher = m_model.watcher();
+    VolumeWatcher &watcher = m_watcher;
     watcher.onCardInserted = [self = QPointer<CardController>(this)](const CardVolume &card, bool isNewMount) {
         if (self)
             self->cardInserted(card, isNewMount);
@@ -49,13 +60,13 @@ CardController::CardController(AppModel &model, Parts parts)
 
 void CardController::wireSubscriptions()
 {
-    AppSettings &settings = m_model.settings();
+    AppSettings &settings = m_settings;
     m_lastFileRules = settings.fileRules();
     connect(&settings, &AppSettings::fileRulesChanged, this,
-            [this] { fileRulesDelivered(m_model.settings().fileRules()); });
+            [this] { fileRulesDelivered(m_settings.fileRules()); });
     connect(&settings, &AppSettings::includedCategoriesChanged, this, [this] {
         if (m_session)
-            m_session->setIncludedCategories(m_model.settings().includedCategories());
+            m_session->setIncludedCategories(m_settings.includedCategories());
     });
     const auto shortRuleChanged = [this] {
         if (m_session)
@@ -65,7 +76,7 @@ void CardController::wireSubscriptions()
     connect(&settings, &AppSettings::shortClipSecondsChanged, this, shortRuleChanged);
     connect(&settings, &AppSettings::dateFilterChanged, this, [this] {
         if (m_session)
-            m_session->setDateFilter(m_model.settings().dateFilter());
+            m_session->setDateFilter(m_settings.dateFilter());
     });
 }
 
@@ -107,7 +118,7 @@ bool CardController::isFormatting() const
 std::optional<CardVolume> CardController::selectedCard() const
 {
     if (m_selectedCardID) {
-        for (const CardVolume &card : m_model.watcher().cards())
+        for (const CardVolume &card : m_watcher.cards())
             if (card.url == *m_selectedCardID)
                 return card;
     }
@@ -118,12 +129,12 @@ std::optional<CardVolume> CardController::selectedCard() const
 
 bool CardController::isCardListed(const CardVolume &card) const
 {
-    return m_model.watcher().cards().contains(card);
+    return m_watcher.cards().contains(card);
 }
 
 ShortClipRule CardController::shortRule() const
 {
-    return ShortClipRule{m_model.settings().skipShortClips(), double(m_model.settings().shortClipSeconds())};
+    return ShortClipRule{m_settings.skipShortClips(), double(m_settings.shortClipSeconds())};
 }
 
 // Card arrival, selection and scanning
@@ -142,9 +153,9 @@ void CardController::cardInserted(const CardVolume &card, bool isNewMount)
             selectArrived(card);
         return;
     }
-    AppWindows *windows = m_model.windows();
-    const AppSettings &settings = m_model.settings();
-    ImportPrompter &prompter = m_model.importPrompter();
+    AppWindows *windows = m_windows.get();
+    const AppSettings &settings = m_settings;
+    ImportPrompter &prompter = m_prompter;
     const bool active = windows && windows->isApplicationActive();
     const bool windowOpen = windows && windows->hasVisibleMainWindow();
     const bool frontmost = active && windowOpen;
@@ -177,7 +188,7 @@ void CardController::cardInserted(const CardVolume &card, bool isNewMount)
 
 void CardController::select(const CardVolume &card, bool keepFormatState)
 {
-    if (m_model.isShutDown() || isBusy() || isFormatting())
+    if (m_work.isClosed() || isBusy() || isFormatting())
         return;
     m_deferredSelection.reset();
     setSelectedCardID(card.url);
@@ -190,13 +201,14 @@ void CardController::select(const CardVolume &card, bool keepFormatState)
     setScanning(true);
 
     const quint64 generation = m_scans.next();
-    const std::shared_ptr<Ledger> ledger = m_model.sharedLedger();
+    const std::shared_ptr<Ledger> ledger = m_ledger;
     const DurationScanner::Cache cache = m_durationCache;
     const std::shared_ptr<DurationScanner> durations = m_durationScanner;
-    const FileRules rules = m_model.settings().fileRules();
+    const FileRules rules = m_settings.fileRules();
     // The end of the model asks its work to stop: a scan still reading durations then gives up.
-    m_model.runInBackground(
-        [card, ledger, cache, durations, rules, stop = m_model.work().stopToken()] {
+    m_work.run(
+        this,
+        [card, ledger, cache, durations, rules, stop = m_work.stopToken()] {
             ScanResult result;
             const ClipScanner::Result scan = ClipScanner::scanReport(card.url, allCategories(), rules);
             LedgerRecovery::recoverEarlierRuns(*ledger);
@@ -224,27 +236,27 @@ void CardController::applyScan(const CardVolume &card, quint64 generation, const
         setScanning(false);
         setCardInventory(result.inventory);
         install(OffloadSession::create(card, result.inventory, result.durations.byPath));
-        m_model.refreshDestinationFacts();
     }
     Q_EMIT scanFinished(card.url, current);
 }
 
 void CardController::install(const std::shared_ptr<OffloadSession> &session)
 {
-    const AppSettings &settings = m_model.settings();
+    const AppSettings &settings = m_settings;
     session->setIncludedCategories(settings.includedCategories());
     session->setShortRule(shortRule());
     session->setDateFilter(settings.dateFilter());
     session->setFileRules(settings.fileRules());
-    m_model.offloadController().prime(session);
+    Q_EMIT sessionCreated(session);
     setSession(session);
 }
 
 void CardController::refreshInventory(const std::shared_ptr<OffloadSession> &session)
 {
-    const std::shared_ptr<Ledger> ledger = m_model.sharedLedger();
+    const std::shared_ptr<Ledger> ledger = m_ledger;
     const std::weak_ptr<OffloadSession> weak = session;
-    m_model.runInBackground(
+    m_work.run(
+        this,
         [known = session->inventory(), ledger, identity = session->card().volumeIdentity()] {
             LedgerRecovery::recoverEarlierRuns(*ledger);
             return LedgerRecovery::reclassified(known, identity, *ledger);
@@ -278,7 +290,7 @@ void CardController::clearSelection()
     setScanning(false);
     setSelectedCardID(std::nullopt);
     (void)m_scans.next();
-    const QList<CardVolume> cards = m_model.watcher().cards();
+    const QList<CardVolume> cards = m_watcher.cards();
     if (!cards.isEmpty())
         select(cards.first(), false);
 }
@@ -298,7 +310,7 @@ void CardController::cardRemoved(const CardVolume &card)
 {
     if (card.url == m_formattingCardPath || card.url == m_pendingFormattedMount)
         return;
-    m_model.importPrompter().cardRemoved(card);
+    m_prompter.cardRemoved(card);
     if (m_selectedCardID != card.url)
         return;
     if (!m_session || m_session->card().url != card.url) {
@@ -320,7 +332,7 @@ void CardController::showForImport(const CardVolume &card)
         if (!onScreen)
             selectArrived(card);
     }
-    if (AppWindows *windows = m_model.windows())
+    if (AppWindows *windows = m_windows.get())
         windows->showMainWindow(true);
 }
 
@@ -328,13 +340,13 @@ void CardController::showForImport(const CardVolume &card)
 
 void CardController::ejectCard(const CardVolume &card)
 {
-    if (m_isEjecting || m_model.isShutDown())
+    if (m_isEjecting || m_work.isClosed())
         return;
     setEjecting(true);
     setEjectError(std::nullopt);
     const std::shared_ptr<const CardEjector> ejector = m_ejector;
     const QString mountPoint = card.url;
-    m_model.runInBackground([ejector, mountPoint] { return ejector->eject(mountPoint); },
+    m_work.run(this, [ejector, mountPoint] { return ejector->eject(mountPoint); },
                             [this, name = card.name](const Expected<void> &ejected) {
                                 if (!ejected)
                                     setEjectError(QStringLiteral("Couldn’t eject ") + name + QStringLiteral(": ")
@@ -363,7 +375,7 @@ bool CardController::canFormatSelectedCard() const
     if (!readiness || readiness->fileCount == 0 || readiness->notOffloaded + readiness->missingCopies != 0
         || readiness->unreadableItems != 0)
         return false;
-    if (isBusy() || m_isScanning || m_isEjecting || isFormatting() || m_model.offloadController().isStarting())
+    if (isBusy() || m_isScanning || m_isEjecting || isFormatting() || (m_offloadStarting && m_offloadStarting()))
         return false;
     return !m_session || !m_session->cardRemoved();
 }
@@ -374,29 +386,30 @@ void CardController::confirmFormatSelectedCard()
     const std::optional<FormatReadiness> readiness = formatReadiness();
     if (!canFormatSelectedCard() || !card || !readiness)
         return;
-    m_model.confirm({Confirmation::format, card->name, 0, readiness},
-                    [self = QPointer<CardController>(this)](bool confirmed) {
-                        if (confirmed && self)
-                            self->formatSelectedCard();
-                    });
+    m_windows.confirm({Confirmation::format, card->name, 0, readiness},
+                      [self = QPointer<CardController>(this)](bool confirmed) {
+                          if (confirmed && self)
+                              self->formatSelectedCard();
+                      });
 }
 
 void CardController::formatSelectedCard()
 {
     const std::optional<CardVolume> selected = selectedCard();
-    if (m_model.isShutDown() || !canFormatSelectedCard() || !selected)
+    if (m_work.isClosed() || !canFormatSelectedCard() || !selected)
         return;
     const CardVolume card = *selected;
     setFormatState(FormatState::formattingCard(card.name));
     m_formattingCardPath = card.url;
 
-    const std::shared_ptr<const Ledger> ledger = m_model.sharedLedger();
-    const std::optional<QString> destination = m_model.settings().destinationPath();
+    const std::shared_ptr<const Ledger> ledger = m_ledger;
+    const std::optional<QString> destination = m_settings.destinationPath();
     const ShortClipSkip skip = m_session ? m_session->skippedShort() : ShortClipSkip{};
-    const FileRules rules = m_model.settings().fileRules();
+    const FileRules rules = m_settings.fileRules();
     const CardInventory inventory = *m_cardInventory;
     const std::shared_ptr<const CardFormatter> formatter = m_formatter;
-    m_model.runInBackground(
+    m_work.run(
+        this,
         [card, ledger, destination, skip, rules, inventory, formatter] {
             // The last look at the card, after the formatter's own checks: a fresh scan against what the user saw.
             const StillReadyCheck stillReady =
@@ -417,21 +430,21 @@ void CardController::applyFormatOutcome(const CardVolume &card, const FormatOutc
     m_formattingCardPath.reset();
     if (outcome.kind != FormatOutcome::formatted) {
         setFormatState(FormatState::failedWith(outcome.text));
-        m_model.importPrompter().offloadEnded();
+        m_prompter.offloadEnded();
         Q_EMIT formatFinished();
         return;
     }
     setFormatState(FormatState::formattedCard(outcome.name));
-    m_model.importPrompter().offloadEnded();
+    m_prompter.offloadEnded();
     setCardInventory(CardInventory{});
     const QString path = outcome.mountPoint.value_or(card.url);
-    if (m_model.settings().ejectAfterOffload()) {
+    if (m_settings.ejectAfterOffload()) {
         ejectCard(CardVolume{path, outcome.name, std::nullopt});
         Q_EMIT formatFinished();
         return;
     }
     bool found = false;
-    for (const CardVolume &listed : m_model.watcher().cards()) {
+    for (const CardVolume &listed : m_watcher.cards()) {
         if (listed.url == path) {
             select(listed, true);
             found = true;
@@ -463,10 +476,10 @@ void CardController::setSession(std::shared_ptr<OffloadSession> session)
             connect(s, signal, link, [this] { Q_EMIT sessionStateChanged(); });
         // Installing a session primes its project before this point, so only the user's own edits arrive here.
         connect(s, &OffloadSession::projectInputChanged, link,
-                [this, s] { m_model.offloadController().projectTyped(s->projectInput()); });
+                [this, s] { Q_EMIT projectTyped(s->projectInput()); });
     }
     if (replaced) {
-        if (AppWindows *windows = m_model.windows()) {
+        if (AppWindows *windows = m_windows.get()) {
             windows->cancelThumbnails();
             windows->closePreview();
         }

@@ -14,12 +14,17 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
 
-class AppModel;
+class AppSettings;
+class ImportPrompter;
+class Ledger;
+class ModelWork;
+class VolumeWatcher;
+class WindowsLink;
 
 // The cards and the one selected: each card from its mount to its selection, its scan into a session, its ejection
 // and its erasing, and the prompt that a card's arrival may raise. A main-thread part of the application model; the
@@ -30,15 +35,23 @@ class CardController : public QObject
     Q_OBJECT
 
 public:
+    // What the controller works with; all of it outlives the controller.
     struct Parts
     {
+        AppSettings &settings;
+        std::shared_ptr<Ledger> ledger;
+        VolumeWatcher &watcher;       // the cards; it tells the controller of each card that comes and goes
+        ImportPrompter &prompter;     // asks whether to import a card that came while Orvel was not in front
+        const WindowsLink &windows;   // brought forward, asked to confirm, and told when the session is replaced
+        ModelWork &work;              // scans, ejecting and erasing run there
         std::shared_ptr<const CardFormatter> formatter;
         std::shared_ptr<const CardEjector> ejector;
         std::shared_ptr<const DurationReading> durationReader;
+        std::function<bool()> offloadStarting; // a start is being planned: the card is not erased meanwhile
         bool testHost = false; // never brings the main window forward
     };
 
-    CardController(AppModel &model, Parts parts);
+    explicit CardController(Parts parts, QObject *parent = nullptr);
 
     std::optional<QString> selectedCardID() const { return m_selectedCardID; }
     const std::shared_ptr<OffloadSession> &session() const { return m_session; }
@@ -77,6 +90,10 @@ public:
     void formatSelectedCard();
 
 Q_SIGNALS:
+    // A card's new session, before it takes the place of the one there was: whoever starts offloads primes it here.
+    void sessionCreated(const std::shared_ptr<OffloadSession> &session);
+    // The user typed a project into the session on screen.
+    void projectTyped(const QString &project);
     void selectedCardIDChanged();
     // Another session took the place of the one there was (or none).
     void sessionChanged();
@@ -118,7 +135,13 @@ private:
     void setCardInventory(const std::optional<CardInventory> &inventory);
     void setFormatState(const FormatState &state);
 
-    AppModel &m_model;
+    AppSettings &m_settings;
+    const std::shared_ptr<Ledger> m_ledger;
+    VolumeWatcher &m_watcher;
+    ImportPrompter &m_prompter;
+    const WindowsLink &m_windows;
+    ModelWork &m_work;
+    const std::function<bool()> m_offloadStarting;
     const std::shared_ptr<const CardFormatter> m_formatter;
     const std::shared_ptr<const CardEjector> m_ejector;
     // Shared with the scans that use it, so that a scan still running at the end keeps it alive.

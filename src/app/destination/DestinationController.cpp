@@ -1,6 +1,9 @@
 #include "app/destination/DestinationController.h"
 
-#include "app/AppModel.h"
+#include "app/AppWindows.h"
+#include "app/ModelWork.h"
+#include "stores/AppSettings.h"
+#include "volumes/VolumeWatcher.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -9,8 +12,10 @@
 
 #include <utility>
 
-DestinationController::DestinationController(AppModel &model, Reader reader)
-    : QObject(&model), m_model(model), m_readings(std::move(reader))
+DestinationController::DestinationController(Parts parts, QObject *parent)
+    : QObject(parent), m_settings(parts.settings), m_destinations(parts.destinations), m_watcher(parts.watcher),
+      m_windows(parts.windows), m_work(parts.work), m_isBusy(std::move(parts.isBusy)),
+      m_readings(std::move(parts.reader))
 {
     connect(&m_readings, &DestinationReadings::readingChanged, this, &DestinationController::readingChanged);
     m_timer = new QTimer(this);
@@ -25,26 +30,30 @@ DestinationController::DestinationController(AppModel &model, Reader reader)
                 refresh();
         });
 
-    AppSettings &settings = m_model.settings();
-    connect(&settings, &AppSettings::destinationPathChanged, this, &DestinationController::refresh);
-    connect(&settings, &AppSettings::destinationPathChanged, this, &DestinationController::destinationChanged);
+    connect(&m_settings, &AppSettings::destinationPathChanged, this, &DestinationController::refresh);
+    connect(&m_settings, &AppSettings::destinationPathChanged, this, &DestinationController::destinationChanged);
     for (auto signal : {&DestinationStore::favoritesChanged, &DestinationStore::defaultIDChanged,
                         &DestinationStore::lastUsedIDChanged, &DestinationStore::lastErrorChanged,
                         &DestinationStore::mountRevisionChanged})
-        connect(&m_model.destinations(), signal, this, &DestinationController::destinationChanged);
+        connect(&m_destinations, signal, this, &DestinationController::destinationChanged);
     // A drive mounted or gone changes what every folder's facts are: each is read again when next asked, and the
     // destination at once.
-    connect(&m_model.destinations(), &DestinationStore::mountRevisionChanged, this, [this] {
+    connect(&m_destinations, &DestinationStore::mountRevisionChanged, this, [this] {
         m_readings.invalidate();
         refresh();
     });
 }
 
+bool DestinationController::isShutDown() const
+{
+    return m_work.isClosed();
+}
+
 void DestinationController::refresh()
 {
-    if (m_model.isShutDown())
+    if (isShutDown())
         return;
-    const std::optional<QString> destination = m_model.settings().destinationPath();
+    const std::optional<QString> destination = m_settings.destinationPath();
     if (!destination) {
         watch();
         if (m_facts) {
@@ -63,7 +72,7 @@ void DestinationController::refresh()
 
 void DestinationController::readingChanged(const QString &path)
 {
-    if (m_model.isShutDown() || m_model.settings().destinationPath() != path)
+    if (isShutDown() || m_settings.destinationPath() != path)
         return;
     if (const std::optional<DestinationFacts> facts = m_readings.known(path))
         applyFacts(path, *facts);
@@ -88,7 +97,7 @@ void DestinationController::applyFacts(const QString &path, const DestinationFac
 
 void DestinationController::followReadiness(bool ready)
 {
-    ready = ready && m_model.settings().destinationPath();
+    ready = ready && m_settings.destinationPath();
     if (ready == m_timer->isActive())
         return;
     if (ready)
@@ -104,7 +113,7 @@ void DestinationController::watch()
     // paths on this thread, so the watch is set right after a reading answered, when the volume has just shown that
     // it answers, and only for the folder the facts describe.
     QStringList wanted;
-    const std::optional<QString> destination = m_model.settings().destinationPath();
+    const std::optional<QString> destination = m_settings.destinationPath();
     if (m_timer->isActive() && destination && m_factsPath == destination && m_facts) {
         if (m_facts->isDirectory)
             wanted << *destination;
@@ -123,45 +132,50 @@ void DestinationController::watch()
 
 void DestinationController::useFavorite(const FavoriteDestination &favorite)
 {
-    if (m_model.isBusy() || !DestinationStore::directoryExists(favorite.path))
+    if ((m_isBusy && m_isBusy()) || !DestinationStore::directoryExists(favorite.path))
         return;
-    m_model.settings().setDestinationPath(favorite.path);
-    m_model.destinations().markUsed(favorite.id);
-    m_model.watcher().refresh();
+    m_settings.setDestinationPath(favorite.path);
+    m_destinations.markUsed(favorite.id);
+    m_watcher.refresh();
 }
 
 void DestinationController::chooseOtherDestination()
 {
-    if (m_model.isBusy())
+    if (m_isBusy && m_isBusy())
         return;
-    AppWindows *windows = m_model.windows();
-    m_model.settings().chooseDestination([windows](const std::optional<QString> &start, const QString &message) {
+    AppWindows *windows = m_windows.get();
+    m_settings.chooseDestination([windows](const std::optional<QString> &start, const QString &message) {
         return windows ? windows->chooseFolder(start, message) : std::nullopt;
     });
-    const auto favorite = m_model.destinations().favoriteForPath(m_model.settings().destinationPath());
-    m_model.destinations().markUsed(favorite ? std::optional(favorite->id) : std::nullopt);
-    m_model.watcher().refresh();
+    const auto favorite = m_destinations.favoriteForPath(m_settings.destinationPath());
+    m_destinations.markUsed(favorite ? std::optional(favorite->id) : std::nullopt);
+    m_watcher.refresh();
 }
 
 bool DestinationController::useDroppedFolder(const QString &path)
 {
-    if (m_model.isBusy() || !DestinationStore::directoryExists(path))
+    if ((m_isBusy && m_isBusy()) || !DestinationStore::directoryExists(path))
         return false;
-    if (const auto favorite = m_model.destinations().favoriteForPath(path)) {
+    if (const auto favorite = m_destinations.favoriteForPath(path)) {
         useFavorite(*favorite);
         return true;
     }
-    m_model.settings().setDestinationPath(DestinationStore::normalized(path));
-    m_model.destinations().markUsed(std::nullopt);
-    m_model.watcher().refresh();
+    useFolder(DestinationStore::normalized(path));
     return true;
+}
+
+void DestinationController::useFolder(const QString &path)
+{
+    m_settings.setDestinationPath(path);
+    m_destinations.markUsed(std::nullopt);
+    m_watcher.refresh();
 }
 
 void DestinationController::addCurrentDestinationToFavorites()
 {
-    const std::optional<QString> path = m_model.settings().destinationPath();
+    const std::optional<QString> path = m_settings.destinationPath();
     if (!path)
         return;
-    const FavoriteDestination favorite = m_model.destinations().add(*path);
-    m_model.destinations().markUsed(favorite.id);
+    const FavoriteDestination favorite = m_destinations.add(*path);
+    m_destinations.markUsed(favorite.id);
 }

@@ -10,8 +10,11 @@
 #include <functional>
 #include <optional>
 
-class AppModel;
+class AppSettings;
+class ModelWork;
 class QFileSystemWatcher;
+class VolumeWatcher;
+class WindowsLink;
 class QTimer;
 
 // Where the offload goes: the destination folder's facts as last read, and the user's ways of choosing it (a favorite,
@@ -25,7 +28,19 @@ class DestinationController : public QObject
 public:
     using Reader = DestinationReadings::Reader;
 
-    DestinationController(AppModel &model, Reader reader);
+    // What the controller works with; the stores, the watcher and the windows outlive it.
+    struct Parts
+    {
+        AppSettings &settings;
+        DestinationStore &destinations;
+        VolumeWatcher &watcher;   // told when the destination changes, since a card may be the destination
+        const WindowsLink &windows; // the folder chooser
+        const ModelWork &work;      // once it is closed, nothing is read any more
+        std::function<bool()> isBusy; // an offload runs: the destination stays as it is
+        Reader reader;              // none: DestinationFacts::read
+    };
+
+    explicit DestinationController(Parts parts, QObject *parent = nullptr);
 
     // The destination folder as last read: the one source of its existence, read-only state and space, for the
     // blocker and the gauge alike. Read again when the destination or the mounts change, after each scan, at each
@@ -51,6 +66,8 @@ public:
     void useFavorite(const FavoriteDestination &favorite);
     void chooseOtherDestination();
     bool useDroppedFolder(const QString &path);
+    // A folder that is no favorite becomes the destination, as it is spelled.
+    void useFolder(const QString &path);
     void addCurrentDestinationToFavorites();
 
 Q_SIGNALS:
@@ -63,7 +80,14 @@ private:
     void applyFacts(const QString &path, const DestinationFacts &facts);
     void watch();
 
-    AppModel &m_model;
+    bool isShutDown() const;
+
+    AppSettings &m_settings;
+    DestinationStore &m_destinations;
+    VolumeWatcher &m_watcher;
+    const WindowsLink &m_windows;
+    const ModelWork &m_work;
+    const std::function<bool()> m_isBusy;
     DestinationReadings m_readings;
     std::optional<DestinationFacts> m_facts;
     std::optional<QString> m_factsPath;

@@ -1,24 +1,38 @@
 #include "app/offload/OffloadController.h"
 
-#include "app/AppModel.h"
+#include "app/AppWindows.h"
+#include "app/HistoryController.h"
+#include "app/ModelWork.h"
+#include "app/cards/CardController.h"
 #include "app/cards/LedgerRecovery.h"
+#include "app/destination/DestinationController.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadPlanner.h"
 #include "engine/Renamer.h"
 #include "platform/Log.h"
+#include "scanning/Ledger.h"
 #include "scanning/MediaCategory.h"
+#include "stores/AppSettings.h"
+#include "stores/CameraStore.h"
+#include "volumes/ImportPrompter.h"
 
 #include <QMap>
 #include <QPointer>
 
-OffloadController::OffloadController(AppModel &model) : QObject(&model), m_model(model)
+OffloadController::OffloadController(Parts parts, QObject *parent)
+    : QObject(parent), m_settings(parts.settings), m_cameras(parts.cameras), m_ledger(std::move(parts.ledger)),
+      m_prompter(parts.prompter), m_windows(parts.windows), m_work(parts.work), m_cards(parts.cards),
+      m_destination(parts.destination), m_history(parts.history)
 {
+    // Each new session starts with what the last start remembered; the project typed into it is remembered in turn.
+    connect(&m_cards, &CardController::sessionCreated, this, &OffloadController::prime);
+    connect(&m_cards, &CardController::projectTyped, this, &OffloadController::projectTyped);
     for (auto signal :
          {&CameraStore::camerasChanged, &CameraStore::lastCameraIDChanged, &CameraStore::lastErrorChanged})
-        connect(&m_model.cameras(), signal, this, &OffloadController::namingChanged);
+        connect(&m_cameras, signal, this, &OffloadController::namingChanged);
     for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
                         &AppSettings::quickDumpChanged})
-        connect(&m_model.settings(), signal, this, &OffloadController::namingChanged);
+        connect(&m_settings, signal, this, &OffloadController::namingChanged);
 }
 
 void OffloadController::setStarting(bool starting)
@@ -31,15 +45,15 @@ void OffloadController::setStarting(bool starting)
 
 OffloadBlockerInput OffloadController::blockerInput() const
 {
-    const AppSettings &settings = m_model.settings();
+    const AppSettings &settings = m_settings;
     OffloadBlockerInput in;
-    in.hasSession = bool(m_model.session());
-    in.isScanning = m_model.isScanning();
+    in.hasSession = bool(m_cards.session());
+    in.isScanning = m_cards.isScanning();
     in.destinationPath = settings.destinationPath();
-    in.destination = m_model.destinationFacts();
-    if (!m_model.session())
+    in.destination = m_destination.facts();
+    if (!m_cards.session())
         return in;
-    const OffloadSession &session = *m_model.session();
+    const OffloadSession &session = *m_cards.session();
     const CardInventory &inventory = session.inventory();
     in.inventoryFiles = inventory.newClips.size() + inventory.offloaded.size() + inventory.missing.size();
     in.newClips = session.newClips().size();
@@ -62,27 +76,28 @@ std::optional<QString> OffloadController::offloadBlocker() const
 
 void OffloadController::startOffload()
 {
-    const std::shared_ptr<OffloadSession> &session = m_model.session();
-    if (m_model.isShutDown() || m_starting || !session || session->phase() != OffloadSession::Phase::ready)
+    const std::shared_ptr<OffloadSession> &session = m_cards.session();
+    if (m_work.isClosed() || m_starting || !session || session->phase() != OffloadSession::Phase::ready)
         return;
     if (offloadBlocker())
         return;
-    const std::optional<QString> destination = m_model.settings().destinationPath();
-    const std::optional<NamingTemplates> naming = m_model.settings().effectiveNaming();
+    const std::optional<QString> destination = m_settings.destinationPath();
+    const std::optional<NamingTemplates> naming = m_settings.effectiveNaming();
     if (!destination || !naming)
         return;
     StartPlan start;
     start.clips = session->newClips();
     start.context = namingContext(*session);
-    const FileRules rules = m_model.settings().fileRules();
-    const std::shared_ptr<Ledger> ledger = m_model.sharedLedger();
+    const FileRules rules = m_settings.fileRules();
+    const std::shared_ptr<Ledger> ledger = m_ledger;
     setStarting(true);
     // Reading the destination and listing its folders may block on the disk: both happen off the main thread. So
     // does the last look at the ledger: whatever it learnt since the card was classified (an earlier run's copies
     // recovered, above all) makes those files offloaded, and a plan is only ever made from that newest answer.
-    m_model.runInBackground(
+    m_work.run(
+        this,
         [start, naming = *naming, rules, path = *destination, ledger,
-         reader = m_model.destinationController().reader(), known = session->inventory(),
+         reader = m_destination.reader(), known = session->inventory(),
          identity = session->card().volumeIdentity()]() mutable {
             LedgerRecovery::recoverEarlierRuns(*ledger);
             CardInventory now = LedgerRecovery::reclassified(known, identity, *ledger);
@@ -105,35 +120,35 @@ void OffloadController::applyStartPlan(const std::weak_ptr<OffloadSession> &weak
 {
     const std::shared_ptr<OffloadSession> session = weak.lock();
     const auto current = [&] {
-        return session && session == m_model.session() && session->phase() == OffloadSession::Phase::ready;
+        return session && session == m_cards.session() && session->phase() == OffloadSession::Phase::ready;
     };
     if (start.reclassified) {
         m_starting = false;
         if (!current())
             return;
         session->setInventory(*start.reclassified);
-        m_model.cardController().takeInventory(*start.reclassified);
+        m_cards.takeInventory(*start.reclassified);
         Q_EMIT startingChanged();
         startOffload();
         return;
     }
     m_starting = false;
-    m_model.destinationController().takeFacts(destination, start.destination);
+    m_destination.takeFacts(destination, start.destination);
     Q_EMIT startingChanged();
 
     if (!current())
         return;
-    if (m_model.settings().destinationPath() != destination || offloadBlocker())
+    if (m_settings.destinationPath() != destination || offloadBlocker())
         return;
     // The user changed what is copied, or how it is named, while the plan was made: plan again.
     if (session->newClips() != start.clips || namingContext(*session) != start.context) {
         startOffload();
         return;
     }
-    if (!m_model.settings().quickDump())
-        m_model.settings().rememberProject(session->projectInput());
-    m_model.cameras().remember(session->cameraID(), session->card().volumeIdentity());
-    m_model.historyController().hideSupportCard();
+    if (!m_settings.quickDump())
+        m_settings.rememberProject(session->projectInput());
+    m_cameras.remember(session->cameraID(), session->card().volumeIdentity());
+    m_history.hideSupportCard();
     // The log keeps what the run copies, by role, and whether it copies offloaded files again; never their names.
     QMap<QString, int> roles;
     for (const PlannedFile &file : start.plan)
@@ -143,7 +158,7 @@ void OffloadController::applyStartPlan(const std::weak_ptr<OffloadSession> &weak
         counts << QString::number(it.value()) + u' ' + it.key();
     qCInfo(Log::app, "Offload started: %s; re-offload %s", qUtf8Printable(counts.join(QStringLiteral(", "))),
            qUtf8Printable(session->reoffloadMode().rawValue()));
-    session->start(start.plan, destination, m_model.sharedLedger());
+    session->start(start.plan, destination, m_ledger);
     Q_EMIT offloadStarted();
 }
 
@@ -155,8 +170,8 @@ void OffloadController::prime(const std::shared_ptr<OffloadSession> &session)
             self->offloadFinished(weak, summary);
     });
     if (session->projectInput().isEmpty())
-        session->setProjectInput(m_typedProject.isEmpty() ? m_model.settings().lastProject() : m_typedProject);
-    if (const auto suggested = m_model.cameras().suggestedCamera(session->card().volumeIdentity()))
+        session->setProjectInput(m_typedProject.isEmpty() ? m_settings.lastProject() : m_typedProject);
+    if (const auto suggested = m_cameras.suggestedCamera(session->card().volumeIdentity()))
         session->setCameraID(suggested);
 }
 
@@ -166,24 +181,24 @@ void OffloadController::offloadFinished(const std::weak_ptr<OffloadSession> &wea
     if (!session)
         return;
     const bool clean = !summary.cancelled && summary.failed == 0 && summary.copied > 0;
-    const bool quitting = m_model.isShutDown();
+    const bool quitting = m_work.isClosed();
     if (!quitting)
-        m_model.cardController().refreshInventory(session);
-    m_model.historyController().countOffload(clean);
+        m_cards.refreshInventory(session);
+    m_history.countOffload(clean);
     if (quitting)
         return;
-    m_model.importPrompter().offloadEnded();
-    if (clean && m_model.settings().playSuccessSound() && m_model.windows())
-        m_model.windows()->playSuccessSound();
-    if (clean && m_model.settings().ejectAfterOffload() && !session->cardRemoved())
-        m_model.ejectCard(session->card());
-    m_model.refreshDestinationFacts();
+    m_prompter.offloadEnded();
+    if (clean && m_settings.playSuccessSound() && m_windows.get())
+        m_windows.get()->playSuccessSound();
+    if (clean && m_settings.ejectAfterOffload() && !session->cardRemoved())
+        m_cards.ejectCard(session->card());
+    m_destination.refresh();
     Q_EMIT offloadEnded();
 }
 
 QString OffloadController::cameraTokenValue(const OffloadSession &session) const
 {
-    const std::optional<Camera> camera = m_model.cameras().camera(session.cameraID());
+    const std::optional<Camera> camera = m_cameras.camera(session.cameraID());
     if (!camera)
         return {};
     const QString code = Renamer::sanitizeName(camera->code, Renamer::maxNameLength);
@@ -195,7 +210,7 @@ QString OffloadController::cameraTokenValue(const OffloadSession &session) const
 NamingContext OffloadController::namingContext(const OffloadSession &session) const
 {
     NamingContext context;
-    if (!m_model.settings().quickDump())
+    if (!m_settings.quickDump())
         context.project = Renamer::sanitizeName(session.projectInput(), Renamer::maxNameLength);
     context.camera = cameraTokenValue(session);
     context.card = Renamer::sanitizeName(session.card().name, Renamer::maxNameLength);
@@ -206,16 +221,16 @@ NamingContext OffloadController::namingContext(const OffloadSession &session) co
 
 void OffloadController::selectCamera(const std::optional<QUuid> &id)
 {
-    const std::shared_ptr<OffloadSession> &session = m_model.session();
+    const std::shared_ptr<OffloadSession> &session = m_cards.session();
     if (!session || session->phase() != OffloadSession::Phase::ready)
         return;
     session->setCameraID(id);
-    m_model.cameras().remember(id, session->card().volumeIdentity());
+    m_cameras.remember(id, session->card().volumeIdentity());
 }
 
 void OffloadController::setReoffloadMode(ReoffloadMode mode)
 {
-    const std::shared_ptr<OffloadSession> &session = m_model.session();
+    const std::shared_ptr<OffloadSession> &session = m_cards.session();
     if (!session || session->phase() != OffloadSession::Phase::ready)
         return;
     if (mode != ReoffloadMode::everything) {
@@ -229,12 +244,12 @@ void OffloadController::setReoffloadMode(ReoffloadMode mode)
         for (const Clip &clip : *list)
             count += included.contains(MediaCategory::ofName(clip.url)) ? 1 : 0;
     const std::weak_ptr<OffloadSession> weak = session;
-    m_model.confirm({Confirmation::reoffloadEverything, session->card().name, count, std::nullopt},
-                    [weak](bool confirmed) {
-                        const std::shared_ptr<OffloadSession> confirmedFor = weak.lock();
-                        if (confirmed && confirmedFor && confirmedFor->phase() == OffloadSession::Phase::ready)
-                            confirmedFor->setReoffloadMode(ReoffloadMode::everything);
-                    });
+    m_windows.confirm({Confirmation::reoffloadEverything, session->card().name, count, std::nullopt},
+                      [weak](bool confirmed) {
+                          const std::shared_ptr<OffloadSession> confirmedFor = weak.lock();
+                          if (confirmed && confirmedFor && confirmedFor->phase() == OffloadSession::Phase::ready)
+                              confirmedFor->setReoffloadMode(ReoffloadMode::everything);
+                      });
 }
 
 PreviewPlanRequest OffloadController::previewPlanRequest(const OffloadSession &session) const
@@ -245,10 +260,10 @@ PreviewPlanRequest OffloadController::previewPlanRequest(const OffloadSession &s
         return request;
     // What startOffload() plans with, blanks filled so that a missing name shows as what it stands for.
     request.clips = session.newClips();
-    request.naming = m_model.settings().effectiveNaming().value_or(NamingTemplates::standard());
+    request.naming = m_settings.effectiveNaming().value_or(NamingTemplates::standard());
     request.context = namingContext(session).fillingBlanks();
-    request.rules = m_model.settings().fileRules();
-    request.destination = m_model.settings().destinationPath();
+    request.rules = m_settings.fileRules();
+    request.destination = m_settings.destinationPath();
     return request;
 }
 
@@ -256,7 +271,7 @@ bool OffloadController::previewHasPlaceholders(const OffloadSession &session) co
 {
     if (session.plan())
         return false;
-    const NamingNeeds needs(m_model.settings().effectiveNaming());
+    const NamingNeeds needs(m_settings.effectiveNaming());
     return (needs.needsProject && Renamer::sanitizeName(session.projectInput(), Renamer::maxNameLength).isEmpty())
            || (needs.needsCamera && cameraTokenValue(session).isEmpty());
 }

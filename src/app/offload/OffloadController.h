@@ -13,7 +13,15 @@
 #include <memory>
 #include <optional>
 
-class AppModel;
+class AppSettings;
+class CameraStore;
+class CardController;
+class DestinationController;
+class HistoryController;
+class ImportPrompter;
+class Ledger;
+class ModelWork;
+class WindowsLink;
 
 // Starting an offload and seeing it end: what blocks a start, the plan made off the main thread, the names a start
 // copies with, what a start remembers for the next card (the project typed, the camera chosen), and the steps that
@@ -23,7 +31,21 @@ class OffloadController : public QObject
     Q_OBJECT
 
 public:
-    explicit OffloadController(AppModel &model);
+    // What the controller works with; all of it outlives the controller.
+    struct Parts
+    {
+        AppSettings &settings;
+        CameraStore &cameras;
+        std::shared_ptr<Ledger> ledger;
+        ImportPrompter &prompter;       // told when a run ends
+        const WindowsLink &windows;     // asked to confirm, and to play the success sound
+        ModelWork &work;                // the start's plan is made there
+        CardController &cards;          // the session, which it primes as each is made
+        DestinationController &destination; // read at each start and each end
+        HistoryController &history;     // counts the clean runs
+    };
+
+    explicit OffloadController(Parts parts, QObject *parent = nullptr);
 
     bool isStarting() const { return m_starting; }
     std::optional<QString> offloadBlocker() const;
@@ -71,7 +93,15 @@ private:
                         const StartPlan &start);
     void offloadFinished(const std::weak_ptr<OffloadSession> &session, const OffloadSummary &summary);
 
-    AppModel &m_model;
+    AppSettings &m_settings;
+    CameraStore &m_cameras;
+    const std::shared_ptr<Ledger> m_ledger;
+    ImportPrompter &m_prompter;
+    const WindowsLink &m_windows;
+    ModelWork &m_work;
+    CardController &m_cards;
+    DestinationController &m_destination;
+    HistoryController &m_history;
     bool m_starting = false; // an offload start is being planned
     // What the user last typed as the project: the session that replaces one because the selection moved or the card
     // was scanned again starts with it. The settings remember only what a run used; an emptied field starts from that.
