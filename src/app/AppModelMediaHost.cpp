@@ -8,8 +8,8 @@ AppModelMediaHost::AppModelMediaHost(AppModel &model, Defaults *defaults, OpenSe
                                      QObject *parent)
     : MediaStageHost(parent), m_model(model), m_defaults(defaults), m_openSettings(std::move(openSettings)), m_reveal(std::move(reveal))
 {
-    connect(&model, &AppModel::sessionChanged, this, &MediaStageHost::sessionChanged);
-    connect(&model, &AppModel::isScanningChanged, this, &MediaStageHost::isScanningChanged);
+    connect(&model.cardController(), &CardController::sessionChanged, this, &MediaStageHost::sessionChanged);
+    connect(&model.cardController(), &CardController::isScanningChanged, this, &MediaStageHost::isScanningChanged);
 }
 
 std::shared_ptr<OffloadSession> AppModelMediaHost::session() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/media/AppModelMediaHost.h"
+#include "app/AppModelMediaHost.h"
 #include "app/media/MediaStageModel.h"
 #include "ui/main/GridThumbnails.h"
 #include "ui/main/MediaPreviewController.h"

@@ -162,16 +162,17 @@ TEST(OnboardingStore, MarkFinishedLeavesOnlyTheFlagAndRestartClearsIt)
 TEST(OnboardingStore, SaveAppliesMovesToDoneAndLeavesTheWizardUnfinished)
 {
     ModelRig model;
+    AppModel &stores = *model.model;
     StoreRig rig;
     OnboardingStore store(rig.defaults.get());
     store.setStep(OnboardingStep::review);
-    EXPECT_FALSE(store.save(*model.model).has_value());
+    EXPECT_FALSE(store.save(stores.settings(), stores.destinations(), stores.presets()).has_value());
     EXPECT_TRUE(model.model->presets().presets().isEmpty());
     EXPECT_EQ(store.step(), OnboardingStep::review);
 
     model.model->presets().add(OffloadPreset{QUuid::createUuid(), QStringLiteral("Film Shoot")});
     store.setDraft(completeDraft(model.path(QStringLiteral("Footage"))));
-    const std::optional<OffloadPreset> saved = store.save(*model.model);
+    const std::optional<OffloadPreset> saved = store.save(stores.settings(), stores.destinations(), stores.presets());
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->name, QStringLiteral("Film Shoot 2"));
     EXPECT_EQ(store.savedPreset(), saved);
@@ -183,9 +184,10 @@ TEST(OnboardingStore, SaveAppliesMovesToDoneAndLeavesTheWizardUnfinished)
 TEST(OnboardingStore, ExistingSetupIsAPresetAFavoriteOrALedgerEntry)
 {
     ModelRig rig;
-    EXPECT_FALSE(OnboardingStore::hasExistingSetup(*rig.model));
+    const AppModel &model = *rig.model;
+    EXPECT_FALSE(OnboardingStore::hasExistingSetup(model.presets(), model.destinations(), model.ledger()));
     rig.model->destinations().add(rig.folder.path());
-    EXPECT_TRUE(OnboardingStore::hasExistingSetup(*rig.model));
+    EXPECT_TRUE(OnboardingStore::hasExistingSetup(model.presets(), model.destinations(), model.ledger()));
 }
 
 TEST(OnboardingStore, WithoutADatabaseNothingIsWritten)
@@ -210,7 +212,8 @@ TEST(OnboardingStore, AFailedStoreWriteIsReportedAndTheWizardStillReachesDone)
     OnboardingStore store(nullptr);
     store.setDraft(completeDraft(rig.path(QStringLiteral("Footage"))));
     store.setStep(OnboardingStep::review);
-    ASSERT_TRUE(store.save(*rig.model).has_value());
+    AppModel &model = *rig.model;
+    ASSERT_TRUE(store.save(model.settings(), model.destinations(), model.presets()).has_value());
     EXPECT_EQ(store.step(), OnboardingStep::done);
     ASSERT_FALSE(store.saveProblems().isEmpty());
     EXPECT_TRUE(store.saveProblems().first().startsWith(QStringLiteral("Couldn’t save your presets: ")));

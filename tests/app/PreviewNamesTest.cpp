@@ -1,4 +1,4 @@
-#include "app/media/AppModelMediaHost.h"
+#include "app/AppModelMediaHost.h"
 #include "app/media/MediaStageModel.h"
 #include "app/ModelFixture.h"
 

@@ -1,14 +1,17 @@
 #include "app/offload/OffloadBarFeed.h"
 
-#include "app/AppModel.h"
+#include "app/cards/CardController.h"
+#include "app/destination/DestinationController.h"
+#include "app/offload/OffloadController.h"
+#include "stores/AppSettings.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
-OffloadBarFeed::OffloadBarFeed(AppModel &app, OffloadBarModel &bar, QObject *parent)
-    : QObject(parent), m_app(app), m_bar(bar)
+OffloadBarFeed::OffloadBarFeed(Sources sources, OffloadBarModel &bar, QObject *parent)
+    : QObject(parent), m_app(sources), m_bar(bar)
 {
     m_reveal = [](const QStringList &files, const std::optional<QString> &destination) {
         if (const std::optional<QString> folder = commonFolder(files, destination))
@@ -21,27 +24,27 @@ OffloadBarFeed::OffloadBarFeed(AppModel &app, OffloadBarModel &bar, QObject *par
                         &CardController::isEjectingChanged, &CardController::ejectErrorChanged,
                         &CardController::formatStateChanged, &CardController::selectedCardIDChanged,
                         &CardController::cardInventoryChanged})
-        connect(&m_app.cardController(), signal, this, &OffloadBarFeed::refresh);
+        connect(&m_app.cards, signal, this, &OffloadBarFeed::refresh);
     for (auto signal : {&DestinationController::destinationChanged, &DestinationController::factsChanged})
-        connect(&m_app.destinationController(), signal, this, &OffloadBarFeed::refresh);
+        connect(&m_app.destination, signal, this, &OffloadBarFeed::refresh);
     for (auto signal : {&OffloadController::namingChanged, &OffloadController::startingChanged,
                         &OffloadController::offloadEnded})
-        connect(&m_app.offloadController(), signal, this, &OffloadBarFeed::refresh);
-    connect(&m_app, &AppModel::sessionChanged, this, [this] { follow(m_app.session()); });
-    connect(&m_app.settings(), &AppSettings::destinationPathChanged, this, &OffloadBarFeed::refresh);
+        connect(&m_app.offload, signal, this, &OffloadBarFeed::refresh);
+    connect(&m_app.cards, &CardController::sessionChanged, this, [this] { follow(m_app.cards.session()); });
+    connect(&m_app.settings, &AppSettings::destinationPathChanged, this, &OffloadBarFeed::refresh);
 
-    connect(&m_bar, &OffloadBarModel::startRequested, &m_app, &AppModel::startOffload);
-    connect(&m_bar, &OffloadBarModel::finishRequested, &m_app, &AppModel::finishSession);
+    connect(&m_bar, &OffloadBarModel::startRequested, &m_app.offload, &OffloadController::startOffload);
+    connect(&m_bar, &OffloadBarModel::finishRequested, &m_app.cards, &CardController::finishSession);
     connect(&m_bar, &OffloadBarModel::cancelRequested, this, [this] {
         if (const std::shared_ptr<OffloadSession> session = m_session.lock())
             session->cancel();
     });
     connect(&m_bar, &OffloadBarModel::ejectRequested, this, [this] {
-        if (const std::optional<CardVolume> card = m_app.selectedCard())
-            m_app.ejectCard(*card);
+        if (const std::optional<CardVolume> card = m_app.cards.selectedCard())
+            m_app.cards.ejectCard(*card);
     });
     connect(&m_bar, &OffloadBarModel::showCopiesRequested, this, &OffloadBarFeed::showCopies);
-    follow(m_app.session());
+    follow(m_app.cards.session());
 }
 
 OffloadBarFeed::~OffloadBarFeed() = default;
@@ -83,19 +86,19 @@ void OffloadBarFeed::refresh()
         if (state.phase != OffloadSession::Phase::running)
             m_coalescer.flush();
     }
-    state.blocker = m_app.offloadBlocker();
-    state.hasSelectedCard = m_app.selectedCard().has_value();
-    state.isEjecting = m_app.isEjecting();
-    state.ejectError = m_app.ejectError();
-    state.formatState = m_app.formatState();
-    state.destinationPath = m_app.settings().destinationPath();
+    state.blocker = m_app.offload.offloadBlocker();
+    state.hasSelectedCard = m_app.cards.selectedCard().has_value();
+    state.isEjecting = m_app.cards.isEjecting();
+    state.ejectError = m_app.cards.ejectError();
+    state.formatState = m_app.cards.formatState();
+    state.destinationPath = m_app.settings.destinationPath();
     m_bar.setState(state);
 }
 
 void OffloadBarFeed::showCopies()
 {
     const std::shared_ptr<OffloadSession> session = m_session.lock();
-    const std::optional<QString> destination = m_app.settings().destinationPath();
+    const std::optional<QString> destination = m_app.settings.destinationPath();
     if (!destination || !m_reveal)
         return;
     m_reveal(session ? session->copiedPaths() : QStringList{}, destination);

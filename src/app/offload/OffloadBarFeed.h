@@ -10,10 +10,13 @@
 #include <memory>
 #include <optional>
 
-class AppModel;
+class AppSettings;
+class CardController;
+class DestinationController;
+class OffloadController;
 class OffloadSession;
 
-// Keeps an OffloadBarModel in step with the application model and its selected card's session, and carries the
+// Keeps an OffloadBarModel in step with the application model's controllers and its selected card's session, and carries the
 // bar's requests back: start, cancel, done, eject and revealing the copies. The session's progress reaches the bar
 // through a ProgressCoalescer, so a fast copy never floods the window. A main-thread object.
 class OffloadBarFeed : public QObject
@@ -24,7 +27,16 @@ public:
     // Shows the copies made (or the destination when there are none) in the file manager.
     using Reveal = std::function<void(const QStringList &files, const std::optional<QString> &destination)>;
 
-    OffloadBarFeed(AppModel &app, OffloadBarModel &bar, QObject *parent = nullptr);
+    // What the bar shows and acts on: the selected card and its session, the start and its blocker, the destination.
+    struct Sources
+    {
+        CardController &cards;
+        OffloadController &offload;
+        DestinationController &destination;
+        AppSettings &settings;
+    };
+
+    OffloadBarFeed(Sources sources, OffloadBarModel &bar, QObject *parent = nullptr);
     ~OffloadBarFeed() override;
 
     void setReveal(Reveal reveal) { m_reveal = std::move(reveal); }
@@ -39,7 +51,7 @@ private:
     void refresh();
     void showCopies();
 
-    AppModel &m_app;
+    const Sources m_app;
     OffloadBarModel &m_bar;
     ProgressCoalescer m_coalescer;
     std::weak_ptr<OffloadSession> m_session;

@@ -1,6 +1,5 @@
 #include "app/onboarding/OnboardingApplier.h"
 
-#include "app/AppModel.h"
 #include "stores/AppSettings.h"
 #include "stores/DestinationStore.h"
 #include "stores/PresetStore.h"
@@ -16,11 +15,6 @@ bool canChooseDefault(const std::optional<QString> &path, const DestinationStore
         if (!atPath || favorite.id != atPath->id)
             return true;
     return false;
-}
-
-OnboardingApplied apply(const OnboardingDraft &draft, AppModel &model)
-{
-    return apply(draft, model.settings(), model.destinations(), model.presets());
 }
 
 OnboardingApplied apply(const OnboardingDraft &draft, AppSettings &settings, DestinationStore &destinations,

@@ -6,7 +6,6 @@
 
 #include <optional>
 
-class AppModel;
 class AppSettings;
 class DestinationStore;
 class PresetStore;
@@ -23,7 +22,6 @@ struct OnboardingApplied
 // the default), the new preset, then, when asked, the preset as the current setup.
 namespace OnboardingApplier {
 
-OnboardingApplied apply(const OnboardingDraft &draft, AppModel &model);
 OnboardingApplied apply(const OnboardingDraft &draft, AppSettings &settings, DestinationStore &destinations,
                         PresetStore &presets);
 // Whether making `path` the default is a real choice: some favorite other than the one at `path` exists.

@@ -1,6 +1,8 @@
 #include "app/onboarding/OnboardingStore.h"
 
-#include "app/AppModel.h"
+#include "scanning/Ledger.h"
+#include "stores/DestinationStore.h"
+#include "stores/PresetStore.h"
 #include "app/onboarding/OnboardingApplier.h"
 #include "stores/Defaults.h"
 #include "stores/SettingKeys.h"
@@ -58,11 +60,12 @@ bool OnboardingStore::canJump(OnboardingStep target) const
            && OnboardingSteps::position(target) <= OnboardingSteps::position(m_step);
 }
 
-std::optional<OffloadPreset> OnboardingStore::save(AppModel &model)
+std::optional<OffloadPreset> OnboardingStore::save(AppSettings &settings, DestinationStore &destinations,
+                                                   PresetStore &presets)
 {
     if (!m_draft.canLeave(OnboardingStep::review))
         return std::nullopt;
-    const OnboardingApplied applied = OnboardingApplier::apply(m_draft, model);
+    const OnboardingApplied applied = OnboardingApplier::apply(m_draft, settings, destinations, presets);
     m_saveProblems = applied.problems;
     setSavedPreset(applied.preset);
     setStep(OnboardingStep::done);
@@ -90,10 +93,10 @@ void OnboardingStore::restart()
     setStep(OnboardingStep::splash);
 }
 
-bool OnboardingStore::hasExistingSetup(const AppModel &model)
+bool OnboardingStore::hasExistingSetup(const PresetStore &presets, const DestinationStore &destinations,
+                                       const Ledger &ledger)
 {
-    return !model.presets().presets().isEmpty() || !model.destinations().favorites().isEmpty()
-           || model.ledger().count() > 0;
+    return !presets.presets().isEmpty() || !destinations.favorites().isEmpty() || ledger.count() > 0;
 }
 
 void OnboardingStore::setFinished(bool finished)

@@ -8,7 +8,10 @@
 
 #include <optional>
 
-class AppModel;
+class AppSettings;
+class DestinationStore;
+class Ledger;
+class PresetStore;
 class Defaults;
 
 // The wizard's observable state: the page showing, the answers, whether it is finished and what saving produced.
@@ -40,12 +43,13 @@ public:
     bool canJump(OnboardingStep target) const;
     // Applies the draft to the model's settings and stores and moves to the done page; nothing when the draft may not
     // leave the review page.
-    std::optional<OffloadPreset> save(AppModel &model);
+    std::optional<OffloadPreset> save(AppSettings &settings, DestinationStore &destinations, PresetStore &presets);
     void markFinished();
     void restart();
 
     // The model already has a preset, a favorite destination or a verified copy.
-    static bool hasExistingSetup(const AppModel &model);
+    static bool hasExistingSetup(const PresetStore &presets, const DestinationStore &destinations,
+                                 const Ledger &ledger);
 
 Q_SIGNALS:
     void stepChanged();

@@ -72,7 +72,7 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
             &DestinationStageView::scheduleRefresh);
     connect(&m_model.offloadController(), &OffloadController::namingChanged, this,
             &DestinationStageView::scheduleRefresh);
-    connect(&m_model, &AppModel::sessionChanged, this, [this] {
+    connect(&m_model.cardController(), &CardController::sessionChanged, this, [this] {
         followSession();
         scheduleRefresh();
     });

@@ -60,7 +60,9 @@ OffloadBar::~OffloadBar()
 OffloadBar *OffloadBar::forModel(AppModel &app, QWidget *parent, OffloadBarFeed::Reveal reveal)
 {
     auto *model = new OffloadBarModel;
-    auto *feed = new OffloadBarFeed(app, *model);
+    auto *feed = new OffloadBarFeed({app.cardController(), app.offloadController(), app.destinationController(),
+                                     app.settings()},
+                                    *model);
     if (reveal)
         feed->setReveal(std::move(reveal));
     auto *bar = new OffloadBar(*model, parent);

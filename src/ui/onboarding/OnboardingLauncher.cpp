@@ -29,7 +29,8 @@ OnboardingWindow *OnboardingLauncher::showIfNeeded(AppModel &model, Defaults &de
     auto store = std::make_unique<OnboardingStore>(&defaults);
     input.demo = defaults.boolValue(QLatin1String(SettingKeys::demoOnboarding));
     input.finished = store->isFinished();
-    input.hasExistingSetup = !input.demo && !input.finished && OnboardingStore::hasExistingSetup(model);
+    input.hasExistingSetup = !input.demo && !input.finished
+                             && OnboardingStore::hasExistingSetup(model.presets(), model.destinations(), model.ledger());
     switch (OnboardingLaunch::decide(input)) {
     case OnboardingLaunch::Decision::none: return nullptr;
     case OnboardingLaunch::Decision::markFinished: store->markFinished(); return nullptr;
@@ -48,7 +49,9 @@ OnboardingWindow *OnboardingLauncher::showIfNeeded(AppModel &model, Defaults &de
                               model.settings(),
                               model.watcher(),
                               model.destinations(),
-                              [&wizard, &model] { wizard.save(model); },
+                              [&wizard, &model] {
+                                  wizard.save(model.settings(), model.destinations(), model.presets());
+                              },
                               std::move(options.chooser),
                               options.home,
                               options.version};
