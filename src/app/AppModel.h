@@ -204,7 +204,7 @@ public:
     void confirmFormatSelectedCard() { m_cards->confirmFormatSelectedCard(); }
 
     // Quitting: refuses new work, cancels a running offload and waits for its end (every verified copy recorded),
-    // waits for the model's workers and for the ledger to be on disk, all within `deadline`, whose last second is kept
+    // waits for the model's background work and for the ledger to be on disk, all within `deadline`, whose last second is kept
     // for the ledger whatever the copy does. Call it while the event loop still runs (from aboutToQuit). True when
     // everything ended in time.
     bool shutDown(QDeadlineTimer deadline);

@@ -28,8 +28,8 @@ class WindowsLink;
 
 // The cards and the one selected: each card from its mount to its selection, its scan into a session, its ejection
 // and its erasing, and the prompt that a card's arrival may raise. A main-thread part of the application model; the
-// scans, ejections and erasing run on the model's workers, and a scan's answer is dropped when the card it was for is
-// no longer the selected one.
+// scans, ejections and erasing run in the model's background work, which a quit stops through its one stop token,
+// and a scan's answer is dropped when the card it was for is no longer the selected one.
 class CardController : public QObject
 {
     Q_OBJECT
