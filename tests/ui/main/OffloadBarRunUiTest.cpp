@@ -70,7 +70,10 @@ TEST(OffloadBarRun, AFewHundredFilesFromReadyToCompleteWithoutStallingTheWindow)
     rig.model->settings().setDestinationPath(destination.path());
 
     OffloadBarModel barModel;
-    OffloadBarFeed feed(*rig.model, barModel);
+    AppModel &model = *rig.model;
+    OffloadBarFeed feed({model.cardController(), model.offloadController(), model.destinationController(),
+                         model.settings()},
+                        barModel);
     QWidget window;
     auto *bar = new OffloadBar(barModel, &window);
     window.resize(1080, 220);
