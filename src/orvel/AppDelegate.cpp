@@ -15,6 +15,7 @@
 #include "ui/shell/AppMenus.h"
 #include "ui/shell/AppResources.h"
 #include "ui/shell/CrashReportOffer.h"
+#include "ui/shell/OpeningNotice.h"
 #include "ui/shell/PathNotice.h"
 #include "ui/shell/PlainMessageBox.h"
 #include "ui/shell/SettingsCreditsFooter.h"
@@ -42,7 +43,7 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
     settingsParts.general.credits = [this](QWidget *parent) {
         SettingsCreditsFooter::Actions actions;
         actions.openUrl = [this](const QUrl &url) { openUrl(url); };
-        actions.reportBug = [this] { m_reporter->compose(); };
+        actions.reportBug = [this] { sendReport(); };
         actions.marketingVersion = Support::marketingVersion(m_options.version);
         return new SettingsCreditsFooter(std::move(actions), parent);
     };
@@ -80,10 +81,15 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
     connect(m_reporter.get(), &BugReporter::notSent, this, [this](const QString &folder, const QString &recipient) {
         if (m_reportNotSent)
             m_reportNotSent->close();
-        m_reportNotSent = PathNotice::show(PathNotice::reportNotSentTitle(),
-                                           PathNotice::reportNotSentMessage(folder, recipient), folder,
-                                           WindowAccess::window());
+        const QString title = PathNotice::reportNotSentTitle();
+        const QString message = PathNotice::reportNotSentMessage(folder, recipient);
+        m_reportNotSent = m_reportOpening ? m_reportOpening->failed(title, message, folder)
+                                          : PathNotice::show(title, message, folder, WindowAccess::window());
         m_reportNotSent->setObjectName(QStringLiteral("reportNotSent"));
+    });
+    connect(m_reporter.get(), &BugReporter::handedOver, this, [this] {
+        if (m_reportOpening)
+            m_reportOpening->opened();
     });
     m_updates = std::make_unique<UpdateChecker>(m_options.defaults, Support::marketingVersion(m_options.version),
                                                 m_options.fetchFeed);
@@ -98,7 +104,7 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
     commands.contactSupport = [this] {
         openUrl(Support::supportEmailURL(Support::marketingVersion(m_options.version), Support::systemVersion()));
     };
-    commands.reportBug = [this] { m_reporter->compose(); };
+    commands.reportBug = [this] { sendReport(); };
     commands.tipJar = [this] { openUrl(Support::tipJarURL()); };
     // A build from the system's archive has no feed: it updates through the system, and shows no update command.
     if (m_updates->isConfigured())
@@ -191,10 +197,10 @@ void AppDelegate::offerCrashReportOrSupport()
     if (m_options.defaults && !m_options.crashDirectory.isEmpty())
         report = CrashReports::takeNewReport(*m_options.defaults, m_options.crashDirectory);
     if (report) {
-        QPointer<BugReporter> reporter(m_reporter.get());
-        m_crashOffer = CrashReportOffer::show(WindowAccess::window(), [reporter, report] {
-            if (reporter)
-                reporter->compose(report);
+        QPointer<AppDelegate> self(this);
+        m_crashOffer = CrashReportOffer::show(WindowAccess::window(), [self, report] {
+            if (self)
+                self->sendReport(report);
         });
         return;
     }
@@ -209,6 +215,15 @@ void AppDelegate::openUrl(const QUrl &url) const
         m_options.openUrl(url);
     else
         QDesktopServices::openUrl(url);
+}
+
+void AppDelegate::sendReport(const std::optional<CrashReports::File> &crashReport)
+{
+    // One report at a time is being opened; an earlier one still unanswered is told about by its own answer.
+    if (m_reportOpening)
+        m_reportOpening->opened();
+    m_reportOpening = OpeningNotice::start(OpeningNotice::mailTitle(), WindowAccess::window());
+    m_reporter->compose(crashReport);
 }
 
 void AppDelegate::showUpdateResult(const UpdateChecker::Result &result)

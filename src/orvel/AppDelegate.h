@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/support/CrashReports.h"
 #include "app/support/Updates.h"
 #include "ui/onboarding/OnboardingLauncher.h"
 #include "ui/shell/AcknowledgementsWindow.h"
 #include "ui/shell/DesktopWindows.h"
+#include "ui/shell/OpeningNotice.h"
 #include "ui/shell/SettingsHost.h"
 #include "ui/shell/SupportPromptCard.h"
 #include "ui/shell/TrayItem.h"
@@ -16,6 +18,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class AppModel;
 class BugReporter;
@@ -88,6 +91,11 @@ public:
     QMessageBox *crashOffer() const { return m_crashOffer; }
     // What was said when no mail program took a bug report, while it is open.
     QMessageBox *reportNotSent() const { return m_reportNotSent; }
+    // A bug report (with the crash report, when there is one) for the mail program; the user sees at once that it is
+    // being opened.
+    void sendReport(const std::optional<CrashReports::File> &crashReport = std::nullopt);
+    // What the user sees while a report is being handed to the mail program, until it is answered.
+    OpeningNotice *reportOpening() const { return m_reportOpening; }
     bool crashOfferScheduled() const { return m_crashOfferTimer.isActive(); }
     // The look for a new crash report made 1.5 seconds after the launch (not after a login launch); when there is
     // none, the support card gets its turn.
@@ -122,6 +130,7 @@ private:
     QPointer<QMessageBox> m_crashOffer;
     QPointer<QMessageBox> m_updateResult;
     QPointer<QMessageBox> m_reportNotSent;
+    QPointer<OpeningNotice> m_reportOpening;
     QTimer m_crashOfferTimer;
     bool m_hasTray = false; // as last asked
 

@@ -19,19 +19,32 @@
 #include "ui/settings/PresetSwitcher.h"
 #include "ui/settings/SettingsTab.h"
 #include "ui/settings/SettingsWindow.h"
+#include "ui/shell/OpeningNotice.h"
 #include "ui/shell/PathNotice.h"
 
 #include <QPointer>
 
 namespace {
 
-// Shows `target` in the file manager; without one, says so over `window` and where `what` ("The copy is") is.
+// Shows `target` in the file manager; without one, says so over `window` and where `what` ("The copy is") is. The
+// user sees at once that the file manager is being opened, and hears where the folder is the moment the desktop says
+// it cannot show it.
 void reveal(const std::optional<FinderReveal::Target> &target, QWidget *window, const QString &what)
 {
-    const auto notShown = [window = QPointer<QWidget>(window), what](const QString &folder) {
-        PathNotice::show(PathNotice::notShownTitle(), PathNotice::notShownMessage(what), folder, window);
+    if (!target || target->path.isEmpty())
+        return;
+    const QPointer<OpeningNotice> opening = OpeningNotice::start(OpeningNotice::fileManagerTitle(), window);
+    const auto notShown = [opening, window = QPointer<QWidget>(window), what](const QString &folder) {
+        if (opening)
+            opening->failed(PathNotice::notShownTitle(), PathNotice::notShownMessage(what), folder);
+        else
+            PathNotice::show(PathNotice::notShownTitle(), PathNotice::notShownMessage(what), folder, window);
     };
-    FinderReveal::show(target, QDBusConnection::sessionBus(), notShown);
+    const auto shown = [opening] {
+        if (opening)
+            opening->opened();
+    };
+    FinderReveal::show(target, QDBusConnection::sessionBus(), notShown, {}, shown);
 }
 
 } // namespace

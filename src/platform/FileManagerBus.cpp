@@ -10,7 +10,7 @@ namespace FileManagerBus {
 namespace {
 
 void call(const QString &method, const QStringList &absolutePaths, std::function<void()> fallback,
-          const QDBusConnection &bus)
+          const QDBusConnection &bus, std::function<void()> shown)
 {
     QStringList uris;
     for (const QString &p : absolutePaths)
@@ -26,10 +26,14 @@ void call(const QString &method, const QStringList &absolutePaths, std::function
     message << uris << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [fallback = std::move(fallback)](QDBusPendingCallWatcher *finished) {
+                     [fallback = std::move(fallback), shown = std::move(shown)](QDBusPendingCallWatcher *finished) {
                          finished->deleteLater();
-                         if (finished->isError() && fallback)
-                             fallback();
+                         if (finished->isError()) {
+                             if (fallback)
+                                 fallback();
+                         } else if (shown) {
+                             shown();
+                         }
                      });
 }
 
@@ -40,14 +44,16 @@ QString uri(const QString &absolutePath)
     return QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded);
 }
 
-void showItems(const QStringList &absolutePaths, std::function<void()> fallback, const QDBusConnection &bus)
+void showItems(const QStringList &absolutePaths, std::function<void()> fallback, const QDBusConnection &bus,
+               std::function<void()> shown)
 {
-    call(QStringLiteral("ShowItems"), absolutePaths, std::move(fallback), bus);
+    call(QStringLiteral("ShowItems"), absolutePaths, std::move(fallback), bus, std::move(shown));
 }
 
-void showFolders(const QStringList &absolutePaths, std::function<void()> fallback, const QDBusConnection &bus)
+void showFolders(const QStringList &absolutePaths, std::function<void()> fallback, const QDBusConnection &bus,
+                 std::function<void()> shown)
 {
-    call(QStringLiteral("ShowFolders"), absolutePaths, std::move(fallback), bus);
+    call(QStringLiteral("ShowFolders"), absolutePaths, std::move(fallback), bus, std::move(shown));
 }
 
 } // namespace FileManagerBus

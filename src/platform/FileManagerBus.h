@@ -7,7 +7,8 @@
 
 // Asks the desktop's file manager, through its org.freedesktop.FileManager1 D-Bus interface, to show files selected in
 // a window or to open folders. Never blocks: the call goes out asynchronously, and when no file manager answers (none
-// is installed, or it refuses) `fallback` runs on the caller's thread. Items travel as file URIs built from paths, so
+// is installed, or it refuses) `fallback` runs on the caller's thread, as soon as the bus answers; when it takes the
+// request, `shown` runs instead. Items travel as file URIs built from paths, so
 // names holding '#', '?' or spaces reach the file manager unchanged.
 namespace FileManagerBus {
 
@@ -20,9 +21,9 @@ QString uri(const QString &absolutePath);
 
 // Shows each file selected in its folder.
 void showItems(const QStringList &absolutePaths, std::function<void()> fallback,
-               const QDBusConnection &bus = QDBusConnection::sessionBus());
+               const QDBusConnection &bus = QDBusConnection::sessionBus(), std::function<void()> shown = {});
 // Opens each folder.
 void showFolders(const QStringList &absolutePaths, std::function<void()> fallback,
-                 const QDBusConnection &bus = QDBusConnection::sessionBus());
+                 const QDBusConnection &bus = QDBusConnection::sessionBus(), std::function<void()> shown = {});
 
 } // namespace FileManagerBus

@@ -7,7 +7,9 @@
 #include "orvel/EntryFixture.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/shell/OpeningNotice.h"
 #include "ui/shell/PathNotice.h"
+#include "volumes/PrivateSessionBus.h"
 #include "volumes/VolumeWatcher.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +21,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -52,6 +60,43 @@ void expectCopyPathCopies(QMessageBox *box, const QString &path)
     EXPECT_EQ(QApplication::clipboard()->text(), path);
 }
 
+bool busyPointer()
+{
+    return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+}
+
+// The event-loop turn in which the desktop's opener (a program named `opener`, started by the application) finished,
+// and the one in which `told` first held. Each turn waits for events; a steady tick keeps the turns coming.
+struct Turns
+{
+    std::optional<int> openerFinished;
+    std::optional<int> told;
+};
+
+Turns countTurns(const QString &opener, const std::function<bool()> &told, int maxTurns = 2000)
+{
+    Turns turns;
+    QTimer tick;
+    tick.start(20);
+    QSet<QProcess *> seen;
+    for (int turn = 0; turn < maxTurns && !turns.told; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // A process started in this turn cannot have been seen to end in it.
+        for (QProcess *process : QCoreApplication::instance()->findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+            if (seen.contains(process) || QFileInfo(process->program()).fileName() != opener)
+                continue;
+            seen.insert(process);
+            QObject::connect(process, &QProcess::finished, &tick, [&turns, &turn] {
+                if (!turns.openerFinished)
+                    turns.openerFinished = turn;
+            });
+        }
+        if (told())
+            turns.told = turn;
+    }
+    return turns;
+}
+
 // The PATH of the process with `folder` in front, put back at the end.
 struct PathInFront
 {
@@ -78,7 +123,11 @@ TEST(DesktopMissing, ABugReportWithoutAMailProgramSaysWhereTheReportIs)
     AppDelegate delegate(*entry.model, window, std::move(options));
     delegate.launch();
     window.findChild<QAction *>(QStringLiteral("reportBug"))->trigger();
+    // At once, before the report is gathered or the mail program asked: something is being opened.
+    EXPECT_TRUE(busyPointer());
+    ASSERT_NE(delegate.reportOpening(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.reportNotSent() != nullptr; }, 10000));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     QMessageBox *notice = delegate.reportNotSent();
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->text(), PathNotice::reportNotSentTitle());
@@ -102,8 +151,12 @@ TEST(DesktopMissing, ShowInFilesWithoutAFileManagerSaysWhereTheCopiesAre)
     const PathInFront path(helpers.path());
     QTemporaryDir destination;
     ModelMountSource *mounts = nullptr;
-    // No session bus answers in the running application: no file manager takes the request.
-    RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Shown"))});
+    // A session bus with no file manager on it: the request is refused, and the opener is asked.
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    RunningApp::Setup setup{handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Shown"))};
+    setup.sessionBus = bus.address();
+    RunningApp app(setup);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     mounts->mount(card.root(), QStringLiteral("SHOWN"));
     ASSERT_TRUE(app.clickOffload(10000)) << app.model->offloadBlocker().value_or(QString()).toStdString();
@@ -111,14 +164,20 @@ TEST(DesktopMissing, ShowInFilesWithoutAFileManagerSaysWhereTheCopiesAre)
     ASSERT_TRUE(completion);
     ASSERT_TRUE(completion->showInFilesButton()->isEnabled());
     QTest::mouseClick(completion->showInFilesButton(), Qt::LeftButton);
+    // At once, before the bus or the opener has answered: the file manager is being opened.
+    EXPECT_TRUE(busyPointer());
 
+    // The folder is told in the turn the opener's failure arrives, not seconds later.
     QMessageBox *notice = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            notice = app.window->findChild<QMessageBox *>(QStringLiteral("pathNotice"));
-            return notice && notice->isVisible();
-        },
-        10000));
+    const Turns turns = countTurns(QStringLiteral("xdg-open"), [&] {
+        notice = app.window->findChild<QMessageBox *>(QStringLiteral("pathNotice"));
+        return notice && notice->isVisible();
+    });
+    ASSERT_TRUE(turns.told) << "the folder was never told";
+    ASSERT_TRUE(turns.openerFinished) << "the opener was not asked";
+    EXPECT_LE(*turns.told - *turns.openerFinished, 1) << "the opener finished in turn " << *turns.openerFinished
+                                                      << ", the folder was told in turn " << *turns.told;
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(notice->text(), PathNotice::notShownTitle());
     EXPECT_TRUE(notice->informativeText().startsWith(QStringLiteral("The copies are in this folder:")))
         << notice->informativeText().toStdString();

@@ -30,7 +30,9 @@ RunningApp::RunningApp(const Setup &setup)
         {"XDG_STATE_HOME", home + QStringLiteral("/.local/state")},
         {"XDG_CACHE_HOME", home + QStringLiteral("/.cache")},
         // Nothing listens here: no notification service, as on the machines the tests run on.
-        {"DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-session-bus"))},
+        {"DBUS_SESSION_BUS_ADDRESS", setup.sessionBus.isEmpty()
+                                         ? QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-session-bus"))
+                                         : setup.sessionBus},
     };
     for (auto it = environment.cbegin(); it != environment.cend(); ++it) {
         outerEnvironment.insert(it.key(), qgetenv(it.key().constData()));

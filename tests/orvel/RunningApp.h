@@ -36,6 +36,8 @@ struct RunningApp
         // How long quitting may take (the executable's budget when none); a quit past it leaves what hangs behind and
         // the test goes on.
         std::optional<int> quitBudgetMsecs;
+        // The address of the session bus the application talks to; when empty, none answers.
+        QString sessionBus;
     };
 
     QTemporaryDir folder;

@@ -98,16 +98,18 @@ std::optional<Target> target(const QStringList &files, const std::optional<QStri
     return Target{Target::open, common};
 }
 
-void show(const std::optional<Target> &target, const QDBusConnection &bus,
-          std::function<void(const QString &folder)> notShown, DesktopOpener::Open open)
+bool show(const std::optional<Target> &target, const QDBusConnection &bus,
+          std::function<void(const QString &folder)> notShown, DesktopOpener::Open open, std::function<void()> shown)
 {
     if (!target || target->path.isEmpty())
-        return;
+        return false;
     const QString folder = target->kind == Target::select ? QFileInfo(target->path).path() : target->path;
-    auto openFolder = [folder, notShown = std::move(notShown), open = std::move(open)] {
-        const auto answered = [folder, notShown](bool opened) {
+    auto openFolder = [folder, notShown = std::move(notShown), open = std::move(open), shown] {
+        const auto answered = [folder, notShown, shown](bool opened) {
             if (!opened && notShown)
                 notShown(folder);
+            else if (opened && shown)
+                shown();
         };
         const QUrl url = QUrl::fromLocalFile(folder);
         if (open)
@@ -116,9 +118,10 @@ void show(const std::optional<Target> &target, const QDBusConnection &bus,
             DesktopOpener::open(url, answered);
     };
     if (target->kind == Target::select)
-        FileManagerBus::showItems({target->path}, openFolder, bus);
+        FileManagerBus::showItems({target->path}, openFolder, bus, shown);
     else
-        FileManagerBus::showFolders({target->path}, openFolder, bus);
+        FileManagerBus::showFolders({target->path}, openFolder, bus, shown);
+    return true;
 }
 
 } // namespace FinderReveal

@@ -37,8 +37,10 @@ std::optional<Target> target(const QStringList &files, const std::optional<QStri
 
 // Hands the target to the file manager over D-Bus; without one, opens the folder (a file's own folder) with the
 // desktop's default handler (`open`, DesktopOpener when empty). When that fails too, `notShown` runs with the folder,
-// so that the user can be told where to look.
-void show(const std::optional<Target> &target, const QDBusConnection &bus = QDBusConnection::sessionBus(),
-          std::function<void(const QString &folder)> notShown = {}, DesktopOpener::Open open = {});
+// so that the user can be told where to look; when either shows it, `shown` runs. Each answer comes as soon as the bus
+// or the opener gives it, never waited for. False when there is nothing to show (and nothing is asked).
+bool show(const std::optional<Target> &target, const QDBusConnection &bus = QDBusConnection::sessionBus(),
+          std::function<void(const QString &folder)> notShown = {}, DesktopOpener::Open open = {},
+          std::function<void()> shown = {});
 
 } // namespace FinderReveal

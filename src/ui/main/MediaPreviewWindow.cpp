@@ -17,14 +17,21 @@
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPainter>
+#include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -155,9 +162,99 @@ private:
     bool m_converted = true;
 };
 
+// The position slider: a click on the groove goes where it was clicked, as in every player, rather than a page on.
+class MediaPositionSlider : public QSlider
+{
+public:
+    MediaPositionSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+            if (!handle.contains(event->position().toPoint())) {
+                const QRect groove =
+                    style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+                const int span = std::max(groove.width() - handle.width(), 1);
+                const int x = int(event->position().x()) - groove.x() - handle.width() / 2;
+                setSliderPosition(
+                    QStyle::sliderValueFromPosition(minimum(), maximum(), std::clamp(x, 0, span), span));
+                // The handle is under the pointer now, and the press below takes it for a drag.
+                Q_EMIT sliderMoved(sliderPosition());
+            }
+        }
+        QSlider::mousePressEvent(event);
+    }
+};
+
+// The bar under a clip or a sound: play or pause, the position, and the time as "0:03 / 0:12". None of it takes the
+// keyboard: the window's keys (arrows, Space, K, J, L) work wherever the focus was.
+class MediaPlaybackBar : public QWidget
+{
+public:
+    explicit MediaPlaybackBar(QWidget *parent)
+        : QWidget(parent), m_play(new QToolButton(this)), m_slider(new MediaPositionSlider(this)),
+          m_time(new QLabel(this))
+    {
+        setObjectName(QStringLiteral("playbackBar"));
+        m_play->setObjectName(QStringLiteral("playPause"));
+        m_play->setAutoRaise(true);
+        m_play->setFocusPolicy(Qt::NoFocus);
+        m_play->setIconSize(QSize(22, 22));
+        m_slider->setObjectName(QStringLiteral("position"));
+        m_slider->setFocusPolicy(Qt::NoFocus);
+        m_slider->setToolTip(PreviewPlayback::sliderToolTip());
+        m_slider->setAccessibleName(QStringLiteral("Position"));
+        m_slider->setRange(0, 0);
+        m_time->setObjectName(QStringLiteral("time"));
+        m_time->setTextFormat(Qt::PlainText);
+        m_time->setFont(TextStyles::callout());
+        m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        layout->addWidget(m_play);
+        layout->addWidget(m_slider, 1);
+        layout->addWidget(m_time);
+    }
+
+    QToolButton *play() const { return m_play; }
+    QSlider *slider() const { return m_slider; }
+    QLabel *time() const { return m_time; }
+
+    void follow(const PreviewPlayback &playback)
+    {
+        const bool dark = ThemeEnvironment::of(this)->theme().isDark;
+        m_play->setIcon(Symbol::icon(playback.playSymbol(), SystemColors::label(dark), 22));
+        m_play->setToolTip(playback.playToolTip());
+        m_play->setAccessibleName(playback.isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
+        // Milliseconds fit an int for clips of up to 24 days.
+        const int length = int(std::min<qint64>(playback.duration(), std::numeric_limits<int>::max()));
+        if (m_slider->maximum() != length)
+            m_slider->setRange(0, length);
+        // While the user drags, the slider stays under the pointer and the time shows where it is.
+        const qint64 shown = m_slider->isSliderDown() ? m_slider->sliderPosition() : playback.position();
+        if (!m_slider->isSliderDown())
+            m_slider->setValue(int(std::min<qint64>(playback.position(), length)));
+        m_time->setText(PreviewPlayback::timeText(shown, playback.duration()));
+        // Wide enough for the longest time of this clip, so the slider does not shift as the seconds change.
+        const QString widest = PreviewPlayback::timeText(playback.duration(), playback.duration());
+        m_time->setMinimumWidth(m_time->fontMetrics().horizontalAdvance(widest) + 2);
+    }
+
+private:
+    QToolButton *m_play;
+    MediaPositionSlider *m_slider;
+    QLabel *m_time;
+};
+
 MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool), m_title(new QLabel(this)), m_stack(new QStackedWidget(this)),
-      m_picture(new MediaPicturePane(this)), m_message(new MediaMessagePane(this)), m_text(new QPlainTextEdit(this))
+      m_picture(new MediaPicturePane(this)), m_message(new MediaMessagePane(this)), m_text(new QPlainTextEdit(this)),
+      m_bar(new MediaPlaybackBar(this))
 {
     setObjectName(QStringLiteral("mediaPreview"));
     setWindowTitle(QStringLiteral("Preview"));
@@ -177,6 +274,11 @@ MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     layout->setSpacing(8);
     layout->addWidget(m_title);
     layout->addWidget(m_stack, 1);
+    layout->addWidget(m_bar);
+    m_bar->hide();
+    connect(m_bar->play(), &QToolButton::clicked, this, &MediaPreviewWindow::togglePlay);
+    connect(m_bar->slider(), &QSlider::sliderMoved, this, [this](int value) { seekTo(value); });
+    connect(m_bar->slider(), &QSlider::sliderReleased, this, [this] { seekTo(m_bar->slider()->sliderPosition()); });
     connect(&m_loading, &QFutureWatcher<QImage>::finished, this, [this] {
         // A picture for a file the user has already left is dropped.
         if (!m_shown.isCurrent(m_loadingSerial) || m_loading.future().resultCount() == 0)
@@ -263,22 +365,33 @@ void MediaPreviewWindow::step(int delta)
 
 bool MediaPreviewWindow::handleKey(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
+    const PreviewPlayback::Action action = PreviewPlayback::action(event->key(), event->modifiers());
+    // The clip's keys mean nothing without a clip; they go on to whoever else wants them.
+    if (PreviewPlayback::isPlaybackAction(action) && !m_playingDevice)
+        return false;
+    switch (action) {
+    case PreviewPlayback::Action::previous:
         step(-1);
         return true;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
+    case PreviewPlayback::Action::next:
         step(1);
         return true;
-    case Qt::Key_Space:
-    case Qt::Key_Escape:
+    case PreviewPlayback::Action::close:
         hide();
         return true;
-    default:
-        return false;
+    case PreviewPlayback::Action::togglePlay:
+        togglePlay();
+        return true;
+    case PreviewPlayback::Action::back:
+        seekBy(-PreviewPlayback::seekStepMsecs);
+        return true;
+    case PreviewPlayback::Action::forward:
+        seekBy(PreviewPlayback::seekStepMsecs);
+        return true;
+    case PreviewPlayback::Action::none:
+        break;
     }
+    return false;
 }
 
 void MediaPreviewWindow::keyPressEvent(QKeyEvent *event)
@@ -293,13 +406,77 @@ bool MediaPreviewWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
         return true;
     if (watched == m_video && event->type() == QEvent::MouseButtonRelease && m_player) {
-        if (m_player->playbackState() == QMediaPlayer::PlayingState)
-            m_player->pause();
-        else
-            m_player->play();
+        togglePlay();
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool MediaPreviewWindow::event(QEvent *event)
+{
+    // The play button's symbol is drawn in the theme's colour.
+    if (event->type() == ThemeEnvironment::changeEventType())
+        m_bar->follow(m_playback);
+    return QWidget::event(event);
+}
+
+QWidget *MediaPreviewWindow::playbackBar() const
+{
+    return m_bar;
+}
+
+QToolButton *MediaPreviewWindow::playButton() const
+{
+    return m_bar->play();
+}
+
+QSlider *MediaPreviewWindow::positionSlider() const
+{
+    return m_bar->slider();
+}
+
+QLabel *MediaPreviewWindow::timeLabel() const
+{
+    return m_bar->time();
+}
+
+void MediaPreviewWindow::showPlayback()
+{
+    m_bar->follow(m_playback);
+}
+
+void MediaPreviewWindow::togglePlay()
+{
+    if (!m_player || !m_playingDevice)
+        return;
+    const PreviewPlayback::Toggle toggle = m_playback.toggle();
+    if (!toggle.play) {
+        m_player->pause();
+        return;
+    }
+    if (toggle.startAt) {
+        m_player->setPosition(*toggle.startAt);
+        m_playback.setPosition(*toggle.startAt);
+    }
+    m_player->play();
+}
+
+void MediaPreviewWindow::seekBy(qint64 delta)
+{
+    if (const std::optional<qint64> target = m_playback.seek(delta))
+        seekTo(*target);
+}
+
+void MediaPreviewWindow::seekTo(qint64 position)
+{
+    if (!m_player || !m_playingDevice)
+        return;
+    m_player->setPosition(position);
+    // The time follows at once; the player's own report comes when it has got there.
+    m_playback.setPosition(position);
+    if (position < m_playback.duration())
+        m_playback.setEnded(false);
+    showPlayback();
 }
 
 void MediaPreviewWindow::showEvent(QShowEvent *event)
@@ -379,6 +556,29 @@ void MediaPreviewWindow::ensurePlayer()
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::InvalidMedia && m_playingDevice)
             cannotPlay(QStringLiteral("The file may be damaged or in a format this computer can’t read."));
+        else if (status == QMediaPlayer::EndOfMedia && m_playingDevice) {
+            m_playback.setEnded(true);
+            showPlayback();
+        }
+    });
+    // A player that is stopping (another file, the window closing) still reports; only the file shown now counts.
+    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        if (!m_playingDevice)
+            return;
+        m_playback.setDuration(duration);
+        showPlayback();
+    });
+    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+        if (!m_playingDevice)
+            return;
+        m_playback.setPosition(position);
+        showPlayback();
+    });
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        if (!m_playingDevice)
+            return;
+        m_playback.setPlaying(state == QMediaPlayer::PlayingState);
+        showPlayback();
     });
 }
 
@@ -386,6 +586,10 @@ void MediaPreviewWindow::showMedia(const MediaPreviewItem &item, bool video)
 {
     ensurePlayer();
     m_video->clear();
+    m_playback.reset();
+    showPlayback();
+    m_bar->setEnabled(false);
+    m_bar->show();
     if (video)
         m_stack->setCurrentWidget(m_video);
     else
@@ -423,13 +627,14 @@ void MediaPreviewWindow::play(const MediaPreviewItem &item, const PlayableMedia:
         m_audio->setDevice(QMediaDevices::defaultAudioOutput());
     if (m_stack->currentWidget() == m_message) {
         showMessage(QStringLiteral("waveform"), item.title,
-                    canSound ? QStringLiteral("Click to pause or play.")
+                    canSound ? QString()
                              : QStringLiteral("This computer has no sound output, so the sound can’t be heard."));
     }
     m_playingFile = checked.file;
     m_playingDevice = std::move(device);
     // The name goes along only as a hint for guessing the format; the player reads nothing but the device.
     m_player->setSourceDevice(m_playingDevice.get(), QUrl::fromLocalFile(item.path));
+    m_bar->setEnabled(true);
     m_player->play();
 }
 
@@ -470,4 +675,6 @@ void MediaPreviewWindow::stopPlayback()
         m_video->clear();
     m_playingDevice.reset();
     m_playingFile.reset();
+    m_playback.reset();
+    m_bar->hide();
 }

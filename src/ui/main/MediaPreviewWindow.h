@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/media/PreviewPlayback.h"
 #include "decoding/PlayableMedia.h"
 #include "platform/DeviceWork.h"
 #include "ui/main/MediaPreviewItem.h"
@@ -18,14 +19,18 @@ class QFile;
 class QLabel;
 class QMediaPlayer;
 class QPlainTextEdit;
+class QSlider;
 class QStackedWidget;
+class QToolButton;
 class MediaPicturePane;
+class MediaPlaybackBar;
 class MediaMessagePane;
 class MediaVideoPane;
 
 // Orvel's own preview window: shows the files it is given one at a time: stills and the previews embedded in raw
 // photos, videos and sound played with Qt Multimedia, sidecar text as text, and for a camera format it cannot open
-// the sentence that says so. The arrow keys move through the files, Space and Escape close it. Pictures are decoded
+// the sentence that says so. The arrow keys move through the files, Space and Escape close it; under a clip or a sound
+// a bar plays and pauses it (K), moves through it (the slider, J and L) and shows the time. Pictures are decoded
 // off the main thread at the window's size. A video or sound file is checked off the main thread before the player
 // gets it, and then gets only that file's bytes (see PlayableMedia); a file that fails the check, or that the player
 // cannot play, is named in a sentence instead. Frames are drawn by the window itself, so they show without a graphics
@@ -49,6 +54,12 @@ public:
     QString messageTitle() const;
     QImage shownPicture() const;
     QMediaPlayer *player() const { return m_player; }
+    // The bar under a clip or a sound, shown only while one is there; for tests.
+    QWidget *playbackBar() const;
+    QToolButton *playButton() const;
+    QSlider *positionSlider() const;
+    QLabel *timeLabel() const;
+    const PreviewPlayback &playback() const { return m_playback; }
 
 Q_SIGNALS:
     // The user moved to another file.
@@ -61,6 +72,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     bool handleKey(QKeyEvent *event);
@@ -74,6 +86,10 @@ private:
     void showMessage(const QString &symbol, const QString &title, const QString &explanation);
     void ensurePlayer();
     void stopPlayback();
+    void togglePlay();
+    void seekBy(qint64 delta);
+    void seekTo(qint64 position);
+    void showPlayback();
 
     QList<MediaPreviewItem> m_items;
     int m_index = 0;
@@ -87,6 +103,8 @@ private:
     MediaVideoPane *m_video = nullptr;
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audio = nullptr;
+    MediaPlaybackBar *m_bar;
+    PreviewPlayback m_playback;
     QFutureWatcher<QImage> m_loading;
     // The check of the video or sound file shown now, and what the player reads: the checked descriptor, through a
     // QFile that never closes it.

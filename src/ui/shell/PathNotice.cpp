@@ -12,10 +12,21 @@ namespace PathNotice {
 
 QMessageBox *show(const QString &title, const QString &message, const QString &path, QWidget *parent)
 {
-    QMessageBox *box = PlainMessageBox::create(QMessageBox::Warning, title,
-                                               path.isEmpty() ? message : message + QStringLiteral("\n\n") + path,
-                                               parent);
+    QMessageBox *box = PlainMessageBox::create(QMessageBox::Warning, title, QString(), parent);
+    fill(box, title, message, path);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    return box;
+}
+
+void fill(QMessageBox *box, const QString &title, const QString &message, const QString &path)
+{
     box->setObjectName(QStringLiteral("pathNotice"));
+    box->setStandardButtons(QMessageBox::NoButton);
+    for (QAbstractButton *button : box->buttons())
+        box->removeButton(button);
+    PlainMessageBox::setTexts(box, QMessageBox::Warning, title,
+                              path.isEmpty() ? message : message + QStringLiteral("\n\n") + path);
     if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (!path.isEmpty()) {
@@ -24,9 +35,6 @@ QMessageBox *show(const QString &title, const QString &message, const QString &p
         QObject::connect(copy, &QPushButton::clicked, box, [path] { QApplication::clipboard()->setText(path); });
     }
     box->setDefaultButton(box->addButton(QMessageBox::Ok));
-    box->setWindowModality(Qt::NonModal);
-    box->show();
-    return box;
 }
 
 QString reportNotSentTitle()

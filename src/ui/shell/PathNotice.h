@@ -10,6 +10,8 @@ namespace PathNotice {
 
 // A new box, shown, not modal, deleted when closed. An empty `path` leaves out the path and its button.
 QMessageBox *show(const QString &title, const QString &message, const QString &path, QWidget *parent);
+// Makes `box` say it, in place of what it said and with these buttons in place of its own.
+void fill(QMessageBox *box, const QString &title, const QString &message, const QString &path);
 
 // The button that copies the path.
 inline constexpr char copyButtonName[] = "copyPath";

@@ -8,17 +8,23 @@ QMessageBox *create(QMessageBox::Icon icon, const QString &title, const QString 
 {
     auto *box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(icon);
     box->setWindowTitle(QStringLiteral("Orvel"));
+    setTexts(box, icon, title, message);
+    return box;
+}
+
+void setTexts(QMessageBox *box, QMessageBox::Icon icon, const QString &title, const QString &message)
+{
+    box->setIcon(icon);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
+    // The informative label is made when it first gets a text, and takes the format Qt guesses.
     box->setInformativeText(message);
     for (QLabel *label : box->findChildren<QLabel *>()) {
         if (label->objectName() == QStringLiteral("qt_msgbox_label")
             || label->objectName() == QStringLiteral("qt_msgbox_informativelabel"))
             label->setTextFormat(Qt::PlainText);
     }
-    return box;
 }
 
 } // namespace PlainMessageBox

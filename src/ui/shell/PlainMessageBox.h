@@ -9,5 +9,7 @@ namespace PlainMessageBox {
 
 // A new box, not shown, deleted when closed.
 QMessageBox *create(QMessageBox::Icon icon, const QString &title, const QString &message, QWidget *parent);
+// Gives a box made by create() new texts, plain text still.
+void setTexts(QMessageBox *box, QMessageBox::Icon icon, const QString &title, const QString &message);
 
 } // namespace PlainMessageBox

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <QImage>
 #include <QMediaPlayer>
 #include <QFileInfo>
@@ -20,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QLabel>
+#include <QSlider>
 #include <QToolButton>
 
 namespace {
@@ -168,6 +172,89 @@ TEST_F(Preview, AClipPlaysInTheWindowAndStopsWhenItCloses)
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_FALSE(controller.isVisible());
     EXPECT_EQ(window->player()->playbackState(), QMediaPlayer::StoppedState);
+}
+
+// A clip plays like a player: K pauses and plays, J and L and the slider move through it, the time shows elapsed and
+// total, and a clip that played to its end plays again from the start. None of these keys moves to another file or
+// closes the window; Space still does. The machine has no sound output, and the clip has sound.
+TEST_F(Preview, AClipCanBePausedMovedThroughAndPlayedAgainFromTheKeyboard)
+{
+    const QStringList sound{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("sine=frequency=440:duration=12"), QStringLiteral("-c:a"), QStringLiteral("aac")};
+    const QString clip = MediaFixtures::h264(tree, QStringLiteral("C0009.MP4"), QStringLiteral("320x180"), 12, sound);
+    QList<MediaPreviewItem> both = items.mid(0, 1);
+    both.append({QStringLiteral("CLIP/C0009.MP4"), clip, QStringLiteral("C0009.MP4")});
+    controller.show(both, 1, recorder());
+    MediaPreviewWindow *window = controller.window();
+    ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
+    QMediaPlayer *player = window->player();
+    ASSERT_NE(player, nullptr);
+    const auto playing = [&] { return player->playbackState() == QMediaPlayer::PlayingState; };
+    const auto near = [&](qint64 target) { return std::abs(player->position() - target) < 700; };
+    // The time beside the slider is the player's, in the running-time format.
+    const auto timeShown = [&] { return PreviewPlayback::timeText(player->position(), player->duration()); };
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playing() && player->position() > 200; }, 10000)) << "the clip plays";
+    EXPECT_TRUE(window->playbackBar()->isVisible());
+    EXPECT_EQ(player->duration() / 1000, 12);
+    EXPECT_EQ(window->positionSlider()->maximum(), player->duration());
+    EXPECT_EQ(window->playButton()->toolTip(), QStringLiteral("Pause (K)"));
+    EXPECT_TRUE(window->positionSlider()->toolTip().contains(QStringLiteral("J")));
+
+    QTest::keyClick(window, Qt::Key_K);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 10000));
+    EXPECT_EQ(window->playButton()->toolTip(), QStringLiteral("Play (K)"));
+    const qint64 paused = player->position();
+
+    QTest::keyClick(window, Qt::Key_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return near(paused + 5000); }, 10000)) << player->position();
+    EXPECT_FALSE(playing()) << "moving does not play";
+    EXPECT_EQ(window->timeLabel()->text(), timeShown());
+    EXPECT_EQ(window->timeLabel()->text().section(u'/', 0, 0).trimmed(),
+              QStringLiteral("0:0%1").arg((paused + 5000) / 1000));
+    EXPECT_TRUE(near(window->positionSlider()->value()));
+
+    QTest::keyClick(window, Qt::Key_J);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return near(paused); }, 10000)) << player->position();
+    EXPECT_EQ(window->timeLabel()->text(), timeShown());
+
+    // Dragging the slider moves the clip.
+    QSlider *slider = window->positionSlider();
+    slider->setSliderDown(true);
+    slider->setSliderPosition(10500);
+    slider->setSliderDown(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return near(10500); }, 10000)) << player->position();
+    EXPECT_EQ(window->timeLabel()->text(), QStringLiteral("0:10 / 0:12"));
+
+    // Played on to its end, the clip stops there; play starts it again from the beginning.
+    QTest::keyClick(window, Qt::Key_K);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->mediaStatus() == QMediaPlayer::EndOfMedia; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !playing(); }, 10000));
+    EXPECT_TRUE(window->playback().hasEnded());
+    EXPECT_EQ(window->playButton()->toolTip(), QStringLiteral("Play (K)"));
+    QTest::keyClick(window, Qt::Key_K);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playing() && player->position() > 0 && player->position() < 5000; },
+                                10000))
+        << "the clip does not play again: " << player->position();
+
+    // The clip's keys moved nothing and closed nothing.
+    EXPECT_TRUE(moves.isEmpty());
+    EXPECT_EQ(window->currentIndex(), 1);
+    EXPECT_TRUE(controller.isVisible());
+    // A click on the play button pauses, as K does.
+    QTest::mouseClick(window->playButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 10000));
+
+    // A picture has no bar, and the clip's keys do nothing to it.
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_EQ(window->currentIndex(), 0);
+    EXPECT_FALSE(window->playbackBar()->isVisible());
+    QTest::keyClick(window, Qt::Key_K);
+    QTest::keyClick(window, Qt::Key_L);
+    EXPECT_EQ(window->currentIndex(), 0);
+    EXPECT_TRUE(controller.isVisible());
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FALSE(controller.isVisible());
 }
 
 // Whether a grab shows a picture rather than a blank or black pane: the test pattern has many colours.
