@@ -23,6 +23,12 @@ bool existsAt(int folder, const QString &name)
     return ::fstatat(folder, QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// A write that failed because the destination is full, or the user's share of it is used up.
+bool outOfSpace(const CopierError &error)
+{
+    return error.kind == CopierError::fileOperation && (error.code == ENOSPC || error.code == EDQUOT);
+}
+
 } // namespace
 
 OffloadPipeline::OffloadPipeline(const OffloadJob &job, CopyJournal *journal, std::stop_token userStop)
@@ -123,7 +129,13 @@ qsizetype OffloadPipeline::taskCount()
 void OffloadPipeline::release(qsizetype index)
 {
     {
-        const std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        // A file that failed with its partial file (or its copy) still there had it removed by the run before it was
+        // let go; its room is free once the verifier, which stops reading a failed copy at once, has closed it too.
+        const CopyTask &task = *m_tasks[size_t(index)];
+        m_changed.wait(lock, [&] { return !task.reading; });
+        if (task.partialExists && !task.committed)
+            ++m_freed;
         // With its descriptors: a long plan would otherwise hold one per file.
         m_tasks[size_t(index)].reset();
         m_released = index + 1;
@@ -141,6 +153,11 @@ void OffloadPipeline::write(std::stop_token stop)
         auto task = std::make_unique<CopyTask>();
         task->index = i;
         task->file = &m_job.plan[i];
+        quint64 freedBefore = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            freedBefore = m_freed;
+        }
         Descriptor partial;
         const bool gone = !sameDestination();
         if (gone)
@@ -151,8 +168,10 @@ void OffloadPipeline::write(std::stop_token stop)
         // Nothing more is started on a destination that is not the one the offload began with.
         if (gone)
             break;
-        if (partial.valid())
-            copy(*added, partial, stop);
+        if (partial.valid()) {
+            if (std::optional<CopierError> noSpace = copy(*added, partial, stop))
+                makeRoom(*added, partial, std::move(*noSpace), freedBefore, stop);
+        }
     }
     {
         const std::lock_guard lock(m_mutex);
@@ -249,32 +268,109 @@ void OffloadPipeline::prepare(CopyTask &task, Descriptor &partial)
         }
         task.ticket = *ticket;
     }
+    createPartial(task, partial);
+}
+
+// The partial file, created afresh; false with the task's error set when it could not be.
+bool OffloadPipeline::createPartial(CopyTask &task, Descriptor &partial)
+{
     partial.reset(::openat(task.folder->get(), QFile::encodeName(task.partialName).constData(),
                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     struct stat info;
     if (!partial.valid() || ::fstat(partial.get(), &info) != 0) {
-        task.copyError = CopierError{CopierError::couldNotCreate, task.partialName};
         if (partial.valid()) {
             partial.close();
             ::unlinkat(task.folder->get(), QFile::encodeName(task.partialName).constData(), 0);
         }
-        return;
+        update(task, [&](CopyTask &t) { t.copyError = CopierError{CopierError::couldNotCreate, t.partialName}; });
+        return false;
     }
-    task.partialCreated = true;
-    task.device = info.st_dev;
-    task.inode = info.st_ino;
+    update(task, [&](CopyTask &t) {
+        t.partialCreated = true;
+        t.partialExists = true;
+        t.device = info.st_dev;
+        t.inode = info.st_ino;
+    });
+    return true;
 }
 
-void OffloadPipeline::copy(CopyTask &task, Descriptor &partial, std::stop_token stop)
+// Removes the task's partial file, and nothing else that may have taken its name; true when it is gone.
+bool OffloadPipeline::removePartial(const CopyTask &task)
+{
+    const QByteArray name = QFile::encodeName(task.partialName);
+    struct stat info;
+    if (::fstatat(task.folder->get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (info.st_dev != task.device || info.st_ino != task.inode)
+        return true;
+    return ::unlinkat(task.folder->get(), name.constData(), 0) == 0;
+}
+
+// A copy that ran out of room gives it back at once, before anything else is written: otherwise its partial file
+// would hold the space the next files need, and they would fail too where they fit. The file itself is tried once
+// more only when the run has let go of room that was held while it was written (the partial file of an earlier file
+// that failed), which is known once every file before it has been dealt with; otherwise it could not fit now either,
+// and it fails with the system's sentence for a full disk. A file tried again is read back and verified as any other.
+void OffloadPipeline::makeRoom(CopyTask &task, Descriptor &partial, CopierError error, quint64 freedBefore,
+                               std::stop_token stop)
+{
+    const auto failWith = [&](const CopierError &final) {
+        update(task, [&](CopyTask &t) { t.copyError = final; });
+    };
+    for (bool triedAgain = false;; triedAgain = true) {
+        partial.close();
+        {
+            // The verifier lets go of the abandoned copy first: an open file keeps its room until it is closed.
+            std::unique_lock lock(m_mutex);
+            ++task.attempt;
+            task.partialExists = false;
+            task.bytesCopied = 0;
+            task.readable = 0;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return !task.reading; });
+        }
+        // A partial file that could not be removed is left to the run's clean-up, which tries again.
+        if (!removePartial(task)) {
+            return update(task, [&](CopyTask &t) {
+                t.partialExists = true;
+                t.copyError = error;
+            });
+        }
+        if (triedAgain)
+            return failWith(error);
+        bool freed = false;
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_changed.wait(lock, stop, [&] { return m_released >= task.index; }))
+                return failWith(error);
+            freed = m_freed != freedBefore;
+        }
+        if (!freed || m_userStop.stop_requested())
+            return failWith(error);
+        if (!createPartial(task, partial))
+            return;
+        std::optional<CopierError> again = copy(task, partial, stop);
+        if (!again)
+            return;
+        error = std::move(*again);
+    }
+}
+
+// The copy into the partial file. A failure for want of space is handed back rather than told: the partial file still
+// holds room that others may need (see makeRoom). Every other failure is the task's error.
+std::optional<CopierError> OffloadPipeline::copy(CopyTask &task, Descriptor &partial, std::stop_token stop)
 {
     const PlannedFile &file = *task.file;
     const QString sourceName = QFileInfo(file.clip.url).fileName();
     bool hashing = false;
-    const auto fail = [&](CopierError error) {
+    const auto fail = [&](CopierError error) -> std::optional<CopierError> {
         // Whatever the hasher still holds belongs to this file; the next one starts afresh.
         if (hashing)
             m_sourceHasher.finish();
+        if (outOfSpace(error))
+            return error;
         update(task, [&](CopyTask &t) { t.copyError = std::move(error); });
+        return std::nullopt;
     };
     const auto cancelled = [&] { return stop.stop_requested() || m_userStop.stop_requested(); };
 
@@ -352,6 +448,7 @@ void OffloadPipeline::copy(CopyTask &task, Descriptor &partial, std::stop_token 
         t.readable = offset;
         t.copied = true;
     });
+    return std::nullopt;
 }
 
 // --- The verifier ----------------------------------------------------------------------------------------------------
@@ -360,6 +457,7 @@ void OffloadPipeline::verify(std::stop_token stop)
 {
     for (qsizetype i = 0;; ++i) {
         std::shared_ptr<CopyTask> task;
+        int attempt = 0;
         {
             std::unique_lock lock(m_mutex);
             if (!m_changed.wait(lock, stop, [&] { return i < qsizetype(m_tasks.size()) || m_writerEnded; }))
@@ -368,18 +466,30 @@ void OffloadPipeline::verify(std::stop_token stop)
                 return;
             task = m_tasks[size_t(i)];
             // A copy that failed already, or whose handling is over, has nothing to read back.
-            if (!task || !task->partialCreated || task->copyError)
+            if (!task || !task->partialCreated)
                 continue;
+            // A copy given up for want of space has no partial file until it is tried again, if it is.
+            if (!m_changed.wait(lock, stop, [&] { return task->copyError || task->partialExists; }))
+                return;
+            if (task->copyError)
+                continue;
+            attempt = task->attempt;
+            task->reading = true;
         }
         const Descriptor &folder = *task->folder;
         const Copier::Result result = m_readBack.digest(
             folder.get(), QFile::encodeName(task->partialName), task->partialName,
-            [&](qint64 beyond, bool wait) { return readable(*task, beyond, wait, stop); }, stop);
-        if (stop.stop_requested())
-            return;
+            [&](qint64 beyond, bool wait) { return readable(*task, attempt, beyond, wait, stop); }, stop);
+        bool again = false;
         update(*task, [&](CopyTask &t) {
-            if (t.copyError)
+            t.reading = false;
+            if (t.copyError || stop.stop_requested())
                 return;
+            // That copy was given up, and the file may be tried again: its next copy is read back afresh.
+            if (t.attempt != attempt) {
+                again = true;
+                return;
+            }
             if (!result.ok())
                 t.verifyError = result.error;
             else if (result.digest != t.sourceDigest)
@@ -387,16 +497,21 @@ void OffloadPipeline::verify(std::stop_token stop)
             else
                 t.verified = true;
         });
+        if (stop.stop_requested())
+            return;
+        if (again)
+            --i;
     }
 }
 
-std::optional<ReadBack::Readable> OffloadPipeline::readable(CopyTask &task, qint64 beyond, bool wait,
+std::optional<ReadBack::Readable> OffloadPipeline::readable(CopyTask &task, int attempt, qint64 beyond, bool wait,
                                                              std::stop_token stop)
 {
     std::unique_lock lock(m_mutex);
+    const auto givenUp = [&] { return task.copyError || task.attempt != attempt; };
     if (wait)
-        m_changed.wait(lock, stop, [&] { return task.copyError || task.copied || task.readable > beyond; });
-    if (task.copyError || stop.stop_requested())
+        m_changed.wait(lock, stop, [&] { return givenUp() || task.copied || task.readable > beyond; });
+    if (givenUp() || stop.stop_requested())
         return std::nullopt;
     return ReadBack::Readable{task.readable, task.copied};
 }

@@ -76,14 +76,18 @@ private:
     void write(std::stop_token stop);
     bool waitForRoom(qsizetype index, std::stop_token stop);
     void prepare(CopyTask &task, Descriptor &partial);
+    bool createPartial(CopyTask &task, Descriptor &partial);
+    std::optional<CopierError> copy(CopyTask &task, Descriptor &partial, std::stop_token stop);
+    void makeRoom(CopyTask &task, Descriptor &partial, CopierError error, quint64 freedBefore, std::stop_token stop);
+    bool removePartial(const CopyTask &task);
     std::variant<std::shared_ptr<const Descriptor>, int> openFolder(const QString &relative,
                                                                      QList<CreatedFolder> &created);
     std::shared_ptr<CopyTask> add(std::unique_ptr<CopyTask> task);
-    void copy(CopyTask &task, Descriptor &partial, std::stop_token stop);
     void update(CopyTask &task, const std::function<void(CopyTask &)> &change);
 
     void verify(std::stop_token stop);
-    std::optional<ReadBack::Readable> readable(CopyTask &task, qint64 beyond, bool wait, std::stop_token stop);
+    std::optional<ReadBack::Readable> readable(CopyTask &task, int attempt, qint64 beyond, bool wait,
+                                               std::stop_token stop);
     View viewOf(qsizetype index) const;
 
     const OffloadJob &m_job;
@@ -97,6 +101,7 @@ private:
     std::condition_variable_any m_changed;
     std::deque<std::shared_ptr<CopyTask>> m_tasks; // released ones are let go; a stage may still hold its own
     qsizetype m_released = 0;
+    quint64 m_freed = 0; // released tasks that had left a file behind for the run to remove, freeing its room
     bool m_writerEnded = false;
 
     BufferPool m_blocks;

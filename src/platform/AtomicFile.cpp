@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -103,13 +104,30 @@ QString targetOf(const QString &path)
     return info.absoluteFilePath();
 }
 
+constexpr char suffixLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr qsizetype suffixLength = 8;
+
 QByteArray randomSuffix()
 {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray suffix(8, Qt::Uninitialized);
+    QByteArray suffix(suffixLength, Qt::Uninitialized);
     for (char &c : suffix)
-        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        c = suffixLetters[QRandomGenerator::global()->bounded(int(sizeof suffixLetters - 1))];
     return suffix;
+}
+
+// ".<name>.saving-": what every temporary of a save of the file `name` begins with; a random suffix follows.
+QByteArray temporaryPrefix(const QString &name)
+{
+    return '.' + QFile::encodeName(name) + ".saving-";
+}
+
+bool isTemporaryOf(const QByteArray &entry, const QByteArray &prefix)
+{
+    if (entry.size() != prefix.size() + suffixLength || !entry.startsWith(prefix))
+        return false;
+    const QByteArrayView suffix = QByteArrayView(entry).sliced(prefix.size());
+    return std::all_of(suffix.begin(), suffix.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 // Where the file system refuses RENAME_NOREPLACE and has no hard links (exFAT and FAT through FUSE), the name is first
@@ -158,7 +176,7 @@ Expected<void> write(const QString &path, QByteArrayView bytes)
     int fd = -1;
     int code = EEXIST;
     for (int attempt = 0; fd < 0 && code == EEXIST && attempt < 100; ++attempt) {
-        temporary = folder + '/' + '.' + QFile::encodeName(name) + ".saving-" + randomSuffix();
+        temporary = folder + '/' + temporaryPrefix(name) + randomSuffix();
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         code = fd < 0 ? errno : 0;
     }
@@ -195,6 +213,28 @@ Expected<void> write(const QString &path, QByteArrayView bytes)
                        flushCode);
     }
     return {};
+}
+
+QStringList removeLeftoverTemporaries(const QString &path)
+{
+    const QString target = targetOf(path);
+    const QByteArray folder = folderOf(QFile::encodeName(target));
+    const QByteArray prefix = temporaryPrefix(QFileInfo(target).fileName());
+    QStringList removed;
+    DIR *listing = ::opendir(folder.constData());
+    if (!listing)
+        return removed;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (!isTemporaryOf(name, prefix))
+            continue;
+        const QByteArray full = folder + '/' + name;
+        struct stat info;
+        if (::lstat(full.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.constData()) == 0)
+            removed.append(QFile::decodeName(name));
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 int moveWithoutReplacing(const QByteArray &from, const QByteArray &to)

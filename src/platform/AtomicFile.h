@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // Saving a whole file so that it is either the old one or the new one, never a cut one, and moving a file to a name
@@ -20,6 +21,12 @@ namespace AtomicFile {
 // the link stays and its target is replaced. A failed flush of the folder after the rename is reported too: the new
 // file is then in place but not yet known to be durable.
 [[nodiscard]] Expected<void> write(const QString &path, QByteArrayView bytes);
+
+// Removes what saves of `path` that never ended (the process killed or the machine stopped in the middle) left beside
+// it: only regular files named as write() names its temporaries for that very file, never the file itself or anything
+// else. For a process's start, before it saves `path` itself: a save under way in this process would lose its
+// temporary. Returns the names removed. Touches the disk: never on the main thread.
+QStringList removeLeftoverTemporaries(const QString &path);
 
 // 0 when `from` now has the name `to`; never replaces anything at `to`. EEXIST when something is at `to`; another errno
 // otherwise. Tries renameat2(RENAME_NOREPLACE); where the file system refuses the flag, link()+unlink(); where it has no

@@ -1,6 +1,7 @@
 #include "scanning/Ledger.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Log.h"
 #include "platform/Sha256.h"
 #include "scanning/LedgerFile.h"
 
@@ -139,6 +140,10 @@ void Ledger::load()
 // the journal which copies are now safely recorded.
 void Ledger::writerLoop()
 {
+    // A save killed in the middle (the process ended, the machine stopped) left its temporary beside the ledger; it
+    // goes before this run's first save, on this thread, which alone saves the ledger.
+    for (const QString &name : AtomicFile::removeLeftoverTemporaries(m_filePath))
+        qCInfo(Log::app, "Removed %s, left by a save of the ledger that never ended", qPrintable(name));
     std::unique_lock lock(m_mutex);
     QList<std::pair<quint64, QString>> unsettled; // ids added, by the version that added them
     quint64 listedUpTo = 0;

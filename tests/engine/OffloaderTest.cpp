@@ -6,6 +6,7 @@
 #include "platform/DeviceWork.h"
 #include "scanning/CopyJournal.h"
 #include "support/ReferenceDigest.h"
+#include "support/SmallTmpfs.h"
 #include "support/TestTree.h"
 
 #include <gtest/gtest.h>
@@ -538,5 +539,74 @@ TEST(OffloaderFolderFlushes, ANameWaitsForItsFolderAndForTheParentOfEveryFolderC
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FolderFlushes::failedFor(c.finalFolder, unflushed, c.failed), c.waitsFor);
+    }
+}
+
+// A destination that fills up during a run fails only the files that do not fit. A file that runs out of room gives
+// it back before the next file is written; a file that met a full disk while an earlier failed file still held room is
+// tried once more after that room is freed. Each file copied is verified and recorded with its source's digest, the
+// one that does not fit fails with the system's sentence, and no partial file is left. Run many times over, since a
+// failed file's room used to be freed only when the run came to it, while the next files were already being written.
+TEST(OffloaderOnAFullDisk, OnlyWhatDoesNotFitFailsAndNothingPartialIsLeft)
+{
+    constexpr qint64 mib = 1024 * 1024;
+    struct File
+    {
+        const char *name;
+        qint64 plannedSize;
+        qint64 sizeAtCopy; // what the card holds when the copy reads it
+    };
+    struct Case
+    {
+        const char *name;
+        qint64 diskSize;
+        QList<File> files;
+        QString failure;
+    };
+    const QList<Case> cases{
+        {"a file larger than the room left",
+         mib * 9 / 2,
+         {{"A.MP4", mib, mib}, {"B.MP4", mib, mib}, {"C.MP4", 4 * mib, 4 * mib}, {"D.MP4", mib, mib}},
+         QStringLiteral("C.MP4: Couldn’t write c.mp4.orvel-partial: No space left on device.")},
+        {"a file that met the room a failed file held",
+         mib * 11 / 2,
+         {{"A.MP4", mib, mib}, {"B.MP4", mib, 3 * mib}, {"C.MP4", mib * 5 / 2, mib * 5 / 2}, {"D.MP4", mib, mib}},
+         QStringLiteral("B.MP4: B.MP4 changed while it was being copied.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(round);
+            TestTree cardTree;
+            QList<PlannedFile> plan;
+            QStringList failed;
+            for (const File &file : c.files) {
+                const QString name = QString::fromLatin1(file.name);
+                cardTree.writeRandom(name, file.plannedSize, quint32(round * 10 + plan.size() + 1));
+                const Clip clip = clipAt(cardTree.root(), name);
+                if (file.sizeAtCopy != file.plannedSize)
+                    cardTree.writeRandom(name, file.sizeAtCopy, 99);
+                plan.append(planned(clip, QStringLiteral("out"), name.toLower()));
+            }
+            SmallTmpfs disk(c.diskSize);
+            ORVEL_REQUIRE_TMPFS(disk);
+
+            Recorder recorder;
+            const OffloadSummary summary = Offloader::run(OffloadJob{card(cardTree.root()), plan, disk.root(), 0},
+                                                          recorder.progress(), recorder.record());
+            EXPECT_EQ(summary.copied, 3);
+            EXPECT_EQ(summary.failed, 1);
+            EXPECT_EQ(summary.failures.join(u'\n').toStdString(), c.failure.toStdString());
+            QStringList copies;
+            for (const LedgerEntry &entry : recorder.entries()) {
+                const QString source = cardTree.path(entry.sourceRelativePath);
+                EXPECT_EQ(entry.sha256, referenceDigest(source)) << entry.sourceRelativePath.toStdString();
+                EXPECT_EQ(referenceDigest(entry.destinationPath), entry.sha256) << entry.destinationPath.toStdString();
+                copies.append(QDir(disk.root()).relativeFilePath(entry.destinationPath));
+            }
+            EXPECT_EQ(filesBelow(disk.root()), copies) << "only the recorded copies are left";
+            if (testing::Test::HasFailure())
+                break;
+        }
     }
 }

@@ -3,14 +3,21 @@
 #include "scanning/LedgerFile.h"
 
 #include "QtPrinters.h"
+#include "platform/AtomicFile.h"
 #include "support/TestTree.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
 #include <thread>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +158,63 @@ TEST(Ledger, MissingFileStaysAbsentUntilTheFirstAdd)
     ASSERT_TRUE(ledger.waitForSaved());
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(Ledger(path).entries(), ledger.entries());
+}
+
+// A save of the ledger killed in the middle of its write leaves its temporary beside the ledger; the next start removes
+// it, and nothing else: not the ledger, not another file's temporary, nothing merely named like one.
+TEST(Ledger, TheNextStartRemovesWhatASaveKilledMidWriteLeftAndNothingElse)
+{
+    TestTree folder;
+    const QString path = folder.path(QStringLiteral("ledger.json"));
+    {
+        Ledger ledger(path);
+        ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("a.mp4")), false);
+        ASSERT_TRUE(ledger.waitForSaved());
+    }
+    const QByteArray saved = read(path);
+
+    // A process killed by the system in the middle of a save: it may not write more than a page, and exceeding that
+    // ends it (SIGXFSZ) in the middle of writing the temporary.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        const rlimit page{4096, 4096};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::signal(SIGXFSZ, SIG_DFL);
+        ::setrlimit(RLIMIT_FSIZE, &page);
+        (void)AtomicFile::write(path, QByteArray(1 << 20, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was not killed: " << status;
+    const QStringList hidden = QDir(folder.root()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    ASSERT_EQ(hidden.size(), 2) << hidden.join(u' ').toStdString();
+    const QString leftover = hidden.first();
+    ASSERT_TRUE(leftover.startsWith(QStringLiteral(".ledger.json.saving-"))) << leftover.toStdString();
+
+    // Not ours to remove: another file's temporary, names that only look alike, a folder and a link named as ours.
+    const QStringList others{QStringLiteral(".cameras.json.saving-ab12cd34"), QStringLiteral("ledger.json.saving-ab12cd34"),
+                             QStringLiteral(".ledger.json.saving-ab12cd3"),   QStringLiteral(".ledger.json.saving-AB12CD34"),
+                             QStringLiteral(".ledger.json.saving-ab12cd34x"), QStringLiteral(".ledger.json.journal"),
+                             QStringLiteral("ledger.json.unreadable-2025-03-14T09-26-53Z")};
+    for (const QString &name : others)
+        folder.write(name, "not ours");
+    ASSERT_TRUE(QDir(folder.root()).mkdir(QStringLiteral(".ledger.json.saving-folder00")));
+    ASSERT_TRUE(QFile::link(path, folder.path(QStringLiteral(".ledger.json.saving-link0000"))));
+
+    {
+        Ledger again(path);
+        EXPECT_EQ(again.count(), 1);
+    } // its writer has started and ended
+
+    EXPECT_FALSE(QFile::exists(folder.path(leftover))) << "the killed save's temporary is still there";
+    EXPECT_EQ(read(path), saved);
+    for (const QString &name : others)
+        EXPECT_EQ(read(folder.path(name)), QByteArray("not ours")) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(folder.path(QStringLiteral(".ledger.json.saving-folder00"))).isDir());
+    EXPECT_TRUE(QFileInfo(folder.path(QStringLiteral(".ledger.json.saving-link0000"))).isSymLink());
 }
 
 TEST(Ledger, UnreadableFilesAreSetAsideAndANewOneStarted)
