@@ -16,8 +16,9 @@ werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
 launcher=()
 if command -v ccache >/dev/null; then
-  # Paths below the checkout are hashed relative to it, so a second clone or work tree reuses the same objects.
-  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$here;ccache")
+  # Paths below the checkout are hashed relative to it, and the build folder's own path not at all (ccache hashes it
+  # into every object built with debug information otherwise), so a second clone or work tree reuses the same objects.
+  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$here;CCACHE_NOHASHDIR=true;ccache")
 fi
 if [[ ! -f $build/build.ninja ]]; then
   cmake -S "$here" -B "$build" -G Ninja -DORVEL_WERROR=$werror "${launcher[@]}" "$@"

@@ -17,7 +17,7 @@ werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
 launcher=()
 if command -v ccache >/dev/null; then
-  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$here;ccache")
+  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$here;CCACHE_NOHASHDIR=true;ccache")
 fi
 if [[ ! -f $build/build.ninja ]]; then
   # Light optimisation and line tables only: enough for the reports' stacks, and the build is much cheaper than a full
