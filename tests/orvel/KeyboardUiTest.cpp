@@ -249,6 +249,61 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     EXPECT_TRUE(app.card.isValid() && QDir(app.card.root()).exists(QStringLiteral("DCIM")));
 }
 
+// In the grid, as on the list's rows and the cards, the menu key and Shift+F10 open the context menu of the tile under
+// the focus, and its "Include Anyway" is chosen with the arrows and Return.
+TEST(KeyboardRoad, TheMenuKeyAndShiftF10OpenTheFocusedTilesMenuInTheGrid)
+{
+    CardApp app([](AppModel &model) {
+        model.settings().setLastProject(QStringLiteral("Tiles"));
+        model.settings().setMediaLayout(MediaLayout::grid);
+    });
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    ASSERT_TRUE(app.insertCard());
+    const std::shared_ptr<OffloadSession> session = app.model->session();
+    ASSERT_EQ(session->skippedShort().ids.size(), 2);
+    MediaStageModel &stage = app.stages->mediaStage();
+    stage.setScope(ListScope::skipped);
+    auto *media = app.window->findChild<ClipsStageView *>(QStringLiteral("mediaStage"));
+    ASSERT_NE(media, nullptr);
+    MediaStageGrid *grid = media->grid();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid->tiles().size() == 2; }, waitMsecs));
+    app.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.window));
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Right);
+    ASSERT_TRUE(stage.selection().focus.has_value());
+    const QString focused = *stage.selection().focus;
+
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier},
+                                         std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        // The menu runs its own loop: it is read and closed from within.
+        QStringList offered;
+        QPoint where;
+        QTimer::singleShot(0, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                offered = menuTexts(menu);
+                where = grid->viewport()->mapFromGlobal(menu->pos());
+                menu->close();
+            }
+        });
+        QTest::keyClick(grid, key, modifiers);
+        EXPECT_TRUE(offered.contains(QStringLiteral("Include Anyway")))
+            << "key " << key << " offered: " << offered.join(u',').toStdString();
+        EXPECT_TRUE(grid->itemRect(focused).contains(where)) << "the menu did not open over the focused tile";
+    }
+
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            chosen = choose(menu, QStringLiteral("Include Anyway"));
+    });
+    QTest::keyClick(grid, Qt::Key_Menu);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->skippedShort().ids.size() == 1; }, waitMsecs))
+        << "Include Anyway from the keyboard did not include the clip";
+    EXPECT_FALSE(session->skippedShort().ids.contains(focused));
+}
+
 // A screen reader includes a skipped short clip through the item's own action, "Include Anyway", as it finds it
 // on the list's rows and on the grid's tiles: nothing is painted or clicked.
 TEST(KeyboardRoad, AScreenReaderIncludesASkippedClipThroughItsActionInTheListAndTheGrid)

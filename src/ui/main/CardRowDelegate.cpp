@@ -126,21 +126,23 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const qreal appear = std::clamp<qreal>(look.appear, 0, 1);
-    if (appear < 1) {
-        const qreal scale = 0.94 + 0.06 * look.appear;
+    const qreal scale = (appear < 1 ? 0.94 + 0.06 * appear : 1.0) * look.lift;
+    if (scale != 1.0) {
         const QPointF centre = QRectF(rect).center();
         painter->translate(centre);
         painter->scale(scale, scale);
         painter->translate(-centre);
-        painter->setOpacity(appear);
     }
+    if (appear < 1)
+        painter->setOpacity(appear);
 
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    // The pointer's tint lies behind the row, the selection's over it.
+    if (look.hover > 0)
+        painter->fillPath(shape, SystemColors::primary(dark, 0.05 * std::clamp<qreal>(look.hover, 0, 1)));
     if (row.isSelected)
         painter->fillPath(shape, hexColor(theme.accentHex(), 0.14));
-    else if (option.state & QStyle::State_MouseOver && option.state & QStyle::State_Enabled)
-        painter->fillPath(shape, SystemColors::primary(dark, 0.05));
     if (look.glow > 0) {
         // A soft halo of the theme's glow colour, then the accent border inside the row's edge.
         const qreal glow = std::clamp<qreal>(look.glow, 0, 1);

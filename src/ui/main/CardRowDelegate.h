@@ -16,12 +16,15 @@ class CardRowDelegate : public QStyledItemDelegate
 
 public:
     // How far a row's entrance has come: it grows from 94 % and fades in as `appear` goes from 0 to 1, and the glow
-    // around it shows at `glow` (1 when it arrives, fading to 0).
+    // around it shows at `glow` (1 when it arrives, fading to 0). The row under the pointer is lifted: its tint shows
+    // at `hover` (0 to 1) and it is drawn at `lift` times its size.
     struct Look
     {
         qreal appear = 1;
         qreal glow = 0;
         qreal badgeGlow = 0; // the "Ready to format" badge's glow, on the row that carries it
+        qreal hover = 0;
+        qreal lift = 1;
     };
 
     // `theme`, `spin` and `look` are read at each paint: the current theme, the spinner's turn (0 to 1) and the

@@ -7,6 +7,7 @@
 #include "ui/main/CardRowDelegate.h"
 #include "ui/main/FormatStatusLine.h"
 #include "ui/main/InsertCardPrompt.h"
+#include "ui/theme/HoverLift.h"
 #include "ui/theme/StagePanel.h"
 
 #include <QContextMenuEvent>
@@ -36,7 +37,8 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
           },
           [this](const QString &path) { return look(path); }, this)),
       m_theme(this, [this] { m_list->viewport()->update(); }),
-      m_badgeGlow(m_theme, [this] { m_list->viewport()->update(); })
+      m_badgeGlow(m_theme, [this] { m_list->viewport()->update(); }),
+      m_lift(new HoverLift(m_list->viewport(), CardRowDelegate::cornerRadius, HoverLift::Follow::owner))
 {
     setObjectName(QStringLiteral("cardStage"));
     auto *layout = new QVBoxLayout(this);
@@ -110,8 +112,10 @@ void CardStageView::refresh()
     // A badge that has just appeared, or appeared on another card, plays its entrance.
     if (const std::optional<QString> badgeNow = badgeOwner(); badgeNow && badgeNow != badgeBefore)
         m_badgeGlow.appear();
-    // While an offload runs no row takes a click or opens a menu.
+    // While an offload runs no row takes a click or opens a menu, nor answers the pointer.
     m_list->setEnabled(!m_model.isBusy());
+    if (!m_list->isEnabled() || !m_motion.contains(m_hovered))
+        hover(QString());
 
     const bool spinning = status.kind == CardStage::FormatStatus::formatting && m_rows->actionsRow() >= 0;
     if (spinning && !m_spinTimer.isActive()) {
@@ -150,7 +154,23 @@ CardRowDelegate::Look CardStageView::look(const QString &path) const
     const auto found = m_motion.find(path);
     if (found == m_motion.end())
         return {};
-    return {found->second->appear.value(), found->second->glow.value(), m_badgeGlow.value()};
+    CardRowDelegate::Look look{found->second->appear.value(), found->second->glow.value(), m_badgeGlow.value()};
+    if (path == m_hovered) {
+        look.hover = m_lift->tintOpacity() / 0.05;
+        look.lift = m_lift->scale();
+    }
+    return look;
+}
+
+void CardStageView::hover(const QString &path)
+{
+    if (path == m_hovered)
+        return;
+    // A row newly under the pointer lifts from where the last one was.
+    m_lift->setHovering(false);
+    m_hovered = path;
+    m_lift->setHovering(!path.isEmpty());
+    m_list->viewport()->update();
 }
 
 QString CardStageView::helpAt(const QPoint &point) const
@@ -307,6 +327,14 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_list->viewport()) {
         switch (event->type()) {
+        case QEvent::MouseMove: {
+            const QModelIndex index = m_list->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            hover(index.isValid() && m_list->isEnabled() ? m_rows->row(index.row()).card.url : QString());
+            return false;
+        }
+        case QEvent::Leave:
+            hover(QString());
+            return false;
         case QEvent::MouseButtonRelease: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton)

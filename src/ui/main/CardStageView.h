@@ -13,6 +13,7 @@
 #include <memory>
 
 class CardListModel;
+class HoverLift;
 class InsertCardPrompt;
 class MainWindowModel;
 class QKeyEvent;
@@ -50,8 +51,10 @@ public:
     QRect actionsButtonRect() const;
     // The tooltip of the actions button or of the ready badge under `point`; empty elsewhere.
     QString helpAt(const QPoint &point) const;
-    // The entrance of the row of a card path, as drawn now.
+    // The entrance and the lift of the row of a card path, as drawn now.
     CardRowDelegate::Look look(const QString &path) const;
+    // The card path of the row under the pointer; empty when there is none.
+    QString hoveredPath() const { return m_hovered; }
     // The strength of the "Ready to format" badge's glow, as drawn now.
     double badgeGlow() const { return m_badgeGlow.value(); }
 
@@ -76,6 +79,8 @@ private:
     // card under the focus or, on the selected card, opens its actions (as the menu key and Shift+F10 do).
     bool handleKey(QKeyEvent *event);
     void moveCurrent(int step);
+    // The row under the pointer lifts, and the one it left settles back.
+    void hover(const QString &path);
 
     MainWindowModel &m_model;
     StagePanel *m_panel;
@@ -87,7 +92,9 @@ private:
     QTimer m_spinTimer;
     QElapsedTimer m_spinClock;
     std::map<QString, std::unique_ptr<RowMotion>> m_motion; // by card path
+    QString m_hovered;
     // Last: it may call back into the view as soon as it exists.
     ThemeWatcher m_theme;
     BadgeGlow m_badgeGlow; // animates through the theme watcher
+    HoverLift *m_lift;      // the row under the pointer
 };

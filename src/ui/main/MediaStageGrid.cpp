@@ -5,6 +5,7 @@
 #include "ui/main/ClipsListView.h"
 #include "ui/main/models/MediaStageTileModel.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 
 MediaStageGrid::MediaStageGrid(MediaStageModel &stage, ThumbnailProvider *provider, QWidget *parent)
@@ -89,6 +90,11 @@ bool MediaStageGrid::navigate(MediaStageModel &stage, int key, int rowStride)
 
 void MediaStageGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier)) {
+        event->accept();
+        showFocusedMenu();
+        return;
+    }
     if (!navigate(m_stage, event->key(), columns())) {
         MediaTileGrid::keyPressEvent(event);
         return;
@@ -96,6 +102,25 @@ void MediaStageGrid::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (m_stage.selection().focus)
         scrollToTile(*m_stage.selection().focus);
+}
+
+void MediaStageGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A keyboard's menu request comes where the pointer happens to be, not where the focus is.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        showFocusedMenu();
+        return;
+    }
+    MediaTileGrid::contextMenuEvent(event);
+}
+
+void MediaStageGrid::showFocusedMenu()
+{
+    const std::optional<QString> focus = m_stage.selection().focus;
+    if (!focus || indexOf(*focus) < 0)
+        return;
+    scrollToTile(*focus);
+    ClipsListView::showMenu(m_stage, *focus, viewport()->mapToGlobal(itemRect(*focus).center()), this);
 }
 
 void MediaStageGrid::focusInEvent(QFocusEvent *event)

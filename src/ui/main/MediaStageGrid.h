@@ -7,8 +7,8 @@ class MediaStageModel;
 class MediaStageTileModel;
 
 // The media stage's grid: the tile grid showing the stage's shown list, one tile per item with its companions folded
-// in. Clicks, double clicks, the context menu and the keys (Space, the arrows, Escape) go to the stage's model, which
-// keeps the selection; the arrow keys move by the columns painted.
+// in. Clicks, double clicks, the context menu and the keys (Space, the arrows, Escape, the menu key and Shift+F10) go
+// to the stage's model, which keeps the selection; the arrow keys move by the columns painted.
 class MediaStageGrid : public MediaTileGrid
 {
     Q_OBJECT
@@ -30,6 +30,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -37,6 +38,8 @@ protected:
 private:
     void refreshSelection();
     void followCurrent(const QString &itemID);
+    // From the keyboard the menu belongs to the tile under the focus and opens over it.
+    void showFocusedMenu();
 
     MediaStageModel &m_stage;
     MediaStageTileModel *m_tiles;

@@ -1,7 +1,9 @@
 #include "ui/main/models/CardListModel.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/InsertCardPrompt.h"
+#include "ui/theme/HoverLift.h"
 #include "ui/theme/StagePanel.h"
+#include "ui/theme/SystemColors.h"
 #include "ui/theme/ThemeTestSupport.h"
 
 #include "FakeMainWindowModel.h"
@@ -245,5 +247,59 @@ TEST(CardStageMotion, ARowGrowsInAndItsGlowFadesUnlessMotionIsReduced)
         model.publish();
         EXPECT_NEAR(view.badgeGlow(), BadgeGlow::resting, 0.01);
         EXPECT_NEAR(view.look(a.url).appear, 1, 0.01);
+    }
+}
+
+// The card under the pointer lifts as the grid's tiles do: a faint tint eases in behind it on a spring and it grows
+// by 1.5 %; leaving settles both back. With reduced motion only the tint shows, fading in over a tenth of a second.
+TEST(CardStageMotion, TheRowUnderThePointerLiftsOnASpringAndSettlesWhenLeft)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FakeMainWindowModel model;
+        CardStageView view(model);
+        theme.show(view, QSize(230, 500));
+        const CardVolume a = card(QStringLiteral("A")), b = card(QStringLiteral("B"));
+        model.mounted = {a, b};
+        model.selectMounted(b, {0, std::nullopt, 0});
+        model.publish();
+        theme.run(3.0); // the rows' entrances are over
+
+        QWidget *viewport = view.list()->viewport();
+        const QRect row = CardRowDelegate::shapeRect(view.list()->visualRect(view.rows()->index(0)));
+        // Inside the unselected row where nothing is written, and its left edge, which the growth pushes outwards.
+        const QPoint blank = viewport->mapTo(&view, QPoint(row.right() - 20, row.center().y()));
+        const QPoint edge = viewport->mapTo(&view, QPoint(row.left(), row.center().y()));
+        const QColor resting = snapshot(view).pixelColor(blank);
+        const QColor tinted = composite(resting, SystemColors::primary(false, 0.05));
+        ASSERT_FALSE(colorNear(resting, tinted, 1));
+
+        QTest::mouseMove(viewport, row.center());
+        theme.step(0.04);
+        const QColor early = snapshot(view).pixelColor(blank);
+        EXPECT_FALSE(colorNear(early, tinted, 1)) << "the tint came at once";
+        theme.run(1.0);
+        QImage lifted = snapshot(view);
+        EXPECT_TRUE(colorNear(lifted.pixelColor(blank), tinted, 1));
+        HoverLift *lift = HoverLift::of(viewport);
+        ASSERT_NE(lift, nullptr) << "the rows have no lift";
+        EXPECT_TRUE(lift->isHovering());
+        EXPECT_DOUBLE_EQ(lift->tintOpacity(), 0.05);
+        EXPECT_DOUBLE_EQ(lift->scale(), reduced ? 1.0 : HoverLift::liftScale);
+        // Grown, the row covers its edge pixel whole; at its own size the rounded shape leaves half of it.
+        EXPECT_EQ(colorNear(lifted.pixelColor(edge), tinted, 1), !reduced)
+            << lifted.pixelColor(edge).name().toStdString();
+
+        // Off the rows: both settle back the same way.
+        QTest::mouseMove(viewport, QPoint(row.center().x(), viewport->height() - 4));
+        theme.step(0.04);
+        EXPECT_FALSE(colorNear(snapshot(view).pixelColor(blank), resting, 0)) << "the tint went at once";
+        theme.run(1.0);
+        EXPECT_TRUE(colorNear(snapshot(view).pixelColor(blank), resting, 0));
+        EXPECT_EQ(lift->scale(), 1.0);
+        EXPECT_FALSE(theme.animating());
     }
 }
