@@ -304,6 +304,13 @@ void AppModel::confirm(const Confirmation &confirmation, std::function<void(bool
     m_windows->confirm(confirmation, std::move(answer));
 }
 
+void AppModel::tell(const QString &sentence)
+{
+    qCInfo(Log::app, "Not done: %s", qUtf8Printable(Log::redacted(sentence)));
+    if (m_windows)
+        m_windows->tell(sentence);
+}
+
 void AppModel::setMenuBarIconInserted(bool inserted)
 {
     if (inserted == m_menuBarIconInserted)

@@ -146,8 +146,10 @@ public:
     void showForImport(const CardVolume &card) override { m_cards->showForImport(card); }
     void finishSession() { m_cards->finishSession(); }
 
-    // Ejecting.
+    // Ejecting: `ejectCard` as the application decides it (after a run, after an erase); `eject` as the user asked it
+    // of the card it was offered for.
     void ejectCard(const CardVolume &card) { m_cards->ejectCard(card); }
+    void eject(const CardRef &card, CardController::Binding binding) { m_cards->eject(card, binding); }
 
     // Offload readiness and start.
     std::optional<QString> offloadBlocker() const { return m_offload->offloadBlocker(); }
@@ -174,7 +176,7 @@ public:
     // Re-offload modes and card history.
     void setReoffloadMode(ReoffloadMode mode) { m_offload->setReoffloadMode(mode); }
     qsizetype selectedCardHistoryCount() const { return m_history->selectedCardHistoryCount(); }
-    void confirmForgetSelectedCardHistory() { m_history->confirmForgetSelectedCardHistory(); }
+    void confirmForgetHistory(const CardRef &card) { m_history->confirmForgetHistory(card); }
     void forgetLedgerEntry(const LedgerEntry &entry) { m_history->forgetLedgerEntry(entry); }
 
     // Destinations and presets.
@@ -202,8 +204,7 @@ public:
     // Formatting.
     std::optional<FormatReadiness> formatReadiness() const { return m_cards->formatReadiness(); }
     bool canFormatSelectedCard() const { return m_cards->canFormatSelectedCard(); }
-    void confirmFormatSelectedCard() { m_cards->confirmFormatSelectedCard(); }
-    void formatSelectedCard() { m_cards->formatSelectedCard(); }
+    void confirmFormat(const CardRef &card) { m_cards->confirmFormat(card); }
 
     // Quitting: refuses new work, cancels a running offload and waits for its end (every verified copy recorded),
     // waits for the model's workers and for the ledger to be on disk, all within `deadline`, whose last second is kept
@@ -214,6 +215,8 @@ public:
 
     // For the controllers. Asks the windows, or answers no when there are none.
     void confirm(const Confirmation &confirmation, std::function<void(bool)> answer);
+    // For the controllers. Tells the user why something asked for was not done, and logs it.
+    void tell(const QString &sentence);
     // Runs `work` on the model's pool and hands its result to `apply` on the main thread, unless the model is gone or
     // shutting down by then.
     template<typename Work, typename Apply>

@@ -20,22 +20,26 @@ qsizetype HistoryController::selectedCardHistoryCount() const
     return card ? m_model.ledger().entryCount(card->volumeIdentity()) : 0;
 }
 
-void HistoryController::confirmForgetSelectedCardHistory()
+void HistoryController::confirmForgetHistory(const CardRef &card)
 {
-    const std::optional<CardVolume> card = m_model.selectedCard();
-    if (m_model.isBusy() || m_model.isFormatting() || !card)
+    CardController &cards = m_model.cardController();
+    if (const std::optional<QString> why = cards.refusal(card, CardController::Binding::selected)) {
+        m_model.tell(*why);
         return;
-    const qsizetype count = m_model.ledger().entryCount(card->volumeIdentity());
+    }
+    if (m_model.isBusy() || m_model.isFormatting())
+        return;
+    const QString identity = card.volume().volumeIdentity();
+    const qsizetype count = m_model.ledger().entryCount(identity);
     if (count == 0)
         return;
-    m_model.confirm({Confirmation::forgetHistory, card->name, count, std::nullopt},
-                    [model = QPointer<AppModel>(&m_model), card = *card](bool confirmed) {
-                        if (!confirmed || !model || model->isBusy() || model->isShutDown())
-                            return;
-                        model->ledger().forget(card.volumeIdentity());
-                        if (model->selectedCardID() == card.url && model->cardController().isCardListed(card))
-                            model->select(card, false);
-                    });
+    cards.askAbout(card, {Confirmation::forgetHistory, card.name, count, std::nullopt},
+                   [model = QPointer<AppModel>(&m_model), card, identity] {
+                       if (!model || model->isBusy() || model->isShutDown())
+                           return;
+                       model->ledger().forget(identity);
+                       model->select(card.volume(), false);
+                   });
 }
 
 void HistoryController::forgetLedgerEntry(const LedgerEntry &entry)

@@ -123,7 +123,7 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     ASSERT_TRUE(real.model->canFormatSelectedCard());
 
     // A file the camera adds while the question is open: the last look refuses the erase.
-    real.model->confirmFormatSelectedCard();
+    real.model->confirmFormat(CardRef::of(*real.model->selectedCard()));
     ASSERT_EQ(real.windows.confirmations.size(), 1);
     EXPECT_EQ(real.windows.confirmations.first().kind, Confirmation::format);
     const QString late = image->write(QStringLiteral("DCIM/100CANON/IMG_0003.JPG"), QByteArray(5000, 'n'));
@@ -138,7 +138,7 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     // Without it: erased, mounted again under its label, selected again with nothing on it.
     ASSERT_TRUE(QFile::remove(late));
     real.windows.autoAnswer = true;
-    real.model->confirmFormatSelectedCard();
+    real.model->confirmFormat(CardRef::of(*real.model->selectedCard()));
     ASSERT_TRUE(formatted.wait(120000));
     EXPECT_EQ(real.model->formatState(), AppModel::FormatState::formattedCard(QStringLiteral("ORVELERASE")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->session() && !real.model->isScanning(); }, 30000));
@@ -191,7 +191,7 @@ TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNot
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !real.model->isScanning(); }, 10000));
     EXPECT_FALSE(real.model->canFormatSelectedCard());
-    real.model->confirmFormatSelectedCard();
+    real.model->confirmFormat(CardRef::of(*real.model->selectedCard()));
     EXPECT_TRUE(real.windows.confirmations.isEmpty()) << "an erase was offered for a card not fully offloaded";
 }
 

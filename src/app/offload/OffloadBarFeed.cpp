@@ -36,9 +36,10 @@ OffloadBarFeed::OffloadBarFeed(AppModel &app, OffloadBarModel &bar, QObject *par
         if (const std::shared_ptr<OffloadSession> session = m_session.lock())
             session->cancel();
     });
+    // The finished run's "Eject Card" is its session's card, and only while that card is still in.
     connect(&m_bar, &OffloadBarModel::ejectRequested, this, [this] {
-        if (const std::optional<CardVolume> card = m_app.selectedCard())
-            m_app.ejectCard(*card);
+        if (const std::shared_ptr<OffloadSession> session = m_session.lock())
+            m_app.eject(CardRef::of(session->card()), CardController::Binding::mounted);
     });
     connect(&m_bar, &OffloadBarModel::showCopiesRequested, this, &OffloadBarFeed::showCopies);
     follow(m_app.session());
