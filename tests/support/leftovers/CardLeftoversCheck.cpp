@@ -11,9 +11,10 @@ TEST(CardImagesAtTheEnd, NoCardImageOfTheseTestsIsStillMountedOrAttached)
 {
     const QStringList left = CardImage::leftovers();
     EXPECT_TRUE(left.isEmpty()) << "left in by a system test: " << left.join(QStringLiteral(", ")).toStdString();
-    if (!left.isEmpty())
+    if (!left.isEmpty()) {
         EXPECT_TRUE(CardImage::removeLeftovers())
             << "could not take out: " << CardImage::leftovers().join(QStringLiteral(", ")).toStdString();
+    }
     // The image files of a test program that died before its cards' destructors ran; nothing uses them now.
     QDir root(CardImage::imageRoot());
     for (const QString &folder : root.entryList({QStringLiteral("card-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
