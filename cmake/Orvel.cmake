@@ -77,8 +77,9 @@ function(orvel_tests area)
     orvel_warnings(${target})
     set(props LABELS ${label} ENVIRONMENT "${env}" TIMEOUT 300)
     if(label STREQUAL "system")
-      # Real devices are one shared resource: one system test at a time.
-      list(APPEND props RESOURCE_LOCK udisks)
+      # Real devices are one shared resource: one system test at a time. After the last one, a check that none left a
+      # card image in (tests/support).
+      list(APPEND props RESOURCE_LOCK udisks FIXTURES_REQUIRED card_images)
     endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
   endforeach()

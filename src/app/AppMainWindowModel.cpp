@@ -37,6 +37,18 @@ std::optional<QString> AppMainWindowModel::selectedCardID() const
     return m_model.selectedCardID();
 }
 
+bool AppMainWindowModel::isSelected(const CardRef &card) const
+{
+    return !m_model.cardController().refusal(card, CardController::Binding::selected);
+}
+
+std::optional<CardVolume> AppMainWindowModel::sessionCard() const
+{
+    if (const std::shared_ptr<OffloadSession> &session = m_model.session())
+        return session->card();
+    return std::nullopt;
+}
+
 bool AppMainWindowModel::isScanning() const
 {
     return m_model.isScanning();
@@ -105,19 +117,19 @@ void AppMainWindowModel::select(const CardVolume &card)
     m_model.select(card, false);
 }
 
-void AppMainWindowModel::confirmFormatSelectedCard()
+void AppMainWindowModel::confirmFormat(const CardRef &card)
 {
-    m_model.confirmFormatSelectedCard();
+    m_model.confirmFormat(card);
 }
 
-void AppMainWindowModel::confirmForgetSelectedCardHistory()
+void AppMainWindowModel::confirmForgetHistory(const CardRef &card)
 {
-    m_model.confirmForgetSelectedCardHistory();
+    m_model.confirmForgetHistory(card);
 }
 
-void AppMainWindowModel::ejectCard(const CardVolume &card)
+void AppMainWindowModel::eject(const CardRef &card)
 {
-    m_model.ejectCard(card);
+    m_model.eject(card, CardController::Binding::selected);
 }
 
 void AppMainWindowModel::setShowingRecent(bool showing)

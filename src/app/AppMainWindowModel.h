@@ -17,6 +17,8 @@ public:
     QList<CardVolume> cards() const override;
     std::optional<CardVolume> selectedCard() const override;
     std::optional<QString> selectedCardID() const override;
+    bool isSelected(const CardRef &card) const override;
+    std::optional<CardVolume> sessionCard() const override;
     bool isScanning() const override;
     std::optional<SessionFacts> session() const override;
     bool isBusy() const override;
@@ -30,9 +32,9 @@ public:
     std::optional<qint64> capacity(const CardVolume &card) const override;
 
     void select(const CardVolume &card) override;
-    void confirmFormatSelectedCard() override;
-    void confirmForgetSelectedCardHistory() override;
-    void ejectCard(const CardVolume &card) override;
+    void confirmFormat(const CardRef &card) override;
+    void confirmForgetHistory(const CardRef &card) override;
+    void eject(const CardRef &card) override;
     void setShowingRecent(bool showing) override;
 
 private:

@@ -306,7 +306,6 @@ void AppModel::ignoreImports(const CardVolume &card)
     m_settings->ignoreImports(card);
 }
 
-
 void AppModel::setMenuBarIconInserted(bool inserted)
 {
     if (inserted == m_menuBarIconInserted)

@@ -147,8 +147,10 @@ public:
     void showForImport(const CardVolume &card) override { m_cards->showForImport(card); }
     void finishSession() { m_cards->finishSession(); }
 
-    // Ejecting.
+    // Ejecting: `ejectCard` as the application decides it (after a run, after an erase); `eject` as the user asked it
+    // of the card it was offered for.
     void ejectCard(const CardVolume &card) { m_cards->ejectCard(card); }
+    void eject(const CardRef &card, CardController::Binding binding) { m_cards->eject(card, binding); }
 
     // Offload readiness and start.
     std::optional<QString> offloadBlocker() const { return m_offload->offloadBlocker(); }
@@ -173,7 +175,7 @@ public:
     // Re-offload modes and card history.
     void setReoffloadMode(ReoffloadMode mode) { m_offload->setReoffloadMode(mode); }
     qsizetype selectedCardHistoryCount() const { return m_history->selectedCardHistoryCount(); }
-    void confirmForgetSelectedCardHistory() { m_history->confirmForgetSelectedCardHistory(); }
+    void confirmForgetHistory(const CardRef &card) { m_history->confirmForgetHistory(card); }
     void forgetLedgerEntry(const LedgerEntry &entry) { m_history->forgetLedgerEntry(entry); }
 
     // Destinations and presets.
@@ -201,7 +203,7 @@ public:
     // Formatting.
     std::optional<FormatReadiness> formatReadiness() const { return m_cards->formatReadiness(); }
     bool canFormatSelectedCard() const { return m_cards->canFormatSelectedCard(); }
-    void confirmFormatSelectedCard() { m_cards->confirmFormatSelectedCard(); }
+    void confirmFormat(const CardRef &card) { m_cards->confirmFormat(card); }
 
     // Quitting: refuses new work, cancels a running offload and waits for its end (every verified copy recorded),
     // waits for the model's background work and for the ledger to be on disk, all within `deadline`, whose last second is kept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FormatReadiness.h"
+#include "platform/Log.h"
 #include "stores/AppSettings.h"
 
 #include <QString>
@@ -42,6 +43,11 @@ public:
     // Asks on the main window when one is visible, else on the active window, else in a window of its own. `answer`
     // is called once, later, on the main thread: true for the confirming (destructive) button.
     virtual void confirm(const Confirmation &confirmation, std::function<void(bool confirmed)> answer) = 0;
+    // Closes the question asked with `confirmation` if it is still open, as if it had been cancelled: what it asked
+    // about is no longer there to act on.
+    virtual void withdraw(const Confirmation &confirmation) = 0;
+    // Says in one plain sentence why something the user asked for was not done.
+    virtual void tell(const QString &sentence) = 0;
     // A modal folder chooser with "Choose" as its button.
     virtual std::optional<QString> chooseFolder(const std::optional<QString> &start, const QString &message) = 0;
 
@@ -69,6 +75,13 @@ public:
             return;
         }
         m_windows->confirm(confirmation, std::move(answer));
+    }
+    // Says why something the user asked for was not done, and logs it.
+    void tell(const QString &sentence) const
+    {
+        qCInfo(Log::app, "Not done: %s", qUtf8Printable(Log::redacted(sentence)));
+        if (m_windows)
+            m_windows->tell(sentence);
     }
 
 private:

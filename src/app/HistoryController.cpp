@@ -27,22 +27,25 @@ qsizetype HistoryController::selectedCardHistoryCount() const
     return card ? m_ledger.entryCount(card->volumeIdentity()) : 0;
 }
 
-void HistoryController::confirmForgetSelectedCardHistory()
+void HistoryController::confirmForgetHistory(const CardRef &card)
 {
-    const std::optional<CardVolume> card = m_cards.selectedCard();
-    if (isBusy() || m_cards.isFormatting() || !card)
+    if (const std::optional<QString> why = m_cards.refusal(card, CardController::Binding::selected)) {
+        m_windows.tell(*why);
         return;
-    const qsizetype count = m_ledger.entryCount(card->volumeIdentity());
+    }
+    if (isBusy() || m_cards.isFormatting())
+        return;
+    const QString identity = card.volume().volumeIdentity();
+    const qsizetype count = m_ledger.entryCount(identity);
     if (count == 0)
         return;
-    m_windows.confirm({Confirmation::forgetHistory, card->name, count, std::nullopt},
-                      [self = QPointer<HistoryController>(this), card = *card](bool confirmed) {
-                          if (!confirmed || !self || self->isBusy() || self->m_work.isClosed())
-                              return;
-                          self->m_ledger.forget(card.volumeIdentity());
-                          if (self->m_cards.selectedCardID() == card.url && self->m_cards.isCardListed(card))
-                              self->m_cards.select(card, false);
-                      });
+    m_cards.askAbout(card, {Confirmation::forgetHistory, card.name, count, std::nullopt},
+                     [self = QPointer<HistoryController>(this), card, identity] {
+                         if (!self || self->isBusy() || self->m_work.isClosed())
+                             return;
+                         self->m_ledger.forget(identity);
+                         self->m_cards.select(card.volume(), false);
+                     });
 }
 
 void HistoryController::forgetLedgerEntry(const LedgerEntry &entry)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scanning/CardRef.h"
 #include "scanning/Ledger.h"
 
 #include <QObject>
@@ -36,8 +37,9 @@ public:
     void setShowingRecent(bool showing);
 
     qsizetype selectedCardHistoryCount() const;
-    // Asks first; the card is scanned again after it is forgotten, so that its files count as new.
-    void confirmForgetSelectedCardHistory();
+    // Asks first about `card`, which must be the selected card; the card is scanned again after it is forgotten, so
+    // that its files count as new.
+    void confirmForgetHistory(const CardRef &card);
     void forgetLedgerEntry(const LedgerEntry &entry);
 
     // An offload ended; a clean one counts towards the support card. Saved at once: the end may be the quit's.

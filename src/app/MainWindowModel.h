@@ -2,6 +2,7 @@
 
 #include "app/cards/FormatState.h"
 #include "engine/FormatReadiness.h"
+#include "scanning/CardRef.h"
 #include "scanning/CardVolume.h"
 
 #include <QList>
@@ -33,6 +34,10 @@ public:
     virtual QList<CardVolume> cards() const = 0;
     virtual std::optional<CardVolume> selectedCard() const = 0;
     virtual std::optional<QString> selectedCardID() const = 0;
+    // The card is still the selected one, connected as the same volume: what its actions were offered for.
+    virtual bool isSelected(const CardRef &card) const = 0;
+    // The card of the offload session on screen, if any.
+    virtual std::optional<CardVolume> sessionCard() const = 0;
     virtual bool isScanning() const = 0;
     virtual std::optional<SessionFacts> session() const = 0;
     // An offload runs.
@@ -51,9 +56,11 @@ public:
 
     // Selects the card, scanning it again when it already is the selected one.
     virtual void select(const CardVolume &card) = 0;
-    virtual void confirmFormatSelectedCard() = 0;
-    virtual void confirmForgetSelectedCardHistory() = 0;
-    virtual void ejectCard(const CardVolume &card) = 0;
+    // The card actions, each bound to the card it was offered for: when that card has left or is no longer the selected
+    // one, nothing is done, to it or to any other card, and the user is told why.
+    virtual void confirmFormat(const CardRef &card) = 0;
+    virtual void confirmForgetHistory(const CardRef &card) = 0;
+    virtual void eject(const CardRef &card) = 0;
     virtual void setShowingRecent(bool showing) = 0;
 
 Q_SIGNALS:

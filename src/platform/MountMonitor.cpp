@@ -43,13 +43,22 @@ void MountMonitor::reread()
     for (qsizetype i = 0; i < now.size(); ++i)
         after.insert(now[i].mountId, i);
 
+    // The kernel hands a freed mount ID to the next mount: a card pulled and another put in between two reads may
+    // come back under the same ID, at another path or from another device. Only the same ID for the same file system
+    // at the same place is the same mount.
+    const auto same = [](const MountEntry &a, const MountEntry &b) {
+        return a.mountPoint == b.mountPoint && a.source == b.source && a.major == b.major && a.minor == b.minor
+            && a.root == b.root;
+    };
     const QList<MountEntry> previous = std::exchange(m_entries, now);
     for (const MountEntry &entry : previous) {
-        if (!after.contains(entry.mountId))
+        const auto kept = after.constFind(entry.mountId);
+        if (kept == after.cend() || !same(entry, now[*kept]))
             Q_EMIT unmounted(entry);
     }
     for (const MountEntry &entry : now) {
-        if (!before.contains(entry.mountId))
+        const auto was = before.constFind(entry.mountId);
+        if (was == before.cend() || !same(entry, previous[*was]))
             Q_EMIT mounted(entry);
     }
 }

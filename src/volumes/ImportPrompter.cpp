@@ -350,7 +350,7 @@ void ImportPrompter::postNotification(const CardVolume &card)
                           {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}};
     // A second prompt for the same card replaces the first, as one notification per card path.
     for (auto it = m_notifications.cbegin(); it != m_notifications.cend(); ++it) {
-        if (it.value() == card.url)
+        if (it.value().url == card.url)
             notification.replacesId = it.key();
     }
     m_notificationService->notify(notification, [this, card, title = notification.summary](const Expected<quint32> &id) {
@@ -360,8 +360,8 @@ void ImportPrompter::postNotification(const CardVolume &card)
             showPanel(card);
             return;
         }
-        m_notifications.removeIf([&](const auto &entry) { return entry.value() == card.url; });
-        m_notifications.insert(*id, card.url);
+        m_notifications.removeIf([&](const auto &entry) { return entry.value().url == card.url; });
+        m_notifications.insert(*id, card);
         qCInfo(Log::importPrompt, "Posted the notification \"%s\"", qUtf8Printable(title));
     });
 }
@@ -387,14 +387,14 @@ void ImportPrompter::requestPermissionIfNeeded()
 
 void ImportPrompter::onActionInvoked(quint32 id, const QString &actionKey)
 {
-    // Only our own notifications, and the card path we kept for each: never a path taken from the bus.
+    // Only our own notifications, and the card we kept for each: never a path taken from the bus.
     const auto posted = m_notifications.constFind(id);
     if (posted == m_notifications.cend())
         return;
-    const QString cardPath = *posted;
+    const CardVolume card = *posted;
     m_notifications.erase(posted);
     if (const std::optional<Choice> choice = choiceForAction(actionKey))
-        handle(*choice, cardPath);
+        handle(*choice, card);
 }
 
 std::optional<ImportPrompter::Choice> ImportPrompter::choiceForAction(const QString &actionKey)
@@ -423,24 +423,24 @@ QString ImportPrompter::title(const CardVolume &card, const QString &kind)
     return name + u' ' + kind + u" connected";
 }
 
-void ImportPrompter::handle(Choice choice, const QString &cardPath)
+void ImportPrompter::handle(Choice choice, const CardVolume &card)
 {
-    closePanel(cardPath);
+    closePanel(card.url);
     ImportHost *model = host();
     if (!model)
         return;
-    const QList<CardVolume> cards = model->mountedCards();
-    const auto card = std::find_if(cards.cbegin(), cards.cend(), [&](const CardVolume &c) { return c.url == cardPath; });
-    if (card == cards.cend())
+    // The answer is about the card the prompt was made for. A prompt closes when its card leaves; an answer that
+    // arrives anyway, or finds another card mounted at the same path since, reaches nobody.
+    if (!model->mountedCards().contains(card))
         return;
     switch (choice) {
     case Choice::importCard:
-        model->showForImport(*card);
+        model->showForImport(card);
         break;
     case Choice::ignore:
         break;
     case Choice::dontAsk:
-        model->ignoreImports(*card);
+        model->ignoreImports(card);
         break;
     }
 }
@@ -451,7 +451,7 @@ void ImportPrompter::dismiss(const CardVolume &card)
     if (!m_usesNotifications || !m_notificationService)
         return;
     for (auto it = m_notifications.begin(); it != m_notifications.end();) {
-        if (it.value() == card.url) {
+        if (it.value().url == card.url) {
             m_notificationService->close(it.key());
             it = m_notifications.erase(it);
         } else {
@@ -473,10 +473,9 @@ void ImportPrompter::showPanel(const CardVolume &card)
         return;
     }
     QPointer<ImportPrompter> self(this);
-    const QString path = card.url;
-    m_presenter->show(card, title(card), [self, path](Choice choice) {
+    m_presenter->show(card, title(card), [self, card](Choice choice) {
         if (self)
-            self->handle(choice, path);
+            self->handle(choice, card);
     });
     qCInfo(Log::importPrompt, "Showed the import panel for %s", qUtf8Printable(card.url));
 }

@@ -95,7 +95,8 @@ public:
     // The choice a notification action stands for: "import" and the default action (a click on the notification)
     // import, "dontAsk" ignores the card for good, anything else is no choice.
     static std::optional<Choice> choiceForAction(const QString &actionKey);
-    void handle(Choice choice, const QString &cardPath);
+    // The answer to the prompt offered for `card`, the volume as it was when the prompt was made.
+    void handle(Choice choice, const CardVolume &card);
 
     void showPanel(const CardVolume &card);
 
@@ -139,7 +140,7 @@ private:
     MountDebouncer m_debouncer;
     std::unique_ptr<ImportPromptPresenter> m_presenter;
     QHash<QString, QString> m_kinds;
-    QHash<quint32, QString> m_notifications; // ids we posted, to the card path each asks about
+    QHash<quint32, CardVolume> m_notifications; // ids we posted, to the card each asks about
     std::unique_ptr<DesktopNotifications> m_notificationService;
     Evaluator m_evaluator;
     Clock m_clock;

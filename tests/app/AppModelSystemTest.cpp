@@ -1,5 +1,6 @@
 #include "app/AppModel.h"
 #include "app/ModelFixture.h"
+#include "app/TestCardsMountSource.h"
 #include "platform/DeviceWork.h"
 #include "scanning/Ledger.h"
 #include "support/CardImage.h"
@@ -31,6 +32,8 @@ struct RealModel
     {
         defaults = std::make_unique<DefaultsStore>(folder.path() + QStringLiteral("/Orvel.conf"));
         AppModel::Parts parts = quietParts(folder.path(), defaults.get());
+        // The machine's other cards (another test run's, a reader's) would take the selection from the test's card.
+        parts.watcher = testCardsWatcher();
         model = std::make_unique<AppModel>(std::move(parts));
         model->setWindows(&windows);
         model->settings().setLastProject(QStringLiteral("System"));
@@ -91,10 +94,8 @@ TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
     real.model->ejectCard(*card);
     ASSERT_TRUE(ejected.wait(30000));
     EXPECT_EQ(real.model->ejectError(), std::nullopt);
-    // A detached loop device keeps its node but no longer has a backing file.
-    const QString loop = QFileInfo(image->device()).fileName();
-    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/sys/block/%1/loop/backing_file").arg(loop)))
-        << "the card image is still attached";
+    // No loop device holds the image any more (its number may serve another card of the machine already).
+    EXPECT_FALSE(image->isAttached()) << "the card image is still attached";
     // Other cards may be in this machine's readers: only this one is looked at.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -104,7 +105,7 @@ TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
         10000));
     EXPECT_TRUE(real.model->session()->cardRemoved()) << "the finished summary stays until Done";
     real.model->finishSession();
-    EXPECT_EQ(real.model->selectedCardID(), std::nullopt);
+    EXPECT_NE(real.model->selectedCardID(), std::optional(card->url)) << "the card that left stayed selected";
 }
 
 TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnlessAFileArrivedAfterTheConfirmation)
@@ -123,7 +124,7 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     ASSERT_TRUE(real.model->canFormatSelectedCard());
 
     // A file the camera adds while the question is open: the last look refuses the erase.
-    real.model->confirmFormatSelectedCard();
+    real.model->confirmFormat(CardRef::of(*real.model->selectedCard()));
     ASSERT_EQ(real.windows.confirmations.size(), 1);
     EXPECT_EQ(real.windows.confirmations.first().kind, Confirmation::format);
     const QString late = image->write(QStringLiteral("DCIM/100CANON/IMG_0003.JPG"), QByteArray(5000, 'n'));
@@ -138,7 +139,7 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     // Without it: erased, mounted again under its label, selected again with nothing on it.
     ASSERT_TRUE(QFile::remove(late));
     real.windows.autoAnswer = true;
-    real.model->confirmFormatSelectedCard();
+    real.model->confirmFormat(CardRef::of(*real.model->selectedCard()));
     ASSERT_TRUE(formatted.wait(120000));
     EXPECT_EQ(real.model->formatState(), AppModel::FormatState::formattedCard(QStringLiteral("ORVELERASE")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->session() && !real.model->isScanning(); }, 30000));
@@ -191,7 +192,7 @@ TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNot
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !real.model->isScanning(); }, 10000));
     EXPECT_FALSE(real.model->canFormatSelectedCard());
-    real.model->confirmFormatSelectedCard();
+    real.model->confirmFormat(CardRef::of(*real.model->selectedCard()));
     EXPECT_TRUE(real.windows.confirmations.isEmpty()) << "an erase was offered for a card not fully offloaded";
 }
 

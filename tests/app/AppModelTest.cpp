@@ -196,7 +196,7 @@ TEST(AppModelHistory, ReoffloadEverythingAsksAboutTheIncludedFilesAndForgettingT
     EXPECT_EQ(rig.windows.confirmations.size(), 2);
 
     EXPECT_EQ(rig.model->selectedCardHistoryCount(), 1);
-    rig.model->confirmForgetSelectedCardHistory();
+    rig.model->confirmForgetHistory(CardRef::of(*rig.model->selectedCard()));
     ASSERT_EQ(rig.windows.confirmations.size(), 3);
     EXPECT_EQ(rig.windows.confirmations.last().kind, Confirmation::forgetHistory);
     rig.windows.pendingAnswer(true);
@@ -206,7 +206,7 @@ TEST(AppModelHistory, ReoffloadEverythingAsksAboutTheIncludedFilesAndForgettingT
     ASSERT_TRUE(rig.waitForSession(card.root()));
 
     // Nothing is left to forget: no question.
-    rig.model->confirmForgetSelectedCardHistory();
+    rig.model->confirmForgetHistory(CardRef::of(*rig.model->selectedCard()));
     EXPECT_EQ(rig.windows.confirmations.size(), 3);
 }
 
@@ -376,4 +376,62 @@ TEST(AppModelCards, TheTypedProjectFollowsTheSelectionAsCardsComeAndGoAndIsRemem
     ASSERT_TRUE(rig.waitForSession(first.root()));
     EXPECT_EQ(rig.model->session()->projectInput(), QStringLiteral("Wedding 2"));
     EXPECT_EQ(rig.model->settings().lastProject(), QStringLiteral("Remembered"));
+}
+
+// Every card action is bound to the card it was offered for: when another card has taken the selection, or the card
+// left, or another card is mounted at its path, nothing is done to any card and the user is told why in one sentence.
+// A question about the card closes by itself at that moment.
+TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
+{
+    CardFolder first;
+    CardFolder second;
+    ORVEL_REQUIRE_CARD_FOLDERS(first);
+    first.write(QStringLiteral("DCIM/IMG_0001.JPG"), QByteArray(100, 'a'));
+    second.write(QStringLiteral("DCIM/IMG_0002.JPG"), QByteArray(200, 'b'));
+    ModelRig rig;
+    rig.mounts->mount(first.root(), QStringLiteral("FIRST"), QStringLiteral("1111-AAAA"));
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    const CardRef offered = CardRef::of(*rig.model->selectedCard());
+    LedgerEntry entry;
+    entry.sourceKey = QStringLiteral("1111-AAAA|DCIM/IMG_0001.JPG|100|nodate");
+    entry.destinationPath = QStringLiteral("/srv/Footage/a_0001.jpg");
+    entry.size = 100;
+    entry.sha256 = QString(64, u'0');
+    entry.offloadedAt = QDateTime::currentDateTimeUtc();
+    rig.model->ledger().add(entry, false);
+
+    // The forget question is open when another card arrives and is selected: it is withdrawn, unanswered.
+    rig.model->confirmForgetHistory(offered);
+    ASSERT_EQ(rig.windows.confirmations.size(), 1);
+    rig.mounts->mount(second.root(), QStringLiteral("SECOND"), QStringLiteral("2222-BBBB"));
+    ASSERT_EQ(rig.model->selectedCardID(), second.root());
+    ASSERT_EQ(rig.windows.withdrawn.size(), 1);
+    EXPECT_EQ(rig.windows.withdrawn.first(), rig.windows.confirmations.first());
+    EXPECT_EQ(rig.model->ledger().count(), 1);
+
+    // Chosen from a menu that was still on its way: each says why and acts on neither card.
+    const QString notSelected = QStringLiteral("“FIRST” is no longer the selected card, so nothing was done.");
+    rig.model->confirmFormat(offered);
+    rig.model->confirmForgetHistory(offered);
+    rig.model->eject(offered, CardController::Binding::selected);
+    EXPECT_EQ(rig.windows.told, QStringList(3, notSelected));
+    EXPECT_EQ(rig.windows.confirmations.size(), 1);
+    EXPECT_FALSE(rig.model->isEjecting());
+    EXPECT_EQ(rig.model->ledger().count(), 1);
+
+    // The finished run's eject needs its card in, not selected.
+    rig.model->eject(offered, CardController::Binding::mounted);
+    EXPECT_TRUE(rig.model->isEjecting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->isEjecting(); }, 5000));
+
+    // The card out and another in at its path: not the card the prompt or the tray entry was made for.
+    rig.mounts->unmount(first.root());
+    rig.mounts->mount(first.root(), QStringLiteral("FIRST"), QStringLiteral("3333-CCCC"));
+    rig.windows.told.clear();
+    rig.model->showForImport(offered.volume());
+    rig.model->eject(offered, CardController::Binding::mounted);
+    EXPECT_EQ(rig.windows.told,
+              QStringList(2, QStringLiteral("“FIRST” is no longer connected, so nothing was done.")));
+    EXPECT_FALSE(rig.model->isEjecting());
+    EXPECT_EQ(rig.model->selectedCardID(), first.root()) << "the card mounted there since was selected on arrival";
 }

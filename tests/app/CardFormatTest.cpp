@@ -107,7 +107,7 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
     QSignalSpy formatted(&model, &AppModel::formatFinished);
     QSignalSpy ejected(&model, &AppModel::ejectFinished);
     rig.windows.autoAnswer = true;
-    model.confirmFormatSelectedCard();
+    model.confirmFormat(CardRef::of(*model.selectedCard()));
     ASSERT_TRUE(model.isFormatting());
     // A card arriving during the erase is neither selected nor asked about yet.
     rig.mounts->mount(other.root(), QStringLiteral("OTHER"));

@@ -53,6 +53,8 @@ public:
     int previewCloses = 0;
     int sounds = 0;
     QList<Confirmation> confirmations;
+    QList<Confirmation> withdrawn;
+    QStringList told;
     std::function<void(bool)> pendingAnswer;
     std::optional<bool> autoAnswer;          // answers every confirmation at once when set
     std::optional<QString> chosenFolder;
@@ -68,6 +70,14 @@ public:
         else
             pendingAnswer = std::move(answer);
     }
+    // A withdrawn question is answered as cancelled, as a closed box is.
+    void withdraw(const Confirmation &confirmation) override
+    {
+        withdrawn.append(confirmation);
+        if (const std::function<void(bool)> answer = std::exchange(pendingAnswer, nullptr))
+            answer(false);
+    }
+    void tell(const QString &sentence) override { told.append(sentence); }
     std::optional<QString> chooseFolder(const std::optional<QString> &, const QString &) override
     {
         return chosenFolder;

@@ -41,6 +41,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int scanMsecs = 30000;
@@ -103,6 +105,13 @@ struct Road : RunningApp
         EXPECT_TRUE((shown ? shown : window)->grab().save(path)) << path.toStdString();
     }
 
+    // The card at `mountPoint` is among the application's cards; other cards may come and go meanwhile.
+    bool isListed(const QString &mountPoint) const
+    {
+        const QList<CardVolume> cards = model->watcher().cards();
+        return std::any_of(cards.cbegin(), cards.cend(), [&](const CardVolume &card) { return card.url == mountPoint; });
+    }
+
     bool waitForScan(const QString &mountPoint) const
     {
         return QTest::qWaitFor(
@@ -128,9 +137,10 @@ struct Road : RunningApp
                              scanMsecs))
             return ADD_FAILURE() << "the empty card was not noticed", nullptr;
         // Out, the window out of the way, and in again.
+        const QString before = image->mountPoint();
         if (!image->unmount(&error) || !image->detach(&error))
             return ADD_FAILURE() << error.toStdString(), nullptr;
-        if (!QTest::qWaitFor([&] { return model->watcher().cards().isEmpty(); }, scanMsecs))
+        if (!QTest::qWaitFor([&] { return !isListed(before); }, scanMsecs))
             return ADD_FAILURE() << "the card's removal was not noticed", nullptr;
         window->hide();
         if (!image->reinsert(&error))
@@ -252,10 +262,11 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     // 3. "Eject Card" from the card's actions: the card leaves; in again, it has nothing left to copy.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model->isScanning(); }, scanMsecs));
     QSignalSpy ejected(road.model, &AppModel::ejectFinished);
+    const QString ejectedFrom = image->mountPoint();
     ASSERT_TRUE(road.triggerCardAction(QStringLiteral("Eject Card")));
     ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
     EXPECT_EQ(road.model->ejectError(), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->watcher().cards().isEmpty(); }, scanMsecs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.isListed(ejectedFrom); }, scanMsecs));
     road.screenshot(QStringLiteral("3-ejected"));
 
     // The eject took the loop device away, as it powers a reader off: the card goes in again.

@@ -1,5 +1,6 @@
 #include "RunningApp.h"
 
+#include "app/TestCardsMountSource.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/MainWindowStages.h"
 #include "orvel/OrvelApp.h"
@@ -53,8 +54,13 @@ RunningApp::RunningApp(const Setup &setup)
     DesktopAppearance desktop;
     desktop.reducedMotion = true;
     options.desktop = desktop;
-    if (setup.parts)
-        options.parts = [parts = setup.parts, path = folder.path()](AppModel::Parts &p) { parts(p, path); };
+    // The machine's other cards (one in a reader, those of tests running meanwhile) stay out of the application
+    // under test, unless the test's own parts bring another watcher.
+    options.parts = [parts = setup.parts, path = folder.path()](AppModel::Parts &p) {
+        p.watcher = testCardsWatcher();
+        if (parts)
+            parts(p, path);
+    };
     options.settings = setup.settings;
     app = std::make_unique<OrvelApp>(*qobject_cast<QApplication *>(QCoreApplication::instance()), std::move(options));
     app->assemble();

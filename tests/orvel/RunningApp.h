@@ -20,7 +20,8 @@ class OrvelApp;
 // The executable's own application object (the start-up sequence's model with its import panels, the theme, main
 // window, delegate and stages, and its one quit) for a user whose home and XDG folders are new temporary ones,
 // on a desktop session without a notification service, so that import prompts are panels; launched, so the main
-// window shows (offscreen unless told otherwise), without the first-run wizard unless asked for. Its theme asks for reduced motion, so
+// window shows (offscreen unless told otherwise), without the first-run wizard unless asked for. Of the system's
+// mounts it sees only the card images of the build's tests (TestCardsMountSource). Its theme asks for reduced motion, so
 // that a picture of the window shows it settled rather than mid-animation.
 struct RunningApp
 {

@@ -41,3 +41,33 @@ TEST(MountMonitor, ReportsTheDifferenceBetweenReads)
     ASSERT_EQ(mounted.count(), 1);
     EXPECT_EQ(mounted[0][0].value<MountEntry>().mountId, 91);
 }
+
+// Between two reads a card was pulled and another put in, and the kernel gave the new mount the freed ID.
+TEST(MountMonitor, AMountIdReusedByAnotherCardIsAnUnmountAndAMount)
+{
+    TestTree tree;
+    const QString path = tree.write(QStringLiteral("mountinfo"), sampleTable);
+    MountMonitor monitor(path);
+    monitor.start();
+    QSignalSpy mounted(&monitor, &MountMonitor::mounted);
+    QSignalSpy unmounted(&monitor, &MountMonitor::unmounted);
+
+    QByteArray changed = sampleTable;
+    changed.replace("90 27 8:17 / /media/root/My\\040Card\\134x rw - vfat /dev/sdb1 rw\n",
+                    "90 27 8:33 / /media/root/OTHER rw - vfat /dev/sdc1 rw\n");
+    ASSERT_NE(changed, sampleTable);
+    tree.write(QStringLiteral("mountinfo"), changed);
+    monitor.reread();
+
+    ASSERT_EQ(unmounted.count(), 1);
+    EXPECT_EQ(unmounted[0][0].value<MountEntry>().source, QStringLiteral("/dev/sdb1"));
+    ASSERT_EQ(mounted.count(), 1);
+    EXPECT_EQ(mounted[0][0].value<MountEntry>().mountPoint, QStringLiteral("/media/root/OTHER"));
+
+    // Options changed in place (a remount) are the same mount.
+    changed.replace("90 27 8:33 / /media/root/OTHER rw -", "90 27 8:33 / /media/root/OTHER ro -");
+    tree.write(QStringLiteral("mountinfo"), changed);
+    monitor.reread();
+    EXPECT_EQ(unmounted.count(), 1);
+    EXPECT_EQ(mounted.count(), 1);
+}

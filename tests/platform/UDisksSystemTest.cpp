@@ -46,11 +46,10 @@ TEST(UDisks, MountsWritesReadsUnmountsAndDetachesARealExfatCard)
     ASSERT_TRUE(card->unmount(&error)) << error.toStdString();
     EXPECT_FALSE(mountInfoLists(mountPoint));
 
-    const QString backingFile =
-        QStringLiteral("/sys/block/%1/loop/backing_file").arg(card->device().section(u'/', -1));
-    EXPECT_TRUE(QFile::exists(backingFile));
+    EXPECT_TRUE(card->isAttached());
     ASSERT_TRUE(card->detach(&error)) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(backingFile)) << "the loop device no longer holds the image";
+    // By its backing file: the loop device's number may already serve another card of the machine.
+    EXPECT_FALSE(card->isAttached()) << "the loop device no longer holds the image";
 }
 
 TEST(UDisks, FormatKeepsTheLabelAndEmptiesTheCard)

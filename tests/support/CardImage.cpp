@@ -1,12 +1,228 @@
 #include "support/CardImage.h"
 
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
+
+namespace {
+
+// How long an unmount is asked again while the volume is busy before it is done lazily.
+constexpr int busyPatienceMsecs = 5000;
+
+struct MountEntry
+{
+    QString device;
+    QString mountPoint;
+};
+
+// /proc/mounts writes a space in a path as "\040", and so on.
+QString unescaped(const QByteArray &field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out.append(char(code));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field[i]);
+    }
+    return QFile::decodeName(out);
+}
+
+QList<MountEntry> mounts()
+{
+    QList<MountEntry> entries;
+    QFile table(QStringLiteral("/proc/mounts"));
+    if (!table.open(QIODevice::ReadOnly))
+        return entries;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 2)
+            entries.append({unescaped(fields[0]), unescaped(fields[1])});
+    }
+    return entries;
+}
+
+// "loop3" for "/dev/loop3" and "/dev/loop3p1"; empty for other devices.
+QString loopOf(const QString &device)
+{
+    static const QRegularExpression pattern(QStringLiteral("^/dev/(loop[0-9]+)(p[0-9]+)?$"));
+    const QRegularExpressionMatch match = pattern.match(device);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The image file behind a loop device, without the " (deleted)" the kernel adds once it is gone; empty when the loop
+// device is free.
+QString backingFile(const QString &loop)
+{
+    QFile file(QStringLiteral("/sys/block/%1/loop/backing_file").arg(loop));
+    if (loop.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QString path = QFile::decodeName(file.readAll().trimmed());
+    if (path.endsWith(QLatin1String(" (deleted)")))
+        path.chop(10);
+    return path;
+}
+
+bool isUnderRoot(const QString &path)
+{
+    return !path.isEmpty() && path.startsWith(CardImage::imageRoot() + u'/');
+}
+
+// The loop devices this build's images back, by name.
+QStringList testLoops()
+{
+    QStringList loops;
+    for (const QString &loop : QDir(QStringLiteral("/sys/block")).entryList({QStringLiteral("loop*")}, QDir::Dirs))
+        if (isUnderRoot(backingFile(loop)))
+            loops << loop;
+    return loops;
+}
+
+// A lazy unmount through UDisks2 (its "force" option), and through umount(8) should UDisks2 refuse.
+bool unmountLazily(const UDisksClient &udisks, const QString &device, const QString &mountPoint, QString *why)
+{
+    if (const Expected<QString> block = udisks.blockForDevice(device)) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(UDisksClient::service), *block,
+                                                           QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
+                                                           QStringLiteral("Unmount"));
+        call << QVariantMap{{QStringLiteral("force"), true}, {QStringLiteral("auth.no_user_interaction"), true}};
+        const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, 60000);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return true;
+        *why = reply.errorMessage();
+    }
+    QProcess umount;
+    umount.start(QStringLiteral("umount"), {QStringLiteral("--lazy"), mountPoint});
+    if (umount.waitForFinished(60000) && umount.exitStatus() == QProcess::NormalExit && umount.exitCode() == 0)
+        return true;
+    *why += QStringLiteral("; umount --lazy: ") + QString::fromUtf8(umount.readAllStandardError()).trimmed();
+    return false;
+}
+
+// Detaches the loop device; one still in use goes once its last user lets go.
+bool deleteLoop(const UDisksClient &udisks, const QString &loop, QString *why)
+{
+    const QString device = QStringLiteral("/dev/") + loop;
+    if (const Expected<QString> block = udisks.blockForDevice(device)) {
+        const Expected<void> deleted = udisks.loopDelete(*block);
+        if (deleted)
+            return true;
+        *why = deleted.error();
+    }
+    QProcess losetup;
+    losetup.start(QStringLiteral("losetup"), {QStringLiteral("--detach"), device});
+    if (losetup.waitForFinished(60000) && losetup.exitStatus() == QProcess::NormalExit && losetup.exitCode() == 0)
+        return true;
+    *why += QStringLiteral("; losetup --detach: ") + QString::fromUtf8(losetup.readAllStandardError()).trimmed();
+    return false;
+}
+
+// Unmounts every mount of the loop device (its partitions too): asked again while busy, then lazily.
+bool unmountAll(const UDisksClient &udisks, const QString &loop, QString *why)
+{
+    const QDeadlineTimer patience(busyPatienceMsecs);
+    for (;;) {
+        QList<MountEntry> left;
+        for (const MountEntry &entry : mounts())
+            if (loopOf(entry.device) == loop)
+                left << entry;
+        if (left.isEmpty())
+            return true;
+        if (patience.hasExpired()) {
+            bool all = true;
+            for (const MountEntry &entry : left)
+                all = unmountLazily(udisks, entry.device, entry.mountPoint, why) && all;
+            return all;
+        }
+        bool busy = false;
+        for (const MountEntry &entry : left) {
+            const Expected<QString> block = udisks.blockForDevice(entry.device);
+            const Expected<void> done = block ? udisks.unmount(*block) : Expected<void>(Failure{block.error()});
+            if (!done) {
+                busy = true;
+                *why = done.error();
+            }
+        }
+        if (busy)
+            QThread::msleep(100);
+    }
+}
+
+} // namespace
+
+QString CardImage::imageRoot()
+{
+    static const QString root = [] {
+        const QString folder = QStringLiteral(ORVEL_CARD_IMAGE_ROOT);
+        QDir().mkpath(folder);
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        return canonical.isEmpty() ? folder : canonical;
+    }();
+    return root;
+}
+
+bool CardImage::isTestCard(const QString &mountPoint)
+{
+    for (const MountEntry &entry : mounts())
+        if (entry.mountPoint == mountPoint)
+            return isUnderRoot(backingFile(loopOf(entry.device)));
+    return false;
+}
+
+QStringList CardImage::leftovers()
+{
+    QStringList left;
+    const QStringList loops = testLoops();
+    for (const QString &loop : loops)
+        left << QStringLiteral("/dev/%1 (%2)").arg(loop, backingFile(loop));
+    for (const MountEntry &entry : mounts())
+        if (loops.contains(loopOf(entry.device)))
+            left << entry.device + QStringLiteral(" on ") + entry.mountPoint;
+    return left;
+}
+
+bool CardImage::removeLeftovers()
+{
+    const UDisksClient udisks(QDBusConnection::systemBus(), false);
+    for (const QString &loop : testLoops()) {
+        QString why;
+        if (unmountAll(udisks, loop, &why))
+            deleteLoop(udisks, loop, &why);
+    }
+    // A loop device still in use detaches once its last user lets go: give it that moment.
+    for (QDeadlineTimer deadline(busyPatienceMsecs); !leftovers().isEmpty() && !deadline.hasExpired();)
+        QThread::msleep(100);
+    return leftovers().isEmpty();
+}
+
+CardImage::CardImage() : m_folder(std::make_unique<QTemporaryDir>(imageRoot() + QStringLiteral("/card-XXXXXX")))
+{
+}
+
+QString CardImage::attachedLoop() const
+{
+    if (m_imagePath.isEmpty())
+        return {};
+    const QString image = QFileInfo(m_imagePath).absoluteFilePath();
+    for (const QString &loop : testLoops())
+        if (backingFile(loop) == image)
+            return loop;
+    return {};
+}
 
 QString CardImage::unavailableReason()
 {
@@ -53,9 +269,9 @@ std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &label,
         return std::unique_ptr<CardImage>();
     };
     std::unique_ptr<CardImage> card(new CardImage);
-    if (!card->m_folder.isValid())
+    if (!card->m_folder->isValid())
         return fail(QStringLiteral("no temporary folder"));
-    card->m_imagePath = card->m_folder.filePath(QStringLiteral("card.img"));
+    card->m_imagePath = card->m_folder->filePath(QStringLiteral("card.img"));
     {
         QFile image(card->m_imagePath);
         if (!image.open(QIODevice::WriteOnly) || !image.resize(sizeMiB * 1024 * 1024))
@@ -122,7 +338,10 @@ bool CardImage::findPartition(QString *why)
 
 CardImage::~CardImage()
 {
-    detach();
+    // A card left in would be a foreign card to every later test on this machine.
+    QString why;
+    if (!detach(&why))
+        ADD_FAILURE() << "the card image " << m_imagePath.toStdString() << " is still in: " << why.toStdString();
 }
 
 QString CardImage::path(const QString &relative) const
@@ -168,20 +387,15 @@ bool CardImage::unmount(QString *error)
 
 bool CardImage::detach(QString *error)
 {
-    if (m_loopBlock.isEmpty())
-        return true;
-    // What the code under test left mounted (or unmounted, or remounted after an erase) must go before the loop
-    // device can: ask UDisks2 where the volume is now.
-    if (!m_block.isEmpty())
-        m_mountPoint = m_udisks.mountPoints(m_block).value(0);
-    if (!unmount(error))
-        return false;
-    auto done = m_udisks.loopDelete(m_loopBlock);
-    if (!done) {
+    // Only a loop device this image still backs: after an eject took it away, its number may belong to another card.
+    const QString loop = attachedLoop();
+    QString why;
+    if (!loop.isEmpty() && (!unmountAll(m_udisks, loop, &why) || !deleteLoop(m_udisks, loop, &why))) {
         if (error)
-            *error = QStringLiteral("loop delete failed: ") + done.error();
+            *error = QStringLiteral("could not take the card out: ") + why;
         return false;
     }
+    m_mountPoint.clear();
     m_block.clear();
     m_loopBlock.clear();
     return true;
@@ -195,10 +409,10 @@ bool CardImage::reinsert(QString *error)
             *error = reason;
         return false;
     };
-    // Attaching an image that is still attached would give the same card twice.
-    const QString loop = m_loopBlock.section(u'/', -1); // ".../block_devices/loop3"
-    if (!loop.isEmpty() && QFileInfo::exists(QStringLiteral("/sys/block/%1/loop/backing_file").arg(loop)))
-        return fail(QStringLiteral("the card is still in: ") + m_device);
+    // Attaching an image that is still attached would give the same card twice. (The loop device it had may back
+    // another card by now: only this image's backing file counts.)
+    if (const QString loop = attachedLoop(); !loop.isEmpty())
+        return fail(QStringLiteral("the card is still in: /dev/") + loop);
     m_block.clear();
     m_loopBlock.clear();
     m_device.clear();

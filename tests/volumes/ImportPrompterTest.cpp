@@ -263,10 +263,15 @@ TEST_F(ImportPrompterTest, AnswersReachTheModelOnlyForMountedCards)
 {
     const CardVolume eos = card("/media/u/EOS", "EOS");
     host.cards = {eos};
-    prompter.handle(ImportPrompter::Choice::importCard, eos.url);
-    prompter.handle(ImportPrompter::Choice::ignore, eos.url);
-    prompter.handle(ImportPrompter::Choice::dontAsk, eos.url);
-    prompter.handle(ImportPrompter::Choice::importCard, QStringLiteral("/media/u/GONE"));
+    prompter.handle(ImportPrompter::Choice::importCard, eos);
+    prompter.handle(ImportPrompter::Choice::ignore, eos);
+    prompter.handle(ImportPrompter::Choice::dontAsk, eos);
+    prompter.handle(ImportPrompter::Choice::importCard, card("/media/u/GONE", "GONE"));
+    // Another card mounted at the path the prompt was made for is not the card it asked about.
+    CardVolume relabelled = card("/media/u/EOS", "EOS");
+    relabelled.uuid = QStringLiteral("0000-0001");
+    prompter.handle(ImportPrompter::Choice::importCard, relabelled);
+    prompter.handle(ImportPrompter::Choice::dontAsk, relabelled);
     EXPECT_EQ(host.shownForImport, QList<CardVolume>{eos});
     EXPECT_EQ(host.ignoredCards, QList<CardVolume>{eos});
 }

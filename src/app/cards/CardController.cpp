@@ -29,6 +29,11 @@ QSet<MediaCategory> allCategories()
     return QSet<MediaCategory>(all.begin(), all.end());
 }
 
+QString quoted(const QString &name)
+{
+    return QStringLiteral("“") + name + QStringLiteral("”");
+}
+
 } // namespace
 
 CardController::CardController(Parts parts, QObject *parent)
@@ -56,6 +61,9 @@ CardController::CardController(Parts parts, QObject *parent)
         if (self)
             self->cardRemoved(card);
     };
+    // A question about a card closes when the card leaves or another card is selected.
+    connect(&watcher, &VolumeWatcher::cardsChanged, this, &CardController::followQuestion);
+    connect(this, &CardController::selectedCardIDChanged, this, &CardController::followQuestion);
 }
 
 void CardController::wireSubscriptions()
@@ -130,6 +138,50 @@ std::optional<CardVolume> CardController::selectedCard() const
 bool CardController::isCardListed(const CardVolume &card) const
 {
     return m_watcher.cards().contains(card);
+}
+
+std::optional<QString> CardController::refusal(const CardRef &card, Binding binding) const
+{
+    if (!card.in(m_watcher.cards()))
+        return quoted(card.name) + QStringLiteral(" is no longer connected, so nothing was done.");
+    if (binding == Binding::selected) {
+        const std::optional<CardVolume> selected = selectedCard();
+        if (!selected || !card.names(*selected))
+            return quoted(card.name) + QStringLiteral(" is no longer the selected card, so nothing was done.");
+    }
+    return std::nullopt;
+}
+
+void CardController::askAbout(const CardRef &card, const Confirmation &confirmation, std::function<void()> confirmed)
+{
+    const quint64 id = ++m_questions;
+    m_question = Question{id, card, confirmation};
+    m_windows.confirm(confirmation,
+                    [self = QPointer<CardController>(this), id, card, confirmed = std::move(confirmed)](bool yes) {
+                        if (!self)
+                            return;
+                        if (self->m_question && self->m_question->id == id)
+                            self->m_question.reset();
+                        if (!yes)
+                            return;
+                        // Answered in the same turn as the card left, before the question could close.
+                        if (const std::optional<QString> why = self->refusal(card, Binding::selected)) {
+                            self->m_windows.tell(*why);
+                            return;
+                        }
+                        confirmed();
+                    });
+}
+
+void CardController::followQuestion()
+{
+    if (!m_question || !refusal(m_question->card, Binding::selected))
+        return;
+    const Question stale = *std::exchange(m_question, std::nullopt);
+    qCInfo(Log::app, "Closing the question about %s: the card left or another card was selected",
+           qUtf8Printable(Log::redacted(stale.card.path)));
+    if (AppWindows *windows = m_windows.get())
+        windows->withdraw(stale.confirmation);
 }
 
 ShortClipRule CardController::shortRule() const
@@ -327,6 +379,11 @@ void CardController::cardRemoved(const CardVolume &card)
 
 void CardController::showForImport(const CardVolume &card)
 {
+    // Offered when it arrived: the same volume, or nothing.
+    if (const std::optional<QString> why = refusal(CardRef::of(card), Binding::mounted)) {
+        m_windows.tell(*why);
+        return;
+    }
     if (!isBusy() && !isFormatting()) {
         const bool onScreen = m_selectedCardID == card.url && (m_session || m_isScanning);
         if (!onScreen)
@@ -356,6 +413,15 @@ void CardController::ejectCard(const CardVolume &card)
                             });
 }
 
+void CardController::eject(const CardRef &card, Binding binding)
+{
+    if (const std::optional<QString> why = refusal(card, binding)) {
+        m_windows.tell(*why);
+        return;
+    }
+    ejectCard(*card.in(m_watcher.cards()));
+}
+
 // Formatting
 
 std::optional<FormatReadiness> CardController::formatReadiness() const
@@ -380,25 +446,33 @@ bool CardController::canFormatSelectedCard() const
     return !m_session || !m_session->cardRemoved();
 }
 
-void CardController::confirmFormatSelectedCard()
+void CardController::confirmFormat(const CardRef &card)
 {
-    const std::optional<CardVolume> card = selectedCard();
-    const std::optional<FormatReadiness> readiness = formatReadiness();
-    if (!canFormatSelectedCard() || !card || !readiness)
+    if (const std::optional<QString> why = refusal(card, Binding::selected)) {
+        m_windows.tell(*why);
         return;
-    m_windows.confirm({Confirmation::format, card->name, 0, readiness},
-                      [self = QPointer<CardController>(this)](bool confirmed) {
-                          if (confirmed && self)
-                              self->formatSelectedCard();
-                      });
+    }
+    const std::optional<FormatReadiness> readiness = formatReadiness();
+    if (!canFormatSelectedCard() || !readiness)
+        return;
+    askAbout(card, {Confirmation::format, card.name, 0, readiness},
+             [self = QPointer<CardController>(this), card] {
+                 if (self)
+                     self->formatCard(card);
+             });
 }
 
-void CardController::formatSelectedCard()
+void CardController::formatCard(const CardRef &offered)
 {
-    const std::optional<CardVolume> selected = selectedCard();
-    if (m_work.isClosed() || !canFormatSelectedCard() || !selected)
+    if (m_work.isClosed())
         return;
-    const CardVolume card = *selected;
+    if (const std::optional<QString> why = refusal(offered, Binding::selected)) {
+        m_windows.tell(*why);
+        return;
+    }
+    if (!canFormatSelectedCard())
+        return;
+    const CardVolume card = offered.volume();
     setFormatState(FormatState::formattingCard(card.name));
     m_formattingCardPath = card.url;
 

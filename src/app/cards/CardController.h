@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppWindows.h"
 #include "app/cards/CardEjector.h"
 #include "app/cards/FormatState.h"
 #include "engine/CardFormatter.h"
@@ -7,6 +8,7 @@
 #include "engine/OffloadSession.h"
 #include "platform/DeviceWork.h"
 #include "scanning/CardInventory.h"
+#include "scanning/CardRef.h"
 #include "scanning/CardVolume.h"
 #include "scanning/DurationReading.h"
 #include "scanning/DurationScanner.h"
@@ -72,12 +74,28 @@ public:
     // The card is still among the mounted ones, as the same volume.
     bool isCardListed(const CardVolume &card) const;
 
+    // What an action offered for a card still asks of it when the user chooses it.
+    enum class Binding {
+        mounted,  // the card is still connected (an import, the finished run's eject)
+        selected, // and it is still the selected card (the card's actions, the format and forget questions)
+    };
+    // Why an action offered for `card` must not act now, in one plain sentence; none while it may. It never acts on
+    // another card instead.
+    std::optional<QString> refusal(const CardRef &card, Binding binding) const;
+    // Asks `confirmation` about `card`, the selected card; `confirmed` runs only when the user confirms while the
+    // card is still the selected one. The question closes by itself as soon as the card leaves or the selection
+    // moves.
+    void askAbout(const CardRef &card, const Confirmation &confirmation, std::function<void()> confirmed);
+
     void cardInserted(const CardVolume &card, bool isNewMount);
     void cardRemoved(const CardVolume &card);
     void select(const CardVolume &card, bool keepFormatState);
+    // The card as an import prompt or the tray offered it; nothing but a sentence why when it has left.
     void showForImport(const CardVolume &card);
     void finishSession();
     void ejectCard(const CardVolume &card);
+    // The user's eject of the card it was offered for.
+    void eject(const CardRef &card, Binding binding);
 
     // The session's card compared with the ledger again, after its run.
     void refreshInventory(const std::shared_ptr<OffloadSession> &session);
@@ -86,8 +104,9 @@ public:
 
     std::optional<FormatReadiness> formatReadiness() const;
     bool canFormatSelectedCard() const;
-    void confirmFormatSelectedCard();
-    void formatSelectedCard();
+    // The format question about `card`, which must be the selected card; erases it when confirmed.
+    void confirmFormat(const CardRef &card);
+    void formatCard(const CardRef &card);
 
 Q_SIGNALS:
     // A card's new session, before it takes the place of the one there was: whoever starts offloads primes it here.
@@ -118,6 +137,8 @@ private:
     };
 
     void wireSubscriptions();
+    // Closes the open question once its card is no longer the one it asked about.
+    void followQuestion();
     void clearSelection();
     // Selects a card that came or was asked for, unless a held outcome keeps the selection: then after "Done".
     void selectArrived(const CardVolume &card);
@@ -162,4 +183,14 @@ private:
     std::optional<QString> m_pendingFormattedMount;
     DurationScanner::Cache m_durationCache;
     std::optional<FileRules> m_lastFileRules;
+
+    // The question open about a card, if any.
+    struct Question
+    {
+        quint64 id = 0;
+        CardRef card;
+        Confirmation confirmation;
+    };
+    std::optional<Question> m_question;
+    quint64 m_questions = 0;
 };

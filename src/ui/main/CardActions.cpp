@@ -8,7 +8,7 @@
 
 namespace CardActions {
 
-void fill(QMenu &menu, MainWindowModel &model)
+void fill(QMenu &menu, MainWindowModel &model, const CardRef &card)
 {
     menu.clear();
     const QPointer<MainWindowModel> target(&model);
@@ -17,23 +17,28 @@ void fill(QMenu &menu, MainWindowModel &model)
             menu.addSeparator();
         QAction *item = menu.addAction(action.text);
         item->setEnabled(action.enabled);
-        QObject::connect(item, &QAction::triggered, &menu, [target, kind = action.kind] {
+        QObject::connect(item, &QAction::triggered, &menu, [target, card, kind = action.kind] {
             if (!target)
                 return;
             switch (kind) {
             case CardStage::Action::format:
-                target->confirmFormatSelectedCard();
+                target->confirmFormat(card);
                 break;
             case CardStage::Action::forget:
-                target->confirmForgetSelectedCardHistory();
+                target->confirmForgetHistory(card);
                 break;
             case CardStage::Action::eject:
-                if (const std::optional<CardVolume> card = target->selectedCard())
-                    target->ejectCard(*card);
+                target->eject(card);
                 break;
             }
         });
     }
+    // A menu left open while another card arrived would offer this card's actions under another card's selection.
+    QPointer<QMenu> open(&menu);
+    QObject::connect(&model, &MainWindowModel::changed, &menu, [target, open, card] {
+        if (open && open->isVisible() && target && !target->isSelected(card))
+            open->close();
+    });
 }
 
 } // namespace CardActions

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scanning/CardRef.h"
+
 class MainWindowModel;
 class QMenu;
 
@@ -8,7 +10,8 @@ class QMenu;
 // only ask the model; the confirmations are the model's.
 namespace CardActions {
 
-// Replaces the menu's items with the card actions as they stand now.
-void fill(QMenu &menu, MainWindowModel &model);
+// Replaces the menu's items with the actions of `card` as they stand now. Every item acts on that card alone, and the
+// menu closes itself as soon as it is no longer the selected card (it left, or another card was selected).
+void fill(QMenu &menu, MainWindowModel &model, const CardRef &card);
 
 } // namespace CardActions

@@ -198,7 +198,7 @@ QMenu *CardStageView::menuAt(const QPoint &point)
         return nullptr;
     auto *menu = new QMenu(this);
     menu->setAccessibleName(QStringLiteral("Card actions"));
-    CardActions::fill(*menu, m_model);
+    CardActions::fill(*menu, m_model, CardRef::of(m_rows->row(index.row()).card));
     return menu;
 }
 

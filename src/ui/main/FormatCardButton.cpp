@@ -8,7 +8,11 @@
 #include <QPushButton>
 
 FormatCardButton::FormatCardButton(MainWindowModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_button(new QPushButton(QStringLiteral("Format Card…"), this)),
+    : QWidget(parent), m_model(model), m_card([&model]() -> std::optional<CardRef> {
+          const std::optional<CardVolume> card = model.sessionCard() ? model.sessionCard() : model.selectedCard();
+          return card ? std::optional(CardRef::of(*card)) : std::nullopt;
+      }()),
+      m_button(new QPushButton(QStringLiteral("Format Card…"), this)),
       m_progress(new FormatStatusLine(model, this))
 {
     auto *layout = new QHBoxLayout(this);
@@ -17,7 +21,10 @@ FormatCardButton::FormatCardButton(MainWindowModel &model, QWidget *parent)
     layout->addWidget(m_progress);
     // Enter in the window never starts an erase: the confirmation is one click away at most.
     m_button->setAutoDefault(false);
-    connect(m_button, &QPushButton::clicked, this, [this] { m_model.confirmFormatSelectedCard(); });
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (m_card)
+            m_model.confirmFormat(*m_card);
+    });
     connect(&m_model, &MainWindowModel::changed, this, &FormatCardButton::refresh);
     refresh();
 }
@@ -25,7 +32,7 @@ FormatCardButton::FormatCardButton(MainWindowModel &model, QWidget *parent)
 void FormatCardButton::refresh()
 {
     const bool formatting = m_model.formatState().kind == FormatState::formatting;
-    const bool canFormat = m_model.canFormatSelectedCard();
+    const bool canFormat = m_card && m_model.isSelected(*m_card) && m_model.canFormatSelectedCard();
     m_button->setVisible(!formatting);
     m_button->setEnabled(canFormat);
     m_button->setToolTip(CardStage::formatHelp(canFormat, m_model.formatReadiness()));

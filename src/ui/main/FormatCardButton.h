@@ -1,14 +1,20 @@
 #pragma once
 
+#include "scanning/CardRef.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class MainWindowModel;
 class QLabel;
 class QPushButton;
 class FormatStatusLine;
 
-// "Format Card…", which asks the model to confirm and erase the selected card; enabled only when the card may be
-// erased, with a tooltip that says why or why not. While a format runs, a spinner and "Formatting…" take its place.
+// "Format Card…", which asks the model to confirm and erase the card of the run it is shown with (the session's card
+// when it is made); enabled only while that card is the selected one and may be erased, with a tooltip that says why
+// or why not. Once another card has taken the selection it does nothing to either. While a format runs, a spinner and
+// "Formatting…" take its place.
 class FormatCardButton : public QWidget
 {
     Q_OBJECT
@@ -24,6 +30,7 @@ private:
     void refresh();
 
     MainWindowModel &m_model;
+    const std::optional<CardRef> m_card;
     QPushButton *m_button;
     FormatStatusLine *m_progress;
 };

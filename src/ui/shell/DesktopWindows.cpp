@@ -81,11 +81,35 @@ void DesktopWindows::confirm(const Confirmation &confirmation, std::function<voi
                          answer(box->clickedButton() == confirming);
                      });
     m_confirmation = question.box;
+    m_asked = confirmation;
     if (parent) {
         question.box->open(); // window-modal
     } else {
         question.box->setWindowModality(Qt::ApplicationModal);
         question.box->show();
+    }
+}
+
+void DesktopWindows::withdraw(const Confirmation &confirmation)
+{
+    // Closed as Escape closes it: the answer is the cancelling one.
+    if (m_confirmation && m_asked == confirmation)
+        m_confirmation->reject();
+}
+
+void DesktopWindows::tell(const QString &sentence)
+{
+    QWidget *parent = WindowAccess::window();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QMessageBox *box = PlainMessageBox::create(QMessageBox::Information, sentence, QString(), parent);
+    box->setStandardButtons(QMessageBox::Ok);
+    m_notice = box;
+    if (parent) {
+        box->open();
+    } else {
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
     }
 }
 

@@ -28,6 +28,9 @@ public:
     // Window-modal on the visible main window, else on the active window, else application-modal on its own. Never
     // blocks: `answer` runs when the box closes, true only for the confirming button.
     void confirm(const Confirmation &confirmation, std::function<void(bool confirmed)> answer) override;
+    void withdraw(const Confirmation &confirmation) override;
+    // An information box on the main window (else the active window, else on its own), never blocking.
+    void tell(const QString &sentence) override;
     std::optional<QString> chooseFolder(const std::optional<QString> &start, const QString &message) override;
 
     // The media stage's thumbnails and preview arrive with the main window's stages; until then nothing is loaded,
@@ -52,6 +55,8 @@ public:
 
     // The box of the newest confirmation while it is open (for tests).
     QMessageBox *openConfirmation() const { return m_confirmation; }
+    // The box of the newest sentence told while it is open (for tests).
+    QMessageBox *openNotice() const { return m_notice; }
 
     // The box for `confirmation` and the button that confirms it; not shown.
     struct Question
@@ -64,5 +69,7 @@ public:
 private:
     WindowAccess &m_access;
     QPointer<QMessageBox> m_confirmation;
+    Confirmation m_asked; // what m_confirmation asks
+    QPointer<QMessageBox> m_notice;
     std::unique_ptr<CompletionSound> m_chime;
 };

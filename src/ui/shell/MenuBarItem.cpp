@@ -4,7 +4,7 @@ QList<MenuBarItem> MenuBarItem::items(const QList<CardVolume> &cards, bool isPau
 {
     QList<MenuBarItem> items{of(Kind::openOrvel), of(Kind::divider), cardsHeader(cards.isEmpty())};
     for (const CardVolume &card : cards)
-        items.append(importCard(card.url, card.name, !isBusy));
+        items.append(importCard(card, !isBusy));
     if (isBusy)
         items.append(of(Kind::offloading));
     items.append({of(Kind::divider), pause(isPaused), of(Kind::settings), of(Kind::divider), of(Kind::quit)});

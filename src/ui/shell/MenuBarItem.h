@@ -11,7 +11,7 @@ struct MenuBarItem
 {
     enum class Kind {
         cardsHeader, // the label above the cards; `flag`: no card is connected
-        importCard,  // `path`, `name` of the card; `flag`: the entry is enabled
+        importCard,  // `path`, `name` and `uuid` of the card; `flag`: the entry is enabled
         pause,       // `flag`: card detection is paused
         openOrvel,
         offloading,  // the disabled note that imports wait while an offload runs
@@ -24,11 +24,12 @@ struct MenuBarItem
     QString path;
     QString name;
     bool flag = false;
+    std::optional<QString> uuid;
 
     static MenuBarItem cardsHeader(bool empty) { return {Kind::cardsHeader, {}, {}, empty}; }
-    static MenuBarItem importCard(QString path, QString name, bool enabled)
+    static MenuBarItem importCard(const CardVolume &card, bool enabled)
     {
-        return {Kind::importCard, std::move(path), std::move(name), enabled};
+        return {Kind::importCard, card.url, card.name, enabled, card.uuid};
     }
     static MenuBarItem pause(bool paused) { return {Kind::pause, {}, {}, paused}; }
     static MenuBarItem of(Kind kind) { return {kind, {}, {}, false}; }

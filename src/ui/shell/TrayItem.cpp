@@ -114,7 +114,8 @@ void TrayItem::addEntry(const MenuBarItem &item)
     case MenuBarItem::Kind::importCard:
         action->setObjectName(QStringLiteral("importCard"));
         action->setData(item.path);
-        connect(action, &QAction::triggered, this, [this, path = item.path] { importCard(path); });
+        connect(action, &QAction::triggered, this,
+                [this, card = CardRef{item.path, item.name, item.uuid}] { importCard(card); });
         break;
     case MenuBarItem::Kind::pause:
         action->setObjectName(QStringLiteral("pause"));
@@ -145,15 +146,9 @@ void TrayItem::addEntry(const MenuBarItem &item)
     }
 }
 
-void TrayItem::importCard(const QString &path)
+void TrayItem::importCard(const CardRef &card)
 {
-    if (!m_model)
-        return;
-    // The card may have gone since the menu was built: only a card still connected is offered.
-    for (const CardVolume &card : m_model->watcher().cards()) {
-        if (card.url == path) {
-            m_model->showForImport(card);
-            return;
-        }
-    }
+    // The entry's own card: when it has gone since the menu was built, the model says so and imports nothing.
+    if (m_model)
+        m_model->showForImport(card.volume());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scanning/CardRef.h"
 #include "ui/shell/MenuBarItem.h"
 
 #include <QList>
@@ -48,7 +49,7 @@ private:
     void rebuild();
     QList<MenuBarItem> currentItems() const;
     void addEntry(const MenuBarItem &item);
-    void importCard(const QString &path);
+    void importCard(const CardRef &card);
     void activated(QSystemTrayIcon::ActivationReason reason);
 
     QPointer<AppModel> m_model;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,36 @@ TEST_F(CardStageUi, TheActionsButtonAndTheContextMenuOfferTheSameEntries)
     EXPECT_TRUE(open->isVisible());
     EXPECT_EQ(entries(*open), now);
     open->close();
+}
+
+// The menu is the card's own: once another card is selected (or the card left) it closes, and an item chosen all the
+// same names the card the menu was opened for, never the one selected now.
+TEST_F(CardStageUi, TheActionsMenuClosesWhenItsCardIsNoLongerTheSelectedOne)
+{
+    const CardVolume a = card(QStringLiteral("A")), b = card(QStringLiteral("B"));
+    model.mounted = {a};
+    model.selectMounted(a, {0, std::nullopt, 0});
+    model.canFormat = true;
+    model.historyCount = 1;
+    model.publish();
+    QCoreApplication::processEvents();
+
+    QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.actionsButtonRect().center());
+    QPointer<QMenu> open = view.findChild<QMenu *>();
+    ASSERT_TRUE(open && open->isVisible());
+    const QList<QPointer<QAction>> items{open->actions().at(0), open->actions().at(1), open->actions().at(3)};
+
+    // Another card arrives and is selected: the menu goes.
+    model.selectMounted(b, {0, std::nullopt, 0});
+    model.publish();
+    EXPECT_TRUE(!open || !open->isVisible());
+    for (const QPointer<QAction> &item : items)
+        if (item)
+            item->trigger();
+    for (const CardRef &asked : model.formatted)
+        EXPECT_EQ(asked, CardRef::of(a));
+    for (const CardVolume &ejected : model.ejections)
+        EXPECT_EQ(ejected.url, a.url);
 }
 
 TEST_F(CardStageUi, TheSelectedRowGrowsByItsFormatStatusLine)

@@ -30,6 +30,8 @@ public:
     int formatConfirmations = 0;
     int forgetConfirmations = 0;
     QList<CardVolume> ejections;
+    QList<CardRef> formatted; // the cards format confirmations were asked for
+    std::optional<CardVolume> shownSession; // what sessionCard() answers; by default the selected card
 
     void publish() { Q_EMIT changed(); }
 
@@ -54,6 +56,12 @@ public:
         return std::nullopt;
     }
     std::optional<QString> selectedCardID() const override { return selectedID; }
+    bool isSelected(const CardRef &card) const override
+    {
+        const std::optional<CardVolume> chosen = selectedCard();
+        return chosen && card.names(*chosen) && card.in(mounted);
+    }
+    std::optional<CardVolume> sessionCard() const override { return shownSession ? shownSession : selectedCard(); }
     bool isScanning() const override { return scanning; }
     std::optional<SessionFacts> session() const override { return facts; }
     bool isBusy() const override { return busy; }
@@ -72,9 +80,13 @@ public:
     }
 
     void select(const CardVolume &card) override { selections.append(card); }
-    void confirmFormatSelectedCard() override { ++formatConfirmations; }
-    void confirmForgetSelectedCardHistory() override { ++forgetConfirmations; }
-    void ejectCard(const CardVolume &card) override { ejections.append(card); }
+    void confirmFormat(const CardRef &card) override
+    {
+        ++formatConfirmations;
+        formatted.append(card);
+    }
+    void confirmForgetHistory(const CardRef &) override { ++forgetConfirmations; }
+    void eject(const CardRef &card) override { ejections.append(card.volume()); }
     void setShowingRecent(bool showing) override
     {
         recent = showing;

@@ -60,6 +60,8 @@ TEST(FormatStatusLine, FollowsTheModel)
 TEST(FormatCardButton, AsksTheModelOnlyWhenTheCardMayBeErased)
 {
     FakeMainWindowModel model;
+    const CardVolume card{QStringLiteral("/media/u/A"), QStringLiteral("A"), QStringLiteral("1234-ABCD")};
+    model.selectMounted(card);
     FormatReadiness pending = ready(5);
     pending.notOffloaded = 2;
     model.readiness = pending;
@@ -78,6 +80,7 @@ TEST(FormatCardButton, AsksTheModelOnlyWhenTheCardMayBeErased)
     EXPECT_EQ(button.button()->toolTip(), QStringLiteral("Erase this card so it’s ready for new footage"));
     QTest::mouseClick(button.button(), Qt::LeftButton);
     EXPECT_EQ(model.formatConfirmations, 1);
+    EXPECT_EQ(model.formatted, QList<CardRef>{CardRef::of(card)});
     EXPECT_FALSE(button.progress()->isVisible());
 
     model.format = FormatState::formattingCard(QStringLiteral("A"));
@@ -85,6 +88,32 @@ TEST(FormatCardButton, AsksTheModelOnlyWhenTheCardMayBeErased)
     model.publish();
     EXPECT_FALSE(button.button()->isVisible());
     EXPECT_TRUE(button.progress()->isVisible());
+}
+
+// The button belongs to the card of the run it is shown with: once another card is selected it is neither enabled
+// nor heard, even though the model would let the other card be erased.
+TEST(FormatCardButton, DoesNothingOnceAnotherCardTookTheSelection)
+{
+    FakeMainWindowModel model;
+    const CardVolume card{QStringLiteral("/media/u/A"), QStringLiteral("A"), QStringLiteral("1234-ABCD")};
+    const CardVolume other{QStringLiteral("/media/u/B"), QStringLiteral("B"), QStringLiteral("5678-ABCD")};
+    model.selectMounted(card);
+    model.readiness = ready(5);
+    model.canFormat = true;
+    FormatCardButton button(model);
+    button.show();
+    EXPECT_TRUE(button.button()->isEnabled());
+
+    model.selectMounted(other);
+    model.publish();
+    EXPECT_FALSE(button.button()->isEnabled());
+    button.button()->click();
+    EXPECT_TRUE(model.formatted.isEmpty());
+    // A card mounted at the same path under another label is another card too.
+    model.mounted = {CardVolume{card.url, QStringLiteral("A2"), card.uuid}};
+    model.selectedID = card.url;
+    model.publish();
+    EXPECT_FALSE(button.button()->isEnabled());
 }
 
 TEST(FormatAlert, AsksWithThePartsTextsAndCancelAsTheDefault)

@@ -79,8 +79,8 @@ TEST(TrayMenu, ImportEntriesCarryTheCardsPathAndNameInTheWatchersOrder)
 {
     const QList<MenuBarItem> items = MenuBarItem::items({cardB, cardA}, false, false);
     ASSERT_EQ(items.size(), 10);
-    EXPECT_EQ(items[3], MenuBarItem::importCard(cardB.url, cardB.name, true));
-    EXPECT_EQ(items[4], MenuBarItem::importCard(cardA.url, cardA.name, true));
+    EXPECT_EQ(items[3], MenuBarItem::importCard(cardB, true));
+    EXPECT_EQ(items[4], MenuBarItem::importCard(cardA, true));
 }
 
 TEST(TrayMenu, CardNamesAreShownAsTheyAre)

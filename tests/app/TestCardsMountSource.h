@@ -1,0 +1,30 @@
+#pragma once
+
+#include "volumes/MountSource.h"
+
+#include <QSet>
+
+#include <memory>
+
+class VolumeWatcher;
+
+// The system's real mounts, followed as the application follows them, narrowed to the card images of this build's
+// tests (CardImage): the other cards of the machine (a card in a reader, another checkout's tests running meanwhile)
+// neither reach the application under test nor take its selection.
+class TestCardsMountSource : public MountSource
+{
+public:
+    TestCardsMountSource();
+    ~TestCardsMountSource() override;
+
+    void start() override;
+    QStringList mountedVolumes() const override;
+    std::optional<VolumeFacts> facts(const QString &path) const override;
+
+private:
+    std::unique_ptr<MountSource> m_system;
+    mutable QSet<QString> m_reported; // mounted as far as the application heard; only these are reported unmounted
+};
+
+// A volume watcher on TestCardsMountSource.
+std::unique_ptr<VolumeWatcher> testCardsWatcher();
