@@ -17,6 +17,7 @@ std::optional<QStringList> FolderListing::subfolders(const QString &root, const 
 void FolderListing::reset()
 {
     m_cache.clear();
+    ++m_revision;
 }
 
 std::optional<QStringList> FolderListing::diskSubfolders(const QString &folderPath)

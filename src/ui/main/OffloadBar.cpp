@@ -1,5 +1,6 @@
 #include "ui/main/OffloadBar.h"
 
+#include "app/AppModel.h"
 #include "app/offload/OffloadBarFeed.h"
 #include "app/offload/OffloadBarModel.h"
 #include "ui/main/CompletionRow.h"
