@@ -1,5 +1,7 @@
 #include "decoding/ThumbnailDecoder.h"
 
+#include "support/BenchmarkRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -131,6 +133,7 @@ const Card &card()
     static QCoreApplication application(argc, argv);
     static Card card;
     static const bool made = [] {
+        BenchmarkRun::removeAtEnd(card.dir);
         QDir().mkpath(card.dir.filePath(QStringLiteral("DCIM")));
         const QImage large = picture(6000, 4000);
         for (int i = 0; i < 10; ++i) {

@@ -1,5 +1,7 @@
 #include "scanning/ClipScanner.h"
 
+#include "support/BenchmarkRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -23,9 +25,10 @@ constexpr int filesPerFolder = 200;
 
 const QTemporaryDir &card()
 {
-    // Removed with everything in it when the program ends.
+    // Removed with everything in it as the program ends.
     static QTemporaryDir dir(QStringLiteral("/var/tmp/orvel-bench-card-XXXXXX"));
     static const bool filled = [] {
+        BenchmarkRun::removeAtEnd(dir);
         QTemporaryDir *d = &dir;
         for (int f = 0; f < folderCount; ++f) {
             const QString folder = d->filePath(QStringLiteral("DCIM/%1MSDCF").arg(100 + f));

@@ -15,6 +15,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/DeviceWork.h"
 #include "platform/Log.h"
+#include "platform/ProcessEnd.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/prompt/ImportPromptPanels.h"
@@ -27,9 +28,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QWidget>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -195,14 +193,14 @@ bool OrvelApp::shutDown()
     if (m_model)
         inTime = m_model->shutDown(deadline);
     // Whatever else still reads a device (a preview's decode, a listing, a thumbnail) gets what is left.
-    inTime = DeviceWork::waitForAllJobs(deadline) && inTime;
+    inTime = ProcessEnd::waitForBackgroundWork(deadline) && inTime;
     inTime = m_defaults.waitForWrites(deadline) && inTime;
     m_shutDown = inTime;
     if (inTime)
         qCInfo(Log::app, "Quit in %lld ms", static_cast<long long>(took.elapsed()));
     else
         qCWarning(Log::app, "The quit ran past its budget of %d ms; %d job(s) still wait on a device",
-                  m_options.quitBudgetMsecs, DeviceWork::runningJobs());
+                  m_options.quitBudgetMsecs, ProcessEnd::runningJobs());
     return inTime;
 }
 
@@ -210,8 +208,7 @@ void OrvelApp::leaveNow(int status)
 {
     qCWarning(Log::app, "Leaving without waiting for them");
     // Every line of the log is written as it comes; only what the C library still buffers is left.
-    std::fflush(nullptr);
-    ::_exit(status);
+    ProcessEnd::leaveNow(status);
 }
 
 void OrvelApp::tearDown()
@@ -238,7 +235,7 @@ OrvelApp::~OrvelApp()
     if (m_logSink) {
         // Jobs log until their last line: the sink goes only once every one of them has ended. One stuck on a dead
         // device keeps the sink for the rest of the process instead.
-        if (DeviceWork::runningJobs() > 0) {
+        if (ProcessEnd::runningJobs() > 0) {
             (void)m_logSink.release();
             return;
         }

@@ -167,37 +167,44 @@ TEST(OffloadBarState, ReadyTitlesAndTheWagonStripsInputs)
 TEST(ProgressCoalescer, HandsOnTheLatestSnapshotAtMostOncePerIntervalAndNothingUnchanged)
 {
     ProgressCoalescer coalescer;
-    coalescer.setInterval(std::chrono::milliseconds(40));
+    // Far longer than the flood below takes even on a loaded machine: the whole flood falls within one interval.
+    constexpr std::chrono::milliseconds interval(1000);
+    coalescer.setInterval(interval);
     QList<OffloadProgress> seen;
-    QObject::connect(&coalescer, &ProgressCoalescer::progress, [&](const OffloadProgress &p) { seen.append(p); });
+    QElapsedTimer sinceFirst;
+    qint64 secondAt = -1;
+    QObject::connect(&coalescer, &ProgressCoalescer::progress, [&](const OffloadProgress &p) {
+        seen.append(p);
+        if (seen.size() == 2)
+            secondAt = sinceFirst.elapsed();
+    });
 
     // The first change goes out at once.
+    sinceFirst.start();
     coalescer.push(progressOf(0, 100, 1, 100'000));
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.last().bytesDone, 1);
 
-    // A flood within one interval: held back, then only the latest.
-    QElapsedTimer clock;
-    clock.start();
+    // A flood within one interval: held back, then only the latest, no sooner than the interval after the first.
     for (qint64 i = 2; i <= 5000; ++i)
         coalescer.push(progressOf(i / 50, 100, i, 100'000));
-    const qint64 flooded = clock.elapsed();
-    if (flooded < 40) {
-        EXPECT_EQ(seen.size(), 1);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last().bytesDone == 5000; }, 1000));
-    EXPECT_LE(seen.size(), 2 + flooded / 40);
+    EXPECT_EQ(seen.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 30000));
+    EXPECT_EQ(seen.last().bytesDone, 5000);
+    // The timer may fire a little early (a coarse timer's 5 %), never a whole tenth.
+    EXPECT_GE(secondAt, interval.count() * 9 / 10);
 
-    // The same snapshot again is not news.
+    // The same snapshot again is not news, even when what is held back is handed on.
     const qsizetype before = seen.size();
     coalescer.push(seen.last());
-    QTest::qWait(60);
+    coalescer.flush();
     EXPECT_EQ(seen.size(), before);
 
-    // A flush hands on what is held back at once.
+    // A flush hands on what is held back at once: the latest only.
     coalescer.push(progressOf(99, 100, 99'000, 100'000));
     coalescer.push(progressOf(100, 100, 100'000, 100'000));
     coalescer.flush();
+    EXPECT_EQ(seen.size(), before + 1);
     EXPECT_EQ(seen.last().bytesDone, 100'000);
     EXPECT_EQ(coalescer.delivered(), seen.last());
 }
@@ -210,15 +217,16 @@ TEST(ProgressCoalescer, PacesASteadyStreamToAboutThirtyASecond)
     QElapsedTimer clock;
     clock.start();
     qint64 bytes = 0;
-    // A copy reporting every millisecond or so for a third of a second.
-    while (clock.elapsed() < 330) {
+    // A copy reporting every millisecond or so for a third of a second, and on until a few snapshots went out: a
+    // loaded machine turns the loop less often, never the stream's snapshots into silence.
+    while (clock.elapsed() < 330 || delivered < 4) {
+        ASSERT_LT(clock.elapsed(), 30000) << "a steady stream was held back: " << delivered << " delivered";
         coalescer.push(progressOf(0, 1, ++bytes, 1'000'000));
         QTest::qWait(1);
     }
     coalescer.flush();
     const double seconds = double(clock.elapsed()) / 1000.0;
     EXPECT_LE(delivered, int(seconds * 1000.0 / 33.0) + 2) << delivered << " in " << seconds << " s";
-    EXPECT_GE(delivered, 3);
     EXPECT_EQ(coalescer.delivered().bytesDone, bytes);
 }
 

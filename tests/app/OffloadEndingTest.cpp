@@ -1,4 +1,5 @@
 #include "app/ModelFixture.h"
+#include "app/offload/OffloadController.h"
 #include "scanning/CardInventory.h"
 #include "scanning/Ledger.h"
 
@@ -14,9 +15,11 @@ struct Ending
 {
     int sounds = 0;
     int ejects = 0;
+    bool ejecting = false; // as the run's end was applied
 };
 
-// One clean offload of a small card with the two settings as given.
+// One clean offload of a small card with the two settings as given: what the run's end did, once the work it started
+// has come back (the card's inventory read again, and the eject when there is one).
 Ending offloadWith(bool playSound, bool eject)
 {
     Ending ending;
@@ -32,17 +35,32 @@ Ending offloadWith(bool playSound, bool eject)
     rig.model->settings().setPlaySuccessSound(playSound);
     rig.model->settings().setEjectAfterOffload(eject);
     QSignalSpy ejected(rig.model.get(), &AppModel::ejectFinished);
+    QSignalSpy ejectingChanged(rig.model.get(), &AppModel::isEjectingChanged);
+    QSignalSpy refreshed(rig.model.get(), &AppModel::inventoryRefreshed);
+    // An eject starts as the end is applied, before the model tells that the run has ended.
+    bool ended = false;
+    qsizetype refreshesAtEnd = 0;
+    QObject::connect(&rig.model->offloadController(), &OffloadController::offloadEnded, [&] {
+        ended = true;
+        ending.ejecting = rig.model->isEjecting();
+        refreshesAtEnd = refreshed.count();
+    });
     rig.mounts->mount(card.root(), QStringLiteral("END"));
     EXPECT_TRUE(rig.waitForSession(card.root()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadBlocker(); }, 10000));
     rig.model->startOffload();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return rig.model->session() && rig.model->session()->phase() == OffloadSession::Phase::finished; },
-        30000));
+    if (!QTest::qWaitFor([&] { return ended; }, 60000)) {
+        ADD_FAILURE() << "the offload did not end";
+        return ending;
+    }
+    EXPECT_EQ(rig.model->session()->phase(), OffloadSession::Phase::finished);
+    // The end's own work back on the main thread: the card read again and, when there is one, the eject.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return refreshed.count() > refreshesAtEnd && !rig.model->isEjecting(); }, 30000));
     if (eject)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ejected.count() == 1; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ejected.count() == 1; }, 30000));
     else
-        QTest::qWait(100);
+        EXPECT_EQ(ejectingChanged.count(), 0) << "an eject started";
     ending.sounds = rig.windows.sounds;
     ending.ejects = int(ejected.count());
     return ending;
@@ -56,9 +74,11 @@ TEST(AppModelOffloadEnding, TheChimeAndTheEjectFollowTheirSettings)
     ORVEL_REQUIRE_CARD_FOLDERS(probe);
     const Ending both = offloadWith(true, true);
     EXPECT_EQ(both.sounds, 1);
+    EXPECT_TRUE(both.ejecting);
     EXPECT_EQ(both.ejects, 1);
     const Ending neither = offloadWith(false, false);
     EXPECT_EQ(neither.sounds, 0);
+    EXPECT_FALSE(neither.ejecting);
     EXPECT_EQ(neither.ejects, 0);
 }
 

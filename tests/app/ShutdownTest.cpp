@@ -25,7 +25,11 @@ TEST(AppModelShutdown, QuittingDuringAnOffloadEndsItAndRecordsEveryVerifiedCopy)
     rig.model->startOffload();
     ASSERT_TRUE(started.wait(10000));
     const std::shared_ptr<OffloadSession> session = rig.model->session();
+    // The quit comes once a copy is verified and recorded, with most of the card still to go: what it must keep is
+    // never nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->copiedPaths().isEmpty(); }, 60000));
     ASSERT_EQ(session->phase(), OffloadSession::Phase::running);
+    const qsizetype copiedBeforeQuit = session->copiedPaths().size();
 
     EXPECT_TRUE(rig.model->shutDown(QDeadlineTimer(20000)));
     EXPECT_EQ(session->phase(), OffloadSession::Phase::finished);
@@ -38,8 +42,10 @@ TEST(AppModelShutdown, QuittingDuringAnOffloadEndsItAndRecordsEveryVerifiedCopy)
     QStringList copied = session->copiedPaths();
     recorded.sort();
     copied.sort();
+    EXPECT_GE(recorded.size(), copiedBeforeQuit);
     EXPECT_EQ(recorded, copied);
     EXPECT_EQ(qint64(copied.size()), session->summary()->copied);
+    EXPECT_TRUE(session->summary()->cancelled);
     // After the shutdown nothing new starts.
     rig.model->select(CardVolume{card.root(), QStringLiteral("QUIT"), std::nullopt}, false);
     EXPECT_FALSE(rig.model->isScanning());

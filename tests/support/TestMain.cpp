@@ -1,8 +1,13 @@
+#include "platform/ProcessEnd.h"
+
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #ifdef ORVEL_TEST_GUI
 #include <QApplication>
@@ -12,7 +17,18 @@ using Application = QApplication;
 using Application = QCoreApplication;
 #endif
 
-// Every test program has a Qt application so that event loops, queued calls and timers behave as in Orvel.
+namespace {
+
+// How long a program waits, once its tests have run, for the background work they started (a decode, a listing, a
+// save): far more than any of it takes, and bounded for a test that leaves a job hanging on a device.
+constexpr int backgroundWaitMsecs = 30000;
+
+} // namespace
+
+// Every test program has a Qt application so that event loops, queued calls and timers behave as in Orvel, and ends as
+// Orvel does: it waits for the background work its tests left running, then leaves without taking anything apart. A
+// job that ended still runs its thread's last instructions, and one past the bound runs on: the application and the
+// libraries' statics are never destroyed under them.
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -34,5 +50,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    if (ProcessEnd::waitForBackgroundWork(QDeadlineTimer(backgroundWaitMsecs))) {
+        home.remove();
+    } else {
+        // The folders stay for what still writes in them.
+        std::fprintf(stderr, "%d background job(s) still running %d s after the last test; leaving without them\n",
+                     ProcessEnd::runningJobs(), backgroundWaitMsecs / 1000);
+    }
+    ProcessEnd::leaveNow(status);
 }

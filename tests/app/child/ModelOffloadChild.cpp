@@ -6,16 +6,17 @@
 // Exit status: 0 when every planned file was copied or nothing was left to copy, 1 when a file failed, 2 on misuse,
 // 3 when the ledger could not be written, 4 when the model never got as far as a session.
 #include "app/ModelFixture.h"
+#include "platform/ProcessEnd.h"
 
 #include <QCoreApplication>
 #include <QTest>
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
+namespace {
+
+int offload(const QStringList &arguments)
 {
-    QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
     if (arguments.size() != 4) {
         std::fprintf(stderr, "usage: orvel_model_offload_child <card folder> <destination> <data folder>\n");
         return 2;
@@ -60,4 +61,16 @@ int main(int argc, char *argv[])
     for (const QString &failure : summary->failures)
         std::printf("%s\n", qPrintable(failure));
     return summary->failed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+// The model and its stores go before the end, which leaves as a test program does: after the background work, and
+// without destroying the application under a thread on its last instructions.
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const int status = offload(application.arguments());
+    (void)ProcessEnd::waitForBackgroundWork(QDeadlineTimer(30000));
+    ProcessEnd::leaveNow(status);
 }

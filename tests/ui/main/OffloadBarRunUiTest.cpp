@@ -141,14 +141,14 @@ TEST(OffloadBarRun, AFewHundredFilesFromReadyToCompleteWithoutStallingTheWindow)
     ::testing::Test::RecordProperty("barUpdates", barUpdates.count());
     ::testing::Test::RecordProperty("sessionUpdates", sessionUpdates);
 
-    // Done ends the session once; the card is scanned again and nothing is left to copy.
+    // Done ends the session once; the card is scanned again and nothing is left to copy. A second Done would end as
+    // the first does, with its fade, long before the new session's scan has come back.
     QSignalSpy finishes(&barModel, &OffloadBarModel::finishRequested);
     completion->doneButton()->click();
     completion->doneButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finishes.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finishes.count() == 1; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return rig.model->session() && rig.model->session() != session && !rig.model->isScanning(); }, 10000));
-    QTest::qWait(50);
+        [&] { return rig.model->session() && rig.model->session() != session && !rig.model->isScanning(); }, 30000));
     EXPECT_EQ(finishes.count(), 1);
     EXPECT_EQ(bar->row(), OffloadBar::Row::ready);
     EXPECT_EQ(bar->readyRow()->offloadButton()->text(), QStringLiteral("Offload Files"));

@@ -167,10 +167,15 @@ TEST(FrameTicker, AnAutomaticTickerTimesItselfOnlyWhileSomethingAnimates)
     EXPECT_FALSE(ticker.isRunning());
     ticker.subscribe(&counter);
     EXPECT_TRUE(ticker.isRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.frames >= 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.frames >= 2; }, 10000));
     ticker.unsubscribe(&counter);
+    EXPECT_FALSE(ticker.isRunning());
     const int frames = counter.frames;
-    QTest::qWait(3 * FrameTicker::frameIntervalMs);
+    // Frames go on for another client, and never to the one that left.
+    Counter other;
+    ticker.subscribe(&other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.frames >= 3; }, 10000));
+    ticker.unsubscribe(&other);
     EXPECT_EQ(counter.frames, frames);
     // The reference clock counts from 2001.
     EXPECT_GT(clock.now(), 7e8);
