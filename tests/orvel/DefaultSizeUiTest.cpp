@@ -12,6 +12,7 @@
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/MediaListHeader.h"
 #include "ui/main/RecentRow.h"
 #include "ui/theme/StageHeader.h"
 
@@ -81,10 +82,10 @@ TEST(DefaultWindow, EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
             << header->title().toStdString() << " is cut";
     }
     // The list header's summary is not clipped beside the file-type picker (it shortens itself with an ellipsis).
-    auto *trailing = window->findChild<QLabel *>(QStringLiteral("listTrailing"));
+    auto *trailing = window->findChild<ElidedLabel *>(QStringLiteral("listTrailing"));
     ASSERT_NE(trailing, nullptr);
-    EXPECT_LE(trailing->fontMetrics().horizontalAdvance(trailing->text()), trailing->width())
-        << trailing->text().toStdString() << " is cut";
+    EXPECT_LE(trailing->fontMetrics().horizontalAdvance(trailing->shownText()), trailing->width())
+        << trailing->shownText().toStdString() << " is cut";
 
     // The free space of the destination is said in full, also when its volume cannot be read, beside what the run
     // needs.
@@ -158,6 +159,34 @@ TEST(DefaultWindow, EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
     settle();
     EXPECT_TRUE(screen.contains(picker->popover()->frameGeometry())) << "the favorites run off the screen";
     picker->closeList();
+}
+
+// The list header says where the files go in full at the default size when there is room for it: a card of photos
+// and videos goes into two folders, and the header says "2 folders", not "2 f…ers".
+TEST(DefaultWindow, TheListHeaderSaysItsFolderSummaryInFull)
+{
+    QTemporaryDir destination;
+    ManyFiles app(destination.path());
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    for (int i = 1; i <= 3; ++i)
+        app.card.write(QStringLiteral("DCIM/100CANON/MVI_%1.MP4").arg(i, 4, 10, QLatin1Char('0')), QByteArray(4096, 'v'));
+    MainWindow *window = app.window;
+    ASSERT_EQ(window->size(), MainWindow::defaultWindowSize);
+    ASSERT_TRUE(app.insertCard());
+    auto *header = window->findChild<MediaListHeader *>();
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->trailingText() == QStringLiteral("2 folders"); }, waitMsecs))
+        << header->trailingText().toStdString();
+    settle();
+    auto *trailing = window->findChild<QWidget *>(QStringLiteral("listTrailing"));
+    ASSERT_NE(trailing, nullptr);
+    ASSERT_TRUE(trailing->isVisible());
+    // The text as drawn, for the width it has now.
+    const auto *label = qobject_cast<QLabel *>(trailing);
+    const auto *elided = qobject_cast<ElidedLabel *>(trailing);
+    ASSERT_TRUE(label || elided);
+    EXPECT_EQ(label ? label->text() : elided->shownText(), QStringLiteral("2 folders"));
+    EXPECT_GE(trailing->width(), trailing->fontMetrics().horizontalAdvance(QStringLiteral("2 folders")));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/main/CategoryPicker.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/DateFilterPicker.h"
+#include "ui/main/ElidedLabel.h"
 #include "ui/main/MediaCountRow.h"
 #include "ui/main/MediaListHeader.h"
 #include "ui/main/MediaStageGrid.h"
@@ -373,7 +374,7 @@ void ClipsStageView::placePicker()
     const int room = m_header->parentWidget()->width();
     // The header's own controls at their full widths, so that its texts are never cut to make room.
     // (The summary gives way in its layout, so its full width is added here.)
-    const auto *summary = m_header->findChild<QLabel *>(QStringLiteral("listTrailing"));
+    const auto *summary = m_header->findChild<ElidedLabel *>(QStringLiteral("listTrailing"));
     const int others = m_header->sizeHint().width() - (m_pickerInHeader ? m_picker->sizeHint().width() + gap : 0)
                        + (summary && !summary->isHidden() ? summary->sizeHint().width() : 0);
     const auto fits = [&] { return others + gap + m_picker->sizeHint().width() <= room; };
@@ -393,7 +394,7 @@ void ClipsStageView::placePicker()
     m_pickerInHeader = inHeader;
     if (inHeader) {
         m_listLayout->removeWidget(m_picker);
-        // After the title and its menu, before the stretch.
+        // After the title and its menu, before the summary.
         headerLine->insertSpacing(2, gap);
         headerLine->insertWidget(3, m_picker);
     } else {

@@ -26,6 +26,12 @@ void ElidedLabel::setElideMode(Qt::TextElideMode mode)
     update();
 }
 
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 void ElidedLabel::setTextColor(const QColor &color)
 {
     if (color == m_color)
@@ -59,6 +65,6 @@ QSize ElidedLabel::minimumSizeHint() const
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+    painter.setPen(m_color.isValid() ? m_color : palette().color(foregroundRole()));
+    painter.drawText(rect(), m_alignment | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }

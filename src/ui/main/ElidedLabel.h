@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // One line of plain text that gives way when space runs short: it is shortened with an ellipsis (in the middle by
-// default) instead of pushing its neighbours. Its accessible name is always the whole text.
+// default) instead of pushing its neighbours, always for the width it has when drawn. Its accessible name is always the
+// whole text. Drawn in its foreground role's colour unless given one.
 class ElidedLabel : public QWidget
 {
     Q_OBJECT
@@ -14,6 +15,8 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
     void setElideMode(Qt::TextElideMode mode);
+    // Left by default; only the horizontal part counts.
+    void setAlignment(Qt::Alignment alignment);
     void setTextColor(const QColor &color);
     // The text as drawn at the current width.
     QString shownText() const;
@@ -29,5 +32,6 @@ private:
 
     QString m_text;
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
     QColor m_color;
 };

@@ -3,6 +3,7 @@
 #include "app/media/MediaStageHost.h"
 #include "app/media/MediaStageModel.h"
 #include "stores/AppSettings.h"
+#include "ui/main/ElidedLabel.h"
 #include "ui/main/MediaLayoutPicker.h"
 #include "ui/theme/TextStyles.h"
 
@@ -19,7 +20,7 @@ MediaListHeader::MediaListHeader(MediaStageModel &stage, QWidget *parent)
       m_stage(stage),
       m_plainTitle(new QLabel(QStringLiteral("Name Preview"), this)),
       m_menu(new QToolButton(this)),
-      m_trailingLabel(new QLabel(this)),
+      m_trailingLabel(new ElidedLabel(this)),
       m_includeAll(new QPushButton(QStringLiteral("Include All"), this)),
       m_layoutLabel(new QLabel(QStringLiteral("View as"), this)),
       m_layoutPicker(new MediaLayoutPicker(stage.host().settings(), this))
@@ -38,16 +39,15 @@ MediaListHeader::MediaListHeader(MediaStageModel &stage, QWidget *parent)
     m_menu->setMenu(new QMenu(m_menu));
     layout->addWidget(m_plainTitle);
     layout->addWidget(m_menu);
-    layout->addStretch(1);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(10);
     m_trailingLabel->setFont(mono);
-    m_trailingLabel->setTextFormat(Qt::PlainText);
     m_trailingLabel->setForegroundRole(QPalette::PlaceholderText);
+    m_trailingLabel->setAlignment(Qt::AlignRight);
     m_trailingLabel->setObjectName(QStringLiteral("listTrailing"));
     m_trailingLabel->setMinimumWidth(20);
-    m_trailingLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(m_trailingLabel, 2);
+    // All the room the other controls leave: the summary is shortened only when the line has no more to give.
+    layout->addWidget(m_trailingLabel, 1);
     m_includeAll->setToolTip(QStringLiteral("Offload every short clip on this card"));
     m_includeAll->setFont(TextStyles::callout());
     connect(m_includeAll, &QPushButton::clicked, this, [this] { m_stage.includeAllShort(); });
@@ -81,20 +81,6 @@ void MediaListHeader::refresh()
         }
     }
     m_trailing = m_stage.headerTrailing();
-    showTrailing();
+    m_trailingLabel->setText(m_trailing);
     m_includeAll->setVisible(shown == ListScope::skipped);
-}
-
-void MediaListHeader::showTrailing()
-{
-    m_trailingLabel->setText(
-        m_trailingLabel->fontMetrics().elidedText(m_trailing, Qt::ElideMiddle, std::max(0, m_trailingLabel->width())));
-    m_trailingLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_trailingLabel->setAccessibleName(m_trailing);
-}
-
-void MediaListHeader::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    showTrailing();
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class MediaLayoutPicker;
 class MediaStageModel;
 class QLabel;
@@ -24,16 +25,11 @@ public:
     QPushButton *includeAllButton() const { return m_includeAll; }
     MediaLayoutPicker *layoutPicker() const { return m_layoutPicker; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void showTrailing();
-
     MediaStageModel &m_stage;
     QLabel *m_plainTitle;
     QToolButton *m_menu;
-    QLabel *m_trailingLabel;
+    ElidedLabel *m_trailingLabel; // shortened for the width it is drawn at, whatever changed that width
     QString m_trailing;
     QPushButton *m_includeAll;
     QLabel *m_layoutLabel;
