@@ -33,8 +33,11 @@
 #include <QTimer>
 
 AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, QObject *parent)
-    : QObject(parent), m_model(model), m_window(window), m_options(std::move(options)), m_windows(m_access)
+    : QObject(parent), m_model(model), m_window(window), m_options(std::move(options)), m_windows(m_access),
+      m_placement(window, m_options.defaults, QString::fromLatin1(SettingKeys::mainWindowGeometry))
 {
+    // The window comes back where the user left it, before it is first shown.
+    m_placement.restore();
     m_access.openAction = [this] { m_window.show(); };
     SettingsWindow::Parts settingsParts;
     settingsParts.general.trayAvailable = [this] { return m_hasTray; };

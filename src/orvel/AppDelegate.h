@@ -10,6 +10,7 @@
 #include "ui/shell/SupportPromptCard.h"
 #include "ui/shell/TrayItem.h"
 #include "ui/shell/WindowAccess.h"
+#include "ui/shell/WindowPlacement.h"
 
 #include <QObject>
 #include <QMessageBox>
@@ -44,7 +45,7 @@ public:
     {
         bool launchedAtLogin = false;         // started by the login autostart entry
         std::function<bool()> trayAvailable;  // QSystemTrayIcon::isSystemTrayAvailable when empty
-        Defaults *defaults = nullptr;         // remembers that the note about the missing tray was shown
+        Defaults *defaults = nullptr;         // the main window's place, the missing tray's note
         QString version;                      // for the launch line and About
         const LogSink *logSink = nullptr;     // the log a bug report reads; none: reports carry no log
         QString crashDirectory;               // where crash reports are found; none: no crash offer
@@ -119,6 +120,7 @@ private:
     Options m_options;
     WindowAccess m_access;
     DesktopWindows m_windows;
+    WindowPlacement m_placement; // the main window's size and place across runs
     AcknowledgementsWindow m_acknowledgements;
     std::unique_ptr<TrayItem> m_tray;
     std::unique_ptr<SettingsHost> m_settings;

@@ -29,6 +29,9 @@ inline constexpr char ignoredImportCards[] = "ignoredImportCards";
 inline constexpr char fileRules[] = "fileRules";
 inline constexpr char settingsTab[] = "settingsTab";
 
+// Where the user left the windows.
+inline constexpr char mainWindowGeometry[] = "mainWindowGeometry";
+
 // Updates.
 inline constexpr char updateFeed[] = "updateFeedURL";
 inline constexpr char automaticallyChecksForUpdates[] = "automaticallyChecksForUpdates";

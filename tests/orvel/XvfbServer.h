@@ -6,10 +6,12 @@
 #include <QString>
 #include <QTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-// A private X server (Xvfb) of the given screen size for one test, on a display number it picks itself; its
-// connection is opened on first use. display() is empty when the server did not start.
+// A private X server (Xvfb) of the given screen size for one test, on a display number it picks itself and reachable
+// only through its local socket; its connection is opened on first use, and a window manager runs on it when asked.
+// display() is empty when the server did not start. Everything it started stops with it.
 class XvfbServer
 {
 public:
@@ -30,6 +32,10 @@ public:
     }
     ~XvfbServer()
     {
+        if (m_windowManager.state() != QProcess::NotRunning) {
+            m_windowManager.terminate();
+            m_windowManager.waitForFinished(m_waitMsecs);
+        }
         if (m_connection)
             XCloseDisplay(m_connection);
         m_process.terminate();
@@ -46,9 +52,43 @@ public:
         return m_connection;
     }
 
+    // Runs Openbox on the server, as a desktop session runs its window manager: windows get frames, are placed and
+    // can be maximised. True once it manages the screen (it names itself on the root window); it stops before the
+    // server does.
+    bool startWindowManager()
+    {
+        Display *display = connection();
+        if (!display)
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        m_windowManager.setProcessEnvironment(environment);
+        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        return QTest::qWaitFor(
+            [&] {
+                if (m_windowManager.state() == QProcess::NotRunning)
+                    return true;
+                Atom type = 0;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                unsigned char *data = nullptr;
+                const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                                      XA_WINDOW, &type, &format, &count, &after, &data) == Success
+                                   && data && count == 1;
+                if (data)
+                    XFree(data);
+                return named;
+            },
+            m_waitMsecs)
+            && m_windowManager.state() == QProcess::Running;
+    }
+
 private:
     const int m_waitMsecs;
     QProcess m_process;
+    QProcess m_windowManager;
     QString m_display;
     Display *m_connection = nullptr;
 };

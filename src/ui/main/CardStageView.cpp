@@ -116,6 +116,8 @@ void CardStageView::refresh()
     m_list->setEnabled(!m_model.isBusy());
     if (!m_list->isEnabled() || !m_motion.contains(m_hovered))
         hover(QString());
+    if (!m_motion.contains(m_lifted))
+        m_lifted.clear();
 
     const bool spinning = status.kind == CardStage::FormatStatus::formatting && m_rows->actionsRow() >= 0;
     if (spinning && !m_spinTimer.isActive()) {
@@ -155,7 +157,7 @@ CardRowDelegate::Look CardStageView::look(const QString &path) const
     if (found == m_motion.end())
         return {};
     CardRowDelegate::Look look{found->second->appear.value(), found->second->glow.value(), m_badgeGlow.value()};
-    if (path == m_hovered) {
+    if (path == m_lifted) {
         look.hover = m_lift->tintOpacity() / 0.05;
         look.lift = m_lift->scale();
     }
@@ -166,9 +168,11 @@ void CardStageView::hover(const QString &path)
 {
     if (path == m_hovered)
         return;
-    // A row newly under the pointer lifts from where the last one was.
+    // A row newly under the pointer lifts from where the last one was; the row the pointer left settles back.
     m_lift->setHovering(false);
     m_hovered = path;
+    if (!path.isEmpty())
+        m_lifted = path;
     m_lift->setHovering(!path.isEmpty());
     m_list->viewport()->update();
 }

@@ -93,6 +93,7 @@ private:
     QElapsedTimer m_spinClock;
     std::map<QString, std::unique_ptr<RowMotion>> m_motion; // by card path
     QString m_hovered;
+    QString m_lifted; // drawn with the lift: the row under the pointer, or the one settling back after it left
     // Last: it may call back into the view as soon as it exists.
     ThemeWatcher m_theme;
     BadgeGlow m_badgeGlow; // animates through the theme watcher

@@ -120,6 +120,13 @@ void MainToolbar::refresh()
     }
 }
 
+void MainToolbar::changeEvent(QEvent *event)
+{
+    QToolBar::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        paintIcons();
+}
+
 bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_popup && event->type() == QEvent::Hide && m_model.showingRecent())

@@ -36,10 +36,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void refresh();
-    // Draws the buttons' symbols in the palette's button text colour, again after every change of theme.
+    // Draws the buttons' symbols in the palette's button text colour, again whenever the palette or the style changes:
+    // the symbols are pictures, and a picture does not follow the palette by itself.
     void paintIcons();
 
     MainWindowModel &m_model;

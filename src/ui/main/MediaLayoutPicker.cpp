@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QEvent>
 #include <QToolButton>
 
 namespace {
@@ -81,6 +82,13 @@ void MediaLayoutPicker::paintIcons()
     const QColor ink = palette().color(QPalette::ButtonText);
     m_list->setIcon(symbolIcon(symbol(MediaLayout::list), ink));
     m_grid->setIcon(symbolIcon(symbol(MediaLayout::grid), ink));
+}
+
+void MediaLayoutPicker::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        paintIcons();
 }
 
 QToolButton *MediaLayoutPicker::button(MediaLayout layout) const

@@ -19,9 +19,13 @@ public:
 
     QToolButton *button(MediaLayout layout) const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void sync();
-    // The symbols are drawn in the text colour of the theme in force, so each switch draws them again.
+    // The symbols are pictures drawn in the palette's button text colour, so each change of the palette or the style
+    // draws them again.
     void paintIcons();
 
     QPointer<AppSettings> m_settings;

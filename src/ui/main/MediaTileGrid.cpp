@@ -80,6 +80,7 @@ void MediaTileGrid::tilesReset()
 {
     m_allTiles.reset();
     hover(-1);
+    m_lifted = -1;
     if (auto *accessible = dynamic_cast<MediaTileGridAccessible *>(QAccessible::queryAccessibleInterface(this)))
         accessible->forgetItems();
     relayout();
@@ -338,7 +339,7 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
                 state.thumbnail = loader->image();
                 state.thumbnailOpacity = loader->imageOpacity();
             }
-            if (index == m_hovered) {
+            if (index == m_lifted) {
                 // The tile under the pointer is tinted and grows a little on a spring.
                 state.hover = m_lift->tintOpacity() / 0.05;
                 painter.save();
@@ -414,9 +415,11 @@ void MediaTileGrid::hover(int index)
 {
     if (index == m_hovered)
         return;
-    // A tile newly under the pointer lifts from where the last one was.
+    // A tile newly under the pointer lifts from where the last one was; the tile the pointer left settles back.
     m_lift->setHovering(false);
     m_hovered = index;
+    if (index >= 0)
+        m_lifted = index;
     m_lift->setHovering(index >= 0);
     viewport()->update();
 }

@@ -121,6 +121,7 @@ private:
     QSet<QString> m_selected;
     QHash<QString, std::shared_ptr<MediaThumbnailLoader>> m_loaders;
     int m_hovered = -1;
+    int m_lifted = -1; // drawn with the lift: the tile under the pointer, or the one settling back after it left
     HoverLift *m_lift; // the tile under the pointer
 
     // Changes that ease in: a selection that comes or goes, a check that arrives when a file is verified.

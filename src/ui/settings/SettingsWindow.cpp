@@ -9,10 +9,15 @@
 #include "ui/settings/SettingsTabRouter.h"
 #include "ui/settings/SettingsTabStrip.h"
 #include "ui/settings/SettingsText.h"
+#include "ui/theme/ScreenFit.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/ThemeEnvironment.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
+#include <QScreen>
+#include <QWindow>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -152,14 +157,43 @@ void SettingsWindow::fitToPane()
     m_stack->setFixedSize(size);
     const int top = layout()->contentsMargins().top();
     setFixedSize(std::max(size.width(), m_tabs->sizeHint().width()), top + m_tabs->sizeHint().height() + size.height());
+    // A taller pane grows the window downwards from where it stands: it must not run off the screen.
+    ScreenFit::keepOnScreen(this);
 }
 
 void SettingsWindow::open()
 {
     show(m_router.current());
+    if (!m_placed)
+        placeOnScreen();
     QWidget::show();
+    ScreenFit::keepOnScreen(this);
     raise();
     activateWindow();
+}
+
+void SettingsWindow::placeOnScreen()
+{
+    // Left to itself, a window manager puts a new window where there is room beside the others, which next to a large
+    // main window can be partly below the bottom edge. The window opens on the screen of the window the user works
+    // in instead, centred across and a quarter of the free height down, wholly on it with its frame: the frame is
+    // not known before the window is first shown, so the working window's frame stands in for it.
+    m_placed = true;
+    const QWidget *working = QApplication::activeWindow();
+    const QScreen *screen = working ? working->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QMargins frame;
+    if (working && working->windowHandle())
+        frame = working->windowHandle()->frameMargins();
+    const QRect area = screen->availableGeometry();
+    const QSize outer = size().grownBy(frame);
+    const int x = area.left() + std::max(0, (area.width() - outer.width()) / 2);
+    const int y = area.top() + std::max(0, (area.height() - outer.height()) / 4);
+    move(std::min(x, std::max(area.left(), area.right() + 1 - outer.width())),
+         std::min(y, std::max(area.top(), area.bottom() + 1 - outer.height())));
 }
 
 std::optional<QString> SettingsWindow::chooseFolderWithDialog(QWidget *parent, const std::optional<QString> &start,

@@ -56,6 +56,8 @@ public:
 private:
     void show(SettingsTab tab);
     void fitToPane();
+    // Before it is first shown: where the window opens.
+    void placeOnScreen();
 
     AppModel &m_model;
     SettingsTabRouter &m_router;
@@ -64,4 +66,5 @@ private:
     QStackedWidget *m_stack;
     QHash<SettingsTab, QWidget *> m_panes;
     SettingsTab m_current = SettingsTab::general;
+    bool m_placed = false;
 };

@@ -35,4 +35,21 @@ QSize outerSize(QWidget *popup)
     return window ? popup->size().grownBy(window->frameMargins()) : popup->size();
 }
 
+void keepOnScreen(QWidget *window)
+{
+    if (!window || !window->isVisible())
+        return;
+    const QRect frame = window->frameGeometry();
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QPoint at(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+                    std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft())
+        window->move(at);
+}
+
 } // namespace ScreenFit

@@ -5,9 +5,9 @@
 
 class QWidget;
 
-// Where a popup goes so that all of it is on the screen: popovers open under their anchor, and one that would run
-// off the right or bottom edge of the screen's free area is moved back into it (above its anchor when there is no
-// room below).
+// Where a popup or window goes so that all of it is on the screen: popovers open under their anchor, and one that
+// would run off the right or bottom edge of the screen's free area is moved back into it (above its anchor when there
+// is no room below).
 namespace ScreenFit {
 
 // The top-left corner, in global coordinates, for a popup of `size` that wants `wanted` and hangs from `anchor`.
@@ -15,5 +15,8 @@ QPoint place(const QWidget *anchor, QPoint wanted, QSize size);
 // What of the screen a popup window covers: its size with the frame the platform or window manager draws around it
 // (moving a window places its frame's corner). Makes the popup's native window when it has none yet.
 QSize outerSize(QWidget *popup);
+// Moves a window on screen so that all of it, frame included, lies on the free area of the screen it is on, up and
+// left as far as needed; a window larger than that area keeps its top-left corner on it.
+void keepOnScreen(QWidget *window);
 
 } // namespace ScreenFit

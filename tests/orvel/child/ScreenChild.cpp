@@ -1,0 +1,126 @@
+// The executable's application object in a process of its own, on the X display the test gives it (Xvfb with a
+// window manager, QT_QPA_PLATFORM=xcb), so that the test can click and grab its windows through the X server as a
+// user's pointer and screen meet them. The test finds what to click and where to look by asking; it never reaches
+// into the widgets otherwise. Its home and XDG folders come from the environment the test sets.
+//   orvel_screen_child light|dark
+// starts in that appearance and prints "ready" once the main window is on screen. Then one command a line on standard
+// input, each answered with one line:
+//   rect <object name>     the global rectangle "x y w h" of the visible widget of that name in any window, or "none"
+//   button <action name>   the same for the main window's toolbar button of that action
+//   settings <pane>        opens the settings window on that pane (as "settingsTab" stores it): "ok" or "none"
+//   quit                   quits as File ▸ Quit does (no answer)
+// Exit status: what the application's run returns (0), 2 on misuse.
+#include "orvel/AppDelegate.h"
+#include "orvel/OrvelApp.h"
+#include "ui/main/MainToolbar.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/SettingsTab.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", qUtf8Printable(line));
+    std::fflush(stdout);
+}
+
+QString describe(const QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return QStringLiteral("none");
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    return QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(widget->width()).arg(widget->height());
+}
+
+QWidget *visibleNamed(const QString &name)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (window->objectName() == name)
+            return window;
+        for (QWidget *widget : window->findChildren<QWidget *>(name))
+            if (widget->isVisible())
+                return widget;
+    }
+    return nullptr;
+}
+
+void answer(OrvelApp &app, const QString &line)
+{
+    const QString command = line.section(u' ', 0, 0);
+    const QString argument = line.section(u' ', 1).trimmed();
+    if (command == QLatin1String("rect")) {
+        say(describe(visibleNamed(argument)));
+    } else if (command == QLatin1String("button")) {
+        MainToolbar *toolbar = app.window()->toolbar();
+        QAction *action = toolbar ? toolbar->findChild<QAction *>(argument) : nullptr;
+        say(describe(action ? toolbar->widgetForAction(action) : nullptr));
+    } else if (command == QLatin1String("settings")) {
+        const std::optional<SettingsTab> tab = SettingsTabs::fromRawValue(argument);
+        if (tab)
+            app.delegate()->settings().show(*tab);
+        say(tab ? QStringLiteral("ok") : QStringLiteral("none"));
+    } else if (command == QLatin1String("quit")) {
+        QCoreApplication::quit();
+    } else {
+        say(QStringLiteral("unknown"));
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() != 2 || (arguments[1] != QLatin1String("light") && arguments[1] != QLatin1String("dark"))) {
+        std::fprintf(stderr, "usage: orvel_screen_child light|dark\n");
+        return 2;
+    }
+    const AppAppearance appearance = arguments[1] == QLatin1String("dark") ? AppAppearance::dark : AppAppearance::light;
+
+    OrvelApp::Options options;
+    options.checkForUpdates = false;
+    options.onboarding = false;
+    options.installDesktopFiles = false;
+    // Settled pictures: no animation is caught halfway.
+    DesktopAppearance desktop;
+    desktop.reducedMotion = true;
+    options.desktop = desktop;
+    options.settings = [appearance](AppModel &model) { model.settings().setAppearance(appearance); };
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    options.assembled = [&](OrvelApp &app) {
+        QObject::connect(&input, &QSocketNotifier::activated, app.window(), [&] {
+            char buffer[512];
+            const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (count <= 0) {
+                input.setEnabled(false);
+                return;
+            }
+            pending.append(buffer, count);
+            for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+                const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+                pending.remove(0, end + 1);
+                answer(app, line);
+            }
+        });
+        QTimer::singleShot(0, app.window(), [&app] {
+            if (QTest::qWaitForWindowExposed(app.window()))
+                say(QStringLiteral("ready"));
+        });
+    };
+    OrvelApp orvel(application, std::move(options));
+    return orvel.run();
+}
