@@ -97,21 +97,21 @@ TEST(PreviewPlayback, PlayAtTheEndStartsAgain)
         const char *what;
         PreviewPlayback playback;
         bool play;
-        std::optional<qint64> startAt;
+        bool fromStart;
     };
     const Case cases[] = {
-        {"playing: pause", at(4000, 12000, true), false, std::nullopt},
-        {"paused: go on", at(4000, 12000), true, std::nullopt},
-        {"ended: from the start", at(12000, 12000, false, true), true, qint64(0)},
-        {"ended, position reported short of the end", at(11960, 12000, false, true), true, qint64(0)},
-        {"moved to the end while paused", at(12000, 12000), true, qint64(0)},
-        {"nothing known yet: play", at(0, 0), true, std::nullopt},
+        {"playing: pause", at(4000, 12000, true), false, false},
+        {"paused: go on", at(4000, 12000), true, false},
+        {"ended: from the start", at(12000, 12000, false, true), true, true},
+        {"ended, position reported short of the end", at(11960, 12000, false, true), true, true},
+        {"moved to the end while paused", at(12000, 12000), true, true},
+        {"nothing known yet: play", at(0, 0), true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const PreviewPlayback::Toggle toggle = c.playback.toggle();
         EXPECT_EQ(toggle.play, c.play);
-        EXPECT_EQ(toggle.startAt, c.startAt);
+        EXPECT_EQ(toggle.fromStart, c.fromStart);
     }
     // Playing again clears the end.
     PreviewPlayback playback = at(12000, 12000, false, true);

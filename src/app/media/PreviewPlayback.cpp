@@ -95,11 +95,9 @@ QString PreviewPlayback::sliderToolTip()
 PreviewPlayback::Toggle PreviewPlayback::toggle() const
 {
     if (m_playing)
-        return {false, std::nullopt};
+        return {false, false};
     // A clip that played to its end, or was moved to it, starts again from the beginning.
-    if (m_ended || (m_duration > 0 && m_position >= m_duration))
-        return {true, qint64(0)};
-    return {true, std::nullopt};
+    return {true, m_ended || (m_duration > 0 && m_position >= m_duration)};
 }
 
 std::optional<qint64> PreviewPlayback::seek(qint64 delta) const

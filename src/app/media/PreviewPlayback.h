@@ -55,8 +55,8 @@ public:
     // What the play button or K asks of the player.
     struct Toggle
     {
-        bool play = false;                 // play (true) or pause (false)
-        std::optional<qint64> startAt;     // where to start playing from, when not where it stands
+        bool play = false;      // play (true) or pause (false)
+        bool fromStart = false; // play from the beginning rather than from where the clip stands
     };
     Toggle toggle() const;
 

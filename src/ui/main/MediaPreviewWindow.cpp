@@ -454,9 +454,17 @@ void MediaPreviewWindow::togglePlay()
         m_player->pause();
         return;
     }
-    if (toggle.startAt) {
-        m_player->setPosition(*toggle.startAt);
-        m_playback.setPosition(*toggle.startAt);
+    if (toggle.fromStart) {
+        // Once the player has reached the end of a clip, it reports the end again as soon as it plays, whatever
+        // position it is given (Qt 6.4's FFmpeg player): it gets the clip anew, from its first byte.
+        const QUrl hint = m_player->source();
+        m_player->setSource(QUrl());
+        m_playback.reset();
+        if (!m_playingDevice->seek(0)) {
+            cannotPlay(QStringLiteral("The file can’t be read."));
+            return;
+        }
+        m_player->setSourceDevice(m_playingDevice.get(), hint);
     }
     m_player->play();
 }

@@ -237,13 +237,24 @@ TEST_F(Preview, AClipCanBePausedMovedThroughAndPlayedAgainFromTheKeyboard)
                                 10000))
         << "the clip does not play again: " << player->position();
 
+    // A click on the play button pauses, as K does.
+    QTest::mouseClick(window->playButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 10000));
+
+    // Moved to the end while paused, the clip plays again from the start too.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window, Qt::Key_L);
+    EXPECT_EQ(window->timeLabel()->text(), QStringLiteral("0:12 / 0:12"));
+    QTest::keyClick(window, Qt::Key_K);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playing() && player->position() > 0 && player->position() < 5000; },
+                                10000))
+        << "the clip does not play again after moving to its end: " << player->position();
+    EXPECT_EQ(window->playButton()->toolTip(), QStringLiteral("Pause (K)"));
+
     // The clip's keys moved nothing and closed nothing.
     EXPECT_TRUE(moves.isEmpty());
     EXPECT_EQ(window->currentIndex(), 1);
     EXPECT_TRUE(controller.isVisible());
-    // A click on the play button pauses, as K does.
-    QTest::mouseClick(window->playButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 10000));
 
     // A picture has no bar, and the clip's keys do nothing to it.
     QTest::keyClick(window, Qt::Key_Left);
