@@ -96,6 +96,7 @@ Q_SIGNALS:
     void inventoryRefreshed();
 
 private:
+    void followLedger();
     struct ScanResult
     {
         CardInventory inventory;

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -43,6 +44,10 @@ public:
     void followReadiness(bool ready);
     // How often the facts are read while an offload is ready.
     static constexpr int rereadMsecs = 3000;
+    // The folders, relative to the destination, that the names shown are planned into: while an offload is ready,
+    // each is watched with the folders above it, so that a file or folder appearing there or going plans the names
+    // again (contentsChanged).
+    void watchPlanFolders(const QStringList &folders);
 
     void useFavorite(const FavoriteDestination &favorite);
     void chooseOtherDestination();
@@ -53,6 +58,8 @@ Q_SIGNALS:
     void factsChanged();
     // The destination in use or the favorites it is chosen from changed.
     void destinationChanged();
+    // Something appeared or went in a watched folder of the destination.
+    void contentsChanged();
 
 private:
     void applyFacts(const QString &path, const DestinationFacts &facts);
@@ -68,4 +75,5 @@ private:
     bool m_rereading = false;             // asked again while it ran
     QTimer *m_timer = nullptr;
     QFileSystemWatcher *m_watch = nullptr;
+    QStringList m_planFolders;
 };

@@ -1,6 +1,7 @@
 #include "app/media/AppModelMediaHost.h"
 
 #include "app/AppModel.h"
+#include "app/offload/OffloadController.h"
 #include "stores/Defaults.h"
 #include "stores/SettingKeys.h"
 
@@ -10,6 +11,8 @@ AppModelMediaHost::AppModelMediaHost(AppModel &model, Defaults *defaults, OpenSe
 {
     connect(&model, &AppModel::sessionChanged, this, &MediaStageHost::sessionChanged);
     connect(&model, &AppModel::isScanningChanged, this, &MediaStageHost::isScanningChanged);
+    connect(&model.offloadController(), &OffloadController::planInputsChanged, this,
+            &MediaStageHost::planInputsChanged);
 }
 
 std::shared_ptr<OffloadSession> AppModelMediaHost::session() const

@@ -1,6 +1,9 @@
 #include "ui/destination/DestinationStageView.h"
 
 #include "app/AppModel.h"
+#include "app/destination/DestinationController.h"
+#include "app/offload/OffloadController.h"
+#include "engine/PlanLayout.h"
 #include "ui/destination/DestinationPicker.h"
 #include "ui/destination/DestinationStyle.h"
 #include "ui/destination/EditFeedback.h"
@@ -96,7 +99,14 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
         scheduleRefresh();
     });
     connect(m_readings.get(), &VolumeReadings::readingChanged, this, &DestinationStageView::scheduleRefresh);
-    connect(&m_planner, &PreviewPlanner::planChanged, this, &DestinationStageView::scheduleRefresh);
+    connect(&m_planner, &PreviewPlanner::planChanged, this, [this] {
+        m_model.destinationController().watchPlanFolders(PlanLayout::folders(m_planner.plan()));
+        scheduleRefresh();
+    });
+    connect(&m_model.offloadController(), &OffloadController::planInputsChanged, this, [this] {
+        m_planner.forget();
+        scheduleRefresh();
+    });
     // The destination's own volume is the model's reading, the one the offload blocker reads: gauge, picker and
     // blocker never disagree.
     const auto takeFacts = [this] {
