@@ -89,7 +89,7 @@ TEST(HistoryController, BuiltAloneItCountsCleanRunsAndForgetsACardOnlyWhenConfir
     const QString identity = cards.session()->card().volumeIdentity();
     parts.ledger->add(entryFor(identity, QStringLiteral("DCIM/IMG_0001.JPG")), false);
     EXPECT_EQ(history.selectedCardHistoryCount(), 1);
-    history.confirmForgetSelectedCardHistory();
+    history.confirmForgetHistory(CardRef::of(*cards.selectedCard()));
     ASSERT_EQ(parts.fakeWindows.confirmations.size(), 1);
     EXPECT_EQ(parts.fakeWindows.confirmations.first().kind, Confirmation::forgetHistory);
     parts.work.close();
