@@ -1,7 +1,6 @@
 #include "app/AppModelMediaHost.h"
 
 #include "app/AppModel.h"
-#include "app/offload/OffloadController.h"
 #include "stores/Defaults.h"
 #include "stores/SettingKeys.h"
 
@@ -11,8 +10,6 @@ AppModelMediaHost::AppModelMediaHost(AppModel &model, Defaults *defaults, OpenSe
 {
     connect(&model.cardController(), &CardController::sessionChanged, this, &MediaStageHost::sessionChanged);
     connect(&model.cardController(), &CardController::isScanningChanged, this, &MediaStageHost::isScanningChanged);
-    connect(&model.offloadController(), &OffloadController::planInputsChanged, this,
-            &MediaStageHost::planInputsChanged);
 }
 
 std::shared_ptr<OffloadSession> AppModelMediaHost::session() const

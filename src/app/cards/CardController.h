@@ -130,7 +130,6 @@ Q_SIGNALS:
     void inventoryRefreshed();
 
 private:
-    void followLedger();
     struct ScanResult
     {
         CardInventory inventory;

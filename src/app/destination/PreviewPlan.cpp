@@ -3,8 +3,6 @@
 #include "engine/OffloadPlanner.h"
 #include "platform/DeviceWork.h"
 
-#include <utility>
-
 QList<PlannedFile> PreviewPlanRequest::plan() const
 {
     if (sessionPlan)
@@ -40,9 +38,8 @@ PreviewPlanner::PreviewPlanner(QObject *parent) : QObject(parent), m_preview(emp
 
 void PreviewPlanner::request(const std::optional<PreviewPlanRequest> &request)
 {
-    if (request == m_requested && !std::exchange(m_forgotten, false))
+    if (request == m_requested)
         return;
-    m_forgotten = false;
     bool typing = false;
     if (request && m_requested && request->context.project != m_requested->context.project) {
         PreviewPlanRequest before = *m_requested;

@@ -7,6 +7,7 @@
 #include "app/cards/LedgerRecovery.h"
 #include "app/destination/DestinationController.h"
 #include "engine/NamingNeeds.h"
+#include "engine/OffloadPlanner.h"
 #include "engine/Renamer.h"
 #include "platform/Log.h"
 #include "scanning/Ledger.h"
@@ -32,12 +33,6 @@ OffloadController::OffloadController(Parts parts, QObject *parent)
     for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
                         &AppSettings::quickDumpChanged})
         connect(&m_settings, signal, this, &OffloadController::namingChanged);
-    connect(this, &OffloadController::namingChanged, this, &OffloadController::planInputsChanged);
-    for (auto signal : {&AppSettings::fileRulesChanged, &AppSettings::destinationPathChanged})
-        connect(&m_settings, signal, this, &OffloadController::planInputsChanged);
-    connect(&m_destination, &DestinationController::contentsChanged, this, &OffloadController::planInputsChanged);
-    connect(&m_destination.destinations(), &DestinationStore::mountRevisionChanged, this,
-            &OffloadController::planInputsChanged);
 }
 
 void OffloadController::setStarting(bool starting)
@@ -91,11 +86,9 @@ void OffloadController::startOffload()
     if (!destination || !naming)
         return;
     StartPlan start;
-    PreviewPlanRequest request = planRequest(*session, false);
-    request.naming = *naming;
-    request.destination = *destination;
-    start.clips = request.clips;
-    start.context = request.context;
+    start.clips = session->newClips();
+    start.context = namingContext(*session);
+    const FileRules rules = m_settings.fileRules();
     const std::shared_ptr<Ledger> ledger = m_ledger;
     setStarting(true);
     // Reading the destination and listing its folders may block on the disk: both happen off the main thread. So
@@ -103,7 +96,7 @@ void OffloadController::startOffload()
     // recovered, above all) makes those files offloaded, and a plan is only ever made from that newest answer.
     m_work.run(
         this,
-        [start, request, path = *destination, ledger,
+        [start, naming = *naming, rules, path = *destination, ledger,
          reader = m_destination.reader(), known = session->inventory(),
          identity = session->card().volumeIdentity()]() mutable {
             LedgerRecovery::recoverEarlierRuns(*ledger);
@@ -113,7 +106,8 @@ void OffloadController::startOffload()
                 return start;
             }
             start.destination = reader(path);
-            start.plan = request.plan();
+            start.plan = OffloadPlanner::plan(start.clips, naming, start.context, rules,
+                                              OffloadPlanner::diskLister(path));
             return start;
         },
         [this, weak = std::weak_ptr<OffloadSession>(session), path = *destination](const StartPlan &planned) {
@@ -260,20 +254,14 @@ void OffloadController::setReoffloadMode(ReoffloadMode mode)
 
 PreviewPlanRequest OffloadController::previewPlanRequest(const OffloadSession &session) const
 {
-    if (const std::optional<QList<PlannedFile>> running = session.plan()) {
-        PreviewPlanRequest request;
-        request.sessionPlan = running;
-        return request;
-    }
-    return planRequest(session, true);
-}
-
-PreviewPlanRequest OffloadController::planRequest(const OffloadSession &session, bool fillBlanks) const
-{
     PreviewPlanRequest request;
+    request.sessionPlan = session.plan();
+    if (request.sessionPlan)
+        return request;
+    // What startOffload() plans with, blanks filled so that a missing name shows as what it stands for.
     request.clips = session.newClips();
     request.naming = m_settings.effectiveNaming().value_or(NamingTemplates::standard());
-    request.context = fillBlanks ? namingContext(session).fillingBlanks() : namingContext(session);
+    request.context = namingContext(session).fillingBlanks();
     request.rules = m_settings.fileRules();
     request.destination = m_settings.destinationPath();
     return request;
