@@ -12,8 +12,9 @@ done
 "$here/scripts/install-deps.sh"
 
 build="$here/build"
-werror=OFF
-[[ ${CI:-} == true ]] && werror=ON
+# Warnings stop every build, not only CI's: the flags are then the same everywhere, so a fresh clone (CI's) is built
+# from the objects a developer's build already left in ccache.
+werror=ON
 launcher=()
 if command -v ccache >/dev/null; then
   # Paths below the checkout are hashed relative to it, and the build folder's own path not at all (ccache hashes it
