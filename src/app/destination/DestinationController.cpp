@@ -23,6 +23,7 @@ DestinationController::DestinationController(Parts parts, QObject *parent)
     connect(m_timer, &QTimer::timeout, this, &DestinationController::refresh);
     m_watch = new QFileSystemWatcher(this);
     connect(m_watch, &QFileSystemWatcher::directoryChanged, this, &DestinationController::refresh);
+    connect(m_watch, &QFileSystemWatcher::directoryChanged, this, &DestinationController::contentsChanged);
     // The user may have freed space or made the folder in the file manager while another window had the focus.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -115,19 +116,55 @@ void DestinationController::watch()
     QStringList wanted;
     const std::optional<QString> destination = m_settings.destinationPath();
     if (m_timer->isActive() && destination && m_factsPath == destination && m_facts) {
-        if (m_facts->isDirectory)
+        if (m_facts->isDirectory) {
             wanted << *destination;
+            // The plan's folders and those above them: a name taken in one, or a folder made on the way to it.
+            for (const QString &folder : std::as_const(m_planFolders)) {
+                for (QString level = folder; !level.isEmpty(); level = level.section(u'/', 0, -2)) {
+                    const QString path = *destination + u'/' + level;
+                    if (!wanted.contains(path))
+                        wanted << path;
+                }
+            }
+        }
         const QString parent = QFileInfo(*destination).path();
         if (parent != *destination)
             wanted << parent;
     }
+    // Only what differs: a folder watched all along misses nothing. One that does not exist yet fails to be added and
+    // is tried again at the next reading.
     const QStringList watched = m_watch->directories();
-    if (watched == wanted)
+    QStringList gone;
+    for (const QString &path : watched) {
+        if (!wanted.contains(path))
+            gone << path;
+    }
+    QStringList added;
+    for (const QString &path : std::as_const(wanted)) {
+        if (!watched.contains(path))
+            added << path;
+    }
+    if (!gone.isEmpty())
+        (void)m_watch->removePaths(gone);
+    if (added.isEmpty())
         return;
-    if (!watched.isEmpty())
-        (void)m_watch->removePaths(watched);
-    if (!wanted.isEmpty())
-        (void)m_watch->addPaths(wanted);
+    const QStringList failed = m_watch->addPaths(added);
+    // A folder of the plan that came to be since the last look may already hold what was put into it before it was
+    // watched.
+    for (const QString &path : std::as_const(added)) {
+        if (!failed.contains(path) && path != *destination && path.startsWith(*destination + u'/')) {
+            Q_EMIT contentsChanged();
+            return;
+        }
+    }
+}
+
+void DestinationController::watchPlanFolders(const QStringList &folders)
+{
+    if (folders == m_planFolders)
+        return;
+    m_planFolders = folders;
+    watch();
 }
 
 void DestinationController::useFavorite(const FavoriteDestination &favorite)
