@@ -2,8 +2,10 @@
 
 #include "app/destination/DestinationFacts.h"
 #include "app/destination/DestinationReadings.h"
+#include "engine/PlannedFile.h"
 #include "stores/DestinationStore.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -64,10 +66,10 @@ public:
     void followReadiness(bool ready);
     // How often the facts are read while an offload is ready.
     static constexpr int rereadMsecs = 3000;
-    // The folders, relative to the destination, that the names shown are planned into: while an offload is ready,
-    // each is watched with the folders above it, so that a file or folder appearing there or going plans the names
+    // The names shown, planned into folders relative to the destination: while an offload is ready, each of those
+    // folders is watched with the folders above it, so that a file or folder appearing there or going plans the names
     // again (contentsChanged).
-    void watchPlanFolders(const QStringList &folders);
+    void watchPlan(const QList<PlannedFile> &plan);
 
     void useFavorite(const FavoriteDestination &favorite);
     void chooseOtherDestination();
@@ -85,6 +87,8 @@ Q_SIGNALS:
 
 private:
     void readingChanged(const QString &path);
+    void folderChanged(const QString &path);
+    void checkPlanNames(const QStringList &folders);
     void applyFacts(const QString &path, const DestinationFacts &facts);
     void watch();
 
@@ -102,4 +106,5 @@ private:
     QTimer *m_timer = nullptr;
     QFileSystemWatcher *m_watch = nullptr;
     QStringList m_planFolders;
+    QList<PlannedFile> m_plan;
 };

@@ -3,7 +3,6 @@
 #include "app/AppModel.h"
 #include "app/destination/DestinationController.h"
 #include "app/offload/OffloadController.h"
-#include "engine/PlanLayout.h"
 #include "ui/destination/DestinationPicker.h"
 #include "ui/destination/DestinationStyle.h"
 #include "ui/destination/EditFeedback.h"
@@ -86,7 +85,7 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
     // The gauge, the picker and the blocker read the same cache of facts: they never disagree.
     connect(&readings(), &DestinationReadings::readingChanged, this, &DestinationStageView::scheduleRefresh);
     connect(&m_planner, &PreviewPlanner::planChanged, this, [this] {
-        m_model.destinationController().watchPlanFolders(PlanLayout::folders(m_planner.plan()));
+        m_model.destinationController().watchPlan(m_planner.plan());
         scheduleRefresh();
     });
     connect(&m_model.offloadController(), &OffloadController::planInputsChanged, this, [this] {
