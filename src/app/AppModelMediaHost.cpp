@@ -1,6 +1,7 @@
 #include "app/AppModelMediaHost.h"
 
 #include "app/AppModel.h"
+#include "app/offload/OffloadController.h"
 #include "stores/Defaults.h"
 #include "stores/SettingKeys.h"
 
@@ -10,6 +11,8 @@ AppModelMediaHost::AppModelMediaHost(AppModel &model, Defaults *defaults, OpenSe
 {
     connect(&model.cardController(), &CardController::sessionChanged, this, &MediaStageHost::sessionChanged);
     connect(&model.cardController(), &CardController::isScanningChanged, this, &MediaStageHost::isScanningChanged);
+    connect(&model.offloadController(), &OffloadController::planInputsChanged, this,
+            &MediaStageHost::planInputsChanged);
 }
 
 std::shared_ptr<OffloadSession> AppModelMediaHost::session() const

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -135,4 +136,46 @@ TEST(DestinationController, BuiltAloneItReadsTheDestinationIntoTheSharedCacheOnc
     parts.busy = false;
     destination.useFavorite(other);
     EXPECT_EQ(parts.settings.destinationPath(), parts.folder.path());
+}
+
+// While an offload is ready, what the destination's folders hold is watched so that the names shown are planned again:
+// a change inside the destination tells of it, one beside it (the settings or the ledger saved in the folder above)
+// does not, and a folder of the plan watched only after the plan was made tells of a name the plan chose there that is
+// taken by then.
+TEST(DestinationController, WhileReadyWhatTheDestinationsFoldersHoldIsToldAndNothingBesideThem)
+{
+    ControllerParts parts;
+    DestinationController destination(parts.destinationParts());
+    const QString footage = parts.path(QStringLiteral("Footage"));
+    ASSERT_TRUE(QDir().mkpath(footage));
+    ASSERT_TRUE(QDir(footage).mkpath(QStringLiteral("Shoot/JPG")));
+    QFile taken(footage + QStringLiteral("/Shoot/JPG/Shoot_0002.jpg"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    parts.settings.setDestinationPath(footage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return destination.facts().has_value(); }, 5000));
+    destination.followReadiness(true);
+    QSignalSpy contents(&destination, &DestinationController::contentsChanged);
+
+    // Both changes are queued before the watcher reads them, so they arrive in one reading, the one beside first.
+    QFile beside(parts.path(QStringLiteral("Orvel.conf")));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    ASSERT_EQ(beside.write("saved"), 5);
+    beside.close();
+    ASSERT_TRUE(QDir(footage).mkdir(QStringLiteral("Made")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !contents.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(contents.count(), 1) << "the folder made inside, not the file saved beside";
+
+    // A plan into a folder that already holds one of its names, watched only now.
+    QList<PlannedFile> plan;
+    for (const char *name : {"Shoot_0001.jpg", "Shoot_0002.jpg"}) {
+        PlannedFile file;
+        file.folder = QStringLiteral("Shoot/JPG");
+        file.fileName = QString::fromLatin1(name);
+        plan << file;
+    }
+    contents.clear();
+    destination.watchPlan(plan);
+    EXPECT_TRUE(contents.wait(5000)) << "a name planned is taken";
 }

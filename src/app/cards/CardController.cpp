@@ -68,6 +68,7 @@ CardController::CardController(Parts parts, QObject *parent)
 
 void CardController::wireSubscriptions()
 {
+    connect(m_ledger.get(), &Ledger::entriesChanged, this, &CardController::followLedger);
     AppSettings &settings = m_settings;
     m_lastFileRules = settings.fileRules();
     connect(&settings, &AppSettings::fileRulesChanged, this,
@@ -317,6 +318,29 @@ void CardController::refreshInventory(const std::shared_ptr<OffloadSession> &ses
             if (m_session && m_session == weak.lock())
                 setCardInventory(inventory);
             Q_EMIT inventoryRefreshed();
+        });
+}
+
+// The ledger changed while a card waits to be offloaded (its history forgotten, an earlier run's copies recovered):
+// the card's files are judged against it again, so that what the window shows to copy is what a start would copy.
+void CardController::followLedger()
+{
+    const std::shared_ptr<OffloadSession> session = m_session;
+    if (!session || session->phase() != OffloadSession::Phase::ready)
+        return;
+    const std::shared_ptr<const Ledger> ledger = m_ledger;
+    const CardInventory known = session->inventory();
+    m_work.run(
+        this,
+        [known, ledger, identity = session->card().volumeIdentity()] {
+            return LedgerRecovery::reclassified(known, identity, *ledger);
+        },
+        [this, weak = std::weak_ptr<OffloadSession>(session), known](const CardInventory &now) {
+            const std::shared_ptr<OffloadSession> current = weak.lock();
+            if (!current || current != m_session || current->inventory() != known || now == known)
+                return;
+            current->setInventory(now);
+            setCardInventory(now);
         });
 }
 

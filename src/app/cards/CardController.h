@@ -130,6 +130,7 @@ Q_SIGNALS:
     void inventoryRefreshed();
 
 private:
+    void followLedger();
     struct ScanResult
     {
         CardInventory inventory;

@@ -2,6 +2,8 @@
 
 #include "app/AppWindows.h"
 #include "app/ModelWork.h"
+#include "engine/PlanLayout.h"
+#include "platform/DeviceWork.h"
 #include "stores/AppSettings.h"
 #include "volumes/VolumeWatcher.h"
 
@@ -10,6 +12,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 DestinationController::DestinationController(Parts parts, QObject *parent)
@@ -22,7 +25,7 @@ DestinationController::DestinationController(Parts parts, QObject *parent)
     m_timer->setInterval(rereadMsecs);
     connect(m_timer, &QTimer::timeout, this, &DestinationController::refresh);
     m_watch = new QFileSystemWatcher(this);
-    connect(m_watch, &QFileSystemWatcher::directoryChanged, this, &DestinationController::refresh);
+    connect(m_watch, &QFileSystemWatcher::directoryChanged, this, &DestinationController::folderChanged);
     // The user may have freed space or made the folder in the file manager while another window had the focus.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -78,6 +81,16 @@ void DestinationController::readingChanged(const QString &path)
         applyFacts(path, *facts);
 }
 
+void DestinationController::folderChanged(const QString &path)
+{
+    refresh();
+    // The folder above the destination is watched to see the destination come or go, which its facts tell; whatever
+    // else changes there (a settings file or a ledger saved beside the destination) leaves the names as they were.
+    const std::optional<QString> destination = m_settings.destinationPath();
+    if (destination && (path == *destination || path.startsWith(*destination + u'/')))
+        Q_EMIT contentsChanged();
+}
+
 void DestinationController::takeFacts(const QString &path, const DestinationFacts &facts)
 {
     m_readings.apply(path, facts);
@@ -87,12 +100,16 @@ void DestinationController::takeFacts(const QString &path, const DestinationFact
 void DestinationController::applyFacts(const QString &path, const DestinationFacts &facts)
 {
     const bool same = m_facts == facts && m_factsPath == path;
+    // The destination itself came or went: it may have come back holding names the plan did not see.
+    const bool cameOrWent = m_facts && m_factsPath == path && m_facts->isDirectory != facts.isDirectory;
     m_facts = facts;
     m_factsPath = path;
     watch();
     if (same)
         return;
     Q_EMIT factsChanged();
+    if (cameOrWent)
+        Q_EMIT contentsChanged();
 }
 
 void DestinationController::followReadiness(bool ready)
@@ -115,19 +132,85 @@ void DestinationController::watch()
     QStringList wanted;
     const std::optional<QString> destination = m_settings.destinationPath();
     if (m_timer->isActive() && destination && m_factsPath == destination && m_facts) {
-        if (m_facts->isDirectory)
+        if (m_facts->isDirectory) {
             wanted << *destination;
+            // The plan's folders and those above them: a name taken in one, or a folder made on the way to it.
+            for (const QString &folder : std::as_const(m_planFolders)) {
+                for (QString level = folder; !level.isEmpty(); level = level.section(u'/', 0, -2)) {
+                    const QString path = *destination + u'/' + level;
+                    if (!wanted.contains(path))
+                        wanted << path;
+                }
+            }
+        }
         const QString parent = QFileInfo(*destination).path();
         if (parent != *destination)
             wanted << parent;
     }
+    // Only what differs: a folder watched all along misses nothing. One that does not exist yet fails to be added and
+    // is tried again at the next reading.
     const QStringList watched = m_watch->directories();
-    if (watched == wanted)
+    QStringList gone;
+    for (const QString &path : watched) {
+        if (!wanted.contains(path))
+            gone << path;
+    }
+    QStringList added;
+    for (const QString &path : std::as_const(wanted)) {
+        if (!watched.contains(path))
+            added << path;
+    }
+    if (!gone.isEmpty())
+        (void)m_watch->removePaths(gone);
+    if (added.isEmpty())
         return;
-    if (!watched.isEmpty())
-        (void)m_watch->removePaths(watched);
-    if (!wanted.isEmpty())
-        (void)m_watch->addPaths(wanted);
+    const QStringList failed = m_watch->addPaths(added);
+    // A folder of the plan watched only now was listed by the plan a moment before: a name it planned may have been
+    // taken in between, unseen by the watch.
+    QStringList planned;
+    for (const QString &path : std::as_const(added)) {
+        if (!failed.contains(path) && (path == *destination || path.startsWith(*destination + u'/')))
+            planned << path;
+    }
+    if (!planned.isEmpty())
+        checkPlanNames(planned);
+}
+
+// Looks, off the main thread, whether a name the plan chose in one of `folders` is taken now. Only a taken name calls
+// for planning again: a folder merely watched now plans nothing, so a settled change plans once.
+void DestinationController::checkPlanNames(const QStringList &folders)
+{
+    const std::optional<QString> destination = m_settings.destinationPath();
+    if (!destination)
+        return;
+    QStringList targets;
+    for (const PlannedFile &file : std::as_const(m_plan)) {
+        const QString folder = file.folder.isEmpty() ? *destination : *destination + u'/' + file.folder;
+        if (folders.contains(folder))
+            targets << *destination + u'/' + file.relativePath();
+    }
+    if (targets.isEmpty())
+        return;
+    DeviceWork::shared().run(
+        this,
+        [targets] {
+            return std::any_of(targets.cbegin(), targets.cend(),
+                               [](const QString &target) { return QFileInfo::exists(target); });
+        },
+        [this, plan = m_plan](bool taken) {
+            if (taken && !isShutDown() && plan == m_plan)
+                Q_EMIT contentsChanged();
+        });
+}
+
+void DestinationController::watchPlan(const QList<PlannedFile> &plan)
+{
+    m_plan = plan;
+    const QStringList folders = PlanLayout::folders(plan);
+    if (folders == m_planFolders)
+        return;
+    m_planFolders = folders;
+    watch();
 }
 
 void DestinationController::useFavorite(const FavoriteDestination &favorite)

@@ -2,10 +2,13 @@
 
 #include "app/destination/DestinationFacts.h"
 #include "app/destination/DestinationReadings.h"
+#include "engine/PlannedFile.h"
 #include "stores/DestinationStore.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -53,6 +56,7 @@ public:
     const Reader &reader() const { return m_readings.reader(); }
     // The facts of every folder read, the destination's and the favorites'.
     DestinationReadings &readings() { return m_readings; }
+    DestinationStore &destinations() const { return m_destinations; }
     // Reads the facts again off the main thread. While a read of the same folder runs, it is read once more when that
     // one answers, so that a hung folder never holds more than one thread.
     void refresh();
@@ -62,6 +66,10 @@ public:
     void followReadiness(bool ready);
     // How often the facts are read while an offload is ready.
     static constexpr int rereadMsecs = 3000;
+    // The names shown, planned into folders relative to the destination: while an offload is ready, each of those
+    // folders is watched with the folders above it, so that a file or folder appearing there or going plans the names
+    // again (contentsChanged).
+    void watchPlan(const QList<PlannedFile> &plan);
 
     void useFavorite(const FavoriteDestination &favorite);
     void chooseOtherDestination();
@@ -74,9 +82,13 @@ Q_SIGNALS:
     void factsChanged();
     // The destination in use or the favorites it is chosen from changed.
     void destinationChanged();
+    // Something appeared or went in a watched folder of the destination.
+    void contentsChanged();
 
 private:
     void readingChanged(const QString &path);
+    void folderChanged(const QString &path);
+    void checkPlanNames(const QStringList &folders);
     void applyFacts(const QString &path, const DestinationFacts &facts);
     void watch();
 
@@ -93,4 +105,6 @@ private:
     std::optional<QString> m_factsPath;
     QTimer *m_timer = nullptr;
     QFileSystemWatcher *m_watch = nullptr;
+    QStringList m_planFolders;
+    QList<PlannedFile> m_plan;
 };

@@ -3,6 +3,8 @@
 #include "engine/OffloadPlanner.h"
 #include "platform/DeviceWork.h"
 
+#include <utility>
+
 QList<PlannedFile> PreviewPlanRequest::plan() const
 {
     if (sessionPlan)
@@ -38,8 +40,9 @@ PreviewPlanner::PreviewPlanner(QObject *parent) : QObject(parent), m_preview(emp
 
 void PreviewPlanner::request(const std::optional<PreviewPlanRequest> &request)
 {
-    if (request == m_requested)
+    if (request == m_requested && !std::exchange(m_forgotten, false))
         return;
+    m_forgotten = false;
     bool typing = false;
     if (request && m_requested && request->context.project != m_requested->context.project) {
         PreviewPlanRequest before = *m_requested;

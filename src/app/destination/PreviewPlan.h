@@ -61,6 +61,9 @@ public:
 
     // None: nothing to plan, and the plan is emptied at once.
     void request(const std::optional<PreviewPlanRequest> &request);
+    // The next request is planned even when it equals the last one: what the plan lists changed (a name taken at
+    // the destination).
+    void forget() { m_forgotten = true; }
     // The newest plan that arrived (the one before a request, until its answer comes).
     const QList<PlannedFile> &plan() const { return m_preview->files; }
     // The same, with its tree; the pointer changes only when a new plan arrives.
@@ -77,6 +80,7 @@ private:
     void start();
 
     std::optional<PreviewPlanRequest> m_requested;
+    bool m_forgotten = false; // the next request is planned even when equal to the last
     std::shared_ptr<const PreviewPlan> m_preview;
     QTimer m_settle;
     bool m_running = false;

@@ -50,4 +50,7 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void isScanningChanged();
+    // Something the preview plan is made from changed outside the session (the destination and what it holds among
+    // them): the plan is made again.
+    void planInputsChanged();
 };

@@ -67,6 +67,7 @@ MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObjec
 
     connect(&host, &MediaStageHost::sessionChanged, this, &MediaStageModel::adoptSession);
     connect(&host, &MediaStageHost::isScanningChanged, this, &MediaStageModel::emitChanged);
+    connect(&host, &MediaStageHost::planInputsChanged, this, [this] { invalidatePlan(false); });
 
     AppSettings &settings = host.settings();
     for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,

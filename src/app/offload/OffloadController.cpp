@@ -7,7 +7,6 @@
 #include "app/cards/LedgerRecovery.h"
 #include "app/destination/DestinationController.h"
 #include "engine/NamingNeeds.h"
-#include "engine/OffloadPlanner.h"
 #include "engine/Renamer.h"
 #include "platform/Log.h"
 #include "scanning/Ledger.h"
@@ -33,6 +32,12 @@ OffloadController::OffloadController(Parts parts, QObject *parent)
     for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
                         &AppSettings::quickDumpChanged})
         connect(&m_settings, signal, this, &OffloadController::namingChanged);
+    connect(this, &OffloadController::namingChanged, this, &OffloadController::planInputsChanged);
+    for (auto signal : {&AppSettings::fileRulesChanged, &AppSettings::destinationPathChanged})
+        connect(&m_settings, signal, this, &OffloadController::planInputsChanged);
+    connect(&m_destination, &DestinationController::contentsChanged, this, &OffloadController::planInputsChanged);
+    connect(&m_destination.destinations(), &DestinationStore::mountRevisionChanged, this,
+            &OffloadController::planInputsChanged);
 }
 
 void OffloadController::setStarting(bool starting)
@@ -86,9 +91,11 @@ void OffloadController::startOffload()
     if (!destination || !naming)
         return;
     StartPlan start;
-    start.clips = session->newClips();
-    start.context = namingContext(*session);
-    const FileRules rules = m_settings.fileRules();
+    PreviewPlanRequest request = planRequest(*session, false);
+    request.naming = *naming;
+    request.destination = *destination;
+    start.clips = request.clips;
+    start.context = request.context;
     const std::shared_ptr<Ledger> ledger = m_ledger;
     setStarting(true);
     // Reading the destination and listing its folders may block on the disk: both happen off the main thread. So
@@ -96,7 +103,7 @@ void OffloadController::startOffload()
     // recovered, above all) makes those files offloaded, and a plan is only ever made from that newest answer.
     m_work.run(
         this,
-        [start, naming = *naming, rules, path = *destination, ledger,
+        [start, request, path = *destination, ledger,
          reader = m_destination.reader(), known = session->inventory(),
          identity = session->card().volumeIdentity()]() mutable {
             LedgerRecovery::recoverEarlierRuns(*ledger);
@@ -106,8 +113,7 @@ void OffloadController::startOffload()
                 return start;
             }
             start.destination = reader(path);
-            start.plan = OffloadPlanner::plan(start.clips, naming, start.context, rules,
-                                              OffloadPlanner::diskLister(path));
+            start.plan = request.plan();
             return start;
         },
         [this, weak = std::weak_ptr<OffloadSession>(session), path = *destination](const StartPlan &planned) {
@@ -254,14 +260,20 @@ void OffloadController::setReoffloadMode(ReoffloadMode mode)
 
 PreviewPlanRequest OffloadController::previewPlanRequest(const OffloadSession &session) const
 {
-    PreviewPlanRequest request;
-    request.sessionPlan = session.plan();
-    if (request.sessionPlan)
+    if (const std::optional<QList<PlannedFile>> running = session.plan()) {
+        PreviewPlanRequest request;
+        request.sessionPlan = running;
         return request;
-    // What startOffload() plans with, blanks filled so that a missing name shows as what it stands for.
+    }
+    return planRequest(session, true);
+}
+
+PreviewPlanRequest OffloadController::planRequest(const OffloadSession &session, bool fillBlanks) const
+{
+    PreviewPlanRequest request;
     request.clips = session.newClips();
     request.naming = m_settings.effectiveNaming().value_or(NamingTemplates::standard());
-    request.context = namingContext(session).fillingBlanks();
+    request.context = fillBlanks ? namingContext(session).fillingBlanks() : namingContext(session);
     request.rules = m_settings.fileRules();
     request.destination = m_settings.destinationPath();
     return request;

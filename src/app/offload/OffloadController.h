@@ -60,6 +60,10 @@ public:
     // What the plan shown before an offload starts is made from: what the start plans with, the destination's names
     // included; the session's own plan once it runs. Planned on a worker.
     PreviewPlanRequest previewPlanRequest(const OffloadSession &session) const;
+    // What a start plans with, from the same inputs: the session's new files, the effective templates, the names
+    // typed and chosen (blanks filled for a preview, where a missing name shows as what it stands for), the file rules
+    // and the destination's names.
+    PreviewPlanRequest planRequest(const OffloadSession &session, bool fillBlanks) const;
     bool previewHasPlaceholders(const OffloadSession &session) const;
 
     // A card's new session: it starts with the project last typed (else the one the last run used) and the camera
@@ -71,6 +75,9 @@ public:
 Q_SIGNALS:
     // What the copies are named with changed: the templates, quick dump or the cameras.
     void namingChanged();
+    // Something a plan is made from changed outside the session: the naming above, the file rules, the destination,
+    // what its folders hold, or the drives mounted. Whatever shows names plans them again.
+    void planInputsChanged();
     void startingChanged();
     void offloadStarted();
     // A run ended and everything that follows its end was set going.

@@ -1,6 +1,8 @@
 #include "ui/destination/DestinationStageView.h"
 
 #include "app/AppModel.h"
+#include "app/destination/DestinationController.h"
+#include "app/offload/OffloadController.h"
 #include "ui/destination/DestinationPicker.h"
 #include "ui/destination/DestinationStyle.h"
 #include "ui/destination/EditFeedback.h"
@@ -82,7 +84,14 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
             &DestinationStageView::scheduleRefresh);
     // The gauge, the picker and the blocker read the same cache of facts: they never disagree.
     connect(&readings(), &DestinationReadings::readingChanged, this, &DestinationStageView::scheduleRefresh);
-    connect(&m_planner, &PreviewPlanner::planChanged, this, &DestinationStageView::scheduleRefresh);
+    connect(&m_planner, &PreviewPlanner::planChanged, this, [this] {
+        m_model.destinationController().watchPlan(m_planner.plan());
+        scheduleRefresh();
+    });
+    connect(&m_model.offloadController(), &OffloadController::planInputsChanged, this, [this] {
+        m_planner.forget();
+        scheduleRefresh();
+    });
     followSession();
     refreshNow();
 }

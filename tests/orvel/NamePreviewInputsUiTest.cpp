@@ -1,0 +1,216 @@
+// The names the window shows before a copy follow every input of the plan: after any one of them changes alone, the
+// media stage's list and the destination stage's layout show the names the copy gets, and a copy started then gets
+// exactly those.
+#include "CardApp.h"
+#include "app/offload/OffloadController.h"
+#include "engine/OffloadPlanner.h"
+#include "orvel/MainWindowStages.h"
+#include "scanning/Ledger.h"
+#include "ui/destination/DestinationStageView.h"
+#include "ui/destination/FolderLayoutModel.h"
+#include "ui/main/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int waitMsecs = 20000;
+
+QStringList paths(const QList<PlannedFile> &plan)
+{
+    QStringList paths;
+    for (const PlannedFile &file : plan)
+        paths << file.relativePath();
+    paths.sort();
+    return paths;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The names a copy started now gets, planned as the copy plans them, from the inputs the application holds now.
+QStringList copyNames(AppModel &model)
+{
+    const std::shared_ptr<OffloadSession> &session = model.session();
+    if (!session || !model.settings().effectiveNaming())
+        return {};
+    return paths(OffloadPlanner::plan(session->newClips(), *model.settings().effectiveNaming(),
+                                      model.offloadController().namingContext(*session), model.settings().fileRules(),
+                                      OffloadPlanner::diskLister(model.settings().destinationPath())));
+}
+
+// What the media stage's list shows: the planned name of every row.
+QStringList listNames(MediaStageModel &stage)
+{
+    QList<PlannedFile> planned;
+    for (const MediaStageModel::Item &item : stage.items()) {
+        if (item.planned)
+            planned << *item.planned;
+    }
+    return paths(planned);
+}
+
+} // namespace
+
+TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCopyGets)
+{
+    QTemporaryDir empty;
+    QTemporaryDir earlier; // holds an earlier run's copies under the names the first plan takes
+    QTemporaryDir elsewhere;
+    for (const char *copy : {"Shoot/JPG/Shoot_A_0001.jpg", "Shoot/JPG/Shoot_A_0002.jpg"})
+        ASSERT_TRUE(writeFile(earlier.filePath(QString::fromLatin1(copy)), "an earlier run's copy"));
+    Camera alpha;
+    Camera bravo;
+    CardApp app([&](AppModel &model) {
+        model.settings().setLastProject(QStringLiteral("Shoot"));
+        model.settings().setDestinationPath(empty.path());
+        model.settings().setEjectAfterOffload(false);
+        model.settings().setSkipShortClips(false);
+        model.settings().setFolderTemplate(QStringLiteral("{project}"));
+        model.settings().setFileTemplate(QStringLiteral("{project}_{camera}_{seq}"));
+        alpha = model.cameras().add(QStringLiteral("Alpha"), QStringLiteral("A"));
+        bravo = model.cameras().add(QStringLiteral("Bravo"), QStringLiteral("B"));
+    });
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    // The card's six photos and two clips.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(app.insertCard());
+    app.model->selectCamera(alpha.id);
+
+    MediaStageModel &list = app.stages->mediaStage();
+    auto *stage = app.window->findChild<DestinationStageView *>(QStringLiteral("destinationStage"));
+    auto *project = app.window->findChild<QLineEdit *>(QStringLiteral("projectField"));
+    ASSERT_TRUE(stage);
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->isEnabled(); }, waitMsecs));
+
+    // The photos go into "JPG" and the clips into "MP4" below the folder, numbered through the card.
+    const auto names = [](const QString &folder, const QString &stem, const QList<int> &photos, const QList<int> &clips) {
+        QStringList names;
+        const QString below = folder.isEmpty() ? QString() : folder + u'/';
+        for (int n : photos)
+            names << below + QStringLiteral("JPG/") + stem + QStringLiteral("%1.jpg").arg(n, 4, 10, QLatin1Char('0'));
+        for (int n : clips)
+            names << below + QStringLiteral("MP4/") + stem + QStringLiteral("%1.mp4").arg(n, 4, 10, QLatin1Char('0'));
+        names.sort();
+        return names;
+    };
+    struct Case
+    {
+        const char *input;
+        std::function<void()> change;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"nothing yet", [] {}, names(QStringLiteral("Shoot"), QStringLiteral("Shoot_A_"), {1, 2, 3, 4, 5, 6}, {7, 8})},
+        {"the destination: one that holds earlier copies",
+         [&] { app.model->settings().setDestinationPath(earlier.path()); },
+         names(QStringLiteral("Shoot"), QStringLiteral("Shoot_A_"), {3, 4, 5, 6, 7, 8}, {9, 10})},
+        {"the file template", [&] { app.model->settings().setFileTemplate(QStringLiteral("{project}-{camera}-{seq}")); },
+         names(QStringLiteral("Shoot"), QStringLiteral("Shoot-A-"), {1, 2, 3, 4, 5, 6}, {7, 8})},
+        {"the project, typed",
+         [&] {
+             project->setFocus();
+             project->end(false);
+             QTest::keyClicks(project, QStringLiteral("2"));
+         },
+         names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-A-"), {1, 2, 3, 4, 5, 6}, {7, 8})},
+        {"the camera", [&] { app.model->selectCamera(bravo.id); },
+         names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-B-"), {1, 2, 3, 4, 5, 6}, {7, 8})},
+        {"quick dump on", [&] { app.model->settings().setQuickDump(true); },
+         names(QString(), QStringLiteral("B-"), {1, 2, 3, 4, 5, 6}, {7, 8})},
+        {"quick dump off", [&] { app.model->settings().setQuickDump(false); },
+         names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-B-"), {1, 2, 3, 4, 5, 6}, {7, 8})},
+        {"the date filter: days long ago",
+         [&] {
+             DateFilter filter = app.model->settings().dateFilter();
+             filter.mode = DateFilter::Mode::custom;
+             filter.from = QDateTime(QDate(2020, 5, 1), QTime(0, 0));
+             filter.to = QDateTime(QDate(2020, 5, 2), QTime(0, 0));
+             app.model->settings().setDateFilter(filter);
+         },
+         {}},
+        {"the date filter: any date",
+         [&] {
+             DateFilter filter = app.model->settings().dateFilter();
+             filter.mode = DateFilter::Mode::any;
+             app.model->settings().setDateFilter(filter);
+         },
+         names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-B-"), {1, 2, 3, 4, 5, 6}, {7, 8})},
+        {"the file rules: a name never copied",
+         [&] {
+             FileRules rules = app.model->settings().fileRules();
+             rules.ignorePatterns << QStringLiteral("IMG_0005.JPG");
+             app.model->settings().setFileRules(rules);
+         },
+         names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-B-"), {1, 2, 3, 4, 5}, {6, 7})},
+        {"the categories included: photos only",
+         [&] { app.model->settings().setIncludedCategories({MediaCategory::photo}); },
+         names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-B-"), {1, 2, 3, 4, 5}, {})},
+        {"the ledger: a photo recorded as copied by another run",
+         [&] {
+             const std::shared_ptr<OffloadSession> &session = app.model->session();
+             ASSERT_TRUE(session);
+             const QList<Clip> clips = session->newClips();
+             const auto first = std::find_if(clips.cbegin(), clips.cend(), [](const Clip &clip) {
+                 return clip.relativePath.endsWith(QStringLiteral("IMG_0001.JPG"));
+             });
+             ASSERT_NE(first, clips.cend());
+             const QString copy = elsewhere.filePath(QStringLiteral("IMG_0001.jpg"));
+             ASSERT_TRUE(QFile::copy(first->url, copy));
+             LedgerEntry entry;
+             entry.sourceKey = first->ledgerKey(session->card().volumeIdentity());
+             entry.cardName = session->card().name;
+             entry.sourceRelativePath = first->relativePath;
+             entry.destinationPath = copy;
+             entry.size = first->size;
+             entry.sha256 = QString(64, u'0');
+             entry.offloadedAt = QDateTime::currentDateTimeUtc();
+             app.model->ledger().add(entry, false);
+         },
+         names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-B-"), {1, 2, 3, 4}, {})},
+        {"a file appearing at the destination under a name planned",
+         [&] { ASSERT_TRUE(writeFile(earlier.filePath(QStringLiteral("Shoot2/JPG/Shoot2-B-0001.jpg")), "another's")); },
+         names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-B-"), {2, 3, 4, 5}, {})},
+    };
+
+    const FolderLayoutModel &layout = stage->layoutModel();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input);
+        c.change();
+        if (testing::Test::HasFatalFailure())
+            return;
+        const bool followed = QTest::qWaitFor(
+            [&] {
+                return copyNames(*app.model) == c.expected && listNames(list) == c.expected
+                       && paths(stage->plan()) == c.expected && paths(layout.plan()) == c.expected;
+            },
+            waitMsecs);
+        EXPECT_TRUE(followed) << "copy: " << copyNames(*app.model).join(u' ').toStdString()
+                              << "\nlist: " << listNames(list).join(u' ').toStdString()
+                              << "\nlayout: " << paths(stage->plan()).join(u' ').toStdString();
+    }
+
+    // A copy started now gets the names shown.
+    const QStringList shown = listNames(list);
+    ASSERT_TRUE(app.clickOffload(waitMsecs)) << app.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(app.waitForCompletion(60000));
+    QStringList recorded;
+    for (const LedgerEntry &entry : app.model->ledger().entries()) {
+        if (entry.destinationPath.startsWith(earlier.path()))
+            recorded << QDir(earlier.path()).relativeFilePath(entry.destinationPath);
+    }
+    recorded.sort();
+    EXPECT_EQ(recorded, shown);
+}
