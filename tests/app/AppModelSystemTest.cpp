@@ -21,6 +21,13 @@
 
 namespace {
 
+void writeClips(CardImage &image)
+{
+    image.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(40000, 'j'));
+    image.write(QStringLiteral("DCIM/100CANON/IMG_0002.CR3"), QByteArray(90000, 'r'));
+    image.write(QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001.XML"), QByteArray("<xml/>"));
+}
+
 // A model on the system's real mounts, UDisks2 and disk tools, with temporary stores.
 struct RealModel
 {
@@ -42,6 +49,24 @@ struct RealModel
         model->settings().setDestinationPath(destination.path());
     }
 
+    // A card image with a few clips, inserted and selected; null, with the test failed, when that did not happen.
+    std::unique_ptr<CardImage> insertCard(const QString &label, bool partitioned = false)
+    {
+        QString error;
+        auto image = partitioned ? CardImage::createPartitioned(64, label, &error) : CardImage::create(32, label, &error);
+        if (!image) {
+            ADD_FAILURE() << error.toStdString();
+            return nullptr;
+        }
+        writeClips(*image);
+        const QString mountPoint = image->mountPoint();
+        if (!QTest::qWaitFor([&] { return model->selectedCardID() == mountPoint; }, 15000)) {
+            ADD_FAILURE() << "the card was not selected";
+            return nullptr;
+        }
+        return image;
+    }
+
     bool waitForSession(const QString &path, int msecs = 30000)
     {
         return QTest::qWaitFor(
@@ -59,25 +84,15 @@ struct RealModel
     }
 };
 
-void writeClips(CardImage &image)
-{
-    image.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(40000, 'j'));
-    image.write(QStringLiteral("DCIM/100CANON/IMG_0002.CR3"), QByteArray(90000, 'r'));
-    image.write(QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001.XML"), QByteArray("<xml/>"));
-}
-
 } // namespace
 
 TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     RealModel real;
-    QString error;
-    auto image = CardImage::create(32, QStringLiteral("ORVELMODEL"), &error);
-    ASSERT_TRUE(image) << error.toStdString();
-    writeClips(*image);
+    auto image = real.insertCard(QStringLiteral("ORVELMODEL"));
+    ASSERT_TRUE(image);
     const QString mountPoint = image->mountPoint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->selectedCardID() == mountPoint; }, 15000));
     // The files were written after the mount: scan again to see them.
     const std::optional<CardVolume> card = real.model->selectedCard();
     ASSERT_TRUE(card);
@@ -116,12 +131,9 @@ TEST(AppModelSystem, ACardWithAFileStillOpenIsEjectedOnceTheFileIsClosed)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     RealModel real;
-    QString error;
-    auto image = CardImage::create(32, QStringLiteral("ORVELBUSY"), &error);
-    ASSERT_TRUE(image) << error.toStdString();
-    writeClips(*image);
+    auto image = real.insertCard(QStringLiteral("ORVELBUSY"));
+    ASSERT_TRUE(image);
     const QString mountPoint = image->mountPoint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->selectedCardID() == mountPoint; }, 15000));
     const std::optional<CardVolume> card = real.model->selectedCard();
     ASSERT_TRUE(card);
 
@@ -151,12 +163,9 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
 {
     ORVEL_REQUIRE_REAL_CARDS();
     RealModel real;
-    QString error;
-    auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELERASE"), &error);
-    ASSERT_TRUE(image) << error.toStdString();
-    writeClips(*image);
+    auto image = real.insertCard(QStringLiteral("ORVELERASE"), true);
+    ASSERT_TRUE(image);
     const QString mountPoint = image->mountPoint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->selectedCardID() == mountPoint; }, 15000));
     real.model->select(*real.model->selectedCard(), false);
     ASSERT_TRUE(real.waitForSession(mountPoint));
     real.offloadAll();
@@ -200,12 +209,9 @@ TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNot
     ASSERT_FALSE(damaging.path().isEmpty()) << damaging.error().toStdString();
     RealModel real;
     real.model->settings().setDestinationPath(damaging.path());
-    QString error;
-    auto image = CardImage::create(32, QStringLiteral("ORVELFAULT"), &error);
-    ASSERT_TRUE(image) << error.toStdString();
-    writeClips(*image);
+    auto image = real.insertCard(QStringLiteral("ORVELFAULT"));
+    ASSERT_TRUE(image);
     const QString mountPoint = image->mountPoint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->selectedCardID() == mountPoint; }, 15000));
     real.model->select(*real.model->selectedCard(), false);
     ASSERT_TRUE(real.waitForSession(mountPoint));
 

@@ -104,6 +104,15 @@ struct Desk : DeskParts, RunningApp
         return waitForScan(image.mountPoint()) && erasable(image);
     }
 
+    // A card inserted and offloaded as offload() leaves it; null when either did not happen.
+    std::unique_ptr<CardImage> insertOffloaded(const QString &label) const
+    {
+        auto image = insert(label);
+        if (!image || !offload(*image))
+            return nullptr;
+        return image;
+    }
+
     bool erasable(const CardImage &image) const
     {
         return QTest::qWaitFor(
@@ -179,12 +188,10 @@ TEST(CardBinding, AMenuOpenWhileAnotherCardCameAndWentActsOnNoOtherCard)
     ORVEL_REQUIRE_REAL_CARDS();
     Desk desk;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window));
-    auto first = desk.insert(QStringLiteral("FIRSTCARD"));
+    auto first = desk.insertOffloaded(QStringLiteral("FIRSTCARD"));
     ASSERT_TRUE(first);
-    ASSERT_TRUE(desk.offload(*first));
-    auto menuCard = desk.insert(QStringLiteral("MENUCARD"));
+    auto menuCard = desk.insertOffloaded(QStringLiteral("MENUCARD"));
     ASSERT_TRUE(menuCard);
-    ASSERT_TRUE(desk.offload(*menuCard));
     auto second = desk.insert(QStringLiteral("SECONDCARD"));
     ASSERT_TRUE(second);
     QString error;
@@ -239,12 +246,10 @@ TEST(CardBinding, TheFormatQuestionClosesWhenItsCardLeaves)
     ORVEL_REQUIRE_REAL_CARDS();
     Desk desk;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window));
-    auto first = desk.insert(QStringLiteral("FIRSTCARD"));
+    auto first = desk.insertOffloaded(QStringLiteral("FIRSTCARD"));
     ASSERT_TRUE(first);
-    ASSERT_TRUE(desk.offload(*first));
-    auto menuCard = desk.insert(QStringLiteral("MENUCARD"));
+    auto menuCard = desk.insertOffloaded(QStringLiteral("MENUCARD"));
     ASSERT_TRUE(menuCard);
-    ASSERT_TRUE(desk.offload(*menuCard));
 
     QMenu *menu = desk.openActions();
     ASSERT_TRUE(menu);
@@ -278,9 +283,8 @@ TEST(CardBinding, TheFinishedRunsFormatCardActsOnlyOnItsOwnCard)
     ORVEL_REQUIRE_REAL_CARDS();
     Desk desk;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window));
-    auto second = desk.insert(QStringLiteral("SECONDCARD"));
+    auto second = desk.insertOffloaded(QStringLiteral("SECONDCARD"));
     ASSERT_TRUE(second);
-    ASSERT_TRUE(desk.offload(*second));
     QString error;
     ASSERT_TRUE(second->detach(&error)) << error.toStdString();
 
