@@ -13,8 +13,8 @@ build="$here/build-tsan"
 jobs=${JOBS:-$(nproc)}
 areas=(platform scanning engine volumes app)
 
-werror=OFF
-[[ ${CI:-} == true ]] && werror=ON
+# As in scripts/build.sh: the same flags as CI's, so that the objects in ccache serve both.
+werror=ON
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$here;CCACHE_NOHASHDIR=true;ccache")

@@ -1,5 +1,7 @@
 #include "platform/UDisksClient.h"
 
+#include "platform/Log.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -10,6 +12,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -95,7 +98,8 @@ QVariantMap UDisksClient::options(QVariantMap extra) const
 }
 
 Expected<QVariantList> UDisksClient::call(const QString &object, const QString &interface, const QString &method,
-                                          const QVariantList &arguments, int timeoutMs) const
+                                          const QVariantList &arguments, int timeoutMs,
+                                          QString *errorName) const
 {
     const QDBusConnection bus = connection();
     if (!bus.isConnected())
@@ -103,8 +107,11 @@ Expected<QVariantList> UDisksClient::call(const QString &object, const QString &
     QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(service), object, interface, method);
     message.setArguments(arguments);
     const QDBusMessage reply = bus.call(message, QDBus::Block, timeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage)
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        if (errorName)
+            *errorName = reply.errorName();
         return Failure{reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()};
+    }
     return Expected{reply.arguments()};
 }
 
@@ -201,12 +208,20 @@ Expected<QString> UDisksClient::mount(const QString &block, const QString &mount
     return Expected{reply->first().toString()};
 }
 
-Expected<void> UDisksClient::unmount(const QString &block) const
+Expected<void> UDisksClient::unmount(const QString &block, QDeadlineTimer patience) const
 {
-    auto reply = call(block, filesystemInterface, QStringLiteral("Unmount"), {options()});
-    if (!reply)
-        return Failure{reply.error()};
-    return {};
+    for (bool toldBusy = false;;) {
+        QString errorName;
+        auto reply = call(block, filesystemInterface, QStringLiteral("Unmount"), {options()}, 120000, &errorName);
+        if (reply)
+            return {};
+        if (errorName != QLatin1String("org.freedesktop.UDisks2.Error.DeviceBusy") || patience.hasExpired())
+            return Failure{reply.error()};
+        if (!std::exchange(toldBusy, true))
+            qCInfo(Log::app, "%s is busy; asking again to unmount it", qUtf8Printable(block));
+        // Nothing announces that the last file on it was closed: ask again shortly.
+        QThread::msleep(100);
+    }
 }
 
 QStringList UDisksClient::mountPoints(const QString &block) const

@@ -44,7 +44,10 @@ public:
 
     // `mountOptions` as for mount(8), e.g. "ro"; UDisks2 accepts only the options it allows for the file system.
     Expected<QString> mount(const QString &block, const QString &mountOptions = {}) const;
-    Expected<void> unmount(const QString &block) const;
+    // While the file system is busy (a program still has a file open on it), asks again until `patience` ends: a
+    // program that is only finishing a read lets go within moments, and the user would otherwise be told "target is
+    // busy" for nothing.
+    Expected<void> unmount(const QString &block, QDeadlineTimer patience = {}) const;
     QStringList mountPoints(const QString &block) const;
 
     // Erases the block and makes a new file system of `type` ("exfat", "vfat") named `label`.
@@ -66,7 +69,8 @@ public:
 
 private:
     Expected<QVariantList> call(const QString &object, const QString &interface, const QString &method,
-                                const QVariantList &arguments, int timeoutMs = 120000) const;
+                                const QVariantList &arguments, int timeoutMs = 120000,
+                                QString *errorName = nullptr) const;
     QVariantMap options(QVariantMap extra = {}) const;
 
     struct Link;

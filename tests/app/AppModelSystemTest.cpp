@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 #include <unistd.h>
 
 namespace {
@@ -106,6 +108,43 @@ TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
     EXPECT_TRUE(real.model->session()->cardRemoved()) << "the finished summary stays until Done";
     real.model->finishSession();
     EXPECT_NE(real.model->selectedCardID(), std::optional(card->url)) << "the card that left stayed selected";
+}
+
+// A file still open on the card when Eject is chosen (a thumbnail still being read) makes the first unmount fail as
+// busy; the eject asks again and succeeds once the file is closed, instead of telling the user "target is busy".
+TEST(AppModelSystem, ACardWithAFileStillOpenIsEjectedOnceTheFileIsClosed)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    RealModel real;
+    QString error;
+    auto image = CardImage::create(32, QStringLiteral("ORVELBUSY"), &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    writeClips(*image);
+    const QString mountPoint = image->mountPoint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->selectedCardID() == mountPoint; }, 15000));
+    const std::optional<CardVolume> card = real.model->selectedCard();
+    ASSERT_TRUE(card);
+
+    QFile reading(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG")));
+    ASSERT_TRUE(reading.open(QIODevice::ReadOnly));
+    // The eject's worker says when it was told busy: only then is the file closed.
+    static std::atomic<bool> toldBusy;
+    toldBusy = false;
+    static QtMessageHandler previous;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (message.contains(QLatin1String("is busy; asking again to unmount it")))
+            toldBusy = true;
+        previous(type, context, message);
+    });
+    QSignalSpy ejected(real.model.get(), &AppModel::ejectFinished);
+    real.model->ejectCard(*card);
+    const bool busy = QTest::qWaitFor([] { return toldBusy.load(); }, 30000);
+    reading.close();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(busy) << "the first unmount did not meet the open file";
+    ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
+    EXPECT_EQ(real.model->ejectError(), std::nullopt);
+    EXPECT_FALSE(image->isAttached()) << "the card image is still attached";
 }
 
 TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnlessAFileArrivedAfterTheConfirmation)

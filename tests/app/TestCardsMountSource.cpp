@@ -7,7 +7,7 @@
 TestCardsMountSource::TestCardsMountSource() : m_system(std::make_unique<SystemMountSource>())
 {
     connect(m_system.get(), &MountSource::mounted, this, [this](const QString &path) {
-        if (!CardImage::isTestCard(path))
+        if (!CardImage::isOwnCard(path))
             return;
         m_reported.insert(path);
         Q_EMIT mounted(path);
@@ -30,7 +30,7 @@ QStringList TestCardsMountSource::mountedVolumes() const
 {
     QStringList ours;
     for (const QString &path : m_system->mountedVolumes())
-        if (CardImage::isTestCard(path))
+        if (CardImage::isOwnCard(path))
             ours << path;
     for (const QString &path : ours)
         m_reported.insert(path);

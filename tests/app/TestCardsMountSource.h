@@ -8,9 +8,9 @@
 
 class VolumeWatcher;
 
-// The system's real mounts, followed as the application follows them, narrowed to the card images of this build's
-// tests (CardImage): the other cards of the machine (a card in a reader, another checkout's tests running meanwhile)
-// neither reach the application under test nor take its selection.
+// The system's real mounts, followed as the application follows them, narrowed to the card images this test program
+// made (CardImage): the other cards of the machine (a card in a reader, the cards of the test programs running beside
+// it) neither reach the application under test, nor take its selection, nor are held busy by its scans.
 class TestCardsMountSource : public MountSource
 {
 public:

@@ -138,15 +138,31 @@ private:
     QProcess m_process;
 };
 
-// A later start on the same home: it must find every recorded copy, lose none, and copy only what was left.
+// A later start on the same home: it must find every recorded copy, lose none, and copy only what was left. It may
+// find more than the ledger held: a copy verified while the quit ran past its budget is recorded at that start from
+// the interrupted offload's journal, and then its log says so.
 void startAgain(const QString &home, const QString &card, const QString &destination, int recorded, int total)
 {
     Child again(home, QStringLiteral("again"), card, destination);
-    EXPECT_EQ(again.line().toStdString(), QStringLiteral("found %1 0 %2").arg(recorded).arg(total - recorded).toStdString())
-        << again.errors().toStdString();
-    EXPECT_EQ(again.line().toStdString(), QStringLiteral("copied %1").arg(total - recorded).toStdString()) << "a copy was made twice";
+    const QStringList found = again.line().split(u' ');
+    ASSERT_EQ(found.size(), 4) << found.join(u' ').toStdString() << again.errors().toStdString();
+    EXPECT_EQ(found[0], QStringLiteral("found"));
+    const int offloaded = found[1].toInt();
+    EXPECT_EQ(found[2], QStringLiteral("0")) << "nothing is missing";
+    EXPECT_EQ(offloaded + found[3].toInt(), total) << found.join(u' ').toStdString();
+    EXPECT_GE(offloaded, recorded) << "a recorded copy was not found";
+    EXPECT_EQ(again.line().toStdString(), QStringLiteral("copied %1").arg(total - offloaded).toStdString())
+        << "a copy was made twice";
     EXPECT_NE(again.waitForEnd(stepMsecs), -1);
     EXPECT_TRUE(again.endedNormally()) << again.errors().toStdString();
+    if (offloaded > recorded) {
+        QFile log(home + QStringLiteral("/.local/state/Orvel/orvel.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                        .contains(QStringLiteral("Recorded %1 verified copies an interrupted offload left")
+                                      .arg(offloaded - recorded)))
+            << "more copies were found than were recorded, and no recovery recorded them";
+    }
 }
 
 QString ledgerPath(const QString &home)

@@ -175,11 +175,11 @@ QString CardImage::imageRoot()
     return root;
 }
 
-bool CardImage::isTestCard(const QString &mountPoint)
+bool CardImage::isOwnCard(const QString &mountPoint)
 {
     for (const MountEntry &entry : mounts())
         if (entry.mountPoint == mountPoint)
-            return isUnderRoot(backingFile(loopOf(entry.device)));
+            return backingFile(loopOf(entry.device)).startsWith(programFolder() + u'/');
     return false;
 }
 
@@ -209,8 +209,15 @@ bool CardImage::removeLeftovers()
     return leftovers().isEmpty();
 }
 
-CardImage::CardImage() : m_folder(std::make_unique<QTemporaryDir>(imageRoot() + QStringLiteral("/card-XXXXXX")))
+QString CardImage::programFolder()
 {
+    return imageRoot() + QStringLiteral("/program-%1").arg(::getpid());
+}
+
+CardImage::CardImage()
+{
+    QDir().mkpath(programFolder());
+    m_folder = std::make_unique<QTemporaryDir>(programFolder() + QStringLiteral("/card-XXXXXX"));
 }
 
 QString CardImage::attachedLoop() const
@@ -342,6 +349,8 @@ CardImage::~CardImage()
     QString why;
     if (!detach(&why))
         ADD_FAILURE() << "the card image " << m_imagePath.toStdString() << " is still in: " << why.toStdString();
+    m_folder.reset();
+    QDir().rmdir(programFolder()); // only once this program's last card is gone
 }
 
 QString CardImage::path(const QString &relative) const

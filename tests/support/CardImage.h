@@ -12,8 +12,9 @@
 // lands under /media/root/<LABEL> exactly as a card in a reader does. Unmounted, detached and deleted when destroyed,
 // also when its test failed halfway or something still holds a file on it (see release()).
 //
-// Every image lies below imageRoot(), one folder per build: a card of this build's tests is told from the other cards
-// of the machine (a reader's, another checkout's tests) by its loop device's backing file alone.
+// Every image lies below imageRoot(), one folder per build, in a folder of the test program that made it: a card of this
+// build's tests is told from the other cards of the machine (a reader's, another checkout's tests) by its loop device's
+// backing file alone, and so is a card of this test program from the cards of the test programs running beside it.
 class CardImage
 {
 public:
@@ -22,8 +23,9 @@ public:
 
     // The folder this build's card images are made in.
     static QString imageRoot();
-    // The mount point is a card image of this build's tests (not another card of the machine).
-    static bool isTestCard(const QString &mountPoint);
+    // The mount point is a card image made by this test program: not another card of the machine, nor the card of a
+    // test program running beside it (whose application under test would otherwise scan it and hold it busy).
+    static bool isOwnCard(const QString &mountPoint);
     // This build's card images still attached as loop devices ("/dev/loop3 (/…/card.img)"), and their mounts
     // ("/dev/loop3p1 on /media/root/CARD"). Empty when nothing is left behind.
     static QStringList leftovers();
@@ -67,6 +69,8 @@ public:
 
 private:
     CardImage();
+    // This program's folder below imageRoot().
+    static QString programFolder();
     // The loop device ("loop3") while this image backs it; empty otherwise.
     QString attachedLoop() const;
     static std::unique_ptr<CardImage> make(qint64 sizeMiB, const QString &label, bool partitioned, QString *error);

@@ -17,7 +17,12 @@ OnboardingLauncher::OnboardingLauncher(QObject *parent)
 {
 }
 
-OnboardingLauncher::~OnboardingLauncher() = default;
+OnboardingLauncher::~OnboardingLauncher()
+{
+    // The window reads the model and stores it was opened on, which the launcher's owner lets go after the launcher: a
+    // wizard left open (or closed, its deletion still posted) would otherwise take the drive list into freed stores.
+    delete m_current.data();
+}
 
 OnboardingWindow *OnboardingLauncher::showIfNeeded(AppModel &model, Defaults &defaults, Options options)
 {

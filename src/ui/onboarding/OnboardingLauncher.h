@@ -11,7 +11,7 @@ class Defaults;
 
 // Decides once per launch whether the first-run wizard is shown and holds the one open wizard window. The drive
 // list of the destination page is read on its own thread while the window opens; the launcher waits a moment for it
-// when it goes, and leaves behind a listing stuck on a drive that stopped answering.
+// when it goes, and leaves behind a listing stuck on a drive that stopped answering. The window goes with the launcher.
 class OnboardingLauncher : public QObject
 {
     Q_OBJECT
