@@ -75,6 +75,10 @@ TEST(PreviewPlayback, TheTimeIsElapsedAndTotalInTheRunningTimeFormat)
         EXPECT_EQ(PreviewPlayback::timeText(c.position, c.duration), QString::fromUtf8(c.expected))
             << c.position << " of " << c.duration;
     EXPECT_EQ(at(3000, 12000).timeText(), QStringLiteral("0:03 / 0:12"));
+    // A clip that played to its end shows all of its length, also when the player's last report was a frame short.
+    EXPECT_EQ(at(1960, 2000, false, true).timeText(), QStringLiteral("0:02 / 0:02"));
+    EXPECT_EQ(at(1960, 2000, false, true).position(), 2000);
+    EXPECT_EQ(at(1960, 2000).timeText(), QStringLiteral("0:01 / 0:02"));
 }
 
 TEST(PreviewPlayback, ThePlayButtonSaysWhatItDoesAndItsKey)

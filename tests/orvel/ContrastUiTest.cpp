@@ -3,6 +3,7 @@
 // against the background painted behind it: body text needs 4.5:1, large text, symbols and the boxes of check boxes
 // 3:1.
 #include "CardApp.h"
+#include "Contrast.h"
 
 #include "app/onboarding/OnboardingStore.h"
 #include "orvel/AppDelegate.h"
@@ -14,7 +15,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QHash>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -23,52 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace {
-
-double channel(double value)
-{
-    value /= 255.0;
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-double luminance(QRgb rgb)
-{
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The colour painted most often in `area`: what the text or symbol sits on.
-QRgb background(const QImage &image, const QRect &area)
-{
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000u];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most)
-            most = it.value(), best = it.key();
-    return best;
-}
-
-// The ink: of the pixels in `area`, the one that stands out most from `behind`.
-double inkContrast(const QImage &image, const QRect &area, QRgb behind)
-{
-    double best = 1.0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            best = std::max(best, contrast(image.pixel(x, y) | 0xff000000u, behind));
-    return best;
-}
 
 bool isSymbol(const QWidget *widget)
 {
@@ -132,7 +89,7 @@ QStringList lowContrast(QWidget *window, const QString &where)
         const QRect ink = toImage.mapRect(inkArea) & image.rect();
         if (area.width() < 3 || area.height() < 3 || ink.isEmpty())
             return;
-        const double ratio = inkContrast(image, ink, background(image, area));
+        const double ratio = Contrast::ink(image, Contrast::background(image, area), ink);
         if (ratio + 1e-6 < needed)
             failures << QStringLiteral("%1: %2%3 has %4:1, needs %5:1")
                             .arg(where, describe(widget), part, QString::number(ratio, 'f', 2), QString::number(needed));

@@ -4,71 +4,21 @@
 // out from the toolbar (3:1) in the new appearance, and the chosen segment is filled with the accent as a whole, as
 // it is after a restart. The screen after each switch is saved as live-switch-to-dark.png and
 // live-switch-to-light.png in the test's working folder.
+#include "Contrast.h"
+
+#include <QColor>
 #include <QDir>
-#include <QHash>
-#include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines macros (None) that gtest uses as names.
 #include "ScreenChild.h"
-#include "XDesktop.h"
-#include "XvfbServer.h"
+#include "XDesktopTest.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace {
-
-constexpr int waitMsecs = 30000;
-
-double channel(double value)
-{
-    value /= 255.0;
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-double luminance(QRgb rgb)
-{
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The colour painted most often in `image`, and the share of the pixels it covers.
-std::pair<QRgb, double> dominant(const QImage &image)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb best = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most)
-            most = it.value(), best = it.key();
-    const int all = image.width() * image.height();
-    return {best, all ? double(most) / all : 0.0};
-}
-
-// Of the pixels of `image`, the one that stands out most from `behind`.
-double inkContrast(const QImage &image, QRgb behind)
-{
-    double best = 1.0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            best = std::max(best, contrast(image.pixel(x, y), behind));
-    return best;
-}
 
 // What the screen shows of the switch to `dark` (or light): failures, one line each.
 QStringList lookAt(Display *display, ScreenChild &app, bool dark)
@@ -82,16 +32,16 @@ QStringList lookAt(Display *display, ScreenChild &app, bool dark)
             continue;
         }
         const QImage image = XDesktop::grab(display, button);
-        const QRgb behind = dominant(image).first;
-        if ((luminance(behind) < 0.2) != dark)
+        const QRgb behind = Contrast::background(image);
+        if ((Contrast::luminance(behind) < 0.2) != dark)
             failures << QStringLiteral("%1: the toolbar behind %2 is still %3").arg(where, action, QColor(behind).name());
-        const double ratio = inkContrast(image, behind);
+        const double ratio = Contrast::ink(image, behind);
         if (ratio < 3.0)
             failures << QStringLiteral("%1: the %2 symbol has %3:1 on the toolbar, needs 3:1")
                             .arg(where, action, QString::number(ratio, 'f', 2));
     }
     // The chosen segment is filled with the accent from edge to edge, a third of the control wide as after a start;
-    // the others are not filled.
+    // the others are not filled (were another segment still the chosen one, its plain colour would cover two thirds).
     QRect control;
     for (const QString &segment : {QStringLiteral("system"), QStringLiteral("light"), QStringLiteral("dark")})
         control |= app.rect(QStringLiteral("rect appearance_") + segment);
@@ -99,14 +49,15 @@ QStringList lookAt(Display *display, ScreenChild &app, bool dark)
     const QRect other = app.rect(dark ? QStringLiteral("rect appearance_light") : QStringLiteral("rect appearance_dark"));
     if (chosen.isEmpty() || other.isEmpty())
         return failures << where + QStringLiteral(": the appearance segments are not on screen");
-    const QRgb fill = dominant(XDesktop::grab(display, chosen)).first;
-    const QRgb plain = dominant(XDesktop::grab(display, other)).first;
+    const QRgb fill = Contrast::background(XDesktop::grab(display, chosen));
+    const QRgb plain = Contrast::background(XDesktop::grab(display, other));
     // Along a line above the words, where only the fill is painted.
     const QImage line = XDesktop::grab(display, QRect(control.left(), chosen.top() + 4, control.width(), 1));
     int filled = 0;
     for (int x = 0; x < line.width(); ++x)
         filled += line.pixel(x, 0) == fill ? 1 : 0;
-    if (filled < 0.8 * control.width() / 3 || contrast(fill, plain) < 1.3)
+    const double third = control.width() / 3.0;
+    if (filled < 0.8 * third || filled > 1.2 * third || Contrast::ratio(fill, plain) < 1.3)
         failures << QStringLiteral("%1: the chosen segment is filled with %2 over %3 of the control's %4 points "
                                    "(the others %5): not a chosen segment")
                         .arg(where, QColor(fill).name())
@@ -116,28 +67,16 @@ QStringList lookAt(Display *display, ScreenChild &app, bool dark)
     return failures;
 }
 
-// Disabled until its clicks reach the window: under the test's own Xvfb and Openbox the pointer's click on the
-// segment does not switch the appearance, while the same click by hand on another Xvfb with Openbox does.
-TEST(LiveAppearanceOnX11, DISABLED_SwitchingLightAndDarkRepaintsTheToolbarSymbolsAndTheChosenSegment)
-{
-    XvfbServer server(QStringLiteral("1920x1080"));
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    ASSERT_TRUE(server.startWindowManager()) << "Openbox did not start";
-    Display *display = server.connection();
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+using LiveAppearanceOnX11 = XDesktopTest;
 
+TEST_F(LiveAppearanceOnX11, SwitchingLightAndDarkRepaintsTheToolbarSymbolsAndTheChosenSegment)
+{
     ScreenChild app(server.display(), home.path(), QStringLiteral("light"));
     ASSERT_TRUE(app.ready()) << "the main window never came up";
     ASSERT_EQ(app.ask(QStringLiteral("settings appearance")), QStringLiteral("ok"));
-    std::optional<Window> main, settings;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            main = XDesktop::clientNamed(display, QStringLiteral("Orvel"));
-            settings = XDesktop::clientNamed(display, QStringLiteral("Orvel Settings"));
-            return main && settings;
-        },
-        waitMsecs));
+    const std::optional<Window> main = waitForClient(QStringLiteral("Orvel"));
+    const std::optional<Window> settings = waitForClient(QStringLiteral("Orvel Settings"));
+    ASSERT_TRUE(main && settings);
     // Clear of the toolbar's buttons, so that they are seen whole.
     const QRect screen = XDesktop::screenRect(display);
     const QRect buttons = app.rect(QStringLiteral("button recentOffloads")) | app.rect(QStringLiteral("button settings"));
@@ -155,23 +94,18 @@ TEST(LiveAppearanceOnX11, DISABLED_SwitchingLightAndDarkRepaintsTheToolbarSymbol
 
     for (const bool dark : {true, false}) {
         const QString name = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        // Where the application places its widgets is where the window manager put the window.
+        // Where the application places its widgets is where the window manager put the window: the application
+        // learns its place from the window manager a moment after the window is shown or moved.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return app.rect(QStringLiteral("rect settings")) == XDesktop::clientRect(display, *settings); },
             waitMsecs));
         const QRect segment = app.rect(QStringLiteral("rect appearance_") + name);
         ASSERT_FALSE(segment.isEmpty());
-        // A click that comes while the window is still taking the pointer over is lost, as it can be for a user:
-        // clicked again until the control shows the choice (or a few times over).
-        bool settled = false;
-        for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
-            XDesktop::click(display, segment.center());
-            // The pointer goes where it hovers over nothing that changes colour.
-            XDesktop::moveTo(display, QPoint(screen.width() - 2, screen.height() - 2));
-            settled = QTest::qWaitFor([&] { return (failures = lookAt(display, app, dark)).isEmpty(); },
-                                      waitMsecs / 3);
-        }
-        EXPECT_TRUE(settled) << "after the switch to " << qPrintable(name) << ":\n" << qPrintable(failures.join(u'\n'));
+        // One click, and the pointer stays on the segment (the chosen one is filled whether hovered or not) until
+        // the screen shows the switch.
+        XDesktop::click(display, segment.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (failures = lookAt(display, app, dark)).isEmpty(); }, waitMsecs))
+            << "after the switch to " << qPrintable(name) << ":\n" << qPrintable(failures.join(u'\n'));
         const QRect both = XDesktop::frameRect(display, *main) | XDesktop::frameRect(display, *settings);
         const QString path = QDir::current().filePath(QStringLiteral("live-switch-to-%1.png").arg(name));
         EXPECT_TRUE(XDesktop::grab(display, both).save(path));

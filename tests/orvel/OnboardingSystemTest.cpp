@@ -1,6 +1,5 @@
 // The real executable on a real X server (Xvfb), started with empty XDG folders as on a new account: the first-run
 // wizard's window comes up and the main window stays hidden behind it.
-#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,6 +7,7 @@
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines macros (None) that gtest uses as names.
+#include "ScreenChild.h"
 #include "XvfbServer.h"
 
 #include <X11/Xlib.h>
@@ -49,22 +49,8 @@ TEST(OnboardingSystem, ANewAccountSeesTheWizardAndNotTheMainWindow)
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *folder : {"config", "data", "state", "cache", "runtime"})
-        QDir().mkpath(home.filePath(QString::fromLatin1(folder)));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("DISPLAY"), server.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
     QProcess orvel;
-    orvel.setProcessEnvironment(env);
+    orvel.setProcessEnvironment(newUserOnDisplay(server.display(), home.path()));
     orvel.setProcessChannelMode(QProcess::ForwardedChannels);
     orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {});
     ASSERT_TRUE(orvel.waitForStarted(waitMsecs));

@@ -1,7 +1,6 @@
 // The real executable on a real X server (Xvfb): its first window is found by its name among the server's windows,
 // its File menu opened with the pointer, and the screen saved as main-window.png in the test's working folder.
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,41 +9,16 @@
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines macros (None) that gtest uses as names.
+#include "ScreenChild.h"
+#include "XDesktop.h"
 #include "XvfbServer.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <csignal>
 #include <optional>
 
-// libXtst's fake input, declared here: the library ships without its header on this system.
-extern "C" {
-int XTestFakeMotionEvent(Display *display, int screen, int x, int y, unsigned long delay);
-int XTestFakeButtonEvent(Display *display, unsigned int button, Bool press, unsigned long delay);
-}
-
 namespace {
 
 constexpr int waitMsecs = 30000;
-
-
-QString textProperty(Display *display, Window window, const char *name)
-{
-    const Atom property = XInternAtom(display, name, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) != Success
-        || !data)
-        return {};
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(count));
-    XFree(data);
-    return text;
-}
 
 QList<Window> viewableTopLevels(Display *display)
 {
@@ -67,7 +41,7 @@ QList<Window> viewableTopLevels(Display *display)
 std::optional<Window> windowWithRole(Display *display, const QString &role)
 {
     for (Window window : viewableTopLevels(display)) {
-        if (textProperty(display, window, "WM_WINDOW_ROLE") == role)
+        if (XDesktop::textProperty(display, window, "WM_WINDOW_ROLE") == role)
             return window;
     }
     return std::nullopt;
@@ -104,24 +78,14 @@ TEST(MainWindowOnX11, TheFirstWindowIsTheMainWindowWithItsMenus)
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral("runtime")));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        env.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("DISPLAY"), server.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
     QProcess orvel;
-    orvel.setProcessEnvironment(env);
+    orvel.setProcessEnvironment(newUserOnDisplay(server.display(), home.path()));
     orvel.setProcessChannelMode(QProcess::ForwardedChannels);
     orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {QStringLiteral("--no-onboarding")});
 
     std::optional<Window> main;
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(main = windowWithRole(display, QStringLiteral("main"))); }, waitMsecs));
-    EXPECT_EQ(textProperty(display, *main, "_NET_WM_NAME"), QStringLiteral("Orvel"));
+    EXPECT_EQ(XDesktop::textProperty(display, *main, "_NET_WM_NAME"), QStringLiteral("Orvel"));
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(display, *main, &attributes));
     EXPECT_EQ(QSize(attributes.width, attributes.height), QSize(1080, 660));
@@ -137,10 +101,7 @@ TEST(MainWindowOnX11, TheFirstWindowIsTheMainWindowWithItsMenus)
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates(display, *main, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-    XTestFakeMotionEvent(display, DefaultScreen(display), x + 16, y + 10, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XFlush(display);
+    XDesktop::click(display, QPoint(x + 16, y + 10));
     EXPECT_TRUE(QTest::qWaitFor([&] { return viewableTopLevels(display).size() == windowsBefore + 1; }, waitMsecs));
 
     const Window root = DefaultRootWindow(display);

@@ -7,15 +7,13 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines macros (None) that gtest uses as names.
 #include "ScreenChild.h"
-#include "XDesktop.h"
-#include "XvfbServer.h"
+#include "XDesktopTest.h"
 
 #include <X11/keysym.h>
 
@@ -24,7 +22,7 @@
 
 namespace {
 
-constexpr int waitMsecs = 30000;
+constexpr int waitMsecs = XDesktopTest::waitMsecs;
 
 // The executable for a user whose home is `home`, on `display`.
 class Orvel
@@ -66,13 +64,6 @@ QByteArray savedPlace(const QString &home)
         return {};
     const std::optional<QMap<QString, QVariant>> values = DefaultsStore::decode(file.readAll());
     return values ? values->value(QString::fromLatin1(SettingKeys::mainWindowGeometry)).toByteArray() : QByteArray();
-}
-
-std::optional<Window> waitForClient(Display *display, const QString &title)
-{
-    std::optional<Window> window;
-    (void)QTest::qWaitFor([&] { return bool(window = XDesktop::clientNamed(display, title)); }, waitMsecs);
-    return window;
 }
 
 QList<Atom> atomsOf(Display *display, Window window, const char *name)
@@ -117,21 +108,17 @@ void setMaximised(Display *display, Window window, bool on)
     XFlush(display);
 }
 
-TEST(WindowPlaceOnX11, TheMainWindowComesBackWithItsSizePlaceAndMaximisedState)
+using WindowPlaceOnX11 = XDesktopTest;
+
+TEST_F(WindowPlaceOnX11, TheMainWindowComesBackWithItsSizePlaceAndMaximisedState)
 {
-    XvfbServer server(QStringLiteral("1920x1080"));
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    ASSERT_TRUE(server.startWindowManager()) << "Openbox did not start";
-    Display *display = server.connection();
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     const QString title = QStringLiteral("Orvel");
 
     // Moved and made larger, then quit.
     const QRect wanted(230, 140, 1250, 790);
     {
         Orvel orvel(server.display(), home.path());
-        const std::optional<Window> main = waitForClient(display, title);
+        const std::optional<Window> main = waitForClient(title);
         ASSERT_TRUE(main);
         const QByteArray before = savedPlace(home.path());
         XMoveResizeWindow(display, *main, wanted.x(), wanted.y(), unsigned(wanted.width()), unsigned(wanted.height()));
@@ -146,7 +133,7 @@ TEST(WindowPlaceOnX11, TheMainWindowComesBackWithItsSizePlaceAndMaximisedState)
     QRect left;
     {
         Orvel orvel(server.display(), home.path());
-        const std::optional<Window> main = waitForClient(display, title);
+        const std::optional<Window> main = waitForClient(title);
         ASSERT_TRUE(main);
         EXPECT_TRUE(QTest::qWaitFor([&] { return XDesktop::clientRect(display, *main).size() == wanted.size(); },
                                     waitMsecs))
@@ -168,7 +155,7 @@ TEST(WindowPlaceOnX11, TheMainWindowComesBackWithItsSizePlaceAndMaximisedState)
     }
     {
         Orvel orvel(server.display(), home.path());
-        const std::optional<Window> main = waitForClient(display, title);
+        const std::optional<Window> main = waitForClient(title);
         ASSERT_TRUE(main);
         EXPECT_TRUE(QTest::qWaitFor([&] { return isMaximised(display, *main); }, waitMsecs))
             << "it did not come back maximised";
@@ -186,21 +173,15 @@ TEST(WindowPlaceOnX11, TheMainWindowComesBackWithItsSizePlaceAndMaximisedState)
 // The settings window left low on the screen on a short pane, then shown on each pane in turn, as the panes other
 // windows open (Settings ▸ Naming from the destination) do: however tall the pane, all of the window stays on the
 // screen.
-TEST(WindowPlaceOnX11, TheSettingsWindowStaysWhollyOnTheScreenOnEveryPane)
+TEST_F(WindowPlaceOnX11, TheSettingsWindowStaysWhollyOnTheScreenOnEveryPane)
 {
-    XvfbServer server(QStringLiteral("1920x1080"));
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    ASSERT_TRUE(server.startWindowManager()) << "Openbox did not start";
-    Display *display = server.connection();
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     const QRect screen = XDesktop::screenRect(display);
 
     ScreenChild app(server.display(), home.path(), QStringLiteral("light"));
     ASSERT_TRUE(app.ready()) << "the main window never came up";
     // Opened first, beside the main window.
     ASSERT_EQ(app.ask(QStringLiteral("settings appearance")), QStringLiteral("ok"));
-    std::optional<Window> settings = waitForClient(display, QStringLiteral("Orvel Settings"));
+    std::optional<Window> settings = waitForClient(QStringLiteral("Orvel Settings"));
     ASSERT_TRUE(settings);
     const int first = app.rect(QStringLiteral("rect settings")).height();
     EXPECT_TRUE(QTest::qWaitFor(

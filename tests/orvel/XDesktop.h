@@ -128,17 +128,14 @@ inline QImage grab(Display *display, const QRect &area)
     return result;
 }
 
+// A click with the first button at `at`. Leave the pointer there until the click has shown its effect: when a move
+// followed at once, the application (Qt on xcb) was handed the release at the place moved to, and a button took the
+// click for a press dragged off it.
 inline void click(Display *display, QPoint at)
 {
     XTestFakeMotionEvent(display, DefaultScreen(display), at.x(), at.y(), 0);
     XTestFakeButtonEvent(display, 1, True, 0);
     XTestFakeButtonEvent(display, 1, False, 0);
-    XFlush(display);
-}
-
-inline void moveTo(Display *display, QPoint at)
-{
-    XTestFakeMotionEvent(display, DefaultScreen(display), at.x(), at.y(), 0);
     XFlush(display);
 }
 

@@ -65,7 +65,7 @@ void PreviewPlayback::reset()
 
 QString PreviewPlayback::timeText() const
 {
-    return timeText(m_position, m_duration);
+    return timeText(position(), m_duration);
 }
 
 QString PreviewPlayback::timeText(qint64 positionMsecs, qint64 durationMsecs)
@@ -104,5 +104,5 @@ std::optional<qint64> PreviewPlayback::seek(qint64 delta) const
 {
     if (m_duration <= 0)
         return std::nullopt;
-    return std::clamp<qint64>(m_position + delta, 0, m_duration);
+    return std::clamp<qint64>(position() + delta, 0, m_duration);
 }

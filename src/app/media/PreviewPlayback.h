@@ -40,7 +40,8 @@ public:
     void reset();
 
     qint64 duration() const { return m_duration; }
-    qint64 position() const { return m_position; }
+    // A clip that played to its end stands at its end, wherever the player last reported it (a frame short of it).
+    qint64 position() const { return m_ended && m_duration > 0 ? m_duration : m_position; }
     bool isPlaying() const { return m_playing; }
     bool hasEnded() const { return m_ended; }
 

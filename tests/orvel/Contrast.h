@@ -1,0 +1,63 @@
+#pragma once
+
+// Reading contrast off painted pixels, the way the accessibility guidelines measure it: the relative luminance of
+// each colour and their ratio, from 1:1 to 21:1. A text or symbol is judged by its ink, the pixel that stands out most
+// from the colour painted most often around it. Shared by the tests that grab a window offscreen and those that grab
+// the screen of a real X server.
+#include <QHash>
+#include <QImage>
+#include <QRect>
+#include <QRgb>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Contrast {
+
+inline double channel(double value)
+{
+    value /= 255.0;
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+inline double luminance(QRgb rgb)
+{
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+inline double ratio(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour painted most often in `area` of `image` (all of it when `area` is empty), opaque: what a text or symbol
+// sits on.
+inline QRgb background(const QImage &image, QRect area = {})
+{
+    area = area.isEmpty() ? image.rect() : area & image.rect();
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), best = it.key();
+    return best;
+}
+
+// The ink: of the pixels in `area` of `image` (all of it when `area` is empty), the contrast of the one that stands
+// out most from `behind`.
+inline double ink(const QImage &image, QRgb behind, QRect area = {})
+{
+    area = area.isEmpty() ? image.rect() : area & image.rect();
+    double best = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, ratio(image.pixel(x, y) | 0xff000000u, behind));
+    return best;
+}
+
+} // namespace Contrast
