@@ -200,6 +200,9 @@ void MediaStageModel::wireSession()
 
 void MediaStageModel::emitChanged()
 {
+    m_counts.update(m_session.get(), m_host.settings().dateFilter().mode);
+    takePlanFacts();
+    m_planTexts.update({m_session.get(), m_scope, m_planCategories, m_planFolderSummary});
     Q_EMIT changed();
 }
 
@@ -227,6 +230,7 @@ void MediaStageModel::setFilter(const std::optional<MediaCategory> &filter)
     m_filter = filter;
     m_itemsValid = false;
     scheduleRebuild();
+    Q_EMIT filterChanged();
     emitChanged();
 }
 
@@ -283,19 +287,12 @@ bool MediaStageModel::needsAttention() const
 
 QList<ListScope> MediaStageModel::availableScopes() const
 {
-    QList<ListScope> scopes{ListScope::toCopy};
-    if (!isReady())
-        return scopes;
-    if (m_session->offloadedInView() > 0)
-        scopes.append(ListScope::offloaded);
-    if (!m_session->skippedShort().clips.isEmpty())
-        scopes.append(ListScope::skipped);
-    return scopes;
+    return MediaPlanTexts::availableScopes(m_session.get());
 }
 
 ListScope MediaStageModel::shownScope() const
 {
-    return availableScopes().contains(m_scope) ? m_scope : ListScope::toCopy;
+    return MediaPlanTexts::shownScope(m_session.get(), m_scope);
 }
 
 bool MediaStageModel::cardIsEmpty() const
@@ -416,37 +413,31 @@ bool MediaStageModel::placeholder()
 QList<MediaCategory> MediaStageModel::presentCategories()
 {
     plan();
-    if (!m_planFactsValid) {
-        m_planCategories = MediaStageTexts::presentCategories(m_plan);
-        m_planFolderSummary = MediaStageTexts::folderSummary(m_plan);
-        m_planFactsValid = true;
-    }
+    takePlanFacts();
     return m_planCategories;
+}
+
+void MediaStageModel::takePlanFacts()
+{
+    // Only an empty plan is held without its facts: a plan made off the main thread arrives with them.
+    if (m_planFactsValid)
+        return;
+    m_planCategories = MediaStageTexts::presentCategories(m_plan);
+    m_planFolderSummary = MediaStageTexts::folderSummary(m_plan);
+    m_planFactsValid = true;
 }
 
 QString MediaStageModel::headerTrailing()
 {
-    if (!m_session)
-        return {};
-    switch (shownScope()) {
-    case ListScope::toCopy:
-        if (m_session->newClips().isEmpty())
-            return {};
+    const ListScope shown = shownScope();
+    if (m_session && shown == ListScope::toCopy && !m_session->newClips().isEmpty())
         presentCategories();
-        return m_planFolderSummary;
-    case ListScope::offloaded:
-        return MediaStageTexts::offloadedTrailing(m_session->missingCopiesInView());
-    case ListScope::skipped:
-        break;
-    }
-    return {};
+    return MediaPlanTexts::trailing(m_session.get(), shown, m_planFolderSummary);
 }
 
 QString MediaStageModel::title(ListScope scope) const
 {
-    if (!m_session)
-        return MediaStageTexts::title(scope, 0, 0);
-    return MediaStageTexts::title(scope, m_session->offloadedInView(), m_session->skippedShort().clips.size());
+    return MediaPlanTexts::title(m_session.get(), scope);
 }
 
 // Items

@@ -2,6 +2,8 @@
 
 #include "app/media/ClipSelection.h"
 #include "app/media/ClipsPreviewer.h"
+#include "app/media/MediaCounts.h"
+#include "app/media/MediaPlanTexts.h"
 #include "app/media/ListScope.h"
 #include "app/media/MediaStageTexts.h"
 #include "app/offload/NothingToCopy.h"
@@ -88,6 +90,10 @@ public:
     MediaStageHost &host() const { return m_host; }
     const std::shared_ptr<OffloadSession> &session() const { return m_session; }
 
+    // The parts of the stage by what they present, each with the signals of its own facts.
+    const MediaCounts &counts() const { return m_counts; }
+    const MediaPlanTexts &planTexts() const { return m_planTexts; }
+
     // View state.
     ListScope scope() const { return m_scope; }
     void setScope(ListScope scope);
@@ -166,6 +172,7 @@ Q_SIGNALS:
     void selectionChanged();
     void noPreviewChanged();
     void scopeChanged();
+    void filterChanged();
     void listFocusRequested();
     void thumbnailLimitChanged();
     // The file being copied changed while the offload runs: the lists keep it in view.
@@ -215,8 +222,11 @@ private:
     const QHash<QString, LedgerEntry> &entriesByKey() const;
     void onPreviewMoved(const QString &id);
     void emitChanged();
+    void takePlanFacts();
 
     MediaStageHost &m_host;
+    MediaCounts m_counts;
+    MediaPlanTexts m_planTexts;
     ClipsPreviewer *m_previewer = nullptr;
     std::shared_ptr<OffloadSession> m_session;
     QList<QMetaObject::Connection> m_sessionConnections;

@@ -134,6 +134,8 @@ ClipsStageView::ClipsStageView(MediaStageModel &stage, ThumbnailProvider *thumbn
     connect(&stage, &MediaStageModel::itemsChanged, this, &ClipsStageView::refresh);
     connect(&stage, &MediaStageModel::sessionReplaced, this, &ClipsStageView::sessionReplaced);
     connect(&stage, &MediaStageModel::noPreviewChanged, this, &ClipsStageView::showNoPreview);
+    // The picker shows or hides itself with the kinds of file it offers; its place follows.
+    connect(&stage.planTexts(), &MediaPlanTexts::categoriesChanged, this, &ClipsStageView::placePicker);
     connect(&stage.host().cameras(), &CameraStore::camerasChanged, this, &ClipsStageView::refresh);
     sessionReplaced();
 }
@@ -332,22 +334,17 @@ void ClipsStageView::refresh()
     m_pages->setCurrentIndex(1);
     m_scanBusy->hide();
     m_panel->setState(m_stage.needsAttention() ? StageState::active : StageState::done);
-    m_counts->refresh();
     refreshFields();
     if (m_stage.cardIsEmpty()) {
         m_preview->setCurrentIndex(1);
         return;
     }
     m_preview->setCurrentIndex(0);
-    m_header->refresh();
     const bool nothing = m_stage.shownScope() == ListScope::toCopy && session->newClips().isEmpty();
-    m_picker->setVisible(false);
     if (nothing) {
         m_nothing->refresh();
         m_listOrNothing->setCurrentIndex(1);
     } else {
-        if (m_stage.shownScope() == ListScope::toCopy)
-            m_picker->refresh();
         placePicker();
         m_rowsOrGrid->setCurrentWidget(m_stage.isGrid() ? static_cast<QWidget *>(m_grid) : m_list);
         m_listOrNothing->setCurrentIndex(0);
