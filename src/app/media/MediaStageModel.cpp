@@ -1,7 +1,6 @@
 #include "app/media/MediaStageModel.h"
 
 #include "app/ByteCount.h"
-#include "app/media/ClipPreviewQueue.h"
 #include "app/media/ClipTileFolding.h"
 #include "app/media/MediaStageHost.h"
 #include "app/media/OffloadedClips.h"
@@ -22,15 +21,6 @@
 
 namespace {
 
-// Camera formats the preview window cannot open.
-const QSet<QString> &noPreviewExtensions()
-{
-    static const QSet<QString> extensions{QStringLiteral("braw"), QStringLiteral("r3d"), QStringLiteral("mxf"),
-                                          QStringLiteral("crm"),  QStringLiteral("ari"), QStringLiteral("cine"),
-                                          QStringLiteral("nev")};
-    return extensions;
-}
-
 QString fileNameOf(const Clip &clip)
 {
     return FileName::lastComponent(clip.url).toString();
@@ -40,9 +30,6 @@ QString fileNameOf(const Clip &clip)
 
 MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObject(parent), m_host(host)
 {
-    m_noPreviewTimer.setSingleShot(true);
-    m_noPreviewTimer.setInterval(noPreviewMsecs);
-    connect(&m_noPreviewTimer, &QTimer::timeout, this, [this] { setNoPreviewID(std::nullopt); });
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(typingSettleMsecs);
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { invalidatePlan(false); });
@@ -109,10 +96,7 @@ void MediaStageModel::adoptSession()
     // A new session starts with fresh view state.
     m_scope = ListScope::toCopy;
     m_filter.reset();
-    m_selection = {};
-    m_noPreviewID.reset();
-    m_noPreviewTimer.stop();
-    m_listFocused = false;
+    m_selection.reset();
     m_typingTimer.stop();
     m_planValid = false;
     m_planPending = false;
@@ -213,12 +197,11 @@ void MediaStageModel::setScope(ListScope scope)
     if (scope == m_scope)
         return;
     m_scope = scope;
-    m_selection = {};
-    if (m_previewer)
-        m_previewer->close();
+    m_selection.setSelection({});
+    if (ClipsPreviewer *previewer = m_selection.previewer())
+        previewer->close();
     m_itemsValid = false;
     scheduleRebuild();
-    Q_EMIT selectionChanged();
     Q_EMIT scopeChanged();
     emitChanged();
 }
@@ -232,35 +215,6 @@ void MediaStageModel::setFilter(const std::optional<MediaCategory> &filter)
     scheduleRebuild();
     Q_EMIT filterChanged();
     emitChanged();
-}
-
-void MediaStageModel::setSelection(const ClipSelection &selection)
-{
-    if (selection == m_selection)
-        return;
-    m_selection = selection;
-    Q_EMIT selectionChanged();
-}
-
-void MediaStageModel::setNoPreviewID(const std::optional<QString> &id)
-{
-    // Every setting restarts the note's time, also for the same item.
-    if (id)
-        m_noPreviewTimer.start();
-    else
-        m_noPreviewTimer.stop();
-    if (id == m_noPreviewID)
-        return;
-    m_noPreviewID = id;
-    Q_EMIT noPreviewChanged();
-}
-
-void MediaStageModel::setListFocused(bool focused)
-{
-    if (focused == m_listFocused)
-        return;
-    m_listFocused = focused;
-    Q_EMIT rowsChanged();
 }
 
 // Derived state
@@ -544,13 +498,8 @@ void MediaStageModel::setItems(QList<Item> items)
     m_items = std::move(items);
     m_order = std::move(order);
     Q_EMIT itemsChanged();
-    if (orderChanged) {
-        ClipSelection pruned = m_selection;
-        pruned.prune(m_order);
-        setSelection(pruned);
-        if (m_previewer)
-            m_previewer->close();
-    }
+    if (orderChanged)
+        m_selection.listReplaced(m_order);
 }
 
 QList<MediaStageModel::Item> MediaStageModel::toCopyItems()
@@ -755,100 +704,12 @@ std::optional<LedgerEntry> MediaStageModel::ledgerEntry(const Clip &clip) const
     return *found;
 }
 
-// Clicks, keys and the preview
-
-void MediaStageModel::click(const QString &id, ClipSelection::Modifier modifier, int clickCount)
+std::optional<Clip> MediaStageModel::clip(const QString &id) const
 {
-    ClipSelection selection = m_selection;
-    selection.click(id, modifier, order());
-    setSelection(selection);
-    setListFocused(true);
-    Q_EMIT listFocusRequested();
-    setNoPreviewID(std::nullopt);
-    if (modifier == ClipSelection::Modifier::none && clickCount >= 2) {
-        showPreview(id);
-        return;
-    }
-    if (m_previewer && m_previewer->isOpen())
-        showPreview(m_selection.focus);
-}
-
-void MediaStageModel::pressSpace()
-{
-    if (m_previewer && m_previewer->isOpen()) {
-        m_previewer->close();
-        return;
-    }
-    showPreview(m_selection.focus);
-}
-
-void MediaStageModel::move(int step)
-{
-    ClipSelection selection = m_selection;
-    selection.move(step, order());
-    setSelection(selection);
-    setNoPreviewID(std::nullopt);
-    if (m_previewer && m_previewer->isOpen())
-        showPreview(m_selection.focus);
-}
-
-void MediaStageModel::escape()
-{
-    setSelection({});
-    setNoPreviewID(std::nullopt);
-}
-
-bool MediaStageModel::canPreview(const QString &id) const
-{
-    const auto clip = m_clipsByID.constFind(id);
-    if (clip == m_clipsByID.cend())
-        return false;
-    const QString extension = FileName::extension(clip->url).toString().toLower();
-    return !extension.isEmpty() && !noPreviewExtensions().contains(extension);
-}
-
-void MediaStageModel::showPreview(const std::optional<QString> &focus)
-{
-    const ClipPreviewQueue queue = ClipPreviewQueue::make(order(), m_selection.selected, focus,
-                                                          [this](const QString &id) { return canPreview(id); });
-    switch (queue.kind) {
-    case ClipPreviewQueue::Kind::show: {
-        setNoPreviewID(std::nullopt);
-        QList<ClipsPreviewer::Item> items;
-        items.reserve(queue.ids.size());
-        for (const QString &id : queue.ids) {
-            const Clip clip = m_clipsByID.value(id);
-            items.append({id, clip.url, fileNameOf(clip)});
-        }
-        if (m_previewer)
-            m_previewer->show(items, queue.start, [this](const QString &id) { onPreviewMoved(id); });
-        break;
-    }
-    case ClipPreviewQueue::Kind::noPreview:
-        if (m_previewer)
-            m_previewer->close();
-        if (!m_selection.selected.contains(queue.target)) {
-            ClipSelection selection = m_selection;
-            selection.click(queue.target, ClipSelection::Modifier::none, order());
-            setSelection(selection);
-        }
-        setNoPreviewID(queue.target);
-        break;
-    case ClipPreviewQueue::Kind::nothing:
-        if (m_previewer)
-            m_previewer->beep();
-        break;
-    }
-}
-
-void MediaStageModel::onPreviewMoved(const QString &id)
-{
-    ClipSelection selection = m_selection;
-    if (selection.selected.size() >= 2 && selection.selected.contains(id))
-        selection.focus = id;
-    else
-        selection = {{id}, id, id};
-    setSelection(selection);
+    const auto found = m_clipsByID.constFind(id);
+    if (found == m_clipsByID.cend())
+        return std::nullopt;
+    return *found;
 }
 
 // The context menu and the choices on files
@@ -886,12 +747,7 @@ void MediaStageModel::trigger(MenuAction action, const QString &id)
     const Clip clip = m_clipsByID.value(id);
     switch (action) {
     case MenuAction::preview:
-        if (!m_selection.selected.contains(id)) {
-            ClipSelection selection = m_selection;
-            selection.click(id, ClipSelection::Modifier::none, order());
-            setSelection(selection);
-        }
-        showPreview(id);
+        m_selection.preview(id);
         return;
     case MenuAction::includeAnyway:
     case MenuAction::skipShort:

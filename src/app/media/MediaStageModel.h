@@ -4,6 +4,7 @@
 #include "app/media/ClipsPreviewer.h"
 #include "app/media/MediaCounts.h"
 #include "app/media/MediaPlanTexts.h"
+#include "app/media/MediaSelection.h"
 #include "app/media/ListScope.h"
 #include "app/media/MediaStageTexts.h"
 #include "app/offload/NothingToCopy.h"
@@ -75,36 +76,36 @@ public:
         friend bool operator==(const MenuEntry &, const MenuEntry &) = default;
     };
 
-    // How long the no-preview note stays; tests may shorten it.
-    static constexpr int noPreviewMsecs = 3000;
-    void setNoPreviewInterval(int msecs) { m_noPreviewTimer.setInterval(msecs); }
-    int noPreviewRemainingMsecs() const { return m_noPreviewTimer.remainingTime(); }
+    static constexpr int noPreviewMsecs = MediaSelection::noPreviewMsecs;
+    void setNoPreviewInterval(int msecs) { m_selection.setNoPreviewInterval(msecs); }
+    int noPreviewRemainingMsecs() const { return m_selection.noPreviewRemainingMsecs(); }
     // How long typing in the project field settles before the names are planned again.
     static constexpr int typingSettleMsecs = 150;
 
     explicit MediaStageModel(MediaStageHost &host, QObject *parent = nullptr);
     ~MediaStageModel() override;
 
-    void setPreviewer(ClipsPreviewer *previewer) { m_previewer = previewer; }
-    ClipsPreviewer *previewer() const { return m_previewer; }
+    void setPreviewer(ClipsPreviewer *previewer) { m_selection.setPreviewer(previewer); }
+    ClipsPreviewer *previewer() const { return m_selection.previewer(); }
     MediaStageHost &host() const { return m_host; }
     const std::shared_ptr<OffloadSession> &session() const { return m_session; }
 
     // The parts of the stage by what they present, each with the signals of its own facts.
     const MediaCounts &counts() const { return m_counts; }
     const MediaPlanTexts &planTexts() const { return m_planTexts; }
+    MediaSelection &listSelection() { return m_selection; }
 
     // View state.
     ListScope scope() const { return m_scope; }
     void setScope(ListScope scope);
     std::optional<MediaCategory> filter() const { return m_filter; }
     void setFilter(const std::optional<MediaCategory> &filter);
-    const ClipSelection &selection() const { return m_selection; }
-    void setSelection(const ClipSelection &selection);
-    std::optional<QString> noPreviewID() const { return m_noPreviewID; }
-    void setNoPreviewID(const std::optional<QString> &id);
-    bool listFocused() const { return m_listFocused; }
-    void setListFocused(bool focused);
+    const ClipSelection &selection() const { return m_selection.selection(); }
+    void setSelection(const ClipSelection &selection) { m_selection.setSelection(selection); }
+    std::optional<QString> noPreviewID() const { return m_selection.noPreviewID(); }
+    void setNoPreviewID(const std::optional<QString> &id) { m_selection.setNoPreviewID(id); }
+    bool listFocused() const { return m_selection.listFocused(); }
+    void setListFocused(bool focused) { m_selection.setListFocused(focused); }
 
     // Derived state of the stage.
     bool isReady() const;
@@ -149,12 +150,17 @@ public:
     void flush();
 
     // Clicks, keys and the preview.
-    void click(const QString &id, ClipSelection::Modifier modifier, int clickCount);
-    void pressSpace();
-    void move(int step);
-    void escape();
-    void showPreview(const std::optional<QString> &focus);
-    bool canPreview(const QString &id) const;
+    void click(const QString &id, ClipSelection::Modifier modifier, int clickCount)
+    {
+        m_selection.click(id, modifier, clickCount);
+    }
+    void pressSpace() { m_selection.pressSpace(); }
+    void move(int step) { m_selection.move(step); }
+    void escape() { m_selection.escape(); }
+    void showPreview(const std::optional<QString> &focus) { m_selection.showPreview(focus); }
+    bool canPreview(const QString &id) const { return m_selection.canPreview(id); }
+    // A file of the card by its identifier, in whichever list it is.
+    std::optional<Clip> clip(const QString &id) const;
 
     // The context menu of an item, built from the session as it is now, and its actions.
     QList<MenuEntry> menuEntries(const QString &id);
@@ -169,11 +175,8 @@ Q_SIGNALS:
     void changed();      // counts, fields, header, stage state
     void itemsChanged(); // the shown list holds other items
     void rowsChanged();  // the rows' marks changed; their items did not
-    void selectionChanged();
-    void noPreviewChanged();
     void scopeChanged();
     void filterChanged();
-    void listFocusRequested();
     void thumbnailLimitChanged();
     // The file being copied changed while the offload runs: the lists keep it in view.
     void currentFileChanged(const QString &itemID);
@@ -220,23 +223,18 @@ private:
     QList<Item> offloadedItems();
     QList<Item> skippedItems() const;
     const QHash<QString, LedgerEntry> &entriesByKey() const;
-    void onPreviewMoved(const QString &id);
     void emitChanged();
     void takePlanFacts();
 
     MediaStageHost &m_host;
     MediaCounts m_counts;
     MediaPlanTexts m_planTexts;
-    ClipsPreviewer *m_previewer = nullptr;
+    MediaSelection m_selection{*this};
     std::shared_ptr<OffloadSession> m_session;
     QList<QMetaObject::Connection> m_sessionConnections;
 
     ListScope m_scope = ListScope::toCopy;
     std::optional<MediaCategory> m_filter;
-    ClipSelection m_selection;
-    std::optional<QString> m_noPreviewID;
-    bool m_listFocused = false;
-    QTimer m_noPreviewTimer;
 
     QSet<QString> m_missingIDs;
     QSet<QString> m_offloadedIDs;

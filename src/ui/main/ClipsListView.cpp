@@ -43,7 +43,7 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
             accessible->forgetItems();
     });
 
-    connect(&stage, &MediaStageModel::listFocusRequested, this, [this] {
+    connect(&stage.listSelection(), &MediaSelection::listFocusRequested, this, [this] {
         if (!m_stage.isGrid())
             setFocus(Qt::MouseFocusReason);
     });

@@ -133,7 +133,7 @@ ClipsStageView::ClipsStageView(MediaStageModel &stage, ThumbnailProvider *thumbn
     connect(&stage, &MediaStageModel::changed, this, &ClipsStageView::refresh);
     connect(&stage, &MediaStageModel::itemsChanged, this, &ClipsStageView::refresh);
     connect(&stage, &MediaStageModel::sessionReplaced, this, &ClipsStageView::sessionReplaced);
-    connect(&stage, &MediaStageModel::noPreviewChanged, this, &ClipsStageView::showNoPreview);
+    connect(&stage.listSelection(), &MediaSelection::noPreviewChanged, this, &ClipsStageView::showNoPreview);
     // The picker shows or hides itself with the kinds of file it offers; its place follows.
     connect(&stage.planTexts(), &MediaPlanTexts::categoriesChanged, this, &ClipsStageView::placePicker);
     connect(&stage.host().cameras(), &CameraStore::camerasChanged, this, &ClipsStageView::refresh);
