@@ -53,18 +53,18 @@ MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObjec
     });
 
     connect(&host, &MediaStageHost::sessionChanged, this, &MediaStageModel::adoptSession);
-    connect(&host, &MediaStageHost::isScanningChanged, this, &MediaStageModel::emitChanged);
+    connect(&host, &MediaStageHost::isScanningChanged, this, &MediaStageModel::updateFacts);
 
     AppSettings &settings = host.settings();
     for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
                         &AppSettings::quickDumpChanged, &AppSettings::fileRulesChanged})
         connect(&settings, signal, this, [this] { invalidatePlan(false); });
     for (auto signal : {&AppSettings::dateFilterChanged, &AppSettings::recentProjectsChanged})
-        connect(&settings, signal, this, &MediaStageModel::emitChanged);
+        connect(&settings, signal, this, &MediaStageModel::updateFacts);
     connect(&settings, &AppSettings::mediaLayoutChanged, this, [this] {
         m_itemsValid = false;
         scheduleRebuild();
-        emitChanged();
+        updateFacts();
     });
     connect(&settings, &AppSettings::showListThumbnailsChanged, this, &MediaStageModel::rowsChanged);
     connect(&host.cameras(), &CameraStore::camerasChanged, this, [this] { invalidatePlan(false); });
@@ -85,7 +85,7 @@ void MediaStageModel::adoptSession()
 {
     std::shared_ptr<OffloadSession> session = m_host.session();
     if (session == m_session) {
-        emitChanged();
+        updateFacts();
         return;
     }
     for (const QMetaObject::Connection &connection : std::as_const(m_sessionConnections))
@@ -129,7 +129,7 @@ void MediaStageModel::adoptSession()
     }
     Q_EMIT sessionReplaced();
     Q_EMIT itemsChanged();
-    emitChanged();
+    updateFacts();
 }
 
 void MediaStageModel::wireSession()
@@ -141,7 +141,7 @@ void MediaStageModel::wireSession()
     on(&OffloadSession::cameraIDChanged, [this] { invalidatePlan(false); });
     on(&OffloadSession::projectInputChanged, [this] {
         // The stage's own state follows every keystroke; the names wait until typing settles.
-        emitChanged();
+        updateFacts();
         m_typingTimer.start();
     });
     for (auto signal : {&OffloadSession::includedCategoriesChanged, &OffloadSession::skippedShortChanged,
@@ -149,15 +149,15 @@ void MediaStageModel::wireSession()
         on(signal, [this] {
             m_itemsValid = false;
             scheduleRebuild();
-            emitChanged();
+            updateFacts();
         });
     for (auto signal : {&OffloadSession::alreadyOffloadedCountChanged, &OffloadSession::missingCopyCountChanged,
                         &OffloadSession::outsideDatesCountChanged, &OffloadSession::reoffloadModeChanged,
                         &OffloadSession::shortRuleChanged, &OffloadSession::includeAllShortChanged})
-        on(signal, [this] { emitChanged(); });
+        on(signal, [this] { updateFacts(); });
     on(&OffloadSession::reoffloadingIDsChanged, [this] {
         Q_EMIT rowsChanged();
-        emitChanged();
+        updateFacts();
     });
     on(&OffloadSession::verifiedIDsChanged, [this] { Q_EMIT rowsChanged(); });
     on(&OffloadSession::progressChanged, [this] {
@@ -178,16 +178,46 @@ void MediaStageModel::wireSession()
         }
         m_itemsValid = false;
         scheduleRebuild();
-        emitChanged();
+        updateFacts();
     });
 }
 
-void MediaStageModel::emitChanged()
+void MediaStageModel::updateFacts()
 {
     m_counts.update(m_session.get(), m_host.settings().dateFilter().mode);
     takePlanFacts();
     m_planTexts.update({m_session.get(), m_scope, m_planCategories, m_planFolderSummary});
-    Q_EMIT changed();
+    State state = makeState();
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+MediaStageModel::State MediaStageModel::makeState() const
+{
+    State state;
+    state.scanning = m_host.isScanning();
+    if (!m_session)
+        return state;
+    const AppSettings &settings = m_host.settings();
+    const NamingNeeds needs(settings.effectiveNaming());
+    state.hasSession = true;
+    state.ready = isReady();
+    state.needsAttention = needsAttention();
+    state.cardIsEmpty = cardIsEmpty();
+    state.grid = isGrid();
+    state.shownScope = shownScope();
+    state.nothingNew = m_session->newClips().isEmpty();
+    if (state.shownScope == ListScope::toCopy && state.nothingNew)
+        state.nothingToCopy = NothingToCopy::make(NothingToCopy::Input::of(*m_session));
+    state.projectInput = m_session->projectInput();
+    state.quickDump = settings.quickDump();
+    state.recentProjects = settings.recentProjects();
+    state.needsProject = needs.needsProject;
+    state.needsCamera = needs.needsCamera;
+    state.cameraID = m_session->cameraID();
+    return state;
 }
 
 // View state
@@ -203,7 +233,7 @@ void MediaStageModel::setScope(ListScope scope)
     m_itemsValid = false;
     scheduleRebuild();
     Q_EMIT scopeChanged();
-    emitChanged();
+    updateFacts();
 }
 
 void MediaStageModel::setFilter(const std::optional<MediaCategory> &filter)
@@ -214,7 +244,7 @@ void MediaStageModel::setFilter(const std::optional<MediaCategory> &filter)
     m_itemsValid = false;
     scheduleRebuild();
     Q_EMIT filterChanged();
-    emitChanged();
+    updateFacts();
 }
 
 // Derived state
@@ -300,7 +330,7 @@ void MediaStageModel::invalidatePlan(bool settle)
     if (!m_session || m_session->newClips().isEmpty())
         m_itemsValid = false;
     scheduleRebuild();
-    emitChanged();
+    updateFacts();
 }
 
 void MediaStageModel::startPlan()
@@ -348,7 +378,7 @@ void MediaStageModel::applyPlan(const PlanResult &result)
         setItems(result.items);
     else
         rebuildItems();
-    emitChanged();
+    updateFacts();
 }
 
 const QList<PlannedFile> &MediaStageModel::plan()

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QFutureWatcher>
 #include <QTimer>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -94,6 +95,31 @@ public:
     const MediaCounts &counts() const { return m_counts; }
     const MediaPlanTexts &planTexts() const { return m_planTexts; }
     MediaSelection &listSelection() { return m_selection; }
+
+    // What the stage shows around its lists: the panel's state, the page it shows and the offload fields. It is
+    // taken again whenever what it is made from changes and signals only when it changed.
+    struct State
+    {
+        bool hasSession = false;
+        bool scanning = false;
+        bool ready = false;
+        bool needsAttention = false;
+        bool cardIsEmpty = true;
+        bool grid = false;
+        ListScope shownScope = ListScope::toCopy;
+        bool nothingNew = true;
+        // Why the to-copy list is empty although the card has files, while it is shown so.
+        std::optional<NothingToCopy> nothingToCopy;
+        QString projectInput;
+        bool quickDump = false;
+        QStringList recentProjects;
+        bool needsProject = false;
+        bool needsCamera = false;
+        std::optional<QUuid> cameraID;
+
+        friend bool operator==(const State &, const State &) = default;
+    };
+    const State &state() const { return m_state; }
 
     // View state.
     ListScope scope() const { return m_scope; }
@@ -172,7 +198,7 @@ public:
 
 Q_SIGNALS:
     void sessionReplaced();
-    void changed();      // counts, fields, header, stage state
+    void stateChanged();
     void itemsChanged(); // the shown list holds other items
     void rowsChanged();  // the rows' marks changed; their items did not
     void scopeChanged();
@@ -223,10 +249,13 @@ private:
     QList<Item> offloadedItems();
     QList<Item> skippedItems() const;
     const QHash<QString, LedgerEntry> &entriesByKey() const;
-    void emitChanged();
+    // Takes the stage's facts again after one of their inputs changed: its state and its parts' facts.
+    void updateFacts();
+    State makeState() const;
     void takePlanFacts();
 
     MediaStageHost &m_host;
+    State m_state;
     MediaCounts m_counts;
     MediaPlanTexts m_planTexts;
     MediaSelection m_selection{*this};
