@@ -1,7 +1,9 @@
 #include "app/media/MediaSelection.h"
 
 #include "app/media/ClipPreviewQueue.h"
+#include "app/media/MediaStageHost.h"
 #include "app/media/MediaStageModel.h"
+#include "engine/OffloadSession.h"
 #include "scanning/FileName.h"
 
 namespace {
@@ -172,4 +174,61 @@ void MediaSelection::onPreviewMoved(const QString &id)
     else
         selection = {{id}, id, id};
     setSelection(selection);
+}
+
+// The context menu
+
+QList<MediaSelection::MenuEntry> MediaSelection::menuEntries(const QString &id) const
+{
+    QList<MenuEntry> entries{{MenuAction::preview, QStringLiteral("Preview")}};
+    const std::shared_ptr<OffloadSession> &session = m_stage.session();
+    if (!m_stage.isReady())
+        return entries;
+    const Clip clip = m_stage.clip(id).value_or(Clip());
+    const bool isShort = session->isShortClip(clip);
+    const bool skipped = session->skippedShort().ids.contains(id);
+    if (isShort && skipped) {
+        entries.append({MenuAction::includeAnyway, QStringLiteral("Include Anyway")});
+        entries.append({MenuAction::includeAllShort, QStringLiteral("Include All Short Clips")});
+    } else if (isShort) {
+        entries.append({MenuAction::skipShort, QStringLiteral("Skip This Short Clip")});
+    }
+    const bool missing = m_stage.isMissing(id);
+    const bool offloaded = m_stage.isOffloaded(id);
+    if (missing || offloaded) {
+        const ReoffloadMode mode = session->reoffloadMode();
+        if (session->reoffloadIDs().contains(id))
+            entries.append({MenuAction::dontReoffload, QStringLiteral("Don’t Re-offload This File")});
+        else if (mode != ReoffloadMode::everything && !(mode == ReoffloadMode::missing && missing))
+            entries.append({MenuAction::reoffload, QStringLiteral("Re-offload This File")});
+    }
+    if (offloaded && !missing && m_stage.ledgerEntry(clip))
+        entries.append({MenuAction::showCopy, QStringLiteral("Show Copy in Files")});
+    return entries;
+}
+
+void MediaSelection::trigger(MenuAction action, const QString &id)
+{
+    const Clip clip = m_stage.clip(id).value_or(Clip());
+    switch (action) {
+    case MenuAction::preview:
+        preview(id);
+        return;
+    case MenuAction::includeAnyway:
+    case MenuAction::skipShort:
+        m_stage.include(clip);
+        return;
+    case MenuAction::includeAllShort:
+        m_stage.includeAllShort();
+        return;
+    case MenuAction::dontReoffload:
+    case MenuAction::reoffload:
+        if (m_stage.isReady())
+            m_stage.session()->toggleReoffload(clip);
+        return;
+    case MenuAction::showCopy:
+        if (const std::optional<LedgerEntry> entry = m_stage.ledgerEntry(clip))
+            m_stage.host().revealFile(entry->destinationPath);
+        return;
+    }
 }

@@ -12,9 +12,9 @@
 class MediaStageModel;
 
 // The selection of the shown media list and what acts on it: clicks and keys as a file browser takes them, the
-// preview of the selected files, the note on a file that has no preview and whether the list has the keyboard. The
-// stage it belongs to gives the list's order and its files; a new session or another list starts with nothing
-// selected. Main thread only.
+// preview of the selected files, the note on a file that has no preview, whether the list has the keyboard and a
+// file's context menu. The stage it belongs to gives the list's order and its files; a new session or another list
+// starts with nothing selected. Main thread only.
 class MediaSelection : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,14 @@ class MediaSelection : public QObject
 public:
     // How long the no-preview note stays; tests may shorten it.
     static constexpr int noPreviewMsecs = 3000;
+
+    enum class MenuAction { preview, includeAnyway, includeAllShort, skipShort, dontReoffload, reoffload, showCopy };
+    struct MenuEntry
+    {
+        MenuAction action;
+        QString title;
+        friend bool operator==(const MenuEntry &, const MenuEntry &) = default;
+    };
 
     explicit MediaSelection(MediaStageModel &stage);
 
@@ -53,6 +61,10 @@ public:
     bool canPreview(const QString &id) const;
     // Selects the file unless it is selected already, then previews from it.
     void preview(const QString &id);
+
+    // The context menu of a file, built from the session as it is now, and its actions.
+    QList<MenuEntry> menuEntries(const QString &id) const;
+    void trigger(MenuAction action, const QString &id);
 
 Q_SIGNALS:
     void selectionChanged();

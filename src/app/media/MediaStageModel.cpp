@@ -1,32 +1,18 @@
 #include "app/media/MediaStageModel.h"
 
-#include "app/ByteCount.h"
-#include "app/media/ClipTileFolding.h"
 #include "app/media/MediaStageHost.h"
 #include "app/media/OffloadedClips.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadSession.h"
 #include "engine/Renamer.h"
-#include "engine/SidecarMatcher.h"
 #include "platform/DeviceWork.h"
-#include "scanning/FileName.h"
 #include "scanning/Ledger.h"
 #include "stores/AppSettings.h"
 #include "stores/CameraStore.h"
 
 #include <QDateTime>
-#include <QDir>
 
 #include <algorithm>
-
-namespace {
-
-QString fileNameOf(const Clip &clip)
-{
-    return FileName::lastComponent(clip.url).toString();
-}
-
-} // namespace
 
 MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObject(parent), m_host(host)
 {
@@ -357,7 +343,7 @@ void MediaStageModel::startPlan()
             result.plan = job();
             result.categories = MediaStageTexts::presentCategories(result.plan);
             result.folderSummary = MediaStageTexts::folderSummary(result.plan);
-            result.items = toCopyItems(result.plan, filter, grid, rules);
+            result.items = MediaStageItems::toCopy(result.plan, filter, grid, rules);
             return result;
         }));
 }
@@ -458,7 +444,7 @@ void MediaStageModel::startItems()
     m_itemsJobPending = true;
     m_itemsWatcher.setFuture(DeviceWork::shared().future(
         [plan = m_plan, filter = m_filter, grid = isGrid(), rules = m_session->fileRules()] {
-            return PlanResult{{}, {}, {}, toCopyItems(plan, filter, grid, rules), filter, grid, rules};
+            return PlanResult{{}, {}, {}, MediaStageItems::toCopy(plan, filter, grid, rules), filter, grid, rules};
         }));
 }
 
@@ -499,13 +485,17 @@ void MediaStageModel::rebuildItems()
     if (m_session && !cardIsEmpty()) {
         switch (shownScope()) {
         case ListScope::toCopy:
-            items = m_session->newClips().isEmpty() ? QList<Item>() : toCopyItems();
+            if (!m_session->newClips().isEmpty())
+                items = MediaStageItems::toCopy(plan(), m_filter, isGrid(), m_session->fileRules());
             break;
         case ListScope::offloaded:
-            items = offloadedItems();
+            items = MediaStageItems::offloaded(OffloadedClips::shown(m_session->inventory(),
+                                                                     m_session->includedCategories(),
+                                                                     QDateTime::currentDateTime()),
+                                               isGrid(), m_session->fileRules());
             break;
         case ListScope::skipped:
-            items = skippedItems();
+            items = MediaStageItems::skipped(m_session->skippedShort());
             break;
         }
     }
@@ -532,86 +522,6 @@ void MediaStageModel::setItems(QList<Item> items)
         m_selection.listReplaced(m_order);
 }
 
-QList<MediaStageModel::Item> MediaStageModel::toCopyItems()
-{
-    return toCopyItems(plan(), m_filter, isGrid(), m_session->fileRules());
-}
-
-QList<MediaStageModel::Item> MediaStageModel::toCopyItems(const QList<PlannedFile> &plan,
-                                                          const std::optional<MediaCategory> &filter, bool grid,
-                                                          const FileRules &rules)
-{
-    const QList<PlannedFile> shown = MediaStageTexts::filtered(plan, filter);
-    QList<Item> items;
-    items.reserve(shown.size());
-    if (!grid) {
-        for (const PlannedFile &file : shown)
-            items.append({file.id(), file.clip, file, {}, {}, 0});
-        return items;
-    }
-    QHash<QString, qsizetype> byID;
-    QStringList ids;
-    QList<Clip> clips;
-    ids.reserve(shown.size());
-    clips.reserve(shown.size());
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        if (byID.contains(shown.at(i).id()))
-            continue;
-        byID.insert(shown.at(i).id(), i);
-        ids.append(shown.at(i).id());
-        clips.append(shown.at(i).clip);
-    }
-    const SidecarMatcher::Result matched = SidecarMatcher::match(clips, rules);
-    for (const ClipTileFolding::Tile &tile : ClipTileFolding::fold(ids, matched.primaryOf)) {
-        const PlannedFile &main = shown.at(byID.value(tile.id));
-        Item item{tile.id, main.clip, main, {}, {}, 0};
-        for (const QString &sidecar : tile.sidecars) {
-            const PlannedFile &file = shown.at(byID.value(sidecar));
-            item.sidecars.append(file.clip);
-            item.plannedSidecars.append(file);
-        }
-        items.append(std::move(item));
-    }
-    return items;
-}
-
-QList<MediaStageModel::Item> MediaStageModel::offloadedItems()
-{
-    const QList<Clip> shown =
-        OffloadedClips::shown(m_session->inventory(), m_session->includedCategories(), QDateTime::currentDateTime());
-    QList<Item> items;
-    items.reserve(shown.size());
-    if (!isGrid()) {
-        for (const Clip &clip : shown)
-            items.append({clip.relativePath, clip, std::nullopt, {}, {}, 0});
-        return items;
-    }
-    QHash<QString, qsizetype> byID;
-    QStringList ids;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        byID.insert(shown.at(i).relativePath, i);
-        ids.append(shown.at(i).relativePath);
-    }
-    const SidecarMatcher::Result matched = SidecarMatcher::match(shown, m_session->fileRules());
-    for (const ClipTileFolding::Tile &tile : ClipTileFolding::fold(ids, matched.primaryOf)) {
-        Item item{tile.id, shown.at(byID.value(tile.id)), std::nullopt, {}, {}, 0};
-        for (const QString &sidecar : tile.sidecars)
-            item.sidecars.append(shown.at(byID.value(sidecar)));
-        items.append(std::move(item));
-    }
-    return items;
-}
-
-QList<MediaStageModel::Item> MediaStageModel::skippedItems() const
-{
-    const ShortClipSkip skip = m_session->skippedShort();
-    QList<Item> items;
-    items.reserve(skip.clips.size());
-    for (const Clip &clip : skip.clips)
-        items.append({clip.relativePath, clip, std::nullopt, {}, {}, skip.sidecarCounts.value(clip.relativePath)});
-    return items;
-}
-
 bool MediaStageModel::isReoffloading(const QString &id) const
 {
     return m_session && m_session->reoffloadingIDs().contains(id);
@@ -633,12 +543,16 @@ MediaStageTexts::PlannedRow MediaStageModel::plannedRow(const PlannedFile &file)
     return row;
 }
 
-MediaStageModel::CellContext MediaStageModel::cellContext() const
+MediaStageItems::CellContext MediaStageModel::cellContext() const
 {
-    CellContext context;
+    MediaStageItems::CellContext context;
     context.scope = shownScope();
     if (!m_session)
         return context;
+    context.session = m_session.get();
+    context.missingIDs = m_missingIDs;
+    context.placeholderNames = m_placeholder;
+    context.ledgerEntry = [this](const Clip &clip) { return ledgerEntry(clip); };
     context.verifiedIDs = m_session->verifiedIDs();
     context.running = m_session->phase() == OffloadSession::Phase::running;
     context.progress = m_session->progress();
@@ -649,69 +563,17 @@ MediaStageModel::CellContext MediaStageModel::cellContext() const
 
 MediaStageModel::Cell MediaStageModel::cell(const Item &item) const
 {
-    return cell(item, cellContext());
+    return MediaStageItems::cell(item, cellContext());
 }
 
 QList<MediaStageModel::Cell> MediaStageModel::cells(const QList<Item> &items) const
 {
-    const CellContext context = cellContext();
+    const MediaStageItems::CellContext context = cellContext();
     QList<Cell> cells;
     cells.reserve(items.size());
     for (const Item &item : items)
-        cells.append(cell(item, context));
+        cells.append(MediaStageItems::cell(item, context));
     return cells;
-}
-
-MediaStageModel::Cell MediaStageModel::cell(const Item &item, const CellContext &context) const
-{
-    Cell cell;
-    if (!m_session)
-        return cell;
-    cell.duration = m_session->duration(item.clip);
-    cell.sidecars = int(item.sidecars.size());
-    switch (context.scope) {
-    case ListScope::toCopy: {
-        qint64 total = item.clip.size;
-        for (const Clip &sidecar : item.sidecars)
-            total += sidecar.size;
-        const QString fileName = fileNameOf(item.clip);
-        cell.name = item.planned ? item.planned->fileName : fileName;
-        cell.detail = fileName + u" · " + ByteCount::fileStyle(total);
-        QList<Clip> group{item.clip};
-        group.append(item.sidecars);
-        const MediaStageTexts::GroupProgress state =
-            MediaStageTexts::groupProgress(group, context.verifiedIDs, context.running, context.progress.currentID,
-                                           context.progress.currentFileBytes);
-        if (state.kind == MediaStageTexts::GroupProgress::Kind::verified)
-            cell.status = Cell::Status::verified;
-        else if (state.kind == MediaStageTexts::GroupProgress::Kind::copying)
-            cell.status = Cell::Status::copying;
-        cell.fraction = state.fraction;
-        cell.isReoffload = context.reoffloadingIDs.contains(item.id);
-        cell.isIncludedShort = m_session->isShortClip(item.clip) && !context.skippedShortIDs.contains(item.id);
-        cell.isPlaceholderName = m_placeholder;
-        break;
-    }
-    case ListScope::offloaded: {
-        const std::optional<LedgerEntry> entry = ledgerEntry(item.clip);
-        cell.name = entry ? FileName::lastComponent(entry->destinationPath).toString() : fileNameOf(item.clip);
-        const bool missing = isMissing(item.id);
-        cell.detail = missing ? QStringLiteral("Copy missing") : fileNameOf(item.clip);
-        bool anyMissing = missing;
-        for (const Clip &sidecar : item.sidecars)
-            anyMissing = anyMissing || isMissing(sidecar.relativePath);
-        cell.status = anyMissing ? Cell::Status::missing : Cell::Status::offloaded;
-        cell.isReoffload = context.reoffloadingIDs.contains(item.id);
-        break;
-    }
-    case ListScope::skipped:
-        cell.name = fileNameOf(item.clip);
-        cell.detail = ByteCount::fileStyle(item.clip.size);
-        cell.sidecars = item.skippedSidecars;
-        cell.status = Cell::Status::skipped;
-        break;
-    }
-    return cell;
 }
 
 const QHash<QString, LedgerEntry> &MediaStageModel::entriesByKey() const
@@ -742,61 +604,7 @@ std::optional<Clip> MediaStageModel::clip(const QString &id) const
     return *found;
 }
 
-// The context menu and the choices on files
-
-QList<MediaStageModel::MenuEntry> MediaStageModel::menuEntries(const QString &id)
-{
-    QList<MenuEntry> entries{{MenuAction::preview, QStringLiteral("Preview")}};
-    if (!isReady())
-        return entries;
-    const Clip clip = m_clipsByID.value(id);
-    const bool isShort = m_session->isShortClip(clip);
-    const bool skipped = m_session->skippedShort().ids.contains(id);
-    if (isShort && skipped) {
-        entries.append({MenuAction::includeAnyway, QStringLiteral("Include Anyway")});
-        entries.append({MenuAction::includeAllShort, QStringLiteral("Include All Short Clips")});
-    } else if (isShort) {
-        entries.append({MenuAction::skipShort, QStringLiteral("Skip This Short Clip")});
-    }
-    const bool missing = m_missingIDs.contains(id);
-    const bool offloaded = m_offloadedIDs.contains(id);
-    if (missing || offloaded) {
-        const ReoffloadMode mode = m_session->reoffloadMode();
-        if (m_session->reoffloadIDs().contains(id))
-            entries.append({MenuAction::dontReoffload, QStringLiteral("Don’t Re-offload This File")});
-        else if (mode != ReoffloadMode::everything && !(mode == ReoffloadMode::missing && missing))
-            entries.append({MenuAction::reoffload, QStringLiteral("Re-offload This File")});
-    }
-    if (offloaded && !missing && ledgerEntry(clip))
-        entries.append({MenuAction::showCopy, QStringLiteral("Show Copy in Files")});
-    return entries;
-}
-
-void MediaStageModel::trigger(MenuAction action, const QString &id)
-{
-    const Clip clip = m_clipsByID.value(id);
-    switch (action) {
-    case MenuAction::preview:
-        m_selection.preview(id);
-        return;
-    case MenuAction::includeAnyway:
-    case MenuAction::skipShort:
-        include(clip);
-        return;
-    case MenuAction::includeAllShort:
-        includeAllShort();
-        return;
-    case MenuAction::dontReoffload:
-    case MenuAction::reoffload:
-        if (isReady())
-            m_session->toggleReoffload(clip);
-        return;
-    case MenuAction::showCopy:
-        if (const std::optional<LedgerEntry> entry = ledgerEntry(clip))
-            m_host.revealFile(entry->destinationPath);
-        return;
-    }
-}
+// The choices on files
 
 void MediaStageModel::include(const Clip &clip)
 {

@@ -5,6 +5,7 @@
 #include "app/media/MediaCounts.h"
 #include "app/media/MediaPlanTexts.h"
 #include "app/media/MediaSelection.h"
+#include "app/media/MediaStageItems.h"
 #include "app/media/ListScope.h"
 #include "app/media/MediaStageTexts.h"
 #include "app/offload/NothingToCopy.h"
@@ -43,39 +44,11 @@ class MediaStageModel : public QObject
     Q_OBJECT
 
 public:
-    // One entry of the shown list: a row, or in the grid a tile with the companions folded into it.
-    struct Item
-    {
-        QString id;
-        Clip clip;
-        std::optional<PlannedFile> planned; // the to-copy list
-        QList<Clip> sidecars;               // grid: the files folded into the tile
-        QList<PlannedFile> plannedSidecars; // to-copy grid: the same as planned files
-        int skippedSidecars = 0;            // the skipped list: companions left on the card with the clip
-    };
+    using Item = MediaStageItems::Item;
+    using Cell = MediaStageItems::Cell;
 
-    // What a tile shows.
-    struct Cell
-    {
-        enum class Status { copying, pending, verified, offloaded, missing, skipped };
-        QString name;
-        QString detail;
-        std::optional<double> duration;
-        int sidecars = 0;
-        Status status = Status::pending;
-        double fraction = 0; // copying
-        bool isReoffload = false;
-        bool isIncludedShort = false;
-        bool isPlaceholderName = false;
-    };
-
-    enum class MenuAction { preview, includeAnyway, includeAllShort, skipShort, dontReoffload, reoffload, showCopy };
-    struct MenuEntry
-    {
-        MenuAction action;
-        QString title;
-        friend bool operator==(const MenuEntry &, const MenuEntry &) = default;
-    };
+    using MenuAction = MediaSelection::MenuAction;
+    using MenuEntry = MediaSelection::MenuEntry;
 
     static constexpr int noPreviewMsecs = MediaSelection::noPreviewMsecs;
     void setNoPreviewInterval(int msecs) { m_selection.setNoPreviewInterval(msecs); }
@@ -189,8 +162,8 @@ public:
     std::optional<Clip> clip(const QString &id) const;
 
     // The context menu of an item, built from the session as it is now, and its actions.
-    QList<MenuEntry> menuEntries(const QString &id);
-    void trigger(MenuAction action, const QString &id);
+    QList<MenuEntry> menuEntries(const QString &id) const { return m_selection.menuEntries(id); }
+    void trigger(MenuAction action, const QString &id) { m_selection.trigger(action, id); }
     void include(const Clip &clip);
     void includeAllShort();
     void applyFix(NothingToCopy::Fix fix);
@@ -220,20 +193,7 @@ private:
         bool grid = false;
         FileRules rules;
     };
-    // What every cell of a list reads from the session, taken once.
-    struct CellContext
-    {
-        ListScope scope = ListScope::toCopy;
-        QSet<QString> verifiedIDs;
-        bool running = false;
-        OffloadProgress progress;
-        QSet<QString> reoffloadingIDs;
-        QSet<QString> skippedShortIDs;
-    };
-    CellContext cellContext() const;
-    Cell cell(const Item &item, const CellContext &context) const;
-    static QList<Item> toCopyItems(const QList<PlannedFile> &plan, const std::optional<MediaCategory> &filter,
-                                   bool grid, const FileRules &rules);
+    MediaStageItems::CellContext cellContext() const;
 
     void adoptSession();
     void wireSession();
@@ -245,9 +205,6 @@ private:
     bool canMakeItemsOffThread() const;
     void startItems();
     void setItems(QList<Item> items);
-    QList<Item> toCopyItems();
-    QList<Item> offloadedItems();
-    QList<Item> skippedItems() const;
     const QHash<QString, LedgerEntry> &entriesByKey() const;
     // Takes the stage's facts again after one of their inputs changed: its state and its parts' facts.
     void updateFacts();
