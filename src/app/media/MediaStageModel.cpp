@@ -52,12 +52,7 @@ MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObjec
         scheduleRebuild();
         updateFacts();
     });
-    connect(&settings, &AppSettings::showListThumbnailsChanged, this, &MediaStageModel::rowsChanged);
     connect(&host.cameras(), &CameraStore::camerasChanged, this, [this] { invalidatePlan(false); });
-    connect(&host.ledger(), &Ledger::entriesChanged, this, [this] {
-        m_entriesValid = false;
-        Q_EMIT rowsChanged();
-    });
     adoptSession();
 }
 
@@ -142,12 +137,12 @@ void MediaStageModel::wireSession()
                         &OffloadSession::shortRuleChanged, &OffloadSession::includeAllShortChanged})
         on(signal, [this] { updateFacts(); });
     on(&OffloadSession::reoffloadingIDsChanged, [this] {
-        Q_EMIT rowsChanged();
+        m_marks.sessionMarksChanged();
         updateFacts();
     });
-    on(&OffloadSession::verifiedIDsChanged, [this] { Q_EMIT rowsChanged(); });
+    on(&OffloadSession::verifiedIDsChanged, [this] { m_marks.sessionMarksChanged(); });
     on(&OffloadSession::progressChanged, [this] {
-        Q_EMIT rowsChanged();
+        m_marks.sessionMarksChanged();
         if (!m_session || m_session->phase() != OffloadSession::Phase::running)
             return;
         const QString current = m_session->progress().currentID;
@@ -281,11 +276,6 @@ bool MediaStageModel::isGrid() const
 int MediaStageModel::thumbnailLimit() const
 {
     return m_session && m_session->phase() == OffloadSession::Phase::running ? 1 : 4;
-}
-
-bool MediaStageModel::showsThumbnailsInRows() const
-{
-    return m_host.settings().showListThumbnails();
 }
 
 QString MediaStageModel::currentItemID()
@@ -520,80 +510,6 @@ void MediaStageModel::setItems(QList<Item> items)
     Q_EMIT itemsChanged();
     if (orderChanged)
         m_selection.listReplaced(m_order);
-}
-
-bool MediaStageModel::isReoffloading(const QString &id) const
-{
-    return m_session && m_session->reoffloadingIDs().contains(id);
-}
-
-MediaStageTexts::PlannedRow MediaStageModel::plannedRow(const PlannedFile &file) const
-{
-    MediaStageTexts::PlannedRow row;
-    row.item = file;
-    if (!m_session)
-        return row;
-    const QString &id = file.id();
-    row.isPlaceholder = m_placeholder;
-    row.isActive = m_session->phase() == OffloadSession::Phase::running && m_session->progress().currentID == id;
-    row.isVerified = m_session->verifiedIDs().contains(id);
-    row.isReoffload = m_session->reoffloadingIDs().contains(id);
-    row.duration = m_session->duration(file.clip);
-    row.isIncludedShort = m_session->isShortClip(file.clip) && !m_session->skippedShort().ids.contains(id);
-    return row;
-}
-
-MediaStageItems::CellContext MediaStageModel::cellContext() const
-{
-    MediaStageItems::CellContext context;
-    context.scope = shownScope();
-    if (!m_session)
-        return context;
-    context.session = m_session.get();
-    context.missingIDs = m_missingIDs;
-    context.placeholderNames = m_placeholder;
-    context.ledgerEntry = [this](const Clip &clip) { return ledgerEntry(clip); };
-    context.verifiedIDs = m_session->verifiedIDs();
-    context.running = m_session->phase() == OffloadSession::Phase::running;
-    context.progress = m_session->progress();
-    context.reoffloadingIDs = m_session->reoffloadingIDs();
-    context.skippedShortIDs = m_session->skippedShort().ids;
-    return context;
-}
-
-MediaStageModel::Cell MediaStageModel::cell(const Item &item) const
-{
-    return MediaStageItems::cell(item, cellContext());
-}
-
-QList<MediaStageModel::Cell> MediaStageModel::cells(const QList<Item> &items) const
-{
-    const MediaStageItems::CellContext context = cellContext();
-    QList<Cell> cells;
-    cells.reserve(items.size());
-    for (const Item &item : items)
-        cells.append(MediaStageItems::cell(item, context));
-    return cells;
-}
-
-const QHash<QString, LedgerEntry> &MediaStageModel::entriesByKey() const
-{
-    if (!m_entriesValid) {
-        m_entries = m_host.ledger().entriesByKey();
-        m_entriesValid = true;
-    }
-    return m_entries;
-}
-
-std::optional<LedgerEntry> MediaStageModel::ledgerEntry(const Clip &clip) const
-{
-    if (!m_session)
-        return std::nullopt;
-    const QHash<QString, LedgerEntry> &entries = entriesByKey();
-    const auto found = entries.constFind(clip.ledgerKey(m_session->card().volumeIdentity()));
-    if (found == entries.cend())
-        return std::nullopt;
-    return *found;
 }
 
 std::optional<Clip> MediaStageModel::clip(const QString &id) const

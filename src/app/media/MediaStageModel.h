@@ -4,6 +4,7 @@
 #include "app/media/ClipsPreviewer.h"
 #include "app/media/MediaCounts.h"
 #include "app/media/MediaPlanTexts.h"
+#include "app/media/MediaListMarks.h"
 #include "app/media/MediaSelection.h"
 #include "app/media/MediaStageItems.h"
 #include "app/media/ListScope.h"
@@ -32,13 +33,14 @@
 class MediaStageHost;
 class OffloadSession;
 
-// The state the media stage's pieces share for one session (the chosen list, the category filter, the selection,
-// the no-preview note) and everything they derive from the session, the settings and the ledger. It is the one place
-// where expensive derivations are kept: the preview plan is made again only when what it is made from changes (the
-// new files, the templates, the rules, the project name with typing settled, the camera), never for a selection, a
-// focus change or a repaint, and off the main thread (the list shows the plan it has until the new one is ready);
-// the ledger's records by key are taken once per change of the ledger. A new session
-// object resets the view state. Main thread only.
+// The media stage for one session: the view state its pieces share (the chosen list, the category filter), the
+// preview plan and the shown list made from it, and the stage's own state, composed with the parts that present the
+// rest, each with a signal per fact: the counts (MediaCounts), the lists' texts (MediaPlanTexts), the selection and
+// what acts on it (MediaSelection) and the rows' and tiles' marks (MediaListMarks). It is the one place where expensive
+// derivations are kept: the preview plan is made again only when what it is made from changes (the new files, the
+// templates, the rules, the project name with typing settled, the camera), never for a selection, a focus change or a
+// repaint, and off the main thread (the list shows the plan it has until the new one is ready). A new session object
+// resets the view state. Main thread only.
 class MediaStageModel : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,7 @@ public:
     const MediaCounts &counts() const { return m_counts; }
     const MediaPlanTexts &planTexts() const { return m_planTexts; }
     MediaSelection &listSelection() { return m_selection; }
+    const MediaListMarks &listMarks() const { return m_marks; }
 
     // What the stage shows around its lists: the panel's state, the page it shows and the offload fields. It is
     // taken again whenever what it is made from changes and signals only when it changed.
@@ -130,17 +133,18 @@ public:
     // The shown list is being made again (a queued rebuild, or a list made off the main thread): a view that only
     // follows the list keeps what it shows until itemsChanged, rather than asking items() to make it at once.
     bool itemsPending() const { return !m_itemsValid; }
-    // A row's and a tile's state read from what the stage holds now: they never start a plan or rebuild the list, so
-    // that the item models may ask for them while painting.
-    MediaStageTexts::PlannedRow plannedRow(const PlannedFile &file) const;
-    Cell cell(const Item &item) const;
-    // The cells of a whole list, reading the session's state once rather than once per item.
-    QList<Cell> cells(const QList<Item> &items) const;
-    std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const;
+    // A row's and a tile's state read from what the stage holds now (see MediaListMarks).
+    MediaStageTexts::PlannedRow plannedRow(const PlannedFile &file) const { return m_marks.plannedRow(file); }
+    Cell cell(const Item &item) const { return m_marks.cell(item); }
+    QList<Cell> cells(const QList<Item> &items) const { return m_marks.cells(items); }
+    std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const { return m_marks.ledgerEntry(clip); }
     bool isMissing(const QString &id) const { return m_missingIDs.contains(id); }
     bool isOffloaded(const QString &id) const { return m_offloadedIDs.contains(id); }
-    bool isReoffloading(const QString &id) const;
-    bool showsThumbnailsInRows() const;
+    bool isReoffloading(const QString &id) const { return m_marks.isReoffloading(id); }
+    bool showsThumbnailsInRows() const { return m_marks.showsThumbnailsInRows(); }
+    const QSet<QString> &missingIDs() const { return m_missingIDs; }
+    // Whether the planned names wait for a value (the project), as the plan held says; never starts a plan.
+    bool placeholderNames() const { return m_placeholder; }
     // While the offload runs: the item that shows the file being copied (a tile shows its companions too).
     QString currentItemID();
     // Applies whatever waits: a settled or planned plan, a rebuilt list; waits for a plan being made. Tests and
@@ -171,9 +175,8 @@ public:
 
 Q_SIGNALS:
     void sessionReplaced();
-    void stateChanged();
+    void stateChanged(); // state()
     void itemsChanged(); // the shown list holds other items
-    void rowsChanged();  // the rows' marks changed; their items did not
     void scopeChanged();
     void filterChanged();
     void thumbnailLimitChanged();
@@ -193,7 +196,6 @@ private:
         bool grid = false;
         FileRules rules;
     };
-    MediaStageItems::CellContext cellContext() const;
 
     void adoptSession();
     void wireSession();
@@ -205,7 +207,6 @@ private:
     bool canMakeItemsOffThread() const;
     void startItems();
     void setItems(QList<Item> items);
-    const QHash<QString, LedgerEntry> &entriesByKey() const;
     // Takes the stage's facts again after one of their inputs changed: its state and its parts' facts.
     void updateFacts();
     State makeState() const;
@@ -216,6 +217,7 @@ private:
     MediaCounts m_counts;
     MediaPlanTexts m_planTexts;
     MediaSelection m_selection{*this};
+    MediaListMarks m_marks{*this};
     std::shared_ptr<OffloadSession> m_session;
     QList<QMetaObject::Connection> m_sessionConnections;
 
@@ -241,9 +243,6 @@ private:
     WorkGeneration m_newestPlan; // a plan superseded before its turn on the pool is not made
     QTimer m_typingTimer;
 
-    // The ledger's records by key, taken again on the first look after the ledger changed.
-    mutable QHash<QString, LedgerEntry> m_entries;
-    mutable bool m_entriesValid = false;
 
     QList<Item> m_items;
     QStringList m_order;

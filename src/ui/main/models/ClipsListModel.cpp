@@ -9,7 +9,7 @@
 ClipsListModel::ClipsListModel(MediaStageModel &stage, QObject *parent) : QAbstractListModel(parent), m_stage(stage)
 {
     connect(&stage, &MediaStageModel::itemsChanged, this, &ClipsListModel::takeItems);
-    connect(&stage, &MediaStageModel::rowsChanged, this, &ClipsListModel::marksChanged);
+    connect(&stage.listMarks(), &MediaListMarks::marksChanged, this, &ClipsListModel::marksChanged);
     connect(&stage.listSelection(), &MediaSelection::selectionChanged, this, &ClipsListModel::selectionChanged);
     connect(&stage.listSelection(), &MediaSelection::listFocusedChanged, this, &ClipsListModel::listFocusChanged);
     m_items = m_stage.items();
