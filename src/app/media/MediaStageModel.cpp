@@ -1,48 +1,21 @@
 #include "app/media/MediaStageModel.h"
 
-#include "app/ByteCount.h"
-#include "app/media/ClipPreviewQueue.h"
-#include "app/media/ClipTileFolding.h"
 #include "app/media/MediaStageHost.h"
 #include "app/media/OffloadedClips.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadSession.h"
 #include "engine/Renamer.h"
-#include "engine/SidecarMatcher.h"
 #include "platform/DeviceWork.h"
-#include "scanning/FileName.h"
 #include "scanning/Ledger.h"
 #include "stores/AppSettings.h"
 #include "stores/CameraStore.h"
 
 #include <QDateTime>
-#include <QDir>
 
 #include <algorithm>
 
-namespace {
-
-// Camera formats the preview window cannot open.
-const QSet<QString> &noPreviewExtensions()
-{
-    static const QSet<QString> extensions{QStringLiteral("braw"), QStringLiteral("r3d"), QStringLiteral("mxf"),
-                                          QStringLiteral("crm"),  QStringLiteral("ari"), QStringLiteral("cine"),
-                                          QStringLiteral("nev")};
-    return extensions;
-}
-
-QString fileNameOf(const Clip &clip)
-{
-    return FileName::lastComponent(clip.url).toString();
-}
-
-} // namespace
-
 MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObject(parent), m_host(host)
 {
-    m_noPreviewTimer.setSingleShot(true);
-    m_noPreviewTimer.setInterval(noPreviewMsecs);
-    connect(&m_noPreviewTimer, &QTimer::timeout, this, [this] { setNoPreviewID(std::nullopt); });
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(typingSettleMsecs);
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { invalidatePlan(false); });
@@ -66,7 +39,7 @@ MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObjec
     });
 
     connect(&host, &MediaStageHost::sessionChanged, this, &MediaStageModel::adoptSession);
-    connect(&host, &MediaStageHost::isScanningChanged, this, &MediaStageModel::emitChanged);
+    connect(&host, &MediaStageHost::isScanningChanged, this, &MediaStageModel::updateFacts);
     connect(&host, &MediaStageHost::planInputsChanged, this, [this] { invalidatePlan(false); });
 
     AppSettings &settings = host.settings();
@@ -74,18 +47,13 @@ MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObjec
                         &AppSettings::quickDumpChanged, &AppSettings::fileRulesChanged})
         connect(&settings, signal, this, [this] { invalidatePlan(false); });
     for (auto signal : {&AppSettings::dateFilterChanged, &AppSettings::recentProjectsChanged})
-        connect(&settings, signal, this, &MediaStageModel::emitChanged);
+        connect(&settings, signal, this, &MediaStageModel::updateFacts);
     connect(&settings, &AppSettings::mediaLayoutChanged, this, [this] {
         m_itemsValid = false;
         scheduleRebuild();
-        emitChanged();
+        updateFacts();
     });
-    connect(&settings, &AppSettings::showListThumbnailsChanged, this, &MediaStageModel::rowsChanged);
     connect(&host.cameras(), &CameraStore::camerasChanged, this, [this] { invalidatePlan(false); });
-    connect(&host.ledger(), &Ledger::entriesChanged, this, [this] {
-        m_entriesValid = false;
-        Q_EMIT rowsChanged();
-    });
     adoptSession();
 }
 
@@ -99,7 +67,7 @@ void MediaStageModel::adoptSession()
 {
     std::shared_ptr<OffloadSession> session = m_host.session();
     if (session == m_session) {
-        emitChanged();
+        updateFacts();
         return;
     }
     for (const QMetaObject::Connection &connection : std::as_const(m_sessionConnections))
@@ -110,10 +78,7 @@ void MediaStageModel::adoptSession()
     // A new session starts with fresh view state.
     m_scope = ListScope::toCopy;
     m_filter.reset();
-    m_selection = {};
-    m_noPreviewID.reset();
-    m_noPreviewTimer.stop();
-    m_listFocused = false;
+    m_selection.reset();
     m_typingTimer.stop();
     m_planValid = false;
     m_planPending = false;
@@ -146,7 +111,7 @@ void MediaStageModel::adoptSession()
     }
     Q_EMIT sessionReplaced();
     Q_EMIT itemsChanged();
-    emitChanged();
+    updateFacts();
 }
 
 void MediaStageModel::wireSession()
@@ -158,7 +123,7 @@ void MediaStageModel::wireSession()
     on(&OffloadSession::cameraIDChanged, [this] { invalidatePlan(false); });
     on(&OffloadSession::projectInputChanged, [this] {
         // The stage's own state follows every keystroke; the names wait until typing settles.
-        emitChanged();
+        updateFacts();
         m_typingTimer.start();
     });
     for (auto signal : {&OffloadSession::includedCategoriesChanged, &OffloadSession::skippedShortChanged,
@@ -166,19 +131,19 @@ void MediaStageModel::wireSession()
         on(signal, [this] {
             m_itemsValid = false;
             scheduleRebuild();
-            emitChanged();
+            updateFacts();
         });
     for (auto signal : {&OffloadSession::alreadyOffloadedCountChanged, &OffloadSession::missingCopyCountChanged,
                         &OffloadSession::outsideDatesCountChanged, &OffloadSession::reoffloadModeChanged,
                         &OffloadSession::shortRuleChanged, &OffloadSession::includeAllShortChanged})
-        on(signal, [this] { emitChanged(); });
+        on(signal, [this] { updateFacts(); });
     on(&OffloadSession::reoffloadingIDsChanged, [this] {
-        Q_EMIT rowsChanged();
-        emitChanged();
+        m_marks.sessionMarksChanged();
+        updateFacts();
     });
-    on(&OffloadSession::verifiedIDsChanged, [this] { Q_EMIT rowsChanged(); });
+    on(&OffloadSession::verifiedIDsChanged, [this] { m_marks.sessionMarksChanged(); });
     on(&OffloadSession::progressChanged, [this] {
-        Q_EMIT rowsChanged();
+        m_marks.sessionMarksChanged();
         if (!m_session || m_session->phase() != OffloadSession::Phase::running)
             return;
         const QString current = m_session->progress().currentID;
@@ -195,13 +160,46 @@ void MediaStageModel::wireSession()
         }
         m_itemsValid = false;
         scheduleRebuild();
-        emitChanged();
+        updateFacts();
     });
 }
 
-void MediaStageModel::emitChanged()
+void MediaStageModel::updateFacts()
 {
-    Q_EMIT changed();
+    m_counts.update(m_session.get(), m_host.settings().dateFilter().mode);
+    takePlanFacts();
+    m_planTexts.update({m_session.get(), m_scope, m_planCategories, m_planFolderSummary});
+    State state = makeState();
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+MediaStageModel::State MediaStageModel::makeState() const
+{
+    State state;
+    state.scanning = m_host.isScanning();
+    if (!m_session)
+        return state;
+    const AppSettings &settings = m_host.settings();
+    const NamingNeeds needs(settings.effectiveNaming());
+    state.hasSession = true;
+    state.ready = isReady();
+    state.needsAttention = needsAttention();
+    state.cardIsEmpty = cardIsEmpty();
+    state.grid = isGrid();
+    state.shownScope = shownScope();
+    state.nothingNew = m_session->newClips().isEmpty();
+    if (state.shownScope == ListScope::toCopy && state.nothingNew)
+        state.nothingToCopy = NothingToCopy::make(NothingToCopy::Input::of(*m_session));
+    state.projectInput = m_session->projectInput();
+    state.quickDump = settings.quickDump();
+    state.recentProjects = settings.recentProjects();
+    state.needsProject = needs.needsProject;
+    state.needsCamera = needs.needsCamera;
+    state.cameraID = m_session->cameraID();
+    return state;
 }
 
 // View state
@@ -211,14 +209,13 @@ void MediaStageModel::setScope(ListScope scope)
     if (scope == m_scope)
         return;
     m_scope = scope;
-    m_selection = {};
-    if (m_previewer)
-        m_previewer->close();
+    m_selection.setSelection({});
+    if (ClipsPreviewer *previewer = m_selection.previewer())
+        previewer->close();
     m_itemsValid = false;
     scheduleRebuild();
-    Q_EMIT selectionChanged();
     Q_EMIT scopeChanged();
-    emitChanged();
+    updateFacts();
 }
 
 void MediaStageModel::setFilter(const std::optional<MediaCategory> &filter)
@@ -228,36 +225,8 @@ void MediaStageModel::setFilter(const std::optional<MediaCategory> &filter)
     m_filter = filter;
     m_itemsValid = false;
     scheduleRebuild();
-    emitChanged();
-}
-
-void MediaStageModel::setSelection(const ClipSelection &selection)
-{
-    if (selection == m_selection)
-        return;
-    m_selection = selection;
-    Q_EMIT selectionChanged();
-}
-
-void MediaStageModel::setNoPreviewID(const std::optional<QString> &id)
-{
-    // Every setting restarts the note's time, also for the same item.
-    if (id)
-        m_noPreviewTimer.start();
-    else
-        m_noPreviewTimer.stop();
-    if (id == m_noPreviewID)
-        return;
-    m_noPreviewID = id;
-    Q_EMIT noPreviewChanged();
-}
-
-void MediaStageModel::setListFocused(bool focused)
-{
-    if (focused == m_listFocused)
-        return;
-    m_listFocused = focused;
-    Q_EMIT rowsChanged();
+    Q_EMIT filterChanged();
+    updateFacts();
 }
 
 // Derived state
@@ -284,19 +253,12 @@ bool MediaStageModel::needsAttention() const
 
 QList<ListScope> MediaStageModel::availableScopes() const
 {
-    QList<ListScope> scopes{ListScope::toCopy};
-    if (!isReady())
-        return scopes;
-    if (m_session->offloadedInView() > 0)
-        scopes.append(ListScope::offloaded);
-    if (!m_session->skippedShort().clips.isEmpty())
-        scopes.append(ListScope::skipped);
-    return scopes;
+    return MediaPlanTexts::availableScopes(m_session.get());
 }
 
 ListScope MediaStageModel::shownScope() const
 {
-    return availableScopes().contains(m_scope) ? m_scope : ListScope::toCopy;
+    return MediaPlanTexts::shownScope(m_session.get(), m_scope);
 }
 
 bool MediaStageModel::cardIsEmpty() const
@@ -315,11 +277,6 @@ bool MediaStageModel::isGrid() const
 int MediaStageModel::thumbnailLimit() const
 {
     return m_session && m_session->phase() == OffloadSession::Phase::running ? 1 : 4;
-}
-
-bool MediaStageModel::showsThumbnailsInRows() const
-{
-    return m_host.settings().showListThumbnails();
 }
 
 QString MediaStageModel::currentItemID()
@@ -350,7 +307,7 @@ void MediaStageModel::invalidatePlan(bool settle)
     if (!m_session || m_session->newClips().isEmpty())
         m_itemsValid = false;
     scheduleRebuild();
-    emitChanged();
+    updateFacts();
 }
 
 void MediaStageModel::startPlan()
@@ -377,7 +334,7 @@ void MediaStageModel::startPlan()
             result.plan = job();
             result.categories = MediaStageTexts::presentCategories(result.plan);
             result.folderSummary = MediaStageTexts::folderSummary(result.plan);
-            result.items = toCopyItems(result.plan, filter, grid, rules);
+            result.items = MediaStageItems::toCopy(result.plan, filter, grid, rules);
             return result;
         }));
 }
@@ -398,7 +355,7 @@ void MediaStageModel::applyPlan(const PlanResult &result)
         setItems(result.items);
     else
         rebuildItems();
-    emitChanged();
+    updateFacts();
 }
 
 const QList<PlannedFile> &MediaStageModel::plan()
@@ -417,37 +374,31 @@ bool MediaStageModel::placeholder()
 QList<MediaCategory> MediaStageModel::presentCategories()
 {
     plan();
-    if (!m_planFactsValid) {
-        m_planCategories = MediaStageTexts::presentCategories(m_plan);
-        m_planFolderSummary = MediaStageTexts::folderSummary(m_plan);
-        m_planFactsValid = true;
-    }
+    takePlanFacts();
     return m_planCategories;
+}
+
+void MediaStageModel::takePlanFacts()
+{
+    // Only an empty plan is held without its facts: a plan made off the main thread arrives with them.
+    if (m_planFactsValid)
+        return;
+    m_planCategories = MediaStageTexts::presentCategories(m_plan);
+    m_planFolderSummary = MediaStageTexts::folderSummary(m_plan);
+    m_planFactsValid = true;
 }
 
 QString MediaStageModel::headerTrailing()
 {
-    if (!m_session)
-        return {};
-    switch (shownScope()) {
-    case ListScope::toCopy:
-        if (m_session->newClips().isEmpty())
-            return {};
+    const ListScope shown = shownScope();
+    if (m_session && shown == ListScope::toCopy && !m_session->newClips().isEmpty())
         presentCategories();
-        return m_planFolderSummary;
-    case ListScope::offloaded:
-        return MediaStageTexts::offloadedTrailing(m_session->missingCopiesInView());
-    case ListScope::skipped:
-        break;
-    }
-    return {};
+    return MediaPlanTexts::trailing(m_session.get(), shown, m_planFolderSummary);
 }
 
 QString MediaStageModel::title(ListScope scope) const
 {
-    if (!m_session)
-        return MediaStageTexts::title(scope, 0, 0);
-    return MediaStageTexts::title(scope, m_session->offloadedInView(), m_session->skippedShort().clips.size());
+    return MediaPlanTexts::title(m_session.get(), scope);
 }
 
 // Items
@@ -484,7 +435,7 @@ void MediaStageModel::startItems()
     m_itemsJobPending = true;
     m_itemsWatcher.setFuture(DeviceWork::shared().future(
         [plan = m_plan, filter = m_filter, grid = isGrid(), rules = m_session->fileRules()] {
-            return PlanResult{{}, {}, {}, toCopyItems(plan, filter, grid, rules), filter, grid, rules};
+            return PlanResult{{}, {}, {}, MediaStageItems::toCopy(plan, filter, grid, rules), filter, grid, rules};
         }));
 }
 
@@ -525,13 +476,17 @@ void MediaStageModel::rebuildItems()
     if (m_session && !cardIsEmpty()) {
         switch (shownScope()) {
         case ListScope::toCopy:
-            items = m_session->newClips().isEmpty() ? QList<Item>() : toCopyItems();
+            if (!m_session->newClips().isEmpty())
+                items = MediaStageItems::toCopy(plan(), m_filter, isGrid(), m_session->fileRules());
             break;
         case ListScope::offloaded:
-            items = offloadedItems();
+            items = MediaStageItems::offloaded(OffloadedClips::shown(m_session->inventory(),
+                                                                     m_session->includedCategories(),
+                                                                     QDateTime::currentDateTime()),
+                                               isGrid(), m_session->fileRules());
             break;
         case ListScope::skipped:
-            items = skippedItems();
+            items = MediaStageItems::skipped(m_session->skippedShort());
             break;
         }
     }
@@ -554,373 +509,19 @@ void MediaStageModel::setItems(QList<Item> items)
     m_items = std::move(items);
     m_order = std::move(order);
     Q_EMIT itemsChanged();
-    if (orderChanged) {
-        ClipSelection pruned = m_selection;
-        pruned.prune(m_order);
-        setSelection(pruned);
-        if (m_previewer)
-            m_previewer->close();
-    }
+    if (orderChanged)
+        m_selection.listReplaced(m_order);
 }
 
-QList<MediaStageModel::Item> MediaStageModel::toCopyItems()
+std::optional<Clip> MediaStageModel::clip(const QString &id) const
 {
-    return toCopyItems(plan(), m_filter, isGrid(), m_session->fileRules());
-}
-
-QList<MediaStageModel::Item> MediaStageModel::toCopyItems(const QList<PlannedFile> &plan,
-                                                          const std::optional<MediaCategory> &filter, bool grid,
-                                                          const FileRules &rules)
-{
-    const QList<PlannedFile> shown = MediaStageTexts::filtered(plan, filter);
-    QList<Item> items;
-    items.reserve(shown.size());
-    if (!grid) {
-        for (const PlannedFile &file : shown)
-            items.append({file.id(), file.clip, file, {}, {}, 0});
-        return items;
-    }
-    QHash<QString, qsizetype> byID;
-    QStringList ids;
-    QList<Clip> clips;
-    ids.reserve(shown.size());
-    clips.reserve(shown.size());
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        if (byID.contains(shown.at(i).id()))
-            continue;
-        byID.insert(shown.at(i).id(), i);
-        ids.append(shown.at(i).id());
-        clips.append(shown.at(i).clip);
-    }
-    const SidecarMatcher::Result matched = SidecarMatcher::match(clips, rules);
-    for (const ClipTileFolding::Tile &tile : ClipTileFolding::fold(ids, matched.primaryOf)) {
-        const PlannedFile &main = shown.at(byID.value(tile.id));
-        Item item{tile.id, main.clip, main, {}, {}, 0};
-        for (const QString &sidecar : tile.sidecars) {
-            const PlannedFile &file = shown.at(byID.value(sidecar));
-            item.sidecars.append(file.clip);
-            item.plannedSidecars.append(file);
-        }
-        items.append(std::move(item));
-    }
-    return items;
-}
-
-QList<MediaStageModel::Item> MediaStageModel::offloadedItems()
-{
-    const QList<Clip> shown =
-        OffloadedClips::shown(m_session->inventory(), m_session->includedCategories(), QDateTime::currentDateTime());
-    QList<Item> items;
-    items.reserve(shown.size());
-    if (!isGrid()) {
-        for (const Clip &clip : shown)
-            items.append({clip.relativePath, clip, std::nullopt, {}, {}, 0});
-        return items;
-    }
-    QHash<QString, qsizetype> byID;
-    QStringList ids;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        byID.insert(shown.at(i).relativePath, i);
-        ids.append(shown.at(i).relativePath);
-    }
-    const SidecarMatcher::Result matched = SidecarMatcher::match(shown, m_session->fileRules());
-    for (const ClipTileFolding::Tile &tile : ClipTileFolding::fold(ids, matched.primaryOf)) {
-        Item item{tile.id, shown.at(byID.value(tile.id)), std::nullopt, {}, {}, 0};
-        for (const QString &sidecar : tile.sidecars)
-            item.sidecars.append(shown.at(byID.value(sidecar)));
-        items.append(std::move(item));
-    }
-    return items;
-}
-
-QList<MediaStageModel::Item> MediaStageModel::skippedItems() const
-{
-    const ShortClipSkip skip = m_session->skippedShort();
-    QList<Item> items;
-    items.reserve(skip.clips.size());
-    for (const Clip &clip : skip.clips)
-        items.append({clip.relativePath, clip, std::nullopt, {}, {}, skip.sidecarCounts.value(clip.relativePath)});
-    return items;
-}
-
-bool MediaStageModel::isReoffloading(const QString &id) const
-{
-    return m_session && m_session->reoffloadingIDs().contains(id);
-}
-
-MediaStageTexts::PlannedRow MediaStageModel::plannedRow(const PlannedFile &file) const
-{
-    MediaStageTexts::PlannedRow row;
-    row.item = file;
-    if (!m_session)
-        return row;
-    const QString &id = file.id();
-    row.isPlaceholder = m_placeholder;
-    row.isActive = m_session->phase() == OffloadSession::Phase::running && m_session->progress().currentID == id;
-    row.isVerified = m_session->verifiedIDs().contains(id);
-    row.isReoffload = m_session->reoffloadingIDs().contains(id);
-    row.duration = m_session->duration(file.clip);
-    row.isIncludedShort = m_session->isShortClip(file.clip) && !m_session->skippedShort().ids.contains(id);
-    return row;
-}
-
-MediaStageModel::CellContext MediaStageModel::cellContext() const
-{
-    CellContext context;
-    context.scope = shownScope();
-    if (!m_session)
-        return context;
-    context.verifiedIDs = m_session->verifiedIDs();
-    context.running = m_session->phase() == OffloadSession::Phase::running;
-    context.progress = m_session->progress();
-    context.reoffloadingIDs = m_session->reoffloadingIDs();
-    context.skippedShortIDs = m_session->skippedShort().ids;
-    return context;
-}
-
-MediaStageModel::Cell MediaStageModel::cell(const Item &item) const
-{
-    return cell(item, cellContext());
-}
-
-QList<MediaStageModel::Cell> MediaStageModel::cells(const QList<Item> &items) const
-{
-    const CellContext context = cellContext();
-    QList<Cell> cells;
-    cells.reserve(items.size());
-    for (const Item &item : items)
-        cells.append(cell(item, context));
-    return cells;
-}
-
-MediaStageModel::Cell MediaStageModel::cell(const Item &item, const CellContext &context) const
-{
-    Cell cell;
-    if (!m_session)
-        return cell;
-    cell.duration = m_session->duration(item.clip);
-    cell.sidecars = int(item.sidecars.size());
-    switch (context.scope) {
-    case ListScope::toCopy: {
-        qint64 total = item.clip.size;
-        for (const Clip &sidecar : item.sidecars)
-            total += sidecar.size;
-        const QString fileName = fileNameOf(item.clip);
-        cell.name = item.planned ? item.planned->fileName : fileName;
-        cell.detail = fileName + u" · " + ByteCount::fileStyle(total);
-        QList<Clip> group{item.clip};
-        group.append(item.sidecars);
-        const MediaStageTexts::GroupProgress state =
-            MediaStageTexts::groupProgress(group, context.verifiedIDs, context.running, context.progress.currentID,
-                                           context.progress.currentFileBytes);
-        if (state.kind == MediaStageTexts::GroupProgress::Kind::verified)
-            cell.status = Cell::Status::verified;
-        else if (state.kind == MediaStageTexts::GroupProgress::Kind::copying)
-            cell.status = Cell::Status::copying;
-        cell.fraction = state.fraction;
-        cell.isReoffload = context.reoffloadingIDs.contains(item.id);
-        cell.isIncludedShort = m_session->isShortClip(item.clip) && !context.skippedShortIDs.contains(item.id);
-        cell.isPlaceholderName = m_placeholder;
-        break;
-    }
-    case ListScope::offloaded: {
-        const std::optional<LedgerEntry> entry = ledgerEntry(item.clip);
-        cell.name = entry ? FileName::lastComponent(entry->destinationPath).toString() : fileNameOf(item.clip);
-        const bool missing = isMissing(item.id);
-        cell.detail = missing ? QStringLiteral("Copy missing") : fileNameOf(item.clip);
-        bool anyMissing = missing;
-        for (const Clip &sidecar : item.sidecars)
-            anyMissing = anyMissing || isMissing(sidecar.relativePath);
-        cell.status = anyMissing ? Cell::Status::missing : Cell::Status::offloaded;
-        cell.isReoffload = context.reoffloadingIDs.contains(item.id);
-        break;
-    }
-    case ListScope::skipped:
-        cell.name = fileNameOf(item.clip);
-        cell.detail = ByteCount::fileStyle(item.clip.size);
-        cell.sidecars = item.skippedSidecars;
-        cell.status = Cell::Status::skipped;
-        break;
-    }
-    return cell;
-}
-
-const QHash<QString, LedgerEntry> &MediaStageModel::entriesByKey() const
-{
-    if (!m_entriesValid) {
-        m_entries = m_host.ledger().entriesByKey();
-        m_entriesValid = true;
-    }
-    return m_entries;
-}
-
-std::optional<LedgerEntry> MediaStageModel::ledgerEntry(const Clip &clip) const
-{
-    if (!m_session)
-        return std::nullopt;
-    const QHash<QString, LedgerEntry> &entries = entriesByKey();
-    const auto found = entries.constFind(clip.ledgerKey(m_session->card().volumeIdentity()));
-    if (found == entries.cend())
+    const auto found = m_clipsByID.constFind(id);
+    if (found == m_clipsByID.cend())
         return std::nullopt;
     return *found;
 }
 
-// Clicks, keys and the preview
-
-void MediaStageModel::click(const QString &id, ClipSelection::Modifier modifier, int clickCount)
-{
-    ClipSelection selection = m_selection;
-    selection.click(id, modifier, order());
-    setSelection(selection);
-    setListFocused(true);
-    Q_EMIT listFocusRequested();
-    setNoPreviewID(std::nullopt);
-    if (modifier == ClipSelection::Modifier::none && clickCount >= 2) {
-        showPreview(id);
-        return;
-    }
-    if (m_previewer && m_previewer->isOpen())
-        showPreview(m_selection.focus);
-}
-
-void MediaStageModel::pressSpace()
-{
-    if (m_previewer && m_previewer->isOpen()) {
-        m_previewer->close();
-        return;
-    }
-    showPreview(m_selection.focus);
-}
-
-void MediaStageModel::move(int step)
-{
-    ClipSelection selection = m_selection;
-    selection.move(step, order());
-    setSelection(selection);
-    setNoPreviewID(std::nullopt);
-    if (m_previewer && m_previewer->isOpen())
-        showPreview(m_selection.focus);
-}
-
-void MediaStageModel::escape()
-{
-    setSelection({});
-    setNoPreviewID(std::nullopt);
-}
-
-bool MediaStageModel::canPreview(const QString &id) const
-{
-    const auto clip = m_clipsByID.constFind(id);
-    if (clip == m_clipsByID.cend())
-        return false;
-    const QString extension = FileName::extension(clip->url).toString().toLower();
-    return !extension.isEmpty() && !noPreviewExtensions().contains(extension);
-}
-
-void MediaStageModel::showPreview(const std::optional<QString> &focus)
-{
-    const ClipPreviewQueue queue = ClipPreviewQueue::make(order(), m_selection.selected, focus,
-                                                          [this](const QString &id) { return canPreview(id); });
-    switch (queue.kind) {
-    case ClipPreviewQueue::Kind::show: {
-        setNoPreviewID(std::nullopt);
-        QList<ClipsPreviewer::Item> items;
-        items.reserve(queue.ids.size());
-        for (const QString &id : queue.ids) {
-            const Clip clip = m_clipsByID.value(id);
-            items.append({id, clip.url, fileNameOf(clip)});
-        }
-        if (m_previewer)
-            m_previewer->show(items, queue.start, [this](const QString &id) { onPreviewMoved(id); });
-        break;
-    }
-    case ClipPreviewQueue::Kind::noPreview:
-        if (m_previewer)
-            m_previewer->close();
-        if (!m_selection.selected.contains(queue.target)) {
-            ClipSelection selection = m_selection;
-            selection.click(queue.target, ClipSelection::Modifier::none, order());
-            setSelection(selection);
-        }
-        setNoPreviewID(queue.target);
-        break;
-    case ClipPreviewQueue::Kind::nothing:
-        if (m_previewer)
-            m_previewer->beep();
-        break;
-    }
-}
-
-void MediaStageModel::onPreviewMoved(const QString &id)
-{
-    ClipSelection selection = m_selection;
-    if (selection.selected.size() >= 2 && selection.selected.contains(id))
-        selection.focus = id;
-    else
-        selection = {{id}, id, id};
-    setSelection(selection);
-}
-
-// The context menu and the choices on files
-
-QList<MediaStageModel::MenuEntry> MediaStageModel::menuEntries(const QString &id)
-{
-    QList<MenuEntry> entries{{MenuAction::preview, QStringLiteral("Preview")}};
-    if (!isReady())
-        return entries;
-    const Clip clip = m_clipsByID.value(id);
-    const bool isShort = m_session->isShortClip(clip);
-    const bool skipped = m_session->skippedShort().ids.contains(id);
-    if (isShort && skipped) {
-        entries.append({MenuAction::includeAnyway, QStringLiteral("Include Anyway")});
-        entries.append({MenuAction::includeAllShort, QStringLiteral("Include All Short Clips")});
-    } else if (isShort) {
-        entries.append({MenuAction::skipShort, QStringLiteral("Skip This Short Clip")});
-    }
-    const bool missing = m_missingIDs.contains(id);
-    const bool offloaded = m_offloadedIDs.contains(id);
-    if (missing || offloaded) {
-        const ReoffloadMode mode = m_session->reoffloadMode();
-        if (m_session->reoffloadIDs().contains(id))
-            entries.append({MenuAction::dontReoffload, QStringLiteral("Don’t Re-offload This File")});
-        else if (mode != ReoffloadMode::everything && !(mode == ReoffloadMode::missing && missing))
-            entries.append({MenuAction::reoffload, QStringLiteral("Re-offload This File")});
-    }
-    if (offloaded && !missing && ledgerEntry(clip))
-        entries.append({MenuAction::showCopy, QStringLiteral("Show Copy in Files")});
-    return entries;
-}
-
-void MediaStageModel::trigger(MenuAction action, const QString &id)
-{
-    const Clip clip = m_clipsByID.value(id);
-    switch (action) {
-    case MenuAction::preview:
-        if (!m_selection.selected.contains(id)) {
-            ClipSelection selection = m_selection;
-            selection.click(id, ClipSelection::Modifier::none, order());
-            setSelection(selection);
-        }
-        showPreview(id);
-        return;
-    case MenuAction::includeAnyway:
-    case MenuAction::skipShort:
-        include(clip);
-        return;
-    case MenuAction::includeAllShort:
-        includeAllShort();
-        return;
-    case MenuAction::dontReoffload:
-    case MenuAction::reoffload:
-        if (isReady())
-            m_session->toggleReoffload(clip);
-        return;
-    case MenuAction::showCopy:
-        if (const std::optional<LedgerEntry> entry = ledgerEntry(clip))
-            m_host.revealFile(entry->destinationPath);
-        return;
-    }
-}
+// The choices on files
 
 void MediaStageModel::include(const Clip &clip)
 {

@@ -2,6 +2,11 @@
 
 #include "app/media/ClipSelection.h"
 #include "app/media/ClipsPreviewer.h"
+#include "app/media/MediaCounts.h"
+#include "app/media/MediaPlanTexts.h"
+#include "app/media/MediaListMarks.h"
+#include "app/media/MediaSelection.h"
+#include "app/media/MediaStageItems.h"
 #include "app/media/ListScope.h"
 #include "app/media/MediaStageTexts.h"
 #include "app/offload/NothingToCopy.h"
@@ -20,6 +25,7 @@
 #include <QStringList>
 #include <QFutureWatcher>
 #include <QTimer>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -27,78 +33,81 @@
 class MediaStageHost;
 class OffloadSession;
 
-// The state the media stage's pieces share for one session (the chosen list, the category filter, the selection,
-// the no-preview note) and everything they derive from the session, the settings and the ledger. It is the one place
-// where expensive derivations are kept: the preview plan is made again only when what it is made from changes (the
-// new files, the templates, the rules, the project name with typing settled, the camera), never for a selection, a
-// focus change or a repaint, and off the main thread (the list shows the plan it has until the new one is ready);
-// the ledger's records by key are taken once per change of the ledger. A new session
-// object resets the view state. Main thread only.
+// The media stage for one session: the view state its pieces share (the chosen list, the category filter), the
+// preview plan and the shown list made from it, and the stage's own state, composed with the parts that present the
+// rest, each with a signal per fact: the counts (MediaCounts), the lists' texts (MediaPlanTexts), the selection and
+// what acts on it (MediaSelection) and the rows' and tiles' marks (MediaListMarks). It is the one place where expensive
+// derivations are kept: the preview plan is made again only when what it is made from changes (the new files, the
+// templates, the rules, the project name with typing settled, the camera), never for a selection, a focus change or a
+// repaint, and off the main thread (the list shows the plan it has until the new one is ready). A new session object
+// resets the view state. Main thread only.
 class MediaStageModel : public QObject
 {
     Q_OBJECT
 
 public:
-    // One entry of the shown list: a row, or in the grid a tile with the companions folded into it.
-    struct Item
-    {
-        QString id;
-        Clip clip;
-        std::optional<PlannedFile> planned; // the to-copy list
-        QList<Clip> sidecars;               // grid: the files folded into the tile
-        QList<PlannedFile> plannedSidecars; // to-copy grid: the same as planned files
-        int skippedSidecars = 0;            // the skipped list: companions left on the card with the clip
-    };
+    using Item = MediaStageItems::Item;
+    using Cell = MediaStageItems::Cell;
 
-    // What a tile shows.
-    struct Cell
-    {
-        enum class Status { copying, pending, verified, offloaded, missing, skipped };
-        QString name;
-        QString detail;
-        std::optional<double> duration;
-        int sidecars = 0;
-        Status status = Status::pending;
-        double fraction = 0; // copying
-        bool isReoffload = false;
-        bool isIncludedShort = false;
-        bool isPlaceholderName = false;
-    };
+    using MenuAction = MediaSelection::MenuAction;
+    using MenuEntry = MediaSelection::MenuEntry;
 
-    enum class MenuAction { preview, includeAnyway, includeAllShort, skipShort, dontReoffload, reoffload, showCopy };
-    struct MenuEntry
-    {
-        MenuAction action;
-        QString title;
-        friend bool operator==(const MenuEntry &, const MenuEntry &) = default;
-    };
-
-    // How long the no-preview note stays; tests may shorten it.
-    static constexpr int noPreviewMsecs = 3000;
-    void setNoPreviewInterval(int msecs) { m_noPreviewTimer.setInterval(msecs); }
-    int noPreviewRemainingMsecs() const { return m_noPreviewTimer.remainingTime(); }
+    static constexpr int noPreviewMsecs = MediaSelection::noPreviewMsecs;
+    void setNoPreviewInterval(int msecs) { m_selection.setNoPreviewInterval(msecs); }
+    int noPreviewRemainingMsecs() const { return m_selection.noPreviewRemainingMsecs(); }
     // How long typing in the project field settles before the names are planned again.
     static constexpr int typingSettleMsecs = 150;
 
     explicit MediaStageModel(MediaStageHost &host, QObject *parent = nullptr);
     ~MediaStageModel() override;
 
-    void setPreviewer(ClipsPreviewer *previewer) { m_previewer = previewer; }
-    ClipsPreviewer *previewer() const { return m_previewer; }
+    void setPreviewer(ClipsPreviewer *previewer) { m_selection.setPreviewer(previewer); }
+    ClipsPreviewer *previewer() const { return m_selection.previewer(); }
     MediaStageHost &host() const { return m_host; }
     const std::shared_ptr<OffloadSession> &session() const { return m_session; }
+
+    // The parts of the stage by what they present, each with the signals of its own facts.
+    const MediaCounts &counts() const { return m_counts; }
+    const MediaPlanTexts &planTexts() const { return m_planTexts; }
+    MediaSelection &listSelection() { return m_selection; }
+    const MediaListMarks &listMarks() const { return m_marks; }
+
+    // What the stage shows around its lists: the panel's state, the page it shows and the offload fields. It is
+    // taken again whenever what it is made from changes and signals only when it changed.
+    struct State
+    {
+        bool hasSession = false;
+        bool scanning = false;
+        bool ready = false;
+        bool needsAttention = false;
+        bool cardIsEmpty = true;
+        bool grid = false;
+        ListScope shownScope = ListScope::toCopy;
+        bool nothingNew = true;
+        // Why the to-copy list is empty although the card has files, while it is shown so.
+        std::optional<NothingToCopy> nothingToCopy;
+        QString projectInput;
+        bool quickDump = false;
+        QStringList recentProjects;
+        bool needsProject = false;
+        bool needsCamera = false;
+        std::optional<QUuid> cameraID;
+
+        friend bool operator==(const State &, const State &) = default;
+    };
+    const State &state() const { return m_state; }
 
     // View state.
     ListScope scope() const { return m_scope; }
     void setScope(ListScope scope);
     std::optional<MediaCategory> filter() const { return m_filter; }
     void setFilter(const std::optional<MediaCategory> &filter);
-    const ClipSelection &selection() const { return m_selection; }
-    void setSelection(const ClipSelection &selection);
-    std::optional<QString> noPreviewID() const { return m_noPreviewID; }
-    void setNoPreviewID(const std::optional<QString> &id);
-    bool listFocused() const { return m_listFocused; }
-    void setListFocused(bool focused);
+    const ClipSelection &selection() const { return m_selection.selection(); }
+    void setSelection(const ClipSelection &selection) { m_selection.setSelection(selection); }
+    std::optional<QString> noPreviewID() const { return m_selection.noPreviewID(); }
+    void setNoPreviewID(const std::optional<QString> &id) { m_selection.setNoPreviewID(id); }
+    bool listFocused() const { return m_selection.listFocused(); }
+    void setListFocused(bool focused) { m_selection.setListFocused(focused); }
 
     // Derived state of the stage.
     bool isReady() const;
@@ -124,17 +133,18 @@ public:
     // The shown list is being made again (a queued rebuild, or a list made off the main thread): a view that only
     // follows the list keeps what it shows until itemsChanged, rather than asking items() to make it at once.
     bool itemsPending() const { return !m_itemsValid; }
-    // A row's and a tile's state read from what the stage holds now: they never start a plan or rebuild the list, so
-    // that the item models may ask for them while painting.
-    MediaStageTexts::PlannedRow plannedRow(const PlannedFile &file) const;
-    Cell cell(const Item &item) const;
-    // The cells of a whole list, reading the session's state once rather than once per item.
-    QList<Cell> cells(const QList<Item> &items) const;
-    std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const;
+    // A row's and a tile's state read from what the stage holds now (see MediaListMarks).
+    MediaStageTexts::PlannedRow plannedRow(const PlannedFile &file) const { return m_marks.plannedRow(file); }
+    Cell cell(const Item &item) const { return m_marks.cell(item); }
+    QList<Cell> cells(const QList<Item> &items) const { return m_marks.cells(items); }
+    std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const { return m_marks.ledgerEntry(clip); }
     bool isMissing(const QString &id) const { return m_missingIDs.contains(id); }
     bool isOffloaded(const QString &id) const { return m_offloadedIDs.contains(id); }
-    bool isReoffloading(const QString &id) const;
-    bool showsThumbnailsInRows() const;
+    bool isReoffloading(const QString &id) const { return m_marks.isReoffloading(id); }
+    bool showsThumbnailsInRows() const { return m_marks.showsThumbnailsInRows(); }
+    const QSet<QString> &missingIDs() const { return m_missingIDs; }
+    // Whether the planned names wait for a value (the project), as the plan held says; never starts a plan.
+    bool placeholderNames() const { return m_placeholder; }
     // While the offload runs: the item that shows the file being copied (a tile shows its companions too).
     QString currentItemID();
     // Applies whatever waits: a settled or planned plan, a rebuilt list; waits for a plan being made. Tests and
@@ -143,16 +153,21 @@ public:
     void flush();
 
     // Clicks, keys and the preview.
-    void click(const QString &id, ClipSelection::Modifier modifier, int clickCount);
-    void pressSpace();
-    void move(int step);
-    void escape();
-    void showPreview(const std::optional<QString> &focus);
-    bool canPreview(const QString &id) const;
+    void click(const QString &id, ClipSelection::Modifier modifier, int clickCount)
+    {
+        m_selection.click(id, modifier, clickCount);
+    }
+    void pressSpace() { m_selection.pressSpace(); }
+    void move(int step) { m_selection.move(step); }
+    void escape() { m_selection.escape(); }
+    void showPreview(const std::optional<QString> &focus) { m_selection.showPreview(focus); }
+    bool canPreview(const QString &id) const { return m_selection.canPreview(id); }
+    // A file of the card by its identifier, in whichever list it is.
+    std::optional<Clip> clip(const QString &id) const;
 
     // The context menu of an item, built from the session as it is now, and its actions.
-    QList<MenuEntry> menuEntries(const QString &id);
-    void trigger(MenuAction action, const QString &id);
+    QList<MenuEntry> menuEntries(const QString &id) const { return m_selection.menuEntries(id); }
+    void trigger(MenuAction action, const QString &id) { m_selection.trigger(action, id); }
     void include(const Clip &clip);
     void includeAllShort();
     void applyFix(NothingToCopy::Fix fix);
@@ -160,13 +175,10 @@ public:
 
 Q_SIGNALS:
     void sessionReplaced();
-    void changed();      // counts, fields, header, stage state
+    void stateChanged(); // state()
     void itemsChanged(); // the shown list holds other items
-    void rowsChanged();  // the rows' marks changed; their items did not
-    void selectionChanged();
-    void noPreviewChanged();
     void scopeChanged();
-    void listFocusRequested();
+    void filterChanged();
     void thumbnailLimitChanged();
     // The file being copied changed while the offload runs: the lists keep it in view.
     void currentFileChanged(const QString &itemID);
@@ -184,20 +196,6 @@ private:
         bool grid = false;
         FileRules rules;
     };
-    // What every cell of a list reads from the session, taken once.
-    struct CellContext
-    {
-        ListScope scope = ListScope::toCopy;
-        QSet<QString> verifiedIDs;
-        bool running = false;
-        OffloadProgress progress;
-        QSet<QString> reoffloadingIDs;
-        QSet<QString> skippedShortIDs;
-    };
-    CellContext cellContext() const;
-    Cell cell(const Item &item, const CellContext &context) const;
-    static QList<Item> toCopyItems(const QList<PlannedFile> &plan, const std::optional<MediaCategory> &filter,
-                                   bool grid, const FileRules &rules);
 
     void adoptSession();
     void wireSession();
@@ -209,24 +207,22 @@ private:
     bool canMakeItemsOffThread() const;
     void startItems();
     void setItems(QList<Item> items);
-    QList<Item> toCopyItems();
-    QList<Item> offloadedItems();
-    QList<Item> skippedItems() const;
-    const QHash<QString, LedgerEntry> &entriesByKey() const;
-    void onPreviewMoved(const QString &id);
-    void emitChanged();
+    // Takes the stage's facts again after one of their inputs changed: its state and its parts' facts.
+    void updateFacts();
+    State makeState() const;
+    void takePlanFacts();
 
     MediaStageHost &m_host;
-    ClipsPreviewer *m_previewer = nullptr;
+    State m_state;
+    MediaCounts m_counts;
+    MediaPlanTexts m_planTexts;
+    MediaSelection m_selection{*this};
+    MediaListMarks m_marks{*this};
     std::shared_ptr<OffloadSession> m_session;
     QList<QMetaObject::Connection> m_sessionConnections;
 
     ListScope m_scope = ListScope::toCopy;
     std::optional<MediaCategory> m_filter;
-    ClipSelection m_selection;
-    std::optional<QString> m_noPreviewID;
-    bool m_listFocused = false;
-    QTimer m_noPreviewTimer;
 
     QSet<QString> m_missingIDs;
     QSet<QString> m_offloadedIDs;
@@ -247,9 +243,6 @@ private:
     WorkGeneration m_newestPlan; // a plan superseded before its turn on the pool is not made
     QTimer m_typingTimer;
 
-    // The ledger's records by key, taken again on the first look after the ledger changed.
-    mutable QHash<QString, LedgerEntry> m_entries;
-    mutable bool m_entriesValid = false;
 
     QList<Item> m_items;
     QStringList m_order;

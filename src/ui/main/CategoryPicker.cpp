@@ -19,6 +19,9 @@ CategoryPicker::CategoryPicker(MediaStageModel &stage, QWidget *parent)
     m_layout->setSpacing(0);
     m_layout->addStretch(1);
     m_group->setExclusive(false);
+    connect(&stage.planTexts(), &MediaPlanTexts::categoriesChanged, this, &CategoryPicker::refresh);
+    connect(&stage, &MediaStageModel::filterChanged, this, &CategoryPicker::refresh);
+    refresh();
 }
 
 QStringList CategoryPicker::segmentTitles() const
@@ -31,7 +34,7 @@ QStringList CategoryPicker::segmentTitles() const
 
 void CategoryPicker::refresh()
 {
-    const QList<MediaCategory> present = m_stage.presentCategories();
+    const QList<MediaCategory> present = m_stage.planTexts().categories();
     setVisible(present.size() >= 2);
     for (QAbstractButton *button : m_group->buttons()) {
         m_group->removeButton(button);
@@ -60,8 +63,11 @@ void CategoryPicker::refresh()
         m_group->addButton(button);
         m_layout->insertWidget(int(i), button);
         connect(button, &QToolButton::clicked, this, [this, segment] {
-            m_stage.setFilter(segment);
-            refresh();
+            // Another filter rebuilds the segments; the same one sets back the check the click took.
+            if (segment == m_stage.filter())
+                refresh();
+            else
+                m_stage.setFilter(segment);
         });
     }
     styleSegments();

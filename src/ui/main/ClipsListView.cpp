@@ -43,7 +43,7 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
             accessible->forgetItems();
     });
 
-    connect(&stage, &MediaStageModel::listFocusRequested, this, [this] {
+    connect(&stage.listSelection(), &MediaSelection::listFocusRequested, this, [this] {
         if (!m_stage.isGrid())
             setFocus(Qt::MouseFocusReason);
     });
@@ -56,7 +56,7 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
         m_rowDelegate->setSpin(qreal(m_spinClock.elapsed() % spinMsecs) / spinMsecs);
         viewport()->update();
     });
-    connect(&stage, &MediaStageModel::rowsChanged, this, &ClipsListView::followSpinner);
+    connect(&stage.listMarks(), &MediaListMarks::marksChanged, this, &ClipsListView::followSpinner);
 }
 
 void ClipsListView::followSpinner()

@@ -130,10 +130,11 @@ ClipsStageView::ClipsStageView(MediaStageModel &stage, ThumbnailProvider *thumbn
     m_pages->addWidget(makeContent());
     m_panel->setContent(m_pages);
 
-    connect(&stage, &MediaStageModel::changed, this, &ClipsStageView::refresh);
-    connect(&stage, &MediaStageModel::itemsChanged, this, &ClipsStageView::refresh);
+    connect(&stage, &MediaStageModel::stateChanged, this, &ClipsStageView::refresh);
     connect(&stage, &MediaStageModel::sessionReplaced, this, &ClipsStageView::sessionReplaced);
-    connect(&stage, &MediaStageModel::noPreviewChanged, this, &ClipsStageView::showNoPreview);
+    connect(&stage.listSelection(), &MediaSelection::noPreviewChanged, this, &ClipsStageView::showNoPreview);
+    // The picker shows or hides itself with the kinds of file it offers; its place follows.
+    connect(&stage.planTexts(), &MediaPlanTexts::categoriesChanged, this, &ClipsStageView::placePicker);
     connect(&stage.host().cameras(), &CameraStore::camerasChanged, this, &ClipsStageView::refresh);
     sessionReplaced();
 }
@@ -318,38 +319,31 @@ bool ClipsStageView::showsNothingToCopy() const
 
 void ClipsStageView::refresh()
 {
-    const std::shared_ptr<OffloadSession> session = m_stage.session();
-    m_counts->setVisible(session != nullptr);
-    if (!session) {
+    const MediaStageModel::State &state = m_stage.state();
+    m_counts->setVisible(state.hasSession);
+    if (!state.hasSession) {
         m_pages->setCurrentIndex(0);
         m_panel->setState(StageState::pending);
-        const bool scanning = m_stage.host().isScanning();
-        m_placeholder->setText(scanning ? QStringLiteral("Looking for media…")
-                                        : QStringLiteral("Media appears here once a card is inserted."));
-        m_scanBusy->setVisible(scanning && !ThemeEnvironment::of(this)->reduceMotion());
+        m_placeholder->setText(state.scanning ? QStringLiteral("Looking for media…")
+                                              : QStringLiteral("Media appears here once a card is inserted."));
+        m_scanBusy->setVisible(state.scanning && !ThemeEnvironment::of(this)->reduceMotion());
         return;
     }
     m_pages->setCurrentIndex(1);
     m_scanBusy->hide();
-    m_panel->setState(m_stage.needsAttention() ? StageState::active : StageState::done);
-    m_counts->refresh();
+    m_panel->setState(state.needsAttention ? StageState::active : StageState::done);
     refreshFields();
-    if (m_stage.cardIsEmpty()) {
+    if (state.cardIsEmpty) {
         m_preview->setCurrentIndex(1);
         return;
     }
     m_preview->setCurrentIndex(0);
-    m_header->refresh();
-    const bool nothing = m_stage.shownScope() == ListScope::toCopy && session->newClips().isEmpty();
-    m_picker->setVisible(false);
-    if (nothing) {
+    if (state.nothingToCopy) {
         m_nothing->refresh();
         m_listOrNothing->setCurrentIndex(1);
     } else {
-        if (m_stage.shownScope() == ListScope::toCopy)
-            m_picker->refresh();
         placePicker();
-        m_rowsOrGrid->setCurrentWidget(m_stage.isGrid() ? static_cast<QWidget *>(m_grid) : m_list);
+        m_rowsOrGrid->setCurrentWidget(state.grid ? static_cast<QWidget *>(m_grid) : m_list);
         m_listOrNothing->setCurrentIndex(0);
     }
 }
@@ -406,19 +400,17 @@ void ClipsStageView::placePicker()
 
 void ClipsStageView::refreshFields()
 {
-    const std::shared_ptr<OffloadSession> session = m_stage.session();
+    const MediaStageModel::State &state = m_stage.state();
     AppSettings &settings = m_stage.host().settings();
-    const NamingNeeds needs(settings.effectiveNaming());
-    const OffloadFieldsState state =
-        OffloadFieldsState::make(m_stage.isReady(), !session->newClips().isEmpty(), settings.quickDump(),
-                                 needs.needsProject);
-    m_name->setText(session->projectInput());
-    m_name->setPrompt(state.projectPrompt);
-    m_name->setFieldDisabled(!state.projectEnabled);
-    m_name->setRecents(settings.recentProjects(), [&settings] { settings.setRecentProjects({}); });
-    m_camera->setUsed(needs.needsCamera);
+    const OffloadFieldsState fields =
+        OffloadFieldsState::make(state.ready, !state.nothingNew, state.quickDump, state.needsProject);
+    m_name->setText(state.projectInput);
+    m_name->setPrompt(fields.projectPrompt);
+    m_name->setFieldDisabled(!fields.projectEnabled);
+    m_name->setRecents(state.recentProjects, [&settings] { settings.setRecentProjects({}); });
+    m_camera->setUsed(state.needsCamera);
     m_camera->refresh();
-    m_camera->setEnabled(state.cameraEnabled);
-    m_quickDump->setToggleDisabled(!state.quickDumpEnabled);
-    m_dates->setEnabled(state.datesEnabled);
+    m_camera->setEnabled(fields.cameraEnabled);
+    m_quickDump->setToggleDisabled(!fields.quickDumpEnabled);
+    m_dates->setEnabled(fields.datesEnabled);
 }

@@ -2,10 +2,7 @@
 
 #include "app/ByteCount.h"
 #include "app/media/MediaPills.h"
-#include "app/media/MediaStageHost.h"
 #include "app/media/MediaStageModel.h"
-#include "engine/OffloadSession.h"
-#include "stores/AppSettings.h"
 #include "ui/theme/Symbol.h"
 #include "ui/main/PillFlowLayout.h"
 #include "ui/main/ReoffloadMenu.h"
@@ -42,6 +39,10 @@ MediaCountRow::MediaCountRow(MediaStageModel &stage, QWidget *parent)
     layout->addWidget(m_total, 0, Qt::AlignTop);
     m_pillLayout->addWidget(m_reoffload);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    const MediaCounts &counts = stage.counts();
+    connect(&counts, &MediaCounts::pillsChanged, this, &MediaCountRow::refreshPills);
+    connect(&counts, &MediaCounts::reoffloadChanged, this, &MediaCountRow::refreshReoffload);
+    connect(&counts, &MediaCounts::totalBytesChanged, this, &MediaCountRow::refreshTotal);
     refresh();
 }
 
@@ -55,13 +56,13 @@ QList<CountPill *> MediaCountRow::pills() const
 
 void MediaCountRow::refresh()
 {
-    const std::shared_ptr<OffloadSession> session = m_stage.session();
-    QList<MediaPills::Pill> pills;
-    MediaPills::Counts counts;
-    if (session) {
-        counts = MediaPills::Counts::of(*session, m_stage.host().settings().dateFilter().mode);
-        pills = MediaPills::make(counts);
-    }
+    refreshPills();
+    refreshTotal();
+}
+
+void MediaCountRow::refreshPills()
+{
+    const QList<MediaPills::Pill> &pills = m_stage.counts().pills();
     QStringList order;
     for (const MediaPills::Pill &wanted : pills) {
         order.append(wanted.key);
@@ -105,9 +106,17 @@ void MediaCountRow::refresh()
     for (const QString &key : std::as_const(m_order))
         m_pillLayout->addWidget(m_pills.value(key));
     m_pillLayout->addWidget(m_reoffload);
-    m_reoffload->setVisible(session && MediaPills::showsReoffloadMenu(counts));
-    m_reoffload->refresh();
-    const qint64 bytes = session ? session->newBytes() : 0;
+    refreshReoffload();
+}
+
+void MediaCountRow::refreshReoffload()
+{
+    m_reoffload->setVisible(m_stage.counts().reoffload().shown);
+}
+
+void MediaCountRow::refreshTotal()
+{
+    const qint64 bytes = m_stage.counts().totalBytes();
     m_total->setValue(double(bytes));
     m_total->setTextColor(SystemColors::secondary(ThemeEnvironment::of(this)->theme().isDark));
     m_total->setAccessibleName(u"Total size " + ByteCount::fileStyle(bytes));

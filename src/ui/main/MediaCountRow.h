@@ -21,6 +21,7 @@ class MediaCountRow : public QWidget
 public:
     explicit MediaCountRow(MediaStageModel &stage, QWidget *parent = nullptr);
 
+    // Takes every count again (the theme's colours with them); each count follows its own signal.
     void refresh();
     // The pills shown, in order, by their key ("video", "missing", "short" …).
     QList<CountPill *> pills() const;
@@ -32,6 +33,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void refreshPills();
+    void refreshReoffload();
+    void refreshTotal();
+
     MediaStageModel &m_stage;
     PillFlowLayout *m_pillLayout;
     QHash<QString, CountPill *> m_pills;

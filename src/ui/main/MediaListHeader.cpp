@@ -58,29 +58,45 @@ MediaListHeader::MediaListHeader(MediaStageModel &stage, QWidget *parent)
     layout->addSpacing(6);
     layout->addWidget(m_layoutLabel);
     layout->addWidget(m_layoutPicker);
+    const MediaPlanTexts &texts = stage.planTexts();
+    connect(&texts, &MediaPlanTexts::scopesChanged, this, &MediaListHeader::refreshScopes);
+    connect(&texts, &MediaPlanTexts::shownScopeChanged, this, &MediaListHeader::refreshScopes);
+    connect(&texts, &MediaPlanTexts::trailingChanged, this, &MediaListHeader::refreshTrailing);
     refresh();
 }
 
 void MediaListHeader::refresh()
 {
-    const QList<ListScope> scopes = m_stage.availableScopes();
-    const ListScope shown = m_stage.shownScope();
+    refreshScopes();
+    refreshTrailing();
+}
+
+void MediaListHeader::refreshScopes()
+{
+    const MediaPlanTexts &texts = m_stage.planTexts();
+    const QList<MediaPlanTexts::ScopeTitle> &scopes = texts.scopes();
+    const ListScope shown = texts.shownScope();
     m_plainTitle->setVisible(scopes.size() < 2);
     m_menu->setVisible(scopes.size() >= 2);
     if (scopes.size() >= 2) {
-        m_menu->setText(m_stage.title(shown));
         QMenu *menu = m_menu->menu();
         menu->clear();
         auto *group = new QActionGroup(menu);
-        for (ListScope scope : scopes) {
-            QAction *action = menu->addAction(m_stage.title(scope));
+        for (const MediaPlanTexts::ScopeTitle &scope : scopes) {
+            if (scope.scope == shown)
+                m_menu->setText(scope.title);
+            QAction *action = menu->addAction(scope.title);
             action->setCheckable(true);
-            action->setChecked(scope == shown);
+            action->setChecked(scope.scope == shown);
             group->addAction(action);
-            connect(action, &QAction::triggered, this, [this, scope] { m_stage.setScope(scope); });
+            connect(action, &QAction::triggered, this, [this, scope = scope.scope] { m_stage.setScope(scope); });
         }
     }
-    m_trailing = m_stage.headerTrailing();
-    m_trailingLabel->setText(m_trailing);
     m_includeAll->setVisible(shown == ListScope::skipped);
+}
+
+void MediaListHeader::refreshTrailing()
+{
+    m_trailing = m_stage.planTexts().trailing();
+    m_trailingLabel->setText(m_trailing);
 }

@@ -18,6 +18,7 @@ class MediaListHeader : public QWidget
 public:
     explicit MediaListHeader(MediaStageModel &stage, QWidget *parent = nullptr);
 
+    // Takes every text again; each follows its own signal.
     void refresh();
     QLabel *plainTitle() const { return m_plainTitle; }
     QToolButton *listMenu() const { return m_menu; }
@@ -26,6 +27,9 @@ public:
     MediaLayoutPicker *layoutPicker() const { return m_layoutPicker; }
 
 private:
+    void refreshScopes();
+    void refreshTrailing();
+
     MediaStageModel &m_stage;
     QLabel *m_plainTitle;
     QToolButton *m_menu;

@@ -15,8 +15,8 @@ MediaStageGrid::MediaStageGrid(MediaStageModel &stage, ThumbnailProvider *provid
     setModel(m_tiles);
     refreshSelection();
     connect(m_tiles, &QAbstractItemModel::modelReset, this, &MediaStageGrid::refreshSelection);
-    connect(&stage, &MediaStageModel::selectionChanged, this, &MediaStageGrid::refreshSelection);
-    connect(&stage, &MediaStageModel::listFocusRequested, this, [this] {
+    connect(&stage.listSelection(), &MediaSelection::selectionChanged, this, &MediaStageGrid::refreshSelection);
+    connect(&stage.listSelection(), &MediaSelection::listFocusRequested, this, [this] {
         if (m_stage.isGrid())
             setFocus(Qt::MouseFocusReason);
     });

@@ -46,9 +46,10 @@ QString NothingToCopyView::text() const
 
 void NothingToCopyView::refresh()
 {
-    if (!m_stage.session())
+    const std::optional<NothingToCopy> &reason = m_stage.state().nothingToCopy;
+    if (!reason)
         return;
-    m_reason = NothingToCopy::make(NothingToCopy::Input::of(*m_stage.session()));
+    m_reason = *reason;
     m_title->setText(m_reason.title);
     m_text->setText(m_reason.text);
     qDeleteAll(m_buttons);

@@ -2,7 +2,6 @@
 
 #include "app/media/MediaStageHost.h"
 #include "app/media/MediaStageModel.h"
-#include "engine/OffloadSession.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -30,7 +29,7 @@ ReoffloadMenu::ReoffloadMenu(MediaStageModel &stage, QWidget *parent) : QToolBut
         m_stage.dontReoffload();
         refresh();
     });
-    connect(menu, &QMenu::aboutToShow, this, &ReoffloadMenu::refresh);
+    connect(&stage.counts(), &MediaCounts::reoffloadChanged, this, &ReoffloadMenu::refresh);
     setMenu(menu);
     setFont(TextStyles::caption(QFont::Medium));
     refresh();
@@ -46,14 +45,12 @@ void ReoffloadMenu::choose(QAction *action, int mode)
 
 void ReoffloadMenu::refresh()
 {
-    const std::shared_ptr<OffloadSession> session = m_stage.session();
-    const ReoffloadMode mode = session ? session->reoffloadMode() : ReoffloadMode(ReoffloadMode::off);
-    m_count = session ? session->reoffloadingIDs().size() : 0;
-    const qint64 missing = session ? session->missingCopiesInView() : 0;
-    m_missing->setText(MediaStageTexts::reoffloadMissingTitle(missing));
-    m_missing->setEnabled(missing > 0);
-    m_missing->setChecked(mode == ReoffloadMode::missing);
-    m_everything->setChecked(mode == ReoffloadMode::everything);
+    const MediaCounts::Reoffload &facts = m_stage.counts().reoffload();
+    m_count = facts.reoffloading;
+    m_missing->setText(MediaStageTexts::reoffloadMissingTitle(facts.missingInView));
+    m_missing->setEnabled(facts.missingInView > 0);
+    m_missing->setChecked(facts.mode == ReoffloadMode::missing);
+    m_everything->setChecked(facts.mode == ReoffloadMode::everything);
     m_separator->setVisible(m_count > 0);
     m_dont->setVisible(m_count > 0);
     setText(MediaStageTexts::reoffloadLabel(m_count));

@@ -9,8 +9,9 @@
 ClipsListModel::ClipsListModel(MediaStageModel &stage, QObject *parent) : QAbstractListModel(parent), m_stage(stage)
 {
     connect(&stage, &MediaStageModel::itemsChanged, this, &ClipsListModel::takeItems);
-    connect(&stage, &MediaStageModel::rowsChanged, this, &ClipsListModel::marksChanged);
-    connect(&stage, &MediaStageModel::selectionChanged, this, &ClipsListModel::selectionChanged);
+    connect(&stage.listMarks(), &MediaListMarks::marksChanged, this, &ClipsListModel::marksChanged);
+    connect(&stage.listSelection(), &MediaSelection::selectionChanged, this, &ClipsListModel::selectionChanged);
+    connect(&stage.listSelection(), &MediaSelection::listFocusedChanged, this, &ClipsListModel::listFocusChanged);
     m_items = m_stage.items();
     m_scope = m_stage.shownScope();
     m_grid = m_stage.isGrid();
@@ -77,6 +78,13 @@ void ClipsListModel::selectionChanged()
     m_selected = selected;
     std::sort(changed.begin(), changed.end());
     emitRows(changed, {SelectedRole});
+}
+
+void ClipsListModel::listFocusChanged()
+{
+    // The selected rows are drawn in the accent colour only while the list has the keyboard.
+    if (!m_items.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_items.size()) - 1), {ListFocusedRole});
 }
 
 void ClipsListModel::emitRows(const QList<int> &rows, const QList<int> &roles)

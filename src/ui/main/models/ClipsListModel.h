@@ -46,6 +46,7 @@ private:
     void takeItems();
     void marksChanged();
     void selectionChanged();
+    void listFocusChanged();
     void emitRows(const QList<int> &rows, const QList<int> &roles);
 
     MediaStageModel &m_stage;

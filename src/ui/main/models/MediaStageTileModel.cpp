@@ -30,7 +30,7 @@ MediaStageTileModel::MediaStageTileModel(MediaStageModel &stage, QObject *parent
     : MediaTileModel(parent), m_stage(stage)
 {
     connect(&stage, &MediaStageModel::itemsChanged, this, &MediaStageTileModel::takeItems);
-    connect(&stage, &MediaStageModel::rowsChanged, this, &MediaStageTileModel::marksChanged);
+    connect(&stage.listMarks(), &MediaListMarks::marksChanged, this, &MediaStageTileModel::marksChanged);
     takeItems();
 }
 

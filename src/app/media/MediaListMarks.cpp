@@ -1,0 +1,99 @@
+#include "app/media/MediaListMarks.h"
+
+#include "app/media/MediaStageHost.h"
+#include "app/media/MediaStageModel.h"
+#include "engine/OffloadSession.h"
+#include "scanning/Ledger.h"
+#include "stores/AppSettings.h"
+
+MediaListMarks::MediaListMarks(MediaStageModel &stage) : m_stage(stage)
+{
+    connect(&stage.host().settings(), &AppSettings::showListThumbnailsChanged, this, &MediaListMarks::marksChanged);
+    connect(&stage.host().ledger(), &Ledger::entriesChanged, this, [this] {
+        m_entriesValid = false;
+        Q_EMIT marksChanged();
+    });
+}
+
+bool MediaListMarks::isReoffloading(const QString &id) const
+{
+    const std::shared_ptr<OffloadSession> &session = m_stage.session();
+    return session && session->reoffloadingIDs().contains(id);
+}
+
+bool MediaListMarks::showsThumbnailsInRows() const
+{
+    return m_stage.host().settings().showListThumbnails();
+}
+
+MediaStageTexts::PlannedRow MediaListMarks::plannedRow(const PlannedFile &file) const
+{
+    MediaStageTexts::PlannedRow row;
+    row.item = file;
+    const std::shared_ptr<OffloadSession> &session = m_stage.session();
+    if (!session)
+        return row;
+    const QString &id = file.id();
+    row.isPlaceholder = m_stage.placeholderNames();
+    row.isActive = session->phase() == OffloadSession::Phase::running && session->progress().currentID == id;
+    row.isVerified = session->verifiedIDs().contains(id);
+    row.isReoffload = session->reoffloadingIDs().contains(id);
+    row.duration = session->duration(file.clip);
+    row.isIncludedShort = session->isShortClip(file.clip) && !session->skippedShort().ids.contains(id);
+    return row;
+}
+
+MediaStageItems::CellContext MediaListMarks::cellContext() const
+{
+    MediaStageItems::CellContext context;
+    context.scope = m_stage.shownScope();
+    const std::shared_ptr<OffloadSession> &session = m_stage.session();
+    if (!session)
+        return context;
+    context.session = session.get();
+    context.missingIDs = m_stage.missingIDs();
+    context.placeholderNames = m_stage.placeholderNames();
+    context.ledgerEntry = [this](const Clip &clip) { return ledgerEntry(clip); };
+    context.verifiedIDs = session->verifiedIDs();
+    context.running = session->phase() == OffloadSession::Phase::running;
+    context.progress = session->progress();
+    context.reoffloadingIDs = session->reoffloadingIDs();
+    context.skippedShortIDs = session->skippedShort().ids;
+    return context;
+}
+
+MediaStageItems::Cell MediaListMarks::cell(const MediaStageItems::Item &item) const
+{
+    return MediaStageItems::cell(item, cellContext());
+}
+
+QList<MediaStageItems::Cell> MediaListMarks::cells(const QList<MediaStageItems::Item> &items) const
+{
+    const MediaStageItems::CellContext context = cellContext();
+    QList<MediaStageItems::Cell> cells;
+    cells.reserve(items.size());
+    for (const MediaStageItems::Item &item : items)
+        cells.append(MediaStageItems::cell(item, context));
+    return cells;
+}
+
+const QHash<QString, LedgerEntry> &MediaListMarks::entriesByKey() const
+{
+    if (!m_entriesValid) {
+        m_entries = m_stage.host().ledger().entriesByKey();
+        m_entriesValid = true;
+    }
+    return m_entries;
+}
+
+std::optional<LedgerEntry> MediaListMarks::ledgerEntry(const Clip &clip) const
+{
+    const std::shared_ptr<OffloadSession> &session = m_stage.session();
+    if (!session)
+        return std::nullopt;
+    const QHash<QString, LedgerEntry> &entries = entriesByKey();
+    const auto found = entries.constFind(clip.ledgerKey(session->card().volumeIdentity()));
+    if (found == entries.cend())
+        return std::nullopt;
+    return *found;
+}

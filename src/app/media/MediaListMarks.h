@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/media/MediaStageItems.h"
+#include "app/media/MediaStageTexts.h"
+#include "scanning/LedgerEntry.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+class MediaStageModel;
+
+// What each row and tile of the shown list shows beyond its item: its copy state, its marks (copied again, a short
+// clip included, a name waiting for the project), its duration, the ledger's record of its copy, and whether rows
+// show thumbnails. They are read from the stage as it is now and never start a plan or make the list again, so that
+// the item models may ask while painting; marksChanged says that they may have changed while the items did not.
+// Main thread only.
+class MediaListMarks : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MediaListMarks(MediaStageModel &stage);
+
+    MediaStageTexts::PlannedRow plannedRow(const PlannedFile &file) const;
+    MediaStageItems::Cell cell(const MediaStageItems::Item &item) const;
+    // The cells of a whole list, reading the session's state once rather than once per item.
+    QList<MediaStageItems::Cell> cells(const QList<MediaStageItems::Item> &items) const;
+    std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const;
+    bool isReoffloading(const QString &id) const;
+    bool showsThumbnailsInRows() const;
+
+    // A verified copy, the file being copied or a mark changed.
+    void sessionMarksChanged() { Q_EMIT marksChanged(); }
+
+Q_SIGNALS:
+    void marksChanged();
+
+private:
+    MediaStageItems::CellContext cellContext() const;
+    const QHash<QString, LedgerEntry> &entriesByKey() const;
+
+    MediaStageModel &m_stage;
+    // The ledger's records by key, taken again on the first look after the ledger changed.
+    mutable QHash<QString, LedgerEntry> m_entries;
+    mutable bool m_entriesValid = false;
+};
