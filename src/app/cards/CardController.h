@@ -150,12 +150,30 @@ private:
     ShortClipRule shortRule() const;
 
     void setSession(std::shared_ptr<OffloadSession> session);
-    void setSelectedCardID(const std::optional<QString> &id);
-    void setScanning(bool scanning);
-    void setEjecting(bool ejecting);
-    void setEjectError(const std::optional<QString> &text);
-    void setCardInventory(const std::optional<CardInventory> &inventory);
-    void setFormatState(const FormatState &state);
+    void setSelectedCardID(const std::optional<QString> &id)
+    {
+        assign(m_selectedCardID, id, &CardController::selectedCardIDChanged);
+    }
+    void setScanning(bool scanning) { assign(m_isScanning, scanning, &CardController::isScanningChanged); }
+    void setEjecting(bool ejecting) { assign(m_isEjecting, ejecting, &CardController::isEjectingChanged); }
+    void setEjectError(const std::optional<QString> &text)
+    {
+        assign(m_ejectError, text, &CardController::ejectErrorChanged);
+    }
+    void setCardInventory(const std::optional<CardInventory> &inventory)
+    {
+        assign(m_cardInventory, inventory, &CardController::cardInventoryChanged);
+    }
+    void setFormatState(const FormatState &state) { assign(m_formatState, state, &CardController::formatStateChanged); }
+    // Published state changes, and says so, only when the value does.
+    template<typename T, typename Signal>
+    void assign(T &field, const T &value, Signal changed)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+    }
 
     AppSettings &m_settings;
     const std::shared_ptr<Ledger> m_ledger;
