@@ -3,6 +3,7 @@
 #include "engine/Offloader.h"
 #include "engine/SidecarMatcher.h"
 #include "platform/DeviceWork.h"
+#include "platform/SetAndSignal.h"
 #include "scanning/FileName.h"
 #include "scanning/Ledger.h"
 #include "scanning/OffloadSelection.h"
@@ -180,12 +181,12 @@ void OffloadSession::refreshFiles()
         m_inventory, m_includedCategories, m_reoffloadMode, m_reoffloadIDs, m_shortRule, m_durations,
         m_includedShortIDs, m_includeAllShort, m_fileRules, m_dateFilter, QDateTime::currentDateTime(),
         QTimeZone::systemTimeZone(), &SidecarMatcher::match);
-    assign(m_newClips, selection.toCopy, &OffloadSession::newClipsChanged);
-    assign(m_outsideDatesCount, selection.outsideDates, &OffloadSession::outsideDatesCountChanged);
-    assign(m_skippedShort, selection.skippedShort, &OffloadSession::skippedShortChanged);
-    assign(m_reoffloadingIDs, selection.reoffloading, &OffloadSession::reoffloadingIDsChanged);
-    assign(m_alreadyOffloadedCount, selection.offloadedKept, &OffloadSession::alreadyOffloadedCountChanged);
-    assign(m_missingCopyCount, selection.missingKept, &OffloadSession::missingCopyCountChanged);
+    setAndSignal(*this, m_newClips, selection.toCopy, &OffloadSession::newClipsChanged);
+    setAndSignal(*this, m_outsideDatesCount, selection.outsideDates, &OffloadSession::outsideDatesCountChanged);
+    setAndSignal(*this, m_skippedShort, selection.skippedShort, &OffloadSession::skippedShortChanged);
+    setAndSignal(*this, m_reoffloadingIDs, selection.reoffloading, &OffloadSession::reoffloadingIDsChanged);
+    setAndSignal(*this, m_alreadyOffloadedCount, selection.offloadedKept, &OffloadSession::alreadyOffloadedCountChanged);
+    setAndSignal(*this, m_missingCopyCount, selection.missingKept, &OffloadSession::missingCopyCountChanged);
 }
 
 void OffloadSession::toggleIncludeShort(const Clip &clip)
@@ -287,7 +288,7 @@ void OffloadSession::start(const QList<PlannedFile> &plan, const QString &destin
     initial.filesTotal = plan.size();
     for (const PlannedFile &file : plan)
         initial.bytesTotal += file.clip.size;
-    assign(m_progress, initial, &OffloadSession::progressChanged);
+    setAndSignal(*this, m_progress, initial, &OffloadSession::progressChanged);
 
     OffloadJob job{m_card, plan, destination, m_alreadyOffloadedCount + m_missingCopyCount};
     m_task.emplace();
@@ -339,7 +340,7 @@ void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSess
 
 void OffloadSession::applyProgress(const OffloadProgress &progress)
 {
-    assign(m_progress, progress, &OffloadSession::progressChanged);
+    setAndSignal(*this, m_progress, progress, &OffloadSession::progressChanged);
 }
 
 void OffloadSession::applyVerifiedCopy(const QString &destinationPath, const QString &relativePath)

@@ -185,14 +185,6 @@ private:
     OffloadSession(const CardVolume &card, const CardInventory &inventory, const Durations &durations);
 
     void refreshFiles();
-    template<typename T, typename Signal>
-    void assign(T &field, const T &value, Signal changed)
-    {
-        if (field == value)
-            return;
-        field = value;
-        Q_EMIT(this->*changed)();
-    }
     static void runInBackground(OffloadJob job, std::shared_ptr<OffloadSession> session,
                                 std::shared_ptr<Ledger> ledger, std::stop_token stop);
     void applyProgress(const OffloadProgress &progress);

@@ -7,6 +7,7 @@
 #include "engine/FormatReadiness.h"
 #include "engine/OffloadSession.h"
 #include "platform/DeviceWork.h"
+#include "platform/SetAndSignal.h"
 #include "scanning/CardInventory.h"
 #include "scanning/CardRef.h"
 #include "scanning/CardVolume.h"
@@ -152,28 +153,19 @@ private:
     void setSession(std::shared_ptr<OffloadSession> session);
     void setSelectedCardID(const std::optional<QString> &id)
     {
-        assign(m_selectedCardID, id, &CardController::selectedCardIDChanged);
+        setAndSignal(*this, m_selectedCardID, id, &CardController::selectedCardIDChanged);
     }
-    void setScanning(bool scanning) { assign(m_isScanning, scanning, &CardController::isScanningChanged); }
-    void setEjecting(bool ejecting) { assign(m_isEjecting, ejecting, &CardController::isEjectingChanged); }
+    void setScanning(bool scanning) { setAndSignal(*this, m_isScanning, scanning, &CardController::isScanningChanged); }
+    void setEjecting(bool ejecting) { setAndSignal(*this, m_isEjecting, ejecting, &CardController::isEjectingChanged); }
     void setEjectError(const std::optional<QString> &text)
     {
-        assign(m_ejectError, text, &CardController::ejectErrorChanged);
+        setAndSignal(*this, m_ejectError, text, &CardController::ejectErrorChanged);
     }
     void setCardInventory(const std::optional<CardInventory> &inventory)
     {
-        assign(m_cardInventory, inventory, &CardController::cardInventoryChanged);
+        setAndSignal(*this, m_cardInventory, inventory, &CardController::cardInventoryChanged);
     }
-    void setFormatState(const FormatState &state) { assign(m_formatState, state, &CardController::formatStateChanged); }
-    // Published state changes, and says so, only when the value does.
-    template<typename T, typename Signal>
-    void assign(T &field, const T &value, Signal changed)
-    {
-        if (field == value)
-            return;
-        field = value;
-        Q_EMIT(this->*changed)();
-    }
+    void setFormatState(const FormatState &state) { setAndSignal(*this, m_formatState, state, &CardController::formatStateChanged); }
 
     AppSettings &m_settings;
     const std::shared_ptr<Ledger> m_ledger;
