@@ -181,8 +181,8 @@ struct Desk : DeskParts, RunningApp
 
 } // namespace
 
-// GOPRO's menu is open; another card comes and goes, and the selection falls to the first card in the list. The menu
-// has closed, and an item chosen in that same instant does nothing to the first card (or to GOPRO) and says why.
+// MENUCARD's menu is open; another card comes and goes, and the selection falls to the first card in the list. The menu
+// has closed, and an item chosen in that same instant does nothing to the first card (or to MENUCARD) and says why.
 TEST(CardBinding, AMenuOpenWhileAnotherCardCameAndWentActsOnNoOtherCard)
 {
     ORVEL_REQUIRE_REAL_CARDS();
