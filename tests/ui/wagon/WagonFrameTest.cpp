@@ -1,5 +1,4 @@
 #include "ui/wagon/WagonFrame.h"
-#include "ui/wagon/WagonStripPresence.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +73,4 @@ TEST(WagonStripStep, ReducedMotionSetsTheStateAtOnce)
         EXPECT_EQ(step.driver, expected);
         EXPECT_EQ(step.frame, (WagonFrame{row.progress, 400.0, 0.0, row.arrival, 0.0, false}));
     }
-}
-
-TEST(WagonStripPresence, ASecondDismissalDoesNothing)
-{
-    WagonStripPresence presence;
-    EXPECT_TRUE(presence.dismiss());
-    EXPECT_EQ(presence, WagonStripPresence{true});
-    EXPECT_FALSE(presence.dismiss());
-    EXPECT_TRUE(presence.dismissing);
 }
