@@ -13,8 +13,9 @@ namespace LedgerFile {
 
 namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's civil-date algorithms): a ledger of
-// many thousand entries is written on the main thread, so dates are not formatted through QDateTime.
+// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's civil-date algorithms): every save
+// encodes the whole ledger, many thousand entries, and the quit waits for the last save, so dates are not formatted
+// through QDateTime.
 qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
 {
     y -= m <= 2;
@@ -43,8 +44,8 @@ qint64 floorDiv(qint64 a, qint64 b)
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-// Appends to a buffer through a raw cursor: the ledger is encoded whole on the main thread, and QByteArray's
-// per-character append would dominate the time.
+// Appends to a buffer through a raw cursor: the ledger is encoded whole at every save, and QByteArray's per-character
+// append would dominate the time.
 class Writer
 {
 public:

@@ -11,9 +11,11 @@
 
 class MountSource;
 
-// Keeps the list of mounted volumes that count as cards or drives a user may offload, and tells the application model
-// when one is mounted or unmounted. A volume counts when it lies under the removable-media roots, is not the root file
-// system, is removable or ejectable, and does not hold the current destination. Main thread only.
+// Keeps the list of mounted volumes that count as cards or drives a user may offload: a volume counts when it lies
+// under the removable-media roots, is not the root file system, is removable or ejectable, and does not hold the
+// current destination. Whoever shows cards reads the list and follows cardsChanged; the card controller, which scans
+// a card and offers it for import, is also handed each card a mount added or an unmount removed (onCardInserted,
+// onCardRemoved). Main thread only.
 class VolumeWatcher : public QObject
 {
     Q_OBJECT
