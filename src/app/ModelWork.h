@@ -10,10 +10,16 @@
 #include <type_traits>
 #include <utility>
 
-// The application model's work off the main thread: scans, classification, durations, planning, the destination's
-// facts, ejecting and erasing, each run on values copied on the main thread. Every part of the model runs its work
-// here, so that a quit closes it once: from then on no new work starts, no answer is applied, and the jobs still
-// running are asked to stop through the one stop token they all follow. Main thread only.
+// The work off the main thread that the model's controllers start and a quit must close: scans, classification,
+// durations, judging a card again after the ledger changed, the start's plan, ejecting, erasing and recovering earlier
+// runs' records, each run on values copied on the main thread. A quit closes it once: from then on the controllers
+// start no new work, no answer is applied, and the jobs still running are asked to stop through the one stop token
+// they all follow. Main thread only.
+//
+// Reads that change no card, ledger or session need no closing and run elsewhere, each answer dropped with whoever
+// asked for it: the destination's facts and the cards' capacities on pools of their own, and on the shared pool the
+// media stage's plan and lists, the layout's preview plan, the check for names the destination already holds and the
+// gathering of a bug report.
 class ModelWork
 {
 public:
