@@ -17,7 +17,6 @@ std::optional<QStringList> FolderListing::subfolders(const QString &root, const 
 void FolderListing::reset()
 {
     m_cache.clear();
-    ++m_revision;
 }
 
 std::optional<QStringList> FolderListing::diskSubfolders(const QString &folderPath)

@@ -19,7 +19,6 @@ public:
     // At most this many names of one folder are listed.
     static constexpr qsizetype maxNames = 500;
 
-    qint64 revision() const { return m_revision; }
     // `path` is relative to `root`, "" for the root itself. A folder without an answer is listed once, then its
     // answer (also "no such folder") is kept.
     std::optional<QStringList> subfolders(const QString &root, const QString &path, const Lister &lister);
@@ -30,6 +29,5 @@ public:
     static std::optional<QStringList> diskSubfolders(const QString &folderPath);
 
 private:
-    qint64 m_revision = 0;
     QHash<QString, std::optional<QStringList>> m_cache;
 };

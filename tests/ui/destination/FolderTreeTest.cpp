@@ -151,9 +151,10 @@ TEST(FolderListing, CachesAnswersIncludingAbsentUntilReset)
 {
     FolderListing listing;
     int calls = 0;
+    bool made = false; // "missing" is made on the disk once the listing holds its absence
     const FolderListing::Lister lister = [&](const QString &folder) -> std::optional<QStringList> {
         ++calls;
-        if (folder.endsWith(QStringLiteral("/missing")))
+        if (folder.endsWith(QStringLiteral("/missing")) && !made)
             return std::nullopt;
         return QStringList{QStringLiteral("x")};
     };
@@ -161,9 +162,11 @@ TEST(FolderListing, CachesAnswersIncludingAbsentUntilReset)
     EXPECT_EQ(listing.subfolders(QStringLiteral("/d"), QStringLiteral("missing"), lister), std::nullopt);
     EXPECT_EQ(listing.subfolders(QStringLiteral("/d"), QString(), lister), QStringList{QStringLiteral("x")});
     EXPECT_EQ(calls, 2);
+    made = true;
+    EXPECT_EQ(listing.subfolders(QStringLiteral("/d"), QStringLiteral("missing"), lister), std::nullopt);
     listing.reset();
-    EXPECT_EQ(listing.revision(), 1);
-    listing.subfolders(QStringLiteral("/d"), QStringLiteral("missing"), lister);
+    EXPECT_EQ(listing.subfolders(QStringLiteral("/d"), QStringLiteral("missing"), lister),
+              QStringList{QStringLiteral("x")});
     EXPECT_EQ(calls, 3);
 }
 
