@@ -1,7 +1,7 @@
 #include "ui/main/CardActions.h"
 
-#include "app/cards/CardStage.h"
 #include "app/MainWindowModel.h"
+#include "ui/main/models/CardStage.h"
 
 #include <QMenu>
 #include <QPointer>

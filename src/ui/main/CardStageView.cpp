@@ -1,10 +1,10 @@
 #include "ui/main/CardStageView.h"
 
-#include "app/cards/CardStage.h"
 #include "app/MainWindowModel.h"
 #include "ui/main/CardActions.h"
 #include "ui/main/models/CardListModel.h"
 #include "ui/main/CardRowDelegate.h"
+#include "ui/main/models/CardStage.h"
 #include "ui/main/FormatStatusLine.h"
 #include "ui/main/InsertCardPrompt.h"
 #include "ui/theme/HoverLift.h"

@@ -1,8 +1,8 @@
 #include "ui/main/FormatCardButton.h"
 
-#include "app/cards/CardStage.h"
 #include "app/MainWindowModel.h"
 #include "ui/main/FormatStatusLine.h"
+#include "ui/main/models/CardStage.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

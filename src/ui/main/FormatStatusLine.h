@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/cards/CardStage.h"
 #include "ui/main/BadgeGlow.h"
+#include "ui/main/models/CardStage.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QElapsedTimer>

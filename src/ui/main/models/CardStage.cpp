@@ -1,4 +1,4 @@
-#include "app/cards/CardStage.h"
+#include "ui/main/models/CardStage.h"
 
 #include "app/ByteCount.h"
 #include "engine/OffloadFormatting.h"
