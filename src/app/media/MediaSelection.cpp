@@ -3,21 +3,9 @@
 #include "app/media/ClipPreviewQueue.h"
 #include "app/media/MediaStageHost.h"
 #include "app/media/MediaStageModel.h"
+#include "app/media/NoPreviewFormats.h"
 #include "engine/OffloadSession.h"
 #include "scanning/FileName.h"
-
-namespace {
-
-// Camera formats the preview window cannot open.
-const QSet<QString> &noPreviewExtensions()
-{
-    static const QSet<QString> extensions{QStringLiteral("braw"), QStringLiteral("r3d"), QStringLiteral("mxf"),
-                                          QStringLiteral("crm"),  QStringLiteral("ari"), QStringLiteral("cine"),
-                                          QStringLiteral("nev")};
-    return extensions;
-}
-
-} // namespace
 
 MediaSelection::MediaSelection(MediaStageModel &stage) : m_stage(stage)
 {
@@ -119,7 +107,7 @@ bool MediaSelection::canPreview(const QString &id) const
     if (!clip)
         return false;
     const QString extension = FileName::extension(clip->url).toString().toLower();
-    return !extension.isEmpty() && !noPreviewExtensions().contains(extension);
+    return !extension.isEmpty() && !NoPreviewFormats::extensions().contains(extension);
 }
 
 void MediaSelection::preview(const QString &id)

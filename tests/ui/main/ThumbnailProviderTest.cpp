@@ -1,5 +1,6 @@
 #include "FakeThumbnailGenerator.h"
 
+#include "app/media/NoPreviewFormats.h"
 #include "ui/main/thumbnails/AsyncLimiter.h"
 #include "ui/main/thumbnails/MediaPreviewSupport.h"
 #include "ui/main/thumbnails/ThumbnailCache.h"
@@ -94,7 +95,7 @@ TEST(MediaPreviewSupport, WhichFilesGetThumbnailsPreviewsAndWhichSymbol)
         EXPECT_EQ(MediaPreviewSupport::fallbackSymbol(c.name), c.symbol) << qPrintable(c.name);
     }
     EXPECT_EQ(MediaPreviewSupport::noThumbnailExtensions().size(), 9);
-    EXPECT_EQ(MediaPreviewSupport::noPreviewExtensions().size(), 7);
+    EXPECT_EQ(NoPreviewFormats::extensions().size(), 7);
 }
 
 TEST(ThumbnailProvider, FilesWithoutThumbnailsAreAnsweredAtOnceWithoutASlot)

@@ -1,6 +1,7 @@
 #include "ui/main/thumbnails/MediaPreviewSupport.h"
 
 #include "app/media/MediaStageTexts.h"
+#include "app/media/NoPreviewFormats.h"
 #include "platform/Text.h"
 #include "scanning/FileName.h"
 #include "scanning/MediaCategory.h"
@@ -18,17 +19,8 @@ QString lowerExtension(const QString &fileName)
 
 const QSet<QString> &noThumbnailExtensions()
 {
-    static const QSet<QString> set{QStringLiteral("braw"), QStringLiteral("r3d"), QStringLiteral("mxf"),
-                                   QStringLiteral("xml"),  QStringLiteral("xmp"), QStringLiteral("crm"),
-                                   QStringLiteral("ari"),  QStringLiteral("cine"), QStringLiteral("nev")};
-    return set;
-}
-
-const QSet<QString> &noPreviewExtensions()
-{
-    static const QSet<QString> set{QStringLiteral("braw"), QStringLiteral("r3d"), QStringLiteral("mxf"),
-                                   QStringLiteral("crm"),  QStringLiteral("ari"), QStringLiteral("cine"),
-                                   QStringLiteral("nev")};
+    static const QSet<QString> set = NoPreviewFormats::extensions() + QSet<QString>{QStringLiteral("xml"),
+                                                                                    QStringLiteral("xmp")};
     return set;
 }
 
@@ -43,7 +35,7 @@ bool hasThumbnail(const QString &fileName)
 bool canPreview(const QString &fileName)
 {
     const QString extension = lowerExtension(fileName);
-    return !extension.isEmpty() && !noPreviewExtensions().contains(extension);
+    return !extension.isEmpty() && !NoPreviewFormats::extensions().contains(extension);
 }
 
 QString fallbackSymbol(const QString &fileName)
@@ -51,7 +43,7 @@ QString fallbackSymbol(const QString &fileName)
     const QString extension = lowerExtension(fileName);
     if (extension == u"xml" || extension == u"xmp")
         return QStringLiteral("doc.text");
-    if (noPreviewExtensions().contains(extension))
+    if (NoPreviewFormats::extensions().contains(extension))
         return QStringLiteral("film.stack");
     return MediaStageTexts::categorySymbol(MediaCategory::classify(extension));
 }
