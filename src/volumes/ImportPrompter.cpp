@@ -9,9 +9,6 @@
 
 #include <QTimer>
 
-#include <mutex>
-#include <vector>
-
 namespace {
 
 const char *yesNo(bool value)
@@ -33,16 +30,6 @@ struct ImportPrompter::Judging
     QStringList destinations;
     QSet<QString> ignored;
     std::stop_source stop;
-};
-
-// What the prompter shares with its judging threads, which may outlive it.
-struct ImportPrompter::JudgingThreads
-{
-    std::mutex mutex;
-    // Under the mutex:
-    QObject *receiver = nullptr; // the prompter while it lives
-    int alive = 0;               // threads not yet returned, abandoned ones included
-    std::vector<std::pair<quint64, Evaluation>> answers; // ended and not yet collected
 };
 
 // What the desktop's notification service lets us do, in the terms the prompt's log lines use.
@@ -76,16 +63,12 @@ ImportPrompter::ImportPrompter(bool usesNotifications, std::unique_ptr<DesktopNo
     , m_notificationService(std::move(notifications))
     , m_evaluator(std::move(evaluator))
     , m_clock(std::move(clock))
-    , m_judgingThreads(std::make_shared<JudgingThreads>())
 {
-    m_judgingThreads->receiver = this;
 }
 
 // Never waits for a judging: each is asked to stop, and what it answers later reaches no one.
 ImportPrompter::~ImportPrompter()
 {
-    std::lock_guard lock(m_judgingThreads->mutex);
-    m_judgingThreads->receiver = nullptr;
     for (const std::shared_ptr<Judging> &judging : std::as_const(m_judgings))
         judging->stop.request_stop();
 }
@@ -163,30 +146,16 @@ void ImportPrompter::cardMounted(const CardVolume &card, bool force, std::functi
     startJudgings();
 }
 
-int ImportPrompter::judgingsAlive() const
-{
-    std::lock_guard lock(m_judgingThreads->mutex);
-    return m_judgingThreads->alive;
-}
-
 void ImportPrompter::startJudgings()
 {
-    while (!m_waitingJudgings.empty()) {
-        {
-            std::lock_guard lock(m_judgingThreads->mutex);
-            if (m_judgingThreads->alive >= judgingWidth)
-                return;
-            ++m_judgingThreads->alive;
-        }
+    while (!m_waitingJudgings.empty() && m_judgingsAlive < judgingWidth) {
+        ++m_judgingsAlive;
         const quint64 id = m_waitingJudgings.front();
         m_waitingJudgings.pop_front();
         const std::shared_ptr<Judging> judging = m_judgings.value(id);
         if (startJudging(id, *judging))
             continue;
-        {
-            std::lock_guard lock(m_judgingThreads->mutex);
-            --m_judgingThreads->alive;
-        }
+        --m_judgingsAlive;
         qCCritical(Log::importPrompt, "No prompt for %s: no thread to read it on", qUtf8Printable(judging->card.url));
         m_judgings.remove(id);
         if (judging->completion)
@@ -196,39 +165,26 @@ void ImportPrompter::startJudgings()
 
 bool ImportPrompter::startJudging(quint64 id, const Judging &judging)
 {
-    m_judges.start([threads = m_judgingThreads, evaluator = m_evaluator, id, card = judging.card,
-                    destinations = judging.destinations, ignored = judging.ignored, stop = judging.stop.get_token()] {
-        Evaluation evaluation = evaluator(card, destinations, ignored, stop);
-        std::lock_guard lock(threads->mutex);
-        --threads->alive;
-        if (!threads->receiver)
-            return;
-        threads->answers.emplace_back(id, std::move(evaluation));
-        // Posted under the lock, so the prompter cannot be gone yet; once it goes, Qt drops the call.
-        QMetaObject::invokeMethod(threads->receiver, "collectJudgings", Qt::QueuedConnection);
-    });
+    m_judges.run(
+        this,
+        [evaluator = m_evaluator, card = judging.card, destinations = judging.destinations, ignored = judging.ignored,
+         stop = judging.stop.get_token()] { return evaluator(card, destinations, ignored, stop); },
+        [this, id](const Evaluation &evaluation) { judged(id, evaluation); });
     return true;
 }
 
-void ImportPrompter::collectJudgings()
+void ImportPrompter::judged(quint64 id, const Evaluation &evaluation)
 {
-    std::vector<std::pair<quint64, Evaluation>> answers;
-    {
-        std::lock_guard lock(m_judgingThreads->mutex);
-        answers.swap(m_judgingThreads->answers);
-    }
-    for (const auto &[id, evaluation] : answers) {
-        // An abandoned judging is no longer listed: its late answer is dropped.
-        const std::shared_ptr<Judging> judging = m_judgings.take(id);
-        if (!judging)
-            continue;
+    --m_judgingsAlive;
+    // An abandoned judging is no longer listed: its late answer is dropped.
+    if (const std::shared_ptr<Judging> judging = m_judgings.take(id)) {
         const CardVolume &card = judging->card;
         m_kinds.insert(card.url, evaluation.isRemovable ? QStringLiteral("card") : QStringLiteral("drive"));
         const bool prompted = promptIfAllowed(card, evaluation.verdict, judging->force);
         if (judging->completion)
             judging->completion(prompted);
     }
-    // An ended thread, abandoned or not, leaves a place for the next judging.
+    // An ended judging, abandoned or not, leaves a place for the next.
     startJudgings();
 }
 

@@ -65,9 +65,9 @@ public:
     // What shows the floating panels; without one, a prompt that would be a panel is only logged.
     void setPresenter(std::unique_ptr<ImportPromptPresenter> presenter);
     void setJudgingTimeLimit(std::chrono::milliseconds limit) { m_judgingTimeLimit = limit; }
-    // Judging threads that have not returned yet, abandoned ones included. Once it is 0, every answer is on its way
-    // through the event loop.
-    int judgingsAlive() const;
+    // Judgings started whose answer has not arrived yet, abandoned ones included: each holds its place until its
+    // thread has returned and its answer has reached the main thread. Once it is 0, every answer has arrived.
+    int judgingsAlive() const { return m_judgingsAlive; }
 
     bool isPaused() const { return m_isPaused; }
     void setPaused(bool paused);
@@ -112,17 +112,14 @@ Q_SIGNALS:
     void isPausedChanged();
     void queuedChanged();
 
-private Q_SLOTS:
-    // Takes the answers of the judging threads that have ended; called by them through the event loop.
-    void collectJudgings();
-
 private:
     struct NotificationSettings;
     struct Judging;
-    struct JudgingThreads;
 
     void startJudgings();
     bool startJudging(quint64 id, const Judging &judging);
+    // Takes a judging's answer, which arrives on the main thread once its thread has returned.
+    void judged(quint64 id, const Evaluation &evaluation);
     void abandonJudging(quint64 id);
 
     ImportHost *host() const;
@@ -147,10 +144,10 @@ private:
     bool m_registered = false;
 
     std::chrono::milliseconds m_judgingTimeLimit = defaultJudgingTimeLimit;
-    std::shared_ptr<JudgingThreads> m_judgingThreads;
     QHash<quint64, std::shared_ptr<Judging>> m_judgings; // waiting or running, by id
     std::deque<quint64> m_waitingJudgings;                // in the order of the mounts
     quint64 m_lastJudging = 0;
+    int m_judgingsAlive = 0;
     // Never waited for: a judging stuck on a volume is left behind, its answer reaching no one.
     DeviceWork m_judges{{QStringLiteral("import judgings"), judgingWidth, 0}};
 };
