@@ -191,13 +191,14 @@ TEST_F(CardStageUi, TheActionsMenuClosesWhenItsCardIsNoLongerTheSelectedOne)
     model.selectMounted(b, {0, std::nullopt, 0});
     model.publish();
     EXPECT_TRUE(!open || !open->isVisible());
-    for (const QPointer<QAction> &item : items)
-        if (item)
-            item->trigger();
-    for (const CardRef &asked : model.formatted)
-        EXPECT_EQ(asked, CardRef::of(a));
-    for (const CardVolume &ejected : model.ejections)
-        EXPECT_EQ(ejected.url, a.url);
+    // The closed menu is let go of on a later turn; until then each item can still be chosen.
+    for (const QPointer<QAction> &item : items) {
+        ASSERT_TRUE(item);
+        item->trigger();
+    }
+    EXPECT_EQ(model.formatted, QList<CardRef>{CardRef::of(a)});
+    EXPECT_EQ(model.forgetConfirmations, 1);
+    EXPECT_EQ(model.ejections, QList<CardVolume>{a});
 }
 
 TEST_F(CardStageUi, TheSelectedRowGrowsByItsFormatStatusLine)

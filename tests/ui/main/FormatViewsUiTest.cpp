@@ -107,8 +107,10 @@ TEST(FormatCardButton, DoesNothingOnceAnotherCardTookTheSelection)
     model.selectMounted(other);
     model.publish();
     EXPECT_FALSE(button.button()->isEnabled());
-    button.button()->click();
-    EXPECT_TRUE(model.formatted.isEmpty());
+    // A click that reaches it all the same (one on its way as the selection moved) asks about its own card, which the
+    // model refuses now that it is not the selected one: the card selected now is never named.
+    Q_EMIT button.button()->clicked();
+    EXPECT_EQ(model.formatted, QList<CardRef>{CardRef::of(card)});
     // A card mounted at the same path under another label is another card too.
     model.mounted = {CardVolume{card.url, QStringLiteral("A2"), card.uuid}};
     model.selectedID = card.url;
