@@ -180,13 +180,16 @@ void AppModel::forwardControllerSignals()
     connect(m_cards, &CardController::inventoryRefreshed, this, &AppModel::inventoryRefreshed);
     connect(m_offload, &OffloadController::offloadStarted, this, &AppModel::offloadStarted);
 
-    // The destination is read every few seconds only while an offload waits to start: whatever decides that (the
-    // session and its phase, a scan, a start being planned, the destination itself) reconsiders it.
+    // The destination is read every few seconds only while an offload waits to start or a finished run's row is up:
+    // whatever decides that (the session and its phase, a scan, a start being planned, the destination itself)
+    // reconsiders it.
     const auto followReadiness = [this] {
         const std::shared_ptr<OffloadSession> &session = m_cards->session();
-        m_destination->followReadiness(!m_work.isClosed() && session
-                                       && session->phase() == OffloadSession::Phase::ready
-                                       && !m_cards->isScanning() && !m_offload->isStarting());
+        const bool waiting = session
+                             && (session->phase() == OffloadSession::Phase::ready
+                                 || session->phase() == OffloadSession::Phase::finished);
+        m_destination->followReadiness(!m_work.isClosed() && waiting && !m_cards->isScanning()
+                                       && !m_offload->isStarting());
     };
     for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged,
                         &CardController::isScanningChanged})

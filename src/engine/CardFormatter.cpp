@@ -2,6 +2,9 @@
 
 #include "engine/FormatGuard.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 bool isWhiteSpaceOrLineBreak(QChar c)
@@ -25,11 +28,23 @@ QString trimmedMessage(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+// The folder itself, or the nearest folder above it that is there: a destination folder deleted outside Orvel is
+// still where the disk that would hold it is, and its volume is what the guard compares with the card.
+QString nearestFolder(const QString &path)
+{
+    if (!path.startsWith(u'/'))
+        return path;
+    QString folder = QDir::cleanPath(path);
+    while (folder != u"/" && !QFileInfo::exists(folder))
+        folder = QFileInfo(folder).path();
+    return folder;
+}
+
 } // namespace
 
 FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<QString> &destinationPath,
                                     const std::optional<QString> &destinationVolume,
-                                    const std::function<bool()> &stillReady) const
+                                    const StillReady &stillReady) const
 {
     const auto cardFacts = facts(card.url);
     if (!cardFacts)
@@ -42,12 +57,17 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
     std::optional<DiskFacts> destinationFacts = destinationVolume ? facts(*destinationVolume) : std::nullopt;
     if (!destinationFacts && destinationPath)
         destinationFacts = facts(*destinationPath);
+    const std::optional<QString> destinationFolder =
+        destinationPath ? std::optional(nearestFolder(*destinationPath)) : destinationVolume;
+    if (!destinationFacts && destinationPath && destinationFolder != destinationPath)
+        destinationFacts = facts(*destinationFolder);
 
     if (auto refusal = FormatGuard::refusal(*cardFacts, card.url, bootFacts, destinationFacts, destinationPath))
         return FormatOutcome::refusedWith(*refusal);
     // Erasing is the one thing that cannot be undone: a destination whose disk cannot be checked could be this
-    // very card, so nothing is erased without knowing.
-    if (!destinationFacts && (destinationVolume || destinationPath))
+    // very card, so nothing is erased without knowing. A folder on no block device at all (a tmpfs, a network
+    // share) is on no card.
+    if (!destinationFacts && destinationFolder && !DiskFacts::onNoBlockDevice(*m_runner, *destinationFolder))
         return FormatOutcome::refusedWith(QStringLiteral(
             "Orvel couldn’t check the disk that holds your destination folder, so it won’t format anything."));
 
@@ -60,9 +80,8 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
                 .arg(card.name, found));
     }
 
-    if (!stillReady())
-        return FormatOutcome::refusedWith(
-            QStringLiteral("Something on %1 changed and isn’t offloaded yet, so it wasn’t formatted.").arg(card.name));
+    if (const std::optional<QString> why = stillReady())
+        return FormatOutcome::refusedWith(*why);
 
     const QString name = fileSystem->volumeName(cardFacts->volumeName.value_or(card.name));
     const EraseResult erase = m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name, *cardFacts->mountPoint);

@@ -22,10 +22,13 @@ public:
     {
     }
 
-    // `stillReady` is called at most once, after the safety checks and right before the erase, on this thread.
+    // Why the card may no longer be erased, in the user's words; none while it may.
+    using StillReady = std::function<std::optional<QString>()>;
+
+    // `stillReady` is called at most once, after the safety checks and right before the erase, on this thread; its
+    // sentence is the refusal.
     FormatOutcome format(const CardVolume &card, const std::optional<QString> &destinationPath,
-                         const std::optional<QString> &destinationVolume,
-                         const std::function<bool()> &stillReady) const;
+                         const std::optional<QString> &destinationVolume, const StillReady &stillReady) const;
 
     std::optional<DiskFacts> facts(const QString &target) const { return DiskFacts::read(*m_runner, target); }
 

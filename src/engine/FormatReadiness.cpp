@@ -62,15 +62,23 @@ std::optional<QString> FormatReadiness::pendingText() const
                    QStringLiteral(" short clips not offloaded"));
 }
 
-bool FormatReadiness::stillReady(const CardInventory &inventory, const QString &volumeIdentity,
-                                 const QSet<QString> &discarding)
+std::optional<QString> FormatReadiness::notReadyReason(const CardInventory &inventory, const QString &volumeIdentity,
+                                                       const QSet<QString> &discarding, const QString &cardName)
 {
-    if (!inventory.missing.isEmpty() || !inventory.unreadable.isEmpty())
-        return false;
-    if (inventory.newClips.isEmpty() && inventory.offloaded.isEmpty())
-        return false;
+    // The copies first: a card whose copies are gone is the one erase that loses footage for good.
+    if (const qsizetype gone = inventory.missing.size(); gone > 0)
+        return (gone == 1 ? QStringLiteral("1 copy is no longer at the destination")
+                          : QString::number(gone) + QStringLiteral(" copies are no longer at the destination"))
+               + QStringLiteral(", so %1 wasn’t formatted.").arg(cardName);
+    if (const qsizetype unread = inventory.unreadable.size(); unread > 0)
+        return (unread == 1 ? QStringLiteral("1 item on %1 couldn’t be read").arg(cardName)
+                            : QStringLiteral("%1 items on %2 couldn’t be read").arg(QString::number(unread), cardName))
+               + QStringLiteral(", so it wasn’t formatted.");
     for (const Clip &clip : inventory.newClips)
         if (!discarding.contains(clip.ledgerKey(volumeIdentity)))
-            return false;
-    return true;
+            return QStringLiteral("Something on %1 changed and isn’t offloaded yet, so it wasn’t formatted.")
+                .arg(cardName);
+    if (inventory.newClips.isEmpty() && inventory.offloaded.isEmpty())
+        return QStringLiteral("Orvel found no files on %1 any more, so it wasn’t formatted.").arg(cardName);
+    return std::nullopt;
 }

@@ -30,10 +30,12 @@ struct FormatReadiness
     // The first reason the card is not ready, as one line; none when nothing stands in the way or the card is empty.
     std::optional<QString> pendingText() const;
 
-    // The last re-check before an erase, on a fresh classification of the card: nothing missing, nothing unreadable,
-    // at least one file, and every new file's ledger key among `discarding` (the files the user agreed to lose).
-    static bool stillReady(const CardInventory &inventory, const QString &volumeIdentity,
-                           const QSet<QString> &discarding);
+    // The last re-check before an erase, on a fresh classification of the card: why `cardName` may not be erased
+    // after all, in one sentence, or none while it is as ready as when the user confirmed. In this order: a recorded
+    // copy gone from the destination, an item that could not be read, a file added or changed that is not among
+    // `discarding` (the ledger keys of the files the user agreed to lose), no file at all.
+    static std::optional<QString> notReadyReason(const CardInventory &inventory, const QString &volumeIdentity,
+                                                 const QSet<QString> &discarding, const QString &cardName);
 
     friend bool operator==(const FormatReadiness &, const FormatReadiness &) = default;
 };

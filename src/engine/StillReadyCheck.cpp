@@ -11,6 +11,7 @@ StillReadyCheck StillReadyCheck::atConfirmation(const CardVolume &card, const Fi
     StillReadyCheck check;
     check.volumePath = card.url;
     check.volumeIdentity = card.volumeIdentity();
+    check.cardName = card.name;
     check.rules = rules;
     check.entries = entries;
     check.discarding = discardedKeys(inventory, skip, check.volumeIdentity);
@@ -40,8 +41,8 @@ CardInventory StillReadyCheck::freshInventory(const QString &volumePath, const Q
     return inventory;
 }
 
-bool StillReadyCheck::operator()() const
+std::optional<QString> StillReadyCheck::operator()() const
 {
     const CardInventory inventory = freshInventory(volumePath, volumeIdentity, rules, entries, fileSize);
-    return FormatReadiness::stillReady(inventory, volumeIdentity, discarding);
+    return FormatReadiness::notReadyReason(inventory, volumeIdentity, discarding, cardName);
 }

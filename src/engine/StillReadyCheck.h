@@ -10,14 +10,18 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 // The last look at a card before it is erased. Everything it compares with is taken when the user confirms (the
 // file rules, the ledger's entries, the short files the user agreed to lose); calling it scans the card afresh,
-// classifies it and asks FormatReadiness::stillReady. A file added, changed or gone since the confirmation makes
-// it answer false. Blocks on the card: call it off the main thread (the formatter does).
+// classifies it and asks FormatReadiness::notReadyReason. A file added, changed or gone since the confirmation, or a
+// copy gone from the destination, makes it answer why the card is not erased. Blocks on the card and the destination:
+// call it off the main thread (the formatter does).
 struct StillReadyCheck
 {
     QString volumePath;
     QString volumeIdentity;
+    QString cardName;
     FileRules rules;
     QHash<QString, LedgerEntry> entries;
     QSet<QString> discarding; // ledger keys of the new files the short-clip rule leaves on the card
@@ -39,5 +43,6 @@ struct StillReadyCheck
                                         const FileRules &rules, const QHash<QString, LedgerEntry> &entries,
                                         const CardInventory::FileSize &fileSize = CardInventory::diskFileSize);
 
-    bool operator()() const;
+    // Why the card is no longer ready to be erased, or none while it is.
+    std::optional<QString> operator()() const;
 };

@@ -209,6 +209,30 @@ std::optional<DiskFacts> DiskFacts::fromMount(const QByteArray &findmntJson, con
     return facts;
 }
 
+bool DiskFacts::isDeviceless(const QByteArray &findmntJson)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(findmntJson, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonArray filesystems = document.object().value(QLatin1String("filesystems")).toArray();
+    if (filesystems.isEmpty())
+        return false;
+    const QJsonObject mount = filesystems.first().toObject();
+    const auto source = text(mount, QLatin1String("source"));
+    const QString majorMinor = mount.value(QLatin1String("maj:min")).toString();
+    // A FUSE mount of a card names its device as the source, and a block device's number is never major 0.
+    return source && !source->startsWith(u'/') && majorMinor.startsWith(QLatin1String("0:"));
+}
+
+bool DiskFacts::onNoBlockDevice(const CommandRunner &runner, const QString &path)
+{
+    if (!path.startsWith(u'/'))
+        return false;
+    const CommandRun mount = runner.run(findmntProgram, findmntArguments(path));
+    return mount.result && mount.result->status == 0 && isDeviceless(mount.result->output);
+}
+
 std::optional<DiskFacts> DiskFacts::read(const CommandRunner &runner, const QString &target)
 {
     if (target.isEmpty())

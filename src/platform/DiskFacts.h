@@ -38,6 +38,12 @@ struct DiskFacts
     // The device with the kernel name `deviceName`, found in `lsblkJson`; its mount point as lsblk reports it.
     static std::optional<DiskFacts> fromDevice(const QString &deviceName, const QByteArray &lsblkJson);
 
+    // The path is on a mount that has no block device behind it (a tmpfs, a network share, an overlay): nothing
+    // there is on a card. False also when that cannot be told. Blocking.
+    static bool onNoBlockDevice(const CommandRunner &runner, const QString &path);
+    // The mount `findmntJson` names has a source that is no device path and an anonymous device number.
+    static bool isDeviceless(const QByteArray &findmntJson);
+
     static const QString findmntProgram;
     static const QString lsblkProgram;
     static QStringList findmntArguments(const QString &path);

@@ -39,10 +39,11 @@ void offloadEverything(const CardVolume &card, const QString &destination, Ledge
 }
 
 FormatOutcome formatInBackground(const CardFormatter &formatter, const CardVolume &card, const QString &destination,
-                                 const StillReadyCheck &stillReady)
+                                 const StillReadyCheck &stillReady,
+                                 const std::optional<QString> &destinationVolume = QStringLiteral("/"))
 {
     QFuture<FormatOutcome> future = QtConcurrent::run([=] {
-        return formatter.format(card, destination, QStringLiteral("/"), stillReady);
+        return formatter.format(card, destination, destinationVolume, stillReady);
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 120000));
     return future.result();
@@ -86,8 +87,20 @@ TEST(CardFormatterSystem, ErasesAnOffloadedCardOnlyWhileNothingNewIsOnIt)
     EXPECT_TRUE(QFileInfo::exists(late));
     EXPECT_TRUE(QFileInfo::exists(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"))));
 
-    // Without it the card is as confirmed: erased with its name and mounted again, empty.
     ASSERT_TRUE(QFile::remove(late));
+
+    // The destination folder deleted with every copy in it: its disk is still there to check, and the copies that
+    // are gone are the reason. Nothing is erased.
+    const QString footage = destination.path(QStringLiteral("Footage"));
+    const QString away = destination.path(QStringLiteral("Away"));
+    ASSERT_TRUE(QDir().rename(footage, away));
+    EXPECT_EQ(formatInBackground(formatter, card, footage, stillReady, std::nullopt),
+              FormatOutcome::refusedWith(
+                  QStringLiteral("3 copies are no longer at the destination, so ORVELFMT wasn’t formatted.")));
+    ASSERT_TRUE(QDir().rename(away, footage));
+    EXPECT_TRUE(QFileInfo::exists(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"))));
+
+    // Without them the card is as confirmed: erased with its name and mounted again, empty.
     const FormatOutcome outcome = formatInBackground(formatter, card, destination.root(), stillReady);
     ASSERT_EQ(outcome.kind, FormatOutcome::formatted) << outcome.text.toStdString();
     EXPECT_EQ(outcome.name, label);

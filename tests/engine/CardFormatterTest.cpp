@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 namespace {
 
 // A machine with a card, a startup disk and a destination drive, and a formatter that erases through a fake.
@@ -15,7 +17,7 @@ struct Scene
     std::optional<QString> destinationPath = QStringLiteral("/media/u/Backup/Shoots");
     std::optional<QString> destinationVolume = QStringLiteral("/media/u/Backup");
     int readyChecks = 0;
-    bool ready = true;
+    std::optional<QString> notReady; // none: the card is still as confirmed
 
     Scene() { standardMachine(runner.get()); }
 
@@ -26,7 +28,7 @@ struct Scene
         const CardFormatter formatter(runner, eraser);
         return formatter.format(card, destinationPath, destinationVolume, [this] {
             ++readyChecks;
-            return ready;
+            return notReady;
         });
     }
 };
@@ -122,10 +124,10 @@ TEST(CardFormatter, RefusesBeforeTouchingTheCard)
 
 TEST(CardFormatter, AChangedCardIsNotErased)
 {
+    // The last re-check's own sentence is the refusal: it knows what changed.
     Scene s;
-    s.ready = false;
-    EXPECT_EQ(s.format(), FormatOutcome::refusedWith(QStringLiteral(
-                            "Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted.")));
+    s.notReady = QStringLiteral("3 copies are no longer at the destination, so CARD wasn’t formatted.");
+    EXPECT_EQ(s.format(), FormatOutcome::refusedWith(*s.notReady));
     EXPECT_EQ(s.readyChecks, 1);
     EXPECT_EQ(s.eraser->calls, 0);
 }
@@ -146,6 +148,22 @@ TEST(CardFormatter, ADestinationWhoseDiskCannotBeCheckedRefusesTheErase)
     EXPECT_EQ(neither.format(), FormatOutcome::refusedWith(unchecked));
     EXPECT_EQ(neither.readyChecks, 0);
     EXPECT_EQ(neither.eraser->calls, 0);
+}
+
+// A destination on a file system with no block device behind it (a tmpfs, a network share) is on no card: its disk
+// is not what stands in the way, and the last re-check has its say.
+TEST(CardFormatter, ADestinationOnNoBlockDeviceIsNoReasonToRefuse)
+{
+    // A folder that is there, so that the destination is looked up where it is.
+    const QTemporaryDir shoots;
+    Scene s;
+    s.runner->tmpfsMounts = {shoots.path()};
+    s.destinationVolume = shoots.path();
+    s.destinationPath = shoots.path();
+    EXPECT_EQ(s.format().kind, FormatOutcome::formatted);
+    s.notReady = QStringLiteral("5 copies are no longer at the destination, so CARD wasn’t formatted.");
+    EXPECT_EQ(s.format(), FormatOutcome::refusedWith(*s.notReady));
+    EXPECT_EQ(s.eraser->calls, 1);
 }
 
 TEST(CardFormatter, WithoutItsVolumeTheDestinationIsCheckedThroughItsFolder)

@@ -179,3 +179,20 @@ TEST(DiskFacts, ReadGivesNoFactsWhenACommandFails)
     EXPECT_FALSE(DiskFacts::read(runner, QStringLiteral("/media/u/CARD")));
     EXPECT_FALSE(DiskFacts::read(runner, QString()));
 }
+
+// Only a mount with neither a device path for its source nor a block device's number is on no disk at all.
+TEST(DiskFacts, OnlyAMountWithoutAnyDeviceIsDeviceless)
+{
+    const std::pair<QByteArray, bool> cases[] = {
+        {mount("/tmp/shoots", "tmpfs", "0:40"), true},
+        {mount("/mnt/nas", "nas:/export/footage", "0:52"), true},
+        {mount("/", "overlay", "0:52"), true},
+        {mount("/", "/dev/sda2", "0:35"), false},          // btrfs: an anonymous number, a device source
+        {mount("/media/u/EOS", "/dev/sdb1", "0:61"), false}, // a card through FUSE
+        {mount("/media/u/EOS", "EOS", "8:17"), false},
+        {R"({"filesystems": []})", false},
+        {"not json", false},
+    };
+    for (const auto &[json, deviceless] : cases)
+        EXPECT_EQ(DiskFacts::isDeviceless(json), deviceless) << json.toStdString();
+}

@@ -69,6 +69,15 @@ QByteArray FakeDiskRunner::findmntJson(const QString &path) const
         if (holds && (!best || root.size() > best->mountPoint.size()))
             best = device;
     }
+    for (const QString &root : tmpfsMounts) {
+        const bool holds = path == root || path.startsWith(root + u'/');
+        if (holds && (!best || root.size() > best->mountPoint.size())) {
+            const QJsonObject mount{{QStringLiteral("target"), root},
+                                    {QStringLiteral("source"), QStringLiteral("tmpfs")},
+                                    {QStringLiteral("maj:min"), QStringLiteral("0:40")}};
+            return QJsonDocument(QJsonObject{{QStringLiteral("filesystems"), QJsonArray{mount}}}).toJson();
+        }
+    }
     if (!best)
         return {};
     const QJsonObject mount{{QStringLiteral("target"), best->mountPoint},

@@ -33,6 +33,8 @@ public:
     QList<FakeDevice> disks;
     bool lsblkFails = false;
     bool findmntFails = false;
+    QStringList tmpfsMounts; // mount points of file systems with no block device behind them
+
 
     CommandRun run(const QString &program, const QStringList &arguments) const override;
 

@@ -116,32 +116,48 @@ TEST(FormatReadiness, TwelveShortClipsAreTheOnlyReason)
     EXPECT_EQ(FormatReadiness(inventory, skip).pendingText(), QStringLiteral("12 short clips not offloaded"));
 }
 
-TEST(FormatReadiness, StillReadyOnlyWhenEveryNewFileMayBeLost)
+// The last re-check before an erase says the one true reason a card is not erased after all, naming it.
+TEST(FormatReadiness, TheLastReCheckSaysWhyTheCardIsNotErased)
 {
     const Clip shortClip = clip("DCIM/C0002.MP4");
     const Clip sidecar = clip("DCIM/C0002.XML");
     const CardInventory onlyShort{.newClips = {shortClip, sidecar}, .offloaded = {clip("DCIM/C0001.MP4")}};
+    const QString changed = QStringLiteral("Something on GOPRO changed and isn’t offloaded yet, so it wasn’t formatted.");
+    const auto none = std::optional<QString>();
     struct Case
     {
         const char *what;
         CardInventory inventory;
         QSet<QString> discarding;
-        bool ready;
+        std::optional<QString> why;
     };
     const Case cases[] = {
-        {"an empty card", {}, {}, false},
-        {"everything offloaded", {.offloaded = {clip("A.MP4")}}, {}, true},
-        {"short clip and sidecar discarded", onlyShort, keys({shortClip, sidecar}), true},
-        {"the sidecar is not discarded", onlyShort, keys({shortClip}), false},
-        {"a missing copy", {.newClips = {shortClip}, .missing = {clip("C.MP4")}}, keys({shortClip}), false},
-        {"the short clip grew", {.newClips = {clip("DCIM/C0002.MP4", 101)}}, keys({shortClip}), false},
+        {"everything offloaded", {.offloaded = {clip("A.MP4")}}, {}, none},
+        {"short clip and sidecar discarded", onlyShort, keys({shortClip, sidecar}), none},
+        {"an empty card", {}, {}, QStringLiteral("Orvel found no files on GOPRO any more, so it wasn’t formatted.")},
+        {"the sidecar is not discarded", onlyShort, keys({shortClip}), changed},
+        {"the short clip grew", {.newClips = {clip("DCIM/C0002.MP4", 101)}}, keys({shortClip}), changed},
         {"the short clip was touched", {.newClips = {clip("DCIM/C0002.MP4", 100, 1'700'000'001)}}, keys({shortClip}),
-         false},
+         changed},
+        {"a missing copy", {.newClips = {shortClip}, .missing = {clip("C.MP4")}}, keys({shortClip}),
+         QStringLiteral("1 copy is no longer at the destination, so GOPRO wasn’t formatted.")},
+        // Gone copies come before anything else: they are the footage an erase would lose for good.
+        {"five copies gone and a new file",
+         {.newClips = {clip("N.MP4")},
+          .missing = {clip("A.MP4"), clip("B.MP4"), clip("C.MP4"), clip("D.MP4"), clip("E.MP4")},
+          .unreadable = {QStringLiteral("PRIVATE")}},
+         {}, QStringLiteral("5 copies are no longer at the destination, so GOPRO wasn’t formatted.")},
         {"an unreadable folder", {.offloaded = {clip("A.MP4")}, .unreadable = {QStringLiteral("PRIVATE")}}, {},
-         false},
+         QStringLiteral("1 item on GOPRO couldn’t be read, so it wasn’t formatted.")},
+        {"two unreadable items and a new file",
+         {.newClips = {clip("N.MP4")}, .unreadable = {QStringLiteral("PRIVATE"), QStringLiteral("MISC")}}, {},
+         QStringLiteral("2 items on GOPRO couldn’t be read, so it wasn’t formatted.")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FormatReadiness::stillReady(c.inventory, identity, c.discarding), c.ready) << c.what;
+        EXPECT_EQ(FormatReadiness::notReadyReason(c.inventory, identity, c.discarding, QStringLiteral("GOPRO")), c.why)
+            << c.what;
     // Keys carry the card's identity: the same files of another card are not discarded.
-    EXPECT_FALSE(FormatReadiness::stillReady(onlyShort, QStringLiteral("OTHER"), keys({shortClip, sidecar})));
+    EXPECT_EQ(FormatReadiness::notReadyReason(onlyShort, QStringLiteral("OTHER"), keys({shortClip, sidecar}),
+                                              QStringLiteral("GOPRO")),
+              changed);
 }

@@ -52,21 +52,26 @@ TEST(StillReadyCheck, ACardAsConfirmedIsStillReady)
     Scene s;
     const StillReadyCheck check = s.confirm();
     EXPECT_EQ(check.discarding.size(), 1);
-    EXPECT_TRUE(check());
+    EXPECT_EQ(check(), std::nullopt);
 }
 
-TEST(StillReadyCheck, AnyChangeAfterTheConfirmationMakesItFalse)
+TEST(StillReadyCheck, AnyChangeAfterTheConfirmationSaysWhatChanged)
 {
-    const std::pair<const char *, std::function<void(Scene &)>> changes[] = {
-        {"a file added", [](Scene &s) { s.card.write(QStringLiteral("DCIM/C0003.MP4"), "new"); }},
-        {"the short clip rewritten", [](Scene &s) { s.card.write(QStringLiteral("DCIM/C0002.MP4"), "longer now"); }},
-        {"the copy gone", [](Scene &s) { QFile::remove(s.destination.path(QStringLiteral("C0001.MP4"))); }},
+    const QString changed = QStringLiteral("Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted.");
+    const std::tuple<const char *, std::function<void(Scene &)>, QString> changes[] = {
+        {"a file added", [](Scene &s) { s.card.write(QStringLiteral("DCIM/C0003.MP4"), "new"); }, changed},
+        {"the short clip rewritten", [](Scene &s) { s.card.write(QStringLiteral("DCIM/C0002.MP4"), "longer now"); },
+         changed},
+        {"the copy gone", [](Scene &s) { QFile::remove(s.destination.path(QStringLiteral("C0001.MP4"))); },
+         QStringLiteral("1 copy is no longer at the destination, so CARD wasn’t formatted.")},
+        {"the copy cut short", [](Scene &s) { s.destination.write(QStringLiteral("C0001.MP4"), "cut"); },
+         QStringLiteral("1 copy is no longer at the destination, so CARD wasn’t formatted.")},
     };
-    for (const auto &[what, change] : changes) {
+    for (const auto &[what, change, why] : changes) {
         Scene s;
         const StillReadyCheck check = s.confirm();
         change(s);
-        EXPECT_FALSE(check()) << what;
+        EXPECT_EQ(check(), why) << what;
     }
 }
 
@@ -76,5 +81,5 @@ TEST(StillReadyCheck, IgnoredFilesDoNotCount)
     const StillReadyCheck check = s.confirm();
     s.card.write(QStringLiteral(".Trashes/501/x.MP4"), "junk");
     s.card.write(QStringLiteral("DCIM/._C0001.MP4"), "resource fork");
-    EXPECT_TRUE(check());
+    EXPECT_EQ(check(), std::nullopt);
 }

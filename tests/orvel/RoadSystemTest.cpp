@@ -4,11 +4,15 @@
 // real exFAT image mounted through UDisks2.
 #include "RunningApp.h"
 #include "app/AppModel.h"
+#include "app/cards/CardController.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/MainWindowStages.h"
 #include "support/CameraCard.h"
 #include "support/CardImage.h"
 #include "support/DamagingFolder.h"
+#include "support/SmallTmpfs.h"
+#include "ui/destination/DestinationStageView.h"
+#include "ui/destination/SpaceInfo.h"
 #include "ui/main/models/CardListModel.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/models/ClipsListModel.h"
@@ -20,6 +24,7 @@
 #include "ui/main/FormatStatusLine.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Popover.h"
+#include "ui/main/SymbolLabel.h"
 #include "ui/main/ReadyRow.h"
 #include "ui/prompt/ImportPromptPanel.h"
 #include "ui/theme/ThemeProminentButton.h"
@@ -32,6 +37,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -54,6 +60,15 @@ bool isLitter(const QString &relative)
 {
     return relative.startsWith(u'.') || relative.contains(QLatin1String("/._"))
         || relative.startsWith(QLatin1String("System Volume Information/"));
+}
+
+// The label's whole text fits in the room the window gives it.
+bool shownWhole(const QLabel *label)
+{
+    const QRect room = label->contentsRect();
+    const int flags = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, label->text());
+    return label->isVisible() && needed.width() <= room.width() && needed.height() <= room.height();
 }
 
 QByteArray contents(const QString &path)
@@ -437,4 +452,94 @@ TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardI
     EXPECT_FALSE(road.triggerCardAction(QStringLiteral("Format Card…")));
     EXPECT_EQ(road.delegate->windows().openConfirmation(), nullptr);
     road.screenshot(QStringLiteral("fault-3-not-erasable"));
+}
+
+// After a clean run, with the finished run's row up and the Format question already open, the user moves the copies
+// to the trash in the file manager, then empties it; the destination is a small disk with no block device behind it
+// (a RAM disk). The erase is refused for the copies that are gone, in a sentence shown whole; the card's readiness,
+// its badge and the space gauge follow the destination within a few seconds, without a click.
+TEST(Road, CopiesDeletedOutsideOrvelWhileTheFinishedRowIsUpAreFollowedAndRefuseTheErase)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    SmallTmpfs disk(24 * 1024 * 1024);
+    ORVEL_REQUIRE_TMPFS(disk);
+    const QString destination = disk.path(QStringLiteral("Footage"));
+    const QString trash = disk.path(QStringLiteral(".Trash-0"));
+    ASSERT_TRUE(QDir().mkdir(destination));
+    ASSERT_TRUE(QDir().mkdir(trash));
+    Road road;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window));
+    auto image = road.insertCameraCard(QStringLiteral("GONECARD"));
+    ASSERT_TRUE(image);
+    road.model->settings().setDestinationPath(destination);
+    ASSERT_TRUE(road.clickOffload(scanMsecs)) << road.model->offloadBlocker().value_or(QString()).toStdString();
+    CompletionRow *completion = road.waitForCompletion(copyMsecs);
+    ASSERT_TRUE(completion);
+    ASSERT_TRUE(completion->isClean());
+    const qint64 copies = road.model->session()->summary()->copied;
+    ASSERT_GT(copies, 1);
+
+    auto *status = completion->findChild<FormatStatusLine *>();
+    auto *format = completion->findChild<FormatCardButton *>();
+    auto *cards = road.window->findChild<CardStageView *>(QStringLiteral("cardStage"));
+    auto *space = road.window->findChild<DestinationStageView *>();
+    ASSERT_TRUE(status && format && cards && space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return format->button()->isEnabled(); }, scanMsecs));
+    EXPECT_EQ(status->status().text, QStringLiteral("Ready to format"));
+    EXPECT_EQ(cards->rows()->formatStatus().text, QStringLiteral("Ready to format"));
+
+    // The question is asked while every copy is there.
+    QTest::mouseClick(format->button(), Qt::LeftButton);
+    QMessageBox *question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            question = road.delegate->windows().openConfirmation();
+            return question && question->isVisible();
+        },
+        5000));
+    QAbstractButton *erase = nullptr;
+    for (QAbstractButton *button : question->buttons())
+        if (button->text().startsWith(QLatin1String("Format")))
+            erase = button;
+    ASSERT_TRUE(erase);
+
+    // Outside Orvel the copies go to the trash on the same disk, folders and all; the destination folder stays.
+    for (const QFileInfo &made : QDir(destination).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(QDir().rename(made.filePath(), trash + u'/' + made.fileName())) << made.filePath().toStdString();
+
+    // Format, pressed at once: refused for the copies that are gone, the card untouched.
+    QTest::mouseClick(erase, Qt::LeftButton);
+    const QString refusal =
+        QStringLiteral("%1 copies are no longer at the destination, so GONECARD wasn’t formatted.").arg(copies);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return road.model->cardController().formatState() == FormatState::failedWith(refusal); }, formatMsecs))
+        << road.model->cardController().formatState().text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(image->path(CameraCard::media().first().relative)));
+    SymbolLabel *said = completion->formatResult();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return said->isVisible() && said->text() == refusal; }, 5000));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_TRUE(shownWhole(said->label())) << said->label()->width() << " px for " << refusal.toStdString();
+
+    // The row and the card's badge follow the destination, the row still up.
+    const QString missing = QStringLiteral("%1 copies missing at the destination").arg(copies);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return status->status().text == missing && cards->rows()->formatStatus().text == missing
+                   && !format->button()->isEnabled();
+        },
+        15000))
+        << status->status().text.toStdString() << " / " << cards->rows()->formatStatus().text.toStdString();
+
+    // The trash emptied: the gauge shows the space it freed, with nothing done in Orvel.
+    const auto spaceRead = [&] { return SpaceInfo::texts(DestinationFacts::read(destination), std::nullopt).available; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return space->spaceInfo()->current().available == spaceRead(); }, 15000));
+    const QString spaceWithCopies = space->spaceInfo()->current().available;
+    ASSERT_TRUE(QDir(trash).removeRecursively());
+    ASSERT_NE(spaceRead(), spaceWithCopies) << "the copies freed too little to show";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return space->spaceInfo()->current().available == spaceRead(); }, 15000))
+        << space->spaceInfo()->current().available.toStdString() << " shown, " << spaceRead().toStdString()
+        << " on the disk";
+    EXPECT_TRUE(completion->isVisible());
+    road.screenshot(QStringLiteral("gone-1-refused"));
 }

@@ -48,7 +48,8 @@ CardController::CardController(Parts parts, QObject *parent)
       m_formatter(std::move(parts.formatter)),
       m_ejector(std::move(parts.ejector)),
       m_durationScanner(std::make_shared<DurationScanner>(std::move(parts.durationReader), durationReadWidth)),
-      m_testHost(parts.testHost)
+      m_testHost(parts.testHost),
+      m_copies(new CopyWatch(m_ledger, this))
 {
     wireSubscriptions();
 
@@ -69,6 +70,11 @@ CardController::CardController(Parts parts, QObject *parent)
 void CardController::wireSubscriptions()
 {
     connect(m_ledger.get(), &Ledger::entriesChanged, this, &CardController::followLedger);
+    connect(m_copies, &CopyWatch::changed, this, &CardController::copiesChanged);
+    for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged,
+                        &CardController::cardInventoryChanged, &CardController::isScanningChanged,
+                        &CardController::isEjectingChanged, &CardController::formatStateChanged})
+        connect(this, signal, this, &CardController::followCopies);
     AppSettings &settings = m_settings;
     m_lastFileRules = settings.fileRules();
     connect(&settings, &AppSettings::fileRulesChanged, this,
@@ -344,6 +350,28 @@ void CardController::followLedger()
         });
 }
 
+void CardController::followCopies()
+{
+    const std::shared_ptr<OffloadSession> &session = m_session;
+    const bool waiting = session && !m_work.isClosed() && !session->cardRemoved()
+                         && (session->phase() == OffloadSession::Phase::ready
+                             || session->phase() == OffloadSession::Phase::finished)
+                         && !m_isScanning && !m_isEjecting && !isFormatting();
+    m_copies->follow(waiting ? m_cardInventory : std::nullopt,
+                     session ? session->card().volumeIdentity() : QString());
+}
+
+// A copy went from the destination (or came back) outside Orvel: the card's readiness, and before a run what it
+// offers to copy again, follow.
+void CardController::copiesChanged(const CardInventory &now)
+{
+    if (!m_session || m_work.isClosed())
+        return;
+    if (m_session->phase() == OffloadSession::Phase::ready)
+        m_session->setInventory(now);
+    setCardInventory(now);
+}
+
 void CardController::finishSession()
 {
     if (!m_session || m_session->phase() != OffloadSession::Phase::finished)
@@ -494,8 +522,18 @@ void CardController::formatCard(const CardRef &offered)
         m_windows.tell(*why);
         return;
     }
-    if (!canFormatSelectedCard())
+    if (!canFormatSelectedCard()) {
+        // Asked while every file had its copy; since then something changed on the card or at the destination.
+        if (m_cardInventory && !isBusy() && !isFormatting()) {
+            const QString identity = offered.volume().volumeIdentity();
+            const QSet<QString> discarding = StillReadyCheck::discardedKeys(
+                *m_cardInventory, m_session ? m_session->skippedShort() : ShortClipSkip{}, identity);
+            if (const std::optional<QString> why =
+                    FormatReadiness::notReadyReason(*m_cardInventory, identity, discarding, offered.name))
+                setFormatState(FormatState::failedWith(*why));
+        }
         return;
+    }
     const CardVolume card = offered.volume();
     setFormatState(FormatState::formattingCard(card.name));
     m_formattingCardPath = card.url;

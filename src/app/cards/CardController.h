@@ -2,6 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "app/cards/CardEjector.h"
+#include "app/cards/CopyWatch.h"
 #include "app/cards/FormatState.h"
 #include "engine/CardFormatter.h"
 #include "engine/FormatReadiness.h"
@@ -132,6 +133,10 @@ Q_SIGNALS:
 
 private:
     void followLedger();
+    // Looks at the card's copies while it waits on screen, before a run or with its finished row up, and not while
+    // anything else is reading or changing the card.
+    void followCopies();
+    void copiesChanged(const CardInventory &now);
     struct ScanResult
     {
         CardInventory inventory;
@@ -194,6 +199,7 @@ private:
     std::optional<QString> m_pendingFormattedMount;
     DurationScanner::Cache m_durationCache;
     std::optional<FileRules> m_lastFileRules;
+    CopyWatch *m_copies;
 
     // The question open about a card, if any.
     struct Question

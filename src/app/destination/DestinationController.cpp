@@ -126,7 +126,7 @@ void DestinationController::followReadiness(bool ready)
 
 void DestinationController::watch()
 {
-    // Only while an offload waits to start: during a run every copy would change the folder. Watching stats the
+    // Only while the card waits on screen, never during a run: every copy would change the folder. Watching stats the
     // paths on this thread, so the watch is set right after a reading answered, when the volume has just shown that
     // it answers, and only for the folder the facts describe.
     QStringList wanted;

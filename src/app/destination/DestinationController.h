@@ -48,8 +48,8 @@ public:
     // The destination folder as last read: the one source of its existence, read-only state and space, for the
     // blocker and the gauge alike. Read again when the destination or the mounts change, after each scan, at each
     // start and each run's end, when a window of the application is activated, and while an offload is ready to
-    // start: every few seconds and whenever the folder or its parent changes, so that space freed or a folder made
-    // outside Orvel unblocks the offload.
+    // start or a finished run's row is up: every few seconds and whenever the folder or its parent changes, so that
+    // space freed or a folder made outside Orvel unblocks the offload, and copies deleted show in the space gauge.
     std::optional<DestinationFacts> facts() const { return m_facts; }
     // The folder the facts were read for (the destination may have changed since).
     std::optional<QString> factsPath() const { return m_factsPath; }
@@ -62,7 +62,8 @@ public:
     void refresh();
     // Facts read by someone else (the start reads them with its plan); any reading still running is older.
     void takeFacts(const QString &path, const DestinationFacts &facts);
-    // Starts or stops the periodic reading and the watch of the destination as an offload becomes ready or not.
+    // Starts or stops the periodic reading and the watch of the destination as the card waits on screen (an offload
+    // ready, or a finished run's row up) or not.
     void followReadiness(bool ready);
     // How often the facts are read while an offload is ready.
     static constexpr int rereadMsecs = 3000;
