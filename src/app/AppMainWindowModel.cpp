@@ -16,6 +16,7 @@ AppMainWindowModel::AppMainWindowModel(AppModel &model, QObject *parent) : MainW
         connect(&m_model.offloadController(), signal, this, &MainWindowModel::changed);
     connect(&m_model.watcher(), &VolumeWatcher::cardsChanged, this, [this] {
         m_capacities.retain(m_model.watcher().cards());
+        Q_EMIT cardsChanged();
         Q_EMIT changed();
     });
     connect(&m_model.settings(), &AppSettings::destinationPathChanged, this, &MainWindowModel::changed);
@@ -37,9 +38,9 @@ std::optional<QString> AppMainWindowModel::selectedCardID() const
     return m_model.selectedCardID();
 }
 
-bool AppMainWindowModel::isSelected(const CardRef &card) const
+bool AppMainWindowModel::isConnected(const CardRef &card) const
 {
-    return !m_model.cardController().refusal(card, CardController::Binding::selected);
+    return !m_model.cardController().refusal(card);
 }
 
 std::optional<CardVolume> AppMainWindowModel::sessionCard() const
@@ -119,7 +120,7 @@ void AppMainWindowModel::select(const CardVolume &card)
 
 void AppMainWindowModel::confirmFormat(const CardRef &card)
 {
-    m_model.confirmFormat(card);
+    m_model.cardController().confirmFormat(card);
 }
 
 void AppMainWindowModel::confirmForgetHistory(const CardRef &card)
@@ -129,7 +130,12 @@ void AppMainWindowModel::confirmForgetHistory(const CardRef &card)
 
 void AppMainWindowModel::eject(const CardRef &card)
 {
-    m_model.eject(card, CardController::Binding::selected);
+    m_model.cardController().eject(card);
+}
+
+void AppMainWindowModel::menuWithdrawn(const CardRef &card)
+{
+    m_model.cardController().menuWithdrawn(card);
 }
 
 void AppMainWindowModel::setShowingRecent(bool showing)

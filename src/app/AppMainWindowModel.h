@@ -17,7 +17,7 @@ public:
     QList<CardVolume> cards() const override;
     std::optional<CardVolume> selectedCard() const override;
     std::optional<QString> selectedCardID() const override;
-    bool isSelected(const CardRef &card) const override;
+    bool isConnected(const CardRef &card) const override;
     std::optional<CardVolume> sessionCard() const override;
     bool isScanning() const override;
     std::optional<SessionFacts> session() const override;
@@ -35,6 +35,7 @@ public:
     void confirmFormat(const CardRef &card) override;
     void confirmForgetHistory(const CardRef &card) override;
     void eject(const CardRef &card) override;
+    void menuWithdrawn(const CardRef &card) override;
     void setShowingRecent(bool showing) override;
 
 private:

@@ -79,7 +79,9 @@ AppModel::AppModel(Parts parts, QObject *parent)
     cardParts.ejector = parts.ejector ? std::move(parts.ejector) : std::make_shared<UDisksCardEjector>();
     cardParts.durationReader = parts.durationReader ? std::move(parts.durationReader)
                                                     : std::make_shared<AVDurationReader>(std::chrono::seconds(3));
-    cardParts.offloadStarting = [this] { return m_offload && m_offload->isStarting(); };
+    cardParts.offloadStarting = [this](const OffloadSession &session) {
+        return m_offload && m_offload->isStarting(session);
+    };
     cardParts.testHost = m_testHost;
     m_cards = new CardController(std::move(cardParts), this);
     m_history = new HistoryController({*m_ledger, *m_supportPrompt, m_windows, m_work, *m_cards, busy}, this);

@@ -150,7 +150,7 @@ public:
     // Ejecting: `ejectCard` as the application decides it (after a run, after an erase); `eject` as the user asked it
     // of the card it was offered for.
     void ejectCard(const CardVolume &card) { m_cards->ejectCard(card); }
-    void eject(const CardRef &card, CardController::Binding binding) { m_cards->eject(card, binding); }
+    void eject(const CardRef &card) { m_cards->eject(card); }
 
     // Offload readiness and start.
     std::optional<QString> offloadBlocker() const { return m_offload->offloadBlocker(); }

@@ -29,7 +29,7 @@ qsizetype HistoryController::selectedCardHistoryCount() const
 
 void HistoryController::confirmForgetHistory(const CardRef &card)
 {
-    if (const std::optional<QString> why = m_cards.refusal(card, CardController::Binding::selected)) {
+    if (const std::optional<QString> why = m_cards.refusal(card)) {
         m_windows.tell(*why);
         return;
     }
@@ -44,7 +44,7 @@ void HistoryController::confirmForgetHistory(const CardRef &card)
                          if (!self || self->isBusy() || self->m_work.isClosed())
                              return;
                          self->m_ledger.forget(identity);
-                         self->m_cards.select(card.volume(), false);
+                         self->m_cards.historyForgotten(card);
                      });
 }
 

@@ -37,8 +37,8 @@ public:
     void setShowingRecent(bool showing);
 
     qsizetype selectedCardHistoryCount() const;
-    // Asks first about `card`, which must be the selected card; the card is scanned again after it is forgotten, so
-    // that its files count as new.
+    // Asks first about `card`, which must still be connected when the user confirms; the card, when it is the selected
+    // one, is scanned again after it is forgotten, so that its files count as new.
     void confirmForgetHistory(const CardRef &card);
     void forgetLedgerEntry(const LedgerEntry &entry);
 

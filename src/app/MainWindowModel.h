@@ -34,8 +34,8 @@ public:
     virtual QList<CardVolume> cards() const = 0;
     virtual std::optional<CardVolume> selectedCard() const = 0;
     virtual std::optional<QString> selectedCardID() const = 0;
-    // The card is still the selected one, connected as the same volume: what its actions were offered for.
-    virtual bool isSelected(const CardRef &card) const = 0;
+    // The card is still connected as the same volume: what its actions were offered for, selected or not.
+    virtual bool isConnected(const CardRef &card) const = 0;
     // The card of the offload session on screen, if any.
     virtual std::optional<CardVolume> sessionCard() const = 0;
     virtual bool isScanning() const = 0;
@@ -56,14 +56,18 @@ public:
 
     // Selects the card, scanning it again when it already is the selected one.
     virtual void select(const CardVolume &card) = 0;
-    // The card actions, each bound to the card it was offered for: when that card has left or is no longer the selected
-    // one, nothing is done, to it or to any other card, and the user is told why.
+    // The card actions, each bound to the card it was offered for, whichever card is selected now: when that card has
+    // left, nothing is done, to it or to any other card, and the user is told why.
     virtual void confirmFormat(const CardRef &card) = 0;
     virtual void confirmForgetHistory(const CardRef &card) = 0;
     virtual void eject(const CardRef &card) = 0;
+    // The card's actions menu closed because the card left: the user is told that nothing was done to it.
+    virtual void menuWithdrawn(const CardRef &card) = 0;
     virtual void setShowingRecent(bool showing) = 0;
 
 Q_SIGNALS:
     // Any of the values above may have changed.
     void changed();
+    // The mounted cards changed.
+    void cardsChanged();
 };

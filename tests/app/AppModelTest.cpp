@@ -378,9 +378,10 @@ TEST(AppModelCards, TheTypedProjectFollowsTheSelectionAsCardsComeAndGoAndIsRemem
     EXPECT_EQ(rig.model->settings().lastProject(), QStringLiteral("Remembered"));
 }
 
-// Every card action is bound to the card it was offered for: when another card has taken the selection, or the card
-// left, or another card is mounted at its path, nothing is done to any card and the user is told why in one sentence.
-// A question about the card closes by itself at that moment.
+// Every card action is bound to the card it was offered for, whichever card is selected since: it acts on that card
+// while it is connected, and when it left, or another card is mounted at its path, nothing is done to any card and the
+// user is told why in one sentence. A question about the card stays open while other cards take the selection and
+// closes, saying what was not done, when its card leaves.
 TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
 {
     CardFolder first;
@@ -392,44 +393,52 @@ TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
     rig.mounts->mount(first.root(), QStringLiteral("FIRST"), QStringLiteral("1111-AAAA"));
     ASSERT_TRUE(rig.waitForSession(first.root()));
     const CardRef offered = CardRef::of(*rig.model->selectedCard());
-    LedgerEntry entry;
-    entry.sourceKey = QStringLiteral("1111-AAAA|DCIM/IMG_0001.JPG|100|nodate");
-    entry.destinationPath = QStringLiteral("/srv/Footage/a_0001.jpg");
-    entry.size = 100;
-    entry.sha256 = QString(64, u'0');
-    entry.offloadedAt = QDateTime::currentDateTimeUtc();
-    rig.model->ledger().add(entry, false);
+    const auto record = [&](const QString &path) {
+        LedgerEntry entry;
+        entry.sourceKey = QStringLiteral("1111-AAAA|%1|100|nodate").arg(path);
+        entry.destinationPath = QStringLiteral("/srv/Footage/") + path;
+        entry.size = 100;
+        entry.sha256 = QString(64, u'0');
+        entry.offloadedAt = QDateTime::currentDateTimeUtc();
+        rig.model->ledger().add(entry, false);
+    };
+    record(QStringLiteral("DCIM/IMG_0001.JPG"));
 
-    // The forget question is open when another card arrives and is selected: it is withdrawn, unanswered.
-    rig.model->confirmForgetHistory(offered);
+    // The forget question is open when another card arrives and is selected: it stays, and answering it forgets the
+    // first card's history without taking the selection back.
+    CardController &cards = rig.model->cardController();
+    rig.model->historyController().confirmForgetHistory(offered);
     ASSERT_EQ(rig.windows.confirmations.size(), 1);
     rig.mounts->mount(second.root(), QStringLiteral("SECOND"), QStringLiteral("2222-BBBB"));
     ASSERT_EQ(rig.model->selectedCardID(), second.root());
-    ASSERT_EQ(rig.windows.withdrawn.size(), 1);
-    EXPECT_EQ(rig.windows.withdrawn.first(), rig.windows.confirmations.first());
-    EXPECT_EQ(rig.model->ledger().count(), 1);
+    EXPECT_TRUE(rig.windows.withdrawn.isEmpty());
+    std::exchange(rig.windows.pendingAnswer, nullptr)(true);
+    EXPECT_EQ(rig.model->ledger().count(), 0);
+    EXPECT_EQ(rig.model->selectedCardID(), second.root());
 
-    // Chosen from a menu that was still on its way: each says why and acts on neither card.
-    const QString notSelected = QStringLiteral("“FIRST” is no longer the selected card, so nothing was done.");
-    rig.model->confirmFormat(offered);
-    rig.model->confirmForgetHistory(offered);
-    rig.model->eject(offered, CardController::Binding::selected);
-    EXPECT_EQ(rig.windows.told, QStringList(3, notSelected));
-    EXPECT_EQ(rig.windows.confirmations.size(), 1);
-    EXPECT_FALSE(rig.model->isEjecting());
-    EXPECT_EQ(rig.model->ledger().count(), 1);
-
-    // The finished run's eject needs its card in, not selected.
-    rig.model->eject(offered, CardController::Binding::mounted);
+    // Chosen from a menu opened before the selection moved: the eject lands on the first card, not the selected one.
+    cards.eject(offered);
     EXPECT_TRUE(rig.model->isEjecting());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->isEjecting(); }, 5000));
+    EXPECT_TRUE(rig.windows.told.isEmpty()) << rig.windows.told.join(u'\n').toStdString();
+
+    // A question about the card closes when the card leaves, and says what was not done.
+    record(QStringLiteral("DCIM/IMG_0001.JPG"));
+    cards.select(*offered.in(rig.model->watcher().cards()), false);
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    rig.model->historyController().confirmForgetHistory(offered);
+    ASSERT_EQ(rig.windows.confirmations.size(), 2);
+    rig.mounts->unmount(first.root());
+    ASSERT_EQ(rig.windows.withdrawn.size(), 1);
+    EXPECT_EQ(rig.windows.withdrawn.first(), rig.windows.confirmations.last());
+    EXPECT_EQ(rig.windows.told, QStringList{QStringLiteral("“FIRST” was removed, so its history wasn’t forgotten.")});
+    EXPECT_EQ(rig.model->ledger().count(), 1);
 
     // The card out and another in at its path: not the card the prompt or the tray entry was made for.
-    rig.mounts->unmount(first.root());
     rig.mounts->mount(first.root(), QStringLiteral("FIRST"), QStringLiteral("3333-CCCC"));
     rig.windows.told.clear();
     rig.model->showForImport(offered.volume());
-    rig.model->eject(offered, CardController::Binding::mounted);
+    cards.eject(offered);
     EXPECT_EQ(rig.windows.told,
               QStringList(2, QStringLiteral("“FIRST” is no longer connected, so nothing was done.")));
     EXPECT_FALSE(rig.model->isEjecting());

@@ -1,9 +1,10 @@
 // Several cards at once, in the window the application assembles, with real exFAT cards mounted through UDisks2:
-// every card action lands on the card it was offered for. A card's actions menu left open while another card comes and
-// goes, the format question left open while its card leaves, and the finished run's "Format Card…" after another card
-// took the selection: each closes, or does nothing and says why, and never acts on another card.
+// a run keeps its card from the press of Offload, and every card action lands on the card it was offered for. A card's
+// menu and its questions stay with their card while other cards come and go and take the selection, act on that card,
+// and close, saying what was not done, only when that card leaves.
 #include "RunningApp.h"
 #include "app/AppModel.h"
+#include "app/destination/DestinationFacts.h"
 #include "orvel/AppDelegate.h"
 #include "support/CardImage.h"
 #include "ui/main/CardStageView.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QListView>
@@ -21,10 +24,12 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -34,17 +39,39 @@ constexpr int copyMsecs = 60000;
 const QStringList photos{QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QStringLiteral("DCIM/100CANON/IMG_0002.JPG"),
                          QStringLiteral("DCIM/100CANON/IMG_0003.JPG")};
 
+// Holds every reading of the destination while it is shut: a start that reads it meanwhile is still being planned.
+struct ReadingGate
+{
+    std::atomic<bool> shut{false};
+    QSemaphore passes;
+
+    DestinationFacts read(const QString &path)
+    {
+        if (shut)
+            passes.acquire();
+        return DestinationFacts::read(path);
+    }
+    void open()
+    {
+        shut = false;
+        passes.release(1000);
+    }
+};
+
 // Made before the application, whose settings name it.
 struct DeskParts
 {
     QTemporaryDir destination;
+    ReadingGate gate;
 };
 
 // The running application on the system's real mounts (the build's test cards only), UDisks2 and disk tools.
 struct Desk : DeskParts, RunningApp
 {
     Desk()
-        : RunningApp({{},
+        : RunningApp({[this](AppModel::Parts &parts, const QString &) {
+                          parts.destinationReader = [this](const QString &path) { return gate.read(path); };
+                      },
                       [this](AppModel &model) {
                           model.settings().setLastProject(QStringLiteral("Binding"));
                           model.settings().setDestinationPath(destination.path());
@@ -53,6 +80,9 @@ struct Desk : DeskParts, RunningApp
                       }})
     {
     }
+    ~Desk() { gate.open(); }
+
+    CardController &cards() const { return model->cardController(); }
 
     std::optional<CardVolume> listed(const QString &mountPoint) const
     {
@@ -90,7 +120,7 @@ struct Desk : DeskParts, RunningApp
         const std::optional<CardVolume> card = listed(image.mountPoint());
         if (!card)
             return false;
-        model->select(*card, false);
+        cards().select(*card, false);
         return waitForScan(card->url);
     }
 
@@ -100,7 +130,7 @@ struct Desk : DeskParts, RunningApp
     {
         if (!select(image) || !clickOffload(scanMsecs) || !waitForCompletion(copyMsecs))
             return false;
-        model->finishSession();
+        cards().finishSession();
         return waitForScan(image.mountPoint()) && erasable(image);
     }
 
@@ -140,6 +170,24 @@ struct Desk : DeskParts, RunningApp
         if (button.isEmpty())
             return nullptr;
         QTest::mouseClick(stage()->list()->viewport(), Qt::LeftButton, {}, button.center());
+        return openMenu();
+    }
+
+    // The selected card's context menu, as a right click on its row opens it.
+    QMenu *openContextMenu() const
+    {
+        QListView *list = stage()->list();
+        const QRect button = stage()->actionsButtonRect();
+        if (button.isEmpty())
+            return nullptr;
+        const QPoint point(list->viewport()->width() / 3, button.center().y());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, list->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(list->viewport(), &event);
+        return openMenu();
+    }
+
+    QMenu *openMenu() const
+    {
         QMenu *menu = nullptr;
         const auto opened = [&] {
             for (QMenu *open : stage()->findChildren<QMenu *>())
@@ -150,17 +198,38 @@ struct Desk : DeskParts, RunningApp
         return QTest::qWaitFor(opened, 5000) ? menu : nullptr;
     }
 
+    // Clicks the menu's item, as the user does.
+    static bool choose(QMenu &menu, const QString &item)
+    {
+        for (QAction *action : menu.actions())
+            if (action->text() == item && action->isEnabled()) {
+                QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+                return true;
+            }
+        return false;
+    }
+
+    QMessageBox *waitForQuestion() const
+    {
+        QMessageBox *box = nullptr;
+        return QTest::qWaitFor([&] { return (box = question()) != nullptr; }, 5000) ? box : nullptr;
+    }
+
     QMessageBox *question() const
     {
         QMessageBox *box = delegate->windows().openConfirmation();
         return box && box->isVisible() ? box : nullptr;
     }
 
-    // The sentence the application said last, read and closed; empty when none is shown.
+    // The sentence the application said last, read and closed; empty when none is shown within a moment.
     QString takeNotice() const
     {
-        QMessageBox *box = delegate->windows().openNotice();
-        if (!box || !box->isVisible())
+        QMessageBox *box = nullptr;
+        const auto shown = [&] {
+            box = delegate->windows().openNotice();
+            return box && box->isVisible();
+        };
+        if (!QTest::qWaitFor(shown, 2000))
             return {};
         const QString text = box->text();
         box->close();
@@ -181,9 +250,45 @@ struct Desk : DeskParts, RunningApp
 
 } // namespace
 
-// MENUCARD's menu is open; another card comes and goes, and the selection falls to the first card in the list. The menu
-// has closed, and an item chosen in that same instant does nothing to the first card (or to MENUCARD) and says why.
-TEST(CardBinding, AMenuOpenWhileAnotherCardCameAndWentActsOnNoOtherCard)
+// RUNCARD's Offload is pressed, and another card goes in while the start is still planned (its look at the destination
+// held back): the run keeps the selection, runs, and shows its completion row with every copy made.
+TEST(CardBinding, ARunKeepsItsCardFromThePressOfOffload)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    Desk desk;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window));
+    auto runCard = desk.insert(QStringLiteral("RUNCARD"));
+    ASSERT_TRUE(runCard);
+    ASSERT_TRUE(desk.select(*runCard));
+
+    desk.gate.shut = true;
+    ASSERT_TRUE(desk.clickOffload(scanMsecs));
+    ASSERT_TRUE(desk.model->offloadController().isStarting());
+    auto late = desk.insert(QStringLiteral("LATECARD"));
+    ASSERT_TRUE(late);
+    ASSERT_EQ(desk.cards().selectedCardID().value_or(QString()).toStdString(), runCard->mountPoint().toStdString())
+        << "the card that came took the run's selection";
+    EXPECT_TRUE(desk.cards().isBusy());
+    EXPECT_FALSE(desk.stage()->list()->isEnabled()) << "the card list took clicks while the run was starting";
+
+    desk.gate.open();
+    const auto finished = [&] {
+        const std::shared_ptr<OffloadSession> &session = desk.cards().session();
+        return session && session->card().url == runCard->mountPoint()
+            && session->phase() == OffloadSession::Phase::finished;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(finished, copyMsecs));
+    CompletionRow *completion = desk.waitForCompletion(copyMsecs);
+    ASSERT_TRUE(completion) << "the run ended unseen";
+    EXPECT_EQ(desk.cards().session()->summary()->copied, photos.size());
+    EXPECT_EQ(desk.cards().selectedCardID(), runCard->mountPoint());
+    EXPECT_TRUE(desk.intact(*late));
+}
+
+// MENUCARD's actions menu is open when another card goes in and takes the selection, and goes out again: the menu stays
+// open, and its "Format Card…" asks about MENUCARD. The question stays open too while the other card goes in again and
+// takes the selection; confirmed, it erases MENUCARD alone, which the window shows again while it is erased.
+TEST(CardBinding, AMenuAndItsQuestionStayWithTheirCardWhileAnotherComesAndGoes)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Desk desk;
@@ -192,93 +297,106 @@ TEST(CardBinding, AMenuOpenWhileAnotherCardCameAndWentActsOnNoOtherCard)
     ASSERT_TRUE(first);
     auto menuCard = desk.insertOffloaded(QStringLiteral("MENUCARD"));
     ASSERT_TRUE(menuCard);
-    auto second = desk.insert(QStringLiteral("SECONDCARD"));
-    ASSERT_TRUE(second);
+    auto other = desk.insertOffloaded(QStringLiteral("OTHERCARD"));
+    ASSERT_TRUE(other);
     QString error;
-    ASSERT_TRUE(second->detach(&error)) << error.toStdString();
+    ASSERT_TRUE(other->detach(&error)) << error.toStdString();
+    ASSERT_TRUE(desk.select(*menuCard) && desk.erasable(*menuCard));
     const qsizetype records = desk.model->ledger().count();
 
-    // Eject last: on a build that ejects the wrong card it would take the first card away.
-    for (const QString &item :
-         {QStringLiteral("Format Card…"), QStringLiteral("Forget This Card’s History…"), QStringLiteral("Eject Card")}) {
-        SCOPED_TRACE(item.toStdString());
-        ASSERT_TRUE(desk.select(*menuCard));
-        ASSERT_TRUE(desk.erasable(*menuCard));
-        QPointer<QMenu> menu = desk.openActions();
+    QPointer<QMenu> menu = desk.openActions();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(other->reinsert(&error)) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.cards().selectedCardID() == other->mountPoint(); }, scanMsecs));
+    EXPECT_TRUE(menu && menu->isVisible()) << "the menu closed when another card took the selection";
+    const QString otherPoint = other->mountPoint();
+    ASSERT_TRUE(other->detach(&error)) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !desk.listed(otherPoint) && desk.cards().selectedCardID() == first->mountPoint(); }, scanMsecs));
+    ASSERT_TRUE(menu && menu->isVisible()) << "the menu closed when the selection fell to the first card";
+    ASSERT_TRUE(Desk::choose(*menu, QStringLiteral("Format Card…")));
+    QPointer<QMessageBox> question = desk.waitForQuestion();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text(), QStringLiteral("Format “MENUCARD”?"));
+
+    ASSERT_TRUE(other->reinsert(&error)) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return desk.cards().selectedCardID() == other->mountPoint() && !desk.cards().isScanning(); },
+        scanMsecs));
+    ASSERT_TRUE(question && question->isVisible()) << "the question closed when another card took the selection";
+    desk.confirmAnyQuestion();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.cards().formatState().kind == FormatState::formatted; }, 120000))
+        << desk.cards().formatState().text.toStdString();
+    EXPECT_EQ(desk.cards().formatState(), FormatState::formattedCard(QStringLiteral("MENUCARD")));
+    ASSERT_TRUE(desk.cards().selectedCard());
+    EXPECT_EQ(desk.cards().selectedCard()->name, QStringLiteral("MENUCARD"));
+    EXPECT_TRUE(desk.intact(*first));
+    EXPECT_TRUE(desk.intact(*other));
+    EXPECT_EQ(desk.model->ledger().count(), records) << "a card's history was forgotten";
+    EXPECT_EQ(desk.takeNotice().toStdString(), "");
+}
+
+// A card's menu or question is open when the card is pulled: it closes, one sentence says what was not done, and
+// nothing is done to any card.
+TEST(CardBinding, AMenuOrQuestionWhoseCardLeavesClosesAndSaysWhatWasNotDone)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    Desk desk;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window));
+    auto first = desk.insertOffloaded(QStringLiteral("FIRSTCARD"));
+    ASSERT_TRUE(first);
+    auto leaving = desk.insertOffloaded(QStringLiteral("LEAVING"));
+    ASSERT_TRUE(leaving);
+    const qsizetype records = desk.model->ledger().count();
+
+    struct Case
+    {
+        bool contextMenu;
+        QString item; // none: the menu alone is open
+        QString question;
+        QString sentence;
+    };
+    const Case cases[] = {
+        {false, {}, {}, QStringLiteral("“LEAVING” was removed, so nothing was done to it.")},
+        {false, QStringLiteral("Format Card…"), QStringLiteral("Format “LEAVING”?"),
+         QStringLiteral("“LEAVING” was removed, so it wasn’t formatted.")},
+        {true, QStringLiteral("Forget This Card’s History…"),
+         QStringLiteral("Forget the offload history of “LEAVING”?"),
+         QStringLiteral("“LEAVING” was removed, so its history wasn’t forgotten.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sentence.toStdString());
+        ASSERT_TRUE(desk.select(*leaving) && desk.erasable(*leaving));
+        QPointer<QMenu> menu = c.contextMenu ? desk.openContextMenu() : desk.openActions();
         ASSERT_TRUE(menu);
-        // Kept after it closes, so that its item can still be chosen: a click already on its way.
-        menu->setAttribute(Qt::WA_DeleteOnClose, false);
-        QPointer<QAction> action;
-        for (QAction *candidate : menu->actions())
-            if (candidate->text() == item)
-                action = candidate;
-        ASSERT_TRUE(action && action->isEnabled());
+        QPointer<QMessageBox> question;
+        if (!c.item.isEmpty()) {
+            ASSERT_TRUE(Desk::choose(*menu, c.item));
+            question = desk.waitForQuestion();
+            ASSERT_TRUE(question);
+            EXPECT_EQ(question->text(), c.question);
+        }
 
-        ASSERT_TRUE(second->reinsert(&error)) << error.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return desk.model->selectedCardID() == second->mountPoint(); }, scanMsecs));
-        const QString secondPoint = second->mountPoint();
-        ASSERT_TRUE(second->detach(&error)) << error.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !desk.listed(secondPoint) && desk.model->selectedCardID() == first->mountPoint(); },
-            scanMsecs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !desk.model->isScanning(); }, scanMsecs));
-
-        EXPECT_FALSE(menu->isVisible()) << "the menu stayed open on another card's selection";
-        action->trigger();
-        menu->close();
-        delete menu.data();
-        EXPECT_EQ(desk.question(), nullptr) << "a question came up about another card";
-        EXPECT_FALSE(desk.model->isEjecting()) << "another card is being ejected";
-        EXPECT_EQ(desk.takeNotice(), QStringLiteral("“MENUCARD” is no longer the selected card, so nothing was done."));
-        if (QMessageBox *box = desk.question())
-            box->reject();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !desk.model->isEjecting(); }, scanMsecs));
+        QString error;
+        const QString gone = leaving->mountPoint();
+        ASSERT_TRUE(leaving->detach(&error)) << error.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !desk.listed(gone); }, scanMsecs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (!menu || !menu->isVisible()) && (!question || !question->isVisible()); },
+                                    5000))
+            << "it stayed open after its card left";
+        EXPECT_EQ(desk.takeNotice().toStdString(), c.sentence.toStdString());
+        desk.confirmAnyQuestion();
+        EXPECT_NE(desk.cards().formatState().kind, FormatState::formatting) << "a card is being erased";
         EXPECT_TRUE(desk.intact(*first));
-        EXPECT_TRUE(desk.intact(*menuCard));
         EXPECT_EQ(desk.model->ledger().count(), records) << "a card's history was forgotten";
+        ASSERT_TRUE(leaving->reinsert(&error)) << error.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return desk.listed(leaving->mountPoint()).has_value(); }, scanMsecs));
     }
 }
 
-// The format question about MENUCARD is open; the card is pulled. The question closes; nothing is erased, neither the
-// card that left nor the one the selection fell to.
-TEST(CardBinding, TheFormatQuestionClosesWhenItsCardLeaves)
-{
-    ORVEL_REQUIRE_REAL_CARDS();
-    Desk desk;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window));
-    auto first = desk.insertOffloaded(QStringLiteral("FIRSTCARD"));
-    ASSERT_TRUE(first);
-    auto menuCard = desk.insertOffloaded(QStringLiteral("MENUCARD"));
-    ASSERT_TRUE(menuCard);
-
-    QMenu *menu = desk.openActions();
-    ASSERT_TRUE(menu);
-    for (QAction *action : menu->actions())
-        if (action->text() == QStringLiteral("Format Card…"))
-            action->trigger();
-    menu->close();
-    QPointer<QMessageBox> question;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (question = desk.question()) != nullptr; }, 5000));
-    EXPECT_EQ(question->text(), QStringLiteral("Format “MENUCARD”?"));
-
-    QString error;
-    const QString gone = menuCard->mountPoint();
-    ASSERT_TRUE(menuCard->detach(&error)) << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desk.listed(gone); }, scanMsecs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !question || !question->isVisible(); }, 5000))
-        << "the question stayed open after its card left";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return desk.model->selectedCardID() == first->mountPoint() && !desk.model->isScanning(); }, scanMsecs));
-    desk.confirmAnyQuestion();
-    EXPECT_NE(desk.model->formatState().kind, FormatState::formatting) << "a card is being erased";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.model->formatState().kind != FormatState::formatting; }, 120000));
-    EXPECT_TRUE(desk.intact(*first));
-    EXPECT_EQ(desk.model->formatState().kind, FormatState::idle) << desk.model->formatState().text.toStdString();
-}
-
-// MENUCARD's run finished cleanly and its row offers "Format Card…"; the question is open when SECONDCARD, fully
-// offloaded earlier, goes in and takes the selection. The question closes; neither card is erased.
-TEST(CardBinding, TheFinishedRunsFormatCardActsOnlyOnItsOwnCard)
+// RUNCARD's run finished cleanly and its row offers "Format Card…"; the question is open when SECONDCARD, fully
+// offloaded earlier, goes in and takes the selection. The question stays; confirmed, it erases RUNCARD and only it.
+TEST(CardBinding, TheFinishedRunsFormatQuestionErasesItsOwnCardAfterAnotherTookTheSelection)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Desk desk;
@@ -299,21 +417,18 @@ TEST(CardBinding, TheFinishedRunsFormatCardActsOnlyOnItsOwnCard)
     ASSERT_TRUE(QTest::qWaitFor([&] { return format->button()->isVisible() && format->button()->isEnabled(); },
                                 scanMsecs));
     QTest::mouseClick(format->button(), Qt::LeftButton);
-    QPointer<QMessageBox> question;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (question = desk.question()) != nullptr; }, 5000));
+    QPointer<QMessageBox> question = desk.waitForQuestion();
+    ASSERT_TRUE(question);
     EXPECT_EQ(question->text(), QStringLiteral("Format “RUNCARD”?"));
 
     ASSERT_TRUE(second->reinsert(&error)) << error.toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return desk.model->selectedCardID() == second->mountPoint() && !desk.model->isScanning()
-                && desk.model->canFormatSelectedCard();
-        },
+        [&] { return desk.cards().selectedCardID() == second->mountPoint() && !desk.cards().isScanning(); },
         scanMsecs));
-    EXPECT_TRUE(!question || !question->isVisible()) << "the question stayed open after another card was selected";
+    ASSERT_TRUE(question && question->isVisible()) << "the question closed when another card was selected";
     desk.confirmAnyQuestion();
-    EXPECT_NE(desk.model->formatState().kind, FormatState::formatting) << "a card is being erased";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.model->formatState().kind != FormatState::formatting; }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.cards().formatState().kind == FormatState::formatted; }, 120000))
+        << desk.cards().formatState().text.toStdString();
+    EXPECT_EQ(desk.cards().formatState(), FormatState::formattedCard(QStringLiteral("RUNCARD")));
     EXPECT_TRUE(desk.intact(*second));
-    EXPECT_TRUE(desk.intact(*runCard));
 }

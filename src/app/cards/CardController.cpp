@@ -62,9 +62,8 @@ CardController::CardController(Parts parts, QObject *parent)
         if (self)
             self->cardRemoved(card);
     };
-    // A question about a card closes when the card leaves or another card is selected.
+    // A question about a card closes when the card leaves, whichever card is selected meanwhile.
     connect(&watcher, &VolumeWatcher::cardsChanged, this, &CardController::followQuestion);
-    connect(this, &CardController::selectedCardIDChanged, this, &CardController::followQuestion);
 }
 
 void CardController::wireSubscriptions()
@@ -114,7 +113,17 @@ void CardController::fileRulesDelivered(const FileRules &rules)
 
 bool CardController::isBusy() const
 {
-    return m_session && m_session->phase() == OffloadSession::Phase::running;
+    if (!m_session)
+        return false;
+    switch (m_session->phase()) {
+    case OffloadSession::Phase::running:
+        return true;
+    case OffloadSession::Phase::ready:
+        return m_offloadStarting && m_offloadStarting(*m_session);
+    case OffloadSession::Phase::finished:
+        return false;
+    }
+    return false;
 }
 
 bool CardController::holdsOutcome() const
@@ -147,15 +156,10 @@ bool CardController::isCardListed(const CardVolume &card) const
     return m_watcher.cards().contains(card);
 }
 
-std::optional<QString> CardController::refusal(const CardRef &card, Binding binding) const
+std::optional<QString> CardController::refusal(const CardRef &card) const
 {
     if (!card.in(m_watcher.cards()))
         return quoted(card.name) + QStringLiteral(" is no longer connected, so nothing was done.");
-    if (binding == Binding::selected) {
-        const std::optional<CardVolume> selected = selectedCard();
-        if (!selected || !card.names(*selected))
-            return quoted(card.name) + QStringLiteral(" is no longer the selected card, so nothing was done.");
-    }
     return std::nullopt;
 }
 
@@ -172,7 +176,7 @@ void CardController::askAbout(const CardRef &card, const Confirmation &confirmat
                         if (!yes)
                             return;
                         // Answered in the same turn as the card left, before the question could close.
-                        if (const std::optional<QString> why = self->refusal(card, Binding::selected)) {
+                        if (const std::optional<QString> why = self->refusal(card)) {
                             self->m_windows.tell(*why);
                             return;
                         }
@@ -182,13 +186,70 @@ void CardController::askAbout(const CardRef &card, const Confirmation &confirmat
 
 void CardController::followQuestion()
 {
-    if (!m_question || !refusal(m_question->card, Binding::selected))
+    if (!m_question || !refusal(m_question->card))
         return;
     const Question stale = *std::exchange(m_question, std::nullopt);
-    qCInfo(Log::app, "Closing the question about %s: the card left or another card was selected",
-           qUtf8Printable(Log::redacted(stale.card.path)));
+    qCInfo(Log::app, "Closing the question about %s: the card left", qUtf8Printable(Log::redacted(stale.card.path)));
     if (AppWindows *windows = m_windows.get())
         windows->withdraw(stale.confirmation);
+    QString undone;
+    switch (stale.confirmation.kind) {
+    case Confirmation::format:
+        undone = QStringLiteral(" was removed, so it wasn’t formatted.");
+        break;
+    case Confirmation::forgetHistory:
+        undone = QStringLiteral(" was removed, so its history wasn’t forgotten.");
+        break;
+    case Confirmation::reoffloadEverything:
+        undone = QStringLiteral(" was removed, so nothing was done.");
+        break;
+    }
+    m_windows.tell(quoted(stale.card.name) + undone);
+}
+
+void CardController::menuWithdrawn(const CardRef &card)
+{
+    if (refusal(card))
+        m_windows.tell(quoted(card.name) + QStringLiteral(" was removed, so nothing was done to it."));
+}
+
+std::optional<CardController::CardFacts> CardController::factsOf(const CardRef &card) const
+{
+    if (const std::optional<CardVolume> selected = selectedCard();
+        selected && m_selectedCardID == selected->url && card.names(*selected))
+        return CardFacts{m_session, m_cardInventory, true};
+    for (const Left &left : m_left)
+        if (left.card == card)
+            return CardFacts{left.session, left.inventory, false};
+    return std::nullopt;
+}
+
+std::optional<FormatReadiness> CardController::readiness(const CardFacts &facts)
+{
+    if (!facts.inventory)
+        return std::nullopt;
+    return FormatReadiness(*facts.inventory, facts.session ? facts.session->skippedShort() : ShortClipSkip{});
+}
+
+void CardController::leaveSelection(const QString &nextPath)
+{
+    m_left.removeIf([&](const Left &left) { return left.card.path == nextPath || refusal(left.card); });
+    if (!m_session || m_session->card().url == nextPath || !isCardListed(m_session->card()))
+        return;
+    m_left.append(Left{CardRef::of(m_session->card()), m_session, m_cardInventory});
+}
+
+void CardController::returnTo(const CardRef &card, const CardFacts &facts)
+{
+    qCInfo(Log::app, "Selecting %s again, as it was shown, to act on it",
+           qUtf8Printable(Log::redacted(card.path)));
+    leaveSelection(card.path);
+    m_deferredSelection.reset();
+    (void)m_scans.next();
+    setScanning(false);
+    setSelectedCardID(card.path);
+    setCardInventory(facts.inventory);
+    setSession(facts.session);
 }
 
 ShortClipRule CardController::shortRule() const
@@ -250,6 +311,7 @@ void CardController::select(const CardVolume &card, bool keepFormatState)
     if (m_work.isClosed() || isBusy() || isFormatting())
         return;
     m_deferredSelection.reset();
+    leaveSelection(card.url);
     setSelectedCardID(card.url);
     setSession(nullptr);
     setCardInventory(std::nullopt);
@@ -412,6 +474,7 @@ void CardController::selectArrived(const CardVolume &card)
 
 void CardController::cardRemoved(const CardVolume &card)
 {
+    m_left.removeIf([&](const Left &left) { return left.card.path == card.url; });
     if (card.url == m_formattingCardPath || card.url == m_pendingFormattedMount)
         return;
     m_prompter.cardRemoved(card);
@@ -432,7 +495,7 @@ void CardController::cardRemoved(const CardVolume &card)
 void CardController::showForImport(const CardVolume &card)
 {
     // Offered when it arrived: the same volume, or nothing.
-    if (const std::optional<QString> why = refusal(CardRef::of(card), Binding::mounted)) {
+    if (const std::optional<QString> why = refusal(CardRef::of(card))) {
         m_windows.tell(*why);
         return;
     }
@@ -465,9 +528,9 @@ void CardController::ejectCard(const CardVolume &card)
                             });
 }
 
-void CardController::eject(const CardRef &card, Binding binding)
+void CardController::eject(const CardRef &card)
 {
-    if (const std::optional<QString> why = refusal(card, binding)) {
+    if (const std::optional<QString> why = refusal(card)) {
         m_windows.tell(*why);
         return;
     }
@@ -486,28 +549,33 @@ std::optional<FormatReadiness> CardController::formatReadiness() const
 bool CardController::canFormatSelectedCard() const
 {
     const std::optional<CardVolume> card = selectedCard();
-    if (!card || !isCardListed(*card))
+    return card && canFormat(CardRef::of(*card));
+}
+
+bool CardController::canFormat(const CardRef &card) const
+{
+    const std::optional<CardFacts> facts = factsOf(card);
+    if (refusal(card) || !facts)
         return false;
-    const std::optional<FormatReadiness> readiness = formatReadiness();
+    const std::optional<FormatReadiness> ready = readiness(*facts);
     // Unreadable items may hold footage nobody has seen: a card with any is not erased.
-    if (!readiness || readiness->fileCount == 0 || readiness->notOffloaded + readiness->missingCopies != 0
-        || readiness->unreadableItems != 0)
+    if (!ready || ready->fileCount == 0 || ready->notOffloaded + ready->missingCopies != 0
+        || ready->unreadableItems != 0)
         return false;
-    if (isBusy() || m_isScanning || m_isEjecting || isFormatting() || (m_offloadStarting && m_offloadStarting()))
+    if (isBusy() || m_isEjecting || isFormatting() || (facts->selected && m_isScanning))
         return false;
-    return !m_session || !m_session->cardRemoved();
+    return !facts->session || !facts->session->cardRemoved();
 }
 
 void CardController::confirmFormat(const CardRef &card)
 {
-    if (const std::optional<QString> why = refusal(card, Binding::selected)) {
+    if (const std::optional<QString> why = refusal(card)) {
         m_windows.tell(*why);
         return;
     }
-    const std::optional<FormatReadiness> readiness = formatReadiness();
-    if (!canFormatSelectedCard() || !readiness)
+    if (!canFormat(card))
         return;
-    askAbout(card, {Confirmation::format, card.name, 0, readiness},
+    askAbout(card, {Confirmation::format, card.name, 0, readiness(*factsOf(card))},
              [self = QPointer<CardController>(this), card] {
                  if (self)
                      self->formatCard(card);
@@ -518,22 +586,28 @@ void CardController::formatCard(const CardRef &offered)
 {
     if (m_work.isClosed())
         return;
-    if (const std::optional<QString> why = refusal(offered, Binding::selected)) {
+    if (const std::optional<QString> why = refusal(offered)) {
         m_windows.tell(*why);
         return;
     }
-    if (!canFormatSelectedCard()) {
+    if (!canFormat(offered)) {
         // Asked while every file had its copy; since then something changed on the card or at the destination.
-        if (m_cardInventory && !isBusy() && !isFormatting()) {
+        const std::optional<CardFacts> facts = factsOf(offered);
+        // The sentence goes to the format status of the selected card, so only that card's refusal is told there.
+        if (facts && facts->selected && facts->inventory && !isBusy() && !isFormatting()) {
             const QString identity = offered.volume().volumeIdentity();
             const QSet<QString> discarding = StillReadyCheck::discardedKeys(
-                *m_cardInventory, m_session ? m_session->skippedShort() : ShortClipSkip{}, identity);
+                *facts->inventory, facts->session ? facts->session->skippedShort() : ShortClipSkip{}, identity);
             if (const std::optional<QString> why =
-                    FormatReadiness::notReadyReason(*m_cardInventory, identity, discarding, offered.name))
+                    FormatReadiness::notReadyReason(*facts->inventory, identity, discarding, offered.name))
                 setFormatState(FormatState::failedWith(*why));
         }
         return;
     }
+    // Another card took the selection while the question was open: the window shows this card again, as the user
+    // saw it when asked, while it is erased.
+    if (const CardFacts facts = *factsOf(offered); !facts.selected)
+        returnTo(offered, facts);
     const CardVolume card = offered.volume();
     setFormatState(FormatState::formattingCard(card.name));
     m_formattingCardPath = card.url;
@@ -559,6 +633,14 @@ void CardController::formatCard(const CardRef &offered)
             return formatter->format(card, destination, destinationVolume, stillReady);
         },
         [this, card](const FormatOutcome &outcome) { applyFormatOutcome(card, outcome); });
+}
+
+void CardController::historyForgotten(const CardRef &card)
+{
+    m_left.removeIf([&](const Left &left) { return left.card == card; });
+    if (const std::optional<CardVolume> selected = selectedCard(); selected && card.names(*selected)
+        && isCardListed(*selected))
+        select(*selected, false);
 }
 
 void CardController::applyFormatOutcome(const CardVolume &card, const FormatOutcome &outcome)

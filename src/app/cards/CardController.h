@@ -51,7 +51,8 @@ public:
         std::shared_ptr<const CardFormatter> formatter;
         std::shared_ptr<const CardEjector> ejector;
         std::shared_ptr<const DurationReading> durationReader;
-        std::function<bool()> offloadStarting; // a start is being planned: the card is not erased meanwhile
+        // A start of the session is being planned: its offload runs from the press of Offload.
+        std::function<bool(const OffloadSession &)> offloadStarting;
         bool testHost = false; // never brings the main window forward
     };
 
@@ -66,7 +67,8 @@ public:
     FormatState formatState() const { return m_formatState; }
     const DurationScanner::Cache &durationCache() const { return m_durationCache; }
 
-    // An offload is running.
+    // An offload runs: from the press of Offload (while its start is planned, the space checked and earlier runs
+    // recovered) until its copying ends. Meanwhile no other card takes the selection and the card is not erased.
     bool isBusy() const;
     // A finished run whose outcome has problems is on screen: it keeps the selection, whatever cards come and go,
     // until the user has seen it and pressed "Done".
@@ -76,18 +78,15 @@ public:
     // The card is still among the mounted ones, as the same volume.
     bool isCardListed(const CardVolume &card) const;
 
-    // What an action offered for a card still asks of it when the user chooses it.
-    enum class Binding {
-        mounted,  // the card is still connected (an import, the finished run's eject)
-        selected, // and it is still the selected card (the card's actions, the format and forget questions)
-    };
-    // Why an action offered for `card` must not act now, in one plain sentence; none while it may. It never acts on
-    // another card instead.
-    std::optional<QString> refusal(const CardRef &card, Binding binding) const;
-    // Asks `confirmation` about `card`, the selected card; `confirmed` runs only when the user confirms while the
-    // card is still the selected one. The question closes by itself as soon as the card leaves or the selection
-    // moves.
+    // Why an action offered for `card` must not act now, in one plain sentence: the card has left (another volume at
+    // its mount point is not it); none while it is still connected, selected or not. It never acts on another card.
+    std::optional<QString> refusal(const CardRef &card) const;
+    // Asks `confirmation` about `card`; `confirmed` runs only when the user confirms while the card is still
+    // connected. The question stays open while the selection moves to other cards, and closes by itself, with one
+    // sentence saying what was not done, when its card leaves.
     void askAbout(const CardRef &card, const Confirmation &confirmation, std::function<void()> confirmed);
+    // The actions menu of `card` closed because the card left: the user is told that nothing was done to it.
+    void menuWithdrawn(const CardRef &card);
 
     void cardInserted(const CardVolume &card, bool isNewMount);
     void cardRemoved(const CardVolume &card);
@@ -96,8 +95,8 @@ public:
     void showForImport(const CardVolume &card);
     void finishSession();
     void ejectCard(const CardVolume &card);
-    // The user's eject of the card it was offered for.
-    void eject(const CardRef &card, Binding binding);
+    // The user's eject of the card it was offered for, while it is connected.
+    void eject(const CardRef &card);
 
     // The session's card compared with the ledger again, after its run.
     void refreshInventory(const std::shared_ptr<OffloadSession> &session);
@@ -106,9 +105,15 @@ public:
 
     std::optional<FormatReadiness> formatReadiness() const;
     bool canFormatSelectedCard() const;
-    // The format question about `card`, which must be the selected card; erases it when confirmed.
+    // The card may be erased now, judged on what the window showed of it: the selected card, or a card the selection
+    // has left since its actions were offered while it stayed connected.
+    bool canFormat(const CardRef &card) const;
+    // The format question about `card`; erases it when confirmed, taking the selection back to it if another card
+    // took it meanwhile.
     void confirmFormat(const CardRef &card);
     void formatCard(const CardRef &card);
+    // The card's offload history was forgotten: what the window knows of it is judged again.
+    void historyForgotten(const CardRef &card);
 
 Q_SIGNALS:
     // A card's new session, before it takes the place of the one there was: whoever starts offloads primes it here.
@@ -144,8 +149,22 @@ private:
     };
 
     void wireSubscriptions();
-    // Closes the open question once its card is no longer the one it asked about.
+    // Closes the open question once its card has left, and says what was not done.
     void followQuestion();
+    // What the window showed of a card whose actions may still be chosen: the selected card's session and inventory,
+    // or those it had when the selection left it.
+    struct CardFacts
+    {
+        std::shared_ptr<OffloadSession> session;
+        std::optional<CardInventory> inventory;
+        bool selected = false;
+    };
+    std::optional<CardFacts> factsOf(const CardRef &card) const;
+    static std::optional<FormatReadiness> readiness(const CardFacts &facts);
+    // The selection leaves the session on screen: kept while its card stays connected, for a question or menu about it.
+    void leaveSelection(const QString &nextPath);
+    // Takes the selection back to a card the selection left, as it was shown then, without scanning it again.
+    void returnTo(const CardRef &card, const CardFacts &facts);
     void clearSelection();
     // Selects a card that came or was asked for, unless a held outcome keeps the selection: then after "Done".
     void selectArrived(const CardVolume &card);
@@ -178,7 +197,7 @@ private:
     ImportPrompter &m_prompter;
     const WindowsLink &m_windows;
     ModelWork &m_work;
-    const std::function<bool()> m_offloadStarting;
+    const std::function<bool(const OffloadSession &)> m_offloadStarting;
     const std::shared_ptr<const CardFormatter> m_formatter;
     const std::shared_ptr<const CardEjector> m_ejector;
     // Shared with the scans that use it, so that a scan still running at the end keeps it alive.
@@ -210,4 +229,14 @@ private:
     };
     std::optional<Question> m_question;
     quint64 m_questions = 0;
+
+    // Cards the selection left while they stayed connected, as they were shown then; dropped when the card leaves or is
+    // selected again.
+    struct Left
+    {
+        CardRef card;
+        std::shared_ptr<OffloadSession> session;
+        std::optional<CardInventory> inventory;
+    };
+    QList<Left> m_left;
 };

@@ -42,7 +42,7 @@ OffloadBarFeed::OffloadBarFeed(Sources sources, OffloadBarModel &bar, QObject *p
     // The finished run's "Eject Card" is its session's card, and only while that card is still in.
     connect(&m_bar, &OffloadBarModel::ejectRequested, this, [this] {
         if (const std::shared_ptr<OffloadSession> session = m_session.lock())
-            m_app.cards.eject(CardRef::of(session->card()), CardController::Binding::mounted);
+            m_app.cards.eject(CardRef::of(session->card()));
     });
     connect(&m_bar, &OffloadBarModel::showCopiesRequested, this, &OffloadBarFeed::showCopies);
     follow(m_app.cards.session());

@@ -40,12 +40,24 @@ OffloadController::OffloadController(Parts parts, QObject *parent)
             &OffloadController::planInputsChanged);
 }
 
-void OffloadController::setStarting(bool starting)
+void OffloadController::setStarting(const std::shared_ptr<OffloadSession> &session)
 {
-    if (starting == m_starting)
+    m_startingSession = session;
+    if (bool(session) == m_starting)
         return;
-    m_starting = starting;
+    m_starting = bool(session);
     Q_EMIT startingChanged();
+}
+
+bool OffloadController::isStarting(const OffloadSession &session) const
+{
+    return m_starting && m_startingSession.lock().get() == &session;
+}
+
+void OffloadController::startAbandoned()
+{
+    setStarting(nullptr);
+    m_prompter.offloadEnded();
 }
 
 OffloadBlockerInput OffloadController::blockerInput() const
@@ -81,15 +93,21 @@ std::optional<QString> OffloadController::offloadBlocker() const
 
 void OffloadController::startOffload()
 {
+    if (!m_starting && planStart())
+        setStarting(m_cards.session());
+}
+
+bool OffloadController::planStart()
+{
     const std::shared_ptr<OffloadSession> &session = m_cards.session();
-    if (m_work.isClosed() || m_starting || !session || session->phase() != OffloadSession::Phase::ready)
-        return;
+    if (m_work.isClosed() || !session || session->phase() != OffloadSession::Phase::ready)
+        return false;
     if (offloadBlocker())
-        return;
+        return false;
     const std::optional<QString> destination = m_settings.destinationPath();
     const std::optional<NamingTemplates> naming = m_settings.effectiveNaming();
     if (!destination || !naming)
-        return;
+        return false;
     StartPlan start;
     PreviewPlanRequest request = planRequest(*session, false);
     request.naming = *naming;
@@ -97,7 +115,6 @@ void OffloadController::startOffload()
     start.clips = request.clips;
     start.context = request.context;
     const std::shared_ptr<Ledger> ledger = m_ledger;
-    setStarting(true);
     // Reading the destination and listing its folders may block on the disk: both happen off the main thread. So
     // does the last look at the ledger: whatever it learnt since the card was classified (an earlier run's copies
     // recovered, above all) makes those files offloaded, and a plan is only ever made from that newest answer.
@@ -119,6 +136,7 @@ void OffloadController::startOffload()
         [this, weak = std::weak_ptr<OffloadSession>(session), path = *destination](const StartPlan &planned) {
             applyStartPlan(weak, path, planned);
         });
+    return true;
 }
 
 void OffloadController::applyStartPlan(const std::weak_ptr<OffloadSession> &weak, const QString &destination,
@@ -128,29 +146,25 @@ void OffloadController::applyStartPlan(const std::weak_ptr<OffloadSession> &weak
     const auto current = [&] {
         return session && session == m_cards.session() && session->phase() == OffloadSession::Phase::ready;
     };
+    // Planned again from what changed meanwhile: the start goes on, without a moment in which another card could take
+    // the selection.
+    const auto planAgain = [this] {
+        if (!planStart())
+            startAbandoned();
+    };
     if (start.reclassified) {
-        m_starting = false;
         if (!current())
-            return;
+            return startAbandoned();
         session->setInventory(*start.reclassified);
         m_cards.takeInventory(*start.reclassified);
-        Q_EMIT startingChanged();
-        startOffload();
-        return;
+        return planAgain();
     }
-    m_starting = false;
     m_destination.takeFacts(destination, start.destination);
-    Q_EMIT startingChanged();
-
-    if (!current())
-        return;
-    if (m_settings.destinationPath() != destination || offloadBlocker())
-        return;
+    if (!current() || m_settings.destinationPath() != destination || offloadBlocker())
+        return startAbandoned();
     // The user changed what is copied, or how it is named, while the plan was made: plan again.
-    if (session->newClips() != start.clips || namingContext(*session) != start.context) {
-        startOffload();
-        return;
-    }
+    if (session->newClips() != start.clips || namingContext(*session) != start.context)
+        return planAgain();
     if (!m_settings.quickDump())
         m_settings.rememberProject(session->projectInput());
     m_cameras.remember(session->cameraID(), session->card().volumeIdentity());
@@ -165,6 +179,9 @@ void OffloadController::applyStartPlan(const std::weak_ptr<OffloadSession> &weak
     qCInfo(Log::app, "Offload started: %s; re-offload %s", qUtf8Printable(counts.join(QStringLiteral(", "))),
            qUtf8Printable(session->reoffloadMode().rawValue()));
     session->start(start.plan, destination, m_ledger);
+    if (session->phase() != OffloadSession::Phase::running)
+        return startAbandoned();
+    setStarting(nullptr);
     Q_EMIT offloadStarted();
 }
 

@@ -48,6 +48,9 @@ public:
     explicit OffloadController(Parts parts, QObject *parent = nullptr);
 
     bool isStarting() const { return m_starting; }
+    // A start of this session is being planned: from the press of Offload, through the plan, the space check and the
+    // recovery of earlier runs, until it runs or gives up.
+    bool isStarting(const OffloadSession &session) const;
     std::optional<QString> offloadBlocker() const;
     OffloadBlockerInput blockerInput() const;
     // Checks, plans off the main thread and starts the session; returns at once. The session is running when
@@ -95,7 +98,11 @@ private:
         std::optional<CardInventory> reclassified;
     };
 
-    void setStarting(bool starting);
+    // Plans a start of the session on screen off the main thread; false when it cannot start now.
+    bool planStart();
+    void setStarting(const std::shared_ptr<OffloadSession> &session);
+    // The start gave up without a run: what waited for it (an import prompt) goes ahead.
+    void startAbandoned();
     void applyStartPlan(const std::weak_ptr<OffloadSession> &session, const QString &destination,
                         const StartPlan &start);
     void offloadFinished(const std::weak_ptr<OffloadSession> &session, const OffloadSummary &summary);
@@ -110,6 +117,7 @@ private:
     DestinationController &m_destination;
     HistoryController &m_history;
     bool m_starting = false; // an offload start is being planned
+    std::weak_ptr<OffloadSession> m_startingSession; // the session it is planned for
     // What the user last typed as the project: the session that replaces one because the selection moved or the card
     // was scanned again starts with it. The settings remember only what a run used; an emptied field starts from that.
     QString m_typedProject;

@@ -72,8 +72,9 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
         connect(&m_model.destinationController(), signal, this, &DestinationStageView::scheduleRefresh);
     connect(&m_model.cardController(), &CardController::sessionStateChanged, this,
             &DestinationStageView::scheduleRefresh);
-    connect(&m_model.offloadController(), &OffloadController::namingChanged, this,
-            &DestinationStageView::scheduleRefresh);
+    // A start being planned holds the destination as a run does.
+    for (auto signal : {&OffloadController::namingChanged, &OffloadController::startingChanged})
+        connect(&m_model.offloadController(), signal, this, &DestinationStageView::scheduleRefresh);
     connect(&m_model.cardController(), &CardController::sessionChanged, this, [this] {
         followSession();
         scheduleRefresh();

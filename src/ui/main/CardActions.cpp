@@ -33,11 +33,14 @@ void fill(QMenu &menu, MainWindowModel &model, const CardRef &card)
             }
         });
     }
-    // A menu left open while another card arrived would offer this card's actions under another card's selection.
+    // The menu stays with its card while other cards come and go and take the selection; it goes only with its card,
+    // and the user is told that nothing was done to it.
     QPointer<QMenu> open(&menu);
-    QObject::connect(&model, &MainWindowModel::changed, &menu, [target, open, card] {
-        if (open && open->isVisible() && target && !target->isSelected(card))
-            open->close();
+    QObject::connect(&model, &MainWindowModel::cardsChanged, &menu, [target, open, card] {
+        if (!open || !open->isVisible() || !target || target->isConnected(card))
+            return;
+        open->close();
+        target->menuWithdrawn(card);
     });
 }
 

@@ -10,8 +10,8 @@ class QMenu;
 // only ask the model; the confirmations are the model's.
 namespace CardActions {
 
-// Replaces the menu's items with the actions of `card` as they stand now. Every item acts on that card alone, and the
-// menu closes itself as soon as it is no longer the selected card (it left, or another card was selected).
+// Replaces the menu's items with the actions of `card` as they stand now. Every item acts on that card alone, also
+// after another card took the selection; the menu closes itself, saying so, as soon as the card leaves.
 void fill(QMenu &menu, MainWindowModel &model, const CardRef &card);
 
 } // namespace CardActions

@@ -32,7 +32,9 @@ FormatCardButton::FormatCardButton(MainWindowModel &model, QWidget *parent)
 void FormatCardButton::refresh()
 {
     const bool formatting = m_model.formatState().kind == FormatState::formatting;
-    const bool canFormat = m_card && m_model.isSelected(*m_card) && m_model.canFormatSelectedCard();
+    const std::optional<CardVolume> selected = m_model.selectedCard();
+    const bool canFormat = m_card && selected && m_card->names(*selected) && m_model.isConnected(*m_card)
+                           && m_model.canFormatSelectedCard();
     m_button->setVisible(!formatting);
     m_button->setEnabled(canFormat);
     m_button->setToolTip(CardStage::formatHelp(canFormat, m_model.formatReadiness()));

@@ -13,8 +13,8 @@ class FormatStatusLine;
 
 // "Format Card…", which asks the model to confirm and erase the card of the run it is shown with (the session's card
 // when it is made); enabled only while that card is the selected one and may be erased, with a tooltip that says why
-// or why not. Once another card has taken the selection it does nothing to either. While a format runs, a spinner and
-// "Formatting…" take its place.
+// or why not. The question it opens stays with that card while other cards take the selection. While a format runs, a
+// spinner and "Formatting…" take its place.
 class FormatCardButton : public QWidget
 {
     Q_OBJECT

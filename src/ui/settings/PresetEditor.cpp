@@ -1,6 +1,7 @@
 #include "ui/settings/PresetEditor.h"
 
 #include "app/AppModel.h"
+#include "app/offload/OffloadController.h"
 #include "engine/NamingTemplates.h"
 #include "ui/settings/DestinationsSettingsView.h"
 #include "ui/settings/PresetWriteBack.h"
@@ -175,6 +176,7 @@ PresetEditor::PresetEditor(const QUuid &id, AppModel &model, PresetSetup &setup,
     connect(&m_model.presetController(), &PresetController::currentSetupChanged, this, &PresetEditor::refreshUse);
     for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged})
         connect(&m_model.cardController(), signal, this, &PresetEditor::refreshUse);
+    connect(&m_model.offloadController(), &OffloadController::startingChanged, this, &PresetEditor::refreshUse);
     refresh();
 }
 

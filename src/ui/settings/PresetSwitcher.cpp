@@ -1,6 +1,7 @@
 #include "ui/settings/PresetSwitcher.h"
 
 #include "app/AppModel.h"
+#include "app/offload/OffloadController.h"
 #include "ui/settings/PresetWriteBack.h"
 #include "ui/settings/SettingsTabRouter.h"
 #include "ui/settings/SettingsText.h"
@@ -57,6 +58,7 @@ PresetSwitcher::PresetSwitcher(AppModel &model, SettingsTabRouter &router, std::
     // Disabled while an offload runs.
     for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged})
         connect(&m_model.cardController(), signal, this, &PresetSwitcher::refresh);
+    connect(&m_model.offloadController(), &OffloadController::startingChanged, this, &PresetSwitcher::refresh);
     refresh();
 }
 

@@ -170,9 +170,9 @@ TEST_F(CardStageUi, TheActionsButtonAndTheContextMenuOfferTheSameEntries)
     open->close();
 }
 
-// The menu is the card's own: once another card is selected (or the card left) it closes, and an item chosen all the
-// same names the card the menu was opened for, never the one selected now.
-TEST_F(CardStageUi, TheActionsMenuClosesWhenItsCardIsNoLongerTheSelectedOne)
+// The menu is the card's own: it stays open while another card arrives and takes the selection, and its items name the
+// card it was opened for, never the one selected now. It closes when its card leaves, and the model is told so.
+TEST_F(CardStageUi, TheActionsMenuStaysWithItsCardUntilTheCardLeaves)
 {
     const CardVolume a = card(QStringLiteral("A")), b = card(QStringLiteral("B"));
     model.mounted = {a};
@@ -185,20 +185,29 @@ TEST_F(CardStageUi, TheActionsMenuClosesWhenItsCardIsNoLongerTheSelectedOne)
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.actionsButtonRect().center());
     QPointer<QMenu> open = view.findChild<QMenu *>();
     ASSERT_TRUE(open && open->isVisible());
-    const QList<QPointer<QAction>> items{open->actions().at(0), open->actions().at(1), open->actions().at(3)};
+    const QList<QPointer<QAction>> items{open->actions().at(0), open->actions().at(3)};
 
-    // Another card arrives and is selected: the menu goes.
     model.selectMounted(b, {0, std::nullopt, 0});
     model.publish();
-    EXPECT_TRUE(!open || !open->isVisible());
-    // The closed menu is let go of on a later turn; until then each item can still be chosen.
-    for (const QPointer<QAction> &item : items) {
-        ASSERT_TRUE(item);
+    ASSERT_TRUE(open && open->isVisible()) << "the menu closed when another card took the selection";
+    for (const QPointer<QAction> &item : items)
         item->trigger();
-    }
     EXPECT_EQ(model.formatted, QList<CardRef>{CardRef::of(a)});
-    EXPECT_EQ(model.forgetConfirmations, 1);
     EXPECT_EQ(model.ejections, QList<CardVolume>{a});
+    EXPECT_TRUE(model.withdrawnMenus.isEmpty());
+
+    open->close();
+    QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.actionsButtonRect().center());
+    open = nullptr;
+    for (QMenu *menu : view.findChildren<QMenu *>())
+        if (menu->isVisible())
+            open = menu;
+    ASSERT_TRUE(open);
+    model.mounted.removeAll(b);
+    model.selectMounted(a, {0, std::nullopt, 0});
+    model.publish();
+    EXPECT_TRUE(!open || !open->isVisible()) << "the menu stayed open after its card left";
+    EXPECT_EQ(model.withdrawnMenus, QList<CardRef>{CardRef::of(b)});
 }
 
 TEST_F(CardStageUi, TheSelectedRowGrowsByItsFormatStatusLine)

@@ -31,9 +31,14 @@ public:
     int forgetConfirmations = 0;
     QList<CardVolume> ejections;
     QList<CardRef> formatted; // the cards format confirmations were asked for
+    QList<CardRef> withdrawnMenus; // the cards whose menus closed because they left
     std::optional<CardVolume> shownSession; // what sessionCard() answers; by default the selected card
 
-    void publish() { Q_EMIT changed(); }
+    void publish()
+    {
+        Q_EMIT cardsChanged();
+        Q_EMIT changed();
+    }
 
     // Mounts `card` and selects it, with a session.
     void selectMounted(const CardVolume &card, SessionFacts session = {})
@@ -56,11 +61,7 @@ public:
         return std::nullopt;
     }
     std::optional<QString> selectedCardID() const override { return selectedID; }
-    bool isSelected(const CardRef &card) const override
-    {
-        const std::optional<CardVolume> chosen = selectedCard();
-        return chosen && card.names(*chosen) && card.in(mounted);
-    }
+    bool isConnected(const CardRef &card) const override { return card.in(mounted).has_value(); }
     std::optional<CardVolume> sessionCard() const override { return shownSession ? shownSession : selectedCard(); }
     bool isScanning() const override { return scanning; }
     std::optional<SessionFacts> session() const override { return facts; }
@@ -87,6 +88,7 @@ public:
     }
     void confirmForgetHistory(const CardRef &) override { ++forgetConfirmations; }
     void eject(const CardRef &card) override { ejections.append(card.volume()); }
+    void menuWithdrawn(const CardRef &card) override { withdrawnMenus.append(card); }
     void setShowingRecent(bool showing) override
     {
         recent = showing;
