@@ -5,6 +5,7 @@
 // chosen segment is filled with the accent as a whole, as it is after a restart. The screen after each switch is saved as live-switch-to-dark.png and
 // live-switch-to-light.png in the test's working folder.
 #include "Contrast.h"
+#include "support/CardImage.h"
 
 #include <QColor>
 #include <QDir>
@@ -74,7 +75,11 @@ using LiveAppearanceOnX11 = XDesktopTest;
 
 TEST_F(LiveAppearanceOnX11, SwitchingLightAndDarkRepaintsTheToolbarSymbolsAndTheChosenSegment)
 {
-    // A user with a destination: the destination stage shows its layout panel.
+    // A user with a destination and a card in the reader: the destination stage shows its layout panel.
+    QString error;
+    const std::unique_ptr<CardImage> card = CardImage::create(32, QStringLiteral("LIVE"), &error);
+    ASSERT_TRUE(card) << qPrintable(error);
+    card->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(4000, 'p'));
     QTemporaryDir destination;
     ScreenChild app(server.display(), home.path(), QStringLiteral("light"), destination.path());
     ASSERT_TRUE(app.ready()) << "the main window never came up";
