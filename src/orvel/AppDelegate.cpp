@@ -305,7 +305,11 @@ void AppDelegate::noteMissingTrayOnce()
         return;
     if (m_options.defaults)
         m_options.defaults->setBool(key, true);
-    QWidget *parent = WindowAccess::window();
+    // The note stands over the window the user works in (Settings, where the setting was turned on): a window manager
+    // raises a dialog's parent along with it, so a note of the main window's would bury Settings under it.
+    QWidget *parent = QApplication::activeWindow();
+    if (!parent || !parent->isVisible())
+        parent = WindowAccess::window();
     m_trayNote = PlainMessageBox::create(QMessageBox::Information, trayNoteTitle(), trayNoteMessage(), parent);
     m_trayNote->setObjectName(QStringLiteral("trayNote"));
     m_trayNote->setStandardButtons(QMessageBox::Ok);

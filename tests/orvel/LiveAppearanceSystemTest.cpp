@@ -1,13 +1,15 @@
 // The live Light/Dark switch where users meet it: the application on a real X server with a window manager (Xvfb and
 // Openbox, the xcb platform), its appearance picked with the pointer in Settings ▸ Appearance while the main window
-// is open, and what the screen shows read back through the X server after each switch. The toolbar's symbols stand
-// out from the toolbar (3:1) in the new appearance, and the chosen segment is filled with the accent as a whole, as
-// it is after a restart. The screen after each switch is saved as live-switch-to-dark.png and
+// is open, and what the screen shows read back through the X server after each switch. The toolbar's symbols and the
+// layout panel's Expand All and Collapse All stand out from what is behind them (3:1) in the new appearance, and the
+// chosen segment is filled with the accent as a whole, as it is after a restart. The screen after each switch is saved as live-switch-to-dark.png and
 // live-switch-to-light.png in the test's working folder.
 #include "Contrast.h"
+#include "support/CardImage.h"
 
 #include <QColor>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,19 +27,21 @@ QStringList lookAt(Display *display, ScreenChild &app, bool dark)
 {
     QStringList failures;
     const QString where = dark ? QStringLiteral("dark") : QStringLiteral("light");
-    for (const QString &action : {QStringLiteral("recentOffloads"), QStringLiteral("settings")}) {
-        const QRect button = app.rect(QStringLiteral("button ") + action);
+    // The toolbar's symbols, and the layout panel's Expand All and Collapse All in the destination stage.
+    for (const QString &action : {QStringLiteral("button recentOffloads"), QStringLiteral("button settings"),
+                                  QStringLiteral("rect expandAll"), QStringLiteral("rect collapseAll")}) {
+        const QRect button = app.rect(action);
         if (button.isEmpty()) {
-            failures << where + QStringLiteral(": no toolbar button for ") + action;
+            failures << where + QStringLiteral(": nothing on screen for ") + action;
             continue;
         }
         const QImage image = XDesktop::grab(display, button);
         const QRgb behind = Contrast::background(image);
         if ((Contrast::luminance(behind) < 0.2) != dark)
-            failures << QStringLiteral("%1: the toolbar behind %2 is still %3").arg(where, action, QColor(behind).name());
+            failures << QStringLiteral("%1: behind %2 is still %3").arg(where, action, QColor(behind).name());
         const double ratio = Contrast::ink(image, behind);
         if (ratio < 3.0)
-            failures << QStringLiteral("%1: the %2 symbol has %3:1 on the toolbar, needs 3:1")
+            failures << QStringLiteral("%1: the %2 symbol has %3:1 on what is behind it, needs 3:1")
                             .arg(where, action, QString::number(ratio, 'f', 2));
     }
     // The chosen segment is filled with the accent from edge to edge, a third of the control wide as after a start;
@@ -71,7 +75,13 @@ using LiveAppearanceOnX11 = XDesktopTest;
 
 TEST_F(LiveAppearanceOnX11, SwitchingLightAndDarkRepaintsTheToolbarSymbolsAndTheChosenSegment)
 {
-    ScreenChild app(server.display(), home.path(), QStringLiteral("light"));
+    // A user with a destination and a card in the reader: the destination stage shows its layout panel.
+    QString error;
+    const std::unique_ptr<CardImage> card = CardImage::create(32, QStringLiteral("LIVE"), &error);
+    ASSERT_TRUE(card) << qPrintable(error);
+    card->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(4000, 'p'));
+    QTemporaryDir destination;
+    ScreenChild app(server.display(), home.path(), QStringLiteral("light"), destination.path());
     ASSERT_TRUE(app.ready()) << "the main window never came up";
     ASSERT_EQ(app.ask(QStringLiteral("settings appearance")), QStringLiteral("ok"));
     const std::optional<Window> main = waitForClient(QStringLiteral("Orvel"));

@@ -39,11 +39,16 @@ inline QProcessEnvironment newUserOnDisplay(const QString &display, const QStrin
 class ScreenChild
 {
 public:
-    ScreenChild(const QString &display, const QString &home, const QString &appearance)
+    // With a `destination`, the user copies into that folder.
+    ScreenChild(const QString &display, const QString &home, const QString &appearance,
+                const QString &destination = {})
     {
         m_process.setProcessEnvironment(newUserOnDisplay(display, home));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(ORVEL_SCREEN_CHILD), {appearance});
+        QStringList arguments{appearance};
+        if (!destination.isEmpty())
+            arguments << destination;
+        m_process.start(QStringLiteral(ORVEL_SCREEN_CHILD), arguments);
     }
     ~ScreenChild()
     {

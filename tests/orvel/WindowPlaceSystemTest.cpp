@@ -1,12 +1,13 @@
 // Windows where the user left them, on a real X server with a window manager (Xvfb and Openbox): with the real
 // executable, the main window's size and place, and its maximised state, come back at the next start; with the
 // executable's application object in a process of its own, the settings window opens wholly on the screen, also on
-// a pane taller than the one it was last left on.
+// a pane taller than the one it was last left on, and stays in front when a note answers what was done in it.
 #include "stores/DefaultsStore.h"
 #include "stores/SettingKeys.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -229,6 +230,77 @@ TEST_F(WindowPlaceOnX11, TheSettingsWindowStaysWhollyOnTheScreenOnEveryPane)
             << " to " << XDesktop::frameRect(display, *settings).bottom() << " on a screen " << screen.height()
             << " high";
     }
+}
+
+// The preview opened from a main window that reaches down to the bottom edge of the screen: all of it, frame
+// included, is on the screen.
+TEST_F(WindowPlaceOnX11, ThePreviewOpensWhollyOnTheScreen)
+{
+    const QRect screen = XDesktop::screenRect(display);
+    ScreenChild app(server.display(), home.path(), QStringLiteral("light"));
+    ASSERT_TRUE(app.ready()) << "the main window never came up";
+    const std::optional<Window> main = waitForClient(QStringLiteral("Orvel"));
+    ASSERT_TRUE(main);
+    // Large and low, as a user leaves a window they work in.
+    XMoveResizeWindow(display, *main, 200, 120, 1500, screen.height() - 160);
+    XFlush(display);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return XDesktop::frameRect(display, *main).bottom() >= screen.bottom() - 40; }, waitMsecs))
+        << "the window manager did not move the window down";
+    QTemporaryDir files;
+    QFile file(files.filePath(QStringLiteral("A001.XML")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("<clip/>") > 0);
+    file.close();
+    ASSERT_EQ(app.ask(QStringLiteral("preview ") + file.fileName()), QStringLiteral("ok"));
+    const std::optional<Window> preview = waitForClient(QStringLiteral("A001.XML"));
+    ASSERT_TRUE(preview);
+    const int height = app.rect(QStringLiteral("rect mediaPreview")).height();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return XDesktop::clientRect(display, *preview).height() == height
+                   && screen.contains(XDesktop::frameRect(display, *preview));
+        },
+        waitMsecs))
+        << "the preview reaches from " << XDesktop::frameRect(display, *preview).top() << " to "
+        << XDesktop::frameRect(display, *preview).bottom() << " on a screen " << screen.height() << " high";
+}
+
+// On a desktop without a tray, turning on "Keep Orvel running in the tray" in Settings brings a note saying Orvel quits
+// when its window closes. The note stands over Settings, where the user clicked; Settings stays in front of the main
+// window rather than being buried under it.
+TEST_F(WindowPlaceOnX11, TheNoTrayNoteStandsOverSettingsWhichStaysInFront)
+{
+    ScreenChild app(server.display(), home.path(), QStringLiteral("light"));
+    ASSERT_TRUE(app.ready()) << "the main window never came up";
+    const std::optional<Window> main = waitForClient(QStringLiteral("Orvel"));
+    ASSERT_TRUE(main);
+    ASSERT_EQ(app.ask(QStringLiteral("settings general")), QStringLiteral("ok"));
+    const std::optional<Window> settings = waitForClient(QStringLiteral("Orvel Settings"));
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app.rect(QStringLiteral("rect settings")) == XDesktop::clientRect(display, *settings); },
+        waitMsecs));
+    const QRect keepRunning = app.rect(QStringLiteral("rect keepRunning"));
+    ASSERT_FALSE(keepRunning.isEmpty());
+    // On the check box's square.
+    XDesktop::click(display, QPoint(keepRunning.left() + 8, keepRunning.center().y()));
+    std::optional<Window> note;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (Window window : XDesktop::clients(display))
+                if (window != *main && window != *settings && XDesktop::isViewable(display, window))
+                    note = window;
+            return note.has_value();
+        },
+        waitMsecs))
+        << "no note came";
+    EXPECT_FALSE(app.rect(QStringLiteral("rect trayNote")).isEmpty());
+    // Once the window manager has made the note the active window, it has stacked everything its showing asked for.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return XDesktop::activeWindow(display) == *note; }, waitMsecs));
+    const QList<Window> stack = XDesktop::stacking(display);
+    EXPECT_TRUE(stack.indexOf(*main) < stack.indexOf(*settings) && stack.indexOf(*settings) < stack.indexOf(*note))
+        << "bottom to top: main window " << stack.indexOf(*main) << ", Settings " << stack.indexOf(*settings)
+        << ", note " << stack.indexOf(*note);
 }
 
 } // namespace

@@ -41,10 +41,10 @@ inline QString textProperty(Display *display, Window window, const char *name)
     return text;
 }
 
-// The windows the window manager manages, oldest first.
-inline QList<Window> clients(Display *display)
+// A list of windows the window manager keeps on the root window.
+inline QList<Window> rootWindowList(Display *display, const char *name)
 {
-    const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    const Atom list = XInternAtom(display, name, False);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -60,6 +60,25 @@ inline QList<Window> clients(Display *display)
     if (data)
         XFree(data);
     return windows;
+}
+
+// The windows the window manager manages, oldest first.
+inline QList<Window> clients(Display *display)
+{
+    return rootWindowList(display, "_NET_CLIENT_LIST");
+}
+
+// The same from the bottom of the stack to its top.
+inline QList<Window> stacking(Display *display)
+{
+    return rootWindowList(display, "_NET_CLIENT_LIST_STACKING");
+}
+
+// The window the window manager has made active (_NET_ACTIVE_WINDOW); 0 when none.
+inline Window activeWindow(Display *display)
+{
+    const QList<Window> active = rootWindowList(display, "_NET_ACTIVE_WINDOW");
+    return active.isEmpty() ? 0 : active.first();
 }
 
 inline bool isViewable(Display *display, Window window)

@@ -58,6 +58,13 @@ void PreviewPlayback::setEnded(bool ended)
         m_playing = false;
 }
 
+void PreviewPlayback::setSilent(bool silent)
+{
+    m_silent = silent;
+    if (silent)
+        m_playing = false;
+}
+
 void PreviewPlayback::reset()
 {
     *this = PreviewPlayback();
@@ -84,6 +91,8 @@ QString PreviewPlayback::playSymbol() const
 
 QString PreviewPlayback::playToolTip() const
 {
+    if (m_silent)
+        return QStringLiteral("This computer has no sound output");
     return m_playing ? QStringLiteral("Pause (K)") : QStringLiteral("Play (K)");
 }
 
@@ -102,7 +111,7 @@ PreviewPlayback::Toggle PreviewPlayback::toggle() const
 
 std::optional<qint64> PreviewPlayback::seek(qint64 delta) const
 {
-    if (m_duration <= 0)
+    if (m_duration <= 0 || m_silent)
         return std::nullopt;
     return std::clamp<qint64>(position() + delta, 0, m_duration);
 }

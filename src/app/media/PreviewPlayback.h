@@ -37,6 +37,9 @@ public:
     void setPlaying(bool playing);
     // The clip played to its end (and stopped there).
     void setEnded(bool ended);
+    // A sound with nowhere to go: the computer has no sound output, and the file has no pictures to set the pace, so
+    // it is not played at all (a player would stand at 0:00 for good). Nothing plays or moves it.
+    void setSilent(bool silent);
     void reset();
 
     qint64 duration() const { return m_duration; }
@@ -44,6 +47,7 @@ public:
     qint64 position() const { return m_ended && m_duration > 0 ? m_duration : m_position; }
     bool isPlaying() const { return m_playing; }
     bool hasEnded() const { return m_ended; }
+    bool isSilent() const { return m_silent; }
 
     // "0:03 / 0:12", in the running-time format of the rest of Orvel.
     QString timeText() const;
@@ -61,7 +65,8 @@ public:
     };
     Toggle toggle() const;
 
-    // Where J or L go: `delta` from the position, kept within the clip; none before the clip's length is known.
+    // Where J or L go: `delta` from the position, kept within the clip; none before the clip's length is known, nor
+    // for a silent sound.
     std::optional<qint64> seek(qint64 delta) const;
 
 private:
@@ -69,4 +74,5 @@ private:
     qint64 m_position = 0;
     bool m_playing = false;
     bool m_ended = false;
+    bool m_silent = false;
 };

@@ -74,6 +74,9 @@ public:
     void refreshNow();
 
 protected:
+    // The symbols are pictures in the palette's colours: drawn again when the palette or the style changes, which on
+    // xcb comes after the theme says it switched.
+    void changeEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;

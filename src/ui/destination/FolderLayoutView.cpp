@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -60,6 +61,8 @@ FolderLayoutView::FolderLayoutView(FolderLayoutModel &model, std::function<bool(
                                QStringLiteral("Expand all folders"), this);
     m_collapseAll = headerButton(QStringLiteral("rectangle.compress.vertical"), QStringLiteral("Collapse All"),
                                  QStringLiteral("Collapse all folders"), this);
+    m_expandAll->setObjectName(QStringLiteral("expandAll"));
+    m_collapseAll->setObjectName(QStringLiteral("collapseAll"));
     connect(m_expandAll, &QToolButton::clicked, this, [this] { m_model.expandAll(); });
     connect(m_collapseAll, &QToolButton::clicked, this, [this] { m_model.collapseAll(); });
     header->addWidget(m_expandAll);
@@ -228,4 +231,11 @@ bool FolderLayoutView::paletteShown() const
 bool FolderLayoutView::hintShown() const
 {
     return !m_hint->isHidden();
+}
+
+void FolderLayoutView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        paintHeaderSymbols();
 }

@@ -40,6 +40,9 @@ public:
     void rebuildNow();
 
 protected:
+    // The symbols are pictures in the palette's colours: drawn again when the palette or the style changes, which on
+    // xcb comes after the theme says it switched.
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -20,7 +20,19 @@ namespace {
 
 constexpr int lineGap = 2;
 constexpr int statusGap = 2;
-constexpr int subtitleLines = 2;
+constexpr int maxSubtitleLines = 3;
+
+// A subtitle is made of parts joined by " · " ("7 new files · 293.6 MB"). A part that fits a line stays whole: its
+// spaces do not break, so a size is never parted from its unit.
+QString keptTogether(const QString &text, const QFontMetrics &metrics, int width)
+{
+    static const QString separator = QStringLiteral(" · ");
+    QStringList parts = text.split(separator);
+    for (QString &part : parts)
+        if (metrics.horizontalAdvance(part + separator) <= width)
+            part.replace(u' ', QChar::Nbsp);
+    return parts.join(separator);
+}
 
 // At most `lines` lines of `text` wrapped to `width`, the last one elided when more would follow.
 QStringList wrapped(const QString &text, const QFont &font, int width, int lines)
@@ -28,6 +40,8 @@ QStringList wrapped(const QString &text, const QFont &font, int width, int lines
     QStringList result;
     QString flat = text;
     flat.replace(u'\n', u' ');
+    const QFontMetrics metrics(font);
+    flat = keptTogether(flat, metrics, width);
     QTextLayout layout(flat, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -40,12 +54,15 @@ QStringList wrapped(const QString &text, const QFont &font, int width, int lines
         line.setLineWidth(width);
         if (result.size() == lines - 1) {
             const QString rest = flat.mid(line.textStart());
-            result.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+            result.append(metrics.elidedText(rest, Qt::ElideRight, width));
             break;
         }
         result.append(flat.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
+    // Shown, a kept space is a space again.
+    for (QString &line : result)
+        line.replace(QChar::Nbsp, u' ');
     return result;
 }
 
@@ -79,38 +96,54 @@ QRect CardRowDelegate::textRect(const QRect &itemRect, bool withActions) const
     return r;
 }
 
-int CardRowDelegate::subtitleHeight(const QString &subtitle, int width) const
+QStringList CardRowDelegate::subtitleLines(const QString &subtitle, int width)
 {
-    const QFont font = TextStyles::caption();
-    return int(wrapped(subtitle, font, std::max(width, 1), subtitleLines).size()) * QFontMetrics(font).lineSpacing();
+    return wrapped(subtitle, TextStyles::caption(), std::max(width, 1), maxSubtitleLines);
 }
 
-QRect CardRowDelegate::statusRect(const QRect &itemRect, int row) const
+QRect CardRowDelegate::statusColumn(const QRect &itemRect, const CardStage::FormatStatus &status) const
 {
-    const CardStage::Row &shown = m_model.row(row);
-    const QSize size = FormatStatusLine::sizeFor(m_model.formatStatus());
-    if (!shown.carriesActions() || size.isEmpty())
-        return {};
     const QRect text = textRect(itemRect, true);
+    const QRect row = shapeRect(itemRect);
+    // It runs under the actions button, which sits higher, to the row's inner edge.
+    QRect column(text.left(), 0, row.right() - paddingX / 2 - text.left(), 0);
+    // The badge does not wrap: where the row is too narrow for it beside the card's symbol (a list that scrolls
+    // gives its scroll bar room), it starts under the symbol instead.
+    const int badge = FormatStatusLine::sizeFor(status).width();
+    if (status.kind == CardStage::FormatStatus::ready && badge > column.width())
+        column.setLeft(std::max(row.left() + paddingX, column.right() + 1 - badge));
+    return column;
+}
+
+CardRowDelegate::Shown CardRowDelegate::shown(const QRect &itemRect, int row) const
+{
+    const CardStage::Row &card = m_model.row(row);
+    const QRect text = textRect(itemRect, card.carriesActions());
+    Shown result;
+    result.subtitle = subtitleLines(card.subtitle, text.width());
+    const CardStage::FormatStatus status = m_model.formatStatus();
+    if (!card.carriesActions() || status.kind == CardStage::FormatStatus::none)
+        return result;
+    const QRect column = statusColumn(itemRect, status);
+    result.status = FormatStatusLine::lines(status, column.width());
+    const QSize size = FormatStatusLine::sizeFor(status, column.width());
     const int top = text.top() + QFontMetrics(TextStyles::body(QFont::DemiBold)).height() + lineGap
-                    + subtitleHeight(shown.subtitle, text.width()) + statusGap;
-    return QRect(text.left(), top, std::min(size.width(), shapeRect(itemRect).right() - text.left()), size.height());
+                    + int(result.subtitle.size()) * QFontMetrics(TextStyles::caption()).lineSpacing() + statusGap;
+    result.statusRect = QRect(column.left(), top, std::min(size.width(), column.width()), size.height());
+    return result;
 }
 
 QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const CardStage::Row &row = m_model.row(index.row());
     int width = option.rect.width();
     if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
         width = view->viewport()->width();
-    const QRect text = textRect(QRect(0, 0, std::max(width, 80), 1000), row.carriesActions());
+    const QRect item(0, 0, std::max(width, 80), 1000);
+    const Shown texts = shown(item, index.row());
     int height = QFontMetrics(TextStyles::body(QFont::DemiBold)).height() + lineGap
-                 + subtitleHeight(row.subtitle, text.width());
-    if (row.carriesActions()) {
-        const QSize status = FormatStatusLine::sizeFor(m_model.formatStatus());
-        if (!status.isEmpty())
-            height += statusGap + status.height();
-    }
+                 + int(texts.subtitle.size()) * QFontMetrics(TextStyles::caption()).lineSpacing();
+    if (!texts.statusRect.isEmpty())
+        height += statusGap + texts.statusRect.height();
     height = std::max(height, symbolSize);
     return {width, height + 2 * paddingY + 2 * rowGap};
 }
@@ -190,7 +223,8 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QFontMetrics captionMetrics(captionFont);
     painter->setFont(captionFont);
     painter->setPen(secondary);
-    for (const QString &line : wrapped(row.subtitle, captionFont, std::max(text.width(), 1), subtitleLines)) {
+    const Shown texts = shown(item, index.row());
+    for (const QString &line : texts.subtitle) {
         painter->drawText(QRect(text.left(), y, text.width(), captionMetrics.lineSpacing()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += captionMetrics.lineSpacing();
@@ -198,12 +232,10 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     if (row.carriesActions()) {
         const CardStage::FormatStatus status = m_model.formatStatus();
-        const QSize size = FormatStatusLine::sizeFor(status);
-        if (!size.isEmpty())
-            // The status line runs under the actions button, which sits higher, to the row's inner edge.
+        if (!texts.statusRect.isEmpty())
             FormatStatusLine::paint(*painter,
-                                    QRectF(text.left(), y + statusGap, rect.right() - paddingX / 2 - text.left(),
-                                           size.height()),
+                                    QRectF(texts.statusRect.left(), texts.statusRect.top(),
+                                           statusColumn(item, status).width(), texts.statusRect.height()),
                                     status, theme, m_spin(), look.badgeGlow);
         const QRectF button = actionsRect(item);
         const QRectF circle(button.center() - QPointF(actionsSize / 2.0, actionsSize / 2.0),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/cards/CardStage.h"
+
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -7,7 +9,7 @@
 class CardListModel;
 struct ResolvedTheme;
 
-// Paints one card of the card stage: the card symbol, the name on one line, the subtitle on up to two, and for the
+// Paints one card of the card stage: the card symbol, the name on one line, the subtitle on up to three, and for the
 // selected, mounted card its format status line and its actions button at the trailing end. Everything is drawn as
 // plain text: a label is never markup. Works from the list model alone; it reads nothing from the file system.
 class CardRowDelegate : public QStyledItemDelegate
@@ -36,8 +38,18 @@ public:
     // The rounded shape of a row within the item's rectangle, and the actions button's place in it.
     static QRect shapeRect(const QRect &itemRect);
     static QRect actionsRect(const QRect &itemRect);
+    // What the row at `row` shows within its item's rectangle, as it is painted: the subtitle's lines (up to three,
+    // the parts between its " · " kept whole where they fit), and the format status line's lines and place (none when
+    // it has none). The reason a card is not ready wraps onto as many lines as it needs.
+    struct Shown
+    {
+        QStringList subtitle;
+        QStringList status;
+        QRect statusRect;
+    };
+    Shown shown(const QRect &itemRect, int row) const;
     // Where the format status line of the row at `row` is drawn within its item's rectangle; empty when it has none.
-    QRect statusRect(const QRect &itemRect, int row) const;
+    QRect statusRect(const QRect &itemRect, int row) const { return shown(itemRect, row).statusRect; }
 
     static constexpr int cornerRadius = 9;
     static constexpr int paddingX = 10;
@@ -55,7 +67,9 @@ public:
 private:
     // The texts' column in an item's rectangle.
     QRect textRect(const QRect &itemRect, bool withActions) const;
-    int subtitleHeight(const QString &subtitle, int width) const;
+    static QStringList subtitleLines(const QString &subtitle, int width);
+    // The status line's column in an item's rectangle (its left and width).
+    QRect statusColumn(const QRect &itemRect, const CardStage::FormatStatus &status) const;
 
     const CardListModel &m_model;
     std::function<const ResolvedTheme &()> m_theme;

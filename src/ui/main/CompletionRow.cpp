@@ -154,6 +154,8 @@ CompletionRow::CompletionRow(OffloadBarModel &model, std::function<void()> done,
     m_formatResult = new SymbolLabel(this);
     m_formatResult->setObjectName(QStringLiteral("formatResult"));
     m_formatResult->setTextFont(TextStyles::callout());
+    // Why a format was refused or failed is said whole, over as many lines as it takes.
+    m_formatResult->setWrapping(true);
     column->addLayout(titleLine);
     column->addWidget(m_count);
     column->addWidget(m_formatResult);

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -89,20 +90,53 @@ QString FormatStatusLine::help(const CardStage::FormatStatus &status)
     return status.kind == CardStage::FormatStatus::ready ? badgeHelp() : QString();
 }
 
-QSize FormatStatusLine::sizeFor(const CardStage::FormatStatus &status)
+namespace {
+
+// What the symbol and the badge's capsule take of a line's width.
+qreal chrome(CardStage::FormatStatus::Kind kind)
+{
+    return (hasSymbol(kind) ? symbolSize + gap : 0) + (kind == CardStage::FormatStatus::ready ? 2 * badgeInsetX : 0)
+           + 1;
+}
+
+} // namespace
+
+QStringList FormatStatusLine::lines(const CardStage::FormatStatus &status, qreal width)
+{
+    if (status.kind == CardStage::FormatStatus::none)
+        return {};
+    const QFont font = fontFor(status);
+    const qreal room = width - chrome(status.kind);
+    if (width <= 0 || status.kind == CardStage::FormatStatus::ready
+        || QFontMetricsF(font).horizontalAdvance(status.text) <= room)
+        return {status.text};
+    QStringList result;
+    QTextLayout layout(status.text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(room, 1));
+        result.append(status.text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return result;
+}
+
+QSize FormatStatusLine::sizeFor(const CardStage::FormatStatus &status, qreal width)
 {
     if (status.kind == CardStage::FormatStatus::none)
         return {0, 0};
     const QFontMetricsF metrics(fontFor(status));
-    qreal width = metrics.horizontalAdvance(status.text);
-    qreal height = std::max(metrics.height(), symbolSize);
-    if (hasSymbol(status.kind))
-        width += symbolSize + gap;
-    if (status.kind == CardStage::FormatStatus::ready) {
-        width += 2 * badgeInsetX;
+    const QStringList shown = lines(status, width);
+    qreal widest = 0;
+    for (const QString &line : shown)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    qreal height = std::max(metrics.height(), symbolSize) + (shown.size() - 1) * metrics.lineSpacing();
+    if (status.kind == CardStage::FormatStatus::ready)
         height += 2 * badgeInsetY;
-    }
-    return QSizeF(width + 1, height).toSize() + QSize(1, 0);
+    return QSizeF(widest + chrome(status.kind), height).toSize() + QSize(1, 0);
 }
 
 void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardStage::FormatStatus &status,
@@ -113,7 +147,7 @@ void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardSt
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF size = sizeFor(status);
+    const QSizeF size = sizeFor(status, rect.width());
     QRectF box(rect.left(), rect.center().y() - size.height() / 2, std::min<qreal>(size.width(), rect.width()),
                size.height());
     const QColor green = SystemColors::green(theme.isDark);
@@ -139,9 +173,12 @@ void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardSt
         painter.fillPath(capsule, fill);
         box.adjust(badgeInsetX, badgeInsetY, -badgeInsetX, -badgeInsetY);
     }
+    const QFontMetricsF metrics(fontFor(status));
+    // The first line's height: the symbol stands beside it.
+    const qreal first = std::max(metrics.height(), symbolSize);
     QRectF textBox = box;
     if (hasSymbol(status.kind)) {
-        const QRectF mark(box.left(), box.center().y() - symbolSize / 2, symbolSize, symbolSize);
+        const QRectF mark(box.left(), box.top() + (first - symbolSize) / 2, symbolSize, symbolSize);
         if (status.kind == Kind::formatting)
             paintSpinner(painter,
                          QRectF(mark.center() - QPointF(spinnerSize / 2, spinnerSize / 2),
@@ -155,9 +192,16 @@ void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardSt
     }
     painter.setFont(fontFor(status));
     painter.setPen(ink);
-    const QString shown =
-        QFontMetricsF(painter.font()).elidedText(status.text, Qt::ElideRight, textBox.width() + 1);
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    qreal top = textBox.top();
+    qreal lineHeight = first;
+    for (const QString &line : lines(status, rect.width())) {
+        // Only the badge can be narrower than its words (a very narrow row): it is cut with an ellipsis.
+        const QString shown = metrics.elidedText(line, Qt::ElideRight, textBox.width() + 1);
+        painter.drawText(QRectF(textBox.left(), top, textBox.width() + 1, lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        top += lineHeight;
+        lineHeight = metrics.lineSpacing();
+    }
     painter.restore();
 }
 

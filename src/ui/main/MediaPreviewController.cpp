@@ -1,6 +1,7 @@
 #include "ui/main/MediaPreviewController.h"
 
 #include "ui/main/MediaPreviewWindow.h"
+#include "ui/theme/ScreenFit.h"
 
 #include <QApplication>
 
@@ -51,7 +52,13 @@ void MediaPreviewController::show(const QList<MediaPreviewItem> &items, qsizetyp
     window->setCurrentIndex(m_startIndex);
     if (open)
         return;
+    if (!m_placed) {
+        // Where the user leaves it, it opens next time.
+        m_placed = true;
+        ScreenFit::placeNewWindow(window);
+    }
     window->show();
+    ScreenFit::keepOnScreen(window);
     window->raise();
     window->activateWindow();
 }

@@ -47,6 +47,7 @@ private:
 
     QPointer<QWidget> m_host;
     QPointer<MediaPreviewWindow> m_window;
+    bool m_placed = false; // the window was given its first place
     QList<MediaPreviewItem> m_items;
     int m_startIndex = 0;
     OnMove m_onMove;

@@ -447,7 +447,7 @@ void MediaPreviewWindow::showPlayback()
 
 void MediaPreviewWindow::togglePlay()
 {
-    if (!m_player || !m_playingDevice)
+    if (!m_player || !m_playingDevice || m_playback.isSilent())
         return;
     const PreviewPlayback::Toggle toggle = m_playback.toggle();
     if (!toggle.play) {
@@ -477,7 +477,7 @@ void MediaPreviewWindow::seekBy(qint64 delta)
 
 void MediaPreviewWindow::seekTo(qint64 position)
 {
-    if (!m_player || !m_playingDevice)
+    if (!m_player || !m_playingDevice || m_playback.isSilent())
         return;
     m_player->setPosition(position);
     // The time follows at once; the player's own report comes when it has got there.
@@ -638,12 +638,19 @@ void MediaPreviewWindow::play(const MediaPreviewItem &item, const PlayableMedia:
                     canSound ? QString()
                              : QStringLiteral("This computer has no sound output, so the sound can’t be heard."));
     }
+    // The player's clock runs on the sound it puts out, or on the pictures. A sound without pictures and with nowhere
+    // to go would stand at 0:00 under a Pause symbol for good: it is loaded for its length and shown stopped, with the
+    // sentence above saying why.
+    const bool silent = !canSound && !checked.hasVideo;
     m_playingFile = checked.file;
     m_playingDevice = std::move(device);
     // The name goes along only as a hint for guessing the format; the player reads nothing but the device.
     m_player->setSourceDevice(m_playingDevice.get(), QUrl::fromLocalFile(item.path));
-    m_bar->setEnabled(true);
-    m_player->play();
+    m_playback.setSilent(silent);
+    showPlayback();
+    m_bar->setEnabled(!silent);
+    if (!silent)
+        m_player->play();
 }
 
 void MediaPreviewWindow::cannotPlay(const QString &explanation)

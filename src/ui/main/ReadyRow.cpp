@@ -21,11 +21,12 @@ ReadyRow::ReadyRow(OffloadBarModel &model, QWidget *parent)
     m_status = new SymbolLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setTextFont(TextStyles::body());
+    // Why the offload can't start yet is said whole, over two lines where the window is narrow.
+    m_status->setWrapping(true);
     m_button = new ThemeProminentButton(QString(), this);
     m_button->setObjectName(QStringLiteral("offloadButton"));
     m_button->setControlSize(ThemeProminentButton::ControlSize::large);
-    row->addWidget(m_status, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    row->addWidget(m_status, 1, Qt::AlignVCenter);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 
     connect(m_button, &QPushButton::clicked, this, &ReadyRow::press);

@@ -11,6 +11,7 @@
 #include "ui/onboarding/OnboardingSidebar.h"
 #include "ui/onboarding/OnboardingTemplateStep.h"
 #include "ui/onboarding/ProgressTrack.h"
+#include "ui/theme/FocusRing.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -27,6 +28,27 @@ QColor mainBackground(bool dark)
 {
     return dark ? QColor(26, 26, 28) : QColor(236, 236, 236);
 }
+
+// The accent-filled primary button, which shows the keyboard's place with a ring in its words' colour inside its fill
+// (the style sheet's own focus mark hardly shows on the accent).
+class PrimaryButton : public QPushButton
+{
+public:
+    PrimaryButton(qreal cornerRadius, QWidget *parent) : QPushButton(parent), m_cornerRadius(cornerRadius) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPushButton::paintEvent(event);
+        if (!isEnabled() || !hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
+            return;
+        QPainter painter(this);
+        FocusRing::paintOnFill(painter, QRectF(rect()), m_cornerRadius, Qt::white);
+    }
+
+private:
+    qreal m_cornerRadius;
+};
 
 } // namespace
 
@@ -103,13 +125,13 @@ OnboardingShell::OnboardingShell(const OnboardingContext &context, const std::op
     m_back->setGraphicsEffect(new QGraphicsOpacityEffect(m_back));
     connect(m_back, &QPushButton::clicked, this, [this] { m_context.store.goBack(); });
     footer->addWidget(m_back);
-    m_primary = new QPushButton(footerWidget);
+    m_primary = new PrimaryButton(m.ipx(7), footerWidget);
     m_primary->setObjectName(QStringLiteral("primary"));
     m_primary->setAutoDefault(false);
     m_primary->setFont(m.font(13, QFont::DemiBold));
     m_primary->setMinimumHeight(m.ipx(32));
     m_primary->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
-                                            "%2px; padding: 0 %3px; } QPushButton:disabled { background: %4; color: "
+                                            "%2px; padding: 0 %3px; outline: none; } QPushButton:disabled { background: %4; color: "
                                             "%5; }")
                                  .arg(P::accent().name())
                                  .arg(m.ipx(7))

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QScreen>
 #include <QWindow>
@@ -174,26 +175,8 @@ void SettingsWindow::open()
 
 void SettingsWindow::placeOnScreen()
 {
-    // Left to itself, a window manager puts a new window where there is room beside the others, which next to a large
-    // main window can be partly below the bottom edge. The window opens on the screen of the window the user works
-    // in instead, centred across and a quarter of the free height down, wholly on it with its frame: the frame is
-    // not known before the window is first shown, so the working window's frame stands in for it.
     m_placed = true;
-    const QWidget *working = QApplication::activeWindow();
-    const QScreen *screen = working ? working->screen() : QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QMargins frame;
-    if (working && working->windowHandle())
-        frame = working->windowHandle()->frameMargins();
-    const QRect area = screen->availableGeometry();
-    const QSize outer = size().grownBy(frame);
-    const int x = area.left() + std::max(0, (area.width() - outer.width()) / 2);
-    const int y = area.top() + std::max(0, (area.height() - outer.height()) / 4);
-    move(std::min(x, std::max(area.left(), area.right() + 1 - outer.width())),
-         std::min(y, std::max(area.top(), area.bottom() + 1 - outer.height())));
+    ScreenFit::placeNewWindow(this);
 }
 
 std::optional<QString> SettingsWindow::chooseFolderWithDialog(QWidget *parent, const std::optional<QString> &start,
@@ -205,8 +188,9 @@ std::optional<QString> SettingsWindow::chooseFolderWithDialog(QWidget *parent, c
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-    if (start)
-        dialog.setDirectory(*start);
+    // At the folder in use, or else at home: left to itself the dialog opens in the process's working folder, which
+    // means nothing to the user.
+    dialog.setDirectory(start && !start->isEmpty() ? *start : QDir::homePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

@@ -49,7 +49,8 @@ public:
     // Shows the window on the stored pane, or brings it to the front.
     void open();
 
-    // A directory chooser with "Choose" on its button and the message as its title.
+    // A directory chooser with "Choose" on its button and the message as its title, open at `start` or, without one,
+    // at the home folder; every folder chooser of Orvel's.
     static std::optional<QString> chooseFolderWithDialog(QWidget *parent, const std::optional<QString> &start,
                                                          const QString &message);
 

@@ -5,10 +5,10 @@
 #include "ui/main/ReoffloadAlert.h"
 #include "ui/shell/AppResources.h"
 #include "ui/shell/PlainMessageBox.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
 #include <QPushButton>
 
 DesktopWindows::DesktopWindows(WindowAccess &access) : m_access(access)
@@ -116,19 +116,7 @@ void DesktopWindows::tell(const QString &sentence)
 std::optional<QString> DesktopWindows::chooseFolder(const std::optional<QString> &start, const QString &message)
 {
     QWidget *parent = WindowAccess::window();
-    QFileDialog dialog(parent ? parent : QApplication::activeWindow(), message);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-    if (start)
-        dialog.setDirectory(*start);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen.first();
+    return SettingsWindow::chooseFolderWithDialog(parent ? parent : QApplication::activeWindow(), start, message);
 }
 
 void DesktopWindows::playSuccessSound()

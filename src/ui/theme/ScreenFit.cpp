@@ -1,5 +1,7 @@
 #include "ui/theme/ScreenFit.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -33,6 +35,27 @@ QSize outerSize(QWidget *popup)
     popup->winId();
     const QWindow *window = popup->windowHandle();
     return window ? popup->size().grownBy(window->frameMargins()) : popup->size();
+}
+
+void placeNewWindow(QWidget *window)
+{
+    const QWidget *working = QApplication::activeWindow();
+    if (working == window)
+        working = nullptr;
+    const QScreen *screen = working ? working->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QMargins frame;
+    if (working && working->windowHandle())
+        frame = working->windowHandle()->frameMargins();
+    const QRect area = screen->availableGeometry();
+    const QSize outer = window->size().grownBy(frame);
+    const int x = area.left() + std::max(0, (area.width() - outer.width()) / 2);
+    const int y = area.top() + std::max(0, (area.height() - outer.height()) / 4);
+    window->move(std::min(x, std::max(area.left(), area.right() + 1 - outer.width())),
+                 std::min(y, std::max(area.top(), area.bottom() + 1 - outer.height())));
 }
 
 void keepOnScreen(QWidget *window)

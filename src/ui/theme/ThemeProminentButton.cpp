@@ -1,5 +1,6 @@
 #include "ui/theme/ThemeProminentButton.h"
 
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
@@ -164,12 +165,10 @@ void ThemeProminentButton::paintEvent(QPaintEvent *)
     if (press > 0)
         painter.fillPath(path, QColor::fromRgbF(0, 0, 0, float(0.16 * press)));
 
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        // Keyboard focus: a ring of the accent just outside the shape.
-        QPainterPath ring;
-        ring.addRoundedRect(shape.adjusted(-2, -2, 2, 2), m.cornerRadius + 2, m.cornerRadius + 2);
-        painter.strokePath(ring, QPen(hexColor(theme.accentHex(), 0.6), 2));
-    }
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        FocusRing::paintOnFill(painter, shape, m.cornerRadius,
+                               enabled ? hexColor(theme.buttonText()) : SystemColors::tertiary(theme.isDark),
+                               hexColor(theme.accentHex()));
 
     painter.setFont(m.font);
     painter.setPen(enabled ? hexColor(theme.buttonText()) : SystemColors::tertiary(theme.isDark));

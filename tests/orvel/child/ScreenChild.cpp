@@ -2,15 +2,17 @@
 // window manager, QT_QPA_PLATFORM=xcb), so that the test can click and grab its windows through the X server as a
 // user's pointer and screen meet them. The test finds what to click and where to look by asking; it never reaches
 // into the widgets otherwise. Its home and XDG folders come from the environment the test sets.
-//   orvel_screen_child light|dark
-// starts in that appearance and prints "ready" once the main window is on screen. Then one command a line on standard
-// input, each answered with one line:
+//   orvel_screen_child light|dark [destination folder]
+// starts in that appearance (copying into the destination folder, when one is given) and prints "ready" once the main
+// window is on screen. Then one command a line on standard input, each answered with one line:
 //   rect <object name>     the global rectangle "x y w h" of the visible widget of that name in any window, or "none"
 //   button <action name>   the same for the main window's toolbar button of that action
 //   settings <pane>        opens the settings window on that pane (as "settingsTab" stores it): "ok" or "none"
+//   preview <file>         opens the preview window on that file, as a double-click on its tile does: "ok"
 //   quit                   quits as File ▸ Quit does (no answer)
 // Exit status: what the application's run returns (0), 2 on misuse.
 #include "orvel/AppDelegate.h"
+#include "orvel/MainWindowStages.h"
 #include "orvel/OrvelApp.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
@@ -71,6 +73,10 @@ void answer(OrvelApp &app, const QString &line)
         if (tab)
             app.delegate()->settings().show(*tab);
         say(tab ? QStringLiteral("ok") : QStringLiteral("none"));
+    } else if (command == QLatin1String("preview")) {
+        const QString name = argument.section(u'/', -1);
+        app.stages()->preview().show({{argument, argument, name}}, 0, {});
+        say(QStringLiteral("ok"));
     } else if (command == QLatin1String("quit")) {
         QCoreApplication::quit();
     } else {
@@ -84,10 +90,12 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() != 2 || (arguments[1] != QLatin1String("light") && arguments[1] != QLatin1String("dark"))) {
-        std::fprintf(stderr, "usage: orvel_screen_child light|dark\n");
+    if (arguments.size() < 2 || arguments.size() > 3
+        || (arguments[1] != QLatin1String("light") && arguments[1] != QLatin1String("dark"))) {
+        std::fprintf(stderr, "usage: orvel_screen_child light|dark [destination folder]\n");
         return 2;
     }
+    const QString destination = arguments.value(2);
     const AppAppearance appearance = arguments[1] == QLatin1String("dark") ? AppAppearance::dark : AppAppearance::light;
 
     OrvelApp::Options options;
@@ -98,7 +106,11 @@ int main(int argc, char *argv[])
     DesktopAppearance desktop;
     desktop.reducedMotion = true;
     options.desktop = desktop;
-    options.settings = [appearance](AppModel &model) { model.settings().setAppearance(appearance); };
+    options.settings = [appearance, destination](AppModel &model) {
+        model.settings().setAppearance(appearance);
+        if (!destination.isEmpty())
+            model.settings().setDestinationPath(destination);
+    };
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
     options.assembled = [&](OrvelApp &app) {

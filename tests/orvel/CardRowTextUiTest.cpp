@@ -1,0 +1,123 @@
+// The card list's texts at the main window's default size, in the application the executable assembles, with more
+// cards than the list shows at once: a size stays with its unit, the reason a card is not ready to format is shown
+// whole however many lines it takes, the "Ready to format" badge is whole while the list scrolls, and every card,
+// the last one too, can be scrolled wholly into view.
+#include "CardApp.h"
+
+#include "engine/OffloadSession.h"
+#include "ui/main/CardRowDelegate.h"
+#include "ui/main/CardStageView.h"
+#include "ui/main/FormatStatusLine.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/models/CardListModel.h"
+#include "volumes/VolumeWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <QListView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int waitMsecs = 20000;
+
+// What is cut or parted in the card list as it stands: one line per fault.
+QStringList cutTexts(CardStageView *stage)
+{
+    QStringList faults;
+    QListView *list = stage->list();
+    const auto *delegate = static_cast<const CardRowDelegate *>(list->itemDelegate());
+    const CardListModel *rows = stage->rows();
+    const QRect viewport = list->viewport()->rect();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const CardStage::Row &card = rows->row(row);
+        const QModelIndex index = rows->index(row);
+        list->scrollTo(index);
+        const QRect item = list->visualRect(index);
+        const QString name = card.card.name + u": ";
+        if (!viewport.contains(item))
+            faults << name + QStringLiteral("scrolled to, it shows from %1 to %2 of a list %3 high")
+                                 .arg(item.top())
+                                 .arg(item.bottom())
+                                 .arg(viewport.height());
+        const CardRowDelegate::Shown shown = delegate->shown(item, row);
+        for (const QString &line : shown.subtitle) {
+            if (line.endsWith(u'…'))
+                faults << name + QStringLiteral("the subtitle is cut: ") + shown.subtitle.join(u'|');
+            for (const char *unit : {"bytes", "KB", "MB", "GB", "TB"})
+                if (line.startsWith(QString::fromLatin1(unit)))
+                    faults << name + QStringLiteral("a size is parted from its unit: ") + shown.subtitle.join(u'|');
+        }
+        if (!card.carriesActions())
+            continue;
+        const CardStage::FormatStatus status = rows->formatStatus();
+        if (shown.status.join(u' ') != status.text)
+            faults << name + QStringLiteral("the status line shows “%1” of “%2”").arg(shown.status.join(u'|'), status.text);
+        if (!CardRowDelegate::shapeRect(item).contains(shown.statusRect))
+            faults << name + QStringLiteral("the status line runs out of its row");
+        // The badge does not wrap: all of it must fit.
+        if (status.kind == CardStage::FormatStatus::ready
+            && shown.statusRect.width() < FormatStatusLine::sizeFor(status).width())
+            faults << name + QStringLiteral("the badge is %1 points wide for “%2”, too narrow")
+                                 .arg(shown.statusRect.width())
+                                 .arg(status.text);
+        QStyleOptionViewItem option;
+        option.widget = list;
+        option.rect = item;
+        if (item.height() != delegate->sizeHint(option, index).height())
+            faults << name + QStringLiteral("its row is %1 high, laid out for another width than its %2 points")
+                                 .arg(item.height())
+                                 .arg(item.width());
+    }
+    return faults;
+}
+
+} // namespace
+
+TEST(CardRowText, SizesReasonsAndTheBadgeAreShownWholeWhileTheListScrolls)
+{
+    QTemporaryDir destination;
+    CardApp app(quietRunInto(destination.path(), QStringLiteral("Beach")));
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    auto *stage = app.window->findChild<CardStageView *>();
+    ASSERT_NE(stage, nullptr);
+    QListView *list = stage->list();
+    // A card of photos alone, which is ready to format once offloaded, and more cards than the list shows at once.
+    CardFolder photos;
+    photos.write(QStringLiteral("DCIM/100CANON/IMG_0100.JPG"), QByteArray(5000, 'q'));
+    std::vector<std::unique_ptr<CardFolder>> others;
+    for (int i = 0; i < 7; ++i) {
+        others.push_back(std::make_unique<CardFolder>());
+        others.back()->write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(200 + i), QByteArray(3000 + i, 'o'));
+        ASSERT_TRUE(app.mount(*others.back(), QStringLiteral("CARD%1").arg(i)));
+    }
+    ASSERT_TRUE(app.mount(photos, QStringLiteral("PHOTOS")));
+    ASSERT_TRUE(app.insertCard());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible(); }, waitMsecs))
+        << "the list does not scroll";
+
+    // Offloaded, the first card keeps its two short clips: the reason it is not ready says so.
+    ASSERT_TRUE(app.clickOffload(waitMsecs));
+    ASSERT_NE(app.waitForCompletion(waitMsecs), nullptr);
+    ASSERT_EQ(stage->rows()->formatStatus().kind, CardStage::FormatStatus::pending);
+    QStringList faults = cutTexts(stage);
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
+
+    // The card of photos, offloaded, is ready to format.
+    for (const CardVolume &card : app.model->watcher().cards())
+        if (card.url == photos.root())
+            app.model->cardController().select(card, false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app.model->selectedCardID() == photos.root() && app.model->session() && !app.model->isScanning(); },
+        waitMsecs));
+    ASSERT_TRUE(app.clickOffload(waitMsecs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return stage->rows()->formatStatus().kind == CardStage::FormatStatus::ready; }, waitMsecs));
+    faults = cutTexts(stage);
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
+}
