@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/cards/CardStage.h"
+#include "ui/main/models/CardStage.h"
 
 #include <QStyledItemDelegate>
 
