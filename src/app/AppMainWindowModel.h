@@ -6,7 +6,8 @@
 class AppModel;
 
 // The main window's view of the application model: every value read from it, every request passed to it, and the
-// cards' capacities read in the background.
+// cards' capacities read in the background. Whatever the controllers announce, the facts are read again and each
+// signal is emitted for the facts whose values differ from the last ones told.
 class AppMainWindowModel : public MainWindowModel
 {
     Q_OBJECT
@@ -39,7 +40,27 @@ public:
     void setShowingRecent(bool showing) override;
 
 private:
+    // The facts with a signal of their own, as last told.
+    struct Facts
+    {
+        std::optional<CardVolume> selected;
+        std::optional<QString> selectedID;
+        std::optional<CardVolume> sessionCard;
+        bool scanning = false;
+        std::optional<SessionFacts> session;
+        bool busy = false;
+        bool destination = false;
+        bool recent = false;
+        FormatState format;
+        std::optional<FormatReadiness> readiness;
+        bool canFormat = false;
+    };
+    Facts facts() const;
+    // Reads the facts again and tells those that changed.
+    void reconsider();
+
     AppModel &m_model;
+    Facts m_told;
     // Asked from const readers; reading starts a background read and is otherwise a lookup.
     mutable CardCapacities m_capacities;
 };

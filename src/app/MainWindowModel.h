@@ -11,8 +11,9 @@
 #include <optional>
 
 // What the main window's frame and its card stage read of the application and ask of it. The window never decides
-// anything itself: it shows these values and passes the user's requests on, and the model answers by `changed`.
-// Main thread only.
+// anything itself: it shows these values and passes the user's requests on. Each kind of fact has its own signal,
+// emitted when that fact's value changed, so a view follows only what it shows. The history count and the ejecting
+// state are read when the card's menu opens and have none. Main thread only.
 class MainWindowModel : public QObject
 {
     Q_OBJECT
@@ -66,8 +67,19 @@ public:
     virtual void setShowingRecent(bool showing) = 0;
 
 Q_SIGNALS:
-    // Any of the values above may have changed.
-    void changed();
-    // The mounted cards changed.
+    // The mounted cards changed, and with them which card is still connected.
     void cardsChanged();
+    // A card's capacity was read.
+    void capacitiesChanged();
+    // The selected card, or the card of the session on screen.
+    void selectionChanged();
+    void scanningChanged();
+    // The session's counts, or whether there is a session.
+    void sessionChanged();
+    void busyChanged();
+    void hasDestinationChanged();
+    void showingRecentChanged();
+    // The format state or the selected card's readiness for formatting.
+    void formatChanged();
+    void canFormatChanged();
 };

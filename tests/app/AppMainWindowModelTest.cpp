@@ -18,7 +18,11 @@ TEST(AppMainWindowModel, FollowsTheCardsTheSessionAndTheDestination)
     second.write(QStringLiteral("DCIM/IMG_0003.JPG"), QByteArray(200, 'd'));
     ModelRig rig([&](AppModel::Parts &, ModelRig &r) { r.mounts->add(first.root(), QStringLiteral("FIRST")); });
     AppMainWindowModel window(*rig.model);
-    QSignalSpy changed(&window, &MainWindowModel::changed);
+    QSignalSpy selection(&window, &MainWindowModel::selectionChanged);
+    QSignalSpy session(&window, &MainWindowModel::sessionChanged);
+    QSignalSpy destination(&window, &MainWindowModel::hasDestinationChanged);
+    QSignalSpy cards(&window, &MainWindowModel::cardsChanged);
+    QSignalSpy recent(&window, &MainWindowModel::showingRecentChanged);
     ASSERT_TRUE(rig.waitForSession(first.root()));
 
     ASSERT_EQ(window.cards().size(), 1);
@@ -31,19 +35,24 @@ TEST(AppMainWindowModel, FollowsTheCardsTheSessionAndTheDestination)
     EXPECT_FALSE(window.isBusy());
     EXPECT_FALSE(window.canFormatSelectedCard());
     EXPECT_EQ(window.selectedCardHistoryCount(), 0);
-    EXPECT_GT(changed.count(), 0);
+    EXPECT_GT(selection.count(), 0);
+    EXPECT_GT(session.count(), 0);
+    // Only the facts that changed are told.
+    EXPECT_EQ(destination.count(), 0);
+    EXPECT_EQ(recent.count(), 0);
 
     EXPECT_FALSE(window.hasDestination());
-    changed.clear();
+    selection.clear();
     rig.model->settings().setDestinationPath(rig.path(QStringLiteral("dest")));
     EXPECT_TRUE(window.hasDestination());
-    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(destination.count(), 1);
+    EXPECT_EQ(selection.count(), 0);
 
     // A mount reaches the window; the window's request selects the other card again.
-    changed.clear();
+    cards.clear();
     rig.mounts->mount(second.root(), QStringLiteral("SECOND"));
     EXPECT_EQ(window.cards().size(), 2);
-    EXPECT_GT(changed.count(), 0);
+    EXPECT_GT(cards.count(), 0);
     ASSERT_TRUE(rig.waitForSession(second.root()));
     window.select(window.cards().first());
     EXPECT_EQ(window.selectedCardID(), first.root());
@@ -51,12 +60,13 @@ TEST(AppMainWindowModel, FollowsTheCardsTheSessionAndTheDestination)
     ASSERT_TRUE(rig.waitForSession(first.root()));
 
     // A card folder is not a mount point: its capacity, read in the background, stays unknown.
-    QSignalSpy read(&window, &MainWindowModel::changed);
+    QSignalSpy read(&window, &MainWindowModel::capacitiesChanged);
     EXPECT_EQ(window.capacity(window.cards().first()), std::nullopt);
     ASSERT_TRUE(read.wait(5000));
     EXPECT_EQ(window.capacity(window.cards().first()), std::nullopt);
 
     window.setShowingRecent(true);
-    EXPECT_TRUE(rig.model->showingRecent());
+    EXPECT_TRUE(rig.model->historyController().showingRecent());
     EXPECT_TRUE(window.showingRecent());
+    EXPECT_EQ(recent.count(), 1);
 }

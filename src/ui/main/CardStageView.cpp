@@ -73,7 +73,11 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
 
     m_spinTimer.setInterval(33);
     connect(&m_spinTimer, &QTimer::timeout, m_list->viewport(), qOverload<>(&QWidget::update));
-    connect(&m_model, &MainWindowModel::changed, this, &CardStageView::refresh);
+    for (auto signal : {&MainWindowModel::cardsChanged, &MainWindowModel::capacitiesChanged,
+                        &MainWindowModel::selectionChanged, &MainWindowModel::scanningChanged,
+                        &MainWindowModel::sessionChanged, &MainWindowModel::formatChanged})
+        connect(&m_model, signal, this, &CardStageView::refresh);
+    connect(&m_model, &MainWindowModel::busyChanged, this, &CardStageView::followBusy);
     refresh();
 }
 
@@ -112,10 +116,7 @@ void CardStageView::refresh()
     // A badge that has just appeared, or appeared on another card, plays its entrance.
     if (const std::optional<QString> badgeNow = badgeOwner(); badgeNow && badgeNow != badgeBefore)
         m_badgeGlow.appear();
-    // While an offload runs no row takes a click or opens a menu, nor answers the pointer.
-    m_list->setEnabled(!m_model.isBusy());
-    if (!m_list->isEnabled() || !m_motion.contains(m_hovered))
-        hover(QString());
+    followBusy();
     if (!m_motion.contains(m_lifted))
         m_lifted.clear();
 
@@ -128,6 +129,14 @@ void CardStageView::refresh()
     }
     m_list->doItemsLayout();
     m_list->viewport()->update();
+}
+
+void CardStageView::followBusy()
+{
+    // While an offload runs no row takes a click or opens a menu, nor answers the pointer.
+    m_list->setEnabled(!m_model.isBusy());
+    if (!m_list->isEnabled() || !m_motion.contains(m_hovered))
+        hover(QString());
 }
 
 void CardStageView::followRows()

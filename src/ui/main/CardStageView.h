@@ -74,6 +74,7 @@ private:
     };
 
     void refresh();
+    void followBusy();
     void followRows();
     // The keyboard's way through the list: the arrows move to a card and select it, Return or Space selects the
     // card under the focus or, on the selected card, opens its actions (as the menu key and Shift+F10 do).

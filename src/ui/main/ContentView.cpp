@@ -60,7 +60,9 @@ ContentView::ContentView(MainWindowModel &model, QWidget *parent)
     m_column->addWidget(divider);
     m_column->addWidget(m_offloadBar);
 
-    connect(&m_model, &MainWindowModel::changed, this, &ContentView::refresh);
+    for (auto signal : {&MainWindowModel::sessionChanged, &MainWindowModel::busyChanged,
+                        &MainWindowModel::hasDestinationChanged})
+        connect(&m_model, signal, this, &ContentView::refresh);
     refresh();
 }
 

@@ -25,7 +25,9 @@ FormatCardButton::FormatCardButton(MainWindowModel &model, QWidget *parent)
         if (m_card)
             m_model.confirmFormat(*m_card);
     });
-    connect(&m_model, &MainWindowModel::changed, this, &FormatCardButton::refresh);
+    for (auto signal : {&MainWindowModel::cardsChanged, &MainWindowModel::selectionChanged,
+                        &MainWindowModel::formatChanged, &MainWindowModel::canFormatChanged})
+        connect(&m_model, signal, this, &FormatCardButton::refresh);
     refresh();
 }
 

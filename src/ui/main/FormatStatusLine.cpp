@@ -54,7 +54,7 @@ FormatStatusLine::FormatStatusLine(MainWindowModel &model, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     m_spinTimer.setInterval(33);
     connect(&m_spinTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    connect(&m_model, &MainWindowModel::changed, this, &FormatStatusLine::refresh);
+    connect(&m_model, &MainWindowModel::formatChanged, this, &FormatStatusLine::refresh);
     refresh();
 }
 

@@ -58,7 +58,7 @@ MainToolbar::MainToolbar(MainWindowModel &model, QWidget *parent)
 
     paintIcons();
 
-    connect(&m_model, &MainWindowModel::changed, this, &MainToolbar::refresh);
+    connect(&m_model, &MainWindowModel::showingRecentChanged, this, &MainToolbar::refresh);
     refresh();
 }
 

@@ -5,7 +5,7 @@
 #include <QHash>
 
 // The application as the main window sees it, with every value set by the test and every request recorded. Call
-// publish() after changing values, as the real model announces its changes.
+// publish() after changing values: it announces every kind of fact, as the real model does each that changed.
 class FakeMainWindowModel : public MainWindowModel
 {
     Q_OBJECT
@@ -37,7 +37,15 @@ public:
     void publish()
     {
         Q_EMIT cardsChanged();
-        Q_EMIT changed();
+        Q_EMIT capacitiesChanged();
+        Q_EMIT selectionChanged();
+        Q_EMIT scanningChanged();
+        Q_EMIT sessionChanged();
+        Q_EMIT busyChanged();
+        Q_EMIT hasDestinationChanged();
+        Q_EMIT showingRecentChanged();
+        Q_EMIT formatChanged();
+        Q_EMIT canFormatChanged();
     }
 
     // Mounts `card` and selects it, with a session.
