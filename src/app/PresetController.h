@@ -43,6 +43,8 @@ public:
     OffloadPreset saveCurrentSetupAsPreset(const QString &name);
     void updateActivePresetFromCurrentSetup();
     bool activePresetIsEdited() const;
+    // An offload runs: no preset is applied.
+    bool isBusy() const { return m_isBusy && m_isBusy(); }
     static bool presetDiffersFrom(const OffloadPreset &preset, const AppSettings &settings,
                                   const std::optional<QString> &destinationPath);
 

@@ -1,7 +1,7 @@
 #include "orvel/AppDelegate.h"
 #include "orvel/BuildNumber.h"
+#include "orvel/ViewParts.h"
 
-#include "app/AppModel.h"
 #include "app/support/BugReporter.h"
 #include "app/support/CrashReports.h"
 #include "app/support/MailComposer.h"
@@ -50,7 +50,8 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
         actions.marketingVersion = Support::marketingVersion(m_options.version);
         return new SettingsCreditsFooter(std::move(actions), parent);
     };
-    m_settings = std::make_unique<SettingsHost>(model, m_options.defaults, std::move(settingsParts));
+    m_settings =
+        std::make_unique<SettingsHost>(ViewParts::settings(model), m_options.defaults, std::move(settingsParts));
     m_access.openSettingsAction = [this] { m_settings->show(); };
     QApplication::setWindowIcon(AppResources::appIcon());
     m_window.installEventFilter(this);
@@ -127,7 +128,7 @@ AppDelegate::AppDelegate(AppModel &model, MainWindow &window, Options options, Q
     connect(&m_crashOfferTimer, &QTimer::timeout, this, &AppDelegate::offerCrashReportOrSupport);
 
     checkTray();
-    m_tray = std::make_unique<TrayItem>(model, m_access, [this] { return m_hasTray; });
+    m_tray = std::make_unique<TrayItem>(ViewParts::tray(model), m_access, [this] { return m_hasTray; });
     m_model.setWindows(&m_windows);
     connect(&model.settings(), &AppSettings::keepRunningInMenuBarChanged, this, &AppDelegate::followKeepRunning);
     applyQuitRule();
@@ -181,7 +182,7 @@ void AppDelegate::showOnboardingIfNeeded()
     options.enabled = true;
     options.routes.showMain = [this](bool activate) { m_access.show(activate); };
     options.routes.showSettings = [this] { m_access.showSettings(); };
-    options.routes.select = [this](const CardVolume &card) { m_model.select(card, false); };
+    options.routes.select = [this](const CardVolume &card) { m_model.cardController().select(card, false); };
     options.routes.hideMain = [this] {
         if (m_window.isVisible())
             m_window.hide();
@@ -191,7 +192,7 @@ void AppDelegate::showOnboardingIfNeeded()
     };
     options.home = QDir::homePath();
     options.version = m_options.version;
-    m_onboarding.showIfNeeded(m_model, *m_options.defaults, std::move(options));
+    m_onboarding.showIfNeeded(ViewParts::onboarding(m_model), *m_options.defaults, std::move(options));
 }
 
 void AppDelegate::offerCrashReportOrSupport()

@@ -1,7 +1,7 @@
 #include "orvel/MainWindowStages.h"
 
-#include "app/AppModel.h"
 #include "orvel/AppDelegate.h"
+#include "orvel/ViewParts.h"
 #include "ui/destination/DestinationStageView.h"
 #include "ui/destination/NamingSettingsView.h"
 #include "ui/main/ClipsRowDelegate.h"
@@ -86,14 +86,14 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     services.reveal = [&window](const QString &path) {
         reveal(FinderReveal::Target{FinderReveal::Target::open, path}, &window, QStringLiteral("It is"));
     };
-    content.setDestinationStage(new DestinationStageView(model, std::move(services)));
+    content.setDestinationStage(new DestinationStageView(ViewParts::destination(model), std::move(services)));
 
-    auto *bar = OffloadBar::forModel(model, nullptr,
-                                     [&window](const QStringList &files, const std::optional<QString> &destination) {
-                                         reveal(FinderReveal::target(files, destination), &window,
-                                                files.size() == 1 ? QStringLiteral("The copy is")
-                                                                  : QStringLiteral("The copies are"));
-                                     });
+    auto *bar = OffloadBar::following(ViewParts::offloadBar(model), nullptr,
+                                      [&window](const QStringList &files, const std::optional<QString> &destination) {
+                                          reveal(FinderReveal::target(files, destination), &window,
+                                                 files.size() == 1 ? QStringLiteral("The copy is")
+                                                                   : QStringLiteral("The copies are"));
+                                      });
     // A clean offload ends with the card's format status and "Format Card…" in its row, where the user looks next.
     bar->setFormatViews([&windowModel = content.model()] {
         return std::pair<QWidget *, QWidget *>(new FormatStatusLine(windowModel), new FormatCardButton(windowModel));
@@ -101,7 +101,8 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     content.setOffloadBar(bar);
 
     MainToolbar *toolbar = window.toolbar();
-    toolbar->setPresetSwitcher(new PresetSwitcher(model, settings.router(), [&settings] { settings.show(); }));
+    toolbar->setPresetSwitcher(
+        new PresetSwitcher(ViewParts::presets(model), settings.router(), [&settings] { settings.show(); }));
     toolbar->setRecentOffloadsView(
         RecentOffloadsView::forHistory(model.ledger(), model.historyController(), model.cardController(), nullptr,
                                        [&window](const QString &copy) {

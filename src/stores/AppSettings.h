@@ -76,6 +76,8 @@ public:
     bool askToImport() const { return m_askToImport.get(); }
     ImportPromptStyle importPromptStyle() const { return m_importPromptStyle.get(); }
     bool showMenuBarIcon() const { return m_showMenuBarIcon.get(); }
+    // The tray icon is wanted: Orvel keeps running and shows its icon. Follows both settings' signals.
+    bool menuBarIconWanted() const { return keepRunningInMenuBar() && showMenuBarIcon(); }
     QList<IgnoredImportCard> ignoredImportCards() const { return m_ignoredImportCards.get(); }
 
     void setDestinationPath(const std::optional<QString> &path);

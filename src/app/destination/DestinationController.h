@@ -53,6 +53,8 @@ public:
     std::optional<DestinationFacts> facts() const { return m_facts; }
     // The folder the facts were read for (the destination may have changed since).
     std::optional<QString> factsPath() const { return m_factsPath; }
+    // An offload runs: the destination stays as it is, and nothing offers to change it.
+    bool isBusy() const { return m_isBusy && m_isBusy(); }
     const Reader &reader() const { return m_readings.reader(); }
     // The facts of every folder read, the destination's and the favorites'.
     DestinationReadings &readings() { return m_readings; }

@@ -1,6 +1,9 @@
 #include "ui/destination/DestinationPicker.h"
 
-#include "app/AppModel.h"
+#include "app/cards/CardController.h"
+#include "app/destination/DestinationController.h"
+#include "stores/AppSettings.h"
+#include "stores/DestinationStore.h"
 #include "ui/destination/DestinationStyle.h"
 #include "ui/destination/FavoritesList.h"
 #include "app/destination/DestinationReadings.h"
@@ -13,9 +16,9 @@
 #include <QFileInfo>
 #include <QPainter>
 
-DestinationPicker::DestinationPicker(AppModel &model, DestinationReadings &readings,
+DestinationPicker::DestinationPicker(DestinationParts parts, DestinationReadings &readings,
                                      std::function<void(const QString &)> openSettings, QWidget *parent)
-    : QAbstractButton(parent), m_theme(this), m_model(model), m_readings(readings),
+    : QAbstractButton(parent), m_theme(this), m_parts(parts), m_readings(readings),
       m_openSettings(std::move(openSettings))
 {
     setObjectName(QStringLiteral("destinationPicker"));
@@ -26,11 +29,11 @@ DestinationPicker::DestinationPicker(AppModel &model, DestinationReadings &readi
         if (path == m_folder)
             refresh();
     });
-    connect(&m_model.destinationController(), &DestinationController::destinationChanged, this,
+    connect(&m_parts.destination, &DestinationController::destinationChanged, this,
             &DestinationPicker::refresh);
     // Disabled while an offload runs.
     for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged})
-        connect(&m_model.cardController(), signal, this, &DestinationPicker::refresh);
+        connect(&m_parts.cards, signal, this, &DestinationPicker::refresh);
 }
 
 void DestinationPicker::setFolder(const QString &path)
@@ -43,7 +46,7 @@ void DestinationPicker::setFolder(const QString &path)
 
 QString DestinationPicker::title() const
 {
-    if (const auto favorite = m_model.destinations().favoriteForPath(m_model.settings().destinationPath()))
+    if (const auto favorite = m_parts.destinations.favoriteForPath(m_parts.settings.destinationPath()))
         return favorite->displayName();
     return QFileInfo(m_folder).fileName();
 }
@@ -61,8 +64,8 @@ QString DestinationPicker::subtitle() const
 
 void DestinationPicker::refresh()
 {
-    setEnabled(!m_model.isBusy());
-    if (m_model.isBusy())
+    setEnabled(!m_parts.destination.isBusy());
+    if (m_parts.destination.isBusy())
         closeList();
     QString name = QStringLiteral("Destination, ") + title();
     if (!isConnected())
@@ -85,11 +88,11 @@ bool DestinationPicker::showingList() const
 
 void DestinationPicker::showList()
 {
-    if (m_model.isBusy())
+    if (m_parts.destination.isBusy())
         return;
     if (!m_popover) {
         m_popover = new FavoritesList(
-            m_model.settings(), m_model.destinations(), m_model.destinationController(), m_readings,
+            m_parts.settings, m_parts.destinations, m_parts.destination, m_readings,
             [this] { closeList(); }, m_openSettings, this);
         m_popover->setWindowFlags(Qt::Popup);
         m_popover->setFrameShape(QFrame::StyledPanel);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/destination/DestinationParts.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QAbstractButton>
@@ -7,7 +8,6 @@
 
 #include <functional>
 
-class AppModel;
 class FavoritesList;
 class DestinationReadings;
 
@@ -18,8 +18,8 @@ class DestinationPicker : public QAbstractButton
     Q_OBJECT
 
 public:
-    DestinationPicker(AppModel &model, DestinationReadings &readings, std::function<void(const QString &tab)> openSettings,
-                      QWidget *parent = nullptr);
+    DestinationPicker(DestinationParts parts, DestinationReadings &readings,
+                      std::function<void(const QString &tab)> openSettings, QWidget *parent = nullptr);
 
     void setFolder(const QString &path);
     const QString &folder() const { return m_folder; }
@@ -43,7 +43,7 @@ private:
     void refresh();
 
     ThemeWatcher m_theme;
-    AppModel &m_model;
+    DestinationParts m_parts;
     DestinationReadings &m_readings;
     std::function<void(const QString &)> m_openSettings;
     QString m_folder;

@@ -1,8 +1,11 @@
 #include "ui/destination/DestinationStageView.h"
 
-#include "app/AppModel.h"
+#include "app/cards/CardController.h"
 #include "app/destination/DestinationController.h"
 #include "app/offload/OffloadController.h"
+#include "engine/OffloadSession.h"
+#include "stores/AppSettings.h"
+#include "stores/DestinationStore.h"
 #include "ui/destination/DestinationPicker.h"
 #include "ui/destination/DestinationStyle.h"
 #include "ui/destination/EditFeedback.h"
@@ -31,9 +34,9 @@
 
 namespace {
 
-QString phaseKey(const AppModel &model)
+QString phaseKey(const CardController &cards)
 {
-    const auto &session = model.session();
+    const auto &session = cards.session();
     if (!session)
         return QStringLiteral("none");
     return QString::number(int(session->phase())) + (session->plan() ? QStringLiteral("p") : QStringLiteral("-"));
@@ -41,15 +44,15 @@ QString phaseKey(const AppModel &model)
 
 } // namespace
 
-DestinationStageView::DestinationStageView(AppModel &model, QWidget *parent)
-    : DestinationStageView(model, Services{}, parent)
+DestinationStageView::DestinationStageView(DestinationParts parts, QWidget *parent)
+    : DestinationStageView(parts, Services{}, parent)
 {
 }
 
-DestinationStageView::DestinationStageView(AppModel &model, Services services, QWidget *parent)
-    : QWidget(parent), m_model(model), m_services(std::move(services)),
+DestinationStageView::DestinationStageView(DestinationParts parts, Services services, QWidget *parent)
+    : QWidget(parent), m_parts(parts), m_services(std::move(services)),
       m_feedback(m_services.feedback ? *m_services.feedback : EditFeedback::system()),
-      m_layoutModel(std::make_unique<FolderLayoutModel>(model.settings(), m_feedback))
+      m_layoutModel(std::make_unique<FolderLayoutModel>(parts.settings, m_feedback))
 {
     setObjectName(QStringLiteral("destinationStage"));
     setAcceptDrops(true);
@@ -70,27 +73,27 @@ DestinationStageView::DestinationStageView(AppModel &model, Services services, Q
 
     // The folder and its facts, the session's project and camera, and the templates name the plan shown.
     for (auto signal : {&DestinationController::destinationChanged, &DestinationController::factsChanged})
-        connect(&m_model.destinationController(), signal, this, &DestinationStageView::scheduleRefresh);
-    connect(&m_model.cardController(), &CardController::sessionStateChanged, this,
+        connect(&m_parts.destination, signal, this, &DestinationStageView::scheduleRefresh);
+    connect(&m_parts.cards, &CardController::sessionStateChanged, this,
             &DestinationStageView::scheduleRefresh);
     // A start being planned holds the destination as a run does.
     for (auto signal : {&OffloadController::namingChanged, &OffloadController::startingChanged})
-        connect(&m_model.offloadController(), signal, this, &DestinationStageView::scheduleRefresh);
-    connect(&m_model.cardController(), &CardController::sessionChanged, this, [this] {
+        connect(&m_parts.offload, signal, this, &DestinationStageView::scheduleRefresh);
+    connect(&m_parts.cards, &CardController::sessionChanged, this, [this] {
         followSession();
         scheduleRefresh();
     });
-    connect(&m_model.settings(), &AppSettings::destinationPathChanged, this, &DestinationStageView::scheduleRefresh);
+    connect(&m_parts.settings, &AppSettings::destinationPathChanged, this, &DestinationStageView::scheduleRefresh);
     // The destination controller reads every folder's facts again when the mounts change; the layout lists anew.
-    connect(&m_model.destinations(), &DestinationStore::mountRevisionChanged, this,
+    connect(&m_parts.destinations, &DestinationStore::mountRevisionChanged, this,
             &DestinationStageView::scheduleRefresh);
     // The gauge, the picker and the blocker read the same cache of facts: they never disagree.
     connect(&readings(), &DestinationReadings::readingChanged, this, &DestinationStageView::scheduleRefresh);
     connect(&m_planner, &PreviewPlanner::planChanged, this, [this] {
-        m_model.destinationController().watchPlan(m_planner.plan());
+        m_parts.destination.watchPlan(m_planner.plan());
         scheduleRefresh();
     });
-    connect(&m_model.offloadController(), &OffloadController::planInputsChanged, this, [this] {
+    connect(&m_parts.offload, &OffloadController::planInputsChanged, this, [this] {
         m_planner.forget();
         scheduleRefresh();
     });
@@ -102,7 +105,7 @@ DestinationStageView::~DestinationStageView() = default;
 
 DestinationReadings &DestinationStageView::readings() const
 {
-    return m_model.destinationController().readings();
+    return m_parts.destination.readings();
 }
 
 void DestinationStageView::paintSymbols()
@@ -152,12 +155,13 @@ QWidget *DestinationStageView::makeChosenColumn()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    m_picker = new DestinationPicker(m_model, readings(), m_services.openSettings, page);
+    m_picker = new DestinationPicker(m_parts, readings(), m_services.openSettings, page);
     column->addWidget(m_picker);
     m_space = new SpaceInfo(page);
     column->addWidget(m_space);
     m_layout = new FolderLayoutView(
-        *m_layoutModel, [this](const QString &path) { return m_model.useDroppedFolder(path); }, m_feedback, page);
+        *m_layoutModel, [this](const QString &path) { return m_parts.destination.useDroppedFolder(path); }, m_feedback,
+        page);
     // The layout takes the spare height while it shows; the stretch keeps the buttons at the bottom when it does not.
     column->addWidget(m_layout, 1);
     column->addStretch(0);
@@ -176,7 +180,7 @@ QWidget *DestinationStageView::makeChosenColumn()
     m_show->setObjectName(QStringLiteral("showDestination"));
     m_show->setToolTip(QStringLiteral("Show the destination folder in Files"));
     connect(m_show, &QPushButton::clicked, this, [this] {
-        const std::optional<QString> path = m_model.settings().destinationPath();
+        const std::optional<QString> path = m_parts.settings.destinationPath();
         if (!path)
             return;
         if (m_services.reveal)
@@ -195,7 +199,7 @@ void DestinationStageView::followSession()
 {
     for (QMetaObject::Connection &link : m_sessionLinks)
         disconnect(link);
-    const auto &session = m_model.session();
+    const auto &session = m_parts.cards.session();
     if (!session)
         return;
     m_sessionLinks[0] = connect(session.get(), &OffloadSession::newClipsChanged, this, &DestinationStageView::scheduleRefresh);
@@ -221,12 +225,12 @@ QList<PlannedFile> DestinationStageView::plan() const
 
 void DestinationStageView::requestPlan()
 {
-    const auto &session = m_model.session();
+    const auto &session = m_parts.cards.session();
     if (!session || (!session->plan() && session->newClips().isEmpty())) {
         m_planner.request(std::nullopt);
         return;
     }
-    m_planner.request(m_model.previewPlanRequest(*session));
+    m_planner.request(m_parts.offload.previewPlanRequest(*session));
 }
 
 bool DestinationStageView::showsChosenFolder() const
@@ -242,21 +246,21 @@ bool DestinationStageView::highlightShown() const
 void DestinationStageView::refreshNow()
 {
     m_refreshScheduled = false;
-    const std::optional<QString> destination = m_model.settings().destinationPath();
+    const std::optional<QString> destination = m_parts.settings.destinationPath();
     m_panel->setState(destination ? StageState::done : StageState::active);
     m_pages->setCurrentIndex(destination ? 1 : 0);
-    const bool busy = m_model.isBusy();
+    const bool busy = m_parts.destination.isBusy();
     // Free space changes with every offload: read it again when one starts or ends.
-    const QString key = phaseKey(m_model);
+    const QString key = phaseKey(m_parts.cards);
     if (destination && m_lastPhaseKey && *m_lastPhaseKey != key)
-        m_model.refreshDestinationFacts();
+        m_parts.destination.refresh();
     m_lastPhaseKey = key;
     if (!destination)
         return;
 
     requestPlan();
     const QList<PlannedFile> &files = m_planner.plan();
-    const auto &session = m_model.session();
+    const auto &session = m_parts.cards.session();
     std::optional<qint64> required;
     if (!files.isEmpty() && session) {
         qint64 bytes = 0;
@@ -267,8 +271,8 @@ void DestinationStageView::refreshNow()
         required = bytes;
     }
     std::optional<DestinationFacts> reading;
-    if (m_model.destinationFactsPath() == destination)
-        reading = m_model.destinationFacts();
+    if (m_parts.destination.factsPath() == destination)
+        reading = m_parts.destination.facts();
     m_picker->setFolder(*destination);
     m_picker->setEnabled(!busy);
     m_space->show(reading, required);
@@ -279,10 +283,10 @@ void DestinationStageView::refreshNow()
     m_layoutModel->setRoot(*destination);
     m_layoutModel->setPlan(m_planner.preview());
     m_layoutModel->setEditable(editable);
-    m_layoutModel->setSessionContext(session ? std::optional(m_model.namingContext(*session)) : std::nullopt);
+    m_layoutModel->setSessionContext(session ? std::optional(m_parts.offload.namingContext(*session)) : std::nullopt);
     m_layoutModel->setRefreshKey(*destination + u'|' + (busy ? QStringLiteral("true") : QStringLiteral("false")) + u'|'
                                  + ((!session || !session->plan()) ? QStringLiteral("true") : QStringLiteral("false"))
-                                 + u'|' + QString::number(m_model.destinations().mountRevision()));
+                                 + u'|' + QString::number(m_parts.destinations.mountRevision()));
     m_layout->setVisible(!files.isEmpty());
     if (busy)
         setFolderTargeted(m_folderTargeted);
@@ -290,15 +294,15 @@ void DestinationStageView::refreshNow()
 
 void DestinationStageView::choose()
 {
-    if (m_model.isBusy())
+    if (m_parts.destination.isBusy())
         return;
-    m_model.chooseOtherDestination();
+    m_parts.destination.chooseOtherDestination();
 }
 
 void DestinationStageView::setFolderTargeted(bool targeted)
 {
     m_folderTargeted = targeted;
-    const bool show = targeted && !m_model.isBusy();
+    const bool show = targeted && !m_parts.destination.isBusy();
     m_highlight->setGeometry(rect().adjusted(StagePanel::glowMargin, StagePanel::glowMargin, -StagePanel::glowMargin,
                                              -StagePanel::glowMargin));
     m_highlight->setVisible(show);
@@ -343,7 +347,8 @@ void DestinationStageView::dropEvent(QDropEvent *event)
 {
     setFolderTargeted(false);
     const bool taken = FolderDrop::load(
-        event->mimeData(), [this](const QString &path) { return m_model.useDroppedFolder(path); }, m_feedback);
+        event->mimeData(), [this](const QString &path) { return m_parts.destination.useDroppedFolder(path); },
+        m_feedback);
     if (!taken) {
         event->ignore();
         return;

@@ -3,6 +3,7 @@
 #include "app/destination/DestinationReadings.h"
 #include "app/destination/PreviewPlan.h"
 #include "engine/PlannedFile.h"
+#include "ui/destination/DestinationParts.h"
 #include "ui/destination/FolderListing.h"
 #include "ui/theme/ThemeWatcher.h"
 
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class AppModel;
 class DestinationPicker;
 class EditFeedback;
 class FolderDropHighlight;
@@ -37,7 +37,7 @@ struct DestinationStageServices
 // The third stage of the main window: where the copies go. With no destination it asks for one; with one it shows
 // the folder with its favorites, the free space of its volume against what the offload needs, and, once there is
 // something to copy, the layout of the folders the offload will create. A folder dropped from the file manager
-// becomes the destination. Owns no data: everything is read from the model and changed through it.
+// becomes the destination. Owns no data: everything is read from its parts and changed through them.
 class DestinationStageView : public QWidget
 {
     Q_OBJECT
@@ -45,8 +45,8 @@ class DestinationStageView : public QWidget
 public:
     using Services = DestinationStageServices;
 
-    explicit DestinationStageView(AppModel &model, QWidget *parent = nullptr);
-    DestinationStageView(AppModel &model, Services services, QWidget *parent = nullptr);
+    explicit DestinationStageView(DestinationParts parts, QWidget *parent = nullptr);
+    DestinationStageView(DestinationParts parts, Services services, QWidget *parent = nullptr);
     ~DestinationStageView() override;
 
     StagePanel *panel() const { return m_panel; }
@@ -69,7 +69,7 @@ public:
     const PreviewPlanner &planner() const { return m_planner; }
     // The stage's folder chooser ("Choose Folder…", "Change…"); does nothing while an offload runs.
     void choose();
-    // Reads everything afresh from the model (otherwise done on the next turn of the event loop after a change) and
+    // Reads everything afresh from its parts (otherwise done on the next turn of the event loop after a change) and
     // asks for the plan of it, which arrives later.
     void refreshNow();
 
@@ -88,13 +88,13 @@ private:
     QWidget *makeChosenColumn();
     void scheduleRefresh();
     void followSession();
-    // Asks for the plan of what the model shows now; the answer refreshes the stage.
+    // Asks for the plan of what the parts show now; the answer refreshes the stage.
     void requestPlan();
     void setFolderTargeted(bool targeted);
     // The empty state's symbol and the Show button's, in the secondary colour of the appearance shown.
     void paintSymbols();
 
-    AppModel &m_model;
+    DestinationParts m_parts;
     Services m_services;
     EditFeedback &m_feedback;
     std::unique_ptr<FolderLayoutModel> m_layoutModel;

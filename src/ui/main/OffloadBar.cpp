@@ -1,6 +1,5 @@
 #include "ui/main/OffloadBar.h"
 
-#include "app/AppModel.h"
 #include "app/offload/OffloadBarFeed.h"
 #include "app/offload/OffloadBarModel.h"
 #include "ui/main/CompletionRow.h"
@@ -58,12 +57,10 @@ OffloadBar::~OffloadBar()
     delete m_rowHost;
 }
 
-OffloadBar *OffloadBar::forModel(AppModel &app, QWidget *parent, OffloadBarFeed::Reveal reveal)
+OffloadBar *OffloadBar::following(OffloadBarFeed::Sources sources, QWidget *parent, OffloadBarFeed::Reveal reveal)
 {
     auto *model = new OffloadBarModel;
-    auto *feed = new OffloadBarFeed({app.cardController(), app.offloadController(), app.destinationController(),
-                                     app.settings()},
-                                    *model);
+    auto *feed = new OffloadBarFeed(sources, *model);
     if (reveal)
         feed->setReveal(std::move(reveal));
     auto *bar = new OffloadBar(*model, parent);

@@ -12,7 +12,6 @@
 #include <functional>
 #include <utility>
 
-class AppModel;
 class CompletionRow;
 class OffloadBarModel;
 class ProgressRow;
@@ -34,9 +33,11 @@ public:
 
     explicit OffloadBar(OffloadBarModel &model, QWidget *parent = nullptr);
     ~OffloadBar() override;
-    // The bar of the main window: it owns its view-model and the feed that keeps it in step with `app`, which must
-    // outlive it. `reveal` shows the copies in the file manager; none: their folder opens with the desktop's handler.
-    static OffloadBar *forModel(AppModel &app, QWidget *parent = nullptr, OffloadBarFeed::Reveal reveal = {});
+    // The bar of the main window: it owns its view-model and the feed that keeps it in step with `sources`, which
+    // must outlive it. `reveal` shows the copies in the file manager; none: their folder opens with the desktop's
+    // handler.
+    static OffloadBar *following(OffloadBarFeed::Sources sources, QWidget *parent = nullptr,
+                                 OffloadBarFeed::Reveal reveal = {});
 
     // Makes the card stage's format status line and Format button for each completion row.
     using FormatViews = std::function<std::pair<QWidget *, QWidget *>()>;

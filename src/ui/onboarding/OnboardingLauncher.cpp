@@ -1,10 +1,13 @@
 #include "ui/onboarding/OnboardingLauncher.h"
 
-#include "app/AppModel.h"
 #include "app/onboarding/OnboardingLaunch.h"
 #include "app/onboarding/OnboardingLayout.h"
 #include "app/onboarding/OnboardingStore.h"
+#include "stores/AppSettings.h"
 #include "stores/Defaults.h"
+#include "stores/DestinationStore.h"
+#include "stores/PresetStore.h"
+#include "volumes/VolumeWatcher.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "stores/SettingKeys.h"
 
@@ -19,12 +22,12 @@ OnboardingLauncher::OnboardingLauncher(QObject *parent)
 
 OnboardingLauncher::~OnboardingLauncher()
 {
-    // The window reads the model and stores it was opened on, which the launcher's owner lets go after the launcher: a
+    // The window reads the stores it was opened on, which the launcher's owner lets go after the launcher: a
     // wizard left open (or closed, its deletion still posted) would otherwise take the drive list into freed stores.
     delete m_current.data();
 }
 
-OnboardingWindow *OnboardingLauncher::showIfNeeded(AppModel &model, Defaults &defaults, Options options)
+OnboardingWindow *OnboardingLauncher::showIfNeeded(Stores stores, Defaults &defaults, Options options)
 {
     OnboardingLaunch::Input input;
     input.enabled = options.enabled;
@@ -35,7 +38,7 @@ OnboardingWindow *OnboardingLauncher::showIfNeeded(AppModel &model, Defaults &de
     input.demo = defaults.boolValue(QLatin1String(SettingKeys::demoOnboarding));
     input.finished = store->isFinished();
     input.hasExistingSetup = !input.demo && !input.finished
-                             && OnboardingStore::hasExistingSetup(model.presets(), model.destinations(), model.ledger());
+                             && OnboardingStore::hasExistingSetup(stores.presets, stores.destinations, stores.ledger);
     switch (OnboardingLaunch::decide(input)) {
     case OnboardingLaunch::Decision::none: return nullptr;
     case OnboardingLaunch::Decision::markFinished: store->markFinished(); return nullptr;
@@ -51,12 +54,10 @@ OnboardingWindow *OnboardingLauncher::showIfNeeded(AppModel &model, Defaults &de
     const QSize size = OnboardingLayout::windowSize(area);
     OnboardingStore &wizard = *store;
     OnboardingContext context{wizard,
-                              model.settings(),
-                              model.watcher(),
-                              model.destinations(),
-                              [&wizard, &model] {
-                                  wizard.save(model.settings(), model.destinations(), model.presets());
-                              },
+                              stores.settings,
+                              stores.watcher,
+                              stores.destinations,
+                              [&wizard, stores] { wizard.save(stores.settings, stores.destinations, stores.presets); },
                               std::move(options.chooser),
                               options.home,
                               options.version};

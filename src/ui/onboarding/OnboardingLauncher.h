@@ -6,8 +6,12 @@
 #include <QObject>
 #include <QPointer>
 
-class AppModel;
+class AppSettings;
 class Defaults;
+class DestinationStore;
+class Ledger;
+class PresetStore;
+class VolumeWatcher;
 
 // Decides once per launch whether the first-run wizard is shown and holds the one open wizard window. The drive
 // list of the destination page is read on its own thread while the window opens; the launcher waits a moment for it
@@ -17,6 +21,16 @@ class OnboardingLauncher : public QObject
     Q_OBJECT
 
 public:
+    // What the wizard reads and sets up; all of it outlives the launcher.
+    struct Stores
+    {
+        AppSettings &settings;
+        DestinationStore &destinations;
+        PresetStore &presets;
+        const Ledger &ledger; // earlier offloads make a setup as much as stored settings do
+        VolumeWatcher &watcher;
+    };
+
     struct Options
     {
         bool enabled = false; // the explicit switch: tests and login launches leave it off
@@ -31,7 +45,7 @@ public:
     ~OnboardingLauncher() override;
 
     // The launch decision; opens the wizard when it is due. Returns the window it opened, if any.
-    OnboardingWindow *showIfNeeded(AppModel &model, Defaults &defaults, Options options);
+    OnboardingWindow *showIfNeeded(Stores stores, Defaults &defaults, Options options);
     OnboardingWindow *current() const { return m_current; }
 
 private:

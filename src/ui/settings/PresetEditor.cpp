@@ -1,6 +1,12 @@
 #include "ui/settings/PresetEditor.h"
 
-#include "app/AppModel.h"
+#include "app/PresetController.h"
+#include "app/cards/CardController.h"
+#include "app/offload/OffloadController.h"
+#include "stores/AppSettings.h"
+#include "stores/CameraStore.h"
+#include "stores/DestinationStore.h"
+#include "stores/PresetStore.h"
 #include "app/offload/OffloadController.h"
 #include "engine/NamingTemplates.h"
 #include "ui/settings/DestinationsSettingsView.h"
@@ -37,8 +43,8 @@ QFont monospaced()
 
 } // namespace
 
-PresetEditor::PresetEditor(const QUuid &id, AppModel &model, PresetSetup &setup, QWidget *parent)
-    : QWidget(parent), m_id(id), m_model(model), m_setup(setup)
+PresetEditor::PresetEditor(const QUuid &id, PresetParts parts, PresetSetup &setup, QWidget *parent)
+    : QWidget(parent), m_id(id), m_parts(parts), m_setup(setup)
 {
     setObjectName(QStringLiteral("presetEditor"));
     auto *form = new QFormLayout(this);
@@ -50,7 +56,7 @@ PresetEditor::PresetEditor(const QUuid &id, AppModel &model, PresetSetup &setup,
     form->addRow(QStringLiteral("Name"), m_name);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
         // The name never reaches the current setup.
-        m_model.presets().rename(m_id, text);
+        m_parts.presets.rename(m_id, text);
     });
 
     m_destination = new QComboBox(this);
@@ -131,7 +137,7 @@ PresetEditor::PresetEditor(const QUuid &id, AppModel &model, PresetSetup &setup,
     rulesLayout->addWidget(m_useCurrentRules, 0, Qt::AlignRight);
     form->addRow(QStringLiteral("File rules"), rules);
     connect(m_useCurrentRules, &QPushButton::clicked, this, [this] {
-        const FileRules current = m_model.settings().fileRules();
+        const FileRules current = m_parts.settings.fileRules();
         write([&](OffloadPreset &preset) { preset.fileRules = current; });
     });
 
@@ -156,43 +162,43 @@ PresetEditor::PresetEditor(const QUuid &id, AppModel &model, PresetSetup &setup,
     actionsLayout->addWidget(m_apply);
     form->addRow(actions);
     connect(m_updateFromCurrent, &QPushButton::clicked, this, [this] {
-        const std::optional<OffloadPreset> stored = m_model.presets().preset(m_id);
+        const std::optional<OffloadPreset> stored = m_parts.presets.preset(m_id);
         if (!stored)
             return;
-        OffloadPreset current = m_model.currentSetupAsPreset(PresetWriteBack::shownName(*stored));
+        OffloadPreset current = m_parts.controller.currentSetupAsPreset(PresetWriteBack::shownName(*stored));
         current.id = m_id;
-        m_model.presets().update(current);
+        m_parts.presets.update(current);
     });
     connect(m_apply, &QPushButton::clicked, this, [this] {
-        if (const std::optional<OffloadPreset> stored = m_model.presets().preset(m_id))
+        if (const std::optional<OffloadPreset> stored = m_parts.presets.preset(m_id))
             m_setup.applyPreset(*stored);
     });
 
     // The destination and camera lists are filled again only when the preset, the favorites or the cameras change;
     // the setup and a run decide only whether the preset shows as in use and can be applied.
-    connect(&m_model.presetController(), &PresetController::presetsChanged, this, &PresetEditor::refresh);
-    connect(&m_model.destinations(), &DestinationStore::favoritesChanged, this, &PresetEditor::refresh);
-    connect(&m_model.cameras(), &CameraStore::camerasChanged, this, &PresetEditor::refresh);
-    connect(&m_model.presetController(), &PresetController::currentSetupChanged, this, &PresetEditor::refreshUse);
+    connect(&m_parts.controller, &PresetController::presetsChanged, this, &PresetEditor::refresh);
+    connect(&m_parts.destinations, &DestinationStore::favoritesChanged, this, &PresetEditor::refresh);
+    connect(&m_parts.cameras, &CameraStore::camerasChanged, this, &PresetEditor::refresh);
+    connect(&m_parts.controller, &PresetController::currentSetupChanged, this, &PresetEditor::refreshUse);
     for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged})
-        connect(&m_model.cardController(), signal, this, &PresetEditor::refreshUse);
-    connect(&m_model.offloadController(), &OffloadController::startingChanged, this, &PresetEditor::refreshUse);
+        connect(&m_parts.cards, signal, this, &PresetEditor::refreshUse);
+    connect(&m_parts.offload, &OffloadController::startingChanged, this, &PresetEditor::refreshUse);
     refresh();
 }
 
 OffloadPreset PresetEditor::preset() const
 {
-    return m_model.presets().preset(m_id).value_or(PresetWriteBack::fallback(m_id));
+    return m_parts.presets.preset(m_id).value_or(PresetWriteBack::fallback(m_id));
 }
 
 bool PresetEditor::isActive() const
 {
-    return m_model.presets().activeID() == m_id;
+    return m_parts.presets.activeID() == m_id;
 }
 
 void PresetEditor::write(const std::function<void(OffloadPreset &)> &change)
 {
-    PresetWriteBack::write(m_model.presets(), m_setup, m_id, change);
+    PresetWriteBack::write(m_parts.presets, m_setup, m_id, change);
 }
 
 void PresetEditor::fillDestinations(const OffloadPreset &preset)
@@ -202,7 +208,7 @@ void PresetEditor::fillDestinations(const OffloadPreset &preset)
     m_destination->addItem(QStringLiteral("Keep current folder"));
     m_destination->insertSeparator(1);
     int current = preset.destinationPath ? -1 : 0;
-    const DestinationStore &destinations = m_model.destinations();
+    const DestinationStore &destinations = m_parts.destinations;
     const std::optional<FavoriteDestination> matching = destinations.favoriteForPath(preset.destinationPath);
     for (const FavoriteDestination &favorite : destinations.favorites()) {
         m_destination->addItem(favorite.displayName(), favorite.path);
@@ -225,7 +231,7 @@ void PresetEditor::fillCameras(const OffloadPreset &preset)
     m_camera->addItem(QStringLiteral("Suggested for the card"));
     m_camera->insertSeparator(1);
     int current = preset.cameraID ? -1 : 0;
-    for (const Camera &camera : m_model.cameras().cameras()) {
+    for (const Camera &camera : m_parts.cameras.cameras()) {
         m_camera->addItem(camera.name, camera.id);
         if (preset.cameraID == camera.id)
             current = m_camera->count() - 1;
@@ -258,7 +264,7 @@ void PresetEditor::refresh()
 void PresetEditor::refreshUse()
 {
     const OffloadPreset shown = preset();
-    m_useCurrentRules->setEnabled(shown.fileRules != m_model.settings().fileRules());
+    m_useCurrentRules->setEnabled(shown.fileRules != m_parts.settings.fileRules());
     const bool inUse = isActive() && !m_setup.activePresetIsEdited();
     m_inUse->setVisible(inUse);
     m_inUseMark->setVisible(inUse);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "stores/OffloadPreset.h"
+#include "ui/settings/PresetParts.h"
 
 #include <QUuid>
 #include <QWidget>
 
-class AppModel;
 class PresetSetup;
 class QCheckBox;
 class QComboBox;
@@ -22,7 +22,7 @@ class PresetEditor : public QWidget
     Q_OBJECT
 
 public:
-    PresetEditor(const QUuid &id, AppModel &model, PresetSetup &setup, QWidget *parent = nullptr);
+    PresetEditor(const QUuid &id, PresetParts parts, PresetSetup &setup, QWidget *parent = nullptr);
 
     const QUuid &id() const { return m_id; }
     // The stored preset, or the fallback when the store no longer holds it.
@@ -54,7 +54,7 @@ private:
     void fillCameras(const OffloadPreset &preset);
 
     const QUuid m_id;
-    AppModel &m_model;
+    PresetParts m_parts;
     PresetSetup &m_setup;
     QLineEdit *m_name;
     QComboBox *m_destination;

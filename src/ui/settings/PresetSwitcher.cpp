@@ -1,6 +1,12 @@
 #include "ui/settings/PresetSwitcher.h"
 
-#include "app/AppModel.h"
+#include "app/PresetController.h"
+#include "app/cards/CardController.h"
+#include "app/offload/OffloadController.h"
+#include "stores/AppSettings.h"
+#include "stores/CameraStore.h"
+#include "stores/DestinationStore.h"
+#include "stores/PresetStore.h"
 #include "app/offload/OffloadController.h"
 #include "ui/settings/PresetWriteBack.h"
 #include "ui/settings/SettingsTabRouter.h"
@@ -13,14 +19,14 @@
 #include <QLabel>
 #include <QMenu>
 
-PresetSwitcher::PresetSwitcher(AppModel &model, SettingsTabRouter &router, std::function<void()> openSettings,
+PresetSwitcher::PresetSwitcher(PresetParts parts, SettingsTabRouter &router, std::function<void()> openSettings,
                                QWidget *parent)
     : QToolButton(parent),
-      m_model(model),
+      m_parts(parts),
       m_router(router),
       m_openSettings(std::move(openSettings)),
       m_prompt(dialogPrompt()),
-      m_modelSetup(std::make_unique<ModelPresetSetup>(model)),
+      m_modelSetup(std::make_unique<ControllerPresetSetup>(parts.controller)),
       m_setup(m_modelSetup.get())
 {
     setObjectName(QStringLiteral("presetSwitcher"));
@@ -52,19 +58,19 @@ PresetSwitcher::PresetSwitcher(AppModel &model, SettingsTabRouter &router, std::
     for (QWidget *part : {static_cast<QWidget *>(icon), static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_edited)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    const PresetController &presets = m_model.presetController();
+    const PresetController &presets = m_parts.controller;
     connect(&presets, &PresetController::presetsChanged, this, &PresetSwitcher::refresh);
     connect(&presets, &PresetController::currentSetupChanged, this, &PresetSwitcher::refresh);
     // Disabled while an offload runs.
     for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged})
-        connect(&m_model.cardController(), signal, this, &PresetSwitcher::refresh);
-    connect(&m_model.offloadController(), &OffloadController::startingChanged, this, &PresetSwitcher::refresh);
+        connect(&m_parts.cards, signal, this, &PresetSwitcher::refresh);
+    connect(&m_parts.offload, &OffloadController::startingChanged, this, &PresetSwitcher::refresh);
     refresh();
 }
 
 QString PresetSwitcher::labelText() const
 {
-    const PresetStore &presets = m_model.presets();
+    const PresetStore &presets = m_parts.presets;
     const std::optional<OffloadPreset> active = presets.preset(presets.activeID());
     return active ? PresetWriteBack::shownName(*active) : QStringLiteral("No Preset");
 }
@@ -88,7 +94,7 @@ QSize PresetSwitcher::sizeHint() const
 
 void PresetSwitcher::refresh()
 {
-    const PresetStore &presets = m_model.presets();
+    const PresetStore &presets = m_parts.presets;
     const std::optional<OffloadPreset> active = presets.preset(presets.activeID());
     const QString name = labelText();
     m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, maximumNameWidth));
@@ -107,7 +113,7 @@ void PresetSwitcher::refresh()
 
 QString PresetSwitcher::proposedName() const
 {
-    const PresetStore &presets = m_model.presets();
+    const PresetStore &presets = m_parts.presets;
     const std::optional<OffloadPreset> active = presets.preset(presets.activeID());
     const QString base =
         active ? PresetWriteBack::shownName(*active) + QStringLiteral(" Copy") : QStringLiteral("New Preset");
@@ -123,7 +129,7 @@ QMenu *PresetSwitcher::preparedMenu()
 void PresetSwitcher::rebuildMenu()
 {
     m_menu->clear();
-    const PresetStore &presets = m_model.presets();
+    const PresetStore &presets = m_parts.presets;
     if (presets.presets().isEmpty()) {
         QAction *none = m_menu->addAction(QStringLiteral("No presets yet"));
         none->setObjectName(QStringLiteral("noPresets"));
@@ -138,8 +144,8 @@ void PresetSwitcher::rebuildMenu()
         item->setToolTip(plainToolTip(preset.summary()));
         const QUuid id = preset.id;
         connect(item, &QAction::triggered, this, [this, id] {
-            if (const std::optional<OffloadPreset> chosen = m_model.presets().preset(id))
-                m_model.applyPreset(*chosen);
+            if (const std::optional<OffloadPreset> chosen = m_parts.presets.preset(id))
+                m_parts.controller.applyPreset(*chosen);
         });
     }
     m_menu->addSeparator();
@@ -151,7 +157,8 @@ void PresetSwitcher::rebuildMenu()
         QAction *update = m_menu->addAction(
             plainActionText(QStringLiteral("Update “") + PresetWriteBack::shownName(*active) + QStringLiteral("”")));
         update->setObjectName(QStringLiteral("updatePreset"));
-        connect(update, &QAction::triggered, this, [this] { m_model.updateActivePresetFromCurrentSetup(); });
+        connect(update, &QAction::triggered, this,
+                [this] { m_parts.controller.updateActivePresetFromCurrentSetup(); });
     }
     m_menu->addSeparator();
     QAction *manage = m_menu->addAction(QStringLiteral("Manage Presets…"));
@@ -167,7 +174,7 @@ void PresetSwitcher::saveCurrentSetup()
 {
     const std::optional<QString> name = m_prompt(window(), proposedName());
     if (name)
-        m_model.saveCurrentSetupAsPreset(*name);
+        m_parts.controller.saveCurrentSetupAsPreset(*name);
 }
 
 PresetSwitcher::NamePrompt PresetSwitcher::dialogPrompt()

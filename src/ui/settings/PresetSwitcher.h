@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/settings/PresetParts.h"
 #include "ui/settings/PresetWriteBack.h"
 
 #include <QToolButton>
@@ -8,14 +9,13 @@
 #include <memory>
 #include <optional>
 
-class AppModel;
 class QLabel;
 class QMenu;
 class SettingsTabRouter;
 
 // The preset control of the main window: shows the preset in use and whether the setup has drifted from it, and
 // offers in its menu every preset, saving the setup as a new preset, updating the one in use, and the Presets tab.
-// It owns nothing: every action goes through the model, the store or the router.
+// It owns nothing: every action goes through the preset controller, the store or the router.
 class PresetSwitcher : public QToolButton
 {
     Q_OBJECT
@@ -24,12 +24,12 @@ public:
     // Asks for a preset's name, proposing one; nothing when the user cancels.
     using NamePrompt = std::function<std::optional<QString>(QWidget *parent, const QString &proposed)>;
 
-    PresetSwitcher(AppModel &model, SettingsTabRouter &router, std::function<void()> openSettings,
+    PresetSwitcher(PresetParts parts, SettingsTabRouter &router, std::function<void()> openSettings,
                    QWidget *parent = nullptr);
 
     // Replaces the modal name prompt (tests).
     void setNamePrompt(NamePrompt prompt) { m_prompt = std::move(prompt); }
-    // Replaces the model's view of a running offload and of the edited preset (tests); not owned.
+    // Replaces the controller's view of a running offload and of the edited preset (tests); not owned.
     void setSetup(PresetSetup *setup);
 
     QString labelText() const;
@@ -49,7 +49,7 @@ private:
     void refresh();
     void rebuildMenu();
 
-    AppModel &m_model;
+    PresetParts m_parts;
     SettingsTabRouter &m_router;
     std::function<void()> m_openSettings;
     NamePrompt m_prompt;

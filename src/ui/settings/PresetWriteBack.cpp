@@ -1,21 +1,21 @@
 #include "ui/settings/PresetWriteBack.h"
 
-#include "app/AppModel.h"
+#include "app/PresetController.h"
 #include "stores/PresetStore.h"
 
-bool ModelPresetSetup::isBusy() const
+bool ControllerPresetSetup::isBusy() const
 {
-    return m_model.isBusy();
+    return m_controller.isBusy();
 }
 
-bool ModelPresetSetup::activePresetIsEdited() const
+bool ControllerPresetSetup::activePresetIsEdited() const
 {
-    return m_model.activePresetIsEdited();
+    return m_controller.activePresetIsEdited();
 }
 
-void ModelPresetSetup::applyPreset(const OffloadPreset &preset)
+void ControllerPresetSetup::applyPreset(const OffloadPreset &preset)
 {
-    m_model.applyPreset(preset);
+    m_controller.applyPreset(preset);
 }
 
 namespace PresetWriteBack {

@@ -8,10 +8,10 @@
 
 #include <functional>
 
-class AppModel;
+class PresetController;
 class PresetStore;
 
-// What a preset edit needs to know of the current setup, and how it carries an edit over. The application model is
+// What a preset edit needs to know of the current setup, and how it carries an edit over. The preset controller's is
 // the one in use; tests give a setup whose offload runs when they say so.
 class PresetSetup
 {
@@ -22,16 +22,16 @@ public:
     virtual void applyPreset(const OffloadPreset &preset) = 0;
 };
 
-class ModelPresetSetup : public PresetSetup
+class ControllerPresetSetup : public PresetSetup
 {
 public:
-    explicit ModelPresetSetup(AppModel &model) : m_model(model) {}
+    explicit ControllerPresetSetup(PresetController &controller) : m_controller(controller) {}
     bool isBusy() const override;
     bool activePresetIsEdited() const override;
     void applyPreset(const OffloadPreset &preset) override;
 
 private:
-    AppModel &m_model;
+    PresetController &m_controller;
 };
 
 namespace PresetWriteBack {

@@ -1,6 +1,12 @@
 #include "ui/settings/PresetsSettingsView.h"
 
-#include "app/AppModel.h"
+#include "app/PresetController.h"
+#include "app/cards/CardController.h"
+#include "app/offload/OffloadController.h"
+#include "stores/AppSettings.h"
+#include "stores/CameraStore.h"
+#include "stores/DestinationStore.h"
+#include "stores/PresetStore.h"
 #include "ui/settings/ListRows.h"
 #include "ui/settings/PresetEditor.h"
 #include "ui/settings/PresetWriteBack.h"
@@ -16,8 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-PresetsSettingsView::PresetsSettingsView(AppModel &model, PresetSetup &setup, QWidget *parent)
-    : QWidget(parent), m_model(model), m_setup(setup)
+PresetsSettingsView::PresetsSettingsView(PresetParts parts, PresetSetup &setup, QWidget *parent)
+    : QWidget(parent), m_parts(parts), m_setup(setup)
 {
     setObjectName(QStringLiteral("presetsPane"));
     setFixedSize(640, 540);
@@ -38,7 +44,7 @@ PresetsSettingsView::PresetsSettingsView(AppModel &model, PresetSetup &setup, QW
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->moveRows = [this](const std::set<qsizetype> &offsets, qsizetype destination) {
-        m_model.presets().move(offsets, destination);
+        m_parts.presets.move(offsets, destination);
     };
     box->setList(m_list);
     m_add = box->addSymbolButton(QStringLiteral("plus"), QStringLiteral("Save the current setup as a new preset"),
@@ -91,7 +97,7 @@ PresetsSettingsView::PresetsSettingsView(AppModel &model, PresetSetup &setup, QW
         menu->popup(m_list->viewport()->mapToGlobal(pos));
     });
     // The rows' badges tell the preset in use and whether the setup has moved away from it.
-    const PresetController &presets = m_model.presetController();
+    const PresetController &presets = m_parts.controller;
     connect(&presets, &PresetController::presetsChanged, this, &PresetsSettingsView::refresh);
     connect(&presets, &PresetController::currentSetupChanged, this, &PresetsSettingsView::refresh);
     refresh();
@@ -107,7 +113,7 @@ void PresetsSettingsView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_selection)
         return;
-    const PresetStore &presets = m_model.presets();
+    const PresetStore &presets = m_parts.presets;
     if (presets.preset(presets.activeID()))
         select(presets.activeID());
     else if (!presets.presets().isEmpty())
@@ -125,7 +131,7 @@ void PresetsSettingsView::select(const std::optional<QUuid> &id)
 
 void PresetsSettingsView::showEditor()
 {
-    const bool editable = m_selection && m_model.presets().preset(*m_selection);
+    const bool editable = m_selection && m_parts.presets.preset(*m_selection);
     if (m_editor && (!editable || m_editor->id() != *m_selection)) {
         m_right->removeWidget(m_editorScroll);
         m_editorScroll->deleteLater();
@@ -133,7 +139,7 @@ void PresetsSettingsView::showEditor()
     }
     if (editable && !m_editor) {
         // A new editor for every preset: nothing typed for one carries over to the next.
-        m_editor = new PresetEditor(*m_selection, m_model, m_setup);
+        m_editor = new PresetEditor(*m_selection, m_parts, m_setup);
         auto *scroll = new QScrollArea(m_right);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -150,7 +156,7 @@ void PresetsSettingsView::showEditor()
 void PresetsSettingsView::rebuildRows()
 {
     m_list->clear();
-    for (const OffloadPreset &preset : m_model.presets().presets()) {
+    for (const OffloadPreset &preset : m_parts.presets.presets()) {
         auto *entry = new QListWidgetItem(m_list);
         entry->setData(Qt::UserRole, preset.id);
         auto *row = new QWidget;
@@ -181,7 +187,7 @@ void PresetsSettingsView::rebuildRows()
 
 void PresetsSettingsView::refresh()
 {
-    const PresetStore &presets = m_model.presets();
+    const PresetStore &presets = m_parts.presets;
     QList<QUuid> ids;
     for (const OffloadPreset &preset : presets.presets())
         ids.append(preset.id);
@@ -232,7 +238,7 @@ void PresetsSettingsView::paintSelection()
 
 QString PresetsSettingsView::badge(const QUuid &id) const
 {
-    if (m_model.presets().activeID() != id)
+    if (m_parts.presets.activeID() != id)
         return {};
     return m_setup.activePresetIsEdited() ? QStringLiteral("In use · edited") : QStringLiteral("In use");
 }
@@ -247,7 +253,8 @@ QString PresetsSettingsView::rowName(const QUuid &id) const
 
 void PresetsSettingsView::addPreset()
 {
-    const OffloadPreset added = m_model.presets().add(m_model.currentSetupAsPreset(QStringLiteral("New Preset")));
+    const OffloadPreset added =
+        m_parts.presets.add(m_parts.controller.currentSetupAsPreset(QStringLiteral("New Preset")));
     select(added.id);
 }
 
@@ -255,14 +262,14 @@ void PresetsSettingsView::duplicateSelected()
 {
     if (!m_selection)
         return;
-    m_model.presets().duplicate(*m_selection);
-    const QList<OffloadPreset> &all = m_model.presets().presets();
+    m_parts.presets.duplicate(*m_selection);
+    const QList<OffloadPreset> &all = m_parts.presets.presets();
     select(all.isEmpty() ? std::nullopt : std::optional<QUuid>(all.last().id));
 }
 
 void PresetsSettingsView::remove(const QUuid &id)
 {
-    const QList<OffloadPreset> &before = m_model.presets().presets();
+    const QList<OffloadPreset> &before = m_parts.presets.presets();
     qsizetype position = 0;
     for (qsizetype i = 0; i < before.size(); ++i) {
         if (before[i].id == id) {
@@ -270,8 +277,8 @@ void PresetsSettingsView::remove(const QUuid &id)
             break;
         }
     }
-    m_model.presets().remove({id});
-    const QList<OffloadPreset> &after = m_model.presets().presets();
+    m_parts.presets.remove({id});
+    const QList<OffloadPreset> &after = m_parts.presets.presets();
     if (after.isEmpty())
         select(std::nullopt);
     else
@@ -282,10 +289,10 @@ QMenu *PresetsSettingsView::rowMenu(const QUuid &id, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->addAction(QStringLiteral("Apply"), this, [this, id] {
-        if (const std::optional<OffloadPreset> preset = m_model.presets().preset(id))
+        if (const std::optional<OffloadPreset> preset = m_parts.presets.preset(id))
             m_setup.applyPreset(*preset);
     });
-    menu->addAction(QStringLiteral("Duplicate"), this, [this, id] { m_model.presets().duplicate(id); });
+    menu->addAction(QStringLiteral("Duplicate"), this, [this, id] { m_parts.presets.duplicate(id); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Delete"), this, [this, id] { remove(id); });
     return menu;

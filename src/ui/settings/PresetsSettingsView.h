@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/settings/PresetParts.h"
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
 #include <optional>
 
-class AppModel;
 class PresetEditor;
 class PresetSetup;
 class QLabel;
@@ -22,7 +23,7 @@ class PresetsSettingsView : public QWidget
     Q_OBJECT
 
 public:
-    PresetsSettingsView(AppModel &model, PresetSetup &setup, QWidget *parent = nullptr);
+    PresetsSettingsView(PresetParts parts, PresetSetup &setup, QWidget *parent = nullptr);
 
     std::optional<QUuid> selection() const { return m_selection; }
     void select(const std::optional<QUuid> &id);
@@ -54,7 +55,7 @@ private:
     void paintSelection();
     void showEditor();
 
-    AppModel &m_model;
+    PresetParts m_parts;
     PresetSetup &m_setup;
     std::optional<QUuid> m_selection;
     bool m_selecting = false; // the list is being made to show the selection

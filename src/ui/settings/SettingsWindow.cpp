@@ -1,6 +1,6 @@
 #include "ui/settings/SettingsWindow.h"
 
-#include "app/AppModel.h"
+#include "stores/AppSettings.h"
 #include "ui/settings/AppearanceSettingsView.h"
 #include "ui/settings/CamerasSettingsView.h"
 #include "ui/settings/DestinationsSettingsView.h"
@@ -51,11 +51,10 @@ QWidget *placeholder(SettingsTab tab, QSize size)
 
 } // namespace
 
-SettingsWindow::SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts parts, QWidget *parent)
+SettingsWindow::SettingsWindow(Sources sources, SettingsTabRouter &router, Parts parts, QWidget *parent)
     : QWidget(parent, Qt::Window),
-      m_model(model),
       m_router(router),
-      m_presetSetup(std::make_unique<ModelPresetSetup>(model))
+      m_presetSetup(std::make_unique<ControllerPresetSetup>(sources.presets.controller))
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Orvel Settings"));
@@ -74,30 +73,31 @@ SettingsWindow::SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack, 0, Qt::AlignHCenter);
 
+    AppSettings &settings = sources.presets.settings;
     for (SettingsTab tab : SettingsTabs::all()) {
         QWidget *pane = nullptr;
         switch (tab) {
         case SettingsTab::general:
-            pane = new GeneralSettingsView(model.settings(), model.loginItem(), parts.general);
+            pane = new GeneralSettingsView(settings, sources.loginItem, parts.general);
             break;
         case SettingsTab::appearance:
-            pane = new AppearanceSettingsView(model.settings(), *theme);
+            pane = new AppearanceSettingsView(settings, *theme);
             break;
         case SettingsTab::files:
-            pane = new FilesSettingsView(model.settings());
+            pane = new FilesSettingsView(settings);
             break;
         case SettingsTab::presets:
-            pane = new PresetsSettingsView(model, *m_presetSetup);
+            pane = new PresetsSettingsView(sources.presets, *m_presetSetup);
             break;
         case SettingsTab::naming:
             pane = placeholder(tab, {600, 620});
             break;
         case SettingsTab::destinations:
-            pane = new DestinationsSettingsView(model.settings(), model.destinations(), model.destinationController(),
+            pane = new DestinationsSettingsView(settings, sources.presets.destinations, sources.destination,
                                                 parts.chooseFolder);
             break;
         case SettingsTab::cameras:
-            pane = new CamerasSettingsView(model.cameras());
+            pane = new CamerasSettingsView(sources.presets.cameras);
             break;
         }
         m_panes.insert(tab, pane);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/PresetParts.h"
 #include "ui/settings/PresetWriteBack.h"
 #include "ui/settings/SettingsTab.h"
 
@@ -12,7 +13,8 @@
 #include <memory>
 #include <optional>
 
-class AppModel;
+class DestinationController;
+class LoginItem;
 class QStackedWidget;
 class SettingsTabStrip;
 class SettingsTabRouter;
@@ -30,6 +32,14 @@ public:
     using FolderChooser =
         std::function<std::optional<QString>(const std::optional<QString> &start, const QString &message)>;
 
+    // What the panes show and change; all of it outlives the window.
+    struct Sources
+    {
+        PresetParts presets; // with the settings, the favorites and the cameras the other panes show
+        LoginItem &loginItem;
+        DestinationController &destination;
+    };
+
     struct Parts
     {
         GeneralSettingsView::Options general;
@@ -37,7 +47,7 @@ public:
         ThemeEnvironment *theme = nullptr; // the environment the window lives in when empty
     };
 
-    SettingsWindow(AppModel &model, SettingsTabRouter &router, Parts parts, QWidget *parent = nullptr);
+    SettingsWindow(Sources sources, SettingsTabRouter &router, Parts parts, QWidget *parent = nullptr);
 
     // Replaces the pane of a tab, such as the Naming pane, which comes from elsewhere. The window owns it.
     void setPane(SettingsTab tab, QWidget *pane);
@@ -60,9 +70,8 @@ private:
     // Before it is first shown: where the window opens.
     void placeOnScreen();
 
-    AppModel &m_model;
     SettingsTabRouter &m_router;
-    std::unique_ptr<ModelPresetSetup> m_presetSetup;
+    std::unique_ptr<ControllerPresetSetup> m_presetSetup;
     SettingsTabStrip *m_tabs;
     QStackedWidget *m_stack;
     QHash<SettingsTab, QWidget *> m_panes;

@@ -1,7 +1,7 @@
 #include "ui/shell/SettingsHost.h"
 
-SettingsHost::SettingsHost(AppModel &model, Defaults *defaults, SettingsWindow::Parts parts)
-    : m_model(model), m_router(defaults), m_parts(std::move(parts))
+SettingsHost::SettingsHost(SettingsWindow::Sources sources, Defaults *defaults, SettingsWindow::Parts parts)
+    : m_sources(sources), m_router(defaults), m_parts(std::move(parts))
 {
 }
 
@@ -13,7 +13,7 @@ SettingsHost::~SettingsHost()
 void SettingsHost::show()
 {
     if (!m_window) {
-        m_window = new SettingsWindow(m_model, m_router, m_parts);
+        m_window = new SettingsWindow(m_sources, m_router, m_parts);
         if (configure)
             configure(*m_window);
     }

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-class AppModel;
 class Defaults;
 
 // The one settings window of the application and the router of its selected pane: made when first asked for,
@@ -17,7 +16,7 @@ class Defaults;
 class SettingsHost
 {
 public:
-    SettingsHost(AppModel &model, Defaults *defaults, SettingsWindow::Parts parts);
+    SettingsHost(SettingsWindow::Sources sources, Defaults *defaults, SettingsWindow::Parts parts);
     ~SettingsHost();
 
     SettingsTabRouter &router() { return m_router; }
@@ -31,7 +30,7 @@ public:
     std::function<void(SettingsWindow &)> configure;
 
 private:
-    AppModel &m_model;
+    SettingsWindow::Sources m_sources;
     SettingsTabRouter m_router;
     SettingsWindow::Parts m_parts;
     QPointer<SettingsWindow> m_window;

@@ -1,6 +1,9 @@
 #include "ui/shell/TrayItem.h"
 
-#include "app/AppModel.h"
+#include "app/cards/CardController.h"
+#include "stores/AppSettings.h"
+#include "volumes/ImportPrompter.h"
+#include "volumes/VolumeWatcher.h"
 #include "ui/shell/AppResources.h"
 #include "ui/shell/WindowAccess.h"
 #include "ui/theme/PlainToolTip.h"
@@ -8,11 +11,11 @@
 #include <QCoreApplication>
 #include <QMenu>
 
-TrayItem::TrayItem(AppModel &model, const WindowAccess &windows, std::function<bool()> trayAvailable,
-                   QObject *parent)
+TrayItem::TrayItem(Parts parts, const WindowAccess &windows, std::function<bool()> trayAvailable, QObject *parent)
     : QObject(parent),
       quit([] { QCoreApplication::quit(); }),
-      m_model(&model),
+      m_parts(parts),
+      m_cards(&parts.cards),
       m_windows(windows),
       m_trayAvailable(std::move(trayAvailable)),
       m_menu(std::make_unique<QMenu>())
@@ -20,15 +23,15 @@ TrayItem::TrayItem(AppModel &model, const WindowAccess &windows, std::function<b
     m_menu->setObjectName(QStringLiteral("trayMenu"));
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayItem::rebuild);
 
-    connect(&model, &AppModel::menuBarIconInsertedChanged, this, &TrayItem::update);
+    for (auto signal : {&AppSettings::keepRunningInMenuBarChanged, &AppSettings::showMenuBarIconChanged})
+        connect(&parts.settings, signal, this, &TrayItem::update);
     // Queued: a change may come from one of the menu's own entries while it is being triggered, and rebuilding
     // deletes the entries. The offload's start and end reach the session's state signal; the menu follows only when
     // its entries differ.
-    connect(&model.watcher(), &VolumeWatcher::cardsChanged, this, &TrayItem::rebuild, Qt::QueuedConnection);
-    connect(&model.importPrompter(), &ImportPrompter::isPausedChanged, this, &TrayItem::rebuild,
-            Qt::QueuedConnection);
+    connect(&parts.watcher, &VolumeWatcher::cardsChanged, this, &TrayItem::rebuild, Qt::QueuedConnection);
+    connect(&parts.prompter, &ImportPrompter::isPausedChanged, this, &TrayItem::rebuild, Qt::QueuedConnection);
     for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged})
-        connect(&model.cardController(), signal, this, &TrayItem::rebuild, Qt::QueuedConnection);
+        connect(&parts.cards, signal, this, &TrayItem::rebuild, Qt::QueuedConnection);
 
     rebuild();
     update();
@@ -41,7 +44,7 @@ TrayItem::~TrayItem()
 
 void TrayItem::update()
 {
-    const bool wanted = m_model && m_model->menuBarIconInserted() && m_trayAvailable && m_trayAvailable();
+    const bool wanted = m_cards && m_parts.settings.menuBarIconWanted() && m_trayAvailable && m_trayAvailable();
     if (wanted && !m_icon)
         install();
     else if (!wanted && m_icon)
@@ -76,9 +79,9 @@ void TrayItem::activated(QSystemTrayIcon::ActivationReason reason)
 
 QList<MenuBarItem> TrayItem::currentItems() const
 {
-    if (!m_model)
+    if (!m_cards)
         return {};
-    return MenuBarItem::items(m_model->watcher().cards(), m_model->importPrompter().isPaused(), m_model->isBusy());
+    return MenuBarItem::items(m_parts.watcher.cards(), m_parts.prompter.isPaused(), m_cards->isBusy());
 }
 
 void TrayItem::rebuild()
@@ -120,8 +123,8 @@ void TrayItem::addEntry(const MenuBarItem &item)
     case MenuBarItem::Kind::pause:
         action->setObjectName(QStringLiteral("pause"));
         connect(action, &QAction::triggered, this, [this] {
-            if (m_model)
-                m_model->importPrompter().setPaused(!m_model->importPrompter().isPaused());
+            if (m_cards)
+                m_parts.prompter.setPaused(!m_parts.prompter.isPaused());
         });
         break;
     case MenuBarItem::Kind::openOrvel:
@@ -148,7 +151,7 @@ void TrayItem::addEntry(const MenuBarItem &item)
 
 void TrayItem::importCard(const CardRef &card)
 {
-    // The entry's own card: when it has gone since the menu was built, the model says so and imports nothing.
-    if (m_model)
-        m_model->showForImport(card.volume());
+    // The entry's own card: when it has gone since the menu was built, the card controller says so and imports nothing.
+    if (m_cards)
+        m_cards->showForImport(card.volume());
 }

@@ -11,12 +11,15 @@
 #include <functional>
 #include <memory>
 
-class AppModel;
+class AppSettings;
+class CardController;
+class ImportPrompter;
 class QAction;
+class VolumeWatcher;
 class QMenu;
 class WindowAccess;
 
-// Orvel's icon in the desktop's tray, present while the model asks for it ("Keep Orvel running" and "Show icon" both
+// Orvel's icon in the desktop's tray, present while the settings ask for it ("Keep Orvel running" and "Show icon" both
 // on) and the desktop has a tray. Its menu lists the connected cards with an import entry each, pausing card
 // detection, settings and quit; it is rebuilt each time it is about to open and whenever the cards, the pause state or
 // the offload state change, since some trays copy the menu when it changes rather than asking before they show it.
@@ -26,12 +29,21 @@ class TrayItem : public QObject
     Q_OBJECT
 
 public:
+    // What the icon and its menu show and act on. The card controller is a child of the object that owns the rest:
+    // once it has gone, the item reads and does nothing.
+    struct Parts
+    {
+        AppSettings &settings;
+        VolumeWatcher &watcher;
+        ImportPrompter &prompter;
+        CardController &cards;
+    };
+
     // `trayAvailable` tells whether the desktop has a tray now (QSystemTrayIcon::isSystemTrayAvailable in Orvel).
-    TrayItem(AppModel &model, const WindowAccess &windows, std::function<bool()> trayAvailable,
-             QObject *parent = nullptr);
+    TrayItem(Parts parts, const WindowAccess &windows, std::function<bool()> trayAvailable, QObject *parent = nullptr);
     ~TrayItem() override;
 
-    // Installs or removes the icon as the model and the tray now allow.
+    // Installs or removes the icon as the settings and the tray now allow.
     void update();
 
     bool isInstalled() const { return bool(m_icon); }
@@ -52,7 +64,8 @@ private:
     void importCard(const CardRef &card);
     void activated(QSystemTrayIcon::ActivationReason reason);
 
-    QPointer<AppModel> m_model;
+    Parts m_parts;
+    QPointer<CardController> m_cards;
     const WindowAccess &m_windows;
     std::function<bool()> m_trayAvailable;
     std::unique_ptr<QMenu> m_menu;

@@ -1,5 +1,7 @@
 #include "StageRig.h"
 
+#include "orvel/ViewParts.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -28,7 +30,7 @@ StageRig::StageRig(const std::function<void(AppModel::Parts &, StageRig &)> &adj
     model = std::make_unique<BusyModel>(std::move(parts));
     model->setWindows(&windows);
     services.feedback = &feedback;
-    stage = std::make_unique<DestinationStageView>(*model, std::move(services));
+    stage = std::make_unique<DestinationStageView>(ViewParts::destination(*model), std::move(services));
     stage->resize(380, 640);
 }
 
@@ -41,7 +43,11 @@ StageRig::~StageRig()
 bool StageRig::waitForSession(const QString &cardPath)
 {
     return QTest::qWaitFor(
-        [&] { return model->session() && model->session()->card().url == cardPath && !model->isScanning(); }, 10000);
+        [&] {
+            return model->cardController().session() && model->cardController().session()->card().url == cardPath
+                && !model->cardController().isScanning();
+        },
+        10000);
 }
 
 // Refused drags never reach a drop in a real session, so a refused enter counts as a refused drop.

@@ -3,6 +3,7 @@
 #include "ui/main/OffloadBar.h"
 
 #include "app/ModelFixture.h"
+#include "orvel/ViewParts.h"
 #include "app/offload/OffloadBarFeed.h"
 #include "app/offload/OffloadBarModel.h"
 #include "ui/main/CompletionRow.h"
@@ -90,7 +91,7 @@ TEST(OffloadBarRun, AFewHundredFilesFromReadyToCompleteWithoutStallingTheWindow)
     EXPECT_EQ(ready->offloadButton()->text(), QStringLiteral("Offload %1 Files").arg(fileCount));
     EXPECT_EQ(ready->statusLine()->text(), ReadyRow::readyText());
 
-    const std::shared_ptr<OffloadSession> session = rig.model->session();
+    const std::shared_ptr<OffloadSession> session = rig.model->cardController().session();
     int sessionUpdates = 0;
     QObject::connect(session.get(), &OffloadSession::progressChanged, [&] { ++sessionUpdates; });
     QSignalSpy barUpdates(&barModel, &OffloadBarModel::progressChanged);
@@ -148,7 +149,11 @@ TEST(OffloadBarRun, AFewHundredFilesFromReadyToCompleteWithoutStallingTheWindow)
     completion->doneButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finishes.count() == 1; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return rig.model->session() && rig.model->session() != session && !rig.model->isScanning(); }, 30000));
+        [&] {
+            return rig.model->cardController().session() && rig.model->cardController().session() != session
+                && !rig.model->cardController().isScanning();
+        },
+        30000));
     EXPECT_EQ(finishes.count(), 1);
     EXPECT_EQ(bar->row(), OffloadBar::Row::ready);
     EXPECT_EQ(bar->readyRow()->offloadButton()->text(), QStringLiteral("Offload Files"));
@@ -166,7 +171,7 @@ TEST(OffloadBarRun, EscapeCancelsARealRun)
     rig.model->settings().setLastProject(QStringLiteral("Stop"));
     rig.model->settings().setDestinationPath(destination.path());
     QWidget window;
-    OffloadBar *bar = OffloadBar::forModel(*rig.model, &window);
+    OffloadBar *bar = OffloadBar::following(ViewParts::offloadBar(*rig.model), &window);
     auto *model = bar->findChild<OffloadBarModel *>();
     ASSERT_NE(model, nullptr);
     const OffloadBarModel &barModel = *model;

@@ -1,5 +1,6 @@
 #include "app/ModelFixture.h"
 #include "app/onboarding/OnboardingStore.h"
+#include "orvel/ViewParts.h"
 #include "ui/onboarding/OnboardingDestinationStep.h"
 #include "ui/onboarding/OnboardingDone.h"
 #include "ui/onboarding/OnboardingFoldersStep.h"
@@ -61,7 +62,7 @@ struct WizardRig
         options.home = QStringLiteral("/home/ana");
         options.version = QStringLiteral("1.0");
         options.visibleArea = area;
-        return launcher.showIfNeeded(*model.model, *model.defaults, std::move(options));
+        return launcher.showIfNeeded(ViewParts::onboarding(*model.model), *model.defaults, std::move(options));
     }
     OnboardingStore reopenedStore() { return OnboardingStore(model.defaults.get()); }
 };
@@ -127,7 +128,8 @@ TEST(OnboardingWindowUi, LaunchesOnlyWhenDueAndOnce)
 
     WizardRig off;
     OnboardingLauncher::Options options; // not enabled: tests and login launches
-    EXPECT_EQ(off.launcher.showIfNeeded(*off.model.model, *off.model.defaults, options), nullptr);
+    EXPECT_EQ(off.launcher.showIfNeeded(ViewParts::onboarding(*off.model.model), *off.model.defaults, options),
+              nullptr);
     EXPECT_FALSE(off.model.defaults->contains(QLatin1String(SettingKeys::onboardingFinished)));
 }
 

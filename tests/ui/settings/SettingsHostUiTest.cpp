@@ -19,7 +19,7 @@ TEST(SettingsHost, OpensOneWindowOnTheStoredPaneAndSwitchesItWhenAPaneIsAskedFor
     SettingsRig rig;
     SettingsWindow::Parts parts;
     parts.theme = rig.theme.get();
-    SettingsHost host(rig.model(), rig.rig->defaults.get(), parts);
+    SettingsHost host(rig.sources(), rig.rig->defaults.get(), parts);
     EXPECT_EQ(host.window(), nullptr); // made when first asked for
     int configured = 0;
     host.configure = [&](SettingsWindow &) { ++configured; };
@@ -31,7 +31,7 @@ TEST(SettingsHost, OpensOneWindowOnTheStoredPaneAndSwitchesItWhenAPaneIsAskedFor
 
     // "Manage Presets…" from the main window's switcher brings the same window to its Presets pane.
     rig.router.reset(); // the host's router is the one the application shares
-    PresetSwitcher switcher(rig.model(), host.router(), [&] { host.show(); });
+    PresetSwitcher switcher(rig.presets(), host.router(), [&] { host.show(); });
     switcher.preparedMenu()->findChild<QAction *>(QStringLiteral("managePresets"))->trigger();
     EXPECT_EQ(host.window(), window);
     EXPECT_EQ(window->currentTab(), SettingsTab::presets);
@@ -50,10 +50,10 @@ TEST(SettingsHost, OpensOneWindowOnTheStoredPaneAndSwitchesItWhenAPaneIsAskedFor
 TEST(SettingsHost, TypingInThePresetInUseFillsTheEditorsListsOncePerKeystroke)
 {
     SettingsRig rig;
-    const OffloadPreset preset = rig.model().saveCurrentSetupAsPreset(QStringLiteral("Wedding"));
+    const OffloadPreset preset = rig.model().presetController().saveCurrentSetupAsPreset(QStringLiteral("Wedding"));
     SettingsWindow::Parts parts;
     parts.theme = rig.theme.get();
-    SettingsHost host(rig.model(), rig.rig->defaults.get(), parts);
+    SettingsHost host(rig.sources(), rig.rig->defaults.get(), parts);
     host.show(SettingsTab::presets);
     ASSERT_NE(host.window(), nullptr);
     PresetEditor *editor = host.window()->findChild<PresetEditor *>();

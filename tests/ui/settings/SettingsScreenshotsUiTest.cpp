@@ -29,10 +29,11 @@ void fillSamples(SettingsRig &rig)
     model.cameras().add(QStringLiteral("GoPro Hero 12"), QStringLiteral("GP"));
     model.cameras().add(QStringLiteral("Zoom F3"), QString());
     model.settings().setDestinationPath(footage);
-    const OffloadPreset wedding = model.presets().add(model.currentSetupAsPreset(QStringLiteral("Wedding")));
-    model.presets().add(model.currentSetupAsPreset(QStringLiteral("Travel Vlog")));
-    model.presets().add(model.currentSetupAsPreset(QStringLiteral("Studio Interview")));
-    model.applyPreset(wedding);
+    const OffloadPreset wedding
+        = model.presets().add(model.presetController().currentSetupAsPreset(QStringLiteral("Wedding")));
+    model.presets().add(model.presetController().currentSetupAsPreset(QStringLiteral("Travel Vlog")));
+    model.presets().add(model.presetController().currentSetupAsPreset(QStringLiteral("Studio Interview")));
+    model.presetController().applyPreset(wedding);
     FileRules rules = FileRules::standard();
     rules.ignorePatterns.append(QStringLiteral("*.MOV"));
     model.settings().setFileRules(rules);
@@ -59,7 +60,7 @@ TEST(SettingsScreenshots, EveryPaneRenders)
     SettingsWindow::Parts parts;
     parts.theme = rig.theme.get();
     parts.general.trayAvailable = [] { return true; };
-    SettingsWindow window(rig.model(), *rig.router, parts);
+    SettingsWindow window(rig.sources(), *rig.router, parts);
     window.open();
     for (SettingsTab tab : SettingsTabs::all()) {
         rig.router->select(tab);
@@ -90,7 +91,8 @@ TEST(SettingsScreenshots, TheSwitcherWithItsMenuOpen)
     QWidget toolbar;
     toolbar.setObjectName(QStringLiteral("mainToolbar"));
     rig.theme->attach(&toolbar);
-    PresetSwitcher switcher(rig.model(), *rig.router, [] {}, &toolbar);
+    PresetSwitcher switcher(
+        rig.presets(), *rig.router, [] {}, &toolbar);
     switcher.move(10, 10);
     toolbar.resize(switcher.sizeHint().width() + 260, 300);
     toolbar.show();

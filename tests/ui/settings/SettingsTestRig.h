@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ModelFixture.h"
+#include "orvel/ViewParts.h"
 #include "ui/settings/SettingsTabRouter.h"
 #include "ui/settings/ThemeSettingsLink.h"
 #include "ui/theme/FrameClock.h"
@@ -51,6 +52,8 @@ struct SettingsRig
     }
 
     AppModel &model() const { return *rig->model; }
+    PresetParts presets() const { return ViewParts::presets(*rig->model); }
+    SettingsWindow::Sources sources() const { return ViewParts::settings(*rig->model); }
     AppSettings &settings() const { return rig->model->settings(); }
     Defaults &defaults() const { return *rig->defaults; }
     QString path(const QString &name) const { return rig->path(name); }

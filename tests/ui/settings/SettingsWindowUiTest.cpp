@@ -15,7 +15,7 @@ std::unique_ptr<SettingsWindow> makeWindow(SettingsRig &rig)
 {
     SettingsWindow::Parts parts;
     parts.theme = rig.theme.get();
-    return std::make_unique<SettingsWindow>(rig.model(), *rig.router, parts);
+    return std::make_unique<SettingsWindow>(rig.sources(), *rig.router, parts);
 }
 
 QString storedTab(SettingsRig &rig)

@@ -52,8 +52,8 @@ void typeInFocus(const QString &text)
 
 struct TestSetup : PresetSetup
 {
-    explicit TestSetup(AppModel &model) : real(model) {}
-    ModelPresetSetup real;
+    explicit TestSetup(AppModel &model) : real(model.presetController()) { }
+    ControllerPresetSetup real;
     bool busy = false;
     bool isBusy() const override { return busy || real.isBusy(); }
     bool activePresetIsEdited() const override { return real.activePresetIsEdited(); }
@@ -340,7 +340,7 @@ TEST(PresetsTab, AddDuplicateDeleteAndReorderMoveTheSelectionAsTheyShould)
     SettingsRig rig;
     TestSetup setup(rig.model());
     PresetStore &presets = rig.model().presets();
-    PresetsSettingsView view(rig.model(), setup);
+    PresetsSettingsView view(rig.presets(), setup);
     view.show();
     EXPECT_FALSE(view.deleteButton()->isEnabled());
     EXPECT_FALSE(view.duplicateButton()->isEnabled());
@@ -393,11 +393,12 @@ TEST(PresetsTab, TheActiveRowCarriesItsBadgeAndTheTabOpensOnIt)
     SettingsRig rig;
     TestSetup setup(rig.model());
     PresetStore &presets = rig.model().presets();
-    presets.add(rig.model().currentSetupAsPreset(QStringLiteral("First")));
-    OffloadPreset blank = rig.model().currentSetupAsPreset(QStringLiteral("   "));
-    const OffloadPreset active = presets.add(rig.model().currentSetupAsPreset(QStringLiteral("Wedding")));
-    rig.model().applyPreset(active);
-    PresetsSettingsView view(rig.model(), setup);
+    presets.add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("First")));
+    OffloadPreset blank = rig.model().presetController().currentSetupAsPreset(QStringLiteral("   "));
+    const OffloadPreset active
+        = presets.add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("Wedding")));
+    rig.model().presetController().applyPreset(active);
+    PresetsSettingsView view(rig.presets(), setup);
     view.show();
     EXPECT_EQ(view.selection(), active.id);
     EXPECT_EQ(view.badge(active.id), QStringLiteral("In use"));
@@ -412,8 +413,9 @@ TEST(PresetsTab, AStoreThatCannotSaveShowsTheSentenceAndKeepsTheTypedName)
     SettingsRig rig;
     TestSetup setup(rig.model());
     PresetStore &presets = rig.model().presets();
-    const OffloadPreset preset = presets.add(rig.model().currentSetupAsPreset(QStringLiteral("Wedding")));
-    PresetsSettingsView view(rig.model(), setup);
+    const OffloadPreset preset
+        = presets.add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("Wedding")));
+    PresetsSettingsView view(rig.presets(), setup);
     showActive(view);
     EXPECT_FALSE(view.errorLine()->isVisible());
     // The folder of the store file becomes a file: every save fails from now on.
@@ -437,9 +439,10 @@ TEST(PresetEditor, AnEditOfThePresetInUseReachesTheSetupOnlyWhileItIsUnchangedAn
     SettingsRig rig;
     TestSetup setup(rig.model());
     PresetStore &presets = rig.model().presets();
-    const OffloadPreset preset = presets.add(rig.model().currentSetupAsPreset(QStringLiteral("Wedding")));
-    rig.model().applyPreset(preset);
-    PresetEditor editor(preset.id, rig.model(), setup);
+    const OffloadPreset preset
+        = presets.add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("Wedding")));
+    rig.model().presetController().applyPreset(preset);
+    PresetEditor editor(preset.id, rig.presets(), setup);
     showActive(editor);
     EXPECT_TRUE(editor.inUse()->isVisible());
     EXPECT_FALSE(editor.apply()->isVisible());
@@ -450,7 +453,7 @@ TEST(PresetEditor, AnEditOfThePresetInUseReachesTheSetupOnlyWhileItIsUnchangedAn
     EXPECT_EQ(presets.preset(preset.id)->fileTemplate, QStringLiteral("{original}"));
     EXPECT_EQ(rig.settings().fileTemplate(), QStringLiteral("{original}"));
     EXPECT_EQ(presets.activeID(), preset.id);
-    EXPECT_FALSE(rig.model().activePresetIsEdited());
+    EXPECT_FALSE(rig.model().presetController().activePresetIsEdited());
     EXPECT_EQ(QApplication::focusWidget(), editor.files());
 
     setup.busy = true;
@@ -474,13 +477,13 @@ TEST(PresetEditor, TheSliderMapsOffAndTheCombosShowFallbacks)
     SettingsRig rig;
     TestSetup setup(rig.model());
     PresetStore &presets = rig.model().presets();
-    OffloadPreset draft = rig.model().currentSetupAsPreset(QStringLiteral("Travel"));
+    OffloadPreset draft = rig.model().presetController().currentSetupAsPreset(QStringLiteral("Travel"));
     draft.skipShortClips = false;
     draft.shortClipSeconds = 3;
     draft.destinationPath = QDir::homePath() + QStringLiteral("/Elsewhere");
     draft.folderTemplate = QStringLiteral("{nonsense}");
     const OffloadPreset preset = presets.add(draft);
-    PresetEditor editor(preset.id, rig.model(), setup);
+    PresetEditor editor(preset.id, rig.presets(), setup);
     editor.show();
     EXPECT_TRUE(editor.templateWarning()->isVisible());
     EXPECT_EQ(editor.destination()->currentText(), QStringLiteral("~/Elsewhere"));
@@ -514,8 +517,9 @@ TEST(PresetEditor, UseCurrentFileRulesFollowsTheOrderOfTheLists)
     TestSetup setup(rig.model());
     rig.settings().setFileRules(FileRules::standard());
     PresetStore &presets = rig.model().presets();
-    const OffloadPreset preset = presets.add(rig.model().currentSetupAsPreset(QStringLiteral("Rules")));
-    PresetEditor editor(preset.id, rig.model(), setup);
+    const OffloadPreset preset
+        = presets.add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("Rules")));
+    PresetEditor editor(preset.id, rig.presets(), setup);
     editor.show();
     EXPECT_FALSE(editor.useCurrentRules()->isEnabled());
     FileRules reordered = FileRules::standard();
@@ -534,8 +538,8 @@ TEST(PresetsTab, TheRowMenuDuplicatesWithoutMovingTheSelectionAndDeletesIntoTheN
     PresetStore &presets = rig.model().presets();
     QList<QUuid> ids;
     for (const char *name : {"A", "B", "C"})
-        ids.append(presets.add(rig.model().currentSetupAsPreset(QString::fromLatin1(name))).id);
-    PresetsSettingsView view(rig.model(), setup);
+        ids.append(presets.add(rig.model().presetController().currentSetupAsPreset(QString::fromLatin1(name))).id);
+    PresetsSettingsView view(rig.presets(), setup);
     view.show();
     view.select(ids[2]);
 
@@ -632,9 +636,10 @@ TEST(PresetEditor, RenamingThePresetInUseNeverReappliesItAndAcceptsATakenName)
     SettingsRig rig;
     TestSetup setup(rig.model());
     PresetStore &presets = rig.model().presets();
-    presets.add(rig.model().currentSetupAsPreset(QStringLiteral("Travel")));
-    const OffloadPreset preset = presets.add(rig.model().currentSetupAsPreset(QStringLiteral("Wedding")));
-    rig.model().applyPreset(preset);
+    presets.add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("Travel")));
+    const OffloadPreset preset
+        = presets.add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("Wedding")));
+    rig.model().presetController().applyPreset(preset);
     int applies = 0;
     struct Counting : PresetSetup
     {
@@ -649,7 +654,7 @@ TEST(PresetEditor, RenamingThePresetInUseNeverReappliesItAndAcceptsATakenName)
             inner.applyPreset(p);
         }
     } counting(setup, applies);
-    PresetEditor editor(preset.id, rig.model(), counting);
+    PresetEditor editor(preset.id, rig.presets(), counting);
     showActive(editor);
     editor.nameField()->setFocus();
     editor.nameField()->selectAll();

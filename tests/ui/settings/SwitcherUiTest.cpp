@@ -32,7 +32,7 @@ struct SwitcherRig : SettingsRig
 
     SwitcherRig()
     {
-        switcher = std::make_unique<PresetSwitcher>(model(), *router, [this] { ++opened; });
+        switcher = std::make_unique<PresetSwitcher>(presets(), *router, [this] { ++opened; });
         switcher->setNamePrompt([this](QWidget *, const QString &proposed) {
             prompted.append(proposed);
             return answer;
@@ -63,8 +63,8 @@ TEST(PresetSwitcher, WithNoPresetsTheMenuOffersSavingAndManaging)
 TEST(PresetSwitcher, PresetsWithoutOneInUse)
 {
     SwitcherRig rig;
-    rig.model().presets().add(rig.model().currentSetupAsPreset(QStringLiteral("new preset")));
-    rig.model().presets().add(rig.model().currentSetupAsPreset(QStringLiteral("  ")));
+    rig.model().presets().add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("new preset")));
+    rig.model().presets().add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("  ")));
     EXPECT_EQ(menuTexts(rig.switcher->preparedMenu()),
               strings({"new preset", "Untitled Preset", "—", "Save Current Setup as Preset…", "—",
                            "Manage Presets…"}));
@@ -76,8 +76,9 @@ TEST(PresetSwitcher, APresetInUseIsCheckedAndAnEditedOneOffersItsUpdate)
 {
     SwitcherRig rig;
     PresetStore &presets = rig.model().presets();
-    presets.add(rig.model().currentSetupAsPreset(QStringLiteral("Wedding Copy")));
-    const OffloadPreset wedding = presets.add(rig.model().currentSetupAsPreset(QStringLiteral("Wedding")));
+    presets.add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("Wedding Copy")));
+    const OffloadPreset wedding
+        = presets.add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("Wedding")));
     rig.switcher->preparedMenu();
     rig.switcher->preparedMenu()->actions().at(1)->trigger(); // choosing an item applies it
     EXPECT_EQ(presets.activeID(), wedding.id);
@@ -99,7 +100,7 @@ TEST(PresetSwitcher, APresetInUseIsCheckedAndAnEditedOneOffersItsUpdate)
     rig.action("updatePreset")->trigger();
     EXPECT_EQ(presets.preset(wedding.id)->folderTemplate, QStringLiteral("{year}"));
     EXPECT_EQ(presets.preset(wedding.id)->name, QStringLiteral("Wedding"));
-    EXPECT_FALSE(rig.model().activePresetIsEdited());
+    EXPECT_FALSE(rig.model().presetController().activePresetIsEdited());
     EXPECT_EQ(rig.action("updatePreset"), nullptr);
 }
 
@@ -109,10 +110,10 @@ TEST(PresetSwitcher, AHostileNameShowsAsTypedInTheMenuAndTooltips)
 {
     SwitcherRig rig;
     PresetStore &presets = rig.model().presets();
-    OffloadPreset hostile = rig.model().currentSetupAsPreset(QStringLiteral("R&D <b>x</b>"));
+    OffloadPreset hostile = rig.model().presetController().currentSetupAsPreset(QStringLiteral("R&D <b>x</b>"));
     hostile.folderTemplate = QStringLiteral("{date}/<img src=\"h.png\">");
     hostile = presets.add(hostile);
-    rig.model().applyPreset(hostile);
+    rig.model().presetController().applyPreset(hostile);
     rig.settings().setFolderTemplate(QStringLiteral("{year}")); // edited, so "Update “…”" is offered
     QMenu *menu = rig.switcher->preparedMenu();
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("R&&D <b>x</b>"));
@@ -129,7 +130,7 @@ TEST(PresetSwitcher, SavingProposesANameAndTheStoreMakesItUnique)
 {
     SwitcherRig rig;
     PresetStore &presets = rig.model().presets();
-    presets.add(rig.model().currentSetupAsPreset(QStringLiteral("Wedding")));
+    presets.add(rig.model().presetController().currentSetupAsPreset(QStringLiteral("Wedding")));
     rig.answer = QStringLiteral("wedding");
     rig.switcher->saveCurrentSetup();
     ASSERT_EQ(presets.presets().size(), 2);
@@ -160,9 +161,9 @@ TEST(PresetSwitcher, ManagePresetsOpensTheSettingsOnThePresetsTab)
 TEST(PresetSwitcher, ALongNameIsCutAtTheEnd)
 {
     SwitcherRig rig;
-    const OffloadPreset preset =
-        rig.model().presets().add(rig.model().currentSetupAsPreset(QString(80, u'W')));
-    rig.model().applyPreset(preset);
+    const OffloadPreset preset
+        = rig.model().presets().add(rig.model().presetController().currentSetupAsPreset(QString(80, u'W')));
+    rig.model().presetController().applyPreset(preset);
     const QLabel *name = rig.switcher->findChild<QLabel *>(QStringLiteral("presetName"));
     EXPECT_TRUE(name->text().endsWith(QChar(0x2026)));
     EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), PresetSwitcher::maximumNameWidth);
