@@ -189,9 +189,14 @@ static void BM_OffloadMainThreadStall(benchmark::State &state)
             return;
         }
         mounts->mount(card.root(), QStringLiteral("BENCH"));
-        if (!QTest::qWaitFor([&] { return app.model->offloadBlocker() == std::nullopt && !app.model->isScanning(); },
-                             60000)) {
-            state.SkipWithError(qPrintable(app.model->offloadBlocker().value_or(QStringLiteral("the scan never ended"))));
+        if (!QTest::qWaitFor(
+                [&] {
+                    return app.model->offloadController().offloadBlocker() == std::nullopt
+                        && !app.model->cardController().isScanning();
+                },
+                60000)) {
+            state.SkipWithError(qPrintable(
+                app.model->offloadController().offloadBlocker().value_or(QStringLiteral("the scan never ended"))));
             return;
         }
         StallProbe probe;
@@ -211,7 +216,7 @@ static void BM_OffloadMainThreadStall(benchmark::State &state)
         probe.stop();
 
         state.PauseTiming();
-        if (!finished || app.model->session()->summary()->copied != clipCount) {
+        if (!finished || app.model->cardController().session()->summary()->copied != clipCount) {
             state.SkipWithError("the offload did not copy every clip");
             return;
         }
@@ -296,7 +301,9 @@ static void BM_LargeCardEditingStall(benchmark::State &state)
             return;
         }
         mounts->mount(card.root(), QStringLiteral("BENCH"));
-        if (!QTest::qWaitFor([&] { return app.model->session() && !app.model->isScanning(); }, 120000)) {
+        if (!QTest::qWaitFor(
+                [&] { return app.model->cardController().session() && !app.model->cardController().isScanning(); },
+                120000)) {
             state.SkipWithError("the scan never ended");
             return;
         }

@@ -92,14 +92,14 @@ AppModel::AppModel(Parts parts, QObject *parent)
         {*m_settings, *m_presets, *m_destinations, *m_cameras, *m_destination, *m_cards,
          [this](const std::optional<QUuid> &id) { m_offload->selectCamera(id); }, busy},
         this);
-    forwardControllerSignals();
+    wireControllers();
 
     m_watcher->destinationPathProvider = [self = QPointer<AppModel>(this)]() -> std::optional<QString> {
         return self ? self->m_settings->destinationPath() : std::nullopt;
     };
     m_importPrompter->setModel(this);
     observeMenuBarSettings();
-    refreshDestinationFacts();
+    m_destination->refresh();
 
     // An earlier run's interrupted copies are folded in at once, card or not. A scan that starts meanwhile recovers
     // too before it classifies, and so waits for this one.
@@ -154,33 +154,15 @@ void AppModel::setWindows(AppWindows *windows)
         windows->applyAppearance(m_settings->appearance());
 }
 
-// The controllers' signals
+// The signals between the controllers
 
-void AppModel::forwardControllerSignals()
+void AppModel::wireControllers()
 {
-    const auto forward = [this](auto *controller, auto signal, auto modelSignal) {
-        connect(controller, signal, this, modelSignal);
-    };
-    forward(m_cards, &CardController::selectedCardIDChanged, &AppModel::selectedCardIDChanged);
-    forward(m_cards, &CardController::sessionChanged, &AppModel::sessionChanged);
-    forward(m_cards, &CardController::isScanningChanged, &AppModel::isScanningChanged);
-    forward(m_cards, &CardController::isEjectingChanged, &AppModel::isEjectingChanged);
-    forward(m_cards, &CardController::ejectErrorChanged, &AppModel::ejectErrorChanged);
-    forward(m_cards, &CardController::cardInventoryChanged, &AppModel::cardInventoryChanged);
-    forward(m_cards, &CardController::formatStateChanged, &AppModel::formatStateChanged);
-    forward(m_history, &HistoryController::showingRecentChanged, &AppModel::showingRecentChanged);
-    forward(m_destination, &DestinationController::factsChanged, &AppModel::destinationFactsChanged);
-
     // The destination is read again after each scan applied: its facts join the new session's blocker.
     connect(m_cards, &CardController::scanFinished, m_destination, [this](const QString &, bool applied) {
         if (applied)
             m_destination->refresh();
     });
-    connect(m_cards, &CardController::scanFinished, this, &AppModel::scanFinished);
-    connect(m_cards, &CardController::ejectFinished, this, &AppModel::ejectFinished);
-    connect(m_cards, &CardController::formatFinished, this, &AppModel::formatFinished);
-    connect(m_cards, &CardController::inventoryRefreshed, this, &AppModel::inventoryRefreshed);
-    connect(m_offload, &OffloadController::offloadStarted, this, &AppModel::offloadStarted);
 
     // The destination is read every few seconds only while an offload waits to start or a finished run's row is up:
     // whatever decides that (the session and its phase, a scan, a start being planned, the destination itself)
@@ -210,13 +192,6 @@ void AppModel::forwardControllerSignals()
 
 void AppModel::observeMenuBarSettings()
 {
-    const auto updateIcon = [this] {
-        setMenuBarIconInserted(m_settings->keepRunningInMenuBar() && m_settings->showMenuBarIcon());
-    };
-    connect(m_settings.get(), &AppSettings::keepRunningInMenuBarChanged, this, updateIcon);
-    connect(m_settings.get(), &AppSettings::showMenuBarIconChanged, this, updateIcon);
-    updateIcon();
-
     connect(m_settings.get(), &AppSettings::askToImportChanged, this, [this] {
         if (m_settings->askToImport() && m_importPrompter->usesNotifications())
             m_importPrompter->requestPermissionIfNeeded();
@@ -309,12 +284,4 @@ QList<CardVolume> AppModel::mountedCards() const
 void AppModel::ignoreImports(const CardVolume &card)
 {
     m_settings->ignoreImports(card);
-}
-
-void AppModel::setMenuBarIconInserted(bool inserted)
-{
-    if (inserted == m_menuBarIconInserted)
-        return;
-    m_menuBarIconInserted = inserted;
-    Q_EMIT menuBarIconInsertedChanged();
 }

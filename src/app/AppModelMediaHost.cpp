@@ -17,12 +17,12 @@ AppModelMediaHost::AppModelMediaHost(AppModel &model, Defaults *defaults, OpenSe
 
 std::shared_ptr<OffloadSession> AppModelMediaHost::session() const
 {
-    return m_model.session();
+    return m_model.cardController().session();
 }
 
 bool AppModelMediaHost::isScanning() const
 {
-    return m_model.isScanning();
+    return m_model.cardController().isScanning();
 }
 
 AppSettings &AppModelMediaHost::settings() const
@@ -43,27 +43,27 @@ CameraStore &AppModelMediaHost::cameras() const
 MediaStageHost::PlanJob AppModelMediaHost::previewPlanJob(const OffloadSession &session) const
 {
     // What the model's preview plan is made from, taken on the main thread.
-    return [request = m_model.previewPlanRequest(session)] { return request.plan(); };
+    return [request = m_model.offloadController().previewPlanRequest(session)] { return request.plan(); };
 }
 
 bool AppModelMediaHost::previewHasPlaceholders(const OffloadSession &session) const
 {
-    return m_model.previewHasPlaceholders(session);
+    return m_model.offloadController().previewHasPlaceholders(session);
 }
 
 QString AppModelMediaHost::cameraTokenValue(const OffloadSession &session) const
 {
-    return m_model.cameraTokenValue(session);
+    return m_model.offloadController().cameraTokenValue(session);
 }
 
 void AppModelMediaHost::setReoffloadMode(ReoffloadMode mode)
 {
-    m_model.setReoffloadMode(mode);
+    m_model.offloadController().setReoffloadMode(mode);
 }
 
 void AppModelMediaHost::selectCamera(const std::optional<QUuid> &id)
 {
-    m_model.selectCamera(id);
+    m_model.offloadController().selectCamera(id);
 }
 
 void AppModelMediaHost::openSettingsTab(const QString &tab)

@@ -36,6 +36,6 @@ TEST(AppModelMediaHost, StandsForTheApplicationModel)
     host.setReoffloadMode(ReoffloadMode::everything);
     EXPECT_TRUE(rig.windows.confirmations.isEmpty());
     QSignalSpy replaced(&stage, &MediaStageModel::sessionReplaced);
-    Q_EMIT rig.model->sessionChanged();
+    Q_EMIT rig.model->cardController().sessionChanged();
     EXPECT_EQ(replaced.count(), 0); // the same (absent) session: nothing to reset
 }

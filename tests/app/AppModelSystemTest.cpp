@@ -60,7 +60,7 @@ struct RealModel
         }
         writeClips(*image);
         const QString mountPoint = image->mountPoint();
-        if (!QTest::qWaitFor([&] { return model->selectedCardID() == mountPoint; }, 15000)) {
+        if (!QTest::qWaitFor([&] { return model->cardController().selectedCardID() == mountPoint; }, 15000)) {
             ADD_FAILURE() << "the card was not selected";
             return nullptr;
         }
@@ -70,17 +70,22 @@ struct RealModel
     bool waitForSession(const QString &path, int msecs = 30000)
     {
         return QTest::qWaitFor(
-            [&] { return model->session() && model->session()->card().url == path && !model->isScanning(); }, msecs);
+            [&] {
+                return model->cardController().session() && model->cardController().session()->card().url == path
+                    && !model->cardController().isScanning();
+            },
+            msecs);
     }
 
     void offloadAll()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->offloadBlocker() == std::nullopt; }, 10000))
-            << model->offloadBlocker().value_or(QString()).toStdString();
-        model->startOffload();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->offloadController().offloadBlocker() == std::nullopt; }, 10000))
+            << model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+        model->offloadController().startOffload();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return model->session()->phase() == OffloadSession::Phase::finished; }, 60000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->cardInventory()->newClips.isEmpty(); }, 10000));
+            [&] { return model->cardController().session()->phase() == OffloadSession::Phase::finished; }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model->cardController().cardInventory()->newClips.isEmpty(); }, 10000));
     }
 };
 
@@ -94,23 +99,23 @@ TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
     ASSERT_TRUE(image);
     const QString mountPoint = image->mountPoint();
     // The files were written after the mount: scan again to see them.
-    const std::optional<CardVolume> card = real.model->selectedCard();
+    const std::optional<CardVolume> card = real.model->cardController().selectedCard();
     ASSERT_TRUE(card);
-    real.model->select(*card, false);
+    real.model->cardController().select(*card, false);
     ASSERT_TRUE(real.waitForSession(mountPoint));
-    EXPECT_EQ(real.model->cardInventory()->newClips.size(), 3);
+    EXPECT_EQ(real.model->cardController().cardInventory()->newClips.size(), 3);
 
     real.offloadAll();
-    EXPECT_EQ(real.model->session()->summary()->copied, 3);
+    EXPECT_EQ(real.model->cardController().session()->summary()->copied, 3);
     EXPECT_EQ(real.model->ledger().count(), 3);
     for (const LedgerEntry &entry : real.model->ledger().entries())
         EXPECT_TRUE(QFileInfo(entry.destinationPath).isFile()) << entry.destinationPath.toStdString();
-    EXPECT_TRUE(real.model->canFormatSelectedCard());
+    EXPECT_TRUE(real.model->cardController().canFormatSelectedCard());
 
-    QSignalSpy ejected(real.model.get(), &AppModel::ejectFinished);
-    real.model->ejectCard(*card);
+    QSignalSpy ejected(&real.model->cardController(), &CardController::ejectFinished);
+    real.model->cardController().ejectCard(*card);
     ASSERT_TRUE(ejected.wait(30000));
-    EXPECT_EQ(real.model->ejectError(), std::nullopt);
+    EXPECT_EQ(real.model->cardController().ejectError(), std::nullopt);
     // No loop device holds the image any more (its number may serve another card of the machine already).
     EXPECT_FALSE(image->isAttached()) << "the card image is still attached";
     // Other cards may be in this machine's readers: only this one is looked at.
@@ -120,9 +125,10 @@ TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
             return std::none_of(listed.begin(), listed.end(), [&](const CardVolume &c) { return c.url == card->url; });
         },
         10000));
-    EXPECT_TRUE(real.model->session()->cardRemoved()) << "the finished summary stays until Done";
-    real.model->finishSession();
-    EXPECT_NE(real.model->selectedCardID(), std::optional(card->url)) << "the card that left stayed selected";
+    EXPECT_TRUE(real.model->cardController().session()->cardRemoved()) << "the finished summary stays until Done";
+    real.model->cardController().finishSession();
+    EXPECT_NE(real.model->cardController().selectedCardID(), std::optional(card->url))
+        << "the card that left stayed selected";
 }
 
 // A file still open on the card when Eject is chosen (a thumbnail still being read) makes the first unmount fail as
@@ -134,7 +140,7 @@ TEST(AppModelSystem, ACardWithAFileStillOpenIsEjectedOnceTheFileIsClosed)
     auto image = real.insertCard(QStringLiteral("ORVELBUSY"));
     ASSERT_TRUE(image);
     const QString mountPoint = image->mountPoint();
-    const std::optional<CardVolume> card = real.model->selectedCard();
+    const std::optional<CardVolume> card = real.model->cardController().selectedCard();
     ASSERT_TRUE(card);
 
     QFile reading(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG")));
@@ -148,14 +154,14 @@ TEST(AppModelSystem, ACardWithAFileStillOpenIsEjectedOnceTheFileIsClosed)
             toldBusy = true;
         previous(type, context, message);
     });
-    QSignalSpy ejected(real.model.get(), &AppModel::ejectFinished);
-    real.model->ejectCard(*card);
+    QSignalSpy ejected(&real.model->cardController(), &CardController::ejectFinished);
+    real.model->cardController().ejectCard(*card);
     const bool busy = QTest::qWaitFor([] { return toldBusy.load(); }, 30000);
     reading.close();
     qInstallMessageHandler(previous);
     ASSERT_TRUE(busy) << "the first unmount did not meet the open file";
     ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
-    EXPECT_EQ(real.model->ejectError(), std::nullopt);
+    EXPECT_EQ(real.model->cardController().ejectError(), std::nullopt);
     EXPECT_FALSE(image->isAttached()) << "the card image is still attached";
 }
 
@@ -166,36 +172,37 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     auto image = real.insertCard(QStringLiteral("ORVELERASE"), true);
     ASSERT_TRUE(image);
     const QString mountPoint = image->mountPoint();
-    real.model->select(*real.model->selectedCard(), false);
+    real.model->cardController().select(*real.model->cardController().selectedCard(), false);
     ASSERT_TRUE(real.waitForSession(mountPoint));
     real.offloadAll();
-    ASSERT_TRUE(real.model->canFormatSelectedCard());
+    ASSERT_TRUE(real.model->cardController().canFormatSelectedCard());
 
     // A file the camera adds while the question is open: the last look refuses the erase.
-    real.model->confirmFormat(CardRef::of(*real.model->selectedCard()));
+    real.model->cardController().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
     ASSERT_EQ(real.windows.confirmations.size(), 1);
     EXPECT_EQ(real.windows.confirmations.first().kind, Confirmation::format);
     const QString late = image->write(QStringLiteral("DCIM/100CANON/IMG_0003.JPG"), QByteArray(5000, 'n'));
-    QSignalSpy formatted(real.model.get(), &AppModel::formatFinished);
+    QSignalSpy formatted(&real.model->cardController(), &CardController::formatFinished);
     real.windows.pendingAnswer(true);
     ASSERT_TRUE(formatted.wait(120000));
-    EXPECT_EQ(real.model->formatState(),
-              AppModel::FormatState::failedWith(
+    EXPECT_EQ(real.model->cardController().formatState(),
+              FormatState::failedWith(
                   QStringLiteral("Something on ORVELERASE changed and isn’t offloaded yet, so it wasn’t formatted.")));
     EXPECT_TRUE(QFileInfo::exists(late));
 
     // Without it: erased, mounted again under its label, selected again with nothing on it.
     ASSERT_TRUE(QFile::remove(late));
     real.windows.autoAnswer = true;
-    real.model->confirmFormat(CardRef::of(*real.model->selectedCard()));
+    real.model->cardController().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
     ASSERT_TRUE(formatted.wait(120000));
-    EXPECT_EQ(real.model->formatState(), AppModel::FormatState::formattedCard(QStringLiteral("ORVELERASE")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->session() && !real.model->isScanning(); }, 30000));
-    const std::optional<CardVolume> again = real.model->selectedCard();
+    EXPECT_EQ(real.model->cardController().formatState(), FormatState::formattedCard(QStringLiteral("ORVELERASE")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return real.model->cardController().session() && !real.model->cardController().isScanning(); }, 30000));
+    const std::optional<CardVolume> again = real.model->cardController().selectedCard();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->name, QStringLiteral("ORVELERASE"));
-    EXPECT_EQ(real.model->offloadBlocker(), QStringLiteral("This card is empty"));
-    EXPECT_EQ(real.model->formatState(), AppModel::FormatState::formattedCard(QStringLiteral("ORVELERASE")));
+    EXPECT_EQ(real.model->offloadController().offloadBlocker(), QStringLiteral("This card is empty"));
+    EXPECT_EQ(real.model->cardController().formatState(), FormatState::formattedCard(QStringLiteral("ORVELERASE")));
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     EXPECT_TRUE(QDir(again->url).isEmpty(everything));
     EXPECT_EQ(real.model->ledger().count(), 3) << "the copies and their records stay";
@@ -212,14 +219,15 @@ TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNot
     auto image = real.insertCard(QStringLiteral("ORVELFAULT"));
     ASSERT_TRUE(image);
     const QString mountPoint = image->mountPoint();
-    real.model->select(*real.model->selectedCard(), false);
+    real.model->cardController().select(*real.model->cardController().selectedCard(), false);
     ASSERT_TRUE(real.waitForSession(mountPoint));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->offloadBlocker() == std::nullopt; }, 10000));
-    real.model->startOffload();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return real.model->session()->phase() == OffloadSession::Phase::finished; },
-                                60000));
-    const OffloadSummary summary = *real.model->session()->summary();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return real.model->offloadController().offloadBlocker() == std::nullopt; }, 10000));
+    real.model->offloadController().startOffload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return real.model->cardController().session()->phase() == OffloadSession::Phase::finished; }, 60000));
+    const OffloadSummary summary = *real.model->cardController().session()->summary();
     EXPECT_EQ(summary.copied, 2);
     EXPECT_EQ(summary.failed, 1);
     ASSERT_EQ(summary.failures.size(), 1);
@@ -235,9 +243,9 @@ TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNot
     for (const LedgerEntry &entry : real.model->ledger().entries())
         EXPECT_FALSE(entry.sourceRelativePath.contains(QLatin1String("IMG_0002")));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !real.model->isScanning(); }, 10000));
-    EXPECT_FALSE(real.model->canFormatSelectedCard());
-    real.model->confirmFormat(CardRef::of(*real.model->selectedCard()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !real.model->cardController().isScanning(); }, 10000));
+    EXPECT_FALSE(real.model->cardController().canFormatSelectedCard());
+    real.model->cardController().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
     EXPECT_TRUE(real.windows.confirmations.isEmpty()) << "an erase was offered for a card not fully offloaded";
 }
 

@@ -60,7 +60,7 @@ TEST(AppModelConstruction, TheEarlierProductIsTakenOverBeforeTheStoresLoadAndThe
     EXPECT_TRUE(storesWereThereAtStart);
     EXPECT_TRUE(model->watcher().isStarted());
     EXPECT_TRUE(model->watcher().cards().isEmpty());
-    EXPECT_EQ(model->selectedCardID(), std::nullopt);
+    EXPECT_EQ(model->cardController().selectedCardID(), std::nullopt);
     EXPECT_TRUE(defaults.boolValue(QStringLiteral("destinationMovedToFavorites")));
 }
 
@@ -75,21 +75,21 @@ TEST(AppModelCards, ACardAtLaunchIsSelectedAndScannedAndANewMountDuringAScanRepl
         r.mounts->add(first.root(), QStringLiteral("FIRST"));
     });
     ASSERT_TRUE(rig.waitForSession(first.root()));
-    EXPECT_EQ(rig.model->cardInventory()->newClips.size(), 1);
+    EXPECT_EQ(rig.model->cardController().cardInventory()->newClips.size(), 1);
     EXPECT_EQ(rig.windows.shows, 0);
 
     rig.mounts->mount(second.root(), QStringLiteral("SECOND"));
-    EXPECT_EQ(rig.model->selectedCardID(), second.root());
+    EXPECT_EQ(rig.model->cardController().selectedCardID(), second.root());
     ASSERT_TRUE(rig.waitForSession(second.root()));
-    EXPECT_EQ(rig.model->session()->inventory().newClips.first().size, 200);
+    EXPECT_EQ(rig.model->cardController().session()->inventory().newClips.first().size, 200);
 
     // Removing the selected card in the ready phase moves on to the card still there.
     rig.mounts->unmount(second.root());
-    EXPECT_EQ(rig.model->selectedCardID(), first.root());
+    EXPECT_EQ(rig.model->cardController().selectedCardID(), first.root());
     ASSERT_TRUE(rig.waitForSession(first.root()));
     rig.mounts->unmount(first.root());
-    EXPECT_EQ(rig.model->selectedCardID(), std::nullopt);
-    EXPECT_EQ(rig.model->session(), nullptr);
+    EXPECT_EQ(rig.model->cardController().selectedCardID(), std::nullopt);
+    EXPECT_EQ(rig.model->cardController().session(), nullptr);
 }
 
 TEST(AppModelCards, AStaleScanIsDroppedButItsDurationsAreKept)
@@ -104,15 +104,15 @@ TEST(AppModelCards, AStaleScanIsDroppedButItsDurationsAreKept)
     rig.mounts->mount(slow.root(), QStringLiteral("SLOW"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.reader->waiting.load() == 1; }, 5000));
 
-    QSignalSpy scans(rig.model.get(), &AppModel::scanFinished);
+    QSignalSpy scans(&rig.model->cardController(), &CardController::scanFinished);
     rig.mounts->mount(quick.root(), QStringLiteral("QUICK"));
     ASSERT_TRUE(rig.waitForSession(quick.root()));
     rig.reader->release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return scans.size() == 2; }, 5000));
     EXPECT_EQ(scans.at(1).at(0).toString(), slow.root());
     EXPECT_FALSE(scans.at(1).at(1).toBool());
-    EXPECT_EQ(rig.model->session()->card().url, quick.root());
-    EXPECT_EQ(rig.model->durationCache().size(), 1);
+    EXPECT_EQ(rig.model->cardController().session()->card().url, quick.root());
+    EXPECT_EQ(rig.model->cardController().durationCache().size(), 1);
 }
 
 TEST(AppModelCards, ACardRemovedDuringItsScanEndsTheScanCleanly)
@@ -122,17 +122,17 @@ TEST(AppModelCards, ACardRemovedDuringItsScanEndsTheScanCleanly)
     card.write(QStringLiteral("CLIP/C0001.MP4"), QByteArray(300, 'v'));
     ModelRig rig;
     rig.reader->gatedPart = QStringLiteral("C0001");
-    QSignalSpy scans(rig.model.get(), &AppModel::scanFinished);
+    QSignalSpy scans(&rig.model->cardController(), &CardController::scanFinished);
     rig.mounts->mount(card.root(), QStringLiteral("GONE"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.reader->waiting.load() == 1; }, 5000));
     rig.mounts->unmount(card.root());
-    EXPECT_EQ(rig.model->selectedCardID(), std::nullopt);
-    EXPECT_FALSE(rig.model->isScanning());
+    EXPECT_EQ(rig.model->cardController().selectedCardID(), std::nullopt);
+    EXPECT_FALSE(rig.model->cardController().isScanning());
     rig.reader->release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return scans.size() == 1; }, 5000));
     EXPECT_FALSE(scans.first().at(1).toBool());
-    EXPECT_EQ(rig.model->session(), nullptr);
-    EXPECT_EQ(rig.model->offloadBlocker(), QStringLiteral("Insert a card to begin"));
+    EXPECT_EQ(rig.model->cardController().session(), nullptr);
+    EXPECT_EQ(rig.model->offloadController().offloadBlocker(), QStringLiteral("Insert a card to begin"));
 }
 
 TEST(AppModelCards, OnlyAChangeOfTheIgnorePatternsRescansAReadyCard)
@@ -144,28 +144,28 @@ TEST(AppModelCards, OnlyAChangeOfTheIgnorePatternsRescansAReadyCard)
     ModelRig rig;
     rig.mounts->mount(card.root(), QStringLiteral("RULES"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    const QUuid first = rig.model->session()->id();
+    const QUuid first = rig.model->cardController().session()->id();
 
     FileRules rules = rig.model->settings().fileRules();
     rules.proxyExtensions.append(QStringLiteral("lrv"));
     rig.model->settings().setFileRules(rules);
-    EXPECT_EQ(rig.model->session()->id(), first);
-    EXPECT_FALSE(rig.model->isScanning());
-    EXPECT_EQ(rig.model->session()->fileRules(), rules);
+    EXPECT_EQ(rig.model->cardController().session()->id(), first);
+    EXPECT_FALSE(rig.model->cardController().isScanning());
+    EXPECT_EQ(rig.model->cardController().session()->fileRules(), rules);
 
     rules.ignorePatterns.append(QStringLiteral("TMP"));
     rig.model->settings().setFileRules(rules);
-    EXPECT_TRUE(rig.model->isScanning());
+    EXPECT_TRUE(rig.model->cardController().isScanning());
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    EXPECT_NE(rig.model->session()->id(), first);
-    EXPECT_TRUE(rig.model->cardInventory()->ignored.contains(QStringLiteral("TMP")));
-    EXPECT_EQ(rig.model->cardInventory()->newClips.size(), 1);
+    EXPECT_NE(rig.model->cardController().session()->id(), first);
+    EXPECT_TRUE(rig.model->cardController().cardInventory()->ignored.contains(QStringLiteral("TMP")));
+    EXPECT_EQ(rig.model->cardController().cardInventory()->newClips.size(), 1);
 
     // The same value again delivers nothing.
-    const QUuid second = rig.model->session()->id();
+    const QUuid second = rig.model->cardController().session()->id();
     rig.model->settings().setFileRules(rules);
-    EXPECT_EQ(rig.model->session()->id(), second);
-    EXPECT_FALSE(rig.model->isScanning());
+    EXPECT_EQ(rig.model->cardController().session()->id(), second);
+    EXPECT_FALSE(rig.model->cardController().isScanning());
 }
 
 TEST(AppModelHistory, ReoffloadEverythingAsksAboutTheIncludedFilesAndForgettingTouchesOnlyThisCard)
@@ -182,31 +182,31 @@ TEST(AppModelHistory, ReoffloadEverythingAsksAboutTheIncludedFilesAndForgettingT
     rig.mounts->mount(card.root(), QStringLiteral("A"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
 
-    rig.model->setReoffloadMode(ReoffloadMode::everything);
+    rig.model->offloadController().setReoffloadMode(ReoffloadMode::everything);
     ASSERT_EQ(rig.windows.confirmations.size(), 1);
     EXPECT_EQ(rig.windows.confirmations.first().kind, Confirmation::reoffloadEverything);
     EXPECT_EQ(rig.windows.confirmations.first().count, 3);
     rig.windows.pendingAnswer(false);
-    EXPECT_EQ(rig.model->session()->reoffloadMode(), ReoffloadMode::off);
-    rig.model->setReoffloadMode(ReoffloadMode::everything);
+    EXPECT_EQ(rig.model->cardController().session()->reoffloadMode(), ReoffloadMode::off);
+    rig.model->offloadController().setReoffloadMode(ReoffloadMode::everything);
     rig.windows.pendingAnswer(true);
-    EXPECT_EQ(rig.model->session()->reoffloadMode(), ReoffloadMode::everything);
-    rig.model->setReoffloadMode(ReoffloadMode::missing);
-    EXPECT_EQ(rig.model->session()->reoffloadMode(), ReoffloadMode::missing);
+    EXPECT_EQ(rig.model->cardController().session()->reoffloadMode(), ReoffloadMode::everything);
+    rig.model->offloadController().setReoffloadMode(ReoffloadMode::missing);
+    EXPECT_EQ(rig.model->cardController().session()->reoffloadMode(), ReoffloadMode::missing);
     EXPECT_EQ(rig.windows.confirmations.size(), 2);
 
-    EXPECT_EQ(rig.model->selectedCardHistoryCount(), 1);
-    rig.model->confirmForgetHistory(CardRef::of(*rig.model->selectedCard()));
+    EXPECT_EQ(rig.model->historyController().selectedCardHistoryCount(), 1);
+    rig.model->historyController().confirmForgetHistory(CardRef::of(*rig.model->cardController().selectedCard()));
     ASSERT_EQ(rig.windows.confirmations.size(), 3);
     EXPECT_EQ(rig.windows.confirmations.last().kind, Confirmation::forgetHistory);
     rig.windows.pendingAnswer(true);
     EXPECT_EQ(rig.model->ledger().count(), 1);
     EXPECT_EQ(rig.model->ledger().entries().first().sourceKey.section(u'|', 0, 0), QStringLiteral("AB"));
-    EXPECT_TRUE(rig.model->isScanning()) << "forgetting rescans the card";
+    EXPECT_TRUE(rig.model->cardController().isScanning()) << "forgetting rescans the card";
     ASSERT_TRUE(rig.waitForSession(card.root()));
 
     // Nothing is left to forget: no question.
-    rig.model->confirmForgetHistory(CardRef::of(*rig.model->selectedCard()));
+    rig.model->historyController().confirmForgetHistory(CardRef::of(*rig.model->cardController().selectedCard()));
     EXPECT_EQ(rig.windows.confirmations.size(), 3);
 }
 
@@ -216,31 +216,32 @@ TEST(AppModelEject, FailureSentenceAndNoSecondEjectWhileOneRuns)
     rig.ejector->result = Failure{QStringLiteral("Target is busy")};
     rig.ejector->gate.acquire(1000);
     const CardVolume card{QStringLiteral("/media/x/CARD"), QStringLiteral("CARD"), std::nullopt};
-    QSignalSpy ended(rig.model.get(), &AppModel::ejectFinished);
-    rig.model->ejectCard(card);
-    EXPECT_TRUE(rig.model->isEjecting());
-    rig.model->ejectCard(CardVolume{QStringLiteral("/media/x/OTHER"), QStringLiteral("OTHER"), std::nullopt});
+    QSignalSpy ended(&rig.model->cardController(), &CardController::ejectFinished);
+    rig.model->cardController().ejectCard(card);
+    EXPECT_TRUE(rig.model->cardController().isEjecting());
+    rig.model->cardController().ejectCard(
+        CardVolume{QStringLiteral("/media/x/OTHER"), QStringLiteral("OTHER"), std::nullopt});
     rig.ejector->gate.release(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 1; }, 5000));
-    EXPECT_FALSE(rig.model->isEjecting());
-    EXPECT_EQ(rig.model->ejectError(), QStringLiteral("Couldn’t eject CARD: Target is busy"));
+    EXPECT_FALSE(rig.model->cardController().isEjecting());
+    EXPECT_EQ(rig.model->cardController().ejectError(), QStringLiteral("Couldn’t eject CARD: Target is busy"));
 
     rig.ejector->result = {};
     rig.ejector->gate.release(1);
-    rig.model->ejectCard(card);
-    EXPECT_EQ(rig.model->ejectError(), std::nullopt);
+    rig.model->cardController().ejectCard(card);
+    EXPECT_EQ(rig.model->cardController().ejectError(), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 2; }, 5000));
-    EXPECT_EQ(rig.model->ejectError(), std::nullopt);
+    EXPECT_EQ(rig.model->cardController().ejectError(), std::nullopt);
 }
 
 TEST(AppModelSettings, KeepingOrvelInTheMenuBarDecidesTheIconAndTheLoginItem)
 {
     ModelRig rig;
-    EXPECT_FALSE(rig.model->menuBarIconInserted());
+    EXPECT_FALSE(rig.model->settings().menuBarIconWanted());
     rig.model->settings().setKeepRunningInMenuBar(true);
-    EXPECT_TRUE(rig.model->menuBarIconInserted());
+    EXPECT_TRUE(rig.model->settings().menuBarIconWanted());
     rig.model->settings().setShowMenuBarIcon(false);
-    EXPECT_FALSE(rig.model->menuBarIconInserted());
+    EXPECT_FALSE(rig.model->settings().menuBarIconWanted());
     rig.model->loginItem().set(true);
     EXPECT_TRUE(rig.model->loginItem().isOn());
     rig.model->settings().setKeepRunningInMenuBar(false);
@@ -278,23 +279,26 @@ TEST_P(AppModelOutcome, ACardArrivingAfterTheRunTakesTheSelectionOnlyWhenNoProbl
     rig.model->settings().setEjectAfterOffload(false);
     rig.mounts->mount(card.root(), QStringLiteral("HELD"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadBlocker(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000));
     // Gone between the scan and the copy: its read fails and the run reports it.
     if (c.oneFileFails) {
         ASSERT_TRUE(QFile::remove(card.root() + QStringLiteral("/DCIM/IMG_1.JPG")));
     }
-    rig.model->startOffload();
+    rig.model->offloadController().startOffload();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return rig.model->session() && rig.model->session()->phase() == OffloadSession::Phase::finished; },
+        [&] {
+            return rig.model->cardController().session()
+                && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished;
+        },
         30000));
-    const std::shared_ptr<OffloadSession> finished = rig.model->session();
+    const std::shared_ptr<OffloadSession> finished = rig.model->cardController().session();
     ASSERT_EQ(finished->summary()->failed, c.oneFileFails ? 1 : 0);
-    EXPECT_EQ(rig.model->holdsOutcome(), c.outcomeHeld);
+    EXPECT_EQ(rig.model->cardController().holdsOutcome(), c.outcomeHeld);
 
     rig.mounts->mount(next.root(), QStringLiteral("NEXT"));
     EXPECT_EQ(rig.model->watcher().cards().size(), 2) << "the new card is listed either way";
     if (!c.outcomeHeld) {
-        EXPECT_EQ(rig.model->selectedCardID(), next.root());
+        EXPECT_EQ(rig.model->cardController().selectedCardID(), next.root());
         EXPECT_TRUE(rig.waitForSession(next.root()));
         return;
     }
@@ -304,17 +308,17 @@ TEST_P(AppModelOutcome, ACardArrivingAfterTheRunTakesTheSelectionOnlyWhenNoProbl
         if (listed.url == next.root())
             rig.model->showForImport(listed);
     rig.mounts->unmount(card.root());
-    EXPECT_EQ(rig.model->selectedCardID(), card.root());
-    EXPECT_EQ(rig.model->session(), finished);
+    EXPECT_EQ(rig.model->cardController().selectedCardID(), card.root());
+    EXPECT_EQ(rig.model->cardController().session(), finished);
     EXPECT_EQ(finished->phase(), OffloadSession::Phase::finished);
     EXPECT_EQ(finished->summary()->failures.size(), 1);
-    EXPECT_FALSE(rig.model->isScanning());
+    EXPECT_FALSE(rig.model->cardController().isScanning());
 
     // "Done": the card that came meanwhile is selected and scanned.
-    rig.model->finishSession();
-    EXPECT_EQ(rig.model->selectedCardID(), next.root());
+    rig.model->cardController().finishSession();
+    EXPECT_EQ(rig.model->cardController().selectedCardID(), next.root());
     ASSERT_TRUE(rig.waitForSession(next.root()));
-    EXPECT_FALSE(rig.model->holdsOutcome());
+    EXPECT_FALSE(rig.model->cardController().holdsOutcome());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppModelOutcome,
@@ -334,18 +338,21 @@ TEST(AppModelDone, WithoutACardArrivingMeanwhileTheRunsOwnCardIsScannedAgain)
     rig.model->settings().setEjectAfterOffload(false);
     rig.mounts->mount(card.root(), QStringLiteral("AGAIN"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadBlocker(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000));
     ASSERT_TRUE(QFile::remove(card.root() + QStringLiteral("/DCIM/IMG_1.JPG")));
-    rig.model->startOffload();
+    rig.model->offloadController().startOffload();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return rig.model->session() && rig.model->session()->phase() == OffloadSession::Phase::finished; },
+        [&] {
+            return rig.model->cardController().session()
+                && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished;
+        },
         30000));
-    ASSERT_TRUE(rig.model->holdsOutcome());
-    const std::shared_ptr<OffloadSession> finished = rig.model->session();
-    rig.model->finishSession();
+    ASSERT_TRUE(rig.model->cardController().holdsOutcome());
+    const std::shared_ptr<OffloadSession> finished = rig.model->cardController().session();
+    rig.model->cardController().finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    EXPECT_NE(rig.model->session(), finished);
-    EXPECT_EQ(rig.model->session()->phase(), OffloadSession::Phase::ready);
+    EXPECT_NE(rig.model->cardController().session(), finished);
+    EXPECT_EQ(rig.model->cardController().session()->phase(), OffloadSession::Phase::ready);
 }
 
 TEST(AppModelCards, TheTypedProjectFollowsTheSelectionAsCardsComeAndGoAndIsRememberedOnlyByARun)
@@ -359,22 +366,22 @@ TEST(AppModelCards, TheTypedProjectFollowsTheSelectionAsCardsComeAndGoAndIsRemem
     rig.model->settings().setLastProject(QStringLiteral("Remembered"));
     rig.mounts->mount(first.root(), QStringLiteral("FIRST"));
     ASSERT_TRUE(rig.waitForSession(first.root()));
-    EXPECT_EQ(rig.model->session()->projectInput(), QStringLiteral("Remembered"));
-    rig.model->session()->setProjectInput(QStringLiteral("Wedding"));
+    EXPECT_EQ(rig.model->cardController().session()->projectInput(), QStringLiteral("Remembered"));
+    rig.model->cardController().session()->setProjectInput(QStringLiteral("Wedding"));
 
     // Another card takes the selection, then goes again; a rescan of the same card keeps it too.
     rig.mounts->mount(second.root(), QStringLiteral("SECOND"));
     ASSERT_TRUE(rig.waitForSession(second.root()));
-    EXPECT_EQ(rig.model->session()->projectInput(), QStringLiteral("Wedding"));
-    rig.model->session()->setProjectInput(QString());
+    EXPECT_EQ(rig.model->cardController().session()->projectInput(), QStringLiteral("Wedding"));
+    rig.model->cardController().session()->setProjectInput(QString());
     rig.mounts->unmount(second.root());
     ASSERT_TRUE(rig.waitForSession(first.root()));
-    EXPECT_EQ(rig.model->session()->projectInput(), QStringLiteral("Remembered"))
+    EXPECT_EQ(rig.model->cardController().session()->projectInput(), QStringLiteral("Remembered"))
         << "an emptied field is filled as a fresh one is";
-    rig.model->session()->setProjectInput(QStringLiteral("Wedding 2"));
-    rig.model->select(*rig.model->selectedCard(), false);
+    rig.model->cardController().session()->setProjectInput(QStringLiteral("Wedding 2"));
+    rig.model->cardController().select(*rig.model->cardController().selectedCard(), false);
     ASSERT_TRUE(rig.waitForSession(first.root()));
-    EXPECT_EQ(rig.model->session()->projectInput(), QStringLiteral("Wedding 2"));
+    EXPECT_EQ(rig.model->cardController().session()->projectInput(), QStringLiteral("Wedding 2"));
     EXPECT_EQ(rig.model->settings().lastProject(), QStringLiteral("Remembered"));
 }
 
@@ -392,7 +399,7 @@ TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
     ModelRig rig;
     rig.mounts->mount(first.root(), QStringLiteral("FIRST"), QStringLiteral("1111-AAAA"));
     ASSERT_TRUE(rig.waitForSession(first.root()));
-    const CardRef offered = CardRef::of(*rig.model->selectedCard());
+    const CardRef offered = CardRef::of(*rig.model->cardController().selectedCard());
     const auto record = [&](const QString &path) {
         LedgerEntry entry;
         entry.sourceKey = QStringLiteral("1111-AAAA|%1|100|nodate").arg(path);
@@ -410,16 +417,16 @@ TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
     rig.model->historyController().confirmForgetHistory(offered);
     ASSERT_EQ(rig.windows.confirmations.size(), 1);
     rig.mounts->mount(second.root(), QStringLiteral("SECOND"), QStringLiteral("2222-BBBB"));
-    ASSERT_EQ(rig.model->selectedCardID(), second.root());
+    ASSERT_EQ(rig.model->cardController().selectedCardID(), second.root());
     EXPECT_TRUE(rig.windows.withdrawn.isEmpty());
     std::exchange(rig.windows.pendingAnswer, nullptr)(true);
     EXPECT_EQ(rig.model->ledger().count(), 0);
-    EXPECT_EQ(rig.model->selectedCardID(), second.root());
+    EXPECT_EQ(rig.model->cardController().selectedCardID(), second.root());
 
     // Chosen from a menu opened before the selection moved: the eject lands on the first card, not the selected one.
     cards.eject(offered);
-    EXPECT_TRUE(rig.model->isEjecting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->isEjecting(); }, 5000));
+    EXPECT_TRUE(rig.model->cardController().isEjecting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->cardController().isEjecting(); }, 5000));
     EXPECT_TRUE(rig.windows.told.isEmpty()) << rig.windows.told.join(u'\n').toStdString();
 
     // A question about the card closes when the card leaves, and says what was not done.
@@ -441,6 +448,7 @@ TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
     cards.eject(offered);
     EXPECT_EQ(rig.windows.told,
               QStringList(2, QStringLiteral("“FIRST” is no longer connected, so nothing was done.")));
-    EXPECT_FALSE(rig.model->isEjecting());
-    EXPECT_EQ(rig.model->selectedCardID(), first.root()) << "the card mounted there since was selected on arrival";
+    EXPECT_FALSE(rig.model->cardController().isEjecting());
+    EXPECT_EQ(rig.model->cardController().selectedCardID(), first.root())
+        << "the card mounted there since was selected on arrival";
 }

@@ -63,7 +63,7 @@ TEST_P(CardArrival, TheCardIsSelectedAndThePromptAsksOnlyWhenTheUserIsNotLooking
     }
 
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    EXPECT_EQ(rig.model->selectedCardID(), card.root());
+    EXPECT_EQ(rig.model->cardController().selectedCardID(), card.root());
     if (arrival.prompted) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !prompted.isEmpty(); }, 10000));
         EXPECT_EQ(prompted, QStringList{card.root()});

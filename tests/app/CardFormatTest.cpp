@@ -90,51 +90,53 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
     // Offloaded first: only a card whose every file has a verified copy may be erased.
     rig.mounts->mount(card.root(), QStringLiteral("CARD"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadBlocker(); }, 10000));
-    model.startOffload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000));
+    model.offloadController().startOffload();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return model.session() && model.session()->phase() == OffloadSession::Phase::finished
-                && model.cardInventory() && model.cardInventory()->offloaded.size() == 3;
+            return model.cardController().session()
+                && model.cardController().session()->phase() == OffloadSession::Phase::finished
+                && model.cardController().cardInventory()
+                && model.cardController().cardInventory()->offloaded.size() == 3;
         },
         30000));
-    model.finishSession();
+    model.cardController().finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(model.canFormatSelectedCard());
+    ASSERT_TRUE(model.cardController().canFormatSelectedCard());
     model.settings().setEjectAfterOffload(c.ejectAfterOffload);
     model.settings().setAskToImport(true);
 
-    QSignalSpy formatted(&model, &AppModel::formatFinished);
-    QSignalSpy ejected(&model, &AppModel::ejectFinished);
+    QSignalSpy formatted(&model.cardController(), &CardController::formatFinished);
+    QSignalSpy ejected(&model.cardController(), &CardController::ejectFinished);
     rig.windows.autoAnswer = true;
-    model.confirmFormat(CardRef::of(*model.selectedCard()));
+    model.cardController().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
     ASSERT_TRUE(model.isFormatting());
     // A card arriving during the erase is neither selected nor asked about yet.
     rig.mounts->mount(other.root(), QStringLiteral("OTHER"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.importPrompter().queued().isEmpty(); }, 10000));
-    EXPECT_EQ(model.selectedCardID(), card.root());
+    EXPECT_EQ(model.cardController().selectedCardID(), card.root());
     EXPECT_TRUE(prompted.isEmpty());
 
     erasing.release();
     ASSERT_TRUE(formatted.wait(30000));
-    EXPECT_EQ(model.formatState().kind, c.state);
+    EXPECT_EQ(model.cardController().formatState().kind, c.state);
     if (c.state == FormatState::failed) {
-        EXPECT_EQ(model.formatState().text, QStringLiteral("Device busy"));
+        EXPECT_EQ(model.cardController().formatState().text, QStringLiteral("Device busy"));
     }
     EXPECT_EQ(prompted, QStringList{other.root()}) << "the held prompt is let through";
     EXPECT_FALSE(model.isFormatting());
 
     if (c.ejectAfterOffload) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return ejected.count() == 1; }, 10000));
-        EXPECT_EQ(model.ejectError(), std::nullopt);
+        EXPECT_EQ(model.cardController().ejectError(), std::nullopt);
     } else {
         EXPECT_EQ(ejected.count(), 0);
     }
     if (c.remountsElsewhere) {
         rig.mounts->mount(remount.root(), QStringLiteral("CARD"));
         ASSERT_TRUE(rig.waitForSession(remount.root()));
-        EXPECT_EQ(model.selectedCardID(), remount.root());
-        EXPECT_EQ(model.formatState(), FormatState::formattedCard(QStringLiteral("CARD")));
+        EXPECT_EQ(model.cardController().selectedCardID(), remount.root());
+        EXPECT_EQ(model.cardController().formatState(), FormatState::formattedCard(QStringLiteral("CARD")));
     }
 }
 

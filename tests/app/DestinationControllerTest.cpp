@@ -28,40 +28,40 @@ TEST(DestinationController, EachWayOfChoosingSetsTheFolderAndTheFavoriteUsed)
 {
     const QList<Choice> choices = {
         {"favorite",
-         [](AppModel &m, FakeWindows &, const FavoriteDestination &f, const QString &) { m.useFavorite(f); },
+         [](AppModel &m, FakeWindows &, const FavoriteDestination &f, const QString &) { m.destinationController().useFavorite(f); },
          "favorite", true},
         {"favoriteWhoseFolderIsGone",
          [](AppModel &m, FakeWindows &, const FavoriteDestination &f, const QString &folders) {
              FavoriteDestination gone = f;
              gone.path = folders + QStringLiteral("/gone");
-             m.useFavorite(gone);
+             m.destinationController().useFavorite(gone);
          },
          "start", false},
         {"droppedFavoriteFolder",
          [](AppModel &m, FakeWindows &, const FavoriteDestination &f, const QString &) {
-             EXPECT_TRUE(m.useDroppedFolder(f.path + u'/'));
+             EXPECT_TRUE(m.destinationController().useDroppedFolder(f.path + u'/'));
          },
          "favorite", true},
         {"droppedOtherFolder",
          [](AppModel &m, FakeWindows &, const FavoriteDestination &, const QString &folders) {
-             EXPECT_TRUE(m.useDroppedFolder(folders + QStringLiteral("/other/")));
+             EXPECT_TRUE(m.destinationController().useDroppedFolder(folders + QStringLiteral("/other/")));
          },
          "other", false},
         {"droppedMissingFolder",
          [](AppModel &m, FakeWindows &, const FavoriteDestination &, const QString &folders) {
-             EXPECT_FALSE(m.useDroppedFolder(folders + QStringLiteral("/gone")));
+             EXPECT_FALSE(m.destinationController().useDroppedFolder(folders + QStringLiteral("/gone")));
          },
          "start", false},
         {"chosenFavoriteFolder",
          [](AppModel &m, FakeWindows &w, const FavoriteDestination &f, const QString &) {
              w.chosenFolder = f.path;
-             m.chooseOtherDestination();
+             m.destinationController().chooseOtherDestination();
          },
          "favorite", true},
         {"chosenOtherFolder",
          [](AppModel &m, FakeWindows &w, const FavoriteDestination &, const QString &folders) {
              w.chosenFolder = folders + QStringLiteral("/other");
-             m.chooseOtherDestination();
+             m.destinationController().chooseOtherDestination();
          },
          "other", false},
     };
@@ -91,12 +91,12 @@ TEST(DestinationController, TheFolderInUseBecomesTheFavoriteUsed)
     ModelRig rig;
     AppModel &model = *rig.model;
     model.settings().setDestinationPath(std::nullopt);
-    model.addCurrentDestinationToFavorites();
+    model.destinationController().addCurrentDestinationToFavorites();
     EXPECT_TRUE(model.destinations().favorites().isEmpty());
 
     ASSERT_TRUE(QDir(rig.folder.path()).mkpath(QStringLiteral("Footage")));
     model.settings().setDestinationPath(rig.path(QStringLiteral("Footage")));
-    model.addCurrentDestinationToFavorites();
+    model.destinationController().addCurrentDestinationToFavorites();
     ASSERT_EQ(model.destinations().favorites().size(), 1);
     EXPECT_EQ(model.destinations().favorites().first().path, rig.path(QStringLiteral("Footage")));
     EXPECT_EQ(model.destinations().lastUsedID(), model.destinations().favorites().first().id);

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "app/AppMainWindowModel.h"
 #include "scanning/LedgerEntry.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,11 @@ TEST(HistoryController, ForgettingAnEntryRescansOnlyTheCardItBelongsTo)
     AppModel &model = *rig.model;
     rig.mounts->mount(card.root(), QStringLiteral("CARD"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    const QString identity = model.session()->card().volumeIdentity();
+    const QString identity = model.cardController().session()->card().volumeIdentity();
     model.ledger().add(entryFor(QStringLiteral("ELSEWHERE"), QStringLiteral("DCIM/IMG_0001.JPG")), false);
     model.ledger().add(entryFor(identity, QStringLiteral("DCIM/IMG_0002.JPG")), false);
     ASSERT_EQ(model.ledger().count(), 2);
-    QSignalSpy scans(&model, &AppModel::scanFinished);
+    QSignalSpy scans(&model.cardController(), &CardController::scanFinished);
 
     const auto entryOf = [&](const QString &owner) {
         for (const LedgerEntry &entry : model.ledger().entries())
@@ -41,29 +42,30 @@ TEST(HistoryController, ForgettingAnEntryRescansOnlyTheCardItBelongsTo)
         return LedgerEntry{};
     };
 
-    model.forgetLedgerEntry(entryOf(QStringLiteral("ELSEWHERE")));
+    model.historyController().forgetLedgerEntry(entryOf(QStringLiteral("ELSEWHERE")));
     EXPECT_EQ(model.ledger().count(), 1);
-    EXPECT_FALSE(model.isScanning()) << "another card's entry";
+    EXPECT_FALSE(model.cardController().isScanning()) << "another card's entry";
 
-    model.forgetLedgerEntry(entryOf(identity));
+    model.historyController().forgetLedgerEntry(entryOf(identity));
     EXPECT_EQ(model.ledger().count(), 0);
-    EXPECT_TRUE(model.isScanning()) << "the selected card's entry";
+    EXPECT_TRUE(model.cardController().isScanning()) << "the selected card's entry";
     ASSERT_TRUE(rig.waitForSession(card.root()));
     EXPECT_EQ(scans.count(), 1);
 }
 
-// The recent offloads are shown or hidden through the history, which says so only on a change.
+// The recent offloads are shown or hidden through the history, which says so only on a change, as the window does.
 TEST(HistoryController, ShowingRecentSignalsOnlyAChange)
 {
     ModelRig rig;
     QSignalSpy shown(&rig.model->historyController(), &HistoryController::showingRecentChanged);
-    QSignalSpy modelShown(rig.model.get(), &AppModel::showingRecentChanged);
-    rig.model->setShowingRecent(true);
-    rig.model->setShowingRecent(true);
-    EXPECT_TRUE(rig.model->showingRecent());
-    rig.model->setShowingRecent(false);
+    AppMainWindowModel window(*rig.model);
+    QSignalSpy windowShown(&window, &MainWindowModel::showingRecentChanged);
+    rig.model->historyController().setShowingRecent(true);
+    rig.model->historyController().setShowingRecent(true);
+    EXPECT_TRUE(rig.model->historyController().showingRecent());
+    rig.model->historyController().setShowingRecent(false);
     EXPECT_EQ(shown.count(), 2);
-    EXPECT_EQ(modelShown.count(), 2);
+    EXPECT_EQ(windowShown.count(), 2);
 }
 
 // Built from its parts alone, beside the card controller it names: a clean run counts for the support card and any

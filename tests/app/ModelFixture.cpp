@@ -83,5 +83,9 @@ ModelRig::~ModelRig()
 bool ModelRig::waitForSession(const QString &cardPath, int msecs)
 {
     return QTest::qWaitFor(
-        [&] { return model->session() && model->session()->card().url == cardPath && !model->isScanning(); }, msecs);
+        [&] {
+            return model->cardController().session() && model->cardController().session()->card().url == cardPath
+                && !model->cardController().isScanning();
+        },
+        msecs);
 }

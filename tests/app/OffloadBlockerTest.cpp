@@ -141,19 +141,22 @@ TEST(OffloadBlocker, TheModelReadsARealDestinationOffTheMainThread)
     rig.model->settings().setDestinationPath(small.path());
     rig.mounts->mount(card.root(), QStringLiteral("SPACE"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->destinationFacts().has_value(); }, 5000));
-    EXPECT_EQ(rig.model->offloadBlocker(), QStringLiteral("Not enough space: needs 3 MB, 1 MB free"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->destinationController().facts().has_value(); }, 5000));
+    EXPECT_EQ(rig.model->offloadController().offloadBlocker(),
+              QStringLiteral("Not enough space: needs 3 MB, 1 MB free"));
 
     // Read-only: the volume's own reason.
     small.remountReadOnly();
-    QSignalSpy facts(rig.model.get(), &AppModel::destinationFactsChanged);
-    rig.model->refreshDestinationFacts();
+    QSignalSpy facts(&rig.model->destinationController(), &DestinationController::factsChanged);
+    rig.model->destinationController().refresh();
     ASSERT_TRUE(facts.wait(5000));
-    ASSERT_TRUE(rig.model->offloadBlocker().has_value());
-    EXPECT_EQ(rig.model->offloadBlocker(), rig.model->destinationFacts()->readOnlyReason);
+    ASSERT_TRUE(rig.model->offloadController().offloadBlocker().has_value());
+    EXPECT_EQ(rig.model->offloadController().offloadBlocker(),
+              rig.model->destinationController().facts()->readOnlyReason);
 
     // Unplugged.
     rig.model->settings().setDestinationPath(small.path() + QStringLiteral("/gone"));
     ASSERT_TRUE(facts.wait(5000));
-    EXPECT_EQ(rig.model->offloadBlocker(), QStringLiteral("The destination folder isn’t connected — choose another"));
+    EXPECT_EQ(rig.model->offloadController().offloadBlocker(),
+              QStringLiteral("The destination folder isn’t connected — choose another"));
 }

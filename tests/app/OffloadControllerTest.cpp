@@ -57,24 +57,25 @@ TEST(OffloadController, AStartRemembersProjectAndCameraAndTheEndCountsTheRunBefo
             steps << QStringLiteral("sound");
             EXPECT_EQ(model.supportPrompt().state().successfulOffloads, 1) << "counted before the chime";
         };
-        QObject::connect(&model, &AppModel::isEjectingChanged, [&] {
-            if (model.isEjecting())
+        QObject::connect(&model.cardController(), &CardController::isEjectingChanged, [&] {
+            if (model.cardController().isEjecting())
                 steps << QStringLiteral("eject");
         });
-        QSignalSpy refreshed(&model, &AppModel::inventoryRefreshed);
+        QSignalSpy refreshed(&model.cardController(), &CardController::inventoryRefreshed);
 
         rig.mounts->mount(card.root(), QStringLiteral("WED"));
         ASSERT_TRUE(rig.waitForSession(card.root()));
-        const QString identity = model.session()->card().volumeIdentity();
-        EXPECT_EQ(model.session()->projectInput(), QStringLiteral("Before")) << "a new session starts with the last";
-        model.session()->setProjectInput(QStringLiteral("Wedding"));
-        model.selectCamera(camera.id);
+        const QString identity = model.cardController().session()->card().volumeIdentity();
+        EXPECT_EQ(model.cardController().session()->projectInput(), QStringLiteral("Before"))
+            << "a new session starts with the last";
+        model.cardController().session()->setProjectInput(QStringLiteral("Wedding"));
+        model.offloadController().selectCamera(camera.id);
         model.supportPrompt().setShowing(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadBlocker(); }, 10000))
-            << qPrintable(model.offloadBlocker().value_or(QString()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000))
+            << qPrintable(model.offloadController().offloadBlocker().value_or(QString()));
 
-        QSignalSpy started(&model, &AppModel::offloadStarted);
-        model.startOffload();
+        QSignalSpy started(&model.offloadController(), &OffloadController::offloadStarted);
+        model.offloadController().startOffload();
         ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 1; }, 10000));
         EXPECT_EQ(model.settings().lastProject(), c.rememberedProject);
         EXPECT_EQ(model.cameras().suggestedCamera(identity), camera.id);
@@ -82,9 +83,10 @@ TEST(OffloadController, AStartRemembersProjectAndCameraAndTheEndCountsTheRunBefo
 
         ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() == 2 && refreshed.count() == 1; }, 30000));
         EXPECT_EQ(steps, (QStringList{QStringLiteral("sound"), QStringLiteral("eject")}));
-        ASSERT_TRUE(model.cardInventory());
-        EXPECT_EQ(model.cardInventory()->offloaded.size(), 3) << "the card read against the ledger after the run";
-        EXPECT_TRUE(model.cardInventory()->newClips.isEmpty());
+        ASSERT_TRUE(model.cardController().cardInventory());
+        EXPECT_EQ(model.cardController().cardInventory()->offloaded.size(), 3)
+            << "the card read against the ledger after the run";
+        EXPECT_TRUE(model.cardController().cardInventory()->newClips.isEmpty());
     }
 }
 

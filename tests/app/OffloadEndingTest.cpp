@@ -34,29 +34,29 @@ Ending offloadWith(bool playSound, bool eject)
     rig.model->settings().setDestinationPath(destination.path());
     rig.model->settings().setPlaySuccessSound(playSound);
     rig.model->settings().setEjectAfterOffload(eject);
-    QSignalSpy ejected(rig.model.get(), &AppModel::ejectFinished);
-    QSignalSpy ejectingChanged(rig.model.get(), &AppModel::isEjectingChanged);
-    QSignalSpy refreshed(rig.model.get(), &AppModel::inventoryRefreshed);
+    QSignalSpy ejected(&rig.model->cardController(), &CardController::ejectFinished);
+    QSignalSpy ejectingChanged(&rig.model->cardController(), &CardController::isEjectingChanged);
+    QSignalSpy refreshed(&rig.model->cardController(), &CardController::inventoryRefreshed);
     // An eject starts as the end is applied, before the model tells that the run has ended.
     bool ended = false;
     qsizetype refreshesAtEnd = 0;
     QObject::connect(&rig.model->offloadController(), &OffloadController::offloadEnded, [&] {
         ended = true;
-        ending.ejecting = rig.model->isEjecting();
+        ending.ejecting = rig.model->cardController().isEjecting();
         refreshesAtEnd = refreshed.count();
     });
     rig.mounts->mount(card.root(), QStringLiteral("END"));
     EXPECT_TRUE(rig.waitForSession(card.root()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadBlocker(); }, 10000));
-    rig.model->startOffload();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000));
+    rig.model->offloadController().startOffload();
     if (!QTest::qWaitFor([&] { return ended; }, 60000)) {
         ADD_FAILURE() << "the offload did not end";
         return ending;
     }
-    EXPECT_EQ(rig.model->session()->phase(), OffloadSession::Phase::finished);
+    EXPECT_EQ(rig.model->cardController().session()->phase(), OffloadSession::Phase::finished);
     // The end's own work back on the main thread: the card read again and, when there is one, the eject.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return refreshed.count() > refreshesAtEnd && !rig.model->isEjecting(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return refreshed.count() > refreshesAtEnd && !rig.model->cardController().isEjecting(); }, 30000));
     if (eject)
         EXPECT_TRUE(QTest::qWaitFor([&] { return ejected.count() == 1; }, 30000));
     else
@@ -96,25 +96,26 @@ TEST(AppModelOffloadEnding, ForgettingACopyAfterTheRunFindsItsFileNewAgain)
     rig.model->settings().setEjectAfterOffload(false);
     rig.mounts->mount(card.root(), QStringLiteral("FORGET"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadBlocker(); }, 10000));
-    rig.model->startOffload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000));
+    rig.model->offloadController().startOffload();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return rig.model->session() && rig.model->session()->phase() == OffloadSession::Phase::finished
-                && !rig.model->isScanning() && rig.model->cardInventory()
-                && rig.model->cardInventory()->offloaded.size() == 3;
+            return rig.model->cardController().session()
+                && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished
+                && !rig.model->cardController().isScanning() && rig.model->cardController().cardInventory()
+                && rig.model->cardController().cardInventory()->offloaded.size() == 3;
         },
         30000));
     ASSERT_EQ(rig.model->ledger().count(), 3);
 
     const LedgerEntry forgotten = rig.model->ledger().entries().first();
-    rig.model->forgetLedgerEntry(forgotten);
+    rig.model->historyController().forgetLedgerEntry(forgotten);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return !rig.model->isScanning() && rig.model->cardInventory()
-                && rig.model->cardInventory()->newClips.size() == 1;
+            return !rig.model->cardController().isScanning() && rig.model->cardController().cardInventory()
+                && rig.model->cardController().cardInventory()->newClips.size() == 1;
         },
         10000));
-    EXPECT_EQ(rig.model->cardInventory()->newClips.first().relativePath, forgotten.sourceRelativePath);
-    EXPECT_EQ(rig.model->cardInventory()->offloaded.size(), 2);
+    EXPECT_EQ(rig.model->cardController().cardInventory()->newClips.first().relativePath, forgotten.sourceRelativePath);
+    EXPECT_EQ(rig.model->cardController().cardInventory()->offloaded.size(), 2);
 }

@@ -76,15 +76,16 @@ std::unique_ptr<ModelRig> rigWithLedger(const QString &ledgerPath, const QString
 // Offload pressed on the selected card; the finished run's summary.
 std::optional<OffloadSummary> offload(ModelRig &rig)
 {
-    if (!QTest::qWaitFor([&] { return !rig.model->offloadBlocker(); }, 10000))
+    if (!QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000))
         return std::nullopt;
-    rig.model->startOffload();
+    rig.model->offloadController().startOffload();
     const auto finished = [&] {
-        return rig.model->session() && rig.model->session()->phase() == OffloadSession::Phase::finished;
+        return rig.model->cardController().session()
+            && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished;
     };
     if (!QTest::qWaitFor(finished, 60000) || !rig.model->ledger().waitForSaved(QDeadlineTimer(10000)))
         return std::nullopt;
-    return rig.model->session()->summary();
+    return rig.model->cardController().session()->summary();
 }
 
 enum class KilledAt { afterTheVerify, besideItsEmptyClaim, afterTheRename };
@@ -128,7 +129,8 @@ TEST(OffloadRecovery, AnInterruptedCopyIsRecordedOnceAndNeverCopiedAgain)
         const std::unique_ptr<ModelRig> rig = rigWithLedger(ledgerPath, destination.path());
         rig->mounts->mount(card.root(), QStringLiteral("A036"), cardUuid);
         ASSERT_TRUE(rig->waitForSession(card.root()));
-        EXPECT_EQ(rig->model->session()->newClips().size(), 3) << "the recovered copy counts as offloaded at once";
+        EXPECT_EQ(rig->model->cardController().session()->newClips().size(), 3)
+            << "the recovered copy counts as offloaded at once";
 
         const std::optional<OffloadSummary> summary = offload(*rig);
         ASSERT_TRUE(summary);
@@ -155,7 +157,7 @@ TEST(OffloadRecovery, ThePlanFollowsTheLedgerAtTheStartAndAReoffloadAskedForStil
     const std::unique_ptr<ModelRig> rig = rigWithLedger(ledgerPath, destination.path());
     rig->mounts->mount(card.root(), QStringLiteral("A036"), cardUuid);
     ASSERT_TRUE(rig->waitForSession(card.root()));
-    ASSERT_EQ(rig->model->session()->newClips().size(), 4);
+    ASSERT_EQ(rig->model->cardController().session()->newClips().size(), 4);
 
     const QString elsewhere = destination.filePath(QStringLiteral("Elsewhere/C0002.MP4"));
     QDir().mkpath(QFileInfo(elsewhere).absolutePath());
@@ -168,12 +170,15 @@ TEST(OffloadRecovery, ThePlanFollowsTheLedgerAtTheStartAndAReoffloadAskedForStil
     EXPECT_EQ(recordsOnDisk(ledgerPath), each(1));
     EXPECT_EQ(filesBelow(destination.path()).size(), 4);
 
-    rig->model->finishSession();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->model->session() && !rig->model->isScanning()
-                                             && rig->model->session()->phase() == OffloadSession::Phase::ready; },
-                                10000));
+    rig->model->cardController().finishSession();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rig->model->cardController().session() && !rig->model->cardController().isScanning()
+                && rig->model->cardController().session()->phase() == OffloadSession::Phase::ready;
+        },
+        10000));
     rig->windows.autoAnswer = true;
-    rig->model->setReoffloadMode(ReoffloadMode::everything);
+    rig->model->offloadController().setReoffloadMode(ReoffloadMode::everything);
     summary = offload(*rig);
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->copied, 4);
@@ -199,13 +204,14 @@ TEST(OffloadRecovery, ALedgerThatCannotBeSavedOnAFullDiskLosesNothingAndCopiesNo
         rig->mounts->mount(card.root(), QStringLiteral("A036"), cardUuid);
         EXPECT_TRUE(rig->waitForSession(card.root()));
         if (!offloads) {
-            EXPECT_TRUE(rig->model->session()->newClips().isEmpty()) << "nothing is offered a second time";
+            EXPECT_TRUE(rig->model->cardController().session()->newClips().isEmpty())
+                << "nothing is offered a second time";
             return;
         }
         const std::optional<OffloadSummary> summary = offload(*rig);
         EXPECT_FALSE(summary) << "the ledger reports that it could not save";
         EXPECT_FALSE(rig->model->ledger().lastError().isEmpty());
-        EXPECT_EQ(rig->model->session()->summary().value_or(OffloadSummary{}).copied, 4);
+        EXPECT_EQ(rig->model->cardController().session()->summary().value_or(OffloadSummary{}).copied, 4);
     };
     run(true);
     run(false); // started again while the disk is still full

@@ -72,6 +72,6 @@ TEST(PresetComparison, WhatCountsAsAnEdit)
         OffloadPreset preset = presetOf(settings, QStringLiteral("/backup/footage"));
         std::optional<QString> destination = QStringLiteral("/backup/footage");
         c.change(preset, settings, destination);
-        EXPECT_EQ(AppModel::presetDiffersFrom(preset, settings, destination), c.differs) << c.name;
+        EXPECT_EQ(PresetController::presetDiffersFrom(preset, settings, destination), c.differs) << c.name;
     }
 }

@@ -30,19 +30,19 @@ TEST(PresetController, SaveEditUpdateAndApplyFollowTheSetup)
                  {QStringLiteral("Two\nLines "), QStringLiteral("Two\nLines")}};
     for (const auto &name : names) {
         const int before = int(stored.count());
-        const OffloadPreset saved = model.saveCurrentSetupAsPreset(name.typed);
+        const OffloadPreset saved = model.presetController().saveCurrentSetupAsPreset(name.typed);
         EXPECT_EQ(saved.name, name.saved);
         EXPECT_EQ(model.presets().activeID(), saved.id);
         EXPECT_EQ(saved.folderTemplate, QStringLiteral("{date}"));
         EXPECT_GT(stored.count(), before);
-        EXPECT_FALSE(model.activePresetIsEdited());
+        EXPECT_FALSE(model.presetController().activePresetIsEdited());
     }
     const QUuid active = *model.presets().activeID();
 
     model.settings().setFolderTemplate(QStringLiteral("{date}/{project}"));
-    EXPECT_TRUE(model.activePresetIsEdited());
-    model.updateActivePresetFromCurrentSetup();
-    EXPECT_FALSE(model.activePresetIsEdited());
+    EXPECT_TRUE(model.presetController().activePresetIsEdited());
+    model.presetController().updateActivePresetFromCurrentSetup();
+    EXPECT_FALSE(model.presetController().activePresetIsEdited());
     EXPECT_EQ(model.presets().preset(active)->folderTemplate, QStringLiteral("{date}/{project}"));
 
     ASSERT_TRUE(QDir(rig.folder.path()).mkpath(QStringLiteral("Trips")));
@@ -54,12 +54,12 @@ TEST(PresetController, SaveEditUpdateAndApplyFollowTheSetup)
     other.folderTemplate = QStringLiteral("{camera}");
     other.destinationPath = trips.path;
     model.presets().add(other);
-    model.applyPreset(other);
+    model.presetController().applyPreset(other);
     EXPECT_EQ(model.settings().folderTemplate(), QStringLiteral("{camera}"));
     EXPECT_EQ(model.settings().destinationPath(), trips.path);
     EXPECT_EQ(model.destinations().lastUsedID(), trips.id);
     EXPECT_EQ(model.presets().activeID(), other.id);
-    EXPECT_FALSE(model.activePresetIsEdited());
+    EXPECT_FALSE(model.presetController().activePresetIsEdited());
 }
 
 // Built from its parts alone, beside the destination and card controllers it names: a preset made of the setup is

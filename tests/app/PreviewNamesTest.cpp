@@ -44,11 +44,14 @@ void writePhotos(CardFolder &card, const QStringList &names)
 
 bool offload(ModelRig &rig)
 {
-    if (!QTest::qWaitFor([&] { return !rig.model->offloadBlocker(); }, 10000))
+    if (!QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000))
         return false;
-    rig.model->startOffload();
+    rig.model->offloadController().startOffload();
     return QTest::qWaitFor(
-        [&] { return rig.model->session() && rig.model->session()->phase() == OffloadSession::Phase::finished; },
+        [&] {
+            return rig.model->cardController().session()
+                && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished;
+        },
         30000);
 }
 
@@ -84,7 +87,7 @@ TEST_P(PreviewNames, AreTheNamesTheCopiesGet)
         rig.mounts->mount(earlier.root(), u"EARLIER"_s);
         ASSERT_TRUE(rig.waitForSession(earlier.root()));
         ASSERT_TRUE(offload(rig));
-        ASSERT_EQ(rig.model->session()->summary()->copied, 2);
+        ASSERT_EQ(rig.model->cardController().session()->summary()->copied, 2);
     }
 
     rig.mounts->mount(card.root(), u"CARD"_s);
@@ -101,7 +104,7 @@ TEST_P(PreviewNames, AreTheNamesTheCopiesGet)
     EXPECT_EQ(previewedNames.join(u' ').toStdString(), c.names.join(u' ').toStdString());
 
     ASSERT_TRUE(offload(rig));
-    ASSERT_EQ(rig.model->session()->summary()->copied, 2);
+    ASSERT_EQ(rig.model->cardController().session()->summary()->copied, 2);
     QStringList recorded;
     for (const LedgerEntry &entry : rig.model->ledger().entries())
         if (entry.cardName == u"CARD"_s)

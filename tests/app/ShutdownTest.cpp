@@ -18,13 +18,13 @@ TEST(AppModelShutdown, QuittingDuringAnOffloadEndsItAndRecordsEveryVerifiedCopy)
     rig.model->settings().setDestinationPath(destination.path());
     rig.mounts->mount(card.root(), QStringLiteral("QUIT"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->destinationFacts().has_value(); }, 5000));
-    ASSERT_EQ(rig.model->offloadBlocker(), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->destinationController().facts().has_value(); }, 5000));
+    ASSERT_EQ(rig.model->offloadController().offloadBlocker(), std::nullopt);
 
-    QSignalSpy started(rig.model.get(), &AppModel::offloadStarted);
-    rig.model->startOffload();
+    QSignalSpy started(&rig.model->offloadController(), &OffloadController::offloadStarted);
+    rig.model->offloadController().startOffload();
     ASSERT_TRUE(started.wait(10000));
-    const std::shared_ptr<OffloadSession> session = rig.model->session();
+    const std::shared_ptr<OffloadSession> session = rig.model->cardController().session();
     // The quit comes once a copy is verified and recorded, with most of the card still to go: what it must keep is
     // never nothing.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session->copiedPaths().isEmpty(); }, 60000));
@@ -47,6 +47,6 @@ TEST(AppModelShutdown, QuittingDuringAnOffloadEndsItAndRecordsEveryVerifiedCopy)
     EXPECT_EQ(qint64(copied.size()), session->summary()->copied);
     EXPECT_TRUE(session->summary()->cancelled);
     // After the shutdown nothing new starts.
-    rig.model->select(CardVolume{card.root(), QStringLiteral("QUIT"), std::nullopt}, false);
-    EXPECT_FALSE(rig.model->isScanning());
+    rig.model->cardController().select(CardVolume{card.root(), QStringLiteral("QUIT"), std::nullopt}, false);
+    EXPECT_FALSE(rig.model->cardController().isScanning());
 }

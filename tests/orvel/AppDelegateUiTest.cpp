@@ -331,7 +331,7 @@ TEST(TrayItem, MenuIsRebuiltWhenItOpensAndItsActionsReachTheModelAndWindows)
     rig.mounts->mount(QStringLiteral("/media/tester/B002"), QStringLiteral("B002"));
     Q_EMIT tray.menu()->aboutToShow();
     tray.menu()->findChild<QAction *>(QStringLiteral("importCard"))->trigger();
-    EXPECT_EQ(rig.model->selectedCardID(), QStringLiteral("/media/tester/B002"));
+    EXPECT_EQ(rig.model->cardController().selectedCardID(), QStringLiteral("/media/tester/B002"));
     EXPECT_TRUE(window.isVisible()); // brought forward for the import
 
     window.close();

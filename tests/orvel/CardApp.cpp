@@ -45,7 +45,8 @@ bool CardApp::insertCard(int msecs)
     mounts->mount(card.root(), QStringLiteral("A001"));
     return QTest::qWaitFor(
         [&] {
-            return model->selectedCardID() == card.root() && model->session() && !model->isScanning();
+            return model->cardController().selectedCardID() == card.root() && model->cardController().session()
+                && !model->cardController().isScanning();
         },
         msecs);
 }

@@ -95,7 +95,10 @@ struct Desk : DeskParts, RunningApp
     bool waitForScan(const QString &mountPoint) const
     {
         return QTest::qWaitFor(
-            [&] { return model->session() && model->session()->card().url == mountPoint && !model->isScanning(); },
+            [&] {
+                return model->cardController().session() && model->cardController().session()->card().url == mountPoint
+                    && !model->cardController().isScanning();
+            },
             scanMsecs);
     }
 
@@ -147,8 +150,9 @@ struct Desk : DeskParts, RunningApp
     {
         return QTest::qWaitFor(
             [&] {
-                return model->selectedCardID() == image.mountPoint() && model->canFormatSelectedCard()
-                    && model->selectedCardHistoryCount() > 0;
+                return model->cardController().selectedCardID() == image.mountPoint()
+                    && model->cardController().canFormatSelectedCard()
+                    && model->historyController().selectedCardHistoryCount() > 0;
             },
             scanMsecs);
     }

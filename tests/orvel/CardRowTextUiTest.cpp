@@ -113,7 +113,10 @@ TEST(CardRowText, SizesReasonsAndTheBadgeAreShownWholeWhileTheListScrolls)
         if (card.url == photos.root())
             app.model->cardController().select(card, false);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app.model->selectedCardID() == photos.root() && app.model->session() && !app.model->isScanning(); },
+        [&] {
+            return app.model->cardController().selectedCardID() == photos.root()
+                && app.model->cardController().session() && !app.model->cardController().isScanning();
+        },
         waitMsecs));
     ASSERT_TRUE(app.clickOffload(waitMsecs));
     ASSERT_TRUE(QTest::qWaitFor(

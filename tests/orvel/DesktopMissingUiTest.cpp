@@ -159,7 +159,8 @@ TEST(DesktopMissing, ShowInFilesWithoutAFileManagerSaysWhereTheCopiesAre)
     RunningApp app(setup);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     mounts->mount(card.root(), QStringLiteral("SHOWN"));
-    ASSERT_TRUE(app.clickOffload(10000)) << app.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(app.clickOffload(10000))
+        << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     CompletionRow *completion = app.waitForCompletion(30000);
     ASSERT_TRUE(completion);
     ASSERT_TRUE(completion->showInFilesButton()->isEnabled());

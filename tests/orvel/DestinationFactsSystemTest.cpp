@@ -62,9 +62,12 @@ TEST(DestinationFacts, ABlockerFixedOutsideOrvelClearsAndTheGaugeAgrees)
         ASSERT_TRUE(stage);
         ThemeProminentButton *offload = app.window->findChild<ReadyRow *>(QStringLiteral("readyRow"))->offloadButton();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return app.model->offloadBlocker().value_or(QString()).startsWith(QString::fromUtf8(c.blocker)); },
+            [&] {
+                return app.model->offloadController().offloadBlocker().value_or(QString()).startsWith(
+                    QString::fromUtf8(c.blocker));
+            },
             waitMsecs))
-            << app.model->offloadBlocker().value_or(QString()).toStdString();
+            << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
         EXPECT_FALSE(offload->isEnabled());
         if (c.fill)
             ASSERT_TRUE(QTest::qWaitFor([&] { return stage->spaceInfo()->current().isShort; }, waitMsecs));
@@ -76,11 +79,11 @@ TEST(DestinationFacts, ABlockerFixedOutsideOrvelClearsAndTheGaugeAgrees)
         else
             ASSERT_TRUE(QDir().mkdir(destination));
         ASSERT_TRUE(QTest::qWaitFor([&] { return offload->isEnabled(); }, waitMsecs))
-            << app.model->offloadBlocker().value_or(QString()).toStdString();
-        EXPECT_EQ(app.model->offloadBlocker(), std::nullopt);
-        ASSERT_TRUE(app.model->destinationFacts());
-        ASSERT_EQ(app.model->destinationFactsPath(), destination);
-        const DestinationFacts facts = *app.model->destinationFacts();
+            << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+        EXPECT_EQ(app.model->offloadController().offloadBlocker(), std::nullopt);
+        ASSERT_TRUE(app.model->destinationController().facts());
+        ASSERT_EQ(app.model->destinationController().factsPath(), destination);
+        const DestinationFacts facts = *app.model->destinationController().facts();
         ASSERT_TRUE(QTest::qWaitFor([&] { return stage->showButton()->isEnabled(); }, waitMsecs));
         stage->refreshNow();
         const SpaceInfo::Texts shown = stage->spaceInfo()->current();

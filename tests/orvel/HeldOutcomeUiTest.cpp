@@ -35,11 +35,16 @@ TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     mounts->mount(card.root(), QStringLiteral("HELD"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app.model->session() && app.model->session()->card().url == card.root() && !app.model->isScanning(); },
+        [&] {
+            return app.model->cardController().session()
+                && app.model->cardController().session()->card().url == card.root()
+                && !app.model->cardController().isScanning();
+        },
         10000));
     // Gone between the scan and the copy: its read fails and the run reports it.
     ASSERT_TRUE(QFile::remove(card.root() + QStringLiteral("/DCIM/IMG_1.JPG")));
-    ASSERT_TRUE(app.clickOffload(10000)) << app.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(app.clickOffload(10000))
+        << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     // The bar deletes its row when the run is put away, so the test must not outlive it.
     QPointer<CompletionRow> completion = app.waitForCompletion(30000);
     ASSERT_TRUE(completion);
@@ -66,7 +71,11 @@ TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
     // "Done": the card that came meanwhile is selected, scanned and ready.
     QTest::mouseClick(completion->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app.model->session() && app.model->session()->card().url == next.root() && !app.model->isScanning(); },
+        [&] {
+            return app.model->cardController().session()
+                && app.model->cardController().session()->card().url == next.root()
+                && !app.model->cardController().isScanning();
+        },
         10000));
     auto *ready = app.window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
     ASSERT_TRUE(ready);

@@ -104,10 +104,11 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     for (const auto &[key, path] : {std::pair{Qt::Key_Down, other.root()}, std::pair{Qt::Key_Up, app.card.root()},
                                     std::pair{Qt::Key_Down, other.root()}}) {
         QTest::keyClick(list, key);
-        EXPECT_TRUE(QTest::qWaitFor([&, path = path] { return app.model->selectedCardID() == path; }, waitMsecs))
+        EXPECT_TRUE(QTest::qWaitFor([&, path = path] { return app.model->cardController().selectedCardID() == path; },
+                                    waitMsecs))
             << "the arrows did not select " << path.toStdString();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.model->isScanning(); }, waitMsecs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.model->cardController().isScanning(); }, waitMsecs));
 
     // Its actions open from the keyboard (Return on the selected card, the menu key, Shift+F10), and Eject ejects it.
     for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier},
@@ -131,9 +132,12 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     list->setFocus(Qt::TabFocusReason);
     QTest::keyClick(list, Qt::Key_Up);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app.model->selectedCardID() == app.card.root() && app.model->session() && !app.model->isScanning(); },
+        [&] {
+            return app.model->cardController().selectedCardID() == app.card.root()
+                && app.model->cardController().session() && !app.model->cardController().isScanning();
+        },
         waitMsecs));
-    const std::shared_ptr<OffloadSession> session = app.model->session();
+    const std::shared_ptr<OffloadSession> session = app.model->cardController().session();
     ASSERT_EQ(session->skippedShort().ids.size(), 2);
 
     // From the cards, Tab goes on to the media stage, then the destination, then the offload bar, never back.
@@ -219,8 +223,9 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     // Back to the files to copy; Return there is the window's: it starts the offload.
     stage.setScope(ListScope::toCopy);
     clips->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.model->offloadBlocker().has_value(); }, waitMsecs))
-        << app.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !app.model->offloadController().offloadBlocker().has_value(); }, waitMsecs))
+        << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(clips, Qt::Key_Return);
@@ -245,7 +250,7 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("Cancel"));
     QTest::keyClick(question, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, waitMsecs));
-    EXPECT_EQ(app.model->formatState().kind, AppModel::FormatState::idle);
+    EXPECT_EQ(app.model->cardController().formatState().kind, FormatState::idle);
     EXPECT_TRUE(app.card.isValid() && QDir(app.card.root()).exists(QStringLiteral("DCIM")));
 }
 
@@ -259,7 +264,7 @@ TEST(KeyboardRoad, TheMenuKeyAndShiftF10OpenTheFocusedTilesMenuInTheGrid)
     });
     ORVEL_REQUIRE_CARD_FOLDERS(app);
     ASSERT_TRUE(app.insertCard());
-    const std::shared_ptr<OffloadSession> session = app.model->session();
+    const std::shared_ptr<OffloadSession> session = app.model->cardController().session();
     ASSERT_EQ(session->skippedShort().ids.size(), 2);
     MediaStageModel &stage = app.stages->mediaStage();
     stage.setScope(ListScope::skipped);
@@ -311,7 +316,7 @@ TEST(KeyboardRoad, AScreenReaderIncludesASkippedClipThroughItsActionInTheListAnd
     CardApp app([](AppModel &model) { model.settings().setLastProject(QStringLiteral("Heard")); });
     ORVEL_REQUIRE_CARD_FOLDERS(app);
     ASSERT_TRUE(app.insertCard());
-    const std::shared_ptr<OffloadSession> session = app.model->session();
+    const std::shared_ptr<OffloadSession> session = app.model->cardController().session();
     ASSERT_EQ(session->skippedShort().ids.size(), 2);
     MediaStageModel &stage = app.stages->mediaStage();
     stage.setScope(ListScope::skipped);

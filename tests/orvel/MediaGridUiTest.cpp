@@ -141,7 +141,11 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     app.mounts->mount(app.card.root(), QStringLiteral("EOS_DIGITAL"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app.model->session() && app.model->session()->card().url == app.card.root() && !app.model->isScanning(); },
+        [&] {
+            return app.model->cardController().session()
+                && app.model->cardController().session()->card().url == app.card.root()
+                && !app.model->cardController().isScanning();
+        },
         waitMsecs));
 
     // One grid, the tile grid: the rows' view is not what shows.
@@ -208,7 +212,8 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     // Offloaded through the window: the tiles of files offloaded before are dimmed and carry the check.
     app.stages->mediaStage().setScope(ListScope::toCopy);
     app.model->settings().setDestinationPath(app.destination.path());
-    ASSERT_TRUE(app.clickOffload(waitMsecs)) << app.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(app.clickOffload(waitMsecs))
+        << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     CompletionRow *completion = app.waitForCompletion(waitMsecs);
     ASSERT_TRUE(completion);
     // The finished run's row offers "Format Card…" with the card's format status; the short clip left on the card by
@@ -237,12 +242,17 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     QTest::mouseClick(completion->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return app.model->session() && app.model->session()->phase() == OffloadSession::Phase::ready
-                && !app.model->isScanning();
+            return app.model->cardController().session()
+                && app.model->cardController().session()->phase() == OffloadSession::Phase::ready
+                && !app.model->cardController().isScanning();
         },
         waitMsecs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app.model->cardInventory() && app.model->cardInventory()->offloaded.size() == 2; }, waitMsecs));
+        [&] {
+            return app.model->cardController().cardInventory()
+                && app.model->cardController().cardInventory()->offloaded.size() == 2;
+        },
+        waitMsecs));
     app.stages->mediaStage().setScope(ListScope::offloaded);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return grid->tiles().size() == 2 && grid->tiles().first().status.kind == MediaTileInfo::Status::offloaded; },

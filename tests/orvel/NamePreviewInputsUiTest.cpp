@@ -42,7 +42,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // The names a copy started now gets, planned as the copy plans them, from the inputs the application holds now.
 QStringList copyNames(AppModel &model)
 {
-    const std::shared_ptr<OffloadSession> &session = model.session();
+    const std::shared_ptr<OffloadSession> &session = model.cardController().session();
     if (!session || !model.settings().effectiveNaming())
         return {};
     return paths(OffloadPlanner::plan(session->newClips(), *model.settings().effectiveNaming(),
@@ -86,7 +86,7 @@ TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCo
     // The card's six photos and two clips.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     ASSERT_TRUE(app.insertCard());
-    app.model->selectCamera(alpha.id);
+    app.model->offloadController().selectCamera(alpha.id);
 
     MediaStageModel &list = app.stages->mediaStage();
     auto *stage = app.window->findChild<DestinationStageView *>(QStringLiteral("destinationStage"));
@@ -117,7 +117,8 @@ TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCo
         {"the destination: one that holds earlier copies",
          [&] { app.model->settings().setDestinationPath(earlier.path()); },
          names(QStringLiteral("Shoot"), QStringLiteral("Shoot_A_"), {3, 4, 5, 6, 7, 8}, {9, 10})},
-        {"the file template", [&] { app.model->settings().setFileTemplate(QStringLiteral("{project}-{camera}-{seq}")); },
+        {"the file template",
+         [&] { app.model->settings().setFileTemplate(QStringLiteral("{project}-{camera}-{seq}")); },
          names(QStringLiteral("Shoot"), QStringLiteral("Shoot-A-"), {1, 2, 3, 4, 5, 6}, {7, 8})},
         {"the project, typed",
          [&] {
@@ -126,7 +127,7 @@ TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCo
              QTest::keyClicks(project, QStringLiteral("2"));
          },
          names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-A-"), {1, 2, 3, 4, 5, 6}, {7, 8})},
-        {"the camera", [&] { app.model->selectCamera(bravo.id); },
+        {"the camera", [&] { app.model->offloadController().selectCamera(bravo.id); },
          names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-B-"), {1, 2, 3, 4, 5, 6}, {7, 8})},
         {"quick dump on", [&] { app.model->settings().setQuickDump(true); },
          names(QString(), QStringLiteral("B-"), {1, 2, 3, 4, 5, 6}, {7, 8})},
@@ -160,7 +161,7 @@ TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCo
          names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-B-"), {1, 2, 3, 4, 5}, {})},
         {"the ledger: a photo recorded as copied by another run",
          [&] {
-             const std::shared_ptr<OffloadSession> &session = app.model->session();
+             const std::shared_ptr<OffloadSession> &session = app.model->cardController().session();
              ASSERT_TRUE(session);
              const QList<Clip> clips = session->newClips();
              const auto first = std::find_if(clips.cbegin(), clips.cend(), [](const Clip &clip) {
@@ -204,7 +205,8 @@ TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCo
 
     // A copy started now gets the names shown.
     const QStringList shown = listNames(list);
-    ASSERT_TRUE(app.clickOffload(waitMsecs)) << app.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(app.clickOffload(waitMsecs))
+        << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     ASSERT_TRUE(app.waitForCompletion(60000));
     QStringList recorded;
     for (const LedgerEntry &entry : app.model->ledger().entries()) {

@@ -94,7 +94,7 @@ void giveHostileNames(AppModel &model)
     preset.folderTemplate = QStringLiteral("{date}/") + markup;
     preset.fileTemplate = QStringLiteral("{original}");
     preset.destinationPath = folder;
-    model.applyPreset(model.presets().add(preset));
+    model.presetController().applyPreset(model.presets().add(preset));
 }
 
 TEST(PlainText, TheAssembledWindowsShowHostileNamesAsTyped)
@@ -107,7 +107,11 @@ TEST(PlainText, TheAssembledWindowsShowHostileNamesAsTyped)
     card.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(4096, 'x'));
     mounts->mount(card.root(), hostile);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app.model->session() && app.model->session()->card().url == card.root() && !app.model->isScanning(); },
+        [&] {
+            return app.model->cardController().session()
+                && app.model->cardController().session()->card().url == card.root()
+                && !app.model->cardController().isScanning();
+        },
         20000));
     QCoreApplication::processEvents();
     QStringList faults = richTextFaults();

@@ -76,7 +76,8 @@ TEST(PreviewNames, TheWindowShowsTheNamesTheCopiesGetWithEarlierCopiesAtTheDesti
     ASSERT_TRUE(layout.example());
     EXPECT_EQ(layout.example()->fileName, QStringLiteral("Shoot_0003.jpg"));
 
-    ASSERT_TRUE(app.clickOffload(20000)) << app.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(app.clickOffload(20000))
+        << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     ASSERT_TRUE(app.waitForCompletion(60000));
     QStringList recorded;
     for (const LedgerEntry &entry : app.model->ledger().entries())

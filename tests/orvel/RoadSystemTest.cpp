@@ -130,7 +130,10 @@ struct Road : RunningApp
     bool waitForScan(const QString &mountPoint) const
     {
         return QTest::qWaitFor(
-            [&] { return model->session() && model->session()->card().url == mountPoint && !model->isScanning(); },
+            [&] {
+                return model->cardController().session() && model->cardController().session()->card().url == mountPoint
+                    && !model->cardController().isScanning();
+            },
             scanMsecs);
     }
 
@@ -148,8 +151,12 @@ struct Road : RunningApp
             return nullptr;
         for (const CameraCardFile &file : CameraCard::files())
             image->write(file.relative, file.bytes);
-        if (!QTest::qWaitFor([&] { return model->selectedCardID() == image->mountPoint() && !model->isScanning(); },
-                             scanMsecs))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return model->cardController().selectedCardID() == image->mountPoint()
+                        && !model->cardController().isScanning();
+                },
+                scanMsecs))
             return ADD_FAILURE() << "the empty card was not noticed", nullptr;
         // Out, the window out of the way, and in again.
         const QString before = image->mountPoint();
@@ -244,10 +251,15 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     // The destination is set in the settings: the folder picker is a desktop dialog the offscreen platform can't
     // drive.
     road.model->settings().setDestinationPath(road.destination.path());
-    ASSERT_TRUE(road.clickOffload(scanMsecs)) << road.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(road.clickOffload(scanMsecs))
+        << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     ASSERT_TRUE(road.waitForCompletion(copyMsecs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return road.model->cardInventory() && road.model->cardInventory()->newClips.isEmpty(); }, scanMsecs));
+        [&] {
+            return road.model->cardController().cardInventory()
+                && road.model->cardController().cardInventory()->newClips.isEmpty();
+        },
+        scanMsecs));
     road.screenshot(QStringLiteral("2-offloaded"));
 
     const QList<LedgerEntry> entries = road.model->ledger().entries();
@@ -270,35 +282,35 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     }
     EXPECT_EQ(entries.size(), expected);
     EXPECT_EQ(bySource.size(), expected) << "one file recorded twice";
-    ASSERT_TRUE(road.model->session()->summary());
-    EXPECT_EQ(road.model->session()->summary()->copied, expected);
-    EXPECT_EQ(road.model->session()->summary()->failed, 0);
+    ASSERT_TRUE(road.model->cardController().session()->summary());
+    EXPECT_EQ(road.model->cardController().session()->summary()->copied, expected);
+    EXPECT_EQ(road.model->cardController().session()->summary()->failed, 0);
 
     // 3. "Eject Card" from the card's actions: the card leaves; in again, it has nothing left to copy.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model->isScanning(); }, scanMsecs));
-    QSignalSpy ejected(road.model, &AppModel::ejectFinished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model->cardController().isScanning(); }, scanMsecs));
+    QSignalSpy ejected(&road.model->cardController(), &CardController::ejectFinished);
     const QString ejectedFrom = image->mountPoint();
     ASSERT_TRUE(road.triggerCardAction(QStringLiteral("Eject Card")));
     ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
-    EXPECT_EQ(road.model->ejectError(), std::nullopt);
+    EXPECT_EQ(road.model->cardController().ejectError(), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !road.isListed(ejectedFrom); }, scanMsecs));
     road.screenshot(QStringLiteral("3-ejected"));
 
     // The eject took the loop device away, as it powers a reader off: the card goes in again.
     ASSERT_TRUE(image->reinsert(&error)) << error.toStdString();
     const QString again = image->mountPoint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->selectedCardID() == again; }, scanMsecs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->cardController().selectedCardID() == again; }, scanMsecs));
     ASSERT_TRUE(road.waitForScan(again));
-    ASSERT_TRUE(road.model->cardInventory());
-    EXPECT_TRUE(road.model->cardInventory()->newClips.isEmpty());
-    EXPECT_TRUE(road.model->cardInventory()->missing.isEmpty());
-    EXPECT_EQ(road.model->cardInventory()->offloaded.size(), expected);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->canFormatSelectedCard(); }, scanMsecs));
+    ASSERT_TRUE(road.model->cardController().cardInventory());
+    EXPECT_TRUE(road.model->cardController().cardInventory()->newClips.isEmpty());
+    EXPECT_TRUE(road.model->cardController().cardInventory()->missing.isEmpty());
+    EXPECT_EQ(road.model->cardController().cardInventory()->offloaded.size(), expected);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->cardController().canFormatSelectedCard(); }, scanMsecs));
     road.screenshot(QStringLiteral("4-nothing-to-copy"));
 
     // 4. "Format Card…", confirmed in the question that comes up on the main window: the card is erased and comes
     // back empty under its label.
-    QSignalSpy formatted(road.model, &AppModel::formatFinished);
+    QSignalSpy formatted(&road.model->cardController(), &CardController::formatFinished);
     ASSERT_TRUE(road.triggerCardAction(QStringLiteral("Format Card…")));
     QMessageBox *question = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -317,16 +329,18 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     ASSERT_TRUE(format);
     QTest::mouseClick(format, Qt::LeftButton);
     ASSERT_TRUE(formatted.count() > 0 || formatted.wait(formatMsecs));
-    ASSERT_EQ(road.model->formatState(), AppModel::FormatState::formattedCard(QStringLiteral("ROADCARD")))
-        << road.model->formatState().text.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->session() && !road.model->isScanning(); }, scanMsecs));
-    const std::optional<CardVolume> erased = road.model->selectedCard();
+    ASSERT_EQ(road.model->cardController().formatState(), FormatState::formattedCard(QStringLiteral("ROADCARD")))
+        << road.model->cardController().formatState().text.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return road.model->cardController().session() && !road.model->cardController().isScanning(); },
+        scanMsecs));
+    const std::optional<CardVolume> erased = road.model->cardController().selectedCard();
     ASSERT_TRUE(erased);
     EXPECT_EQ(erased->name, QStringLiteral("ROADCARD"));
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     EXPECT_TRUE(QDir(erased->url).isEmpty(everything)) << QDir(erased->url).entryList(everything).join(u' ').toStdString();
-    EXPECT_EQ(road.model->offloadBlocker(), QStringLiteral("This card is empty"))
-        << road.model->offloadBlocker().value_or(QString()).toStdString();
+    EXPECT_EQ(road.model->offloadController().offloadBlocker(), QStringLiteral("This card is empty"))
+        << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     EXPECT_EQ(road.model->ledger().count(), expected) << "the copies' records stay";
     road.screenshot(QStringLiteral("6-erased"));
 }
@@ -341,7 +355,8 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
     auto image = road.insertCameraCard(QStringLiteral("ROWCARD"));
     ASSERT_TRUE(image);
     road.model->settings().setDestinationPath(road.destination.path());
-    ASSERT_TRUE(road.clickOffload(scanMsecs)) << road.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(road.clickOffload(scanMsecs))
+        << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     CompletionRow *completion = road.waitForCompletion(copyMsecs);
     ASSERT_TRUE(completion);
     EXPECT_TRUE(completion->isClean());
@@ -361,7 +376,7 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
     EXPECT_EQ(status->toolTip(), QStringLiteral("Every file on this card has a verified copy at the destination."));
     road.screenshot(QStringLiteral("row-1-format-offered"));
 
-    QSignalSpy formatted(road.model, &AppModel::formatFinished);
+    QSignalSpy formatted(&road.model->cardController(), &CardController::formatFinished);
     QTest::mouseClick(format->button(), Qt::LeftButton);
     QMessageBox *question = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -377,10 +392,12 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
     ASSERT_TRUE(erase);
     QTest::mouseClick(erase, Qt::LeftButton);
     ASSERT_TRUE(formatted.count() > 0 || formatted.wait(formatMsecs));
-    ASSERT_EQ(road.model->formatState(), AppModel::FormatState::formattedCard(QStringLiteral("ROWCARD")))
-        << road.model->formatState().text.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->session() && !road.model->isScanning(); }, scanMsecs));
-    const std::optional<CardVolume> erased = road.model->selectedCard();
+    ASSERT_EQ(road.model->cardController().formatState(), FormatState::formattedCard(QStringLiteral("ROWCARD")))
+        << road.model->cardController().formatState().text.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return road.model->cardController().session() && !road.model->cardController().isScanning(); },
+        scanMsecs));
+    const std::optional<CardVolume> erased = road.model->cardController().selectedCard();
     ASSERT_TRUE(erased);
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     EXPECT_TRUE(QDir(erased->url).isEmpty(everything)) << QDir(erased->url).entryList(everything).join(u' ').toStdString();
@@ -410,7 +427,8 @@ TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardI
     ASSERT_FALSE(damaging.path().isEmpty()) << damaging.error().toStdString();
     road.model->settings().setDestinationPath(damaging.path());
 
-    ASSERT_TRUE(road.clickOffload(scanMsecs)) << road.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(road.clickOffload(scanMsecs))
+        << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     CompletionRow *completion = road.waitForCompletion(copyMsecs);
     ASSERT_TRUE(completion);
     EXPECT_EQ(completion->title(), QStringLiteral("Finished with Problems"));
@@ -433,7 +451,7 @@ TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardI
     while (files.hasNext())
         names << files.nextFileInfo().fileName();
     EXPECT_EQ(names.filter(victim->fileName), QStringList()) << names.join(u' ').toStdString();
-    const OffloadSummary summary = *road.model->session()->summary();
+    const OffloadSummary summary = *road.model->cardController().session()->summary();
     EXPECT_EQ(summary.failed, 1);
     EXPECT_GT(summary.copied, 0);
     EXPECT_EQ(road.model->ledger().count(), summary.copied);
@@ -443,12 +461,12 @@ TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardI
     // The card still holds a file never offloaded: its erase is neither ready nor offered.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return !road.model->isScanning() && road.model->cardInventory()
-                && road.model->cardInventory()->newClips.size() == 1;
+            return !road.model->cardController().isScanning() && road.model->cardController().cardInventory()
+                && road.model->cardController().cardInventory()->newClips.size() == 1;
         },
         scanMsecs));
-    EXPECT_EQ(road.model->cardInventory()->newClips.first().relativePath, victim->clip.relativePath);
-    EXPECT_FALSE(road.model->canFormatSelectedCard());
+    EXPECT_EQ(road.model->cardController().cardInventory()->newClips.first().relativePath, victim->clip.relativePath);
+    EXPECT_FALSE(road.model->cardController().canFormatSelectedCard());
     EXPECT_FALSE(road.triggerCardAction(QStringLiteral("Format Card…")));
     EXPECT_EQ(road.delegate->windows().openConfirmation(), nullptr);
     road.screenshot(QStringLiteral("fault-3-not-erasable"));
@@ -472,11 +490,12 @@ TEST(Road, CopiesDeletedOutsideOrvelWhileTheFinishedRowIsUpAreFollowedAndRefuseT
     auto image = road.insertCameraCard(QStringLiteral("GONECARD"));
     ASSERT_TRUE(image);
     road.model->settings().setDestinationPath(destination);
-    ASSERT_TRUE(road.clickOffload(scanMsecs)) << road.model->offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_TRUE(road.clickOffload(scanMsecs))
+        << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     CompletionRow *completion = road.waitForCompletion(copyMsecs);
     ASSERT_TRUE(completion);
     ASSERT_TRUE(completion->isClean());
-    const qint64 copies = road.model->session()->summary()->copied;
+    const qint64 copies = road.model->cardController().session()->summary()->copied;
     ASSERT_GT(copies, 1);
 
     auto *status = completion->findChild<FormatStatusLine *>();

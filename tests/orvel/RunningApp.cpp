@@ -104,12 +104,14 @@ bool RunningApp::clickOffload(int msecs) const
 CompletionRow *RunningApp::waitForCompletion(int msecs) const
 {
     const QDeadlineTimer deadline(msecs);
-    if (!QTest::qWaitFor([&] { return model->session()->phase() == OffloadSession::Phase::finished; }, int(deadline.remainingTime())))
+    if (!QTest::qWaitFor([&] { return model->cardController().session()->phase() == OffloadSession::Phase::finished; },
+                         int(deadline.remainingTime())))
         return nullptr;
     auto *completion = window->findChild<CompletionRow *>(QStringLiteral("completionRow"));
     // The row has faded in once its host drops the fading effect.
     const auto settled = [&] {
-        return completion->isVisible() && !completion->parentWidget()->graphicsEffect() && !model->isScanning();
+        return completion->isVisible() && !completion->parentWidget()->graphicsEffect()
+            && !model->cardController().isScanning();
     };
     if (!completion || !QTest::qWaitFor(settled, int(deadline.remainingTime())))
         return nullptr;

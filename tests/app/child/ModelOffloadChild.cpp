@@ -38,18 +38,18 @@ int offload(const QStringList &arguments)
     model.settings().setLastProject(QStringLiteral("Kill"));
     model.settings().setSkipShortClips(false);
 
-    const auto session = [&] { return model.session(); };
-    if (!QTest::qWaitFor([&] { return session() && !model.isScanning(); }, 120000))
+    const auto session = [&] { return model.cardController().session(); };
+    if (!QTest::qWaitFor([&] { return session() && !model.cardController().isScanning(); }, 120000))
         return 4;
     if (session()->newClips().isEmpty()) {
         std::printf("nothing to copy\n");
         return model.ledger().waitForSaved() ? 0 : 3;
     }
-    if (!QTest::qWaitFor([&] { return !model.offloadBlocker(); }, 30000)) {
-        std::printf("blocked: %s\n", qPrintable(model.offloadBlocker().value_or(QString())));
+    if (!QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 30000)) {
+        std::printf("blocked: %s\n", qPrintable(model.offloadController().offloadBlocker().value_or(QString())));
         return 1;
     }
-    model.startOffload();
+    model.offloadController().startOffload();
     if (!QTest::qWaitFor([&] { return session()->phase() == OffloadSession::Phase::finished; }, 600000))
         return 4;
     if (!model.ledger().waitForSaved())

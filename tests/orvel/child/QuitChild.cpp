@@ -67,7 +67,7 @@ protected:
             QString what = QStringLiteral("late");
             if (m_app.model()->isShutDown()) {
             } else if (m_scenario == QLatin1String("offload")) {
-                const auto session = m_app.model()->session();
+                const auto session = m_app.model()->cardController().session();
                 what = session && session->phase() == OffloadSession::Phase::running ? QStringLiteral("offload")
                                                                                       : QStringLiteral("nothing");
             } else {
@@ -87,18 +87,20 @@ private:
 
 bool waitForScannedCard(AppModel &model)
 {
-    return QTest::qWaitFor([&] { return model.session() && !model.isScanning(); }, stepMsecs);
+    return QTest::qWaitFor([&] { return model.cardController().session() && !model.cardController().isScanning(); },
+                           stepMsecs);
 }
 
 // The copies the offload made; fails when it did not finish.
 qsizetype offloadWhole(AppModel &model)
 {
-    if (!QTest::qWaitFor([&] { return !model.offloadBlocker(); }, stepMsecs))
-        fail(QStringLiteral("blocked: ") + model.offloadBlocker().value_or(QString()));
-    const std::shared_ptr<OffloadSession> session = model.session();
-    model.startOffload();
-    if (!QTest::qWaitFor([&] { return session->phase() == OffloadSession::Phase::finished && !model.isScanning(); },
-                         stepMsecs))
+    if (!QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, stepMsecs))
+        fail(QStringLiteral("blocked: ") + model.offloadController().offloadBlocker().value_or(QString()));
+    const std::shared_ptr<OffloadSession> session = model.cardController().session();
+    model.offloadController().startOffload();
+    if (!QTest::qWaitFor(
+            [&] { return session->phase() == OffloadSession::Phase::finished && !model.cardController().isScanning(); },
+            stepMsecs))
         fail(QStringLiteral("the offload did not finish"));
     if (session->summary() && session->summary()->failed > 0)
         fail(QStringLiteral("the offload failed: ") + session->summary()->failures.join(u'|'));
@@ -111,10 +113,10 @@ void drive(OrvelApp &app, HideWatch &watch, const QString &scenario)
     if (!waitForScannedCard(model))
         fail(QStringLiteral("the card was never scanned"));
     if (scenario == QLatin1String("offload")) {
-        if (!QTest::qWaitFor([&] { return !model.offloadBlocker(); }, stepMsecs))
-            fail(QStringLiteral("blocked: ") + model.offloadBlocker().value_or(QString()));
-        model.startOffload();
-        if (!QTest::qWaitFor([&] { return !model.session()->copiedPaths().isEmpty(); }, stepMsecs))
+        if (!QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, stepMsecs))
+            fail(QStringLiteral("blocked: ") + model.offloadController().offloadBlocker().value_or(QString()));
+        model.offloadController().startOffload();
+        if (!QTest::qWaitFor([&] { return !model.cardController().session()->copiedPaths().isEmpty(); }, stepMsecs))
             fail(QStringLiteral("no copy was recorded"));
         say(QStringLiteral("copying"));
         watch.armed = true;
@@ -146,7 +148,7 @@ void drive(OrvelApp &app, HideWatch &watch, const QString &scenario)
         quit->trigger();
         return;
     }
-    const CardInventory inventory = model.session()->inventory();
+    const CardInventory inventory = model.cardController().session()->inventory();
     say(QStringLiteral("found %1 %2 %3")
             .arg(inventory.offloaded.size())
             .arg(inventory.missing.size())

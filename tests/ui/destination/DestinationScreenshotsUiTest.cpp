@@ -29,14 +29,14 @@ TEST(DestinationScreenshots, StageWithAFavoriteAndTheTreeOpen)
         r.mounts->add(card.root(), QStringLiteral("A7SIII"));
     });
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    rig.model->session()->setProjectInput(QStringLiteral("Coastline"));
+    rig.model->cardController().session()->setProjectInput(QStringLiteral("Coastline"));
 
     const QString footage = rig.path(QStringLiteral("Footage"));
     for (const char *existing : {"Archive", "Client Review", "Old Projects"})
         QDir().mkpath(footage + u'/' + QString::fromLatin1(existing));
     rig.model->settings().setFolderTemplate(QStringLiteral("{date}/{project}_{camera}"));
     const FavoriteDestination favorite = rig.model->destinations().add(footage, QStringLiteral("Footage"));
-    rig.model->useFavorite(favorite);
+    rig.model->destinationController().useFavorite(favorite);
 
     for (const AppAppearance appearance : {AppAppearance::light, AppAppearance::dark}) {
         ThemeEnvironment environment;

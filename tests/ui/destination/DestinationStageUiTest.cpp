@@ -291,7 +291,7 @@ TEST(DestinationStage, PlansOnAWorkerOncePerSettledChange)
 
     // Ten keys and three backspaces, each with the stage refreshed as the model's change would: no plan until typing
     // settles, then one.
-    const std::shared_ptr<OffloadSession> session = rig.model->session();
+    const std::shared_ptr<OffloadSession> session = rig.model->cardController().session();
     int started = planner.started();
     session->setProjectInput(QString());
     for (const QChar key : QStringLiteral("ShootABCDE")) {
@@ -317,7 +317,7 @@ TEST(DestinationStage, PlansOnAWorkerOncePerSettledChange)
         bool namesChange;
     };
     const QList<Change> changes{
-        {"a camera", [&] { rig.model->selectCamera(camera.id); }, false},
+        {"a camera", [&] { rig.model->offloadController().selectCamera(camera.id); }, false},
         {"quick dump", [&] { rig.model->settings().setQuickDump(true); }, true},
         {"a file template", [&] { rig.model->settings().setFileTemplate(QStringLiteral("{original}")); }, true},
     };
