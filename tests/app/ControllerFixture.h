@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/AppWindows.h"
-#include "app/HistoryController.h"
+#include "app/history/HistoryController.h"
 #include "app/ModelFixture.h"
 #include "app/ModelWork.h"
-#include "app/PresetController.h"
+#include "app/presets/PresetController.h"
 #include "app/cards/CardController.h"
 #include "app/destination/DestinationController.h"
 #include "app/offload/OffloadController.h"

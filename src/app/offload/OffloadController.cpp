@@ -1,7 +1,7 @@
 #include "app/offload/OffloadController.h"
 
 #include "app/AppWindows.h"
-#include "app/HistoryController.h"
+#include "app/history/HistoryController.h"
 #include "app/ModelWork.h"
 #include "app/cards/CardController.h"
 #include "app/cards/LedgerRecovery.h"

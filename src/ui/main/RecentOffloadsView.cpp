@@ -1,6 +1,6 @@
 #include "ui/main/RecentOffloadsView.h"
 
-#include "app/HistoryController.h"
+#include "app/history/HistoryController.h"
 #include "app/cards/CardController.h"
 #include "ui/main/FinderReveal.h"
 #include "ui/main/OffloadColors.h"

@@ -1,8 +1,8 @@
 #include "ui/settings/PresetSwitcher.h"
 
-#include "app/PresetController.h"
 #include "app/cards/CardController.h"
 #include "app/offload/OffloadController.h"
+#include "app/presets/PresetController.h"
 #include "stores/AppSettings.h"
 #include "stores/CameraStore.h"
 #include "stores/DestinationStore.h"

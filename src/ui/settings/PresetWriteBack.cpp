@@ -1,6 +1,6 @@
 #include "ui/settings/PresetWriteBack.h"
 
-#include "app/PresetController.h"
+#include "app/presets/PresetController.h"
 #include "stores/PresetStore.h"
 
 bool ControllerPresetSetup::isBusy() const

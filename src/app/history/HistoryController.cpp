@@ -1,4 +1,4 @@
-#include "app/HistoryController.h"
+#include "app/history/HistoryController.h"
 
 #include "app/AppWindows.h"
 #include "app/ModelWork.h"

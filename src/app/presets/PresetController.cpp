@@ -1,4 +1,4 @@
-#include "app/PresetController.h"
+#include "app/presets/PresetController.h"
 
 #include "app/cards/CardController.h"
 #include "app/destination/DestinationController.h"
