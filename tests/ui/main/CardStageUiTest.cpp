@@ -547,3 +547,21 @@ TEST(CardRowMotion, MovingFromRowToRowTheRowLeftSettlesWhileTheNextRises)
         EXPECT_EQ(t[3].highest > 1.0, !reduced);
     }
 }
+
+// With no card, the card symbol of the invitation pulses while it waits; with reduced motion it stands still.
+TEST(CardRowMotion, TheInvitationsCardSymbolPulsesWhileItWaits)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        CardWindow window(reduced);
+        ASSERT_TRUE(window.stage().showsPrompt());
+        const SymbolIcon *symbol = window.stage().prompt()->symbol();
+        EXPECT_EQ(symbol->isPulsing(), !reduced);
+        if (reduced) {
+            EXPECT_EQ(symbol->pulseOpacity(), 1.0);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([symbol] { return symbol->pulseOpacity() < 0.5; }, 3000)) << "it never dimmed";
+            EXPECT_TRUE(QTest::qWaitFor([symbol] { return symbol->pulseOpacity() > 0.9; }, 3000)) << "it stayed dim";
+        }
+    }
+}
