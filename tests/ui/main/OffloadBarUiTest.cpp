@@ -147,6 +147,38 @@ TEST(ReadyRow, StatusTitleAndButtonForEachState)
     }
 }
 
+// A new count rolls into the Offload button's title: the new text rises into place on a spring, starting hidden below
+// and settling within a second, as the old one leaves. With reduced motion the new title is there at once.
+TEST(ReadyRow, ANewCountRollsIntoTheTitleOnASpringUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        BarRig rig;
+        theme.show(rig.window);
+        ThemeProminentButton *button = rig.bar->readyRow()->offloadButton();
+        EXPECT_EQ(button->textRoll(), 1.0); // the first title is simply there
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready, 1); });
+        theme.run(1.0);
+
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready, 2); });
+        EXPECT_EQ(button->text(), QStringLiteral("Offload 2 Files"));
+        EXPECT_EQ(button->textRoll(), reduced ? 1.0 : 0.0);
+        theme.run(0.15);
+        if (!reduced) {
+            EXPECT_GT(button->textRoll(), 0.2);
+            EXPECT_LT(button->textRoll(), 1.0);
+        }
+        theme.run(0.85);
+        EXPECT_NEAR(button->textRoll(), 1.0, 0.005);
+        theme.run(0.5);
+        EXPECT_EQ(button->textRoll(), 1.0);
+        EXPECT_FALSE(theme.animating());
+    }
+}
+
 TEST(ReadyRow, ReturnStartsOnlyWithoutABlocker)
 {
     BarRig rig;
@@ -216,6 +248,7 @@ TEST(ProgressRow, FiguresStageAndFileForEachSnapshot)
     EXPECT_DOUBLE_EQ(rig.bar->strip()->input().progress, 1.0);
     EXPECT_FALSE(rig.bar->strip()->input().stopped);
 }
+
 
 TEST(ProgressRow, ALongFileNameGivesWayAndTheSameSnapshotRedrawsNothing)
 {
@@ -392,6 +425,7 @@ TEST(CompletionRow, EjectWithNoSelectedCardDoesNothing)
     rig.bar->completionRow()->ejectButton()->click();
     EXPECT_EQ(rig.ejects.count(), 0);
 }
+
 
 TEST(OffloadBar, DonePressedTwiceLetsTheStripLeaveAndFinishesOnce)
 {
