@@ -11,6 +11,7 @@
 #include "ui/main/SymbolLabel.h"
 #include "ui/theme/CountUpText.h"
 #include "ui/theme/DrawnCheckmark.h"
+#include "ui/theme/RollingLabel.h"
 #include "ui/theme/ThemeProminentButton.h"
 #include "ui/theme/ThemeTestSupport.h"
 #include "ui/wagon/WagonStrip.h"
@@ -249,6 +250,53 @@ TEST(ProgressRow, FiguresStageAndFileForEachSnapshot)
     EXPECT_FALSE(rig.bar->strip()->input().stopped);
 }
 
+// As the bytes move on, the percent, the file count and the bytes roll to their new digits on a spring that settles
+// within a second; a figure that did not change stays still. With reduced motion the new figures are there at once.
+TEST(ProgressRow, TheFiguresRollToTheirNewDigitsUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        BarRig rig;
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
+        theme.show(rig.window);
+        rig.model.setProgress(progressOf(1, 10, 100, 1000));
+        ProgressRow *row = rig.bar->progressRow();
+        ASSERT_NE(row, nullptr);
+        const QList<RollingLabel *> figures = row->rollingFigures();
+        ASSERT_EQ(figures.size(), 3);
+        theme.run(1.5);
+
+        struct Step
+        {
+            const char *what;
+            OffloadProgress progress;
+            QList<bool> rolls; // percent, file count, bytes
+        };
+        const Step steps[] = {
+            {"every figure moves", progressOf(2, 10, 300, 1000), {true, true, true}},
+            {"only the bytes move", progressOf(2, 10, 301, 1000), {false, false, true}},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.what);
+            rig.model.setProgress(step.progress);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(figures[i]->rollProgress(), step.rolls[i] && !reduced ? 0.0 : 1.0) << i;
+            theme.run(0.15);
+            for (int i = 0; i < 3; ++i)
+                if (step.rolls[i] && !reduced) {
+                    EXPECT_GT(figures[i]->rollProgress(), 0.2) << i;
+                    EXPECT_LT(figures[i]->rollProgress(), 1.0) << i;
+                }
+            theme.run(1.35);
+            for (RollingLabel *figure : figures)
+                EXPECT_EQ(figure->rollProgress(), 1.0);
+        }
+        EXPECT_EQ(figures[0]->text(), QStringLiteral("30%"));
+    }
+}
 
 TEST(ProgressRow, ALongFileNameGivesWayAndTheSameSnapshotRedrawsNothing)
 {
