@@ -474,6 +474,62 @@ TEST(CompletionRow, EjectWithNoSelectedCardDoesNothing)
     EXPECT_EQ(rig.ejects.count(), 0);
 }
 
+// When a run starts, the progress row rises from the bar's bottom edge as it fades in and the wagon strip comes up
+// from 24 points below, both on the bar's 0.4-second ease-out; Done sends the strip back down. With reduced motion
+// both only fade, over 0.2 seconds.
+TEST(OffloadBar, RowsRiseFromTheBottomEdgeAndTheStripFromBelowUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme frozen(ThemeID::standard, AppAppearance::light, desktop);
+        BarRig rig;
+        frozen.attach(rig.window);
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready); });
+        rig.show();
+        frozen.run(0.5);
+        EXPECT_EQ(rig.bar->stripEntrance(), (std::pair<double, qreal>(0, 0))) << "no strip before the run";
+
+        rig.set([](OffloadBarState &s) { s.phase = Phase::running; });
+        const double time = reduced ? 0.2 : 0.4;
+        const auto [rowOpacity, rowOffset] = rig.bar->rowEntrance();
+        const auto [stripOpacity, stripOffset] = rig.bar->stripEntrance();
+        EXPECT_EQ(rowOpacity, 0.0);
+        EXPECT_EQ(stripOpacity, 0.0);
+        if (reduced) {
+            EXPECT_EQ(rowOffset, 0.0);
+            EXPECT_EQ(stripOffset, 0.0);
+        } else {
+            EXPECT_GE(rowOffset, rig.bar->progressRow()->height()) << "the row starts below the bar's bottom edge";
+            EXPECT_EQ(stripOffset, OffloadBar::stripTravel);
+        }
+        frozen.run(time / 2);
+        for (const auto &[opacity, offset] : {rig.bar->rowEntrance(), rig.bar->stripEntrance()}) {
+            EXPECT_GT(opacity, 0.3);
+            EXPECT_LT(opacity, 1.0);
+            EXPECT_EQ(offset > 0, !reduced);
+            EXPECT_LT(offset, reduced ? 1.0 : rowOffset);
+        }
+        frozen.run(time / 2);
+        EXPECT_EQ(rig.bar->rowEntrance(), (std::pair<double, qreal>(1, 0)));
+        EXPECT_EQ(rig.bar->stripEntrance(), (std::pair<double, qreal>(1, 0)));
+
+        rig.set([](OffloadBarState &s) {
+            s.phase = Phase::finished;
+            s.summary = OffloadSummary{3, 0, 0, false, {}};
+        });
+        frozen.run(time);
+        rig.bar->done();
+        frozen.run(time / 2);
+        const auto [leaving, down] = rig.bar->stripEntrance();
+        EXPECT_GT(leaving, 0.0);
+        EXPECT_LT(leaving, 0.7);
+        EXPECT_EQ(down > 0, !reduced) << "the strip leaves downward";
+        frozen.run(time / 2);
+        EXPECT_FALSE(rig.bar->strip()->isVisible());
+    }
+}
 
 TEST(OffloadBar, DonePressedTwiceLetsTheStripLeaveAndFinishesOnce)
 {
