@@ -7,6 +7,7 @@
 #include "ui/destination/FolderLayoutView.h"
 #include "ui/destination/PopoverAction.h"
 #include "ui/destination/SpaceInfo.h"
+#include "ui/theme/ThemeTestSupport.h"
 #include "ui/theme/StagePanel.h"
 
 #include <gtest/gtest.h>
@@ -330,5 +331,42 @@ TEST(DestinationStage, PlansOnAWorkerOncePerSettledChange)
         ASSERT_TRUE(QTest::qWaitFor(settled)) << c.what;
         EXPECT_EQ(planner.started(), started + 1) << c.what;
         EXPECT_EQ(names() != before, c.namesChange) << c.what;
+    }
+}
+
+// A new reading moves the used part over 0.3 seconds, easing in and out; the first reading is drawn as it is, and
+// with reduced motion every reading is.
+TEST(CapacityBar, ANewShareEasesIntoPlaceUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        DestinationFacts usedHalf, usedThreeQuarters;
+        usedHalf.isDirectory = usedThreeQuarters.isDirectory = true;
+        usedHalf.totalBytes = usedThreeQuarters.totalBytes = 1000;
+        usedHalf.availableBytes = 500;
+        usedThreeQuarters.availableBytes = 250;
+        SpaceInfo gauge;
+        theme.show(gauge, QSize(260, 60));
+        gauge.show(usedHalf, std::nullopt);
+        const CapacityBar *bar = gauge.bar();
+        EXPECT_EQ(bar->shownFraction(), 0.5);
+
+        gauge.show(usedThreeQuarters, std::nullopt);
+        struct Moment
+        {
+            double after; // seconds since the change
+            double shown;
+        };
+        const Moment moments[] = {{0, 0.5}, {0.15, 0.625}, {0.3, 0.75}};
+        double clock = 0;
+        for (const Moment &m : moments) {
+            theme.run(m.after - clock);
+            clock = m.after;
+            EXPECT_NEAR(bar->shownFraction(), reduced ? 0.75 : m.shown, 0.01) << m.after;
+        }
+        EXPECT_FALSE(theme.animating());
     }
 }
