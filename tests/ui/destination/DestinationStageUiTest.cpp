@@ -370,3 +370,102 @@ TEST(CapacityBar, ANewShareEasesIntoPlaceUnlessMotionIsReduced)
         EXPECT_FALSE(theme.animating());
     }
 }
+
+// A folder dragged over the stage: the highlight fades in while the whole stage grows by 1.5 % on a spring that settles
+// within 0.6 seconds, and both go back when the folder leaves. With reduced motion the highlight eases in and out over
+// 0.15 seconds and the stage keeps its size.
+TEST(DestinationStage, AFolderOverTheStageFadesTheHighlightInAndGrowsTheStageUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        StageRig rig({}, {}, &fakeReading);
+        theme.show(*rig.stage, QSize(270, 560));
+        const QString footage = rig.path(QStringLiteral("Footage"));
+        ASSERT_TRUE(QDir().mkpath(footage));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(footage)});
+
+        struct Leg
+        {
+            const char *what;
+            std::function<void()> act;
+            std::pair<double, double> from, to;
+        };
+        const double grown = reduced ? 1.0 : DestinationStageView::dropScale;
+        const Leg legs[] = {
+            {"the folder comes", [&] { EXPECT_TRUE(dragEnter(rig.stage.get(), data)); }, {0, 1}, {1, grown}},
+            {"the folder leaves",
+             [&] {
+                 QDragLeaveEvent leave;
+                 QCoreApplication::sendEvent(rig.stage.get(), &leave);
+             },
+             {1, grown}, {0, 1}},
+        };
+        for (const Leg &leg : legs) {
+            SCOPED_TRACE(leg.what);
+            const auto near = [&rig](std::pair<double, double> expected) {
+                const auto [opacity, scale] = rig.stage->dropFeedback();
+                EXPECT_NEAR(opacity, expected.first, 1e-9);
+                EXPECT_NEAR(scale, expected.second, 1e-9);
+            };
+            leg.act();
+            near(leg.from);
+            theme.run(reduced ? 0.05 : 0.1);
+            const auto [opacity, scale] = rig.stage->dropFeedback();
+            EXPECT_GT(opacity, 0.05);
+            EXPECT_LT(opacity, 0.95);
+            if (!reduced) {
+                EXPECT_GT(scale, 1.0);
+                EXPECT_LT(std::abs(scale - leg.from.second), std::abs(leg.to.second - leg.from.second));
+            }
+            theme.run(0.5);
+            near(leg.to);
+        }
+        EXPECT_FALSE(theme.animating());
+    }
+}
+
+// New clips bring the layout panel: it slides down into its place from above while it fades in, on a spring that has
+// settled within half a second. With reduced motion it is simply there.
+TEST(DestinationStage, TheLayoutPanelSlidesInWithTheFirstNewClipsUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        CardFolder card;
+        ORVEL_REQUIRE_CARD_FOLDERS(card);
+        card.write(QStringLiteral("DCIM/100MSDCF/DSC00012.JPG"), QByteArray(3000, 'p'));
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        StageRig rig([&](AppModel::Parts &, StageRig &r) { r.mounts->add(card.root(), QStringLiteral("CARD")); },
+                     {}, &fakeReading);
+        theme.show(*rig.stage, QSize(270, 560));
+        const QString footage = rig.path(QStringLiteral("Footage"));
+        QDir().mkpath(footage);
+        rig.model->settings().setDestinationPath(footage);
+        ASSERT_TRUE(rig.waitForSession(card.root()));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            rig.stage->refreshNow();
+            return rig.stage->layoutView()->isVisibleTo(rig.stage.get());
+        }));
+        const auto [opacity, offset] = rig.stage->layoutEntrance();
+        if (reduced) {
+            EXPECT_EQ(opacity, 1.0);
+            EXPECT_EQ(offset, 0.0);
+            continue;
+        }
+        EXPECT_EQ(opacity, 0.0);
+        EXPECT_LE(offset, -rig.stage->layoutView()->sizeHint().height());
+        theme.run(0.1);
+        const auto [midOpacity, midOffset] = rig.stage->layoutEntrance();
+        EXPECT_GT(midOpacity, 0.1);
+        EXPECT_LT(midOpacity, 0.95);
+        EXPECT_LT(midOffset, 0.0);
+        EXPECT_GT(midOffset, offset);
+        theme.run(0.4);
+        EXPECT_EQ(rig.stage->layoutEntrance(), (std::pair<double, qreal>(1, 0)));
+    }
+}
