@@ -13,6 +13,7 @@
 #include "ui/destination/FolderLayoutModel.h"
 #include "ui/destination/FolderLayoutView.h"
 #include "ui/destination/SpaceInfo.h"
+#include "ui/theme/MotionEffect.h"
 #include "ui/theme/StagePanel.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -31,6 +32,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -240,7 +243,15 @@ bool DestinationStageView::showsChosenFolder() const
 
 bool DestinationStageView::highlightShown() const
 {
-    return !m_highlight->isHidden();
+    return m_targeted.target() > 0;
+}
+
+std::pair<double, double> DestinationStageView::dropFeedback() const
+{
+    const auto *effect = qobject_cast<const MotionEffect *>(m_highlight->graphicsEffect());
+    const double opacity = m_highlight->isHidden() ? 0.0 : (effect ? effect->opacity() : 1.0);
+    const auto *grown = qobject_cast<const MotionEffect *>(m_panel->graphicsEffect());
+    return {opacity, grown ? grown->scale() : 1.0};
 }
 
 void DestinationStageView::refreshNow()
@@ -287,7 +298,14 @@ void DestinationStageView::refreshNow()
     m_layoutModel->setRefreshKey(*destination + u'|' + (busy ? QStringLiteral("true") : QStringLiteral("false")) + u'|'
                                  + ((!session || !session->plan()) ? QStringLiteral("true") : QStringLiteral("false"))
                                  + u'|' + QString::number(m_parts.destinations.mountRevision()));
+    // New clips bring the layout panel: it slides down from above its place while it fades in.
+    const bool arrives = !files.isEmpty() && m_layout->isHidden();
     m_layout->setVisible(!files.isEmpty());
+    if (arrives) {
+        m_layoutEntrance.set(0);
+        m_layoutEntrance.animate(1, MotionCurve::springy(0.4, 1.0));
+        followLayoutEntrance();
+    }
     if (busy)
         setFolderTargeted(m_folderTargeted);
 }
@@ -305,9 +323,70 @@ void DestinationStageView::setFolderTargeted(bool targeted)
     const bool show = targeted && !m_parts.destination.isBusy();
     m_highlight->setGeometry(rect().adjusted(StagePanel::glowMargin, StagePanel::glowMargin, -StagePanel::glowMargin,
                                              -StagePanel::glowMargin));
-    m_highlight->setVisible(show);
-    if (show)
+    if (show) {
+        m_highlight->show();
         m_highlight->raise();
+    }
+    if (show == (m_targeted.target() > 0))
+        return;
+    // A spring, or with reduced motion a short ease of the highlight alone; it hides once it has faded out.
+    const QPointer<FolderDropHighlight> highlight(m_highlight);
+    const auto done = [highlight, show] {
+        if (highlight && !show)
+            highlight->hide();
+    };
+    if (m_theme.reduceMotion())
+        m_targeted.fade(show ? 1 : 0, MotionCurve::easeInOut(0.15), done);
+    else
+        m_targeted.animate(show ? 1 : 0, MotionCurve::springy(0.3, 0.65), done);
+    followTargeted();
+}
+
+std::pair<double, qreal> DestinationStageView::layoutEntrance() const
+{
+    if (const auto *effect = qobject_cast<const MotionEffect *>(m_layout->graphicsEffect()))
+        return {effect->opacity(), effect->offset()};
+    return {1, 0};
+}
+
+void DestinationStageView::followLayoutEntrance()
+{
+    const double amount = m_layoutEntrance.value();
+    if (amount >= 1 && m_layoutEntrance.target() >= 1) {
+        m_layout->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *effect = qobject_cast<MotionEffect *>(m_layout->graphicsEffect());
+    if (!effect) {
+        effect = new MotionEffect(m_layout);
+        m_layout->setGraphicsEffect(effect);
+    }
+    const int travel = std::max(m_layout->height(), m_layout->sizeHint().height());
+    effect->set(std::clamp(amount, 0.0, 1.0), -travel * (1.0 - amount));
+}
+
+void DestinationStageView::followTargeted()
+{
+    const double amount = m_targeted.value();
+    const double opacity = std::clamp(amount, 0.0, 1.0);
+    const double scale = m_theme.reduceMotion() ? 1.0 : 1.0 + (dropScale - 1.0) * amount;
+    // At rest without a folder the stage is drawn directly again.
+    const bool resting = amount == 0 && m_targeted.target() == 0;
+    const auto follow = [resting](QWidget *widget, double opacity, double scale) {
+        auto *effect = qobject_cast<MotionEffect *>(widget->graphicsEffect());
+        if (resting) {
+            if (effect)
+                widget->setGraphicsEffect(nullptr);
+            return;
+        }
+        if (!effect) {
+            effect = new MotionEffect(widget);
+            widget->setGraphicsEffect(effect);
+        }
+        effect->set(opacity, 0, scale);
+    };
+    follow(m_highlight, opacity, scale);
+    follow(m_panel, 1.0, scale);
 }
 
 void DestinationStageView::resizeEvent(QResizeEvent *event)

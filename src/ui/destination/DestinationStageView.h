@@ -5,6 +5,7 @@
 #include "engine/PlannedFile.h"
 #include "ui/destination/DestinationParts.h"
 #include "ui/destination/FolderListing.h"
+#include "ui/theme/MotionValue.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QWidget>
@@ -62,6 +63,11 @@ public:
     bool showsChosenFolder() const;
     bool folderTargeted() const { return m_folderTargeted; }
     bool highlightShown() const;
+    // The drop feedback as drawn now: the highlight's opacity and the stage's scale.
+    std::pair<double, double> dropFeedback() const;
+    static constexpr double dropScale = 1.015;
+    // The layout panel as drawn now while it comes in: its opacity and how far below its place (negative: above).
+    std::pair<double, qreal> layoutEntrance() const;
 
     // The planned files the stage shows: none without a session, or while it has neither a plan nor new clips. Made
     // on a worker: after a change, the plan before it until the new one arrives.
@@ -90,6 +96,8 @@ private:
     void followSession();
     // Asks for the plan of what the parts show now; the answer refreshes the stage.
     void requestPlan();
+    void followTargeted();
+    void followLayoutEntrance();
     void setFolderTargeted(bool targeted);
     // The empty state's symbol and the Show button's, in the secondary colour of the appearance shown.
     void paintSymbols();
@@ -114,4 +122,8 @@ private:
     QLabel *m_emptyIcon = nullptr;
     PreviewPlanner m_planner;
     ThemeWatcher m_theme{this, [this] { paintSymbols(); }};
+    // 0 without a folder over the stage, 1 with one: the highlight fades in and the stage grows a little.
+    MotionValue m_targeted{m_theme, [this] { followTargeted(); }, 0};
+    // 0 to 1 as the layout panel slides down into its place, fading in.
+    MotionValue m_layoutEntrance{m_theme, [this] { followLayoutEntrance(); }, 1};
 };

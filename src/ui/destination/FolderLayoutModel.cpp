@@ -65,6 +65,11 @@ FolderLayoutModel::FolderLayoutModel(AppSettings &settings, EditFeedback &feedba
         connect(&m_settings, signal, this, &FolderLayoutModel::changed);
 }
 
+QString FolderLayoutModel::folderTemplate() const
+{
+    return m_settings.folderTemplate();
+}
+
 void FolderLayoutModel::setRoot(const QString &rootPath)
 {
     if (rootPath == m_root)

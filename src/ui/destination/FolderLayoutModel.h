@@ -42,6 +42,8 @@ public:
     using DropRule = std::function<DropAction(const TreeDropPlace &)>;
 
     FolderLayoutModel(AppSettings &settings, EditFeedback &feedback, QObject *parent = nullptr);
+    // The folder template in the settings, read afresh.
+    QString folderTemplate() const;
 
     // Inputs, set by the panel's owner.
     void setRoot(const QString &rootPath);

@@ -6,6 +6,7 @@
 #include "ui/destination/Legend.h"
 #include "ui/destination/TokenPalette.h"
 #include "ui/destination/TreeRowView.h"
+#include "ui/theme/MotionEffect.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/Symbol.h"
 
@@ -16,9 +17,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -139,6 +143,12 @@ void FolderLayoutView::rebuildNow()
     // A row whose content did not change keeps its widget: a keystroke in a field that names one folder changes one
     // row, and making and styling every row again cost the main thread on each new plan.
     QLayout *list = m_rows->layout();
+    QSet<QString> before;
+    for (int i = 0; i < list->count(); ++i)
+        if (auto *view = qobject_cast<TreeRowView *>(list->itemAt(i)->widget()))
+            before.insert(view->row().id);
+    const bool firstRows = before.isEmpty();
+    QList<TreeRowView *> arriving;
     const auto retire = [](QWidget *view) {
         view->hide();
         view->setParent(nullptr);
@@ -165,6 +175,8 @@ void FolderLayoutView::rebuildNow()
         // A widget added to a container on screen would only be shown on a later turn, and until then the layout
         // leaves it out of the height the tree is fitted to.
         view->show();
+        if (!before.contains(row.id))
+            arriving.append(view);
     }
     while (list->count() > rows.size()) {
         QLayoutItem *item = list->takeAt(list->count() - 1);
@@ -172,10 +184,52 @@ void FolderLayoutView::rebuildNow()
         delete item;
     }
     fitHeight();
+    if (!firstRows)
+        fadeIn(arriving);
+    m_template = m_model.folderTemplate();
     m_hint->setVisible(editable);
     m_palette->setVisible(editable);
     m_legend->setVisible(m_model.showsExistingFolders(rows));
     setAccessibleName(m_model.accessibilityLabel());
+}
+
+void FolderLayoutView::fadeIn(const QList<TreeRowView *> &views)
+{
+    // Rows still fading from the last change are simply there.
+    m_arrival.set(1);
+    followArrival();
+    m_arriving.clear();
+    if (views.isEmpty() || m_theme.reduceMotion())
+        return;
+    for (TreeRowView *view : views)
+        m_arriving.append(view);
+    const bool templateChanged = m_model.folderTemplate() != m_template;
+    m_arrival.set(0);
+    m_arrival.animate(1, templateChanged ? MotionCurve::springy(0.35, 0.8) : MotionCurve::easeOut(0.18));
+    followArrival();
+}
+
+void FolderLayoutView::followArrival()
+{
+    const double amount = std::clamp(m_arrival.value(), 0.0, 1.0);
+    const bool resting = amount >= 1 && m_arrival.target() >= 1;
+    for (const QPointer<TreeRowView> &view : std::as_const(m_arriving)) {
+        if (!view)
+            continue;
+        auto *effect = qobject_cast<MotionEffect *>(view->graphicsEffect());
+        if (resting) {
+            if (effect)
+                view->setGraphicsEffect(nullptr);
+            continue;
+        }
+        if (!effect) {
+            effect = new MotionEffect(view);
+            view->setGraphicsEffect(effect);
+        }
+        effect->set(amount, 0);
+    }
+    if (resting)
+        m_arriving.clear();
 }
 
 // The tree is as tall as its rows (wrapped names included) and scrolls only when the stage is shorter.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ui/theme/MotionValue.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QWidget>
+
+#include <QPointer>
 
 #include <functional>
 
@@ -38,6 +41,8 @@ public:
     QToolButton *collapseAllButton() const { return m_collapseAll; }
     // Builds the rows now (the view otherwise does it on the next turn of the event loop).
     void rebuildNow();
+    // How far the rows that came with the last change have faded in: 1 when they are fully there.
+    double arrival() const { return m_arrival.value(); }
 
 protected:
     // The symbols are pictures in the palette's colours: drawn again when the palette or the style changes, which on
@@ -49,6 +54,10 @@ private:
     void paintHeaderSymbols();
     void scheduleRebuild();
     void fitHeight();
+    // Rows new to the tree fade in: on a spring when the folder template changed, else (a folder opened or closed)
+    // over 0.18 seconds. Nothing fades with reduced motion.
+    void fadeIn(const QList<TreeRowView *> &views);
+    void followArrival();
 
     FolderLayoutModel &m_model;
     std::function<bool(const QString &)> m_useFolder;
@@ -62,10 +71,13 @@ private:
     TokenPalette *m_palette;
     bool m_scheduled = false;
     bool m_restyle = false;
+    QString m_template;                        // the folder template the rows were last built for
+    QList<QPointer<TreeRowView>> m_arriving; // the rows fading in
     // The header's symbols and the rows' colours are drawn for one appearance: both follow a switch.
     ThemeWatcher m_theme{this, [this] {
         paintHeaderSymbols();
         m_restyle = true;
         scheduleRebuild();
     }};
+    MotionValue m_arrival{m_theme, [this] { followArrival(); }, 1};
 };

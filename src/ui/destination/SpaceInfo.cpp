@@ -12,9 +12,10 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
-CapacityBar::CapacityBar(QWidget *parent) : QWidget(parent), m_theme(this)
+CapacityBar::CapacityBar(QWidget *parent) : QWidget(parent), m_theme(this), m_shown(m_theme, [this] { update(); })
 {
     setFixedHeight(6);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -23,9 +24,16 @@ CapacityBar::CapacityBar(QWidget *parent) : QWidget(parent), m_theme(this)
 
 void CapacityBar::setFraction(double fraction)
 {
-    if (fraction == m_fraction)
+    if (fraction == m_fraction && m_placed)
         return;
     m_fraction = fraction;
+    const double target = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    // A share the bar comes on screen with is drawn as it is; later ones ease there from where the bar stands.
+    if (m_placed && isVisible())
+        m_shown.animate(target, MotionCurve::easeInOut(0.3));
+    else
+        m_shown.set(target);
+    m_placed = isVisible();
     update();
 }
 
@@ -52,7 +60,7 @@ void CapacityBar::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(SystemColors::primary(theme.isDark, 0.1));
     painter.drawRoundedRect(track, 3, 3);
-    const QRectF used(0, 0, usedWidth(m_fraction, width()), 6);
+    const QRectF used(0, 0, usedWidth(m_shown.value(), width()), 6);
     if (m_short) {
         painter.setBrush(DestinationStyle::red(theme.isDark));
     } else if (theme.isPlain) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/destination/DestinationReadings.h"
+#include "ui/theme/MotionValue.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QWidget>
@@ -9,7 +10,8 @@
 
 class QLabel;
 
-// The bar of a volume's used share: a faint track and the used part, never narrower than a dot.
+// The bar of a volume's used share: a faint track and the used part, never narrower than a dot. Once placed, the used
+// part eases to a new share over 0.3 seconds (at once with reduced motion).
 class CapacityBar : public QWidget
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ public:
 
     double fraction() const { return m_fraction; }
     void setFraction(double fraction);
+    // The share the used part is drawn at now.
+    double shownFraction() const { return m_shown.value(); }
     // Red instead of the theme's gauge colours: the plan does not fit.
     bool isShort() const { return m_short; }
     void setShort(bool isShort);
@@ -32,7 +36,9 @@ protected:
 
 private:
     ThemeWatcher m_theme;
+    MotionValue m_shown;
     double m_fraction = 0;
+    bool m_placed = false;
     bool m_short = false;
 };
 

@@ -12,6 +12,7 @@
 #include "ui/destination/SeparatorMenu.h"
 #include "ui/destination/TreeTag.h"
 #include "ui/destination/TreeText.h"
+#include "ui/theme/MotionValue.h"
 #include "ui/theme/PlainToolTip.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
@@ -27,6 +28,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -68,23 +72,39 @@ private:
 
 } // namespace
 
-// Draws the drop marks over the row's children; takes no pointer events.
+// Draws the drop marks over the row's children; takes no pointer events. A mark fades in and out over 0.12 seconds
+// (at once with reduced motion); one that fades out keeps its place meanwhile.
 class TreeRowView::Markers : public QWidget
 {
 public:
-    explicit Markers(TreeRowView *row) : QWidget(row), m_row(row)
+    explicit Markers(TreeRowView *row)
+        : QWidget(row), m_row(row), m_opacity(row->m_theme, [this] { update(); }, 0)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    double opacity() const { return m_place ? m_opacity.value() : 0.0; }
+
+    void follow()
+    {
+        const auto &target = m_row->m_layout.dropTarget();
+        if (target && target->row == m_row->m_row.id) {
+            m_place = target->place;
+            m_opacity.animate(1, MotionCurve::easeOut(0.12));
+        } else if (m_place) {
+            m_opacity.animate(0, MotionCurve::easeOut(0.12), [this] { m_place.reset(); });
+        }
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const auto &target = m_row->m_layout.dropTarget();
-        if (!target || target->row != m_row->m_row.id)
+        if (!m_place || m_opacity.value() <= 0)
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(std::clamp(m_opacity.value(), 0.0, 1.0));
         const QColor accent = m_row->m_theme.theme().accent();
         const int depth = m_row->m_row.depth;
         auto line = [&](qreal x, qreal centreY) {
@@ -95,7 +115,7 @@ protected:
             painter.setBrush(accent);
             painter.drawRoundedRect(QRectF(x + 6, centreY - 1, width() - x - 6, 2), 1, 1);
         };
-        switch (target->place.kind) {
+        switch (m_place->kind) {
         case TreeDropPlace::Kind::above:
             line(14 + 12 * depth, 1);
             break;
@@ -103,7 +123,7 @@ protected:
             line(26 + 12 * depth, height() - 1);
             break;
         case TreeDropPlace::Kind::inlineAt: {
-            const QRectF marker = m_row->inlineMarker(target->place.slot);
+            const QRectF marker = m_row->inlineMarker(m_place->slot);
             if (marker.isEmpty())
                 break;
             painter.setPen(Qt::NoPen);
@@ -116,6 +136,8 @@ protected:
 
 private:
     TreeRowView *m_row;
+    MotionValue m_opacity;
+    std::optional<TreeDropPlace> m_place;
 };
 
 TreeRowView::TreeRowView(const TreeRow &row, const TreeRowContent &content, bool editable, bool acceptsTemplateDrops,
@@ -133,7 +155,8 @@ TreeRowView::TreeRowView(const TreeRow &row, const TreeRowContent &content, bool
     setAccessibleName(accessibleLabel());
     m_markers = new Markers(this);
     m_markers->raise();
-    connect(&m_layout, &FolderLayoutModel::dropTargetChanged, m_markers, qOverload<>(&QWidget::update));
+    connect(&m_layout, &FolderLayoutModel::dropTargetChanged, m_markers, [this] { m_markers->follow(); });
+    m_markers->follow();
 }
 
 void TreeRowView::build()
@@ -548,4 +571,9 @@ void TreeRowView::dropEvent(QDropEvent *event)
     EditFeedback &feedback = m_feedback;
     layout.perform(row, *carried.payload, place);
     feedback.taken();
+}
+
+double TreeRowView::dropMarkOpacity() const
+{
+    return m_markers->opacity();
 }

@@ -46,6 +46,8 @@ public:
     QStringList menuTitles() const;
     void setHovering(bool hovering);
 
+    // The drop mark's opacity as drawn now (0 without one): it fades in and out.
+    double dropMarkOpacity() const;
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -15,6 +15,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -174,8 +175,9 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     // The pointer's tint lies behind the row, the selection's over it.
     if (look.hover > 0)
         painter->fillPath(shape, SystemColors::primary(dark, 0.05 * std::clamp<qreal>(look.hover, 0, 1)));
-    if (row.isSelected)
-        painter->fillPath(shape, hexColor(theme.accentHex(), 0.14));
+    const qreal selection = std::clamp<qreal>(look.selection.value_or(row.isSelected ? 1.0 : 0.0), 0, 1);
+    if (selection > 0)
+        painter->fillPath(shape, hexColor(theme.accentHex(), 0.14 * selection));
     if (look.glow > 0) {
         // A soft halo of the theme's glow colour, then the accent border inside the row's edge.
         const qreal glow = std::clamp<qreal>(look.glow, 0, 1);
@@ -205,8 +207,23 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     const QColor secondary = SystemColors::secondary(dark);
     const QRect symbolBox(rect.left() + paddingX, rect.top(), symbolColumn, rect.height());
-    Symbol::paint(*painter, symbolBox, row.isRemoved ? QStringLiteral("eject") : QStringLiteral("sdcard"),
-                  row.isSelected ? theme.accent() : secondary, symbolSize);
+    {
+        painter->save();
+        if (look.symbolScale != 1.0) {
+            const QPointF centre = QRectF(symbolBox).center();
+            painter->translate(centre);
+            painter->scale(look.symbolScale, look.symbolScale);
+            painter->translate(-centre);
+        }
+        const QColor accent = theme.accent();
+        const auto mix = [selection](int from, int to) { return int(std::lround(from + (to - from) * selection)); };
+        const QColor tint(mix(secondary.red(), accent.red()), mix(secondary.green(), accent.green()),
+                          mix(secondary.blue(), accent.blue()),
+                          mix(secondary.alpha(), accent.alpha()));
+        Symbol::paint(*painter, symbolBox, row.isRemoved ? QStringLiteral("eject") : QStringLiteral("sdcard"), tint,
+                      symbolSize);
+        painter->restore();
+    }
 
     const QRect text = textRect(item, row.carriesActions());
     const QFont nameFont = TextStyles::body(QFont::DemiBold);
@@ -231,12 +248,14 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
 
     if (row.carriesActions()) {
+        // The selected card's status line and actions fade in with the selection.
+        painter->setOpacity(painter->opacity() * selection);
         const CardStage::FormatStatus status = m_model.formatStatus();
         if (!texts.statusRect.isEmpty())
             FormatStatusLine::paint(*painter,
                                     QRectF(texts.statusRect.left(), texts.statusRect.top(),
                                            statusColumn(item, status).width(), texts.statusRect.height()),
-                                    status, theme, m_spin(), look.badgeGlow);
+                                    status, theme, m_spin(), look.badgeGlow, look.sealScale);
         const QRectF button = actionsRect(item);
         const QRectF circle(button.center() - QPointF(actionsSize / 2.0, actionsSize / 2.0),
                             QSizeF(actionsSize, actionsSize));

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
 
 class CardListModel;
 struct ResolvedTheme;
@@ -19,14 +20,19 @@ class CardRowDelegate : public QStyledItemDelegate
 public:
     // How far a row's entrance has come: it grows from 94 % and fades in as `appear` goes from 0 to 1, and the glow
     // around it shows at `glow` (1 when it arrives, fading to 0). The row under the pointer is lifted: its tint shows
-    // at `hover` (0 to 1) and it is drawn at `lift` times its size.
+    // at `hover` (0 to 1) and it is drawn at `lift` times its size. The selection's look (its background, the
+    // symbol's colour, the status line and the actions button) shows at `selection`; the symbol is drawn at
+    // `symbolScale` times its size as it bounces.
     struct Look
     {
         qreal appear = 1;
         qreal glow = 0;
         qreal badgeGlow = 0; // the "Ready to format" badge's glow, on the row that carries it
+        qreal sealScale = 1; // the badge's seal as it bounces
         qreal hover = 0;
         qreal lift = 1;
+        std::optional<qreal> selection; // none: as the row is selected or not
+        qreal symbolScale = 1;
     };
 
     // `theme`, `spin` and `look` are read at each paint: the current theme, the spinner's turn (0 to 1) and the

@@ -7,7 +7,7 @@
 #include "ui/main/models/CardStage.h"
 #include "ui/main/FormatStatusLine.h"
 #include "ui/main/InsertCardPrompt.h"
-#include "ui/theme/HoverLift.h"
+#include "ui/main/SymbolIcon.h"
 #include "ui/theme/StagePanel.h"
 
 #include <QContextMenuEvent>
@@ -38,7 +38,7 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
           [this](const QString &path) { return look(path); }, this)),
       m_theme(this, [this] { m_list->viewport()->update(); }),
       m_badgeGlow(m_theme, [this] { m_list->viewport()->update(); }),
-      m_lift(new HoverLift(m_list->viewport(), CardRowDelegate::cornerRadius, HoverLift::Follow::owner))
+      m_lifts(m_theme, [this] { m_list->viewport()->update(); })
 {
     setObjectName(QStringLiteral("cardStage"));
     auto *layout = new QVBoxLayout(this);
@@ -117,8 +117,6 @@ void CardStageView::refresh()
     if (const std::optional<QString> badgeNow = badgeOwner(); badgeNow && badgeNow != badgeBefore)
         m_badgeGlow.appear();
     followBusy();
-    if (!m_motion.contains(m_lifted))
-        m_lifted.clear();
 
     const bool spinning = status.kind == CardStage::FormatStatus::formatting && m_rows->actionsRow() >= 0;
     if (spinning && !m_spinTimer.isActive()) {
@@ -144,19 +142,33 @@ void CardStageView::followRows()
     std::map<QString, std::unique_ptr<RowMotion>> kept;
     for (const CardStage::Row &row : m_rows->rows()) {
         const QString &path = row.card.url;
+        const double selection = row.isSelected ? 1.0 : 0.0;
         auto found = m_motion.find(path);
         if (found != m_motion.end()) {
+            RowMotion &motion = *found->second;
+            if (motion.selection.target() != selection) {
+                motion.selection.animate(selection, MotionCurve::easeInOut(0.2));
+                // A row that becomes selected greets the user again; one that loses the selection only restyles.
+                if (row.isSelected)
+                    SymbolIcon::playBounce(motion.bounce);
+            }
             kept.emplace(path, std::move(found->second));
             continue;
         }
         auto motion = std::make_unique<RowMotion>(m_theme, [this] { m_list->viewport()->update(); });
-        // Grows in on a lively spring; the glow holds a moment, then fades. With reduced motion both land at once.
+        // Grows in on a lively spring while its symbol bounces; the glow holds a moment, then fades. With reduced
+        // motion everything lands at once.
         motion->appear.set(0);
         motion->appear.animate(1, MotionCurve::springy(0.45, 0.65));
         motion->glow.set(1);
         motion->glow.animate(0, MotionCurve::easeOut(1.1, 0.35));
+        SymbolIcon::playBounce(motion->bounce);
+        motion->selection.set(selection);
         kept.emplace(path, std::move(motion));
     }
+    for (const auto &[path, motion] : m_motion)
+        if (!kept.contains(path))
+            m_lifts.forget(path);
     m_motion = std::move(kept);
 }
 
@@ -165,11 +177,16 @@ CardRowDelegate::Look CardStageView::look(const QString &path) const
     const auto found = m_motion.find(path);
     if (found == m_motion.end())
         return {};
-    CardRowDelegate::Look look{found->second->appear.value(), found->second->glow.value(), m_badgeGlow.value()};
-    if (path == m_lifted) {
-        look.hover = m_lift->tintOpacity() / 0.05;
-        look.lift = m_lift->scale();
-    }
+    const RowMotion &motion = *found->second;
+    CardRowDelegate::Look look;
+    look.appear = motion.appear.value();
+    look.glow = motion.glow.value();
+    look.badgeGlow = m_badgeGlow.value();
+    look.sealScale = m_badgeGlow.sealScale();
+    look.hover = m_lifts.amount(path);
+    look.lift = m_lifts.scale(path);
+    look.selection = motion.selection.value();
+    look.symbolScale = 1.0 + motion.bounce.value();
     return look;
 }
 
@@ -177,12 +194,9 @@ void CardStageView::hover(const QString &path)
 {
     if (path == m_hovered)
         return;
-    // A row newly under the pointer lifts from where the last one was; the row the pointer left settles back.
-    m_lift->setHovering(false);
+    // The row the pointer left settles back on its own while the one now under it rises.
     m_hovered = path;
-    if (!path.isEmpty())
-        m_lifted = path;
-    m_lift->setHovering(!path.isEmpty());
+    m_lifts.hover(path.isEmpty() ? std::nullopt : std::optional(path));
     m_list->viewport()->update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/main/BadgeGlow.h"
 #include "ui/main/CardRowDelegate.h"
+#include "ui/theme/HoverLifts.h"
 #include "ui/theme/MotionValue.h"
 #include "ui/theme/ThemeWatcher.h"
 
@@ -13,7 +14,6 @@
 #include <memory>
 
 class CardListModel;
-class HoverLift;
 class InsertCardPrompt;
 class MainWindowModel;
 class QKeyEvent;
@@ -51,10 +51,12 @@ public:
     QRect actionsButtonRect() const;
     // The tooltip of the actions button or of the ready badge under `point`; empty elsewhere.
     QString helpAt(const QPoint &point) const;
-    // The entrance and the lift of the row of a card path, as drawn now.
+    // The entrance, the selection, the bounce and the lift of the row of a card path, as drawn now.
     CardRowDelegate::Look look(const QString &path) const;
     // The card path of the row under the pointer; empty when there is none.
     QString hoveredPath() const { return m_hovered; }
+    // The rows' own lifts, by card path.
+    const HoverLifts<QString> &lifts() const { return m_lifts; }
     // The strength of the "Ready to format" badge's glow, as drawn now.
     double badgeGlow() const { return m_badgeGlow.value(); }
 
@@ -62,15 +64,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A row's entrance: it grows in and glows once when its card first appears in the list.
+    // A row's motion: it grows in and glows once when its card first appears in the list, its symbol bounces then
+    // and each time the row becomes selected, and the selection's look eases in and out.
     struct RowMotion
     {
         RowMotion(const MotionContext &context, const std::function<void()> &changed)
-            : appear(context, changed), glow(context, changed)
+            : appear(context, changed), glow(context, changed), bounce(context, changed), selection(context, changed)
         {
         }
         MotionValue appear;
         MotionValue glow;
+        MotionValue bounce; // added to the symbol's scale of 1
+        MotionValue selection; // 0 unselected, 1 selected
     };
 
     void refresh();
@@ -94,9 +99,8 @@ private:
     QElapsedTimer m_spinClock;
     std::map<QString, std::unique_ptr<RowMotion>> m_motion; // by card path
     QString m_hovered;
-    QString m_lifted; // drawn with the lift: the row under the pointer, or the one settling back after it left
     // Last: it may call back into the view as soon as it exists.
     ThemeWatcher m_theme;
-    BadgeGlow m_badgeGlow; // animates through the theme watcher
-    HoverLift *m_lift;      // the row under the pointer
+    BadgeGlow m_badgeGlow;       // animates through the theme watcher
+    HoverLifts<QString> m_lifts; // likewise
 };

@@ -140,7 +140,7 @@ QSize FormatStatusLine::sizeFor(const CardStage::FormatStatus &status, qreal wid
 }
 
 void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardStage::FormatStatus &status,
-                             const ResolvedTheme &theme, qreal spin, qreal glow)
+                             const ResolvedTheme &theme, qreal spin, qreal glow, qreal seal)
 {
     using Kind = CardStage::FormatStatus::Kind;
     if (status.kind == Kind::none)
@@ -184,10 +184,18 @@ void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardSt
                          QRectF(mark.center() - QPointF(spinnerSize / 2, spinnerSize / 2),
                                 QSizeF(spinnerSize, spinnerSize)),
                          ink, spin);
-        else
+        else {
+            painter.save();
+            if (status.kind == Kind::ready && seal != 1.0) {
+                painter.translate(mark.center());
+                painter.scale(seal, seal);
+                painter.translate(-mark.center());
+            }
             Symbol::paint(painter, mark, status.kind == Kind::ready ? QStringLiteral("verified")
                                                                     : QStringLiteral("checkmark.circle.fill"),
                           ink, symbolSize);
+            painter.restore();
+        }
         textBox.setLeft(mark.right() + gap);
     }
     painter.setFont(fontFor(status));
@@ -216,5 +224,6 @@ void FormatStatusLine::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const qreal spin = m_spinClock.isValid() ? qreal(m_spinClock.elapsed() % spinMsecs) / spinMsecs : 0;
-    paint(painter, QRectF(rect()).adjusted(glowSpread, 0, 0, 0), m_status, m_theme.theme(), spin, m_glow.value());
+    paint(painter, QRectF(rect()).adjusted(glowSpread, 0, 0, 0), m_status, m_theme.theme(), spin, m_glow.value(),
+          m_glow.sealScale());
 }

@@ -22,15 +22,17 @@ public:
 
     CardStage::FormatStatus status() const { return m_status; }
     double badgeGlow() const { return m_glow.value(); }
+    double sealScale() const { return m_glow.sealScale(); }
 
     // The lines the text takes within `width` (no limit at 0): its words wrap onto as many lines as they need, so a
     // reason the card is not ready is never cut short. The badge stays on one line.
     static QStringList lines(const CardStage::FormatStatus &status, qreal width = 0);
     // The line's size within `width` (its natural size at 0), and the line drawn at the left of `rect`, as wide as
-    // `rect`. `spin` turns the spinner (0 to 1); `glow` is the strength of the badge's glow (0 to 1).
+    // `rect`. `spin` turns the spinner (0 to 1); `glow` is the strength of the badge's glow (0 to 1) and `seal` the
+    // scale of the badge's seal as it bounces.
     static QSize sizeFor(const CardStage::FormatStatus &status, qreal width = 0);
     static void paint(QPainter &painter, const QRectF &rect, const CardStage::FormatStatus &status,
-                      const ResolvedTheme &theme, qreal spin, qreal glow);
+                      const ResolvedTheme &theme, qreal spin, qreal glow, qreal seal = 1.0);
     static QString badgeHelp();
     // The tooltip of the line: the badge's explanation, else none.
     static QString help(const CardStage::FormatStatus &status);

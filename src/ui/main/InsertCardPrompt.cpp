@@ -1,6 +1,6 @@
 #include "ui/main/InsertCardPrompt.h"
 
-#include "ui/theme/Symbol.h"
+#include "ui/main/SymbolIcon.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 InsertCardPrompt::InsertCardPrompt(QWidget *parent)
-    : QWidget(parent), m_symbol(new QLabel(this)), m_title(new QLabel(QStringLiteral("Insert an SD Card"), this)),
+    : QWidget(parent), m_symbol(new SymbolIcon(QStringLiteral("sdcard"), Qt::black, 44, this)), m_title(new QLabel(QStringLiteral("Insert an SD Card"), this)),
       m_message(new QLabel(QStringLiteral("Orvel fills in the rest as soon as a card is mounted."), this)),
       m_theme(this, [this] { restyle(); })
 {
@@ -16,14 +16,14 @@ InsertCardPrompt::InsertCardPrompt(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     layout->addStretch(1);
-    for (QLabel *label : {m_symbol, m_title, m_message}) {
+    layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
+    for (QLabel *label : {m_title, m_message}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignHCenter);
         layout->addWidget(label);
     }
     layout->addStretch(1);
-    m_symbol->setFont(Symbol::font(44));
-    m_symbol->setText(Symbol::glyph(QStringLiteral("sdcard")));
+    m_symbol->setPulsing(true);
     m_title->setFont(TextStyles::sized(15, QFont::DemiBold));
     m_message->setFont(TextStyles::callout());
     m_message->setWordWrap(true);
@@ -34,9 +34,7 @@ InsertCardPrompt::InsertCardPrompt(QWidget *parent)
 void InsertCardPrompt::restyle()
 {
     const ResolvedTheme &theme = m_theme.theme();
-    QPalette symbol = m_symbol->palette();
-    symbol.setColor(QPalette::WindowText, theme.accent());
-    m_symbol->setPalette(symbol);
+    m_symbol->setColor(theme.accent());
     QPalette message = m_message->palette();
     message.setColor(QPalette::WindowText, SystemColors::secondary(theme.isDark));
     m_message->setPalette(message);

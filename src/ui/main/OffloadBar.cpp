@@ -5,10 +5,10 @@
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ProgressRow.h"
 #include "ui/main/ReadyRow.h"
+#include "ui/theme/MotionEffect.h"
 #include "ui/theme/Symbol.h"
 #include "ui/wagon/WagonStrip.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QTimer>
 
 #include <QVBoxLayout>
@@ -21,8 +21,8 @@ OffloadBar::OffloadBar(OffloadBarModel &model, QWidget *parent)
     , m_theme(this, [this] { updateStrip(); })
     , m_presence(m_theme, [this] { updateStrip(); }, 0)
     , m_rowOpacity(m_theme, [this] {
-        if (auto *effect = m_rowHost ? qobject_cast<QGraphicsOpacityEffect *>(m_rowHost->graphicsEffect()) : nullptr)
-            effect->setOpacity(m_rowOpacity.value());
+        if (auto *effect = m_rowHost ? qobject_cast<MotionEffect *>(m_rowHost->graphicsEffect()) : nullptr)
+            effect->set(m_rowOpacity.value(), rowOffset());
     }, 1)
 {
     setObjectName(QStringLiteral("offloadBar"));
@@ -88,6 +88,31 @@ CompletionRow *OffloadBar::completionRow() const
 bool OffloadBar::isStripShown() const
 {
     return m_presence.value() > 0 || m_presence.target() > 0;
+}
+
+qreal OffloadBar::rowOffset() const
+{
+    if (m_theme.reduceMotion() || !m_rowHost)
+        return 0;
+    // From the bar's bottom edge to the row's place.
+    const int travel = std::max(height() - m_rowHost->y(), m_rowHost->sizeHint().height());
+    return travel * (1.0 - m_rowOpacity.value());
+}
+
+std::pair<double, qreal> OffloadBar::rowEntrance() const
+{
+    if (const auto *effect = m_rowHost ? qobject_cast<const MotionEffect *>(m_rowHost->graphicsEffect()) : nullptr)
+        return {effect->opacity(), effect->offset()};
+    return {1, 0};
+}
+
+std::pair<double, qreal> OffloadBar::stripEntrance() const
+{
+    if (!m_strip->isVisible())
+        return {0, 0};
+    if (const auto *effect = qobject_cast<const MotionEffect *>(m_strip->graphicsEffect()))
+        return {effect->opacity(), effect->offset()};
+    return {1, 0};
 }
 
 MotionCurve OffloadBar::barCurve() const
@@ -170,11 +195,12 @@ void OffloadBar::showRow(Row row)
     m_rowHost->show();
     if (!m_started)
         return;
-    // A new row fades in; the effect goes once it is fully there, so that a resting row is drawn directly.
-    auto *effect = new QGraphicsOpacityEffect(m_rowHost);
-    effect->setOpacity(0);
-    m_rowHost->setGraphicsEffect(effect);
+    // A new row rises from the bar's bottom edge as it fades in (with reduced motion it only fades); the effect goes
+    // once the row is fully there, so that a resting row is drawn directly.
+    auto *effect = new MotionEffect(m_rowHost);
     m_rowOpacity.set(0);
+    effect->set(0, rowOffset());
+    m_rowHost->setGraphicsEffect(effect);
     m_rowOpacity.fade(1, barCurve(), [host = QPointer<QWidget>(m_rowHost)] {
         if (host)
             host->setGraphicsEffect(nullptr);
@@ -194,21 +220,22 @@ void OffloadBar::updateStrip()
     palette.trailProgress = m_theme.theme().accentHex();
     m_strip->setWagonPalette(palette);
 
-    // The strip comes and goes by fading at its full height: a strip whose size changed every frame would have its
-    // pictures laid out again each time.
+    // The strip comes and goes by fading and sliding at its full height: a strip whose size changed every frame would
+    // have its pictures laid out again each time.
     const double presence = m_presence.value();
-    if (presence <= 0) {
+    if (presence <= 0 && m_presence.target() <= 0) {
         m_strip->hide();
         m_strip->setGraphicsEffect(nullptr);
         return;
     }
     if (presence < 1) {
-        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_strip->graphicsEffect());
+        auto *effect = qobject_cast<MotionEffect *>(m_strip->graphicsEffect());
         if (!effect) {
-            effect = new QGraphicsOpacityEffect(m_strip);
+            effect = new MotionEffect(m_strip);
             m_strip->setGraphicsEffect(effect);
         }
-        effect->setOpacity(presence);
+        // It comes up from 24 points below its place and goes back down (with reduced motion it only fades).
+        effect->set(presence, m_theme.reduceMotion() ? 0.0 : stripTravel * (1.0 - presence));
     } else if (m_strip->graphicsEffect()) {
         m_strip->setGraphicsEffect(nullptr);
     }

@@ -51,6 +51,10 @@ public:
     bool isDismissing() const { return m_dismissing; }
     // The strip is on screen or on its way in or out.
     bool isStripShown() const;
+    // How the row and the strip are drawn now as they come and go: their opacity and how far below their place.
+    std::pair<double, qreal> rowEntrance() const;
+    std::pair<double, qreal> stripEntrance() const;
+    static constexpr qreal stripTravel = 24;
 
     // The completion row's Done: the strip leaves, then the model finishes the session.
     void done();
@@ -65,6 +69,7 @@ private:
     void showRow(Row row);
     void updateStrip();
     MotionCurve barCurve() const;
+    qreal rowOffset() const;
 
     OffloadBarModel &m_model;
     ThemeWatcher m_theme;

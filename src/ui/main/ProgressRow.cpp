@@ -3,6 +3,7 @@
 #include "app/offload/OffloadBarModel.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/SymbolIcon.h"
+#include "ui/theme/RollingLabel.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
@@ -74,10 +75,12 @@ ProgressRow::ProgressRow(OffloadBarModel &model, QWidget *parent)
     figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(0);
     const QFont figureFont = TextStyles::sized(12, QFont::Normal);
-    m_percent = plainLabel(m_figuresGroup);
+    m_percent = new RollingLabel(m_figuresGroup);
     m_percent->setFont(TextStyles::sized(12, QFont::DemiBold));
-    m_fileCount = plainLabel(m_figuresGroup);
-    m_bytes = plainLabel(m_figuresGroup);
+    m_fileCount = new RollingLabel(m_figuresGroup);
+    m_bytes = new RollingLabel(m_figuresGroup);
+    for (QLabel *figure : {m_percent, m_fileCount, m_bytes})
+        figure->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_timeLeft = plainLabel(m_figuresGroup);
     const QList<QLabel *> parts{m_percent, m_fileCount, m_bytes, m_timeLeft};
     for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -141,7 +144,7 @@ void ProgressRow::restyle()
     m_stageIcon->setColor(accent);
     setColor(m_stage, accent);
     setColor(m_percent, SystemColors::label(dark));
-    for (QLabel *label : {m_fileCount, m_bytes, m_timeLeft})
+    for (QLabel *label : std::initializer_list<QLabel *>{m_fileCount, m_bytes, m_timeLeft})
         setColor(label, SystemColors::secondary(dark));
     for (QLabel *separator : std::as_const(m_separators))
         setColor(separator, SystemColors::tertiary(dark));
@@ -156,6 +159,10 @@ void ProgressRow::refresh()
     if (m_shown && figures == m_figures)
         return;
     const bool verifyingChanged = !m_shown || figures.verifying != m_figures.verifying;
+    // The figures' digits roll once the row shows figures, the percent and the file count the way their values go,
+    // the bytes always upward.
+    const bool rolls = m_shown;
+    const ProgressFigures before = m_figures;
     m_figures = figures;
     m_shown = true;
     bool changed = false;
@@ -169,9 +176,18 @@ void ProgressRow::refresh()
         m_file->setText(figures.currentFile);
         changed = true;
     }
-    setTextIfChanged(m_percent, figures.percentText(), changed);
-    setTextIfChanged(m_fileCount, figures.fileCount(), changed);
-    setTextIfChanged(m_bytes, figures.bytes, changed);
+    const auto figure = [&changed, rolls](RollingLabel *label, const QString &text, bool upward) {
+        if (label->text() == text)
+            return;
+        if (rolls)
+            label->roll(text, upward);
+        else
+            label->setText(text);
+        changed = true;
+    };
+    figure(m_percent, figures.percentText(), figures.percent >= before.percent);
+    figure(m_fileCount, figures.fileCount(), figures.fileNumber >= before.fileNumber);
+    figure(m_bytes, figures.bytes, true);
     setTextIfChanged(m_timeLeft, figures.timeLeft, changed);
     if (changed) {
         ++m_redraws;

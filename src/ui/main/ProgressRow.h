@@ -13,6 +13,7 @@ class ElidedLabel;
 class OffloadBarModel;
 class QLabel;
 class QPushButton;
+class RollingLabel;
 class SymbolIcon;
 
 // The offload bar's row while files are copied: copying or verifying, which file, and how far the whole offload has
@@ -37,6 +38,8 @@ public:
     SymbolIcon *stageIcon() const { return m_stageIcon; }
     ElidedLabel *fileLabel() const { return m_file; }
     QWidget *figuresGroup() const { return m_figuresGroup; }
+    // The figures whose digits roll as they change: the percent, the file count and the bytes.
+    QList<RollingLabel *> rollingFigures() const { return {m_percent, m_fileCount, m_bytes}; }
     // How many times the row's texts were actually rewritten: what a flood of progress costs the window.
     int redraws() const { return m_redraws; }
 
@@ -56,9 +59,9 @@ private:
     QLabel *m_stage;
     ElidedLabel *m_file;
     QWidget *m_figuresGroup;
-    QLabel *m_percent;
-    QLabel *m_fileCount;
-    QLabel *m_bytes;
+    RollingLabel *m_percent;
+    RollingLabel *m_fileCount;
+    RollingLabel *m_bytes;
     QLabel *m_timeLeft;
     QList<QLabel *> m_separators;
     QPushButton *m_cancel;

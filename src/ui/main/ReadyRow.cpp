@@ -67,10 +67,8 @@ void ReadyRow::refresh()
     }
 
     const QString title = state.readyTitle();
-    if (m_button->text() != title) {
-        m_button->setText(title);
-        m_button->updateGeometry();
-    }
+    // A new count rolls into the title.
+    m_button->rollText(title);
     const bool enabled = !state.blocker.has_value();
     m_button->setEnabled(enabled);
     const QString help = state.blocker.value_or(QStringLiteral("Copy and verify the new files"));

@@ -57,11 +57,22 @@ void SymbolIcon::followMotion()
 
 void SymbolIcon::bounce()
 {
-    if (m_theme.reduceMotion())
-        return;
-    // Up quickly, then back on a lively spring.
-    m_bounce.animate(0.22, MotionCurve::easeOut(0.12),
-                     [this] { m_bounce.animate(0.0, MotionCurve::springy(0.35, 0.45)); });
+    playBounce(m_bounce);
+}
+
+void SymbolIcon::playBounce(MotionValue &offset)
+{
+    // Up quickly, then back on a lively spring. With reduced motion both legs land at once, back at rest.
+    offset.animate(0.22, MotionCurve::easeOut(0.12), [&offset] { offset.animate(0.0, MotionCurve::springy(0.35, 0.45)); });
+}
+
+double SymbolIcon::pulseOpacity() const
+{
+    if (!isPulsing())
+        return 1.0;
+    // Fades to 35 % and back once per period.
+    const double t = m_pulse.currentValue().toDouble();
+    return 0.35 + 0.65 * (0.5 + 0.5 * std::cos(2.0 * M_PI * t));
 }
 
 QSize SymbolIcon::sizeHint() const
@@ -75,11 +86,7 @@ void SymbolIcon::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor color = m_color;
-    if (isPulsing()) {
-        // Fades to 35 % and back once per period.
-        const double t = m_pulse.currentValue().toDouble();
-        color.setAlphaF(color.alphaF() * (0.35 + 0.65 * (0.5 + 0.5 * std::cos(2.0 * M_PI * t))));
-    }
+    color.setAlphaF(float(color.alphaF() * pulseOpacity()));
     const QRectF area = rect();
     painter.translate(area.center());
     const double scale = bounceScale();

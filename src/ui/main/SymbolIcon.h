@@ -24,7 +24,12 @@ public:
     bool isPulsing() const { return m_pulse.state() == QAbstractAnimation::Running; }
     // Springs up and back once.
     void bounce();
+    // The same bounce for a symbol that a view paints itself: `offset` is added to its scale of 1. Nothing moves with
+    // reduced motion.
+    static void playBounce(MotionValue &offset);
     double bounceScale() const { return 1.0 + m_bounce.value(); }
+    // The share of its colour's opacity the symbol shows now: below 1 while a pulse dims it.
+    double pulseOpacity() const;
 
     QSize sizeHint() const override;
 

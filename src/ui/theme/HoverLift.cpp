@@ -44,11 +44,16 @@ void HoverLift::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
+    follow(m_amount, hovering, m_theme.reduceMotion());
+}
+
+void HoverLift::follow(MotionValue &amount, bool hovering, bool reduceMotion)
+{
     const double target = hovering ? 1.0 : 0.0;
-    if (m_theme.reduceMotion())
-        m_amount.fade(target, MotionCurve::easeOut(0.1));
+    if (reduceMotion)
+        amount.fade(target, MotionCurve::easeOut(0.1));
     else
-        m_amount.animate(target, MotionCurve::springy(0.25, 0.7));
+        amount.animate(target, MotionCurve::springy(0.25, 0.7));
 }
 
 bool HoverLift::eventFilter(QObject *watched, QEvent *event)

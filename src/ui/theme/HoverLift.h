@@ -27,7 +27,7 @@ public:
 
     bool isHovering() const { return m_hovering; }
     // The tint's opacity and the content's scale at this moment.
-    double tintOpacity() const { return 0.05 * m_amount.value(); }
+    double tintOpacity() const { return tintStrength * m_amount.value(); }
     double scale() const;
     // Scales the painter about the centre of `rect` by scale().
     void applyScale(QPainter &painter, const QRectF &rect) const;
@@ -35,6 +35,11 @@ public:
     void setHovering(bool hovering);
 
     static constexpr double liftScale = 1.015;
+    // The tint's opacity when fully lifted.
+    static constexpr double tintStrength = 0.05;
+    // Moves a lift's amount (0 at rest, 1 lifted) towards the pointer's state: a spring, or with reduced motion a
+    // tenth of a second's fade of the tint alone.
+    static void follow(MotionValue &amount, bool hovering, bool reduceMotion);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

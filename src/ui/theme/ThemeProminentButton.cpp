@@ -8,10 +8,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 ThemeProminentButton::ThemeProminentButton(const QString &text, QWidget *parent)
     : QPushButton(text, parent)
     , m_theme(this, [this] { makeGlow(); })
     , m_press(m_theme, [this] { update(); })
+    , m_roll(m_theme, [this] { update(); }, 1.0)
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -25,6 +28,19 @@ ThemeProminentButton::Metrics ThemeProminentButton::metrics(ControlSize size)
     if (size == ControlSize::large)
         return {8, 14, 6, 30, TextStyles::body(QFont::DemiBold)};
     return {6, 10, 3, 22, TextStyles::callout(QFont::DemiBold)};
+}
+
+void ThemeProminentButton::rollText(const QString &text)
+{
+    if (text == this->text())
+        return;
+    m_previousText = this->text();
+    setText(text);
+    updateGeometry();
+    if (m_previousText.isEmpty())
+        return;
+    m_roll.set(0.0);
+    m_roll.animate(1.0, MotionCurve::springy(0.5, 0.85));
 }
 
 void ThemeProminentButton::setControlSize(ControlSize size)
@@ -173,5 +189,17 @@ void ThemeProminentButton::paintEvent(QPaintEvent *)
     painter.setFont(m.font);
     painter.setPen(enabled ? hexColor(theme.buttonText()) : SystemColors::tertiary(theme.isDark));
     const QRectF label = shape.adjusted(m.horizontalMargin, m.verticalMargin, -m.horizontalMargin, -m.verticalMargin);
-    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text());
+    const double roll = std::clamp(m_roll.value(), 0.0, 1.2);
+    if (roll >= 1.0 || m_previousText.isEmpty()) {
+        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text());
+        return;
+    }
+    // The old text rolls up and out as the new one rises into its place, both within the button's shape.
+    painter.setClipPath(path);
+    const qreal travel = shape.height() * 0.6;
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * std::clamp(1.0 - roll, 0.0, 1.0));
+    painter.drawText(label.translated(0, -travel * roll), Qt::AlignCenter | Qt::TextSingleLine, m_previousText);
+    painter.setOpacity(opacity * std::clamp(roll, 0.0, 1.0));
+    painter.drawText(label.translated(0, travel * (1.0 - roll)), Qt::AlignCenter | Qt::TextSingleLine, text());
 }

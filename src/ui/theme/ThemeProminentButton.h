@@ -39,6 +39,11 @@ public:
     bool isHovering() const { return m_hovering; }
     // 0 at rest, 1 fully pressed (it takes 0.12 seconds).
     double pressAmount() const { return m_press.value(); }
+    // Sets the text; when it replaces another, the new text rises into place on a spring as the old one rolls up and
+    // away, as a count going up does (at once with reduced motion).
+    void rollText(const QString &text);
+    // How far the new text has risen: 1 at rest.
+    double textRoll() const { return m_roll.value(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -58,6 +63,8 @@ private:
 
     ThemeWatcher m_theme;
     MotionValue m_press;
+    MotionValue m_roll;
+    QString m_previousText; // the text rolling away
     ControlSize m_controlSize = ControlSize::regular;
     bool m_hovering = false;
     bool m_pressedShown = false;

@@ -52,6 +52,11 @@ TEST(DestinationScreenshots, StageWithAFavoriteAndTheTreeOpen)
         rig.stage->layoutModel().expandAll();
         rig.stage->layoutView()->rebuildNow();
         QTest::qWait(50);
+        // The panel slides in with the plan and the opened rows fade in: the pictures show them at rest.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return rig.stage->layoutEntrance() == std::pair<double, qreal>(1, 0)
+                   && rig.stage->layoutView()->arrival() == 1.0;
+        }));
         const QString look = appearance == AppAppearance::light ? QStringLiteral("light") : QStringLiteral("dark");
         EXPECT_TRUE(rig.stage->grab().save(QDir(out).filePath(QStringLiteral("destination-stage-") + look + u".png")));
         EXPECT_TRUE(rig.stage->layoutView()->grab().save(

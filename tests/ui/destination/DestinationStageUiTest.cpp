@@ -7,6 +7,7 @@
 #include "ui/destination/FolderLayoutView.h"
 #include "ui/destination/PopoverAction.h"
 #include "ui/destination/SpaceInfo.h"
+#include "ui/theme/ThemeTestSupport.h"
 #include "ui/theme/StagePanel.h"
 
 #include <gtest/gtest.h>
@@ -330,5 +331,141 @@ TEST(DestinationStage, PlansOnAWorkerOncePerSettledChange)
         ASSERT_TRUE(QTest::qWaitFor(settled)) << c.what;
         EXPECT_EQ(planner.started(), started + 1) << c.what;
         EXPECT_EQ(names() != before, c.namesChange) << c.what;
+    }
+}
+
+// A new reading moves the used part over 0.3 seconds, easing in and out; the first reading is drawn as it is, and
+// with reduced motion every reading is.
+TEST(CapacityBar, ANewShareEasesIntoPlaceUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        DestinationFacts usedHalf, usedThreeQuarters;
+        usedHalf.isDirectory = usedThreeQuarters.isDirectory = true;
+        usedHalf.totalBytes = usedThreeQuarters.totalBytes = 1000;
+        usedHalf.availableBytes = 500;
+        usedThreeQuarters.availableBytes = 250;
+        SpaceInfo gauge;
+        theme.show(gauge, QSize(260, 60));
+        gauge.show(usedHalf, std::nullopt);
+        const CapacityBar *bar = gauge.bar();
+        EXPECT_EQ(bar->shownFraction(), 0.5);
+
+        gauge.show(usedThreeQuarters, std::nullopt);
+        struct Moment
+        {
+            double after; // seconds since the change
+            double shown;
+        };
+        const Moment moments[] = {{0, 0.5}, {0.15, 0.625}, {0.3, 0.75}};
+        double clock = 0;
+        for (const Moment &m : moments) {
+            theme.run(m.after - clock);
+            clock = m.after;
+            EXPECT_NEAR(bar->shownFraction(), reduced ? 0.75 : m.shown, 0.01) << m.after;
+        }
+        EXPECT_FALSE(theme.animating());
+    }
+}
+
+// A folder dragged over the stage: the highlight fades in while the whole stage grows by 1.5 % on a spring that settles
+// within 0.6 seconds, and both go back when the folder leaves. With reduced motion the highlight eases in and out over
+// 0.15 seconds and the stage keeps its size.
+TEST(DestinationStage, AFolderOverTheStageFadesTheHighlightInAndGrowsTheStageUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        StageRig rig({}, {}, &fakeReading);
+        theme.show(*rig.stage, QSize(270, 560));
+        const QString footage = rig.path(QStringLiteral("Footage"));
+        ASSERT_TRUE(QDir().mkpath(footage));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(footage)});
+
+        struct Leg
+        {
+            const char *what;
+            std::function<void()> act;
+            std::pair<double, double> from, to;
+        };
+        const double grown = reduced ? 1.0 : DestinationStageView::dropScale;
+        const Leg legs[] = {
+            {"the folder comes", [&] { EXPECT_TRUE(dragEnter(rig.stage.get(), data)); }, {0, 1}, {1, grown}},
+            {"the folder leaves",
+             [&] {
+                 QDragLeaveEvent leave;
+                 QCoreApplication::sendEvent(rig.stage.get(), &leave);
+             },
+             {1, grown}, {0, 1}},
+        };
+        for (const Leg &leg : legs) {
+            SCOPED_TRACE(leg.what);
+            const auto near = [&rig](std::pair<double, double> expected) {
+                const auto [opacity, scale] = rig.stage->dropFeedback();
+                EXPECT_NEAR(opacity, expected.first, 1e-9);
+                EXPECT_NEAR(scale, expected.second, 1e-9);
+            };
+            leg.act();
+            near(leg.from);
+            theme.run(reduced ? 0.05 : 0.1);
+            const auto [opacity, scale] = rig.stage->dropFeedback();
+            EXPECT_GT(opacity, 0.05);
+            EXPECT_LT(opacity, 0.95);
+            if (!reduced) {
+                EXPECT_GT(scale, 1.0);
+                EXPECT_LT(std::abs(scale - leg.from.second), std::abs(leg.to.second - leg.from.second));
+            }
+            theme.run(0.5);
+            near(leg.to);
+        }
+        EXPECT_FALSE(theme.animating());
+    }
+}
+
+// New clips bring the layout panel: it slides down into its place from above while it fades in, on a spring that has
+// settled within half a second. With reduced motion it is simply there.
+TEST(DestinationStage, TheLayoutPanelSlidesInWithTheFirstNewClipsUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        CardFolder card;
+        ORVEL_REQUIRE_CARD_FOLDERS(card);
+        card.write(QStringLiteral("DCIM/100MSDCF/DSC00012.JPG"), QByteArray(3000, 'p'));
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        StageRig rig([&](AppModel::Parts &, StageRig &r) { r.mounts->add(card.root(), QStringLiteral("CARD")); },
+                     {}, &fakeReading);
+        theme.show(*rig.stage, QSize(270, 560));
+        const QString footage = rig.path(QStringLiteral("Footage"));
+        QDir().mkpath(footage);
+        rig.model->settings().setDestinationPath(footage);
+        ASSERT_TRUE(rig.waitForSession(card.root()));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            rig.stage->refreshNow();
+            return rig.stage->layoutView()->isVisibleTo(rig.stage.get());
+        }));
+        const auto [opacity, offset] = rig.stage->layoutEntrance();
+        if (reduced) {
+            EXPECT_EQ(opacity, 1.0);
+            EXPECT_EQ(offset, 0.0);
+            continue;
+        }
+        EXPECT_EQ(opacity, 0.0);
+        EXPECT_LE(offset, -rig.stage->layoutView()->sizeHint().height());
+        theme.run(0.1);
+        const auto [midOpacity, midOffset] = rig.stage->layoutEntrance();
+        EXPECT_GT(midOpacity, 0.1);
+        EXPECT_LT(midOpacity, 0.95);
+        EXPECT_LT(midOffset, 0.0);
+        EXPECT_GT(midOffset, offset);
+        theme.run(0.4);
+        EXPECT_EQ(rig.stage->layoutEntrance(), (std::pair<double, qreal>(1, 0)));
     }
 }

@@ -9,6 +9,8 @@
 #include "ui/destination/TokenPalette.h"
 #include "ui/destination/TreeRowView.h"
 #include "ui/destination/TreeTag.h"
+#include "ui/theme/MotionEffect.h"
+#include "ui/theme/ThemeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -362,4 +364,120 @@ TEST(FolderLayoutView, ANewPlanReplacesOnlyTheRowsThatChanged)
     EXPECT_EQ(ids(), modelIds());
     EXPECT_EQ(rig.view->rowViews().size(), 1);
     EXPECT_EQ(rig.view->findChildren<TreeRowView *>().size(), 1);
+}
+
+namespace {
+
+// Runs the frozen clock for exactly `seconds`, at 60 frames a second and a last shorter frame.
+void runFor(FrozenTheme &theme, double seconds)
+{
+    const int frames = int(seconds * 60.0 + 1e-9);
+    for (int i = 0; i < frames; ++i)
+        theme.step(1.0 / 60.0);
+    if (const double rest = seconds - frames / 60.0; rest > 1e-9)
+        theme.step(rest);
+}
+
+} // namespace
+
+// Rows that a change brings into the tree fade in: over 0.18 seconds, easing out, when folders open, and on a spring
+// that settles within half a second when the folder template changed. Rows already there stay as they are. With
+// reduced motion new rows are simply there.
+TEST(FolderLayoutView, NewRowsFadeInAfterAChangeUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        PanelRig rig(dayPlan(), levels);
+        theme.attach(*rig.view);
+        rig.model.collapseAll();
+        rig.settle();
+        ASSERT_EQ(rig.view->rowView(QStringLiteral("f:2024/05/01/Cam")), nullptr);
+
+        struct Change
+        {
+            const char *what;
+            std::function<void()> make;
+            QString newRow;
+            double half, whole; // seconds
+        };
+        const Change changes[] = {
+            {"every folder opens", [&rig] { rig.model.expandAll(); }, QStringLiteral("f:2024/05/01/Cam"), 0.09, 0.18},
+            {"the folder template changes",
+             [&rig] {
+                 rig.settings.setFolderTemplate(QStringLiteral("{year}/{camera}"));
+                 rig.model.setPlan({planned(QStringLiteral("2024/CamB"), QStringLiteral("A001.MOV"))});
+             },
+             QStringLiteral("f:2024/CamB"), 0.1, 0.5},
+        };
+        const auto opacityOf = [](const TreeRowView *row) {
+            const auto *effect = qobject_cast<const MotionEffect *>(row->graphicsEffect());
+            return effect ? effect->opacity() : 1.0;
+        };
+        for (const Change &change : changes) {
+            SCOPED_TRACE(change.what);
+            change.make();
+            rig.view->rebuildNow();
+            const TreeRowView *fresh = rig.row(change.newRow);
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_EQ(opacityOf(rig.row(QStringLiteral("f:2024"))), 1.0) << "a row that was there fades";
+            EXPECT_EQ(opacityOf(fresh), reduced ? 1.0 : 0.0);
+            runFor(theme, change.half);
+            if (!reduced) {
+                EXPECT_GT(opacityOf(fresh), 0.2);
+                EXPECT_LT(opacityOf(fresh), 1.0);
+            }
+            runFor(theme, change.whole - change.half);
+            EXPECT_EQ(rig.view->arrival(), 1.0);
+            EXPECT_EQ(opacityOf(fresh), 1.0);
+        }
+    }
+}
+
+// A drag moving from one row to the next: the first row's drop mark fades out over 0.12 seconds while the next one's
+// fades in, easing out. With reduced motion the marks come and go at once.
+TEST(FolderLayoutView, DropMarksFadeInAndOutAsTheDragMovesFromRowToRow)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        PanelRig rig(dayPlan(), levels);
+        theme.attach(*rig.view);
+        rig.settle();
+        TreeRowView *a = rig.row(QStringLiteral("f:2024"));
+        TreeRowView *b = rig.row(QStringLiteral("f:2024/05"));
+        ASSERT_TRUE(a && b);
+        std::unique_ptr<QMimeData> data(text(QStringLiteral("orvel-token:card")));
+        const QPoint top(a->width() - 10, 1);
+
+        QDragEnterEvent enterA(top, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(a, &enterA);
+        ASSERT_TRUE(rig.model.dropTarget().has_value());
+        EXPECT_EQ(a->dropMarkOpacity(), reduced ? 1.0 : 0.0);
+        runFor(theme, 0.12);
+        EXPECT_EQ(a->dropMarkOpacity(), 1.0);
+
+        QDragEnterEvent enterB(top, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(b, &enterB);
+        EXPECT_EQ(a->dropMarkOpacity(), reduced ? 0.0 : 1.0);
+        EXPECT_EQ(b->dropMarkOpacity(), reduced ? 1.0 : 0.0);
+        runFor(theme, 0.05);
+        if (!reduced) {
+            EXPECT_GT(a->dropMarkOpacity(), 0.05);
+            EXPECT_LT(a->dropMarkOpacity(), 0.95);
+            EXPECT_GT(b->dropMarkOpacity(), 0.05);
+            EXPECT_LT(b->dropMarkOpacity(), 0.95);
+        }
+        runFor(theme, 0.07);
+        EXPECT_EQ(a->dropMarkOpacity(), 0.0);
+        EXPECT_EQ(b->dropMarkOpacity(), 1.0);
+        QDragLeaveEvent leaveB;
+        QApplication::sendEvent(b, &leaveB);
+        runFor(theme, 0.12);
+        EXPECT_EQ(b->dropMarkOpacity(), 0.0);
+    }
 }

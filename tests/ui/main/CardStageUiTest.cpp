@@ -1,6 +1,8 @@
 #include "ui/main/models/CardListModel.h"
 #include "ui/main/CardStageView.h"
+#include "ui/main/ContentView.h"
 #include "ui/main/InsertCardPrompt.h"
+#include "ui/main/SymbolIcon.h"
 #include "ui/theme/HoverLift.h"
 #include "ui/theme/StagePanel.h"
 #include "ui/theme/SystemColors.h"
@@ -325,11 +327,10 @@ TEST(CardStageMotion, TheRowUnderThePointerLiftsOnASpringAndSettlesWhenLeft)
         theme.run(1.0);
         QImage lifted = snapshot(view);
         EXPECT_TRUE(colorNear(lifted.pixelColor(blank), tinted, 1));
-        HoverLift *lift = HoverLift::of(viewport);
-        ASSERT_NE(lift, nullptr) << "the rows have no lift";
-        EXPECT_TRUE(lift->isHovering());
-        EXPECT_DOUBLE_EQ(lift->tintOpacity(), 0.05);
-        EXPECT_DOUBLE_EQ(lift->scale(), reduced ? 1.0 : HoverLift::liftScale);
+        const HoverLifts<QString> &lifts = view.lifts();
+        EXPECT_EQ(lifts.hovered(), a.url);
+        EXPECT_DOUBLE_EQ(lifts.tintOpacity(a.url), 0.05);
+        EXPECT_DOUBLE_EQ(lifts.scale(a.url), reduced ? 1.0 : HoverLift::liftScale);
         // Grown, the row covers its edge pixel whole; at its own size the rounded shape leaves half of it.
         EXPECT_EQ(colorNear(lifted.pixelColor(edge), tinted, 1), !reduced)
             << lifted.pixelColor(edge).name().toStdString();
@@ -340,7 +341,227 @@ TEST(CardStageMotion, TheRowUnderThePointerLiftsOnASpringAndSettlesWhenLeft)
         EXPECT_FALSE(colorNear(snapshot(view).pixelColor(blank), resting, 0)) << "the tint went at once";
         theme.run(1.0);
         EXPECT_TRUE(colorNear(snapshot(view).pixelColor(blank), resting, 0));
-        EXPECT_EQ(lift->scale(), 1.0);
+        EXPECT_EQ(lifts.scale(a.url), 1.0);
         EXPECT_FALSE(theme.animating());
+    }
+}
+
+namespace {
+
+// One animated value followed frame by frame: what it showed before the first frame, its extremes, where it was at
+// a chosen moment and at the end.
+struct Trace
+{
+    double first = 0, highest = 0, lowest = 0, at = 0, last = 0;
+};
+
+// Follows each of `values` for `seconds` at 60 frames a second; `at` is the value `atSeconds` in.
+std::vector<Trace> follow(FrozenTheme &theme, double seconds, const std::vector<std::function<double()>> &values,
+                          double atSeconds = 0)
+{
+    std::vector<Trace> traces(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        traces[i].first = traces[i].highest = traces[i].lowest = traces[i].at = traces[i].last = values[i]();
+    const int frames = int(std::lround(seconds * 60.0));
+    const int atFrame = int(std::lround(atSeconds * 60.0));
+    for (int frame = 1; frame <= frames; ++frame) {
+        theme.step(1.0 / 60.0);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            Trace &trace = traces[i];
+            trace.last = values[i]();
+            trace.highest = std::max(trace.highest, trace.last);
+            trace.lowest = std::min(trace.lowest, trace.last);
+            if (frame == atFrame)
+                trace.at = trace.last;
+        }
+    }
+    return traces;
+}
+
+// The window as the application assembles it, frozen in time.
+struct CardWindow
+{
+    explicit CardWindow(bool reduced) : theme(ThemeID::standard, AppAppearance::light, desktop(reduced)), content(model)
+    {
+        theme.show(content, QSize(1080, 620));
+    }
+    static DesktopAppearance desktop(bool reduced)
+    {
+        DesktopAppearance d;
+        d.reducedMotion = reduced;
+        return d;
+    }
+    CardStageView &stage() { return *content.cardStage(); }
+    std::function<double()> symbolOf(const CardVolume &c)
+    {
+        return [this, c] { return stage().look(c.url).symbolScale; };
+    }
+    std::function<double()> selectionOf(const CardVolume &c)
+    {
+        return [this, c] { return stage().look(c.url).selection.value_or(-1); };
+    }
+    QPoint centreOf(const CardVolume &c)
+    {
+        for (int row = 0; row < stage().rows()->rowCount(); ++row)
+            if (stage().rows()->row(row).card.url == c.url)
+                return stage().list()->visualRect(stage().rows()->index(row)).center();
+        return {};
+    }
+
+    FakeMainWindowModel model;
+    FrozenTheme theme;
+    ContentView content;
+    const CardVolume a = card(QStringLiteral("A")), b = card(QStringLiteral("B"));
+};
+
+} // namespace
+
+// A card's symbol bounces when its row first appears and each time the row becomes selected, never when it loses the
+// selection; the selection's look eases in and out over 0.2 seconds. With reduced motion nothing bounces and the
+// selection changes at once.
+TEST(CardRowMotion, TheSymbolBouncesOnArrivalAndSelectionAndTheSelectionEases)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        CardWindow window(reduced);
+        window.model.mounted = {window.a};
+        window.model.publish();
+        const Trace arrival = follow(window.theme, 1.5, {window.symbolOf(window.a)})[0];
+        EXPECT_EQ(arrival.first, 1.0);
+        EXPECT_EQ(arrival.highest > 1.1, !reduced) << arrival.highest;
+        EXPECT_NEAR(arrival.last, 1.0, 1e-3);
+
+        window.model.mounted = {window.a, window.b};
+        window.model.publish();
+        window.theme.run(3.0); // B's arrival is over
+        struct Step
+        {
+            const char *what;
+            const CardVolume &selected;
+            double from, to; // row A's selection look
+            bool bounces;    // row A's symbol
+        };
+        const Step steps[] = {
+            {"A becomes selected", window.a, 0, 1, true},
+            {"A loses the selection to B", window.b, 1, 0, false},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.what);
+            window.model.selectMounted(step.selected);
+            window.model.publish();
+            const std::vector<Trace> t =
+                follow(window.theme, 1.5, {window.selectionOf(window.a), window.symbolOf(window.a)}, 0.1);
+            const Trace &selection = t[0], &symbol = t[1];
+            EXPECT_EQ(selection.first, reduced ? step.to : step.from);
+            if (!reduced) { // half way through the ease, half way there
+                EXPECT_NEAR(selection.at, 0.5, 0.1);
+            }
+            EXPECT_EQ(selection.last, step.to);
+            EXPECT_EQ(symbol.highest > 1.1, step.bounces && !reduced) << symbol.highest;
+            EXPECT_NEAR(symbol.last, 1.0, 1e-3);
+        }
+        // The ease is over within its 0.2 seconds.
+        window.model.selectMounted(window.a);
+        window.model.publish();
+        window.theme.run(0.2);
+        EXPECT_EQ(window.stage().look(window.a.url).selection.value_or(-1), 1.0);
+    }
+}
+
+// The "Ready to format" badge greets its card: the seal bounces once while the glow swells to full strength in half a
+// second, holds 0.7 seconds and settles at half strength over 1.2 seconds. With reduced motion the seal stays still
+// and the glow rests at half strength from the start.
+TEST(CardRowMotion, TheReadyBadgesSealBouncesAndItsGlowSwellsThenSettles)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        CardWindow window(reduced);
+        FormatReadiness ready;
+        ready.fileCount = 3;
+        window.model.selectMounted(window.a, {0, std::nullopt, 0});
+        window.model.readiness = ready;
+        window.model.publish();
+        CardStageView &stage = window.stage();
+        const std::function<double()> glow = [&stage] { return stage.badgeGlow(); };
+        const std::function<double()> seal = [&stage, &window] { return stage.look(window.a.url).sealScale; };
+
+        const std::vector<Trace> swell = follow(window.theme, 0.5, {glow, seal});
+        const Trace hold = follow(window.theme, 0.7, {glow})[0];
+        const std::vector<Trace> settle = follow(window.theme, 1.2, {glow, seal}, 0.6);
+        EXPECT_EQ(swell[1].first, 1.0);
+        EXPECT_EQ(std::max(swell[1].highest, settle[1].highest) > 1.1, !reduced);
+        EXPECT_NEAR(settle[1].last, 1.0, 1e-3);
+        if (reduced) {
+            for (const Trace &t : {swell[0], hold, settle[0]}) {
+                EXPECT_EQ(t.lowest, BadgeGlow::resting);
+                EXPECT_EQ(t.highest, BadgeGlow::resting);
+            }
+            continue;
+        }
+        EXPECT_EQ(swell[0].first, 0.0);
+        EXPECT_EQ(swell[0].last, 1.0);
+        EXPECT_EQ(hold.lowest, 1.0) << "the glow did not hold";
+        EXPECT_NEAR(settle[0].at, 0.75, 0.05); // half way through its settling
+        EXPECT_EQ(settle[0].last, BadgeGlow::resting);
+    }
+}
+
+// Each row answers the pointer on its own: moving straight from one row to the next, the row left settles back while
+// the next one rises, neither jumping. With reduced motion both tints fade over a tenth of a second and nothing grows.
+TEST(CardRowMotion, MovingFromRowToRowTheRowLeftSettlesWhileTheNextRises)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        CardWindow window(reduced);
+        window.model.mounted = {window.a, window.b};
+        window.model.publish();
+        window.theme.run(3.0);
+        CardStageView &stage = window.stage();
+        QWidget *viewport = stage.list()->viewport();
+        const auto lift = [&stage](const CardVolume &c) -> std::function<double()> {
+            return [&stage, c] { return stage.look(c.url).hover; };
+        };
+        const auto scale = [&stage](const CardVolume &c) -> std::function<double()> {
+            return [&stage, c] { return stage.look(c.url).lift; };
+        };
+
+        QTest::mouseMove(viewport, window.centreOf(window.a));
+        window.theme.run(1.0);
+        ASSERT_EQ(lift(window.a)(), 1.0);
+
+        QTest::mouseMove(viewport, window.centreOf(window.b));
+        const std::vector<Trace> t = follow(window.theme, 1.0,
+                                            {lift(window.a), lift(window.b), scale(window.a), scale(window.b)},
+                                            reduced ? 0.05 : 0.1);
+        const Trace &left = t[0], &entered = t[1];
+        EXPECT_EQ(left.first, 1.0) << "the row left dropped at once";
+        EXPECT_EQ(entered.first, 0.0) << "the next row rose at once";
+        EXPECT_GT(left.at, 0.05);
+        EXPECT_LT(left.at, 0.95);
+        EXPECT_GT(entered.at, 0.05);
+        EXPECT_LT(entered.at, 0.95);
+        EXPECT_EQ(left.last, 0.0);
+        EXPECT_EQ(entered.last, 1.0);
+        EXPECT_EQ(t[2].last, 1.0);
+        EXPECT_DOUBLE_EQ(t[3].last, reduced ? 1.0 : HoverLift::liftScale);
+        EXPECT_EQ(t[3].highest > 1.0, !reduced);
+    }
+}
+
+// With no card, the card symbol of the invitation pulses while it waits; with reduced motion it stands still.
+TEST(CardRowMotion, TheInvitationsCardSymbolPulsesWhileItWaits)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        CardWindow window(reduced);
+        ASSERT_TRUE(window.stage().showsPrompt());
+        const SymbolIcon *symbol = window.stage().prompt()->symbol();
+        EXPECT_EQ(symbol->isPulsing(), !reduced);
+        if (reduced) {
+            EXPECT_EQ(symbol->pulseOpacity(), 1.0);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([symbol] { return symbol->pulseOpacity() < 0.5; }, 3000)) << "it never dimmed";
+            EXPECT_TRUE(QTest::qWaitFor([symbol] { return symbol->pulseOpacity() > 0.9; }, 3000)) << "it stayed dim";
+        }
     }
 }

@@ -11,6 +11,7 @@
 #include "ui/main/SymbolLabel.h"
 #include "ui/theme/CountUpText.h"
 #include "ui/theme/DrawnCheckmark.h"
+#include "ui/theme/RollingLabel.h"
 #include "ui/theme/ThemeProminentButton.h"
 #include "ui/theme/ThemeTestSupport.h"
 #include "ui/wagon/WagonStrip.h"
@@ -147,6 +148,38 @@ TEST(ReadyRow, StatusTitleAndButtonForEachState)
     }
 }
 
+// A new count rolls into the Offload button's title: the new text rises into place on a spring, starting hidden below
+// and settling within a second, as the old one leaves. With reduced motion the new title is there at once.
+TEST(ReadyRow, ANewCountRollsIntoTheTitleOnASpringUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        BarRig rig;
+        theme.show(rig.window);
+        ThemeProminentButton *button = rig.bar->readyRow()->offloadButton();
+        EXPECT_EQ(button->textRoll(), 1.0); // the first title is simply there
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready, 1); });
+        theme.run(1.0);
+
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready, 2); });
+        EXPECT_EQ(button->text(), QStringLiteral("Offload 2 Files"));
+        EXPECT_EQ(button->textRoll(), reduced ? 1.0 : 0.0);
+        theme.run(0.15);
+        if (!reduced) {
+            EXPECT_GT(button->textRoll(), 0.2);
+            EXPECT_LT(button->textRoll(), 1.0);
+        }
+        theme.run(0.85);
+        EXPECT_NEAR(button->textRoll(), 1.0, 0.005);
+        theme.run(0.5);
+        EXPECT_EQ(button->textRoll(), 1.0);
+        EXPECT_FALSE(theme.animating());
+    }
+}
+
 TEST(ReadyRow, ReturnStartsOnlyWithoutABlocker)
 {
     BarRig rig;
@@ -215,6 +248,54 @@ TEST(ProgressRow, FiguresStageAndFileForEachSnapshot)
     EXPECT_TRUE(rig.bar->isStripShown());
     EXPECT_DOUBLE_EQ(rig.bar->strip()->input().progress, 1.0);
     EXPECT_FALSE(rig.bar->strip()->input().stopped);
+}
+
+// As the bytes move on, the percent, the file count and the bytes roll to their new digits on a spring that settles
+// within a second; a figure that did not change stays still. With reduced motion the new figures are there at once.
+TEST(ProgressRow, TheFiguresRollToTheirNewDigitsUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        BarRig rig;
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
+        theme.show(rig.window);
+        rig.model.setProgress(progressOf(1, 10, 100, 1000));
+        ProgressRow *row = rig.bar->progressRow();
+        ASSERT_NE(row, nullptr);
+        const QList<RollingLabel *> figures = row->rollingFigures();
+        ASSERT_EQ(figures.size(), 3);
+        theme.run(1.5);
+
+        struct Step
+        {
+            const char *what;
+            OffloadProgress progress;
+            QList<bool> rolls; // percent, file count, bytes
+        };
+        const Step steps[] = {
+            {"every figure moves", progressOf(2, 10, 300, 1000), {true, true, true}},
+            {"only the bytes move", progressOf(2, 10, 301, 1000), {false, false, true}},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.what);
+            rig.model.setProgress(step.progress);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(figures[i]->rollProgress(), step.rolls[i] && !reduced ? 0.0 : 1.0) << i;
+            theme.run(0.15);
+            for (int i = 0; i < 3; ++i)
+                if (step.rolls[i] && !reduced) {
+                    EXPECT_GT(figures[i]->rollProgress(), 0.2) << i;
+                    EXPECT_LT(figures[i]->rollProgress(), 1.0) << i;
+                }
+            theme.run(1.35);
+            for (RollingLabel *figure : figures)
+                EXPECT_EQ(figure->rollProgress(), 1.0);
+        }
+        EXPECT_EQ(figures[0]->text(), QStringLiteral("30%"));
+    }
 }
 
 TEST(ProgressRow, ALongFileNameGivesWayAndTheSameSnapshotRedrawsNothing)
@@ -391,6 +472,63 @@ TEST(CompletionRow, EjectWithNoSelectedCardDoesNothing)
     });
     rig.bar->completionRow()->ejectButton()->click();
     EXPECT_EQ(rig.ejects.count(), 0);
+}
+
+// When a run starts, the progress row rises from the bar's bottom edge as it fades in and the wagon strip comes up
+// from 24 points below, both on the bar's 0.4-second ease-out; Done sends the strip back down. With reduced motion
+// both only fade, over 0.2 seconds.
+TEST(OffloadBar, RowsRiseFromTheBottomEdgeAndTheStripFromBelowUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme frozen(ThemeID::standard, AppAppearance::light, desktop);
+        BarRig rig;
+        frozen.attach(rig.window);
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready); });
+        rig.show();
+        frozen.run(0.5);
+        EXPECT_EQ(rig.bar->stripEntrance(), (std::pair<double, qreal>(0, 0))) << "no strip before the run";
+
+        rig.set([](OffloadBarState &s) { s.phase = Phase::running; });
+        const double time = reduced ? 0.2 : 0.4;
+        const auto [rowOpacity, rowOffset] = rig.bar->rowEntrance();
+        const auto [stripOpacity, stripOffset] = rig.bar->stripEntrance();
+        EXPECT_EQ(rowOpacity, 0.0);
+        EXPECT_EQ(stripOpacity, 0.0);
+        if (reduced) {
+            EXPECT_EQ(rowOffset, 0.0);
+            EXPECT_EQ(stripOffset, 0.0);
+        } else {
+            EXPECT_GE(rowOffset, rig.bar->progressRow()->height()) << "the row starts below the bar's bottom edge";
+            EXPECT_EQ(stripOffset, OffloadBar::stripTravel);
+        }
+        frozen.run(time / 2);
+        for (const auto &[opacity, offset] : {rig.bar->rowEntrance(), rig.bar->stripEntrance()}) {
+            EXPECT_GT(opacity, 0.3);
+            EXPECT_LT(opacity, 1.0);
+            EXPECT_EQ(offset > 0, !reduced);
+            EXPECT_LT(offset, reduced ? 1.0 : rowOffset);
+        }
+        frozen.run(time / 2);
+        EXPECT_EQ(rig.bar->rowEntrance(), (std::pair<double, qreal>(1, 0)));
+        EXPECT_EQ(rig.bar->stripEntrance(), (std::pair<double, qreal>(1, 0)));
+
+        rig.set([](OffloadBarState &s) {
+            s.phase = Phase::finished;
+            s.summary = OffloadSummary{3, 0, 0, false, {}};
+        });
+        frozen.run(time);
+        rig.bar->done();
+        frozen.run(time / 2);
+        const auto [leaving, down] = rig.bar->stripEntrance();
+        EXPECT_GT(leaving, 0.0);
+        EXPECT_LT(leaving, 0.7);
+        EXPECT_EQ(down > 0, !reduced) << "the strip leaves downward";
+        frozen.run(time / 2);
+        EXPECT_FALSE(rig.bar->strip()->isVisible());
+    }
 }
 
 TEST(OffloadBar, DonePressedTwiceLetsTheStripLeaveAndFinishesOnce)

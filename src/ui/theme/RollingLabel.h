@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/theme/MotionValue.h"
+#include "ui/theme/ThemeWatcher.h"
+
+#include <QLabel>
+
+// A one-line label for a figure that changes while the user watches (a percentage, a count): roll() brings a new
+// text in as the digits of a counter turn. The new text slides in from below while the old one slides up and fades
+// (the other way round for a figure going down), on a spring of response 0.5 seconds and damping 0.85. With reduced
+// motion the text changes at once. setText() changes it at once too.
+class RollingLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit RollingLabel(QWidget *parent = nullptr);
+
+    void roll(const QString &text, bool upward = true);
+    // How far the new text has come: 1 at rest.
+    double rollProgress() const { return m_roll.value(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ThemeWatcher m_theme;
+    MotionValue m_roll;
+    QString m_previous;
+    bool m_upward = true;
+};
