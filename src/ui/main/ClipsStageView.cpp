@@ -419,9 +419,13 @@ bool ClipsStageView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_header && event->type() == QEvent::LayoutRequest)
         QMetaObject::invokeMethod(this, &ClipsStageView::placePicker, Qt::QueuedConnection);
-    // Shown, or given its size: the rows on screen are known only after the layout placed the view.
-    if ((watched == m_list || watched == m_grid) && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
-        QMetaObject::invokeMethod(this, &ClipsStageView::revealWhenShown, Qt::QueuedConnection);
+    // Shown, or given its size. The rows on screen are known once the layout placed the view, which a window's first
+    // showing may do only after its children were shown: then it is looked at again once the events are through.
+    if ((watched == m_list || watched == m_grid) && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        revealWhenShown();
+        if (!m_reveal->isRevealed())
+            QMetaObject::invokeMethod(this, &ClipsStageView::revealWhenShown, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
