@@ -178,10 +178,10 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     EXPECT_EQ(picker->button(MediaLayout::list)->toolTip(), QStringLiteral("Show as list"));
     EXPECT_EQ(picker->button(MediaLayout::grid)->toolTip(), QStringLiteral("Show as grid"));
     EXPECT_TRUE(picker->button(MediaLayout::grid)->isChecked());
-    bool labelled = false;
+    // Its name is for assistive technologies only: the segments' symbols say it on screen.
     for (const QLabel *candidate : stage->header()->findChildren<QLabel *>())
-        labelled = labelled || (candidate->text() == u"View as" && candidate->isVisible() && candidate->buddy() == picker);
-    EXPECT_TRUE(labelled) << "no visible “View as” beside the picker";
+        EXPECT_FALSE(candidate->isVisible() && (candidate->text() == u"View as" || candidate->buddy() == picker))
+            << "a visible title beside the picker: " << candidate->text().toStdString();
     QTest::mouseClick(picker->button(MediaLayout::list), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stage->list()->isVisible() && !grid->isVisible(); }, waitMsecs));
     QTest::mouseClick(picker->button(MediaLayout::grid), Qt::LeftButton);

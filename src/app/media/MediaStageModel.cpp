@@ -526,7 +526,15 @@ std::optional<Clip> MediaStageModel::clip(const QString &id) const
 void MediaStageModel::include(const Clip &clip)
 {
     if (isReady())
-        m_session->toggleIncludeShort(clip);
+        changeShown([this, clip] { m_session->toggleIncludeShort(clip); });
+}
+
+void MediaStageModel::changeShown(const std::function<void()> &change)
+{
+    if (m_changeTransition)
+        m_changeTransition(change);
+    else
+        change();
 }
 
 void MediaStageModel::includeAllShort()

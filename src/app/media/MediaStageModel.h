@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -168,8 +169,15 @@ public:
     // The context menu of an item, built from the session as it is now, and its actions.
     QList<MenuEntry> menuEntries(const QString &id) const { return m_selection.menuEntries(id); }
     void trigger(MenuAction action, const QString &id) { m_selection.trigger(action, id); }
+    // Switches one short clip between skipped and included, through the change transition.
     void include(const Clip &clip);
     void includeAllShort();
+    // How the view shows a change the user made to what is copied (a clip included): the transition gets the change
+    // and makes it, so that the rows can move with it. Without one, changes are made at once.
+    using ChangeTransition = std::function<void(const std::function<void()> &change)>;
+    void setChangeTransition(ChangeTransition transition) { m_changeTransition = std::move(transition); }
+    // Makes `change` through the change transition.
+    void changeShown(const std::function<void()> &change);
     void applyFix(NothingToCopy::Fix fix);
     void dontReoffload();
 
@@ -222,6 +230,7 @@ private:
     QList<QMetaObject::Connection> m_sessionConnections;
 
     ListScope m_scope = ListScope::toCopy;
+    ChangeTransition m_changeTransition;
     std::optional<MediaCategory> m_filter;
 
     QSet<QString> m_missingIDs;

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 
 namespace {
 
@@ -78,6 +79,18 @@ QRect ClipsListView::itemRect(const QString &id) const
 {
     const int row = m_model->rowOf(id);
     return row < 0 ? QRect() : visualRect(m_model->index(row));
+}
+
+std::pair<int, int> ClipsListView::shownRows() const
+{
+    // Every row is as tall as the first (uniform sizes), so the rows on screen follow from the scroll position alone,
+    // also before the view has laid its items out.
+    const int count = m_model->rowCount();
+    if (viewport()->height() <= 0)
+        return {0, -1};
+    const int height = count > 0 ? std::max(1, sizeHintForRow(0)) : 1;
+    const int top = verticalScrollBar()->value();
+    return {top / height, std::min(count, (top + viewport()->height()) / height + 1) - 1};
 }
 
 void ClipsListView::clickAt(QMouseEvent *event, int count)

@@ -27,6 +27,8 @@ public:
     ClipsRowDelegate *rowDelegate() const { return m_rowDelegate; }
     // The rectangle of an item's identifier in the viewport; empty when it is not shown.
     QRect itemRect(const QString &id) const;
+    // The first and last row on screen; last < first when none is.
+    std::pair<int, int> shownRows() const;
 
     // The item under the keyboard's focus, when it is shown.
     std::optional<QString> focusedID() const;

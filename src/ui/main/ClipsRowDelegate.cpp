@@ -5,6 +5,7 @@
 #include "scanning/DurationFormatting.h"
 #include "scanning/FileName.h"
 #include "ui/main/models/ClipsListModel.h"
+#include "ui/main/StaggeredReveal.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -61,9 +62,17 @@ QRect ClipsRowDelegate::includeButtonRect(const QRect &row)
 
 void ClipsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    const ListScope scope = index.data(ClipsListModel::ScopeRole).value<ListScope>();
+    StaggeredReveal::Pose pose;
+    if (scope == ListScope::toCopy && m_reveal)
+        pose = m_reveal->pose(index.row());
+    // A row not in yet is still painted, unseen, so that its picture is on its way when it comes in.
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    switch (index.data(ClipsListModel::ScopeRole).value<ListScope>()) {
+    // The row comes in as a whole, its background included.
+    painter->setOpacity(painter->opacity() * pose.opacity);
+    painter->translate(pose.offset, 0);
+    switch (scope) {
     case ListScope::toCopy:
         paintToCopy(*painter, option.rect, index);
         break;
@@ -99,7 +108,7 @@ int ClipsRowDelegate::paintIcon(QPainter &p, int x, qreal symbolTop, qreal centr
         thumbnails && !sidecar && m_pictures ? m_pictures(clip, pictureRequest, scale) : QPixmap();
     if (picture.isNull()) {
         p.save();
-        p.setOpacity(opacity);
+        p.setOpacity(p.opacity() * opacity);
         Symbol::paint(p, QRectF(x, symbolTop, width, 18), symbol, colour, 15);
         p.restore();
         return x + width + 8;
@@ -111,13 +120,13 @@ int ClipsRowDelegate::paintIcon(QPainter &p, int x, qreal symbolTop, qreal centr
     const QSizeF drawn = (QSizeF(picture.size()) / picture.devicePixelRatio()).scaled(frame.size(),
                                                                                      Qt::KeepAspectRatioByExpanding);
     p.save();
-    p.setOpacity(opacity);
+    p.setOpacity(p.opacity() * opacity);
     p.setClipPath(shape);
     p.drawPixmap(QRectF(frame.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), picture,
                  QRectF(picture.rect()));
     p.restore();
     p.save();
-    p.setOpacity(opacity);
+    p.setOpacity(p.opacity() * opacity);
     p.setPen(QPen(SystemColors::primary(m_theme.theme().isDark, 0.10), 1));
     p.setBrush(Qt::NoBrush);
     QPainterPath edge;

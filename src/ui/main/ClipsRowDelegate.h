@@ -7,6 +7,7 @@
 
 struct Clip;
 class QModelIndex;
+class StaggeredReveal;
 class ThemeWatcher;
 class QWidget;
 
@@ -40,6 +41,8 @@ public:
     static constexpr QSize pictureFrame{40, 26};
     // How far the copying row's spinner has turned, 0 to 1; the view turns it while a file is copied.
     void setSpin(qreal turn) { m_spin = turn; }
+    // The entrance the files to copy come in with; the other lists have none.
+    void setReveal(const StaggeredReveal *reveal) { m_reveal = reveal; }
     qreal spin() const { return m_spin; }
 
 private:
@@ -56,4 +59,5 @@ private:
     const ThemeWatcher &m_theme;
     Pictures m_pictures;
     qreal m_spin = 0;
+    const StaggeredReveal *m_reveal = nullptr;
 };

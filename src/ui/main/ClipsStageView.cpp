@@ -21,6 +21,10 @@
 #include "ui/main/NoPreviewPopover.h"
 #include "ui/main/NothingToCopyView.h"
 #include "ui/main/QuickDumpToggle.h"
+#include "ui/main/StaggeredReveal.h"
+#include "ui/main/ClipsRowDelegate.h"
+#include "ui/main/models/ClipsListModel.h"
+#include "ui/theme/Crossfade.h"
 #include "ui/theme/StagePanel.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -120,7 +124,9 @@ ClipsStageView::ClipsStageView(MediaStageModel &stage, ThumbnailProvider *thumbn
       m_stage(stage),
       m_panel(new StagePanel(2, QStringLiteral("Media"), StageState::pending, this)),
       m_pages(new QStackedWidget),
-      m_thumbnails(thumbnails)
+      m_thumbnails(thumbnails),
+      m_motion(this),
+      m_reveal(new StaggeredReveal(m_motion, this))
 {
     setObjectName(QStringLiteral("mediaStage"));
     auto *layout = new QVBoxLayout(this);
@@ -137,6 +143,14 @@ ClipsStageView::ClipsStageView(MediaStageModel &stage, ThumbnailProvider *thumbn
     connect(&stage.planTexts(), &MediaPlanTexts::categoriesChanged, this, &ClipsStageView::placePicker);
     connect(&stage.host().cameras(), &CameraStore::camerasChanged, this, &ClipsStageView::refresh);
     sessionReplaced();
+}
+
+ClipsStageView::~ClipsStageView()
+{
+    m_stage.setChangeTransition({});
+    // A note still open goes with the view; it no longer speaks for the stage.
+    for (NoPreviewPopover *popover : findChildren<NoPreviewPopover *>())
+        popover->disconnect(this);
 }
 
 QWidget *ClipsStageView::makePlaceholder()
@@ -236,6 +250,17 @@ QWidget *ClipsStageView::makeContent()
     m_listOrNothing = new QStackedWidget(lists);
     m_list = new ClipsListView(m_stage);
     m_grid = new MediaStageGrid(m_stage, m_thumbnails);
+    m_list->rowDelegate()->setReveal(m_reveal);
+    connect(m_reveal, &StaggeredReveal::moved, m_list->viewport(), qOverload<>(&QWidget::update));
+    m_grid->setReveal(m_reveal);
+    // The files to copy come on screen when their view is shown or when its first rows arrive.
+    for (QWidget *shown : {static_cast<QWidget *>(m_list), static_cast<QWidget *>(m_grid)})
+        shown->installEventFilter(this);
+    for (QAbstractItemModel *items :
+         {static_cast<QAbstractItemModel *>(m_list->listModel()), static_cast<QAbstractItemModel *>(m_grid->model())}) {
+        connect(items, &QAbstractItemModel::modelReset, this, &ClipsStageView::revealWhenShown);
+        connect(items, &QAbstractItemModel::rowsInserted, this, &ClipsStageView::revealWhenShown);
+    }
     m_rowsOrGrid = new QStackedWidget;
     m_rowsOrGrid->addWidget(m_list);
     m_rowsOrGrid->addWidget(m_grid);
@@ -249,13 +274,26 @@ QWidget *ClipsStageView::makeContent()
     listLayout->addWidget(m_picker);
     listLayout->addWidget(m_listOrNothing, 1);
     m_preview->addWidget(lists);
+    // A clip included leaves one list and joins another: the lists ease from the one look to the other.
+    m_listFade = new Crossfade(lists);
+    m_stage.setChangeTransition([this](const std::function<void()> &change) {
+        m_listFade->play(change, MotionCurve::easeInOut(includeSeconds));
+    });
     m_preview->addWidget(makeEmptyCard());
     layout->addWidget(m_preview, 1);
+    // Flipping quick dump reshapes the project field, the names and the folders at once: they move together on one
+    // spring.
+    m_quickDumpFade = new Crossfade(m_content);
+    m_quickDump->setTransition([this](const std::function<void()> &write) {
+        m_quickDumpFade->play(write, MotionCurve::springy(QuickDumpToggle::response, QuickDumpToggle::damping));
+    });
     return m_content;
 }
 
 void ClipsStageView::sessionReplaced()
 {
+    // Each session's files come in once.
+    m_reveal->hide();
     refresh();
     const std::shared_ptr<OffloadSession> session = m_stage.session();
     if (session && m_stage.isReady() && !session->newClips().isEmpty() && !m_stage.host().settings().quickDump())
@@ -277,18 +315,40 @@ QRect ClipsStageView::globalItemRect(const QString &id) const
     return QRect(viewport->mapToGlobal(rect.topLeft()), rect.size());
 }
 
+void ClipsStageView::revealWhenShown()
+{
+    if (m_reveal->isRevealed())
+        return;
+    const MediaStageModel::State &state = m_stage.state();
+    if (!state.hasSession || state.cardIsEmpty || state.nothingToCopy || m_stage.shownScope() != ListScope::toCopy)
+        return;
+    const bool grid = shownList() == m_grid;
+    if (!shownList()->isVisible() || (grid ? m_grid->count() : m_list->listModel()->rowCount()) == 0)
+        return;
+    const auto [first, last] = grid ? m_grid->shownRange() : m_list->shownRows();
+    if (last >= first)
+        m_reveal->reveal(first, last);
+}
+
 void ClipsStageView::showNoPreview()
 {
-    // The note that a file has no preview points at its tile or row and stays until the next click elsewhere.
+    // The note that a file has no preview points at its tile or row. It goes when the stage clears it (a few seconds
+    // after it was set, or on the next click or key) or with a click elsewhere, which clears it in the stage too.
     const std::optional<QString> id = m_stage.noPreviewID();
+    for (NoPreviewPopover *open : findChildren<NoPreviewPopover *>()) {
+        open->disconnect(this);
+        open->close();
+    }
     if (!id || !isVisible())
         return;
     const QRect anchor = globalItemRect(*id);
     if (anchor.isEmpty())
         return;
-    if (auto *open = findChild<NoPreviewPopover *>())
-        open->close();
     auto *popover = new NoPreviewPopover(FileName::lastComponent(*id).toString(), this);
+    connect(popover, &NoPreviewPopover::closed, this, [this, shown = *id] {
+        if (m_stage.noPreviewID() == shown)
+            m_stage.setNoPreviewID(std::nullopt);
+    });
     popover->popUp(anchor);
 }
 
@@ -345,6 +405,7 @@ void ClipsStageView::refresh()
         placePicker();
         m_rowsOrGrid->setCurrentWidget(state.grid ? static_cast<QWidget *>(m_grid) : m_list);
         m_listOrNothing->setCurrentIndex(0);
+        revealWhenShown();
     }
 }
 
@@ -358,6 +419,13 @@ bool ClipsStageView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_header && event->type() == QEvent::LayoutRequest)
         QMetaObject::invokeMethod(this, &ClipsStageView::placePicker, Qt::QueuedConnection);
+    // Shown, or given its size. The rows on screen are known once the layout placed the view, which a window's first
+    // showing may do only after its children were shown: then it is looked at again once the events are through.
+    if ((watched == m_list || watched == m_grid) && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        revealWhenShown();
+        if (!m_reveal->isRevealed())
+            QMetaObject::invokeMethod(this, &ClipsStageView::revealWhenShown, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

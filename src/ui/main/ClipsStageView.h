@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ui/theme/StageState.h"
+#include "ui/theme/ThemeWatcher.h"
 
 #include <QWidget>
 
 class CameraField;
 class CategoryPicker;
+class Crossfade;
 class ClipsListView;
 class DateFilterPicker;
 class MediaCountRow;
@@ -20,6 +22,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class QuickDumpToggle;
 class StagePanel;
+class StaggeredReveal;
 class ThumbnailProvider;
 
 // The media stage, the second stage of the main window: what is on the selected card and what an offload would copy,
@@ -33,6 +36,7 @@ class ClipsStageView : public QWidget
 public:
     // `thumbnails` gives the grid's tiles their pictures; without it they show the files' symbols.
     explicit ClipsStageView(MediaStageModel &stage, ThumbnailProvider *thumbnails = nullptr, QWidget *parent = nullptr);
+    ~ClipsStageView() override;
 
     MediaStageModel &stage() const { return m_stage; }
     StagePanel *panel() const { return m_panel; }
@@ -52,6 +56,13 @@ public:
     NothingToCopyView *nothingToCopy() const { return m_nothing; }
     ClipsListView *list() const { return m_list; }
     MediaStageGrid *grid() const { return m_grid; }
+    // The entrance of the files to copy, played once per session when they first come on screen.
+    StaggeredReveal *reveal() const { return m_reveal; }
+    // What the quick-dump switch's flip moves: the fields and the list fade from their old look to the new one.
+    Crossfade *quickDumpFade() const { return m_quickDumpFade; }
+    // What including a short clip moves: the lists fade from their old look to the new one.
+    Crossfade *listFade() const { return m_listFade; }
+    static constexpr double includeSeconds = 0.25;
     // The rows or the grid, whichever the layout shows.
     QWidget *shownList() const;
     // The rectangle of an item in the shown rows or grid, in global coordinates; empty when it is not shown.
@@ -72,6 +83,8 @@ private:
     void refreshFields();
     void sessionReplaced();
     void showNoPreview();
+    // Starts the entrance when the files to copy are on screen for the first time in this session.
+    void revealWhenShown();
 
     MediaStageModel &m_stage;
     StagePanel *m_panel;
@@ -95,4 +108,8 @@ private:
     MediaStageGrid *m_grid = nullptr;
     QStackedWidget *m_rowsOrGrid = nullptr;
     ThumbnailProvider *m_thumbnails;
+    ThemeWatcher m_motion;
+    StaggeredReveal *m_reveal;
+    Crossfade *m_quickDumpFade = nullptr;
+    Crossfade *m_listFade = nullptr;
 };

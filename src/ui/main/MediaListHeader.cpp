@@ -22,7 +22,6 @@ MediaListHeader::MediaListHeader(MediaStageModel &stage, QWidget *parent)
       m_menu(new QToolButton(this)),
       m_trailingLabel(new ElidedLabel(this)),
       m_includeAll(new QPushButton(QStringLiteral("Include All"), this)),
-      m_layoutLabel(new QLabel(QStringLiteral("View as"), this)),
       m_layoutPicker(new MediaLayoutPicker(stage.host().settings(), this))
 {
     setObjectName(QStringLiteral("listHeader"));
@@ -50,13 +49,10 @@ MediaListHeader::MediaListHeader(MediaStageModel &stage, QWidget *parent)
     layout->addWidget(m_trailingLabel, 1);
     m_includeAll->setToolTip(QStringLiteral("Offload every short clip on this card"));
     m_includeAll->setFont(TextStyles::callout());
-    connect(m_includeAll, &QPushButton::clicked, this, [this] { m_stage.includeAllShort(); });
+    connect(m_includeAll, &QPushButton::clicked, this,
+            [this] { m_stage.changeShown([this] { m_stage.includeAllShort(); }); });
     layout->addWidget(m_includeAll);
-    m_layoutLabel->setFont(TextStyles::callout());
-    m_layoutLabel->setForegroundRole(QPalette::PlaceholderText);
-    m_layoutLabel->setBuddy(m_layoutPicker);
     layout->addSpacing(6);
-    layout->addWidget(m_layoutLabel);
     layout->addWidget(m_layoutPicker);
     const MediaPlanTexts &texts = stage.planTexts();
     connect(&texts, &MediaPlanTexts::scopesChanged, this, &MediaListHeader::refreshScopes);

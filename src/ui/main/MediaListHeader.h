@@ -36,6 +36,5 @@ private:
     ElidedLabel *m_trailingLabel; // shortened for the width it is drawn at, whatever changed that width
     QString m_trailing;
     QPushButton *m_includeAll;
-    QLabel *m_layoutLabel;
     MediaLayoutPicker *m_layoutPicker;
 };

@@ -32,6 +32,19 @@ MediaStageGrid::MediaStageGrid(MediaStageModel &stage, ThumbnailProvider *provid
     });
 }
 
+void MediaStageGrid::setReveal(const StaggeredReveal *reveal)
+{
+    m_reveal = reveal;
+    connect(reveal, &StaggeredReveal::moved, viewport(), qOverload<>(&QWidget::update));
+}
+
+StaggeredReveal::Pose MediaStageGrid::tilePose(int index) const
+{
+    if (!m_reveal || m_stage.shownScope() != ListScope::toCopy)
+        return {};
+    return m_reveal->pose(index);
+}
+
 QStringList MediaStageGrid::tileActions(const QString &id) const
 {
     return ClipsListAccessible::actionNames(m_stage, id);

@@ -23,12 +23,16 @@ public:
     QStringList tileActions(const QString &id) const override;
     void triggerTileAction(const QString &id, const QString &action) override;
 
+    // The entrance of the files to copy; the grid of another list shows its tiles in place.
+    void setReveal(const StaggeredReveal *reveal);
+
     static ClipSelection::Modifier modifierOf(Qt::KeyboardModifiers modifiers);
     // The keys the rows and the grid share: Space previews, the arrows move the focus (`rowStride` items for up and
     // down), Escape clears. False for any other key.
     static bool navigate(MediaStageModel &stage, int key, int rowStride);
 
 protected:
+    StaggeredReveal::Pose tilePose(int index) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -43,4 +47,5 @@ private:
 
     MediaStageModel &m_stage;
     MediaStageTileModel *m_tiles;
+    QPointer<const StaggeredReveal> m_reveal;
 };

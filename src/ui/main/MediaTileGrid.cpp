@@ -220,6 +220,18 @@ int MediaTileGrid::tileAt(const QPoint &point) const
     return index < count() ? index : -1;
 }
 
+std::pair<int, int> MediaTileGrid::shownRange() const
+{
+    if (viewport()->height() <= 0 || viewport()->width() <= 0)
+        return {0, -1};
+    const Geometry g = geometry();
+    const double top = verticalScrollBar()->value();
+    const double pitch = g.rowHeight + spacing;
+    const int firstRow = std::max(0, int((top - margin) / pitch));
+    const int lastRow = int((top + viewport()->height() - margin) / pitch);
+    return {firstRow * g.columns, std::min(count(), (lastRow + 1) * g.columns) - 1};
+}
+
 void MediaTileGrid::scrollToTile(const QString &id)
 {
     const int index = indexOf(id);
@@ -249,6 +261,7 @@ void MediaTileGrid::updateVisible()
         dropLoaders();
         m_shown.clear();
         m_shownStates.clear();
+        m_rings.clear();
         return;
     }
     const Geometry g = geometry();
@@ -261,6 +274,7 @@ void MediaTileGrid::updateVisible()
     QHash<QString, std::shared_ptr<MediaThumbnailLoader>> loaders;
     QHash<int, MediaTileInfo> shown;
     QHash<QString, MediaTileInfo::Status::Kind> states;
+    QHash<QString, std::shared_ptr<MotionValue>> rings;
     const double scale = viewport()->devicePixelRatioF();
     const bool fade = !m_theme.reduceMotion();
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -279,6 +293,18 @@ void MediaTileGrid::updateVisible()
                     m_checkArrivals.insert(id, m_clock.elapsed());
             }
             states.insert(id, tile.status.kind);
+            if (tile.status.kind == MediaTileInfo::Status::copying) {
+                // The ring follows the copy smoothly; a ring first seen starts where the copy is.
+                const double fraction = tile.status.fraction;
+                std::shared_ptr<MotionValue> ring = m_rings.take(id);
+                if (!ring)
+                    ring = std::make_shared<MotionValue>(m_theme, [this] { viewport()->update(); }, fraction);
+                else if (!std::isfinite(fraction) || !std::isfinite(ring->target()))
+                    ring->set(fraction);
+                else if (ring->target() != fraction)
+                    ring->animate(fraction, MotionCurve::linear(ringSeconds));
+                rings.insert(id, std::move(ring));
+            }
             if (m_provider) {
                 std::shared_ptr<MediaThumbnailLoader> loader = m_loaders.take(id);
                 if (!loader) {
@@ -296,6 +322,7 @@ void MediaTileGrid::updateVisible()
     m_loaders = std::move(loaders);
     m_shown = std::move(shown);
     m_shownStates = std::move(states);
+    m_rings = std::move(rings);
     animate();
 }
 
@@ -324,6 +351,9 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
                 return;
             const QRectF rect(g.left + column * (g.columnWidth + spacing), margin + row * pitch - top, g.columnWidth,
                               g.rowHeight);
+            const StaggeredReveal::Pose pose = tilePose(index);
+            if (pose.opacity <= 0)
+                continue;
             const MediaTileInfo tile = this->tile(index);
             MediaTilePainter::State state;
             state.isSelected = m_selected.contains(tile.clip.relativePath);
@@ -333,12 +363,18 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
                                      .valueForProgress(std::min(1.0, double(now - move->first) / selectionMilliseconds));
                 state.selection = move->second ? t : 1 - t;
             }
+            if (const auto ring = m_rings.constFind(tile.clip.relativePath); ring != m_rings.constEnd())
+                state.ringFraction = (*ring)->value();
             if (const auto arrival = m_checkArrivals.constFind(tile.clip.relativePath); arrival != m_checkArrivals.constEnd())
                 state.checkArrival = std::min(1.0, double(now - *arrival) / checkMilliseconds);
             if (const auto loader = m_loaders.value(tile.clip.relativePath)) {
                 state.thumbnail = loader->image();
                 state.thumbnailOpacity = loader->imageOpacity();
             }
+            // A tile coming in is drawn where its entrance has brought it.
+            painter.save();
+            painter.setOpacity(pose.opacity);
+            painter.translate(pose.offset, 0);
             if (index == m_lifted) {
                 // The tile under the pointer is tinted and grows a little on a spring.
                 state.hover = m_lift->tintOpacity() / 0.05;
@@ -349,8 +385,20 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
             } else {
                 MediaTilePainter::paint(painter, rect, tile, state, theme);
             }
+            painter.restore();
         }
     }
+}
+
+std::optional<double> MediaTileGrid::ringFraction(const QString &id) const
+{
+    const auto ring = m_rings.constFind(id);
+    return ring == m_rings.constEnd() ? std::nullopt : std::optional<double>((*ring)->value());
+}
+
+StaggeredReveal::Pose MediaTileGrid::tilePose(int) const
+{
+    return {};
 }
 
 void MediaTileGrid::animate()
@@ -392,6 +440,7 @@ void MediaTileGrid::hideEvent(QHideEvent *event)
     dropLoaders();
     m_shown.clear();
     m_shownStates.clear();
+    m_rings.clear();
     QAbstractScrollArea::hideEvent(event);
 }
 

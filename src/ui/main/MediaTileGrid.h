@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/MediaThumbnail.h"
+#include "ui/main/StaggeredReveal.h"
 #include "ui/main/models/MediaTileInfo.h"
 #include "ui/main/models/MediaTileModel.h"
 #include "ui/theme/ThemeWatcher.h"
@@ -59,6 +60,8 @@ public:
     static int columns(double width);
     QRectF tileRect(int index) const; // in viewport coordinates
     int tileAt(const QPoint &viewportPoint) const;
+    // The first and last index of the tiles on screen; last < first when none is.
+    std::pair<int, int> shownRange() const;
     void scrollToTile(const QString &id);
 
     // What assistive technologies may do with a tile (the choices of its context menu), and doing one of them.
@@ -67,6 +70,10 @@ public:
 
     // A selection or a verified check is still easing in.
     bool isAnimating() const { return m_frames.isActive(); }
+    // The fraction the copying ring of a tile on screen shows now: it moves to a new fraction linearly in 0.2 seconds
+    // (at once with reduced motion). None when the tile shows no ring.
+    std::optional<double> ringFraction(const QString &id) const;
+    static constexpr double ringSeconds = 0.2;
     // The tiles that hold a thumbnail request or picture now: the ones on screen.
     int liveThumbnails() const { return int(m_loaders.size()); }
 
@@ -76,6 +83,8 @@ Q_SIGNALS:
     void contextMenuRequestedForTile(const QString &id, const QPoint &globalPosition);
 
 protected:
+    // Where the tile at `index` is drawn while it comes in; at its place by default.
+    virtual StaggeredReveal::Pose tilePose(int index) const;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -120,6 +129,7 @@ private:
     QHash<QString, MediaTileInfo::Status::Kind> m_shownStates;
     QSet<QString> m_selected;
     QHash<QString, std::shared_ptr<MediaThumbnailLoader>> m_loaders;
+    QHash<QString, std::shared_ptr<MotionValue>> m_rings; // the copying tiles on screen
     int m_hovered = -1;
     int m_lifted = -1; // drawn with the lift: the tile under the pointer, or the one settling back after it left
     HoverLift *m_lift; // the tile under the pointer

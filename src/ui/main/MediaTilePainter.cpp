@@ -155,14 +155,15 @@ void paintDurationBadge(QPainter &painter, const QRectF &picture, double seconds
     painter.drawText(capsule, Qt::AlignCenter, text);
 }
 
-void paintCenter(QPainter &painter, const QRectF &picture, const MediaTileInfo &info, const ResolvedTheme &theme)
+void paintCenter(QPainter &painter, const QRectF &picture, const MediaTileInfo &info, double fraction,
+                 const ResolvedTheme &theme)
 {
     if (info.status.kind == MediaTileInfo::Status::copying) {
         const QRectF disc(picture.center() - QPointF(21, 21), QSizeF(42, 42));
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 102));
         painter.drawEllipse(disc);
-        ProgressRing::paint(painter, disc.adjusted(6, 6, -6, -6), info.status.fraction, theme.accent());
+        ProgressRing::paint(painter, disc.adjusted(6, 6, -6, -6), fraction, theme.accent());
         return;
     }
     if (info.status.kind != MediaTileInfo::Status::skipped)
@@ -280,10 +281,11 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
     painter.fillPath(rounded(picture.translated(0, 1), 8), QColor(0, 0, 0, dark ? 77 : 20));
 
     const PictureLook look = pictureLook(info.status.kind);
+    const double opacity = painter.opacity(); // the tile's own, while it comes in
     painter.save();
     painter.setClipPath(rounded(picture, 8));
     painter.fillRect(picture, SystemColors::windowBackground(dark));
-    painter.setOpacity(look.opacity);
+    painter.setOpacity(opacity * look.opacity);
     MediaThumbnailPainter::Look thumbnailLook;
     thumbnailLook.points = thumbnailPoints;
     thumbnailLook.dark = dark;
@@ -291,7 +293,7 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
     MediaThumbnailPainter::paint(painter, picture, info.clip.url, state.thumbnail, state.thumbnailOpacity,
                                  thumbnailLook);
     if (look.stripes) {
-        painter.setOpacity(look.opacity * 0.5);
+        painter.setOpacity(opacity * look.opacity * 0.5);
         StripeOverlay::paint(painter, picture, SystemColors::primary(dark, 0.35));
     }
     painter.restore();
@@ -337,7 +339,7 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
     }
     if (info.duration)
         paintDurationBadge(painter, picture, *info.duration);
-    paintCenter(painter, picture, info, theme);
+    paintCenter(painter, picture, info, state.ringFraction.value_or(info.status.fraction), theme);
 
     // The two lines under the picture.
     const TextLayout layout = textLayout(info, tile);

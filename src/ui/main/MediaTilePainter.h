@@ -24,6 +24,8 @@ struct State
     double hover = 0; // 0 … 1: the pointer's tint
     // How far the verified check has grown in (0 … 1), while it arrives.
     double checkArrival = 1;
+    // The copying ring's drawn fraction while it moves to the status's; none: the status's own.
+    std::optional<double> ringFraction;
     QImage thumbnail; // null: the fallback
     double thumbnailOpacity = 1;
 };

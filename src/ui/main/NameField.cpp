@@ -11,8 +11,14 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
+
 NameField::NameField(const QString &title, QWidget *parent)
-    : QWidget(parent), m_edit(new QLineEdit(this)), m_recents(new QToolButton(this))
+    : QWidget(parent),
+      m_edit(new QLineEdit(this)),
+      m_recents(new QToolButton(this)),
+      m_theme(this),
+      m_ring(m_theme, [this] { update(); }, 0.0)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
@@ -85,18 +91,18 @@ void NameField::setRecents(const QStringList &recents, std::function<void()> cle
 bool NameField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        update();
+        m_ring.fade(event->type() == QEvent::FocusIn ? 1 : 0, MotionCurve::easeOut(ringSeconds));
     return QWidget::eventFilter(watched, event);
 }
 
 void NameField::paintEvent(QPaintEvent *)
 {
-    if (!m_edit->hasFocus())
+    if (m_ring.value() <= 0)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor ring = ThemeEnvironment::of(this)->theme().accent();
-    ring.setAlphaF(0.75);
+    QColor ring = m_theme.theme().accent();
+    ring.setAlphaF(0.75 * std::clamp(m_ring.value(), 0.0, 1.0));
     p.setPen(QPen(ring, 2.5));
     p.drawRoundedRect(QRectF(m_edit->geometry()).adjusted(-1.75, -1.75, 1.75, 1.75), 6, 6);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/theme/MotionValue.h"
+#include "ui/theme/ThemeWatcher.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -25,6 +28,10 @@ public:
     void setFieldDisabled(bool disabled);
     // An empty list hides the menu; `clear`, when set, adds "Clear Recent Projects".
     void setRecents(const QStringList &recents, std::function<void()> clear);
+    // How strongly the focus ring shows now, 0 to 1: it fades in and out over 0.15 seconds as the field gains and
+    // loses the keyboard focus (a fade moves nothing, so also with reduced motion).
+    double ringStrength() const { return m_ring.value(); }
+    static constexpr double ringSeconds = 0.15;
 
 Q_SIGNALS:
     void edited(const QString &text);
@@ -38,4 +45,6 @@ private:
     QToolButton *m_recents;
     QStringList m_names;
     std::function<void()> m_clear;
+    ThemeWatcher m_theme;
+    MotionValue m_ring;
 };

@@ -56,3 +56,9 @@ void NoPreviewPopover::popUp(const QRect &anchor)
     move(ScreenFit::place(nullptr, QPoint(anchor.center().x() - width() / 2, anchor.bottom() + 4), ScreenFit::outerSize(this)));
     show();
 }
+
+void NoPreviewPopover::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    Q_EMIT closed();
+}

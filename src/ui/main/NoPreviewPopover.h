@@ -18,6 +18,13 @@ public:
     // Shows the popover under `anchor` (a rectangle in global coordinates); it closes on the next click elsewhere.
     void popUp(const QRect &anchor);
 
+Q_SIGNALS:
+    // The popover went away: the note was cleared, or the user clicked elsewhere.
+    void closed();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     QLabel *m_title;
     QLabel *m_explanation;

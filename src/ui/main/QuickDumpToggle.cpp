@@ -22,8 +22,13 @@ QuickDumpToggle::QuickDumpToggle(AppSettings &settings, QWidget *parent)
     layout->addWidget(new InfoHint(explanation, QStringLiteral("Quick dump"), this));
     layout->addStretch(1);
     connect(m_box, &QCheckBox::toggled, this, [this](bool on) {
-        if (on != m_settings.quickDump())
-            m_settings.setQuickDump(on);
+        if (on == m_settings.quickDump())
+            return;
+        const auto write = [this, on] { m_settings.setQuickDump(on); };
+        if (m_transition)
+            m_transition(write);
+        else
+            write();
     });
     connect(&settings, &AppSettings::quickDumpChanged, this, [this] { m_box->setChecked(m_settings.quickDump()); });
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class AppSettings;
 class QCheckBox;
 
@@ -15,8 +17,17 @@ public:
 
     QCheckBox *checkBox() const { return m_box; }
     void setToggleDisabled(bool disabled);
+    // How the user's flip is written: `transition` gets the write and makes it, so that whatever follows the setting
+    // can move with it. Without one the setting is written at once.
+    using Transition = std::function<void(const std::function<void()> &write)>;
+    void setTransition(Transition transition) { m_transition = std::move(transition); }
+
+    // The spring the flip is written in.
+    static constexpr double response = 0.25;
+    static constexpr double damping = 0.85;
 
 private:
     AppSettings &m_settings;
     QCheckBox *m_box;
+    Transition m_transition;
 };

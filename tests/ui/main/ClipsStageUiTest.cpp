@@ -17,6 +17,7 @@
 #include "ui/main/NothingToCopyView.h"
 #include "ui/main/QuickDumpToggle.h"
 #include "ui/main/ReoffloadMenu.h"
+#include "ui/main/StaggeredReveal.h"
 #include "ui/theme/CountPill.h"
 #include "ui/theme/CountUpText.h"
 #include "ui/theme/StagePanel.h"
@@ -434,6 +435,8 @@ TEST(ClipsStageView, ListRowsShowThumbnailsOnlyWhenAskedAndNeverForSidecars)
     };
     f.view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    // The rows have come in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view->reveal()->isRevealed() && !f.view->reveal()->isMoving(); }, 5000));
     (void)f.view->list()->viewport()->grab();
     EXPECT_TRUE(asked.isEmpty()) << "asked with thumbnails off: " << asked.join(u' ').toStdString();
     EXPECT_FALSE(redInIconColumn(0));

@@ -5,6 +5,7 @@
 #include "ui/main/models/MediaTileModel.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
 #include "ui/theme/ThemeEnvironment.h"
+#include "ui/theme/ThemeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -285,3 +286,35 @@ TEST(MediaThumbnail, ShowsAPictureOnlyForTheKeyItWasLoadedFor)
 }
 
 } // namespace
+
+// The copying ring follows the copy linearly over a fifth of a second rather than jumping; with reduced motion it
+// jumps. A ring first seen starts where the copy is.
+TEST(MediaTileGrid, TheCopyingRingMovesToEachNewFractionInAFifthOfASecond)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        GridHarness h;
+        theme.show(*h.grid);
+        QList<MediaTileInfo> tiles = h.grid->tiles();
+        const QString id = tiles.at(0).clip.relativePath;
+        EXPECT_FALSE(h.grid->ringFraction(id));
+        tiles[0].status = MediaTileInfo::Status::copyingAt(0.2);
+        h.grid->setTiles(tiles);
+        EXPECT_EQ(h.grid->ringFraction(id), 0.2);
+
+        tiles[0].status = MediaTileInfo::Status::copyingAt(0.6);
+        h.grid->setTiles(tiles);
+        if (reduced) {
+            EXPECT_EQ(h.grid->ringFraction(id), 0.6);
+            continue;
+        }
+        EXPECT_EQ(h.grid->ringFraction(id), 0.2);
+        theme.step(MediaTileGrid::ringSeconds / 2);
+        EXPECT_NEAR(*h.grid->ringFraction(id), 0.4, 1e-6);
+        theme.step(MediaTileGrid::ringSeconds / 2);
+        EXPECT_EQ(h.grid->ringFraction(id), 0.6);
+    }
+}
