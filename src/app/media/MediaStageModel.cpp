@@ -523,18 +523,6 @@ std::optional<Clip> MediaStageModel::clip(const QString &id) const
 
 // The choices on files
 
-void MediaStageModel::include(const Clip &clip)
-{
-    if (isReady())
-        m_session->toggleIncludeShort(clip);
-}
-
-void MediaStageModel::includeAllShort()
-{
-    if (isReady())
-        m_session->setIncludeAllShort(true);
-}
-
 void MediaStageModel::applyFix(NothingToCopy::Fix fix)
 {
     switch (fix) {
@@ -542,7 +530,7 @@ void MediaStageModel::applyFix(NothingToCopy::Fix fix)
         m_host.setReoffloadMode(ReoffloadMode::missing);
         return;
     case NothingToCopy::Fix::includeAllShort:
-        includeAllShort();
+        m_selection.includeAllShort();
         return;
     case NothingToCopy::Fix::showAnyDate: {
         DateFilter filter = m_host.settings().dateFilter();

@@ -9,6 +9,7 @@
 #include "app/media/MediaStageItems.h"
 #include "app/media/ListScope.h"
 #include "app/media/MediaStageTexts.h"
+#include "app/media/ShownMediaList.h"
 #include "app/offload/NothingToCopy.h"
 #include "engine/OffloadProgress.h"
 #include "engine/PlannedFile.h"
@@ -41,7 +42,7 @@ class OffloadSession;
 // templates, the rules, the project name with typing settled, the camera), never for a selection, a focus change or a
 // repaint, and off the main thread (the list shows the plan it has until the new one is ready). A new session object
 // resets the view state. Main thread only.
-class MediaStageModel : public QObject
+class MediaStageModel : public QObject, public ShownMediaList
 {
     Q_OBJECT
 
@@ -64,7 +65,7 @@ public:
     void setPreviewer(ClipsPreviewer *previewer) { m_selection.setPreviewer(previewer); }
     ClipsPreviewer *previewer() const { return m_selection.previewer(); }
     MediaStageHost &host() const { return m_host; }
-    const std::shared_ptr<OffloadSession> &session() const { return m_session; }
+    const std::shared_ptr<OffloadSession> &session() const override { return m_session; }
 
     // The parts of the stage by what they present, each with the signals of its own facts.
     const MediaCounts &counts() const { return m_counts; }
@@ -110,11 +111,11 @@ public:
     void setListFocused(bool focused) { m_selection.setListFocused(focused); }
 
     // Derived state of the stage.
-    bool isReady() const;
+    bool isReady() const override;
     bool isLocked() const;
     bool needsAttention() const; // a needed project or camera name is missing
     QList<ListScope> availableScopes() const;
-    ListScope shownScope() const;
+    ListScope shownScope() const override;
     bool cardIsEmpty() const;
     bool isGrid() const;
     int thumbnailLimit() const;
@@ -129,7 +130,7 @@ public:
 
     // The shown list and its rows.
     const QList<Item> &items();
-    const QStringList &order();
+    const QStringList &order() override;
     // The shown list is being made again (a queued rebuild, or a list made off the main thread): a view that only
     // follows the list keeps what it shows until itemsChanged, rather than asking items() to make it at once.
     bool itemsPending() const { return !m_itemsValid; }
@@ -139,12 +140,11 @@ public:
     QList<Cell> cells(const QList<Item> &items) const { return m_marks.cells(items); }
     std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const { return m_marks.ledgerEntry(clip); }
     bool isMissing(const QString &id) const { return m_missingIDs.contains(id); }
-    bool isOffloaded(const QString &id) const { return m_offloadedIDs.contains(id); }
     bool isReoffloading(const QString &id) const { return m_marks.isReoffloading(id); }
     bool showsThumbnailsInRows() const { return m_marks.showsThumbnailsInRows(); }
-    const QSet<QString> &missingIDs() const { return m_missingIDs; }
-    // Whether the planned names wait for a value (the project), as the plan held says; never starts a plan.
-    bool placeholderNames() const { return m_placeholder; }
+    const QSet<QString> &missingIDs() const override { return m_missingIDs; }
+    const QSet<QString> &offloadedIDs() const override { return m_offloadedIDs; }
+    bool placeholderNames() const override { return m_placeholder; }
     // While the offload runs: the item that shows the file being copied (a tile shows its companions too).
     QString currentItemID();
     // Applies whatever waits: a settled or planned plan, a rebuilt list; waits for a plan being made. Tests and
@@ -162,14 +162,13 @@ public:
     void escape() { m_selection.escape(); }
     void showPreview(const std::optional<QString> &focus) { m_selection.showPreview(focus); }
     bool canPreview(const QString &id) const { return m_selection.canPreview(id); }
-    // A file of the card by its identifier, in whichever list it is.
-    std::optional<Clip> clip(const QString &id) const;
+    std::optional<Clip> clip(const QString &id) const override;
 
     // The context menu of an item, built from the session as it is now, and its actions.
     QList<MenuEntry> menuEntries(const QString &id) const { return m_selection.menuEntries(id); }
     void trigger(MenuAction action, const QString &id) { m_selection.trigger(action, id); }
-    void include(const Clip &clip);
-    void includeAllShort();
+    void include(const Clip &clip) { m_selection.include(clip); }
+    void includeAllShort() { m_selection.includeAllShort(); }
     void applyFix(NothingToCopy::Fix fix);
     void dontReoffload();
 
@@ -216,8 +215,9 @@ private:
     State m_state;
     MediaCounts m_counts;
     MediaPlanTexts m_planTexts;
-    MediaSelection m_selection{*this};
-    MediaListMarks m_marks{*this};
+    // The parts that read the shown list hold the stage as that alone.
+    MediaListMarks m_marks{*this, m_host};
+    MediaSelection m_selection{*this, m_marks, m_host};
     std::shared_ptr<OffloadSession> m_session;
     QList<QMetaObject::Connection> m_sessionConnections;
 
