@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/media/ClipSelection.h"
-#include "app/media/ClipsPreviewer.h"
 #include "app/media/MediaCounts.h"
 #include "app/media/MediaPlanTexts.h"
 #include "app/media/MediaListMarks.h"
@@ -16,7 +14,6 @@
 #include "platform/DeviceWork.h"
 #include "scanning/FileRules.h"
 #include "scanning/Clip.h"
-#include "scanning/LedgerEntry.h"
 #include "scanning/MediaCategory.h"
 
 #include <QHash>
@@ -50,20 +47,12 @@ public:
     using Item = MediaStageItems::Item;
     using Cell = MediaStageItems::Cell;
 
-    using MenuAction = MediaSelection::MenuAction;
-    using MenuEntry = MediaSelection::MenuEntry;
-
-    static constexpr int noPreviewMsecs = MediaSelection::noPreviewMsecs;
-    void setNoPreviewInterval(int msecs) { m_selection.setNoPreviewInterval(msecs); }
-    int noPreviewRemainingMsecs() const { return m_selection.noPreviewRemainingMsecs(); }
     // How long typing in the project field settles before the names are planned again.
     static constexpr int typingSettleMsecs = 150;
 
     explicit MediaStageModel(MediaStageHost &host, QObject *parent = nullptr);
     ~MediaStageModel() override;
 
-    void setPreviewer(ClipsPreviewer *previewer) { m_selection.setPreviewer(previewer); }
-    ClipsPreviewer *previewer() const { return m_selection.previewer(); }
     MediaStageHost &host() const { return m_host; }
     const std::shared_ptr<OffloadSession> &session() const override { return m_session; }
 
@@ -103,18 +92,11 @@ public:
     void setScope(ListScope scope);
     std::optional<MediaCategory> filter() const { return m_filter; }
     void setFilter(const std::optional<MediaCategory> &filter);
-    const ClipSelection &selection() const { return m_selection.selection(); }
-    void setSelection(const ClipSelection &selection) { m_selection.setSelection(selection); }
-    std::optional<QString> noPreviewID() const { return m_selection.noPreviewID(); }
-    void setNoPreviewID(const std::optional<QString> &id) { m_selection.setNoPreviewID(id); }
-    bool listFocused() const { return m_selection.listFocused(); }
-    void setListFocused(bool focused) { m_selection.setListFocused(focused); }
 
     // Derived state of the stage.
     bool isReady() const override;
     bool isLocked() const;
     bool needsAttention() const; // a needed project or camera name is missing
-    QList<ListScope> availableScopes() const;
     ListScope shownScope() const override;
     bool cardIsEmpty() const;
     bool isGrid() const;
@@ -122,10 +104,6 @@ public:
 
     // The to-copy list.
     const QList<PlannedFile> &plan();
-    bool placeholder();
-    QList<MediaCategory> presentCategories();
-    QString headerTrailing();
-    QString title(ListScope scope) const;
     int planComputations() const { return m_planComputations; }
 
     // The shown list and its rows.
@@ -134,14 +112,7 @@ public:
     // The shown list is being made again (a queued rebuild, or a list made off the main thread): a view that only
     // follows the list keeps what it shows until itemsChanged, rather than asking items() to make it at once.
     bool itemsPending() const { return !m_itemsValid; }
-    // A row's and a tile's state read from what the stage holds now (see MediaListMarks).
-    MediaStageTexts::PlannedRow plannedRow(const PlannedFile &file) const { return m_marks.plannedRow(file); }
-    Cell cell(const Item &item) const { return m_marks.cell(item); }
-    QList<Cell> cells(const QList<Item> &items) const { return m_marks.cells(items); }
-    std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const { return m_marks.ledgerEntry(clip); }
     bool isMissing(const QString &id) const { return m_missingIDs.contains(id); }
-    bool isReoffloading(const QString &id) const { return m_marks.isReoffloading(id); }
-    bool showsThumbnailsInRows() const { return m_marks.showsThumbnailsInRows(); }
     const QSet<QString> &missingIDs() const override { return m_missingIDs; }
     const QSet<QString> &offloadedIDs() const override { return m_offloadedIDs; }
     bool placeholderNames() const override { return m_placeholder; }
@@ -152,23 +123,9 @@ public:
     // it arrives.
     void flush();
 
-    // Clicks, keys and the preview.
-    void click(const QString &id, ClipSelection::Modifier modifier, int clickCount)
-    {
-        m_selection.click(id, modifier, clickCount);
-    }
-    void pressSpace() { m_selection.pressSpace(); }
-    void move(int step) { m_selection.move(step); }
-    void escape() { m_selection.escape(); }
-    void showPreview(const std::optional<QString> &focus) { m_selection.showPreview(focus); }
-    bool canPreview(const QString &id) const { return m_selection.canPreview(id); }
     std::optional<Clip> clip(const QString &id) const override;
 
-    // The context menu of an item, built from the session as it is now, and its actions.
-    QList<MenuEntry> menuEntries(const QString &id) const { return m_selection.menuEntries(id); }
-    void trigger(MenuAction action, const QString &id) { m_selection.trigger(action, id); }
-    void include(const Clip &clip) { m_selection.include(clip); }
-    void includeAllShort() { m_selection.includeAllShort(); }
+    // The fixes of an empty to-copy list, and dropping every mark to copy a file again.
     void applyFix(NothingToCopy::Fix fix);
     void dontReoffload();
 

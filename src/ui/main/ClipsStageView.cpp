@@ -222,7 +222,7 @@ QWidget *ClipsStageView::makeContent()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     // The counts share the header's line.
-    m_counts = new MediaCountRow(m_stage, m_content);
+    m_counts = new MediaCountRow(m_stage.counts(), m_stage, m_content);
     m_panel->setHeaderAccessory(m_counts);
     layout->addWidget(makeFields());
 
@@ -231,11 +231,12 @@ QWidget *ClipsStageView::makeContent()
     auto *listLayout = new QVBoxLayout(lists);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(4);
-    m_header = new MediaListHeader(m_stage, lists);
-    m_picker = new CategoryPicker(m_stage, lists);
+    m_header = new MediaListHeader(m_stage.planTexts(), m_stage.listSelection(), m_stage, lists);
+    m_picker = new CategoryPicker(m_stage.planTexts(), m_stage, lists);
     m_listOrNothing = new QStackedWidget(lists);
-    m_list = new ClipsListView(m_stage);
-    m_grid = new MediaStageGrid(m_stage, m_thumbnails);
+    // Each view is given the parts of the stage it shows.
+    m_list = new ClipsListView(m_stage, m_stage.listSelection(), m_stage.listMarks());
+    m_grid = new MediaStageGrid(m_stage, m_stage.listSelection(), m_stage.listMarks(), m_thumbnails);
     m_rowsOrGrid = new QStackedWidget;
     m_rowsOrGrid->addWidget(m_list);
     m_rowsOrGrid->addWidget(m_grid);
@@ -280,7 +281,7 @@ QRect ClipsStageView::globalItemRect(const QString &id) const
 void ClipsStageView::showNoPreview()
 {
     // The note that a file has no preview points at its tile or row and stays until the next click elsewhere.
-    const std::optional<QString> id = m_stage.noPreviewID();
+    const std::optional<QString> id = m_stage.listSelection().noPreviewID();
     if (!id || !isVisible())
         return;
     const QRect anchor = globalItemRect(*id);
