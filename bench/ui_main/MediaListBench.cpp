@@ -135,9 +135,9 @@ void BM_Select(benchmark::State &state)
     const QStringList order = model.order();
     const int plans = model.planComputations();
     for (auto _ : state) {
-        model.click(order.first(), ClipSelection::Modifier::none, 1);
-        model.click(order.last(), ClipSelection::Modifier::shift, 1);
-        model.move(1);
+        model.listSelection().click(order.first(), ClipSelection::Modifier::none, 1);
+        model.listSelection().click(order.last(), ClipSelection::Modifier::shift, 1);
+        model.listSelection().move(1);
     }
     if (model.planComputations() != plans)
         state.SkipWithError("selecting made the plan again");

@@ -64,7 +64,7 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     delegate.windows().thumbnailCanceller = [this] { m_thumbnails.cancelAll(); };
     delegate.windows().previewCloser = [this] { m_preview.close(); };
     m_preview.attach(&window);
-    m_mediaStage.setPreviewer(&m_preview);
+    m_mediaStage.listSelection().setPreviewer(&m_preview);
     auto *mediaView = new ClipsStageView(m_mediaStage, &m_thumbnails);
     m_mediaView = mediaView;
     content.setMediaStage(mediaView);

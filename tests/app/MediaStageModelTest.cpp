@@ -19,11 +19,19 @@ QStringList ids(const QList<MediaStageModel::Item> &items)
     return result;
 }
 
-QStringList titles(const QList<MediaStageModel::MenuEntry> &entries)
+QStringList titles(const QList<MediaSelection::MenuEntry> &entries)
 {
     QStringList result;
-    for (const MediaStageModel::MenuEntry &entry : entries)
+    for (const MediaSelection::MenuEntry &entry : entries)
         result.append(entry.title);
+    return result;
+}
+
+QList<ListScope> scopes(const QList<MediaPlanTexts::ScopeTitle> &titles)
+{
+    QList<ListScope> result;
+    for (const MediaPlanTexts::ScopeTitle &title : titles)
+        result.append(title.scope);
     return result;
 }
 
@@ -32,7 +40,7 @@ struct Stage
     FakeMediaHost host;
     RecordingPreviewer previewer;
     MediaStageModel model{host};
-    Stage() { model.setPreviewer(&previewer); }
+    Stage() { model.listSelection().setPreviewer(&previewer); }
 };
 
 } // namespace
@@ -40,6 +48,8 @@ struct Stage
 TEST(MediaStageModel, ThePlanIsMadeAgainOnlyWhenItsInputsChange)
 {
     Stage stage;
+    MediaSelection &selection = stage.model.listSelection();
+    const MediaListMarks &marks = stage.model.listMarks();
     CardInventory inventory;
     for (int i = 0; i < 40; ++i)
         inventory.newClips.append(clip(u"DCIM/IMG_%1.JPG"_s.arg(i, 4, 10, QChar(u'0')), 1000, 1, i));
@@ -50,11 +60,11 @@ TEST(MediaStageModel, ThePlanIsMadeAgainOnlyWhenItsInputsChange)
     EXPECT_EQ(made, 1);
 
     // Selecting, moving, focusing and reading rows never plan again.
-    stage.model.click(u"DCIM/IMG_0003.JPG"_s, ClipSelection::Modifier::none, 1);
-    stage.model.move(1);
-    stage.model.setListFocused(false);
+    selection.click(u"DCIM/IMG_0003.JPG"_s, ClipSelection::Modifier::none, 1);
+    selection.move(1);
+    selection.setListFocused(false);
     for (const MediaStageModel::Item &item : stage.model.items())
-        stage.model.plannedRow(*item.planned);
+        marks.plannedRow(*item.planned);
     stage.model.flush();
     EXPECT_EQ(stage.host.plans, made);
 
@@ -94,6 +104,8 @@ TEST(MediaStageModel, APunctuationOnlyProjectStillNeedsAName)
 TEST(MediaStageModel, OffloadedListReadsTheLedgerOncePerChange)
 {
     Stage stage;
+    MediaSelection &selection = stage.model.listSelection();
+    const MediaListMarks &marks = stage.model.listMarks();
     CardInventory inventory;
     inventory.newClips = {clip(u"N.JPG"_s)};
     inventory.offloaded = {clip(u"B.JPG"_s, 10, 2), clip(u"A.JPG"_s, 10, 1)};
@@ -102,11 +114,12 @@ TEST(MediaStageModel, OffloadedListReadsTheLedgerOncePerChange)
     stage.model.setScope(ListScope::offloaded);
     stage.model.flush();
     EXPECT_EQ(ids(stage.model.items()), (QStringList{u"M.JPG"_s, u"A.JPG"_s, u"B.JPG"_s}));
-    EXPECT_EQ(stage.model.headerTrailing(), u"1 missing"_s);
-    EXPECT_EQ(stage.model.title(ListScope::offloaded), u"Already Offloaded (3)"_s);
+    EXPECT_EQ(stage.model.planTexts().trailing(), u"1 missing"_s);
+    EXPECT_EQ(stage.model.planTexts().scopes().at(1),
+              (MediaPlanTexts::ScopeTitle{ListScope::offloaded, u"Already Offloaded (3)"_s}));
 
     const Clip a = stage.model.items().at(1).clip;
-    EXPECT_FALSE(stage.model.ledgerEntry(a));
+    EXPECT_FALSE(marks.ledgerEntry(a));
     LedgerEntry entry;
     entry.sourceKey = a.ledgerKey(u"1234-ABCD"_s);
     entry.destinationPath = u"/srv/Footage/2024/a_0001.jpg"_s;
@@ -114,148 +127,71 @@ TEST(MediaStageModel, OffloadedListReadsTheLedgerOncePerChange)
     entry.sha256 = QString(64, u'0');
     entry.offloadedAt = QDateTime::currentDateTimeUtc();
     stage.host.appLedger.add(entry, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.model.ledgerEntry(a).has_value(); }, 2000));
-    const MediaStageModel::Cell cell = stage.model.cell(stage.model.items().at(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marks.ledgerEntry(a).has_value(); }, 2000));
+    const MediaStageItems::Cell cell = marks.cell(stage.model.items().at(1));
     EXPECT_EQ(cell.name, u"a_0001.jpg"_s);
     EXPECT_EQ(cell.detail, u"A.JPG"_s);
-    EXPECT_EQ(stage.model.cell(stage.model.items().at(0)).detail, u"Copy missing"_s);
-    EXPECT_EQ(stage.model.cell(stage.model.items().at(0)).status, MediaStageModel::Cell::Status::missing);
+    EXPECT_EQ(marks.cell(stage.model.items().at(0)).detail, u"Copy missing"_s);
+    EXPECT_EQ(marks.cell(stage.model.items().at(0)).status, MediaStageItems::Cell::Status::missing);
 
-    EXPECT_EQ(titles(stage.model.menuEntries(u"A.JPG"_s)),
+    EXPECT_EQ(titles(selection.menuEntries(u"A.JPG"_s)),
               (QStringList{u"Preview"_s, u"Re-offload This File"_s, u"Show Copy in Files"_s}));
-    stage.model.trigger(MediaStageModel::MenuAction::showCopy, u"A.JPG"_s);
+    selection.trigger(MediaSelection::MenuAction::showCopy, u"A.JPG"_s);
     EXPECT_EQ(stage.host.revealed, QStringList{entry.destinationPath});
-    EXPECT_EQ(titles(stage.model.menuEntries(u"M.JPG"_s)), (QStringList{u"Preview"_s, u"Re-offload This File"_s}));
-    stage.model.trigger(MediaStageModel::MenuAction::reoffload, u"M.JPG"_s);
-    EXPECT_EQ(titles(stage.model.menuEntries(u"M.JPG"_s)), (QStringList{u"Preview"_s, u"Don’t Re-offload This File"_s}));
+    EXPECT_EQ(titles(selection.menuEntries(u"M.JPG"_s)), (QStringList{u"Preview"_s, u"Re-offload This File"_s}));
+    selection.trigger(MediaSelection::MenuAction::reoffload, u"M.JPG"_s);
+    EXPECT_EQ(titles(selection.menuEntries(u"M.JPG"_s)),
+              (QStringList{u"Preview"_s, u"Don’t Re-offload This File"_s}));
     stage.model.dontReoffload();
     EXPECT_TRUE(stage.host.current->reoffloadIDs().isEmpty());
     stage.host.setReoffloadMode(ReoffloadMode::missing);
-    EXPECT_EQ(titles(stage.model.menuEntries(u"M.JPG"_s)), QStringList{u"Preview"_s});
-    EXPECT_EQ(titles(stage.model.menuEntries(u"B.JPG"_s)), (QStringList{u"Preview"_s, u"Re-offload This File"_s}));
+    EXPECT_EQ(titles(selection.menuEntries(u"M.JPG"_s)), QStringList{u"Preview"_s});
+    EXPECT_EQ(titles(selection.menuEntries(u"B.JPG"_s)), (QStringList{u"Preview"_s, u"Re-offload This File"_s}));
 }
 
 TEST(MediaStageModel, ShortClipsMenuAndFallbackToTheToCopyList)
 {
     Stage stage;
+    MediaSelection &selection = stage.model.listSelection();
+    const MediaListMarks &marks = stage.model.listMarks();
     CardInventory inventory;
     inventory.newClips = {clip(u"A.MP4"_s, 5000), clip(u"B.MP4"_s, 5000), clip(u"C.MP4"_s, 5000)};
     stage.host.open(TestCard::card(), inventory,
                     {{u"A.MP4"_s, 2.0}, {u"B.MP4"_s, 60.0}, {u"C.MP4"_s, 1.5}});
     ASSERT_EQ(stage.host.current->skippedShort().clips.size(), 2);
-    EXPECT_EQ(stage.model.availableScopes(), (QList<ListScope>{ListScope::toCopy, ListScope::skipped}));
+    EXPECT_EQ(scopes(stage.model.planTexts().scopes()), (QList<ListScope>{ListScope::toCopy, ListScope::skipped}));
     stage.model.setScope(ListScope::skipped);
     stage.model.flush();
     EXPECT_EQ(ids(stage.model.items()), (QStringList{u"A.MP4"_s, u"C.MP4"_s}));
-    EXPECT_EQ(titles(stage.model.menuEntries(u"A.MP4"_s)),
+    EXPECT_EQ(titles(selection.menuEntries(u"A.MP4"_s)),
               (QStringList{u"Preview"_s, u"Include Anyway"_s, u"Include All Short Clips"_s}));
-    stage.model.trigger(MediaStageModel::MenuAction::includeAnyway, u"A.MP4"_s);
-    EXPECT_EQ(titles(stage.model.menuEntries(u"A.MP4"_s)), (QStringList{u"Preview"_s, u"Skip This Short Clip"_s}));
-    stage.model.include(stage.host.current->skippedShort().clips.first());
+    selection.trigger(MediaSelection::MenuAction::includeAnyway, u"A.MP4"_s);
+    EXPECT_EQ(titles(selection.menuEntries(u"A.MP4"_s)), (QStringList{u"Preview"_s, u"Skip This Short Clip"_s}));
+    selection.include(stage.host.current->skippedShort().clips.first());
     stage.model.flush();
     // The last skipped clip went: the to-copy list shows while the chosen list stays.
     EXPECT_EQ(stage.model.scope(), ListScope::skipped);
     EXPECT_EQ(stage.model.shownScope(), ListScope::toCopy);
     EXPECT_EQ(stage.model.items().size(), 3);
-    const MediaStageTexts::PlannedRow row = stage.model.plannedRow(*stage.model.items().first().planned);
+    const MediaStageTexts::PlannedRow row = marks.plannedRow(*stage.model.items().first().planned);
     EXPECT_TRUE(row.isIncludedShort);
-}
-
-TEST(MediaStageModel, KeysAndClicksReplayedAgainstThePreview)
-{
-    Stage stage;
-    CardInventory inventory;
-    inventory.newClips = {clip(u"A.JPG"_s, 10, 1, 1), clip(u"B.BRAW"_s, 10, 1, 2), clip(u"C.MP4"_s, 10, 1, 3),
-                          clip(u"D.JPG"_s, 10, 1, 4)};
-    stage.host.open(TestCard::card(), inventory);
-    stage.host.current->setProjectInput(u"Coast"_s);
-    stage.model.flush();
-    ASSERT_EQ(stage.model.order(), (QStringList{u"A.JPG"_s, u"B.BRAW"_s, u"C.MP4"_s, u"D.JPG"_s}));
-    auto &shows = stage.previewer.shows;
-
-    // Space with nothing selected: every previewable file, from the first.
-    stage.model.pressSpace();
-    ASSERT_EQ(shows.size(), 1);
-    EXPECT_EQ(shows.last(), (RecordingPreviewer::Shown{{u"A.JPG"_s, u"C.MP4"_s, u"D.JPG"_s}, 0}));
-    // Paging inside the preview selects the shown file alone.
-    stage.previewer.moved(u"C.MP4"_s);
-    EXPECT_EQ(stage.model.selection(), (ClipSelection{{u"C.MP4"_s}, u"C.MP4"_s, u"C.MP4"_s}));
-    // An arrow key onto a file that cannot be previewed closes the preview and shows the note.
-    stage.model.move(-1);
-    EXPECT_FALSE(stage.previewer.open);
-    EXPECT_EQ(stage.model.noPreviewID(), u"B.BRAW"_s);
-    // A click clears the note; with the preview closed it stays closed.
-    stage.model.click(u"D.JPG"_s, ClipSelection::Modifier::none, 1);
-    EXPECT_FALSE(stage.model.noPreviewID());
-    EXPECT_EQ(shows.size(), 1);
-    // A plain double click opens it on the item.
-    stage.model.click(u"D.JPG"_s, ClipSelection::Modifier::none, 2);
-    EXPECT_EQ(shows.last(), (RecordingPreviewer::Shown{{u"A.JPG"_s, u"C.MP4"_s, u"D.JPG"_s}, 2}));
-    // With it open a click moves it; Escape clears the selection and leaves it open; Space closes it.
-    stage.model.click(u"A.JPG"_s, ClipSelection::Modifier::none, 1);
-    EXPECT_EQ(shows.last().start, 0);
-    stage.model.escape();
-    EXPECT_TRUE(stage.model.selection().isEmpty());
-    EXPECT_TRUE(stage.previewer.open);
-    stage.model.pressSpace();
-    EXPECT_FALSE(stage.previewer.open);
-    // Two selected, the focused one a raw format: the preview opens on the other.
-    stage.model.click(u"C.MP4"_s, ClipSelection::Modifier::none, 1);
-    stage.model.click(u"B.BRAW"_s, ClipSelection::Modifier::command, 1);
-    stage.model.pressSpace();
-    EXPECT_EQ(shows.last(), (RecordingPreviewer::Shown{{u"C.MP4"_s}, 0}));
-    // A double click with Ctrl toggles twice and opens nothing new.
-    const qsizetype before = shows.size();
-    stage.model.click(u"D.JPG"_s, ClipSelection::Modifier::command, 1);
-    stage.model.click(u"D.JPG"_s, ClipSelection::Modifier::command, 2);
-    EXPECT_FALSE(stage.model.selection().selected.contains(u"D.JPG"_s));
-    EXPECT_EQ(shows.size(), before + 2); // the open preview followed each click
-    // A change of the shown list prunes the selection and closes the preview.
-    stage.previewer.open = true;
-    stage.host.appSettings.setIncludedCategories({MediaCategory::photo});
-    stage.host.current->setIncludedCategories({MediaCategory::photo});
-    stage.model.flush();
-    EXPECT_EQ(stage.model.order(), (QStringList{u"A.JPG"_s, u"D.JPG"_s}));
-    EXPECT_TRUE(stage.model.selection().selected.isEmpty());
-    EXPECT_FALSE(stage.previewer.open);
-}
-
-TEST(MediaStageModel, AnEmptyListBeepsAndTheNoteLastsThreeSecondsFromItsLastSetting)
-{
-    Stage stage;
-    CardInventory inventory;
-    inventory.offloaded = {clip(u"A.JPG"_s)};
-    stage.host.open(TestCard::card(), inventory);
-    stage.model.flush();
-    EXPECT_TRUE(stage.model.order().isEmpty());
-    stage.model.pressSpace();
-    EXPECT_EQ(stage.previewer.beeps, 1);
-
-    // The same rule on a shorter clock: a note set again lasts its whole time from the second setting.
-    constexpr int interval = 1000;
-    stage.model.setNoPreviewInterval(interval);
-    stage.model.setNoPreviewID(u"A.JPG"_s);
-    QTest::qWait(interval / 2);
-    stage.model.setNoPreviewID(u"B.JPG"_s);
-    EXPECT_GT(stage.model.noPreviewRemainingMsecs(), interval * 9 / 10);
-    EXPECT_EQ(stage.model.noPreviewID(), u"B.JPG"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !stage.model.noPreviewID(); }, interval * 5));
 }
 
 TEST(MediaStageModel, ANewSessionStartsWithFreshViewState)
 {
     Stage stage;
+    MediaSelection &selection = stage.model.listSelection();
     CardInventory inventory;
     inventory.newClips = {clip(u"A.JPG"_s), clip(u"B.WAV"_s)};
     inventory.offloaded = {clip(u"C.JPG"_s)};
     stage.host.open(TestCard::card(), inventory);
     stage.model.setScope(ListScope::offloaded);
     stage.model.setFilter(MediaCategory::audio);
-    stage.model.click(u"C.JPG"_s, ClipSelection::Modifier::none, 1);
+    selection.click(u"C.JPG"_s, ClipSelection::Modifier::none, 1);
     stage.host.open(TestCard::card(), inventory);
     EXPECT_EQ(stage.model.scope(), ListScope::toCopy);
     EXPECT_FALSE(stage.model.filter());
-    EXPECT_TRUE(stage.model.selection().isEmpty());
+    EXPECT_TRUE(selection.selection().isEmpty());
     stage.host.close();
     EXPECT_FALSE(stage.model.session());
 }

@@ -64,10 +64,10 @@ TEST(MediaStageParts, EachChangeSignalsOnlyTheFactsItMoved)
     Signals sent(stage);
 
     // Selecting, moving and focusing the list.
-    stage.click(u"DCIM/A.JPG"_s, ClipSelection::Modifier::none, 1);
+    stage.listSelection().click(u"DCIM/A.JPG"_s, ClipSelection::Modifier::none, 1);
     EXPECT_EQ(sent.take(), (QStringList{u"focus"_s, u"selection"_s}));
-    stage.move(1);
-    stage.setListFocused(false);
+    stage.listSelection().move(1);
+    stage.listSelection().setListFocused(false);
     stage.flush();
     EXPECT_EQ(sent.take(), (QStringList{u"focus"_s, u"selection"_s}));
 
@@ -86,7 +86,7 @@ TEST(MediaStageParts, EachChangeSignalsOnlyTheFactsItMoved)
     sent.take();
 
     // A re-offload mark: the menu's count and the rows' marks; what is copied grows with the file.
-    stage.trigger(MediaStageModel::MenuAction::reoffload, u"DCIM/O.JPG"_s);
+    stage.listSelection().trigger(MediaSelection::MenuAction::reoffload, u"DCIM/O.JPG"_s);
     const QStringList marked = sent.take();
     EXPECT_TRUE(marked.contains(u"reoffload"_s)) << marked.join(u' ').toStdString();
     EXPECT_TRUE(marked.contains(u"marks"_s)) << marked.join(u' ').toStdString();

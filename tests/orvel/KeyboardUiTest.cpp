@@ -193,7 +193,7 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     bool chosen = false;
     QTimer::singleShot(0, [&] {
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-            chosen = choose(menu, stage.title(ListScope::skipped));
+            chosen = choose(menu, MediaPlanTexts::title(stage.session().get(), ListScope::skipped));
     });
     QTest::keyClick(showList, Qt::Key_Space);
     ASSERT_TRUE(chosen);
@@ -276,8 +276,8 @@ TEST(KeyboardRoad, TheMenuKeyAndShiftF10OpenTheFocusedTilesMenuInTheGrid)
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.window));
     grid->setFocus(Qt::TabFocusReason);
     QTest::keyClick(grid, Qt::Key_Right);
-    ASSERT_TRUE(stage.selection().focus.has_value());
-    const QString focused = *stage.selection().focus;
+    ASSERT_TRUE(stage.listSelection().selection().focus.has_value());
+    const QString focused = *stage.listSelection().selection().focus;
 
     for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier},
                                          std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {

@@ -1,15 +1,15 @@
 #include "app/media/MediaListMarks.h"
 
 #include "app/media/MediaStageHost.h"
-#include "app/media/MediaStageModel.h"
+#include "app/media/ShownMediaList.h"
 #include "engine/OffloadSession.h"
 #include "scanning/Ledger.h"
 #include "stores/AppSettings.h"
 
-MediaListMarks::MediaListMarks(MediaStageModel &stage) : m_stage(stage)
+MediaListMarks::MediaListMarks(const ShownMediaList &list, MediaStageHost &host) : m_list(list), m_host(host)
 {
-    connect(&stage.host().settings(), &AppSettings::showListThumbnailsChanged, this, &MediaListMarks::marksChanged);
-    connect(&stage.host().ledger(), &Ledger::entriesChanged, this, [this] {
+    connect(&host.settings(), &AppSettings::showListThumbnailsChanged, this, &MediaListMarks::marksChanged);
+    connect(&host.ledger(), &Ledger::entriesChanged, this, [this] {
         m_entriesValid = false;
         Q_EMIT marksChanged();
     });
@@ -17,24 +17,24 @@ MediaListMarks::MediaListMarks(MediaStageModel &stage) : m_stage(stage)
 
 bool MediaListMarks::isReoffloading(const QString &id) const
 {
-    const std::shared_ptr<OffloadSession> &session = m_stage.session();
+    const std::shared_ptr<OffloadSession> &session = m_list.session();
     return session && session->reoffloadingIDs().contains(id);
 }
 
 bool MediaListMarks::showsThumbnailsInRows() const
 {
-    return m_stage.host().settings().showListThumbnails();
+    return m_host.settings().showListThumbnails();
 }
 
 MediaStageTexts::PlannedRow MediaListMarks::plannedRow(const PlannedFile &file) const
 {
     MediaStageTexts::PlannedRow row;
     row.item = file;
-    const std::shared_ptr<OffloadSession> &session = m_stage.session();
+    const std::shared_ptr<OffloadSession> &session = m_list.session();
     if (!session)
         return row;
     const QString &id = file.id();
-    row.isPlaceholder = m_stage.placeholderNames();
+    row.isPlaceholder = m_list.placeholderNames();
     row.isActive = session->phase() == OffloadSession::Phase::running && session->progress().currentID == id;
     row.isVerified = session->verifiedIDs().contains(id);
     row.isReoffload = session->reoffloadingIDs().contains(id);
@@ -46,13 +46,13 @@ MediaStageTexts::PlannedRow MediaListMarks::plannedRow(const PlannedFile &file) 
 MediaStageItems::CellContext MediaListMarks::cellContext() const
 {
     MediaStageItems::CellContext context;
-    context.scope = m_stage.shownScope();
-    const std::shared_ptr<OffloadSession> &session = m_stage.session();
+    context.scope = m_list.shownScope();
+    const std::shared_ptr<OffloadSession> &session = m_list.session();
     if (!session)
         return context;
     context.session = session.get();
-    context.missingIDs = m_stage.missingIDs();
-    context.placeholderNames = m_stage.placeholderNames();
+    context.missingIDs = m_list.missingIDs();
+    context.placeholderNames = m_list.placeholderNames();
     context.ledgerEntry = [this](const Clip &clip) { return ledgerEntry(clip); };
     context.verifiedIDs = session->verifiedIDs();
     context.running = session->phase() == OffloadSession::Phase::running;
@@ -80,7 +80,7 @@ QList<MediaStageItems::Cell> MediaListMarks::cells(const QList<MediaStageItems::
 const QHash<QString, LedgerEntry> &MediaListMarks::entriesByKey() const
 {
     if (!m_entriesValid) {
-        m_entries = m_stage.host().ledger().entriesByKey();
+        m_entries = m_host.ledger().entriesByKey();
         m_entriesValid = true;
     }
     return m_entries;
@@ -88,7 +88,7 @@ const QHash<QString, LedgerEntry> &MediaListMarks::entriesByKey() const
 
 std::optional<LedgerEntry> MediaListMarks::ledgerEntry(const Clip &clip) const
 {
-    const std::shared_ptr<OffloadSession> &session = m_stage.session();
+    const std::shared_ptr<OffloadSession> &session = m_list.session();
     if (!session)
         return std::nullopt;
     const QHash<QString, LedgerEntry> &entries = entriesByKey();

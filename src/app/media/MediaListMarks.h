@@ -10,19 +10,20 @@
 
 #include <optional>
 
-class MediaStageModel;
+class MediaStageHost;
+class ShownMediaList;
 
 // What each row and tile of the shown list shows beyond its item: its copy state, its marks (copied again, a short
 // clip included, a name waiting for the project), its duration, the ledger's record of its copy, and whether rows
-// show thumbnails. They are read from the stage as it is now and never start a plan or make the list again, so that
-// the item models may ask while painting; marksChanged says that they may have changed while the items did not.
-// Main thread only.
+// show thumbnails. They are read from the shown list, the session and the ledger as they are now and never start a
+// plan or make the list again, so that the item models may ask while painting; marksChanged says that they may have
+// changed while the items did not. Main thread only.
 class MediaListMarks : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit MediaListMarks(MediaStageModel &stage);
+    MediaListMarks(const ShownMediaList &list, MediaStageHost &host);
 
     MediaStageTexts::PlannedRow plannedRow(const PlannedFile &file) const;
     MediaStageItems::Cell cell(const MediaStageItems::Item &item) const;
@@ -42,7 +43,8 @@ private:
     MediaStageItems::CellContext cellContext() const;
     const QHash<QString, LedgerEntry> &entriesByKey() const;
 
-    MediaStageModel &m_stage;
+    const ShownMediaList &m_list;
+    MediaStageHost &m_host;
     // The ledger's records by key, taken again on the first look after the ledger changed.
     mutable QHash<QString, LedgerEntry> m_entries;
     mutable bool m_entriesValid = false;

@@ -2,12 +2,14 @@
 
 #include "app/media/ClipPreviewQueue.h"
 #include "app/media/MediaStageHost.h"
-#include "app/media/MediaStageModel.h"
+#include "app/media/MediaListMarks.h"
 #include "app/media/NoPreviewFormats.h"
+#include "app/media/ShownMediaList.h"
 #include "engine/OffloadSession.h"
 #include "scanning/FileName.h"
 
-MediaSelection::MediaSelection(MediaStageModel &stage) : m_stage(stage)
+MediaSelection::MediaSelection(ShownMediaList &list, const MediaListMarks &marks, MediaStageHost &host)
+    : m_list(list), m_marks(marks), m_host(host)
 {
     m_noPreviewTimer.setSingleShot(true);
     m_noPreviewTimer.setInterval(noPreviewMsecs);
@@ -63,7 +65,7 @@ void MediaSelection::listReplaced(const QStringList &order)
 void MediaSelection::click(const QString &id, ClipSelection::Modifier modifier, int clickCount)
 {
     ClipSelection selection = m_selection;
-    selection.click(id, modifier, m_stage.order());
+    selection.click(id, modifier, m_list.order());
     setSelection(selection);
     setListFocused(true);
     Q_EMIT listFocusRequested();
@@ -88,7 +90,7 @@ void MediaSelection::pressSpace()
 void MediaSelection::move(int step)
 {
     ClipSelection selection = m_selection;
-    selection.move(step, m_stage.order());
+    selection.move(step, m_list.order());
     setSelection(selection);
     setNoPreviewID(std::nullopt);
     if (m_previewer && m_previewer->isOpen())
@@ -103,7 +105,7 @@ void MediaSelection::escape()
 
 bool MediaSelection::canPreview(const QString &id) const
 {
-    const std::optional<Clip> clip = m_stage.clip(id);
+    const std::optional<Clip> clip = m_list.clip(id);
     if (!clip)
         return false;
     const QString extension = FileName::extension(clip->url).toString().toLower();
@@ -114,7 +116,7 @@ void MediaSelection::preview(const QString &id)
 {
     if (!m_selection.selected.contains(id)) {
         ClipSelection selection = m_selection;
-        selection.click(id, ClipSelection::Modifier::none, m_stage.order());
+        selection.click(id, ClipSelection::Modifier::none, m_list.order());
         setSelection(selection);
     }
     showPreview(id);
@@ -122,7 +124,7 @@ void MediaSelection::preview(const QString &id)
 
 void MediaSelection::showPreview(const std::optional<QString> &focus)
 {
-    const ClipPreviewQueue queue = ClipPreviewQueue::make(m_stage.order(), m_selection.selected, focus,
+    const ClipPreviewQueue queue = ClipPreviewQueue::make(m_list.order(), m_selection.selected, focus,
                                                           [this](const QString &id) { return canPreview(id); });
     switch (queue.kind) {
     case ClipPreviewQueue::Kind::show: {
@@ -130,7 +132,7 @@ void MediaSelection::showPreview(const std::optional<QString> &focus)
         QList<ClipsPreviewer::Item> items;
         items.reserve(queue.ids.size());
         for (const QString &id : queue.ids) {
-            const Clip clip = m_stage.clip(id).value_or(Clip());
+            const Clip clip = m_list.clip(id).value_or(Clip());
             items.append({id, clip.url, FileName::lastComponent(clip.url).toString()});
         }
         if (m_previewer)
@@ -142,7 +144,7 @@ void MediaSelection::showPreview(const std::optional<QString> &focus)
             m_previewer->close();
         if (!m_selection.selected.contains(queue.target)) {
             ClipSelection selection = m_selection;
-            selection.click(queue.target, ClipSelection::Modifier::none, m_stage.order());
+            selection.click(queue.target, ClipSelection::Modifier::none, m_list.order());
             setSelection(selection);
         }
         setNoPreviewID(queue.target);
@@ -169,10 +171,10 @@ void MediaSelection::onPreviewMoved(const QString &id)
 QList<MediaSelection::MenuEntry> MediaSelection::menuEntries(const QString &id) const
 {
     QList<MenuEntry> entries{{MenuAction::preview, QStringLiteral("Preview")}};
-    const std::shared_ptr<OffloadSession> &session = m_stage.session();
-    if (!m_stage.isReady())
+    const std::shared_ptr<OffloadSession> &session = m_list.session();
+    if (!m_list.isReady())
         return entries;
-    const Clip clip = m_stage.clip(id).value_or(Clip());
+    const Clip clip = m_list.clip(id).value_or(Clip());
     const bool isShort = session->isShortClip(clip);
     const bool skipped = session->skippedShort().ids.contains(id);
     if (isShort && skipped) {
@@ -181,8 +183,8 @@ QList<MediaSelection::MenuEntry> MediaSelection::menuEntries(const QString &id) 
     } else if (isShort) {
         entries.append({MenuAction::skipShort, QStringLiteral("Skip This Short Clip")});
     }
-    const bool missing = m_stage.isMissing(id);
-    const bool offloaded = m_stage.isOffloaded(id);
+    const bool missing = m_list.missingIDs().contains(id);
+    const bool offloaded = m_list.offloadedIDs().contains(id);
     if (missing || offloaded) {
         const ReoffloadMode mode = session->reoffloadMode();
         if (session->reoffloadIDs().contains(id))
@@ -190,33 +192,56 @@ QList<MediaSelection::MenuEntry> MediaSelection::menuEntries(const QString &id) 
         else if (mode != ReoffloadMode::everything && !(mode == ReoffloadMode::missing && missing))
             entries.append({MenuAction::reoffload, QStringLiteral("Re-offload This File")});
     }
-    if (offloaded && !missing && m_stage.ledgerEntry(clip))
+    if (offloaded && !missing && m_marks.ledgerEntry(clip))
         entries.append({MenuAction::showCopy, QStringLiteral("Show Copy in Files")});
     return entries;
 }
 
 void MediaSelection::trigger(MenuAction action, const QString &id)
 {
-    const Clip clip = m_stage.clip(id).value_or(Clip());
+    const Clip clip = m_list.clip(id).value_or(Clip());
     switch (action) {
     case MenuAction::preview:
         preview(id);
         return;
     case MenuAction::includeAnyway:
     case MenuAction::skipShort:
-        m_stage.include(clip);
+        include(clip);
         return;
     case MenuAction::includeAllShort:
-        m_stage.includeAllShort();
+        includeAllShort();
         return;
     case MenuAction::dontReoffload:
     case MenuAction::reoffload:
-        if (m_stage.isReady())
-            m_stage.session()->toggleReoffload(clip);
+        if (m_list.isReady())
+            m_list.session()->toggleReoffload(clip);
         return;
     case MenuAction::showCopy:
-        if (const std::optional<LedgerEntry> entry = m_stage.ledgerEntry(clip))
-            m_stage.host().revealFile(entry->destinationPath);
+        if (const std::optional<LedgerEntry> entry = m_marks.ledgerEntry(clip))
+            m_host.revealFile(entry->destinationPath);
         return;
     }
+}
+
+void MediaSelection::include(const Clip &clip)
+{
+    if (m_list.isReady())
+        changeShown([this, clip] {
+            if (m_list.isReady())
+                m_list.session()->toggleIncludeShort(clip);
+        });
+}
+
+void MediaSelection::changeShown(const std::function<void()> &change)
+{
+    if (m_changeTransition)
+        m_changeTransition(change);
+    else
+        change();
+}
+
+void MediaSelection::includeAllShort()
+{
+    if (m_list.isReady())
+        m_list.session()->setIncludeAllShort(true);
 }

@@ -7,14 +7,18 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
-class MediaStageModel;
+struct Clip;
+class MediaListMarks;
+class MediaStageHost;
+class ShownMediaList;
 
 // The selection of the shown media list and what acts on it: clicks and keys as a file browser takes them, the
 // preview of the selected files, the note on a file that has no preview, whether the list has the keyboard and a
-// file's context menu. The stage it belongs to gives the list's order and its files; a new session or another list
-// starts with nothing selected. Main thread only.
+// file's context menu with its choices. It reads the list's order and its files from the shown list, a copy's record
+// from the list's marks; a new session or another list starts with nothing selected. Main thread only.
 class MediaSelection : public QObject
 {
     Q_OBJECT
@@ -34,7 +38,7 @@ public:
         friend bool operator==(const MenuEntry &, const MenuEntry &) = default;
     };
 
-    explicit MediaSelection(MediaStageModel &stage);
+    MediaSelection(ShownMediaList &list, const MediaListMarks &marks, MediaStageHost &host);
 
     void setPreviewer(ClipsPreviewer *previewer) { m_previewer = previewer; }
     ClipsPreviewer *previewer() const { return m_previewer; }
@@ -65,6 +69,16 @@ public:
     // The context menu of a file, built from the session as it is now, and its actions.
     QList<MenuEntry> menuEntries(const QString &id) const;
     void trigger(MenuAction action, const QString &id);
+    // Includes a skipped short clip, or skips an included one; then every short clip. Only while the session is ready.
+    // The switch of one clip goes through the change transition.
+    void include(const Clip &clip);
+    void includeAllShort();
+    // How the view shows a change the user made to what is copied (a clip included): the transition gets the change
+    // and makes it, so that the rows can move with it. Without one, changes are made at once.
+    using ChangeTransition = std::function<void(const std::function<void()> &change)>;
+    void setChangeTransition(ChangeTransition transition) { m_changeTransition = std::move(transition); }
+    // Makes `change` through the change transition.
+    void changeShown(const std::function<void()> &change);
 
 Q_SIGNALS:
     void selectionChanged();
@@ -76,7 +90,10 @@ Q_SIGNALS:
 private:
     void onPreviewMoved(const QString &id);
 
-    MediaStageModel &m_stage;
+    ShownMediaList &m_list;
+    const MediaListMarks &m_marks;
+    MediaStageHost &m_host;
+    ChangeTransition m_changeTransition;
     ClipsPreviewer *m_previewer = nullptr;
     ClipSelection m_selection;
     std::optional<QString> m_noPreviewID;

@@ -251,11 +251,6 @@ bool MediaStageModel::needsAttention() const
     return needs.needsCamera && m_host.cameraTokenValue(*m_session).isEmpty();
 }
 
-QList<ListScope> MediaStageModel::availableScopes() const
-{
-    return MediaPlanTexts::availableScopes(m_session.get());
-}
-
 ListScope MediaStageModel::shownScope() const
 {
     return MediaPlanTexts::shownScope(m_session.get(), m_scope);
@@ -365,19 +360,6 @@ const QList<PlannedFile> &MediaStageModel::plan()
     return m_plan;
 }
 
-bool MediaStageModel::placeholder()
-{
-    plan();
-    return m_placeholder;
-}
-
-QList<MediaCategory> MediaStageModel::presentCategories()
-{
-    plan();
-    takePlanFacts();
-    return m_planCategories;
-}
-
 void MediaStageModel::takePlanFacts()
 {
     // Only an empty plan is held without its facts: a plan made off the main thread arrives with them.
@@ -386,19 +368,6 @@ void MediaStageModel::takePlanFacts()
     m_planCategories = MediaStageTexts::presentCategories(m_plan);
     m_planFolderSummary = MediaStageTexts::folderSummary(m_plan);
     m_planFactsValid = true;
-}
-
-QString MediaStageModel::headerTrailing()
-{
-    const ListScope shown = shownScope();
-    if (m_session && shown == ListScope::toCopy && !m_session->newClips().isEmpty())
-        presentCategories();
-    return MediaPlanTexts::trailing(m_session.get(), shown, m_planFolderSummary);
-}
-
-QString MediaStageModel::title(ListScope scope) const
-{
-    return MediaPlanTexts::title(m_session.get(), scope);
 }
 
 // Items
@@ -523,26 +492,6 @@ std::optional<Clip> MediaStageModel::clip(const QString &id) const
 
 // The choices on files
 
-void MediaStageModel::include(const Clip &clip)
-{
-    if (isReady())
-        changeShown([this, clip] { m_session->toggleIncludeShort(clip); });
-}
-
-void MediaStageModel::changeShown(const std::function<void()> &change)
-{
-    if (m_changeTransition)
-        m_changeTransition(change);
-    else
-        change();
-}
-
-void MediaStageModel::includeAllShort()
-{
-    if (isReady())
-        m_session->setIncludeAllShort(true);
-}
-
 void MediaStageModel::applyFix(NothingToCopy::Fix fix)
 {
     switch (fix) {
@@ -550,7 +499,7 @@ void MediaStageModel::applyFix(NothingToCopy::Fix fix)
         m_host.setReoffloadMode(ReoffloadMode::missing);
         return;
     case NothingToCopy::Fix::includeAllShort:
-        includeAllShort();
+        m_selection.includeAllShort();
         return;
     case NothingToCopy::Fix::showAnyDate: {
         DateFilter filter = m_host.settings().dateFilter();

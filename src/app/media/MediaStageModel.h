@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/media/ClipSelection.h"
-#include "app/media/ClipsPreviewer.h"
 #include "app/media/MediaCounts.h"
 #include "app/media/MediaPlanTexts.h"
 #include "app/media/MediaListMarks.h"
@@ -9,13 +7,13 @@
 #include "app/media/MediaStageItems.h"
 #include "app/media/ListScope.h"
 #include "app/media/MediaStageTexts.h"
+#include "app/media/ShownMediaList.h"
 #include "app/offload/NothingToCopy.h"
 #include "engine/OffloadProgress.h"
 #include "engine/PlannedFile.h"
 #include "platform/DeviceWork.h"
 #include "scanning/FileRules.h"
 #include "scanning/Clip.h"
-#include "scanning/LedgerEntry.h"
 #include "scanning/MediaCategory.h"
 
 #include <QHash>
@@ -42,7 +40,7 @@ class OffloadSession;
 // templates, the rules, the project name with typing settled, the camera), never for a selection, a focus change or a
 // repaint, and off the main thread (the list shows the plan it has until the new one is ready). A new session object
 // resets the view state. Main thread only.
-class MediaStageModel : public QObject
+class MediaStageModel : public QObject, public ShownMediaList
 {
     Q_OBJECT
 
@@ -50,22 +48,14 @@ public:
     using Item = MediaStageItems::Item;
     using Cell = MediaStageItems::Cell;
 
-    using MenuAction = MediaSelection::MenuAction;
-    using MenuEntry = MediaSelection::MenuEntry;
-
-    static constexpr int noPreviewMsecs = MediaSelection::noPreviewMsecs;
-    void setNoPreviewInterval(int msecs) { m_selection.setNoPreviewInterval(msecs); }
-    int noPreviewRemainingMsecs() const { return m_selection.noPreviewRemainingMsecs(); }
     // How long typing in the project field settles before the names are planned again.
     static constexpr int typingSettleMsecs = 150;
 
     explicit MediaStageModel(MediaStageHost &host, QObject *parent = nullptr);
     ~MediaStageModel() override;
 
-    void setPreviewer(ClipsPreviewer *previewer) { m_selection.setPreviewer(previewer); }
-    ClipsPreviewer *previewer() const { return m_selection.previewer(); }
     MediaStageHost &host() const { return m_host; }
-    const std::shared_ptr<OffloadSession> &session() const { return m_session; }
+    const std::shared_ptr<OffloadSession> &session() const override { return m_session; }
 
     // The parts of the stage by what they present, each with the signals of its own facts.
     const MediaCounts &counts() const { return m_counts; }
@@ -103,49 +93,30 @@ public:
     void setScope(ListScope scope);
     std::optional<MediaCategory> filter() const { return m_filter; }
     void setFilter(const std::optional<MediaCategory> &filter);
-    const ClipSelection &selection() const { return m_selection.selection(); }
-    void setSelection(const ClipSelection &selection) { m_selection.setSelection(selection); }
-    std::optional<QString> noPreviewID() const { return m_selection.noPreviewID(); }
-    void setNoPreviewID(const std::optional<QString> &id) { m_selection.setNoPreviewID(id); }
-    bool listFocused() const { return m_selection.listFocused(); }
-    void setListFocused(bool focused) { m_selection.setListFocused(focused); }
 
     // Derived state of the stage.
-    bool isReady() const;
+    bool isReady() const override;
     bool isLocked() const;
     bool needsAttention() const; // a needed project or camera name is missing
-    QList<ListScope> availableScopes() const;
-    ListScope shownScope() const;
+    ListScope shownScope() const override;
     bool cardIsEmpty() const;
     bool isGrid() const;
     int thumbnailLimit() const;
 
     // The to-copy list.
     const QList<PlannedFile> &plan();
-    bool placeholder();
-    QList<MediaCategory> presentCategories();
-    QString headerTrailing();
-    QString title(ListScope scope) const;
     int planComputations() const { return m_planComputations; }
 
     // The shown list and its rows.
     const QList<Item> &items();
-    const QStringList &order();
+    const QStringList &order() override;
     // The shown list is being made again (a queued rebuild, or a list made off the main thread): a view that only
     // follows the list keeps what it shows until itemsChanged, rather than asking items() to make it at once.
     bool itemsPending() const { return !m_itemsValid; }
-    // A row's and a tile's state read from what the stage holds now (see MediaListMarks).
-    MediaStageTexts::PlannedRow plannedRow(const PlannedFile &file) const { return m_marks.plannedRow(file); }
-    Cell cell(const Item &item) const { return m_marks.cell(item); }
-    QList<Cell> cells(const QList<Item> &items) const { return m_marks.cells(items); }
-    std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const { return m_marks.ledgerEntry(clip); }
     bool isMissing(const QString &id) const { return m_missingIDs.contains(id); }
-    bool isOffloaded(const QString &id) const { return m_offloadedIDs.contains(id); }
-    bool isReoffloading(const QString &id) const { return m_marks.isReoffloading(id); }
-    bool showsThumbnailsInRows() const { return m_marks.showsThumbnailsInRows(); }
-    const QSet<QString> &missingIDs() const { return m_missingIDs; }
-    // Whether the planned names wait for a value (the project), as the plan held says; never starts a plan.
-    bool placeholderNames() const { return m_placeholder; }
+    const QSet<QString> &missingIDs() const override { return m_missingIDs; }
+    const QSet<QString> &offloadedIDs() const override { return m_offloadedIDs; }
+    bool placeholderNames() const override { return m_placeholder; }
     // While the offload runs: the item that shows the file being copied (a tile shows its companions too).
     QString currentItemID();
     // Applies whatever waits: a settled or planned plan, a rebuilt list; waits for a plan being made. Tests and
@@ -153,31 +124,9 @@ public:
     // it arrives.
     void flush();
 
-    // Clicks, keys and the preview.
-    void click(const QString &id, ClipSelection::Modifier modifier, int clickCount)
-    {
-        m_selection.click(id, modifier, clickCount);
-    }
-    void pressSpace() { m_selection.pressSpace(); }
-    void move(int step) { m_selection.move(step); }
-    void escape() { m_selection.escape(); }
-    void showPreview(const std::optional<QString> &focus) { m_selection.showPreview(focus); }
-    bool canPreview(const QString &id) const { return m_selection.canPreview(id); }
-    // A file of the card by its identifier, in whichever list it is.
-    std::optional<Clip> clip(const QString &id) const;
+    std::optional<Clip> clip(const QString &id) const override;
 
-    // The context menu of an item, built from the session as it is now, and its actions.
-    QList<MenuEntry> menuEntries(const QString &id) const { return m_selection.menuEntries(id); }
-    void trigger(MenuAction action, const QString &id) { m_selection.trigger(action, id); }
-    // Switches one short clip between skipped and included, through the change transition.
-    void include(const Clip &clip);
-    void includeAllShort();
-    // How the view shows a change the user made to what is copied (a clip included): the transition gets the change
-    // and makes it, so that the rows can move with it. Without one, changes are made at once.
-    using ChangeTransition = std::function<void(const std::function<void()> &change)>;
-    void setChangeTransition(ChangeTransition transition) { m_changeTransition = std::move(transition); }
-    // Makes `change` through the change transition.
-    void changeShown(const std::function<void()> &change);
+    // The fixes of an empty to-copy list, and dropping every mark to copy a file again.
     void applyFix(NothingToCopy::Fix fix);
     void dontReoffload();
 
@@ -224,13 +173,13 @@ private:
     State m_state;
     MediaCounts m_counts;
     MediaPlanTexts m_planTexts;
-    MediaSelection m_selection{*this};
-    MediaListMarks m_marks{*this};
+    // The parts that read the shown list hold the stage as that alone.
+    MediaListMarks m_marks{*this, m_host};
+    MediaSelection m_selection{*this, m_marks, m_host};
     std::shared_ptr<OffloadSession> m_session;
     QList<QMetaObject::Connection> m_sessionConnections;
 
     ListScope m_scope = ListScope::toCopy;
-    ChangeTransition m_changeTransition;
     std::optional<MediaCategory> m_filter;
 
     QSet<QString> m_missingIDs;

@@ -10,8 +10,8 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-CategoryPicker::CategoryPicker(MediaStageModel &stage, QWidget *parent)
-    : QWidget(parent), m_stage(stage), m_layout(new QHBoxLayout(this)), m_group(new QButtonGroup(this))
+CategoryPicker::CategoryPicker(const MediaPlanTexts &texts, MediaStageModel &stage, QWidget *parent)
+    : QWidget(parent), m_texts(texts), m_stage(stage), m_layout(new QHBoxLayout(this)), m_group(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("categoryPicker"));
     setAccessibleName(QStringLiteral("Show file type"));
@@ -19,7 +19,7 @@ CategoryPicker::CategoryPicker(MediaStageModel &stage, QWidget *parent)
     m_layout->setSpacing(0);
     m_layout->addStretch(1);
     m_group->setExclusive(false);
-    connect(&stage.planTexts(), &MediaPlanTexts::categoriesChanged, this, &CategoryPicker::refresh);
+    connect(&texts, &MediaPlanTexts::categoriesChanged, this, &CategoryPicker::refresh);
     connect(&stage, &MediaStageModel::filterChanged, this, &CategoryPicker::refresh);
     refresh();
 }
@@ -34,7 +34,7 @@ QStringList CategoryPicker::segmentTitles() const
 
 void CategoryPicker::refresh()
 {
-    const QList<MediaCategory> present = m_stage.planTexts().categories();
+    const QList<MediaCategory> present = m_texts.categories();
     setVisible(present.size() >= 2);
     for (QAbstractButton *button : m_group->buttons()) {
         m_group->removeButton(button);

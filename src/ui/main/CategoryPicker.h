@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class MediaPlanTexts;
 class MediaStageModel;
 class QButtonGroup;
 class QHBoxLayout;
@@ -13,7 +14,7 @@ class CategoryPicker : public QWidget
     Q_OBJECT
 
 public:
-    explicit CategoryPicker(MediaStageModel &stage, QWidget *parent = nullptr);
+    CategoryPicker(const MediaPlanTexts &texts, MediaStageModel &stage, QWidget *parent = nullptr);
 
     void refresh();
     QStringList segmentTitles() const;
@@ -25,6 +26,7 @@ private:
     void styleSegments();
 
     bool m_compact = false;
+    const MediaPlanTexts &m_texts;
     MediaStageModel &m_stage;
     QHBoxLayout *m_layout;
     QButtonGroup *m_group;

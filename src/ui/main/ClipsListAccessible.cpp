@@ -1,6 +1,6 @@
 #include "ui/main/ClipsListAccessible.h"
 
-#include "app/media/MediaStageModel.h"
+#include "app/media/MediaSelection.h"
 #include "ui/main/models/ClipsListModel.h"
 #include "ui/main/ClipsListView.h"
 
@@ -33,7 +33,7 @@ public:
         state.selectable = true;
         if (!isValid())
             return state;
-        const ClipSelection &selection = list()->stage().selection();
+        const ClipSelection &selection = list()->selection().selection();
         state.selected = selection.selected.contains(id());
         state.focused = list()->hasFocus() && selection.focus == id();
         state.offscreen = !list()->viewport()->rect().intersects(list()->visualRect(modelIndex()));
@@ -42,13 +42,13 @@ public:
 
     QStringList actionNames() const override
     {
-        return isValid() ? ClipsListAccessible::actionNames(list()->stage(), id()) : QStringList();
+        return isValid() ? ClipsListAccessible::actionNames(list()->selection(), id()) : QStringList();
     }
 
     void doAction(const QString &name) override
     {
         if (isValid())
-            ClipsListAccessible::doAction(list()->stage(), id(), name);
+            ClipsListAccessible::doAction(list()->selection(), id(), name);
     }
 
 private:
@@ -87,20 +87,20 @@ int ClipsListAccessible::itemAt(const QPoint &global) const
     return index.isValid() ? index.row() : -1;
 }
 
-QStringList ClipsListAccessible::actionNames(MediaStageModel &stage, const QString &id)
+QStringList ClipsListAccessible::actionNames(const MediaSelection &selection, const QString &id)
 {
     QStringList names;
-    for (const MediaStageModel::MenuEntry &entry : stage.menuEntries(id))
+    for (const MediaSelection::MenuEntry &entry : selection.menuEntries(id))
         names << entry.title;
     return names;
 }
 
-void ClipsListAccessible::doAction(MediaStageModel &stage, const QString &id, const QString &name)
+void ClipsListAccessible::doAction(MediaSelection &selection, const QString &id, const QString &name)
 {
     // Looked up again when asked: the choices a row offers change with the session.
-    for (const MediaStageModel::MenuEntry &entry : stage.menuEntries(id)) {
+    for (const MediaSelection::MenuEntry &entry : selection.menuEntries(id)) {
         if (entry.title == name) {
-            stage.trigger(entry.action, id);
+            selection.trigger(entry.action, id);
             return;
         }
     }

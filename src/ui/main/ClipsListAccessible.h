@@ -3,7 +3,7 @@
 #include "ui/main/PaintedItemsAccessible.h"
 
 class ClipsListView;
-class MediaStageModel;
+class MediaSelection;
 
 // What assistive technologies see of the media list: a list whose items are its rows, each announced with the row's
 // sentence and offering the row's context-menu choices as actions, so that a screen reader can "Include Anyway" a
@@ -20,8 +20,8 @@ public:
     int childCount() const override;
 
     // The actions of the item `id` of the stage's shown list: the titles of its context menu, and running one.
-    static QStringList actionNames(MediaStageModel &stage, const QString &id);
-    static void doAction(MediaStageModel &stage, const QString &id, const QString &name);
+    static QStringList actionNames(const MediaSelection &selection, const QString &id);
+    static void doAction(MediaSelection &selection, const QString &id, const QString &name);
 
 private:
     QAccessibleInterface *makeItem(int index) const override;

@@ -17,11 +17,13 @@ constexpr int spinMsecs = 1000;
 
 } // namespace
 
-ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
+ClipsListView::ClipsListView(MediaStageModel &stage, MediaSelection &selection, const MediaListMarks &marks,
+                             QWidget *parent)
     : QListView(parent),
       m_stage(stage),
+      m_selection(selection),
       m_theme(this),
-      m_model(new ClipsListModel(stage, this)),
+      m_model(new ClipsListModel(stage, selection, marks, this)),
       m_rowDelegate(new ClipsRowDelegate(m_theme, this))
 {
     ClipsListAccessible::installFactory();
@@ -44,7 +46,7 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
             accessible->forgetItems();
     });
 
-    connect(&stage.listSelection(), &MediaSelection::listFocusRequested, this, [this] {
+    connect(&selection, &MediaSelection::listFocusRequested, this, [this] {
         if (!m_stage.isGrid())
             setFocus(Qt::MouseFocusReason);
     });
@@ -57,7 +59,7 @@ ClipsListView::ClipsListView(MediaStageModel &stage, QWidget *parent)
         m_rowDelegate->setSpin(qreal(m_spinClock.elapsed() % spinMsecs) / spinMsecs);
         viewport()->update();
     });
-    connect(&stage.listMarks(), &MediaListMarks::marksChanged, this, &ClipsListView::followSpinner);
+    connect(&marks, &MediaListMarks::marksChanged, this, &ClipsListView::followSpinner);
 }
 
 void ClipsListView::followSpinner()
@@ -101,10 +103,10 @@ void ClipsListView::clickAt(QMouseEvent *event, int count)
     const QString id = index.data(Qt::UserRole).toString();
     if (count == 1 && m_stage.shownScope() == ListScope::skipped
         && ClipsRowDelegate::includeButtonRect(visualRect(index)).contains(event->position().toPoint())) {
-        m_stage.include(m_model->item(index.row()).clip);
+        m_selection.include(m_model->item(index.row()).clip);
         return;
     }
-    m_stage.click(id, MediaStageGrid::modifierOf(event->modifiers()), count);
+    m_selection.click(id, MediaStageGrid::modifierOf(event->modifiers()), count);
 }
 
 void ClipsListView::mousePressEvent(QMouseEvent *event)
@@ -134,7 +136,7 @@ void ClipsListView::mouseMoveEvent(QMouseEvent *event)
 
 std::optional<QString> ClipsListView::focusedID() const
 {
-    const std::optional<QString> focus = m_stage.selection().focus;
+    const std::optional<QString> focus = m_selection.selection().focus;
     if (!focus || m_model->rowOf(*focus) < 0)
         return std::nullopt;
     return focus;
@@ -145,7 +147,7 @@ bool ClipsListView::includeFocused()
     const std::optional<QString> id = focusedID();
     if (!id || m_stage.isGrid() || m_stage.shownScope() != ListScope::skipped)
         return false;
-    m_stage.include(m_model->item(m_model->rowOf(*id)).clip);
+    m_selection.include(m_model->item(m_model->rowOf(*id)).clip);
     return true;
 }
 
@@ -153,7 +155,7 @@ void ClipsListView::showFocusedMenu()
 {
     // From the keyboard the menu belongs to the focused item and opens over it.
     if (const std::optional<QString> id = focusedID())
-        showMenu(m_stage, *id, viewport()->mapToGlobal(itemRect(*id).center()), this);
+        showMenu(m_selection, *id, viewport()->mapToGlobal(itemRect(*id).center()), this);
 }
 
 bool ClipsListView::event(QEvent *event)
@@ -179,16 +181,17 @@ void ClipsListView::contextMenuEvent(QContextMenuEvent *event)
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid())
         return;
-    showMenu(m_stage, index.data(Qt::UserRole).toString(), event->globalPos(), this);
+    showMenu(m_selection, index.data(Qt::UserRole).toString(), event->globalPos(), this);
 }
 
-void ClipsListView::showMenu(MediaStageModel &stage, const QString &id, const QPoint &globalPosition, QWidget *parent)
+void ClipsListView::showMenu(MediaSelection &selection, const QString &id, const QPoint &globalPosition,
+                             QWidget *parent)
 {
     QMenu menu(parent);
-    const QList<MediaStageModel::MenuEntry> entries = stage.menuEntries(id);
+    const QList<MediaSelection::MenuEntry> entries = selection.menuEntries(id);
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const MediaStageModel::MenuEntry entry = entries.at(i);
-        menu.addAction(entry.title, parent, [&stage, entry, id] { stage.trigger(entry.action, id); });
+        const MediaSelection::MenuEntry entry = entries.at(i);
+        menu.addAction(entry.title, parent, [&selection, entry, id] { selection.trigger(entry.action, id); });
         if (i == 0)
             menu.addSeparator();
     }
@@ -216,26 +219,26 @@ void ClipsListView::keyPressEvent(QKeyEvent *event)
         QListView::keyPressEvent(event);
         return;
     default:
-        if (!MediaStageGrid::navigate(m_stage, event->key(), 1)) {
+        if (!MediaStageGrid::navigate(m_selection, event->key(), 1)) {
             QListView::keyPressEvent(event);
             return;
         }
     }
     event->accept();
-    if (m_stage.selection().focus)
-        scrollTo(m_model->index(m_model->rowOf(*m_stage.selection().focus)));
+    if (m_selection.selection().focus)
+        scrollTo(m_model->index(m_model->rowOf(*m_selection.selection().focus)));
 }
 
 void ClipsListView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);
-    m_stage.setListFocused(true);
+    m_selection.setListFocused(true);
 }
 
 void ClipsListView::focusOutEvent(QFocusEvent *event)
 {
     QListView::focusOutEvent(event);
-    m_stage.setListFocused(false);
+    m_selection.setListFocused(false);
 }
 
 void ClipsListView::followCurrent(const QString &itemID)

@@ -10,19 +10,22 @@
 
 class ClipsListModel;
 class ClipsRowDelegate;
+class MediaListMarks;
+class MediaSelection;
 class MediaStageModel;
 
 // The rows of the media lists over the shown list (the grid is MediaStageGrid). Clicks, double clicks, the context
-// menu and the keys (Space, the arrows, Escape, the menu key; Return includes a skipped clip) go to the stage's model,
-// which keeps the selection; Qt's own selection is not used.
+// menu and the keys (Space, the arrows, Escape, the menu key; Return includes a skipped clip) go to the stage's
+// selection, which keeps them; Qt's own selection is not used.
 class ClipsListView : public QListView
 {
     Q_OBJECT
 
 public:
-    ClipsListView(MediaStageModel &stage, QWidget *parent = nullptr);
+    ClipsListView(MediaStageModel &stage, MediaSelection &selection, const MediaListMarks &marks,
+                  QWidget *parent = nullptr);
 
-    MediaStageModel &stage() const { return m_stage; }
+    MediaSelection &selection() const { return m_selection; }
     ClipsListModel *listModel() const { return m_model; }
     ClipsRowDelegate *rowDelegate() const { return m_rowDelegate; }
     // The rectangle of an item's identifier in the viewport; empty when it is not shown.
@@ -37,7 +40,7 @@ public:
     bool includeFocused();
 
     // The context menu of an item of the stage's shown list, at `globalPosition`.
-    static void showMenu(MediaStageModel &stage, const QString &id, const QPoint &globalPosition, QWidget *parent);
+    static void showMenu(MediaSelection &selection, const QString &id, const QPoint &globalPosition, QWidget *parent);
 
 protected:
     bool event(QEvent *event) override;
@@ -59,6 +62,7 @@ private:
     void followSpinner();
 
     MediaStageModel &m_stage;
+    MediaSelection &m_selection;
     ThemeWatcher m_theme; // read by the delegates, so that painting never searches for the theme
     ClipsListModel *m_model;
     ClipsRowDelegate *m_rowDelegate;

@@ -147,7 +147,7 @@ ClipsStageView::ClipsStageView(MediaStageModel &stage, ThumbnailProvider *thumbn
 
 ClipsStageView::~ClipsStageView()
 {
-    m_stage.setChangeTransition({});
+    m_stage.listSelection().setChangeTransition({});
     // A note still open goes with the view; it no longer speaks for the stage.
     for (NoPreviewPopover *popover : findChildren<NoPreviewPopover *>())
         popover->disconnect(this);
@@ -236,7 +236,7 @@ QWidget *ClipsStageView::makeContent()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     // The counts share the header's line.
-    m_counts = new MediaCountRow(m_stage, m_content);
+    m_counts = new MediaCountRow(m_stage.counts(), m_stage, m_content);
     m_panel->setHeaderAccessory(m_counts);
     layout->addWidget(makeFields());
 
@@ -245,11 +245,12 @@ QWidget *ClipsStageView::makeContent()
     auto *listLayout = new QVBoxLayout(lists);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(4);
-    m_header = new MediaListHeader(m_stage, lists);
-    m_picker = new CategoryPicker(m_stage, lists);
+    m_header = new MediaListHeader(m_stage.planTexts(), m_stage.listSelection(), m_stage, lists);
+    m_picker = new CategoryPicker(m_stage.planTexts(), m_stage, lists);
     m_listOrNothing = new QStackedWidget(lists);
-    m_list = new ClipsListView(m_stage);
-    m_grid = new MediaStageGrid(m_stage, m_thumbnails);
+    // Each view is given the parts of the stage it shows.
+    m_list = new ClipsListView(m_stage, m_stage.listSelection(), m_stage.listMarks());
+    m_grid = new MediaStageGrid(m_stage, m_stage.listSelection(), m_stage.listMarks(), m_thumbnails);
     m_list->rowDelegate()->setReveal(m_reveal);
     connect(m_reveal, &StaggeredReveal::moved, m_list->viewport(), qOverload<>(&QWidget::update));
     m_grid->setReveal(m_reveal);
@@ -276,7 +277,7 @@ QWidget *ClipsStageView::makeContent()
     m_preview->addWidget(lists);
     // A clip included leaves one list and joins another: the lists ease from the one look to the other.
     m_listFade = new Crossfade(lists);
-    m_stage.setChangeTransition([this](const std::function<void()> &change) {
+    m_stage.listSelection().setChangeTransition([this](const std::function<void()> &change) {
         m_listFade->play(change, MotionCurve::easeInOut(includeSeconds));
     });
     m_preview->addWidget(makeEmptyCard());
@@ -334,7 +335,7 @@ void ClipsStageView::showNoPreview()
 {
     // The note that a file has no preview points at its tile or row. It goes when the stage clears it (a few seconds
     // after it was set, or on the next click or key) or with a click elsewhere, which clears it in the stage too.
-    const std::optional<QString> id = m_stage.noPreviewID();
+    const std::optional<QString> id = m_stage.listSelection().noPreviewID();
     for (NoPreviewPopover *open : findChildren<NoPreviewPopover *>()) {
         open->disconnect(this);
         open->close();

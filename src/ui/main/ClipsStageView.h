@@ -27,8 +27,9 @@ class ThumbnailProvider;
 
 // The media stage, the second stage of the main window: what is on the selected card and what an offload would copy,
 // under which names, with what is offloaded already, missing or left on the card. It shows a placeholder while no card
-// is selected (or one is being scanned), else the counts, the offload fields and the chosen list. Everything it shows
-// comes from the stage's model; every choice goes back through it.
+// is selected (or one is being scanned), else the counts, the offload fields and the chosen list. It shows the stage's
+// own state and hands each of its views the parts of the stage that view shows (the counts, the lists' texts, the
+// selection, the rows' marks); every choice goes back to the part it concerns.
 class ClipsStageView : public QWidget
 {
     Q_OBJECT

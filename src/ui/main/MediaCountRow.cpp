@@ -18,11 +18,12 @@
 
 #include <cmath>
 
-MediaCountRow::MediaCountRow(MediaStageModel &stage, QWidget *parent)
+MediaCountRow::MediaCountRow(const MediaCounts &counts, MediaStageModel &stage, QWidget *parent)
     : QWidget(parent),
+      m_counts(counts),
       m_stage(stage),
       m_pillLayout(new PillFlowLayout(6)),
-      m_reoffload(new ReoffloadMenu(stage, this)),
+      m_reoffload(new ReoffloadMenu(counts, stage, this)),
       m_total(new CountUpText([](double value) { return ByteCount::fileStyle(qint64(std::round(value))); }, this))
 {
     setObjectName(QStringLiteral("mediaCounts"));
@@ -39,7 +40,6 @@ MediaCountRow::MediaCountRow(MediaStageModel &stage, QWidget *parent)
     layout->addWidget(m_total, 0, Qt::AlignTop);
     m_pillLayout->addWidget(m_reoffload);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    const MediaCounts &counts = stage.counts();
     connect(&counts, &MediaCounts::pillsChanged, this, &MediaCountRow::refreshPills);
     connect(&counts, &MediaCounts::reoffloadChanged, this, &MediaCountRow::refreshReoffload);
     connect(&counts, &MediaCounts::totalBytesChanged, this, &MediaCountRow::refreshTotal);
@@ -62,7 +62,7 @@ void MediaCountRow::refresh()
 
 void MediaCountRow::refreshPills()
 {
-    const QList<MediaPills::Pill> &pills = m_stage.counts().pills();
+    const QList<MediaPills::Pill> &pills = m_counts.pills();
     QStringList order;
     for (const MediaPills::Pill &wanted : pills) {
         order.append(wanted.key);
@@ -111,12 +111,12 @@ void MediaCountRow::refreshPills()
 
 void MediaCountRow::refreshReoffload()
 {
-    m_reoffload->setVisible(m_stage.counts().reoffload().shown);
+    m_reoffload->setVisible(m_counts.reoffload().shown);
 }
 
 void MediaCountRow::refreshTotal()
 {
-    const qint64 bytes = m_stage.counts().totalBytes();
+    const qint64 bytes = m_counts.totalBytes();
     m_total->setValue(double(bytes));
     m_total->setTextColor(SystemColors::secondary(ThemeEnvironment::of(this)->theme().isDark));
     m_total->setAccessibleName(u"Total size " + ByteCount::fileStyle(bytes));

@@ -7,19 +7,20 @@
 
 class CountPill;
 class CountUpText;
+class MediaCounts;
 class MediaStageModel;
 class PillFlowLayout;
 class ReoffloadMenu;
 
 // The first row of the media stage: a pill per kind of new file and for what will not be copied, the re-offload
 // menu, and the total size of what will be copied at the trailing end. The missing-copies and short-clips pills
-// switch to the list that explains them.
+// switch to the stage's list that explains them.
 class MediaCountRow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit MediaCountRow(MediaStageModel &stage, QWidget *parent = nullptr);
+    MediaCountRow(const MediaCounts &counts, MediaStageModel &stage, QWidget *parent = nullptr);
 
     // Takes every count again (the theme's colours with them); each count follows its own signal.
     void refresh();
@@ -37,6 +38,7 @@ private:
     void refreshReoffload();
     void refreshTotal();
 
+    const MediaCounts &m_counts;
     MediaStageModel &m_stage;
     PillFlowLayout *m_pillLayout;
     QHash<QString, CountPill *> m_pills;

@@ -15,8 +15,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
-MediaListHeader::MediaListHeader(MediaStageModel &stage, QWidget *parent)
+MediaListHeader::MediaListHeader(const MediaPlanTexts &texts, MediaSelection &choices, MediaStageModel &stage,
+                                 QWidget *parent)
     : QWidget(parent),
+      m_texts(texts),
+      m_choices(choices),
       m_stage(stage),
       m_plainTitle(new QLabel(QStringLiteral("Name Preview"), this)),
       m_menu(new QToolButton(this)),
@@ -50,11 +53,10 @@ MediaListHeader::MediaListHeader(MediaStageModel &stage, QWidget *parent)
     m_includeAll->setToolTip(QStringLiteral("Offload every short clip on this card"));
     m_includeAll->setFont(TextStyles::callout());
     connect(m_includeAll, &QPushButton::clicked, this,
-            [this] { m_stage.changeShown([this] { m_stage.includeAllShort(); }); });
+            [this] { m_choices.changeShown([this] { m_choices.includeAllShort(); }); });
     layout->addWidget(m_includeAll);
     layout->addSpacing(6);
     layout->addWidget(m_layoutPicker);
-    const MediaPlanTexts &texts = stage.planTexts();
     connect(&texts, &MediaPlanTexts::scopesChanged, this, &MediaListHeader::refreshScopes);
     connect(&texts, &MediaPlanTexts::shownScopeChanged, this, &MediaListHeader::refreshScopes);
     connect(&texts, &MediaPlanTexts::trailingChanged, this, &MediaListHeader::refreshTrailing);
@@ -69,9 +71,8 @@ void MediaListHeader::refresh()
 
 void MediaListHeader::refreshScopes()
 {
-    const MediaPlanTexts &texts = m_stage.planTexts();
-    const QList<MediaPlanTexts::ScopeTitle> &scopes = texts.scopes();
-    const ListScope shown = texts.shownScope();
+    const QList<MediaPlanTexts::ScopeTitle> &scopes = m_texts.scopes();
+    const ListScope shown = m_texts.shownScope();
     m_plainTitle->setVisible(scopes.size() < 2);
     m_menu->setVisible(scopes.size() >= 2);
     if (scopes.size() >= 2) {
@@ -93,6 +94,6 @@ void MediaListHeader::refreshScopes()
 
 void MediaListHeader::refreshTrailing()
 {
-    m_trailing = m_stage.planTexts().trailing();
+    m_trailing = m_texts.trailing();
     m_trailingLabel->setText(m_trailing);
 }

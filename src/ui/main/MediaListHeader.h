@@ -4,6 +4,8 @@
 
 class ElidedLabel;
 class MediaLayoutPicker;
+class MediaPlanTexts;
+class MediaSelection;
 class MediaStageModel;
 class QLabel;
 class QPushButton;
@@ -16,7 +18,9 @@ class MediaListHeader : public QWidget
     Q_OBJECT
 
 public:
-    explicit MediaListHeader(MediaStageModel &stage, QWidget *parent = nullptr);
+    // The texts come from `texts`, "Include All" goes to `choices`, the list chosen to the stage.
+    MediaListHeader(const MediaPlanTexts &texts, MediaSelection &choices, MediaStageModel &stage,
+                    QWidget *parent = nullptr);
 
     // Takes every text again; each follows its own signal.
     void refresh();
@@ -30,6 +34,8 @@ private:
     void refreshScopes();
     void refreshTrailing();
 
+    const MediaPlanTexts &m_texts;
+    MediaSelection &m_choices;
     MediaStageModel &m_stage;
     QLabel *m_plainTitle;
     QToolButton *m_menu;

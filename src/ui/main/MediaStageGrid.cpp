@@ -8,27 +8,31 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 
-MediaStageGrid::MediaStageGrid(MediaStageModel &stage, ThumbnailProvider *provider, QWidget *parent)
-    : MediaTileGrid(provider, parent), m_stage(stage), m_tiles(new MediaStageTileModel(stage, this))
+MediaStageGrid::MediaStageGrid(MediaStageModel &stage, MediaSelection &selection, const MediaListMarks &marks,
+                               ThumbnailProvider *provider, QWidget *parent)
+    : MediaTileGrid(provider, parent),
+      m_stage(stage),
+      m_selection(selection),
+      m_tiles(new MediaStageTileModel(stage, marks, this))
 {
     setAccessibleDescription(QStringLiteral("Press Space to preview the selected file with Preview"));
     setModel(m_tiles);
     refreshSelection();
     connect(m_tiles, &QAbstractItemModel::modelReset, this, &MediaStageGrid::refreshSelection);
-    connect(&stage.listSelection(), &MediaSelection::selectionChanged, this, &MediaStageGrid::refreshSelection);
-    connect(&stage.listSelection(), &MediaSelection::listFocusRequested, this, [this] {
+    connect(&selection, &MediaSelection::selectionChanged, this, &MediaStageGrid::refreshSelection);
+    connect(&selection, &MediaSelection::listFocusRequested, this, [this] {
         if (m_stage.isGrid())
             setFocus(Qt::MouseFocusReason);
     });
     connect(&stage, &MediaStageModel::currentFileChanged, this, &MediaStageGrid::followCurrent);
     connect(this, &MediaTileGrid::tileClicked, this, [this](const QString &id, Qt::KeyboardModifiers modifiers) {
-        m_stage.click(id, modifierOf(modifiers), 1);
+        m_selection.click(id, modifierOf(modifiers), 1);
     });
     connect(this, &MediaTileGrid::tileDoubleClicked, this, [this](const QString &id) {
-        m_stage.click(id, ClipSelection::Modifier::none, 2);
+        m_selection.click(id, ClipSelection::Modifier::none, 2);
     });
     connect(this, &MediaTileGrid::contextMenuRequestedForTile, this, [this](const QString &id, const QPoint &at) {
-        ClipsListView::showMenu(m_stage, id, at, this);
+        ClipsListView::showMenu(m_selection, id, at, this);
     });
 }
 
@@ -47,12 +51,12 @@ StaggeredReveal::Pose MediaStageGrid::tilePose(int index) const
 
 QStringList MediaStageGrid::tileActions(const QString &id) const
 {
-    return ClipsListAccessible::actionNames(m_stage, id);
+    return ClipsListAccessible::actionNames(m_selection, id);
 }
 
 void MediaStageGrid::triggerTileAction(const QString &id, const QString &action)
 {
-    ClipsListAccessible::doAction(m_stage, id, action);
+    ClipsListAccessible::doAction(m_selection, id, action);
 }
 
 ClipSelection::Modifier MediaStageGrid::modifierOf(Qt::KeyboardModifiers modifiers)
@@ -66,7 +70,7 @@ ClipSelection::Modifier MediaStageGrid::modifierOf(Qt::KeyboardModifiers modifie
 
 void MediaStageGrid::refreshSelection()
 {
-    setSelection(m_stage.selection().selected);
+    setSelection(m_selection.selection().selected);
 }
 
 QRect MediaStageGrid::itemRect(const QString &id) const
@@ -75,26 +79,26 @@ QRect MediaStageGrid::itemRect(const QString &id) const
     return index < 0 ? QRect() : tileRect(index).toAlignedRect();
 }
 
-bool MediaStageGrid::navigate(MediaStageModel &stage, int key, int rowStride)
+bool MediaStageGrid::navigate(MediaSelection &selection, int key, int rowStride)
 {
     switch (key) {
     case Qt::Key_Space:
-        stage.pressSpace();
+        selection.pressSpace();
         return true;
     case Qt::Key_Up:
-        stage.move(-rowStride);
+        selection.move(-rowStride);
         return true;
     case Qt::Key_Down:
-        stage.move(rowStride);
+        selection.move(rowStride);
         return true;
     case Qt::Key_Left:
-        stage.move(-1);
+        selection.move(-1);
         return true;
     case Qt::Key_Right:
-        stage.move(1);
+        selection.move(1);
         return true;
     case Qt::Key_Escape:
-        stage.escape();
+        selection.escape();
         return true;
     default:
         return false;
@@ -108,13 +112,13 @@ void MediaStageGrid::keyPressEvent(QKeyEvent *event)
         showFocusedMenu();
         return;
     }
-    if (!navigate(m_stage, event->key(), columns())) {
+    if (!navigate(m_selection, event->key(), columns())) {
         MediaTileGrid::keyPressEvent(event);
         return;
     }
     event->accept();
-    if (m_stage.selection().focus)
-        scrollToTile(*m_stage.selection().focus);
+    if (m_selection.selection().focus)
+        scrollToTile(*m_selection.selection().focus);
 }
 
 void MediaStageGrid::contextMenuEvent(QContextMenuEvent *event)
@@ -129,23 +133,23 @@ void MediaStageGrid::contextMenuEvent(QContextMenuEvent *event)
 
 void MediaStageGrid::showFocusedMenu()
 {
-    const std::optional<QString> focus = m_stage.selection().focus;
+    const std::optional<QString> focus = m_selection.selection().focus;
     if (!focus || indexOf(*focus) < 0)
         return;
     scrollToTile(*focus);
-    ClipsListView::showMenu(m_stage, *focus, viewport()->mapToGlobal(itemRect(*focus).center()), this);
+    ClipsListView::showMenu(m_selection, *focus, viewport()->mapToGlobal(itemRect(*focus).center()), this);
 }
 
 void MediaStageGrid::focusInEvent(QFocusEvent *event)
 {
     MediaTileGrid::focusInEvent(event);
-    m_stage.setListFocused(true);
+    m_selection.setListFocused(true);
 }
 
 void MediaStageGrid::focusOutEvent(QFocusEvent *event)
 {
     MediaTileGrid::focusOutEvent(event);
-    m_stage.setListFocused(false);
+    m_selection.setListFocused(false);
 }
 
 void MediaStageGrid::followCurrent(const QString &itemID)

@@ -3,18 +3,21 @@
 #include "app/media/ClipSelection.h"
 #include "ui/main/MediaTileGrid.h"
 
+class MediaListMarks;
+class MediaSelection;
 class MediaStageModel;
 class MediaStageTileModel;
 
 // The media stage's grid: the tile grid showing the stage's shown list, one tile per item with its companions folded
 // in. Clicks, double clicks, the context menu and the keys (Space, the arrows, Escape, the menu key and Shift+F10) go
-// to the stage's model, which keeps the selection; the arrow keys move by the columns painted.
+// to the stage's selection, which keeps them; the arrow keys move by the columns painted.
 class MediaStageGrid : public MediaTileGrid
 {
     Q_OBJECT
 
 public:
-    MediaStageGrid(MediaStageModel &stage, ThumbnailProvider *provider, QWidget *parent = nullptr);
+    MediaStageGrid(MediaStageModel &stage, MediaSelection &selection, const MediaListMarks &marks,
+                   ThumbnailProvider *provider, QWidget *parent = nullptr);
 
     // The rectangle of an item's tile in the viewport; empty when the item is not shown.
     QRect itemRect(const QString &id) const;
@@ -29,7 +32,7 @@ public:
     static ClipSelection::Modifier modifierOf(Qt::KeyboardModifiers modifiers);
     // The keys the rows and the grid share: Space previews, the arrows move the focus (`rowStride` items for up and
     // down), Escape clears. False for any other key.
-    static bool navigate(MediaStageModel &stage, int key, int rowStride);
+    static bool navigate(MediaSelection &selection, int key, int rowStride);
 
 protected:
     StaggeredReveal::Pose tilePose(int index) const override;
@@ -46,6 +49,7 @@ private:
     void showFocusedMenu();
 
     MediaStageModel &m_stage;
+    MediaSelection &m_selection;
     MediaStageTileModel *m_tiles;
     QPointer<const StaggeredReveal> m_reveal;
 };

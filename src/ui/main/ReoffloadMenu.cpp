@@ -11,7 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-ReoffloadMenu::ReoffloadMenu(MediaStageModel &stage, QWidget *parent) : QToolButton(parent), m_stage(stage)
+ReoffloadMenu::ReoffloadMenu(const MediaCounts &counts, MediaStageModel &stage, QWidget *parent)
+    : QToolButton(parent), m_counts(counts), m_stage(stage)
 {
     setObjectName(QStringLiteral("reoffloadMenu"));
     setPopupMode(InstantPopup);
@@ -29,7 +30,7 @@ ReoffloadMenu::ReoffloadMenu(MediaStageModel &stage, QWidget *parent) : QToolBut
         m_stage.dontReoffload();
         refresh();
     });
-    connect(&stage.counts(), &MediaCounts::reoffloadChanged, this, &ReoffloadMenu::refresh);
+    connect(&counts, &MediaCounts::reoffloadChanged, this, &ReoffloadMenu::refresh);
     setMenu(menu);
     setFont(TextStyles::caption(QFont::Medium));
     refresh();
@@ -45,7 +46,7 @@ void ReoffloadMenu::choose(QAction *action, int mode)
 
 void ReoffloadMenu::refresh()
 {
-    const MediaCounts::Reoffload &facts = m_stage.counts().reoffload();
+    const MediaCounts::Reoffload &facts = m_counts.reoffload();
     m_count = facts.reoffloading;
     m_missing->setText(MediaStageTexts::reoffloadMissingTitle(facts.missingInView));
     m_missing->setEnabled(facts.missingInView > 0);

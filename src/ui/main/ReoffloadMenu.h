@@ -2,6 +2,7 @@
 
 #include <QToolButton>
 
+class MediaCounts;
 class MediaStageModel;
 class QAction;
 
@@ -13,12 +14,12 @@ class ReoffloadMenu : public QToolButton
     Q_OBJECT
 
 public:
-    explicit ReoffloadMenu(MediaStageModel &stage, QWidget *parent = nullptr);
+    ReoffloadMenu(const MediaCounts &counts, MediaStageModel &stage, QWidget *parent = nullptr);
 
     QAction *missingAction() const { return m_missing; }
     QAction *everythingAction() const { return m_everything; }
     QAction *dontAction() const { return m_dont; }
-    // Reads the label, the checks and the entries from the session again.
+    // Reads the label, the checks and the entries from the counts again.
     void refresh();
 
     QSize sizeHint() const override;
@@ -29,6 +30,7 @@ protected:
 private:
     void choose(QAction *action, int mode);
 
+    const MediaCounts &m_counts;
     MediaStageModel &m_stage;
     QAction *m_missing;
     QAction *m_everything;

@@ -130,7 +130,7 @@ void drive(OrvelApp &app, HideWatch &watch, const QString &scenario)
         MediaStageModel &stage = app.stages()->mediaStage();
         if (stage.order().isEmpty())
             fail(QStringLiteral("no clip to preview"));
-        stage.showPreview(stage.order().first());
+        stage.listSelection().showPreview(stage.order().first());
         MediaPreviewWindow *preview = app.stages()->preview().window();
         if (!preview || !QTest::qWaitFor([&] { return preview->isVisible(); }, stepMsecs))
             fail(QStringLiteral("the preview did not open"));

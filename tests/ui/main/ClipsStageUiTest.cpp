@@ -324,17 +324,17 @@ TEST(ClipsStageView, ClicksAndKeysOnTheListReachThePreview)
 
     clickItem(list, order.at(0));
     clickItem(list, order.at(3), Qt::ShiftModifier);
-    EXPECT_EQ(f.model.selection().selected.size(), 4);
-    EXPECT_EQ(f.model.selection().anchor, order.at(0));
-    EXPECT_EQ(f.model.selection().focus, order.at(3));
-    EXPECT_TRUE(f.model.listFocused());
+    EXPECT_EQ(f.model.listSelection().selection().selected.size(), 4);
+    EXPECT_EQ(f.model.listSelection().selection().anchor, order.at(0));
+    EXPECT_EQ(f.model.listSelection().selection().focus, order.at(3));
+    EXPECT_TRUE(f.model.listSelection().listFocused());
     clickItem(list, order.at(3), Qt::ControlModifier);
-    EXPECT_EQ(f.model.selection().focus, order.at(2));
+    EXPECT_EQ(f.model.listSelection().selection().focus, order.at(2));
 
     QTest::keyClick(&list, Qt::Key_Escape);
-    EXPECT_TRUE(f.model.selection().selected.isEmpty());
+    EXPECT_TRUE(f.model.listSelection().selection().selected.isEmpty());
     QTest::keyClick(&list, Qt::Key_Down);
-    EXPECT_EQ(f.model.selection().focus, order.first());
+    EXPECT_EQ(f.model.listSelection().selection().focus, order.first());
     QTest::keyClick(&list, Qt::Key_Space);
     ASSERT_EQ(f.previewer.shows.size(), 1);
     EXPECT_TRUE(f.previewer.open);
@@ -406,11 +406,11 @@ TEST(ClipsStageView, GridColumnsAreTheColumnsTheKeysMoveBy)
     EXPECT_GT(grid.itemRect(order.at(columns)).top(), grid.itemRect(order.first()).top());
     clickItem(grid, order.first());
     QTest::keyClick(&grid, Qt::Key_Down);
-    EXPECT_EQ(f.model.selection().focus, order.at(columns));
+    EXPECT_EQ(f.model.listSelection().selection().focus, order.at(columns));
     QTest::keyClick(&grid, Qt::Key_Right);
-    EXPECT_EQ(f.model.selection().focus, order.at(columns + 1));
+    EXPECT_EQ(f.model.listSelection().selection().focus, order.at(columns + 1));
     QTest::keyClick(&grid, Qt::Key_Up);
-    EXPECT_EQ(f.model.selection().focus, order.at(1));
+    EXPECT_EQ(f.model.listSelection().selection().focus, order.at(1));
 }
 
 // Rows ask for pictures only while the list shows thumbnails, never for a sidecar, and show what they are given.
@@ -488,10 +488,10 @@ TEST(ClipsStageView, TheListModelSignalsTheRowsThatChangedNeverAReset)
     // A click: the row that becomes selected, then the one left and the one taken.
     const QString first = rows.index(0).data(ClipsListModel::IdRole).toString();
     const QString second = rows.index(1).data(ClipsListModel::IdRole).toString();
-    f.model.click(first, ClipSelection::Modifier::none, 1);
+    f.model.listSelection().click(first, ClipSelection::Modifier::none, 1);
     EXPECT_EQ(signalled().contains(0), true);
     EXPECT_TRUE(rows.index(0).data(ClipsListModel::SelectedRole).toBool());
-    f.model.click(second, ClipSelection::Modifier::none, 1);
+    f.model.listSelection().click(second, ClipSelection::Modifier::none, 1);
     EXPECT_EQ(signalled(), (QSet<int>{0, 1}));
     EXPECT_FALSE(rows.index(0).data(ClipsListModel::SelectedRole).toBool());
     EXPECT_TRUE(rows.index(1).data(ClipsListModel::SelectedRole).toBool());

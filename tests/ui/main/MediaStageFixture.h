@@ -17,7 +17,7 @@ struct MediaStageFixture
 
     MediaStageFixture()
     {
-        model.setPreviewer(&previewer);
+        model.listSelection().setPreviewer(&previewer);
         view = std::make_unique<ClipsStageView>(model);
         view->resize(720, 760);
     }

@@ -77,9 +77,9 @@ TEST(MediaStageScreenshots, ListGridOffloadedAndSkipped)
         f.model.flush();
         const QStringList order = f.model.order();
         ASSERT_GE(order.size(), 1) << shot.file;
-        f.model.click(order.first(), ClipSelection::Modifier::none, 1);
+        f.model.listSelection().click(order.first(), ClipSelection::Modifier::none, 1);
         if (order.size() > 2)
-            f.model.click(order.at(2), ClipSelection::Modifier::command, 1);
+            f.model.listSelection().click(order.at(2), ClipSelection::Modifier::command, 1);
         const QImage image = render(f, shot.appearance);
         ASSERT_FALSE(image.isNull());
         save(image, QString::fromLatin1(shot.file));

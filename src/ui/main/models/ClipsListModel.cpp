@@ -6,18 +6,20 @@
 
 #include <algorithm>
 
-ClipsListModel::ClipsListModel(MediaStageModel &stage, QObject *parent) : QAbstractListModel(parent), m_stage(stage)
+ClipsListModel::ClipsListModel(MediaStageModel &stage, const MediaSelection &selection, const MediaListMarks &marks,
+                               QObject *parent)
+    : QAbstractListModel(parent), m_stage(stage), m_selection(selection), m_marks(marks)
 {
     connect(&stage, &MediaStageModel::itemsChanged, this, &ClipsListModel::takeItems);
-    connect(&stage.listMarks(), &MediaListMarks::marksChanged, this, &ClipsListModel::marksChanged);
-    connect(&stage.listSelection(), &MediaSelection::selectionChanged, this, &ClipsListModel::selectionChanged);
-    connect(&stage.listSelection(), &MediaSelection::listFocusedChanged, this, &ClipsListModel::listFocusChanged);
+    connect(&marks, &MediaListMarks::marksChanged, this, &ClipsListModel::marksChanged);
+    connect(&selection, &MediaSelection::selectionChanged, this, &ClipsListModel::selectionChanged);
+    connect(&selection, &MediaSelection::listFocusedChanged, this, &ClipsListModel::listFocusChanged);
     m_items = m_stage.items();
     m_scope = m_stage.shownScope();
     m_grid = m_stage.isGrid();
     for (int row = 0; row < m_items.size(); ++row)
         m_rows.insert(m_items.at(row).id, row);
-    m_selected = m_stage.selection().selected;
+    m_selected = m_selection.selection().selected;
 }
 
 void ClipsListModel::takeItems()
@@ -38,7 +40,7 @@ void ClipsListModel::takeItems()
         m_rows.reserve(m_items.size());
         for (int row = 0; row < m_items.size(); ++row)
             m_rows.insert(m_items.at(row).id, row);
-        m_selected = m_stage.selection().selected;
+        m_selected = m_selection.selection().selected;
         endResetModel();
         return;
     }
@@ -65,7 +67,7 @@ void ClipsListModel::marksChanged()
 
 void ClipsListModel::selectionChanged()
 {
-    const QSet<QString> &selected = m_stage.selection().selected;
+    const QSet<QString> &selected = m_selection.selection().selected;
     QList<int> changed;
     for (const QString &id : std::as_const(m_selected))
         if (!selected.contains(id))
@@ -122,15 +124,15 @@ QVariant ClipsListModel::data(const QModelIndex &index, int role) const
         switch (m_scope) {
         case ListScope::toCopy: {
             if (item.planned && !m_grid)
-                return MediaStageTexts::plannedRowAccessibility(m_stage.plannedRow(*item.planned));
-            const MediaStageModel::Cell cell = m_stage.cell(item);
+                return MediaStageTexts::plannedRowAccessibility(m_marks.plannedRow(*item.planned));
+            const MediaStageModel::Cell cell = m_marks.cell(item);
             return QString(cell.name + u", " + cell.detail);
         }
         case ListScope::offloaded:
             return MediaStageTexts::offloadedAccessibility(fileName, m_stage.isMissing(item.id),
-                                                           m_stage.isReoffloading(item.id));
+                                                           m_marks.isReoffloading(item.id));
         case ListScope::skipped:
-            return MediaStageTexts::skippedAccessibility(fileName, m_stage.cell(item).duration);
+            return MediaStageTexts::skippedAccessibility(fileName, m_marks.cell(item).duration);
         }
         return {};
     }
@@ -143,17 +145,17 @@ QVariant ClipsListModel::data(const QModelIndex &index, int role) const
     case PlannedRowRole:
         if (!item.planned)
             return {};
-        return QVariant::fromValue(m_stage.plannedRow(*item.planned));
+        return QVariant::fromValue(m_marks.plannedRow(*item.planned));
     case SelectedRole:
         return m_selected.contains(item.id);
     case ListFocusedRole:
-        return m_stage.listFocused();
+        return m_selection.listFocused();
     case ThumbnailsRole:
-        return m_stage.showsThumbnailsInRows();
+        return m_marks.showsThumbnailsInRows();
     case MissingRole:
         return m_stage.isMissing(item.id);
     case ReoffloadRole:
-        return m_stage.isReoffloading(item.id);
+        return m_marks.isReoffloading(item.id);
     case DetailRole:
         switch (m_scope) {
         case ListScope::toCopy:
@@ -161,9 +163,9 @@ QVariant ClipsListModel::data(const QModelIndex &index, int role) const
         case ListScope::offloaded:
             return m_stage.isMissing(item.id)
                 ? QStringLiteral("Copy missing at the destination")
-                : MediaStageTexts::offloadedDetail(m_stage.ledgerEntry(item.clip), QDir::homePath());
+                : MediaStageTexts::offloadedDetail(m_marks.ledgerEntry(item.clip), QDir::homePath());
         case ListScope::skipped:
-            return MediaStageTexts::skippedDetail(m_stage.session() ? m_stage.cell(item).duration : std::nullopt,
+            return MediaStageTexts::skippedDetail(m_stage.session() ? m_marks.cell(item).duration : std::nullopt,
                                                   item.clip.size, item.skippedSidecars);
         }
         return {};

@@ -31,12 +31,12 @@ public:
         DetailRole,            // QString: an offloaded or skipped row's second line
     };
 
-    explicit ClipsListModel(MediaStageModel &stage, QObject *parent = nullptr);
+    ClipsListModel(MediaStageModel &stage, const MediaSelection &selection, const MediaListMarks &marks,
+                   QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    MediaStageModel &stage() const { return m_stage; }
     // The row of an item's identifier; -1 when it is not shown.
     int rowOf(const QString &id) const;
     // The item a row shows, as the model was last given it.
@@ -50,6 +50,8 @@ private:
     void emitRows(const QList<int> &rows, const QList<int> &roles);
 
     MediaStageModel &m_stage;
+    const MediaSelection &m_selection;
+    const MediaListMarks &m_marks;
     QList<MediaStageModel::Item> m_items;
     ListScope m_scope = ListScope::toCopy;
     bool m_grid = false;

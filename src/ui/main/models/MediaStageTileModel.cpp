@@ -26,11 +26,11 @@ MediaTileInfo::Status::Kind kindOf(MediaStageModel::Cell::Status status)
 
 } // namespace
 
-MediaStageTileModel::MediaStageTileModel(MediaStageModel &stage, QObject *parent)
-    : MediaTileModel(parent), m_stage(stage)
+MediaStageTileModel::MediaStageTileModel(MediaStageModel &stage, const MediaListMarks &marks, QObject *parent)
+    : MediaTileModel(parent), m_stage(stage), m_marks(marks)
 {
     connect(&stage, &MediaStageModel::itemsChanged, this, &MediaStageTileModel::takeItems);
-    connect(&stage.listMarks(), &MediaListMarks::marksChanged, this, &MediaStageTileModel::marksChanged);
+    connect(&marks, &MediaListMarks::marksChanged, this, &MediaStageTileModel::marksChanged);
     takeItems();
 }
 
@@ -57,14 +57,14 @@ void MediaStageTileModel::takeItems()
         m_rows.reserve(m_items.size());
         for (int row = 0; row < m_items.size(); ++row)
             m_rows.insert(m_items.at(row).clip.relativePath, row);
-        m_placeholderNames = !m_items.isEmpty() && m_stage.cell(m_items.constFirst()).isPlaceholderName;
+        m_placeholderNames = !m_items.isEmpty() && m_marks.cell(m_items.constFirst()).isPlaceholderName;
         endResetModel();
         return;
     }
     if (items.isEmpty() || items.constData() == m_items.constData())
         return;
     // Whether the names are placeholders belongs to the whole plan: when that changes, every tile does.
-    const bool placeholderNames = m_stage.cell(items.constFirst()).isPlaceholderName;
+    const bool placeholderNames = m_marks.cell(items.constFirst()).isPlaceholderName;
     QList<int> changed;
     for (int row = 0; row < items.size(); ++row) {
         const MediaStageModel::Item &now = items.at(row);
@@ -100,7 +100,7 @@ QString MediaStageTileModel::id(int row) const
 MediaTileInfo MediaStageTileModel::tile(int row) const
 {
     const MediaStageModel::Item &item = m_items.at(row);
-    const MediaStageModel::Cell cell = m_stage.cell(item);
+    const MediaStageModel::Cell cell = m_marks.cell(item);
     MediaTileInfo tile;
     tile.clip = item.clip;
     tile.name = cell.name;

@@ -13,7 +13,7 @@ class MediaStageTileModel : public MediaTileModel
     Q_OBJECT
 
 public:
-    explicit MediaStageTileModel(MediaStageModel &stage, QObject *parent = nullptr);
+    MediaStageTileModel(MediaStageModel &stage, const MediaListMarks &marks, QObject *parent = nullptr);
 
     // Takes the stage's shown list now (the grid does when it shows).
     void takeItems();
@@ -27,6 +27,7 @@ private:
     void marksChanged();
 
     MediaStageModel &m_stage;
+    const MediaListMarks &m_marks;
     QList<MediaStageModel::Item> m_items;
     ListScope m_scope = ListScope::toCopy;
     QHash<QString, int> m_rows;
