@@ -181,8 +181,8 @@ QList<MediaSelection::MenuEntry> MediaSelection::menuEntries(const QString &id) 
     } else if (isShort) {
         entries.append({MenuAction::skipShort, QStringLiteral("Skip This Short Clip")});
     }
-    const bool missing = m_stage.isMissing(id);
-    const bool offloaded = m_stage.isOffloaded(id);
+    const bool missing = session->missingIDs().contains(id);
+    const bool offloaded = session->offloadedIDs().contains(id);
     if (missing || offloaded) {
         const ReoffloadMode mode = session->reoffloadMode();
         if (session->reoffloadIDs().contains(id))

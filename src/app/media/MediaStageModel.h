@@ -138,11 +138,8 @@ public:
     Cell cell(const Item &item) const { return m_marks.cell(item); }
     QList<Cell> cells(const QList<Item> &items) const { return m_marks.cells(items); }
     std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const { return m_marks.ledgerEntry(clip); }
-    bool isMissing(const QString &id) const { return m_missingIDs.contains(id); }
-    bool isOffloaded(const QString &id) const { return m_offloadedIDs.contains(id); }
     bool isReoffloading(const QString &id) const { return m_marks.isReoffloading(id); }
     bool showsThumbnailsInRows() const { return m_marks.showsThumbnailsInRows(); }
-    const QSet<QString> &missingIDs() const { return m_missingIDs; }
     // Whether the planned names wait for a value (the project), as the plan held says; never starts a plan.
     bool placeholderNames() const { return m_placeholder; }
     // While the offload runs: the item that shows the file being copied (a tile shows its companions too).
@@ -223,10 +220,6 @@ private:
 
     ListScope m_scope = ListScope::toCopy;
     std::optional<MediaCategory> m_filter;
-
-    QSet<QString> m_missingIDs;
-    QSet<QString> m_offloadedIDs;
-    QHash<QString, Clip> m_clipsByID;
 
     QList<PlannedFile> m_plan;
     // What the header and the category picker show of the plan, read on every change of the stage: taken once per

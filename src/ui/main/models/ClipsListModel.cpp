@@ -127,7 +127,7 @@ QVariant ClipsListModel::data(const QModelIndex &index, int role) const
             return QString(cell.name + u", " + cell.detail);
         }
         case ListScope::offloaded:
-            return MediaStageTexts::offloadedAccessibility(fileName, m_stage.isMissing(item.id),
+            return MediaStageTexts::offloadedAccessibility(fileName, m_stage.listMarks().isMissing(item.id),
                                                            m_stage.isReoffloading(item.id));
         case ListScope::skipped:
             return MediaStageTexts::skippedAccessibility(fileName, m_stage.cell(item).duration);
@@ -151,7 +151,7 @@ QVariant ClipsListModel::data(const QModelIndex &index, int role) const
     case ThumbnailsRole:
         return m_stage.showsThumbnailsInRows();
     case MissingRole:
-        return m_stage.isMissing(item.id);
+        return m_stage.listMarks().isMissing(item.id);
     case ReoffloadRole:
         return m_stage.isReoffloading(item.id);
     case DetailRole:
@@ -159,7 +159,7 @@ QVariant ClipsListModel::data(const QModelIndex &index, int role) const
         case ListScope::toCopy:
             return {};
         case ListScope::offloaded:
-            return m_stage.isMissing(item.id)
+            return m_stage.listMarks().isMissing(item.id)
                 ? QStringLiteral("Copy missing at the destination")
                 : MediaStageTexts::offloadedDetail(m_stage.ledgerEntry(item.clip), QDir::homePath());
         case ListScope::skipped:
