@@ -25,6 +25,15 @@ QSet<QString> idsOf(const QList<Clip> &clips)
     return ids;
 }
 
+QHash<QString, Clip> clipsByID(const CardInventory &inventory)
+{
+    QHash<QString, Clip> clips;
+    for (const QList<Clip> *list : {&inventory.newClips, &inventory.offloaded, &inventory.missing})
+        for (const Clip &clip : *list)
+            clips.insert(clip.relativePath, clip);
+    return clips;
+}
+
 MediaCategory categoryOf(const Clip &clip)
 {
     return MediaCategory::ofName(clip.url);
@@ -52,6 +61,7 @@ OffloadSession::OffloadSession(const CardVolume &card, const CardInventory &inve
       m_inventory(inventory),
       m_missingIDs(idsOf(inventory.missing)),
       m_offloadedIDs(idsOf(inventory.offloaded)),
+      m_clipsByID(clipsByID(inventory)),
       m_durations(durations),
       m_reoffloadMode(ReoffloadMode::off),
       m_shortRule{false, 5.0},
@@ -72,6 +82,7 @@ void OffloadSession::setInventory(const CardInventory &inventory)
     m_inventory = inventory;
     m_missingIDs = idsOf(inventory.missing);
     m_offloadedIDs = idsOf(inventory.offloaded);
+    m_clipsByID = clipsByID(inventory);
     Q_EMIT inventoryChanged();
     refreshFiles();
 }
@@ -229,6 +240,14 @@ bool OffloadSession::isShortClip(const Clip &clip) const
         return false;
     const double seconds = *found;
     return std::isfinite(seconds) && seconds >= 0 && seconds < m_shortRule.threshold;
+}
+
+std::optional<Clip> OffloadSession::clip(const QString &id) const
+{
+    const auto found = m_clipsByID.constFind(id);
+    if (found == m_clipsByID.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 std::optional<double> OffloadSession::duration(const Clip &clip) const

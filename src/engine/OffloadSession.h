@@ -88,6 +88,12 @@ public:
     // a ready session takes it, so that what it offers to copy never includes a file with a verified copy; a
     // running or finished one keeps what it started with.
     void setInventory(const CardInventory &inventory);
+    // The inventory's files the ledger knows as copied, by whether their copy is still at the destination, and any
+    // file of the card by its relative path: they change with the inventory (inventoryChanged), so they are read
+    // here rather than kept elsewhere.
+    const QSet<QString> &missingIDs() const { return m_missingIDs; }
+    const QSet<QString> &offloadedIDs() const { return m_offloadedIDs; }
+    std::optional<Clip> clip(const QString &id) const;
     const Durations &durations() const { return m_durations; }
 
     QSet<MediaCategory> includedCategories() const { return m_includedCategories; }
@@ -196,6 +202,7 @@ private:
     CardInventory m_inventory;
     QSet<QString> m_missingIDs;
     QSet<QString> m_offloadedIDs;
+    QHash<QString, Clip> m_clipsByID;
     const Durations m_durations;
 
     QSet<MediaCategory> m_includedCategories;

@@ -21,6 +21,12 @@ bool MediaListMarks::isReoffloading(const QString &id) const
     return session && session->reoffloadingIDs().contains(id);
 }
 
+bool MediaListMarks::isMissing(const QString &id) const
+{
+    const std::shared_ptr<OffloadSession> &session = m_list.session();
+    return session && session->missingIDs().contains(id);
+}
+
 bool MediaListMarks::showsThumbnailsInRows() const
 {
     return m_host.settings().showListThumbnails();
@@ -51,7 +57,7 @@ MediaStageItems::CellContext MediaListMarks::cellContext() const
     if (!session)
         return context;
     context.session = session.get();
-    context.missingIDs = m_list.missingIDs();
+    context.missingIDs = session->missingIDs();
     context.placeholderNames = m_list.placeholderNames();
     context.ledgerEntry = [this](const Clip &clip) { return ledgerEntry(clip); };
     context.verifiedIDs = session->verifiedIDs();

@@ -31,9 +31,11 @@ public:
     QList<MediaStageItems::Cell> cells(const QList<MediaStageItems::Item> &items) const;
     std::optional<LedgerEntry> ledgerEntry(const Clip &clip) const;
     bool isReoffloading(const QString &id) const;
+    // An offloaded file whose copy is no longer at the destination.
+    bool isMissing(const QString &id) const;
     bool showsThumbnailsInRows() const;
 
-    // A verified copy, the file being copied or a mark changed.
+    // A verified copy, the file being copied, a mark or a file's copy state changed.
     void sessionMarksChanged() { Q_EMIT marksChanged(); }
 
 Q_SIGNALS:

@@ -183,8 +183,8 @@ QList<MediaSelection::MenuEntry> MediaSelection::menuEntries(const QString &id) 
     } else if (isShort) {
         entries.append({MenuAction::skipShort, QStringLiteral("Skip This Short Clip")});
     }
-    const bool missing = m_list.missingIDs().contains(id);
-    const bool offloaded = m_list.offloadedIDs().contains(id);
+    const bool missing = session->missingIDs().contains(id);
+    const bool offloaded = session->offloadedIDs().contains(id);
     if (missing || offloaded) {
         const ReoffloadMode mode = session->reoffloadMode();
         if (session->reoffloadIDs().contains(id))

@@ -85,21 +85,9 @@ void MediaStageModel::adoptSession()
     (void)m_newestPlan.next();
     m_plan.clear();
     m_planFactsValid = false;
-    m_missingIDs.clear();
-    m_offloadedIDs.clear();
-    m_clipsByID.clear();
     m_lastCurrentID.clear();
-    if (m_session) {
-        const CardInventory &inventory = m_session->inventory();
-        for (const Clip &clip : inventory.missing)
-            m_missingIDs.insert(clip.relativePath);
-        for (const Clip &clip : inventory.offloaded)
-            m_offloadedIDs.insert(clip.relativePath);
-        for (const QList<Clip> *list : {&inventory.newClips, &inventory.offloaded, &inventory.missing})
-            for (const Clip &clip : *list)
-                m_clipsByID.insert(clip.relativePath, clip);
+    if (m_session)
         wireSession();
-    }
     m_itemsValid = false;
     m_items.clear();
     m_order.clear();
@@ -121,6 +109,17 @@ void MediaStageModel::wireSession()
     on(&OffloadSession::newClipsChanged, [this] { invalidatePlan(false); });
     on(&OffloadSession::planChanged, [this] { invalidatePlan(false); });
     on(&OffloadSession::cameraIDChanged, [this] { invalidatePlan(false); });
+    // The card's files judged again in place (the ledger changed, or a copy went or came back): a file's copy state,
+    // which its mark and its menu read from the session, may have changed, and the offloaded list holds other files.
+    // The to-copy list follows the new files through their plan.
+    on(&OffloadSession::inventoryChanged, [this] {
+        if (shownScope() != ListScope::toCopy) {
+            m_itemsValid = false;
+            scheduleRebuild();
+        }
+        m_marks.sessionMarksChanged();
+        updateFacts();
+    });
     on(&OffloadSession::projectInputChanged, [this] {
         // The stage's own state follows every keystroke; the names wait until typing settles.
         updateFacts();
@@ -484,10 +483,7 @@ void MediaStageModel::setItems(QList<Item> items)
 
 std::optional<Clip> MediaStageModel::clip(const QString &id) const
 {
-    const auto found = m_clipsByID.constFind(id);
-    if (found == m_clipsByID.cend())
-        return std::nullopt;
-    return *found;
+    return m_session ? m_session->clip(id) : std::nullopt;
 }
 
 // The choices on files

@@ -113,9 +113,6 @@ public:
     // The shown list is being made again (a queued rebuild, or a list made off the main thread): a view that only
     // follows the list keeps what it shows until itemsChanged, rather than asking items() to make it at once.
     bool itemsPending() const { return !m_itemsValid; }
-    bool isMissing(const QString &id) const { return m_missingIDs.contains(id); }
-    const QSet<QString> &missingIDs() const override { return m_missingIDs; }
-    const QSet<QString> &offloadedIDs() const override { return m_offloadedIDs; }
     bool placeholderNames() const override { return m_placeholder; }
     // While the offload runs: the item that shows the file being copied (a tile shows its companions too).
     QString currentItemID();
@@ -181,10 +178,6 @@ private:
 
     ListScope m_scope = ListScope::toCopy;
     std::optional<MediaCategory> m_filter;
-
-    QSet<QString> m_missingIDs;
-    QSet<QString> m_offloadedIDs;
-    QHash<QString, Clip> m_clipsByID;
 
     QList<PlannedFile> m_plan;
     // What the header and the category picker show of the plan, read on every change of the stage: taken once per

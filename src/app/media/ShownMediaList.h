@@ -3,7 +3,6 @@
 #include "app/media/ListScope.h"
 #include "scanning/Clip.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +30,4 @@ public:
     virtual std::optional<Clip> clip(const QString &id) const = 0;
     // Whether the planned names wait for a value (the project), as the plan held says; never starts a plan.
     virtual bool placeholderNames() const = 0;
-    // The session's files whose verified copies went missing, and those whose copies are in place.
-    virtual const QSet<QString> &missingIDs() const = 0;
-    virtual const QSet<QString> &offloadedIDs() const = 0;
 };

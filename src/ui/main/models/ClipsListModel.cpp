@@ -129,7 +129,7 @@ QVariant ClipsListModel::data(const QModelIndex &index, int role) const
             return QString(cell.name + u", " + cell.detail);
         }
         case ListScope::offloaded:
-            return MediaStageTexts::offloadedAccessibility(fileName, m_stage.isMissing(item.id),
+            return MediaStageTexts::offloadedAccessibility(fileName, m_marks.isMissing(item.id),
                                                            m_marks.isReoffloading(item.id));
         case ListScope::skipped:
             return MediaStageTexts::skippedAccessibility(fileName, m_marks.cell(item).duration);
@@ -153,7 +153,7 @@ QVariant ClipsListModel::data(const QModelIndex &index, int role) const
     case ThumbnailsRole:
         return m_marks.showsThumbnailsInRows();
     case MissingRole:
-        return m_stage.isMissing(item.id);
+        return m_marks.isMissing(item.id);
     case ReoffloadRole:
         return m_marks.isReoffloading(item.id);
     case DetailRole:
@@ -161,7 +161,7 @@ QVariant ClipsListModel::data(const QModelIndex &index, int role) const
         case ListScope::toCopy:
             return {};
         case ListScope::offloaded:
-            return m_stage.isMissing(item.id)
+            return m_marks.isMissing(item.id)
                 ? QStringLiteral("Copy missing at the destination")
                 : MediaStageTexts::offloadedDetail(m_marks.ledgerEntry(item.clip), QDir::homePath());
         case ListScope::skipped:
