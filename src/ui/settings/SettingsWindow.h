@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/settings/FolderDialog.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/PresetWriteBack.h"
 #include "ui/settings/SettingsTab.h"
@@ -8,9 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 class AppModel;
 class QStackedWidget;
@@ -26,14 +25,10 @@ class SettingsWindow : public QWidget
     Q_OBJECT
 
 public:
-    // A modal folder chooser: starting folder and message in, the chosen folder or nothing out.
-    using FolderChooser =
-        std::function<std::optional<QString>(const std::optional<QString> &start, const QString &message)>;
-
     struct Parts
     {
         GeneralSettingsView::Options general;
-        FolderChooser chooseFolder; // a directory QFileDialog with "Choose" when empty
+        FolderDialog::Chooser chooseFolder; // the folder dialog when empty
         ThemeEnvironment *theme = nullptr; // the environment the window lives in when empty
     };
 
@@ -48,11 +43,6 @@ public:
 
     // Shows the window on the stored pane, or brings it to the front.
     void open();
-
-    // A directory chooser with "Choose" on its button and the message as its title, open at `start` or, without one,
-    // at the home folder; every folder chooser of Orvel's.
-    static std::optional<QString> chooseFolderWithDialog(QWidget *parent, const std::optional<QString> &start,
-                                                         const QString &message);
 
 private:
     void show(SettingsTab tab);
