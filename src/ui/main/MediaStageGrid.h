@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/media/ClipSelection.h"
 #include "ui/main/MediaTileGrid.h"
 
 class MediaListMarks;
@@ -25,11 +24,6 @@ public:
     // A tile's actions are the choices of its context menu ("Include Anyway" on a skipped short clip).
     QStringList tileActions(const QString &id) const override;
     void triggerTileAction(const QString &id, const QString &action) override;
-
-    static ClipSelection::Modifier modifierOf(Qt::KeyboardModifiers modifiers);
-    // The keys the rows and the grid share: Space previews, the arrows move the focus (`rowStride` items for up and
-    // down), Escape clears. False for any other key.
-    static bool navigate(MediaSelection &selection, int key, int rowStride);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
