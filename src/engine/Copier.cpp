@@ -74,10 +74,10 @@ std::optional<CopierError> moveWithoutReplacing(const Paths &paths)
 
 // Everything between the creation of the partial file and its rename; the caller removes the partial file on
 // failure, after the source has been closed on the way out of here.
-Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCallback &onBytes,
+CopyResult fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCallback &onBytes,
                          const VerifyCallback &onVerify, const AfterWriteCallback &afterWrite, std::stop_token stop)
 {
-    const auto failure = [](CopierError error) { return Result{{}, std::move(error)}; };
+    const auto failure = [](CopierError error) { return CopyResult{{}, std::move(error)}; };
 
     const Descriptor source(::open(paths.source.constData(), O_RDONLY | O_CLOEXEC));
     if (!source.valid())
@@ -136,7 +136,7 @@ Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCal
     if (onVerify)
         onVerify();
 
-    const Result readBack = ReadBack(blockSize, readsInFlight)
+    const CopyResult readBack = ReadBack(blockSize, readsInFlight)
                                 .digest(AT_FDCWD, paths.partial, paths.partialName,
                                         [copied](qint64, bool) { return ReadBack::Readable{copied, true}; });
     if (!readBack.ok())
@@ -148,7 +148,7 @@ Result fillVerifyAndMove(const Paths &paths, Descriptor &partial, const BytesCal
         return failure(std::move(*error));
     if (auto error = flushFolder(paths))
         return failure(std::move(*error));
-    return Result{digest, std::nullopt};
+    return CopyResult{digest, std::nullopt};
 }
 
 } // namespace
@@ -228,20 +228,20 @@ std::optional<CopierError> moveIntoPlace(const QString &finalPath)
     return moveWithoutReplacing(pathsFor(QString(), finalPath));
 }
 
-Result copyAndVerify(const QString &source, const QString &destination, const BytesCallback &onBytes,
+CopyResult copyAndVerify(const QString &source, const QString &destination, const BytesCallback &onBytes,
                      const VerifyCallback &onVerify, const AfterWriteCallback &afterWrite, std::stop_token stop)
 {
     const Paths paths = pathsFor(source, destination);
     if (exists(paths.final))
-        return Result{{}, CopierError{CopierError::destinationExists, paths.finalName}};
+        return CopyResult{{}, CopierError{CopierError::destinationExists, paths.finalName}};
     // A partial file is either another copy still running or one an interrupted run left: neither is ours to touch.
     if (exists(paths.partial))
-        return Result{{}, CopierError{CopierError::couldNotCreate, paths.partialName}};
+        return CopyResult{{}, CopierError{CopierError::couldNotCreate, paths.partialName}};
     Descriptor partial(::open(paths.partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!partial.valid())
-        return Result{{}, CopierError{CopierError::couldNotCreate, paths.partialName}};
+        return CopyResult{{}, CopierError{CopierError::couldNotCreate, paths.partialName}};
 
-    Result result = fillVerifyAndMove(paths, partial, onBytes, onVerify, afterWrite, stop);
+    CopyResult result = fillVerifyAndMove(paths, partial, onBytes, onVerify, afterWrite, stop);
     if (!result.ok()) {
         partial.close();
         ::unlink(paths.partial.constData());
@@ -249,14 +249,14 @@ Result copyAndVerify(const QString &source, const QString &destination, const By
     return result;
 }
 
-Result sha256(const QString &path, qint64 chunkSize, bool bypassCache)
+CopyResult sha256(const QString &path, qint64 chunkSize, bool bypassCache)
 {
     if (chunkSize <= 0)
         chunkSize = Copier::chunkSize;
     const QString name = QFileInfo(path).fileName();
     Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!file.valid())
-        return Result{{}, CopierError::fileFailure(name, QStringLiteral("open"), errno)};
+        return CopyResult{{}, CopierError::fileFailure(name, QStringLiteral("open"), errno)};
     if (bypassCache) {
         // Bytes still waiting to be written cannot be dropped; once written, the pages the system holds for this
         // file are let go, so every byte read below comes from the device. A page someone else has mapped stays,
@@ -272,7 +272,7 @@ Result sha256(const QString &path, qint64 chunkSize, bool bypassCache)
     for (off_t offset = 0;;) {
         const qint64 n = readUpTo(file.get(), buffer.get(), chunkSize);
         if (n < 0)
-            return Result{{}, CopierError::fileFailure(name, QStringLiteral("read back"), errno)};
+            return CopyResult{{}, CopierError::fileFailure(name, QStringLiteral("read back"), errno)};
         if (n == 0)
             break;
         hasher.update(buffer.get(), n);
@@ -281,7 +281,7 @@ Result sha256(const QString &path, qint64 chunkSize, bool bypassCache)
             ::posix_fadvise(file.get(), offset, n, POSIX_FADV_DONTNEED);
         offset += n;
     }
-    return Result{hasher.finish(), std::nullopt};
+    return CopyResult{hasher.finish(), std::nullopt};
 }
 
 QString hexString(QByteArrayView digest)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CopierError.h"
+#include "engine/CopyResult.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -24,16 +25,6 @@ inline constexpr qint64 chunkSize = 8 * 1024 * 1024;
 inline constexpr qint64 blockSize = 4 * 1024 * 1024;
 inline constexpr int readsInFlight = 2;
 
-// The digest text on success, else the reason the copy or the digest did not happen.
-struct Result
-{
-    QString digest; // 64 lower-case hexadecimal digits
-    std::optional<CopierError> error;
-
-    bool ok() const { return !error; }
-    friend bool operator==(const Result &, const Result &) = default;
-};
-
 // Called after each chunk has been written, with its length in bytes; never for an empty source.
 using BytesCallback = std::function<void(qint64 bytes)>;
 // Called once, just before the re-read starts; from then on the copy runs to its end whatever the stop token says.
@@ -44,13 +35,13 @@ using AfterWriteCallback = std::function<std::optional<CopierError>(const QStrin
 // Copies `source` to `destination`, which must not exist yet, and returns the SHA-256 digest text of the bytes
 // copied (which is also the digest of the verified copy). Runs on the caller's thread; each callback is run to its
 // end before the copy goes on. A stop request is looked at before each chunk and once before the verification.
-Result copyAndVerify(const QString &source, const QString &destination, const BytesCallback &onBytes = {},
+CopyResult copyAndVerify(const QString &source, const QString &destination, const BytesCallback &onBytes = {},
                      const VerifyCallback &onVerify = {}, const AfterWriteCallback &afterWrite = {},
                      std::stop_token stop = {});
 
 // The digest text of the whole file, read `chunkSize` bytes at a time; with `bypassCache` the bytes come from the
 // storage device and not from pages the system still holds.
-Result sha256(const QString &path, qint64 chunkSize, bool bypassCache);
+CopyResult sha256(const QString &path, qint64 chunkSize, bool bypassCache);
 
 // A SHA-256 digest as 64 lower-case hexadecimal digits: the form the ledger stores.
 QString hexString(QByteArrayView digest);

@@ -477,7 +477,7 @@ void OffloadPipeline::verify(std::stop_token stop)
             task->reading = true;
         }
         const Descriptor &folder = *task->folder;
-        const Copier::Result result = m_readBack.digest(
+        const CopyResult result = m_readBack.digest(
             folder.get(), QFile::encodeName(task->partialName), task->partialName,
             [&](qint64 beyond, bool wait) { return readable(*task, attempt, beyond, wait, stop); }, stop);
         bool again = false;

@@ -26,20 +26,20 @@ ReadBack::~ReadBack()
     (void)m_readers.finish(QDeadlineTimer::Forever);
 }
 
-Copier::Result ReadBack::digest(int folder, const QByteArray &name, const QString &shownName,
+CopyResult ReadBack::digest(int folder, const QByteArray &name, const QString &shownName,
                                 const Progress &progress, std::stop_token stop)
 {
-    Copier::Result result;
+    CopyResult result;
     if (pass(true, folder, name, shownName, progress, stop, result) == Pass::refused)
         pass(false, folder, name, shownName, progress, stop, result);
     return result;
 }
 
 ReadBack::Pass ReadBack::pass(bool direct, int folder, const QByteArray &name, const QString &shownName,
-                              const Progress &progress, std::stop_token stop, Copier::Result &result)
+                              const Progress &progress, std::stop_token stop, CopyResult &result)
 {
     const auto fail = [&](CopierError error) {
-        result = Copier::Result{{}, std::move(error)};
+        result = CopyResult{{}, std::move(error)};
         return Pass::finished;
     };
     if (!m_buffers.ready())
@@ -149,7 +149,7 @@ ReadBack::Pass ReadBack::pass(bool direct, int folder, const QByteArray &name, c
         return Pass::refused;
     if (error)
         return fail(std::move(*error));
-    result = Copier::Result{hasher.finish(), std::nullopt};
+    result = CopyResult{hasher.finish(), std::nullopt};
     return Pass::finished;
 }
 

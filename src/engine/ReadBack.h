@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/BufferPool.h"
-#include "engine/Copier.h"
+#include "engine/CopyResult.h"
 #include "platform/DeviceWork.h"
 
 #include <QByteArray>
@@ -40,7 +40,7 @@ public:
 
     // The digest of the file `name` in the folder open as `folder` (AT_FDCWD for a path), read until its end; its
     // failures are named after `shownName`. A stop request or a copy given up ends it with the `cancelled` error.
-    Copier::Result digest(int folder, const QByteArray &name, const QString &shownName, const Progress &progress,
+    CopyResult digest(int folder, const QByteArray &name, const QString &shownName, const Progress &progress,
                           std::stop_token stop = {});
 
 private:
@@ -58,7 +58,7 @@ private:
     enum class Pass { finished, refused };
 
     Pass pass(bool direct, int folder, const QByteArray &name, const QString &shownName, const Progress &progress,
-              std::stop_token stop, Copier::Result &result);
+              std::stop_token stop, CopyResult &result);
     void submit(Read &read);
     void await(const Read &read);
     void serve(std::stop_token stop);

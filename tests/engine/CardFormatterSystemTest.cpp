@@ -30,7 +30,7 @@ void offloadEverything(const CardVolume &card, const QString &destination, Ledge
     for (const Clip &clip : before.newClips) {
         const QString copy = destination + u'/' + clip.relativePath;
         QDir().mkpath(QFileInfo(copy).absolutePath());
-        const Copier::Result result = Copier::copyAndVerify(clip.url, copy);
+        const CopyResult result = Copier::copyAndVerify(clip.url, copy);
         ASSERT_TRUE(result.ok()) << clip.relativePath.toStdString();
         ledger.add(LedgerEntry{clip.ledgerKey(card.volumeIdentity()), card.name, clip.relativePath, copy, clip.size,
                                result.digest, QDateTime::currentDateTimeUtc()},

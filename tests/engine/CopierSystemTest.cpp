@@ -42,7 +42,7 @@ TEST_F(CopierOnExfat, CopiesAndVerifiesOntoTheDrive)
     ASSERT_TRUE(TestTree::setModificationTime(source, when));
     const QString final = drive->path(QStringLiteral("A001.MOV"));
 
-    const Copier::Result result = Copier::copyAndVerify(source, final);
+    const CopyResult result = Copier::copyAndVerify(source, final);
     ASSERT_TRUE(result.ok()) << qPrintable(result.error->description());
     EXPECT_EQ(contents(final), contents(source));
     EXPECT_EQ(Copier::sha256(final, Copier::chunkSize, true).digest, result.digest);
@@ -60,7 +60,7 @@ TEST_F(CopierOnExfat, AFileAppearingAtTheFinalNameBeforeTheRenameIsNotOverwritte
     for (const QString &appearing : {QStringLiteral("A001.MOV"), QStringLiteral("a001.mov")}) {
         SCOPED_TRACE(appearing.toStdString());
         const QString final = drive->path(QStringLiteral("A001.MOV"));
-        const Copier::Result result = Copier::copyAndVerify(source, final, {}, [&] {
+        const CopyResult result = Copier::copyAndVerify(source, final, {}, [&] {
             drive->write(appearing, "someone else's");
         });
         ASSERT_TRUE(result.error);

@@ -82,7 +82,7 @@ TEST_F(CopierTest, CopiesVerifiesAndReportsEachChunk)
         const QString name = QStringLiteral("C%1.MP4").arg(c.size);
         const QString source = card.writeRandom(name, c.size, quint32(c.size) + 7);
         Recorder recorder;
-        const Copier::Result result =
+        const CopyResult result =
             Copier::copyAndVerify(source, target(name), recorder.bytes(), recorder.verify(), recorder.afterWrite());
 
         ASSERT_TRUE(result.ok()) << qPrintable(result.error->description());
@@ -115,7 +115,7 @@ TEST_F(CopierTest, NeverTouchesWhatIsAlreadyThere)
 
     // An existing final file: refused before anything is created.
     destination.write(QStringLiteral("A001.MOV"), "old");
-    Copier::Result result = Copier::copyAndVerify(source, target());
+    CopyResult result = Copier::copyAndVerify(source, target());
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->kind, CopierError::destinationExists);
     EXPECT_EQ(result.error->description(), QStringLiteral("A001.MOV already exists — not overwriting it."));
@@ -142,7 +142,7 @@ TEST_F(CopierTest, NeverTouchesWhatIsAlreadyThere)
 TEST_F(CopierTest, AFileAppearingAtTheFinalNameDuringVerificationIsNotOverwritten)
 {
     const QString source = card.writeRandom(QStringLiteral("A001.MOV"), 100000);
-    const Copier::Result result = Copier::copyAndVerify(source, target(), {}, [&] {
+    const CopyResult result = Copier::copyAndVerify(source, target(), {}, [&] {
         destination.write(QStringLiteral("A001.MOV"), "someone else's");
     });
     ASSERT_TRUE(result.error);
@@ -164,7 +164,7 @@ TEST_F(CopierTest, AMismatchedReadBackDeletesTheCopy)
         file.putChar(char(byte ^ 0x01));
         return std::nullopt;
     };
-    const Copier::Result result = Copier::copyAndVerify(source, target(), {}, {}, flipAByte);
+    const CopyResult result = Copier::copyAndVerify(source, target(), {}, {}, flipAByte);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->kind, CopierError::checksumMismatch);
     EXPECT_EQ(result.error->description(), QStringLiteral("Checksum mismatch for A001.MOV. The copy was deleted."));
@@ -178,7 +178,7 @@ TEST_F(CopierTest, FailuresAfterThePartialExistsRemoveIt)
 
     // The hook's own error comes back unchanged.
     const CopierError hookError = CopierError::fileFailure(QStringLiteral("x"), QStringLiteral("inspect"), EIO);
-    Copier::Result result =
+    CopyResult result =
         Copier::copyAndVerify(source, target(), {}, {}, [&](const QString &) { return hookError; });
     EXPECT_EQ(result.error, hookError);
     EXPECT_FALSE(exists(Copier::partialPath(target())));
@@ -203,7 +203,7 @@ TEST_F(CopierTest, CancellingBeforeVerificationLeavesNothing)
 
     std::stop_source stop;
     int chunks = 0;
-    Copier::Result result = Copier::copyAndVerify(
+    CopyResult result = Copier::copyAndVerify(
         source, target(), [&](qint64) { ++chunks, stop.request_stop(); }, {}, {}, stop.get_token());
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->kind, CopierError::cancelled);
@@ -232,7 +232,7 @@ TEST_F(CopierTest, CancellingAfterVerificationStartedStillFinishesTheCopy)
 {
     const QString source = card.writeRandom(QStringLiteral("A001.MOV"), 4096);
     std::stop_source stop;
-    const Copier::Result result =
+    const CopyResult result =
         Copier::copyAndVerify(source, target(), {}, [&] { stop.request_stop(); }, {}, stop.get_token());
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.digest, referenceDigest(target()));
@@ -271,12 +271,12 @@ TEST(CopierDigest, HashesWholeFilesInAnyChunkSize)
     const QString path = tree.writeRandom(QStringLiteral("f"), 100003);
     for (const qint64 chunk : {qint64(1000), qint64(4096), Copier::chunkSize}) {
         for (const bool bypass : {false, true}) {
-            const Copier::Result result = Copier::sha256(path, chunk, bypass);
+            const CopyResult result = Copier::sha256(path, chunk, bypass);
             ASSERT_TRUE(result.ok());
             EXPECT_EQ(result.digest, referenceDigest(path));
         }
     }
-    const Copier::Result missing = Copier::sha256(tree.path(QStringLiteral("none")), 4096, true);
+    const CopyResult missing = Copier::sha256(tree.path(QStringLiteral("none")), 4096, true);
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->kind, CopierError::fileOperation);
     EXPECT_EQ(Copier::hexString(QByteArrayView("\x00\x0f\xa0\xff", 4)), QStringLiteral("000fa0ff"));
@@ -305,7 +305,7 @@ TEST_F(CopierTest, ASourceThatChangesDuringItsCopyFails)
         SCOPED_TRACE(c.name);
         const QString source = card.writeRandom(QStringLiteral("A001.MOV"), Copier::chunkSize + 5000, 9);
         bool changed = false;
-        const Copier::Result result = Copier::copyAndVerify(source, target(), [&](qint64) {
+        const CopyResult result = Copier::copyAndVerify(source, target(), [&](qint64) {
             if (!std::exchange(changed, true))
                 c.change(source);
         });
@@ -344,12 +344,12 @@ TEST(CopierReadBack, DigestsWholeFilesOnADiskAndWhereDirectReadsAreRefused)
                                   3 * block + 17}) {
             SCOPED_TRACE(folder->root().toStdString() + " " + std::to_string(size));
             const QString path = folder->writeRandom(QStringLiteral("f%1").arg(size), size, quint32(size));
-            const Copier::Result result = readBack.digest(AT_FDCWD, QFile::encodeName(path), QStringLiteral("f"), whole(size));
+            const CopyResult result = readBack.digest(AT_FDCWD, QFile::encodeName(path), QStringLiteral("f"), whole(size));
             ASSERT_TRUE(result.ok()) << qPrintable(result.error->description());
             EXPECT_EQ(result.digest, size == 0 ? emptyDigest : referenceDigest(path));
         }
     }
-    const Copier::Result missing = readBack.digest(AT_FDCWD, "/nonexistent/f", QStringLiteral("f"), whole(1));
+    const CopyResult missing = readBack.digest(AT_FDCWD, "/nonexistent/f", QStringLiteral("f"), whole(1));
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->description(), QStringLiteral("Couldn’t open f: No such file or directory."));
 }
@@ -404,7 +404,7 @@ TEST(CopierReadBack, FollowsAWriterRangeByRangeAndStopsWhenTheCopyIsGivenUp)
             ::close(fd);
         });
         ReadBack readBack(block, Copier::readsInFlight);
-        const Copier::Result result = readBack.digest(
+        const CopyResult result = readBack.digest(
             AT_FDCWD, QFile::encodeName(path), QStringLiteral("copy"),
             [&](qint64 beyond, bool wait) -> std::optional<ReadBack::Readable> {
                 std::unique_lock lock(mutex);

@@ -1,10 +1,10 @@
 #include "ui/main/ClipsListView.h"
 
 #include "app/media/MediaStageModel.h"
-#include "ui/main/ClipsListAccessible.h"
 #include "ui/main/models/ClipsListModel.h"
 #include "ui/main/ClipsRowDelegate.h"
-#include "ui/main/MediaStageGrid.h"
+#include "ui/main/MediaListInput.h"
+#include "ui/main/PaintedItemsAccessible.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -14,6 +14,78 @@
 namespace {
 
 constexpr int spinMsecs = 1000;
+
+// One row, whose actions are its context menu's choices.
+class RowItem : public PaintedItemsAccessible::Item
+{
+public:
+    using Item::Item;
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name || !isValid())
+            return {};
+        return modelIndex().data(Qt::AccessibleTextRole).toString();
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = list()->visualRect(modelIndex());
+        return QRect(list()->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.selectable = true;
+        if (!isValid())
+            return state;
+        const ClipSelection &selection = list()->selection().selection();
+        state.selected = selection.selected.contains(id());
+        state.focused = list()->hasFocus() && selection.focus == id();
+        state.offscreen = !list()->viewport()->rect().intersects(list()->visualRect(modelIndex()));
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return isValid() ? MediaListInput::actionNames(list()->selection(), id()) : QStringList();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (isValid())
+            MediaListInput::doAction(list()->selection(), id(), name);
+    }
+
+private:
+    ClipsListView *list() const { return owner<ClipsListView>(); }
+    QModelIndex modelIndex() const { return list()->listModel()->index(index()); }
+    QString id() const { return modelIndex().data(Qt::UserRole).toString(); }
+};
+
+// What assistive technologies see of the media list: a list whose items are its rows, each announced with the row's
+// sentence and offering the row's context-menu choices as actions, so that a screen reader can "Include Anyway" a
+// skipped short clip (or preview a file, re-offload it…) without the pointer. The rows are painted by a delegate, so
+// the items are made here, on demand, and dropped when the rows change.
+class ClipsListAccessible : public PaintedItemsAccessible
+{
+public:
+    explicit ClipsListAccessible(ClipsListView *list) : PaintedItemsAccessible(list) {}
+
+    int childCount() const override { return list()->listModel()->rowCount(); }
+
+private:
+    QAccessibleInterface *makeItem(int index) const override { return new RowItem(list(), index); }
+    int itemAt(const QPoint &global) const override
+    {
+        const QModelIndex index = list()->indexAt(list()->viewport()->mapFromGlobal(global));
+        return index.isValid() ? index.row() : -1;
+    }
+    ClipsListView *list() const { return static_cast<ClipsListView *>(widget()); }
+};
 
 } // namespace
 
@@ -26,7 +98,7 @@ ClipsListView::ClipsListView(MediaStageModel &stage, MediaSelection &selection, 
       m_model(new ClipsListModel(stage, selection, marks, this)),
       m_rowDelegate(new ClipsRowDelegate(m_theme, this))
 {
-    ClipsListAccessible::installFactory();
+    PaintedItemsAccessible::installFactoryFor<ClipsListView, ClipsListAccessible>();
     setObjectName(QStringLiteral("mediaList"));
     setModel(m_model);
     setSelectionMode(NoSelection);
@@ -106,7 +178,7 @@ void ClipsListView::clickAt(QMouseEvent *event, int count)
         m_selection.include(m_model->item(index.row()).clip);
         return;
     }
-    m_selection.click(id, MediaStageGrid::modifierOf(event->modifiers()), count);
+    m_selection.click(id, MediaListInput::modifierOf(event->modifiers()), count);
 }
 
 void ClipsListView::mousePressEvent(QMouseEvent *event)
@@ -155,7 +227,7 @@ void ClipsListView::showFocusedMenu()
 {
     // From the keyboard the menu belongs to the focused item and opens over it.
     if (const std::optional<QString> id = focusedID())
-        showMenu(m_selection, *id, viewport()->mapToGlobal(itemRect(*id).center()), this);
+        MediaListInput::showMenu(m_selection, *id, viewport()->mapToGlobal(itemRect(*id).center()), this);
 }
 
 bool ClipsListView::event(QEvent *event)
@@ -181,21 +253,7 @@ void ClipsListView::contextMenuEvent(QContextMenuEvent *event)
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid())
         return;
-    showMenu(m_selection, index.data(Qt::UserRole).toString(), event->globalPos(), this);
-}
-
-void ClipsListView::showMenu(MediaSelection &selection, const QString &id, const QPoint &globalPosition,
-                             QWidget *parent)
-{
-    QMenu menu(parent);
-    const QList<MediaSelection::MenuEntry> entries = selection.menuEntries(id);
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const MediaSelection::MenuEntry entry = entries.at(i);
-        menu.addAction(entry.title, parent, [&selection, entry, id] { selection.trigger(entry.action, id); });
-        if (i == 0)
-            menu.addSeparator();
-    }
-    menu.exec(globalPosition);
+    MediaListInput::showMenu(m_selection, index.data(Qt::UserRole).toString(), event->globalPos(), this);
 }
 
 void ClipsListView::keyPressEvent(QKeyEvent *event)
@@ -219,7 +277,7 @@ void ClipsListView::keyPressEvent(QKeyEvent *event)
         QListView::keyPressEvent(event);
         return;
     default:
-        if (!MediaStageGrid::navigate(m_selection, event->key(), 1)) {
+        if (!MediaListInput::navigate(m_selection, event->key(), 1)) {
             QListView::keyPressEvent(event);
             return;
         }

@@ -39,9 +39,6 @@ public:
     // there.
     bool includeFocused();
 
-    // The context menu of an item of the stage's shown list, at `globalPosition`.
-    static void showMenu(MediaSelection &selection, const QString &id, const QPoint &globalPosition, QWidget *parent);
-
 protected:
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,8 +1,7 @@
 #include "ui/main/MediaStageGrid.h"
 
 #include "app/media/MediaStageModel.h"
-#include "ui/main/ClipsListAccessible.h"
-#include "ui/main/ClipsListView.h"
+#include "ui/main/MediaListInput.h"
 #include "ui/main/models/MediaStageTileModel.h"
 
 #include <QContextMenuEvent>
@@ -26,13 +25,13 @@ MediaStageGrid::MediaStageGrid(MediaStageModel &stage, MediaSelection &selection
     });
     connect(&stage, &MediaStageModel::currentFileChanged, this, &MediaStageGrid::followCurrent);
     connect(this, &MediaTileGrid::tileClicked, this, [this](const QString &id, Qt::KeyboardModifiers modifiers) {
-        m_selection.click(id, modifierOf(modifiers), 1);
+        m_selection.click(id, MediaListInput::modifierOf(modifiers), 1);
     });
     connect(this, &MediaTileGrid::tileDoubleClicked, this, [this](const QString &id) {
         m_selection.click(id, ClipSelection::Modifier::none, 2);
     });
     connect(this, &MediaTileGrid::contextMenuRequestedForTile, this, [this](const QString &id, const QPoint &at) {
-        ClipsListView::showMenu(m_selection, id, at, this);
+        MediaListInput::showMenu(m_selection, id, at, this);
     });
 }
 
@@ -51,21 +50,12 @@ StaggeredReveal::Pose MediaStageGrid::tilePose(int index) const
 
 QStringList MediaStageGrid::tileActions(const QString &id) const
 {
-    return ClipsListAccessible::actionNames(m_selection, id);
+    return MediaListInput::actionNames(m_selection, id);
 }
 
 void MediaStageGrid::triggerTileAction(const QString &id, const QString &action)
 {
-    ClipsListAccessible::doAction(m_selection, id, action);
-}
-
-ClipSelection::Modifier MediaStageGrid::modifierOf(Qt::KeyboardModifiers modifiers)
-{
-    if (modifiers & Qt::ControlModifier)
-        return ClipSelection::Modifier::command;
-    if (modifiers & Qt::ShiftModifier)
-        return ClipSelection::Modifier::shift;
-    return ClipSelection::Modifier::none;
+    MediaListInput::doAction(m_selection, id, action);
 }
 
 void MediaStageGrid::refreshSelection()
@@ -79,32 +69,6 @@ QRect MediaStageGrid::itemRect(const QString &id) const
     return index < 0 ? QRect() : tileRect(index).toAlignedRect();
 }
 
-bool MediaStageGrid::navigate(MediaSelection &selection, int key, int rowStride)
-{
-    switch (key) {
-    case Qt::Key_Space:
-        selection.pressSpace();
-        return true;
-    case Qt::Key_Up:
-        selection.move(-rowStride);
-        return true;
-    case Qt::Key_Down:
-        selection.move(rowStride);
-        return true;
-    case Qt::Key_Left:
-        selection.move(-1);
-        return true;
-    case Qt::Key_Right:
-        selection.move(1);
-        return true;
-    case Qt::Key_Escape:
-        selection.escape();
-        return true;
-    default:
-        return false;
-    }
-}
-
 void MediaStageGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier)) {
@@ -112,7 +76,7 @@ void MediaStageGrid::keyPressEvent(QKeyEvent *event)
         showFocusedMenu();
         return;
     }
-    if (!navigate(m_selection, event->key(), columns())) {
+    if (!MediaListInput::navigate(m_selection, event->key(), columns())) {
         MediaTileGrid::keyPressEvent(event);
         return;
     }
@@ -137,7 +101,7 @@ void MediaStageGrid::showFocusedMenu()
     if (!focus || indexOf(*focus) < 0)
         return;
     scrollToTile(*focus);
-    ClipsListView::showMenu(m_selection, *focus, viewport()->mapToGlobal(itemRect(*focus).center()), this);
+    MediaListInput::showMenu(m_selection, *focus, viewport()->mapToGlobal(itemRect(*focus).center()), this);
 }
 
 void MediaStageGrid::focusInEvent(QFocusEvent *event)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/media/ClipSelection.h"
 #include "ui/main/MediaTileGrid.h"
 
 class MediaListMarks;
@@ -28,11 +27,6 @@ public:
 
     // The entrance of the files to copy; the grid of another list shows its tiles in place.
     void setReveal(const StaggeredReveal *reveal);
-
-    static ClipSelection::Modifier modifierOf(Qt::KeyboardModifiers modifiers);
-    // The keys the rows and the grid share: Space previews, the arrows move the focus (`rowStride` items for up and
-    // down), Escape clears. False for any other key.
-    static bool navigate(MediaSelection &selection, int key, int rowStride);
 
 protected:
     StaggeredReveal::Pose tilePose(int index) const override;

@@ -1,8 +1,8 @@
 #include "ui/main/MediaTileGrid.h"
 
-#include "ui/main/MediaTileGridAccessible.h"
 #include "ui/main/models/MediaTileModel.h"
 #include "ui/main/MediaTilePainter.h"
+#include "ui/main/PaintedItemsAccessible.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
 #include "ui/theme/HoverLift.h"
 
@@ -23,12 +23,79 @@ namespace {
 constexpr int selectionMilliseconds = 150;
 constexpr int checkMilliseconds = 450;
 
+// One tile, whose actions are its context menu's choices.
+class TileItem : public PaintedItemsAccessible::Item
+{
+public:
+    using Item::Item;
+
+    QStringList actionNames() const override
+    {
+        return isValid() ? grid()->tileActions(id()) : QStringList();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (isValid())
+            grid()->triggerTileAction(id(), name);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name || !isValid())
+            return {};
+        return grid()->tile(index()).accessibilityText();
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = grid()->tileRect(index()).toAlignedRect();
+        return QRect(grid()->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.selectable = true;
+        if (!isValid())
+            return state;
+        state.selected = grid()->isSelected(id());
+        state.offscreen = !grid()->viewport()->rect().intersects(grid()->tileRect(index()).toAlignedRect());
+        return state;
+    }
+
+private:
+    MediaTileGrid *grid() const { return owner<MediaTileGrid>(); }
+    QString id() const { return grid()->tileID(index()); }
+};
+
+// What assistive technologies see of the tile grid: a list whose items are the tiles, each one element announced
+// with the tile's sentence and marked selected when it is. The grid draws its tiles without widgets, so the items are
+// made here, on demand, and dropped when the tiles change.
+class MediaTileGridAccessible : public PaintedItemsAccessible
+{
+public:
+    explicit MediaTileGridAccessible(MediaTileGrid *grid) : PaintedItemsAccessible(grid) {}
+
+    int childCount() const override { return grid()->count(); }
+
+private:
+    QAccessibleInterface *makeItem(int index) const override { return new TileItem(grid(), index); }
+    int itemAt(const QPoint &global) const override
+    {
+        return grid()->tileAt(grid()->viewport()->mapFromGlobal(global));
+    }
+    MediaTileGrid *grid() const { return static_cast<MediaTileGrid *>(widget()); }
+};
+
 } // namespace
 
 MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
     : QAbstractScrollArea(parent), m_provider(provider), m_theme(this)
 {
-    MediaTileGridAccessible::installFactory();
+    PaintedItemsAccessible::installFactoryFor<MediaTileGrid, MediaTileGridAccessible>();
     setObjectName(QStringLiteral("mediaTileGrid"));
     setAccessibleName(QStringLiteral("Files"));
     setFrameShape(QFrame::NoFrame);

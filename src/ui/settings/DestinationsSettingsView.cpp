@@ -34,7 +34,7 @@ QString folderName(const QString &path)
 
 DestinationsSettingsView::DestinationsSettingsView(AppSettings &settings, DestinationStore &store,
                                                    DestinationController &destination,
-                                                   SettingsWindow::FolderChooser chooseFolder, QWidget *parent)
+                                                   FolderDialog::Chooser chooseFolder, QWidget *parent)
     : QWidget(parent),
       m_settings(settings),
       m_store(store),
@@ -45,7 +45,7 @@ DestinationsSettingsView::DestinationsSettingsView(AppSettings &settings, Destin
     setFixedSize(560, 440);
     if (!m_chooseFolder) {
         m_chooseFolder = [this](const std::optional<QString> &start, const QString &message) {
-            return SettingsWindow::chooseFolderWithDialog(window(), start, message);
+            return FolderDialog::choose(window(), start, message);
         };
     }
     auto *layout = new QVBoxLayout(this);

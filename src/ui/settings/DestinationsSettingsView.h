@@ -2,7 +2,7 @@
 
 #include "platform/DeviceWork.h"
 #include "stores/FavoriteDestination.h"
-#include "ui/settings/SettingsWindow.h"
+#include "ui/settings/FolderDialog.h"
 
 #include <QHash>
 #include <QSet>
@@ -31,7 +31,7 @@ class DestinationsSettingsView : public QWidget
 public:
     // The favorite in use moves through `destination`, as picking it in the Destination stage would.
     DestinationsSettingsView(AppSettings &settings, DestinationStore &store, DestinationController &destination,
-                             SettingsWindow::FolderChooser chooseFolder, QWidget *parent = nullptr);
+                             FolderDialog::Chooser chooseFolder, QWidget *parent = nullptr);
 
     StoreList *list() const { return m_list; }
     QLineEdit *nameField(const QUuid &id) const;
@@ -69,7 +69,7 @@ private:
     AppSettings &m_settings;
     DestinationStore &m_store;
     DestinationController &m_destination;
-    SettingsWindow::FolderChooser m_chooseFolder;
+    FolderDialog::Chooser m_chooseFolder;
     StoreList *m_list;
     QStackedWidget *m_body;
     QWidget *m_empty;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/settings/FolderDialog.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/PresetParts.h"
 #include "ui/settings/PresetWriteBack.h"
@@ -9,9 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 class DestinationController;
 class LoginItem;
@@ -28,10 +27,6 @@ class SettingsWindow : public QWidget
     Q_OBJECT
 
 public:
-    // A modal folder chooser: starting folder and message in, the chosen folder or nothing out.
-    using FolderChooser =
-        std::function<std::optional<QString>(const std::optional<QString> &start, const QString &message)>;
-
     // What the panes show and change; all of it outlives the window.
     struct Sources
     {
@@ -43,7 +38,7 @@ public:
     struct Parts
     {
         GeneralSettingsView::Options general;
-        FolderChooser chooseFolder; // a directory QFileDialog with "Choose" when empty
+        FolderDialog::Chooser chooseFolder; // the folder dialog when empty
         ThemeEnvironment *theme = nullptr; // the environment the window lives in when empty
     };
 
@@ -58,11 +53,6 @@ public:
 
     // Shows the window on the stored pane, or brings it to the front.
     void open();
-
-    // A directory chooser with "Choose" on its button and the message as its title, open at `start` or, without one,
-    // at the home folder; every folder chooser of Orvel's.
-    static std::optional<QString> chooseFolderWithDialog(QWidget *parent, const std::optional<QString> &start,
-                                                         const QString &message);
 
 private:
     void show(SettingsTab tab);

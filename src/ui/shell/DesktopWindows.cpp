@@ -5,7 +5,7 @@
 #include "ui/main/ReoffloadAlert.h"
 #include "ui/shell/AppResources.h"
 #include "ui/shell/PlainMessageBox.h"
-#include "ui/settings/SettingsWindow.h"
+#include "ui/settings/FolderDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -116,7 +116,7 @@ void DesktopWindows::tell(const QString &sentence)
 std::optional<QString> DesktopWindows::chooseFolder(const std::optional<QString> &start, const QString &message)
 {
     QWidget *parent = WindowAccess::window();
-    return SettingsWindow::chooseFolderWithDialog(parent ? parent : QApplication::activeWindow(), start, message);
+    return FolderDialog::choose(parent ? parent : QApplication::activeWindow(), start, message);
 }
 
 void DesktopWindows::playSuccessSound()

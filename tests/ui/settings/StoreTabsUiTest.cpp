@@ -2,6 +2,7 @@
 #include "ui/settings/CamerasSettingsView.h"
 #include "ui/settings/DestinationsSettingsView.h"
 #include "ui/settings/PresetEditor.h"
+#include "ui/settings/PresetWriteBack.h"
 #include "ui/settings/PresetsSettingsView.h"
 #include "ui/settings/SettingsText.h"
 #include "ui/settings/ShortClipSlider.h"
@@ -184,7 +185,7 @@ struct FolderAnswers
 {
     QList<std::optional<QString>> answers;
     QList<std::pair<std::optional<QString>, QString>> asked;
-    SettingsWindow::FolderChooser chooser()
+    FolderDialog::Chooser chooser()
     {
         return [this](const std::optional<QString> &start, const QString &message) {
             asked.append({start, message});
