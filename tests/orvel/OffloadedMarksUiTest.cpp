@@ -121,7 +121,7 @@ TEST(OffloadedMarks, AFilesMarkAndMenuFollowTheLedgerWhileItsCardIsShown)
         app.mounts->mount(app.card.root(), QStringLiteral("A001"), cardUuid);
         MediaStageModel &stage = app.stages->mediaStage();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return stage.session() && stage.session()->card().url == app.card.root() && !app.model->isScanning(); },
+            [&] { return stage.session() && stage.session()->card().url == app.card.root() && !app.model->cardController().isScanning(); },
             waitMsecs));
         const std::shared_ptr<OffloadSession> session = stage.session();
         ASSERT_EQ(judged(*session), c.startsMissing);

@@ -347,8 +347,8 @@ void ClipsStageView::showNoPreview()
         return;
     auto *popover = new NoPreviewPopover(FileName::lastComponent(*id).toString(), this);
     connect(popover, &NoPreviewPopover::closed, this, [this, shown = *id] {
-        if (m_stage.noPreviewID() == shown)
-            m_stage.setNoPreviewID(std::nullopt);
+        if (m_stage.listSelection().noPreviewID() == shown)
+            m_stage.listSelection().setNoPreviewID(std::nullopt);
     });
     popover->popUp(anchor);
 }

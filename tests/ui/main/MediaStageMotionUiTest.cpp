@@ -219,11 +219,11 @@ TEST(MediaStageMotion, FlippingQuickDumpFadesTheStageOnASpring)
 TEST(MediaStageMotion, TheNoPreviewNoteGoesByItself)
 {
     MediaStageFixture f;
-    f.model.setNoPreviewInterval(300);
+    f.model.listSelection().setNoPreviewInterval(300);
     f.openRealisticCard();
     f.view->show();
     const auto raise = [&f] {
-        f.model.setNoPreviewID(u"DCIM/100MSDCF/A001C003.BRAW"_s);
+        f.model.listSelection().setNoPreviewID(u"DCIM/100MSDCF/A001C003.BRAW"_s);
         QPointer<NoPreviewPopover> popover;
         EXPECT_TRUE(QTest::qWaitFor([&] { return (popover = f.view->findChild<NoPreviewPopover *>()) && popover->isVisible(); },
                                     5000));
@@ -232,13 +232,13 @@ TEST(MediaStageMotion, TheNoPreviewNoteGoesByItself)
     QPointer<NoPreviewPopover> popover = raise();
     ASSERT_TRUE(popover);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popover || !popover->isVisible(); }, 5000)) << "the note stayed";
-    EXPECT_FALSE(f.model.noPreviewID());
+    EXPECT_FALSE(f.model.listSelection().noPreviewID());
 
-    f.model.setNoPreviewInterval(60'000);
+    f.model.listSelection().setNoPreviewInterval(60'000);
     popover = raise();
     ASSERT_TRUE(popover);
     popover->close();
-    EXPECT_FALSE(f.model.noPreviewID());
+    EXPECT_FALSE(f.model.listSelection().noPreviewID());
 }
 
 // The project field's accent ring fades in over 0.15 seconds as the field takes the keyboard focus and out as it
