@@ -2,6 +2,7 @@
 
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
+#include "ui/theme/TextRoll.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeAccessibility.h"
 
@@ -40,7 +41,7 @@ void CountPill::setText(const QString &text)
     setAccessibleName(text);
     updateGeometry();
     m_roll.set(0.0);
-    m_roll.animate(1.0, MotionCurve::springy(0.5, 0.85));
+    m_roll.animate(1.0, TextRoll::curve());
 }
 
 void CountPill::setTint(std::optional<QColor> tint)
@@ -83,19 +84,8 @@ void CountPill::paintEvent(QPaintEvent *)
     const QColor ink = SystemColors::label(m_theme.theme().isDark);
     painter.setFont(font());
     painter.setClipPath(capsule);
-    const double roll = std::clamp(m_roll.value(), 0.0, 1.2);
-    const qreal travel = bounds.height() * 0.6;
-    if (roll < 1.0 && !m_previous.isEmpty()) {
-        // The old text rolls up and out as the new one rises into place, as counting up does.
-        QColor old = ink;
-        old.setAlphaF(float(std::clamp(1.0 - roll, 0.0, 1.0)));
-        painter.setPen(old);
-        painter.drawText(textRect.translated(0, -travel * roll), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         m_previous);
-    }
-    QColor now = ink;
-    now.setAlphaF(float(std::clamp(roll, 0.0, 1.0)));
-    painter.setPen(now);
-    painter.drawText(textRect.translated(0, travel * (1.0 - roll)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     m_text);
+    painter.setPen(ink);
+    // The old text rolls up and out as the new one rises into place, as counting up does.
+    TextRoll::paint(painter, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_previous, m_text,
+                    m_roll.value());
 }

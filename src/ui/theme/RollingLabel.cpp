@@ -1,5 +1,7 @@
 #include "ui/theme/RollingLabel.h"
 
+#include "ui/theme/TextRoll.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -20,7 +22,7 @@ void RollingLabel::roll(const QString &text, bool upward)
     if (m_previous.isEmpty())
         return;
     m_roll.set(0.0);
-    m_roll.animate(1.0, MotionCurve::springy(0.5, 0.85));
+    m_roll.animate(1.0, TextRoll::curve());
 }
 
 void RollingLabel::paintEvent(QPaintEvent *event)
@@ -34,11 +36,6 @@ void RollingLabel::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
-    const QRect box = contentsRect();
-    const qreal travel = box.height() * 0.6 * (m_upward ? 1.0 : -1.0);
-    const int flags = int(alignment().toInt()) | Qt::TextSingleLine;
-    painter.setOpacity(std::clamp(1.0 - roll, 0.0, 1.0));
-    painter.drawText(QRectF(box).translated(0, -travel * roll), flags, m_previous);
-    painter.setOpacity(std::clamp(roll, 0.0, 1.0));
-    painter.drawText(QRectF(box).translated(0, travel * (1.0 - roll)), flags, text());
+    TextRoll::paint(painter, contentsRect(), int(alignment().toInt()) | Qt::TextSingleLine, m_previous, text(), roll,
+                    m_upward);
 }

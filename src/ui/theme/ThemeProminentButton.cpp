@@ -2,6 +2,7 @@
 
 #include "ui/theme/FocusRing.h"
 #include "ui/theme/SystemColors.h"
+#include "ui/theme/TextRoll.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QEnterEvent>
@@ -40,7 +41,7 @@ void ThemeProminentButton::rollText(const QString &text)
     if (m_previousText.isEmpty())
         return;
     m_roll.set(0.0);
-    m_roll.animate(1.0, MotionCurve::springy(0.5, 0.85));
+    m_roll.animate(1.0, TextRoll::curve());
 }
 
 void ThemeProminentButton::setControlSize(ControlSize size)
@@ -196,10 +197,5 @@ void ThemeProminentButton::paintEvent(QPaintEvent *)
     }
     // The old text rolls up and out as the new one rises into its place, both within the button's shape.
     painter.setClipPath(path);
-    const qreal travel = shape.height() * 0.6;
-    const qreal opacity = painter.opacity();
-    painter.setOpacity(opacity * std::clamp(1.0 - roll, 0.0, 1.0));
-    painter.drawText(label.translated(0, -travel * roll), Qt::AlignCenter | Qt::TextSingleLine, m_previousText);
-    painter.setOpacity(opacity * std::clamp(roll, 0.0, 1.0));
-    painter.drawText(label.translated(0, travel * (1.0 - roll)), Qt::AlignCenter | Qt::TextSingleLine, text());
+    TextRoll::paint(painter, label, Qt::AlignCenter | Qt::TextSingleLine, m_previousText, text(), roll);
 }
