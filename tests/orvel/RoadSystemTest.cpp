@@ -217,6 +217,28 @@ struct Road : RunningApp
         }
         return false;
     }
+
+    // The format question once it shows, or nothing when none shows within 5 s.
+    QMessageBox *formatQuestion()
+    {
+        QMessageBox *question = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                question = delegate->windows().openConfirmation();
+                return question && question->isVisible();
+            },
+            5000);
+        return shown ? question : nullptr;
+    }
+
+    // The question's button that erases the card.
+    static QAbstractButton *eraseButton(const QMessageBox &question)
+    {
+        for (QAbstractButton *button : question.buttons())
+            if (button->text().startsWith(QLatin1String("Format")))
+                return button;
+        return nullptr;
+    }
 };
 
 } // namespace
@@ -312,20 +334,12 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     // back empty under its label.
     QSignalSpy formatted(&road.model->cardController(), &CardController::formatFinished);
     ASSERT_TRUE(road.triggerCardAction(QStringLiteral("Format Card…")));
-    QMessageBox *question = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            question = road.delegate->windows().openConfirmation();
-            return question && question->isVisible();
-        },
-        5000));
+    QMessageBox *question = road.formatQuestion();
+    ASSERT_TRUE(question);
     EXPECT_TRUE(QApplication::topLevelWidgets().contains(question));
     EXPECT_EQ(question->parentWidget(), road.window);
     road.screenshot(QStringLiteral("5-format-question"), question);
-    QAbstractButton *format = nullptr;
-    for (QAbstractButton *button : question->buttons())
-        if (button->text().startsWith(QLatin1String("Format")))
-            format = button;
+    QAbstractButton *format = Road::eraseButton(*question);
     ASSERT_TRUE(format);
     QTest::mouseClick(format, Qt::LeftButton);
     ASSERT_TRUE(formatted.count() > 0 || formatted.wait(formatMsecs));
@@ -378,17 +392,9 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
 
     QSignalSpy formatted(&road.model->cardController(), &CardController::formatFinished);
     QTest::mouseClick(format->button(), Qt::LeftButton);
-    QMessageBox *question = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            question = road.delegate->windows().openConfirmation();
-            return question && question->isVisible();
-        },
-        5000));
-    QAbstractButton *erase = nullptr;
-    for (QAbstractButton *button : question->buttons())
-        if (button->text().startsWith(QLatin1String("Format")))
-            erase = button;
+    QMessageBox *question = road.formatQuestion();
+    ASSERT_TRUE(question);
+    QAbstractButton *erase = Road::eraseButton(*question);
     ASSERT_TRUE(erase);
     QTest::mouseClick(erase, Qt::LeftButton);
     ASSERT_TRUE(formatted.count() > 0 || formatted.wait(formatMsecs));
@@ -509,17 +515,9 @@ TEST(Road, CopiesDeletedOutsideOrvelWhileTheFinishedRowIsUpAreFollowedAndRefuseT
 
     // The question is asked while every copy is there.
     QTest::mouseClick(format->button(), Qt::LeftButton);
-    QMessageBox *question = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            question = road.delegate->windows().openConfirmation();
-            return question && question->isVisible();
-        },
-        5000));
-    QAbstractButton *erase = nullptr;
-    for (QAbstractButton *button : question->buttons())
-        if (button->text().startsWith(QLatin1String("Format")))
-            erase = button;
+    QMessageBox *question = road.formatQuestion();
+    ASSERT_TRUE(question);
+    QAbstractButton *erase = Road::eraseButton(*question);
     ASSERT_TRUE(erase);
 
     // Outside Orvel the copies go to the trash on the same disk, folders and all; the destination folder stays.
