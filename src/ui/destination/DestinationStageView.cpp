@@ -166,6 +166,8 @@ QWidget *DestinationStageView::makeChosenColumn()
         *m_layoutModel, [this](const QString &path) { return m_parts.destination.useDroppedFolder(path); }, m_feedback,
         page);
     // The layout takes the spare height while it shows; the stretch keeps the buttons at the bottom when it does not.
+    // It comes with the first plan.
+    m_layout->hide();
     column->addWidget(m_layout, 1);
     column->addStretch(0);
     auto *hint = new QLabel(QStringLiteral("Drop a folder from Files here to copy into it"), page);
@@ -291,21 +293,17 @@ void DestinationStageView::refreshNow()
     m_show->setEnabled(reading && reading->isDirectory);
 
     const bool editable = !busy && (!session || !session->plan());
+    // A panel on its way out keeps showing the folders it showed.
+    const bool leaving = files.isEmpty() && !m_layout->isHidden();
     m_layoutModel->setRoot(*destination);
-    m_layoutModel->setPlan(m_planner.preview());
+    if (!leaving)
+        m_layoutModel->setPlan(m_planner.preview());
     m_layoutModel->setEditable(editable);
     m_layoutModel->setSessionContext(session ? std::optional(m_parts.offload.namingContext(*session)) : std::nullopt);
     m_layoutModel->setRefreshKey(*destination + u'|' + (busy ? QStringLiteral("true") : QStringLiteral("false")) + u'|'
                                  + ((!session || !session->plan()) ? QStringLiteral("true") : QStringLiteral("false"))
                                  + u'|' + QString::number(m_parts.destinations.mountRevision()));
-    // New clips bring the layout panel: it slides down from above its place while it fades in.
-    const bool arrives = !files.isEmpty() && m_layout->isHidden();
-    m_layout->setVisible(!files.isEmpty());
-    if (arrives) {
-        m_layoutEntrance.set(0);
-        m_layoutEntrance.animate(1, MotionCurve::springy(0.4, 1.0));
-        followLayoutEntrance();
-    }
+    followLayoutPresence(!files.isEmpty());
     if (busy)
         setFolderTargeted(m_folderTargeted);
 }
@@ -340,6 +338,38 @@ void DestinationStageView::setFolderTargeted(bool targeted)
     else
         m_targeted.animate(show ? 1 : 0, MotionCurve::springy(0.3, 0.65), done);
     followTargeted();
+}
+
+void DestinationStageView::followLayoutPresence(bool wanted)
+{
+    const MotionCurve spring = MotionCurve::springy(0.4, 1.0);
+    if (wanted) {
+        // New clips bring the layout panel: it slides down from above its place while it fades in; one on its way
+        // out turns back.
+        const bool arrives = m_layout->isHidden();
+        m_layout->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        m_layout->show();
+        if (arrives)
+            m_layoutEntrance.set(0);
+        if (m_layoutEntrance.target() < 1)
+            m_layoutEntrance.animate(1, spring);
+        followLayoutEntrance();
+        return;
+    }
+    if (m_layout->isHidden() || m_layoutEntrance.target() <= 0)
+        return;
+    // No new clips left: the panel slides back up while it fades out, taking no clicks meanwhile, and hides once
+    // it is gone; then it shows the empty plan, which no one sees.
+    m_layout->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QPointer<DestinationStageView> self(this);
+    m_layoutEntrance.animate(0, spring, [self] {
+        if (!self)
+            return;
+        self->m_layout->hide();
+        self->m_layout->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        self->scheduleRefresh();
+    });
+    followLayoutEntrance();
 }
 
 std::pair<double, qreal> DestinationStageView::layoutEntrance() const

@@ -66,7 +66,8 @@ public:
     // The drop feedback as drawn now: the highlight's opacity and the stage's scale.
     std::pair<double, double> dropFeedback() const;
     static constexpr double dropScale = 1.015;
-    // The layout panel as drawn now while it comes in: its opacity and how far below its place (negative: above).
+    // The layout panel as drawn now while it comes in or goes: its opacity and how far below its place (negative:
+    // above).
     std::pair<double, qreal> layoutEntrance() const;
 
     // The planned files the stage shows: none without a session, or while it has neither a plan nor new clips. Made
@@ -97,6 +98,8 @@ private:
     // Asks for the plan of what the parts show now; the answer refreshes the stage.
     void requestPlan();
     void followTargeted();
+    // The layout panel comes while there is something to plan and goes once there is not.
+    void followLayoutPresence(bool wanted);
     void followLayoutEntrance();
     void setFolderTargeted(bool targeted);
     // The empty state's symbol and the Show button's, in the secondary colour of the appearance shown.
@@ -124,6 +127,6 @@ private:
     ThemeWatcher m_theme{this, [this] { paintSymbols(); }};
     // 0 without a folder over the stage, 1 with one: the highlight fades in and the stage grows a little.
     MotionValue m_targeted{m_theme, [this] { followTargeted(); }, 0};
-    // 0 to 1 as the layout panel slides down into its place, fading in.
+    // 0 to 1 as the layout panel slides down into its place, fading in; back to 0 as it leaves.
     MotionValue m_layoutEntrance{m_theme, [this] { followLayoutEntrance(); }, 1};
 };

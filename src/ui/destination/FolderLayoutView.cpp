@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -127,13 +129,26 @@ void FolderLayoutView::rebuildNow()
 {
     const QList<TreeRow> rows = m_model.rows();
     const bool editable = m_model.editable();
+    // Where the rows are drawn now, a change still under way included: the next change starts from there.
+    const QHash<QString, int> placesBefore = m_rows && !m_restyle ? placesNow() : QHash<QString, int>();
+    const int heightBefore = m_scroll->maximumHeight() < QWIDGETSIZE_MAX ? m_scroll->maximumHeight() - 2 : 0;
+    // A change still under way ends where it was going as soon as the rows change again; a rebuild that changes
+    // nothing lets it run on.
+    bool changing = false;
+    const auto change = [this, &changing] {
+        if (!std::exchange(changing, true))
+            settleChange();
+    };
     if (!m_rows || m_restyle) {
+        change();
         // A new appearance colours every row anew, so the rows start from an empty container.
         m_restyle = false;
         auto *container = new QWidget;
         auto *list = new QVBoxLayout(container);
         list->setContentsMargins(0, 3, 0, 3);
         list->setSpacing(2);
+        // Below the rows: the room a shrinking tree keeps while the rows that went fade out.
+        list->addStretch(1);
         if (QWidget *old = m_scroll->takeWidget())
             old->deleteLater();
         m_scroll->setWidget(container);
@@ -142,35 +157,57 @@ void FolderLayoutView::rebuildNow()
     }
     // A row whose content did not change keeps its widget: a keystroke in a field that names one folder changes one
     // row, and making and styling every row again cost the main thread on each new plan.
-    QLayout *list = m_rows->layout();
+    auto *list = static_cast<QVBoxLayout *>(m_rows->layout());
     QSet<QString> before;
     for (int i = 0; i < list->count(); ++i)
         if (auto *view = qobject_cast<TreeRowView *>(list->itemAt(i)->widget()))
             before.insert(view->row().id);
     const bool firstRows = before.isEmpty();
+    QSet<QString> after;
+    for (const TreeRow &row : rows)
+        after.insert(row.id);
+    const bool animated = !firstRows && !m_theme.reduceMotion();
     QList<TreeRowView *> arriving;
-    const auto retire = [](QWidget *view) {
+    const auto retire = [&](TreeRowView *view) {
+        change();
+        // A row that went, and that the user could see, fades out where it was drawn as a picture of itself.
+        if (animated && !after.contains(view->row().id) && placesBefore.contains(view->row().id)
+            && !view->visibleRegion().isEmpty()) {
+            auto *picture = new QLabel(m_rows);
+            picture->setTextFormat(Qt::PlainText);
+            view->resize(view->width(), view->sizeHint().height());
+            picture->setPixmap(view->grab());
+            picture->setGeometry(view->x(), placesBefore.value(view->row().id), view->width(),
+                                 view->sizeHint().height());
+            picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+            picture->setGraphicsEffect(new MotionEffect(picture));
+            picture->lower();
+            picture->show();
+            m_leaving.append(picture);
+        }
         view->hide();
         view->setParent(nullptr);
         view->deleteLater();
     };
+    const auto rowItems = [list] { return list->count() - 1; }; // the stretch comes last
     for (int i = 0; i < int(rows.size()); ++i) {
         const TreeRow &row = rows[i];
         const TreeRowContent content = m_model.content(row);
         const bool acceptsDrops = m_model.acceptsTemplateDrops(row);
-        QLayoutItem *item = list->itemAt(i);
+        QLayoutItem *item = i < rowItems() ? list->itemAt(i) : nullptr;
         auto *current = item ? qobject_cast<TreeRowView *>(item->widget()) : nullptr;
         if (current && current->row() == row && current->content() == content && current->isEditable() == editable &&
             current->acceptsTemplateDrops() == acceptsDrops) {
             current->update(); // a drop mark it shows may have moved
             continue;
         }
+        change();
         auto *view = new TreeRowView(row, content, editable, acceptsDrops, m_model, m_useFolder, m_feedback, m_rows);
         if (current) {
             delete list->replaceWidget(current, view);
             retire(current);
         } else {
-            list->addWidget(view);
+            list->insertWidget(i, view);
         }
         // A widget added to a container on screen would only be shown on a later turn, and until then the layout
         // leaves it out of the height the tree is fitted to.
@@ -178,14 +215,17 @@ void FolderLayoutView::rebuildNow()
         if (!before.contains(row.id))
             arriving.append(view);
     }
-    while (list->count() > rows.size()) {
-        QLayoutItem *item = list->takeAt(list->count() - 1);
-        retire(item->widget());
+    while (rowItems() > rows.size()) {
+        QLayoutItem *item = list->takeAt(rowItems() - 1);
+        retire(static_cast<TreeRowView *>(item->widget()));
         delete item;
     }
+    if (changing) {
+        m_laidOut = placesLaidOut();
+        if (animated)
+            animateChange(arriving, placesBefore, heightBefore);
+    }
     fitHeight();
-    if (!firstRows)
-        fadeIn(arriving);
     m_template = m_model.folderTemplate();
     m_hint->setVisible(editable);
     m_palette->setVisible(editable);
@@ -193,53 +233,134 @@ void FolderLayoutView::rebuildNow()
     setAccessibleName(m_model.accessibilityLabel());
 }
 
-void FolderLayoutView::fadeIn(const QList<TreeRowView *> &views)
+QHash<QString, int> FolderLayoutView::placesNow() const
 {
-    // Rows still fading from the last change are simply there.
-    m_arrival.set(1);
-    followArrival();
-    m_arriving.clear();
-    if (views.isEmpty() || m_theme.reduceMotion())
-        return;
-    for (TreeRowView *view : views)
+    // Where the layout put them, rather than where their widgets stand: a layout run before the tree was fitted to
+    // its rows may have squeezed them for a moment.
+    QHash<QString, int> places;
+    for (const TreeRowView *view : rowViews()) {
+        const auto *effect = qobject_cast<const MotionEffect *>(view->graphicsEffect());
+        const auto laid = m_laidOut.constFind(view->row().id);
+        if (laid != m_laidOut.constEnd())
+            places.insert(view->row().id, *laid + int(std::lround(effect ? effect->offset() : 0.0)));
+    }
+    return places;
+}
+
+QHash<QString, int> FolderLayoutView::placesLaidOut() const
+{
+    // As the layout stacks them: each at its height for the container's width, below the one before.
+    QHash<QString, int> places;
+    QLayout *list = m_rows->layout();
+    const QMargins margins = list->contentsMargins();
+    const int width = m_rows->width() - margins.left() - margins.right();
+    int y = margins.top();
+    for (int i = 0; i < list->count(); ++i) {
+        QLayoutItem *item = list->itemAt(i);
+        const auto *view = qobject_cast<const TreeRowView *>(item->widget());
+        if (!view)
+            continue;
+        places.insert(view->row().id, y);
+        y += (item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height()) + list->spacing();
+    }
+    return places;
+}
+
+void FolderLayoutView::animateChange(const QList<TreeRowView *> &arriving, const QHash<QString, int> &placesBefore,
+                                     int heightBefore)
+{
+    for (TreeRowView *view : arriving)
         m_arriving.append(view);
+    const QHash<QString, int> &placesAfter = m_laidOut;
+    for (TreeRowView *view : rowViews()) {
+        const auto was = placesBefore.constFind(view->row().id);
+        if (was == placesBefore.constEnd())
+            continue;
+        if (const int distance = *was - placesAfter.value(view->row().id); distance != 0)
+            m_moving.append({view, distance});
+    }
+    if (m_arriving.isEmpty() && m_moving.isEmpty() && m_leaving.isEmpty())
+        return;
+    m_heightBefore = heightBefore;
     const bool templateChanged = m_model.folderTemplate() != m_template;
     m_arrival.set(0);
-    m_arrival.animate(1, templateChanged ? MotionCurve::springy(0.35, 0.8) : MotionCurve::easeOut(0.18));
+    m_arrival.animate(1, templateChanged ? MotionCurve::springy(0.35, 0.8) : MotionCurve::easeOut(0.18),
+                      [this] { settleChange(); });
     followArrival();
 }
 
 void FolderLayoutView::followArrival()
 {
-    const double amount = std::clamp(m_arrival.value(), 0.0, 1.0);
-    const bool resting = amount >= 1 && m_arrival.target() >= 1;
-    for (const QPointer<TreeRowView> &view : std::as_const(m_arriving)) {
-        if (!view)
-            continue;
-        auto *effect = qobject_cast<MotionEffect *>(view->graphicsEffect());
-        if (resting) {
-            if (effect)
-                view->setGraphicsEffect(nullptr);
-            continue;
-        }
+    if (!m_arrival.isAnimating())
+        return;
+    const double amount = m_arrival.value();
+    const double shown = std::clamp(amount, 0.0, 1.0);
+    const auto follow = [](QWidget *widget, double opacity, qreal offset) {
+        auto *effect = qobject_cast<MotionEffect *>(widget->graphicsEffect());
         if (!effect) {
-            effect = new MotionEffect(view);
-            view->setGraphicsEffect(effect);
+            effect = new MotionEffect(widget);
+            widget->setGraphicsEffect(effect);
         }
-        effect->set(amount, 0);
-    }
-    if (resting)
-        m_arriving.clear();
+        effect->set(opacity, offset);
+    };
+    for (const QPointer<TreeRowView> &view : std::as_const(m_arriving))
+        if (view)
+            follow(view, shown, 0);
+    // A spring may carry a moving row a little past its place before it settles there.
+    for (const auto &[view, distance] : std::as_const(m_moving))
+        if (view)
+            follow(view, 1, distance * (1.0 - amount));
+    for (const QPointer<QWidget> &picture : std::as_const(m_leaving))
+        if (picture)
+            follow(picture, 1.0 - shown, 0);
+    fitHeight();
 }
 
-// The tree is as tall as its rows (wrapped names included) and scrolls only when the stage is shorter.
+void FolderLayoutView::settleChange()
+{
+    if (m_arrival.isAnimating())
+        m_arrival.set(1);
+    for (const QPointer<TreeRowView> &view : std::as_const(m_arriving))
+        if (view)
+            view->setGraphicsEffect(nullptr);
+    for (const auto &[view, distance] : std::as_const(m_moving))
+        if (view)
+            view->setGraphicsEffect(nullptr);
+    for (const QPointer<QWidget> &picture : std::as_const(m_leaving))
+        delete picture;
+    const bool shrinking = !m_leaving.isEmpty();
+    m_arriving.clear();
+    m_moving.clear();
+    m_leaving.clear();
+    if (shrinking)
+        fitHeight();
+}
+
+QList<QWidget *> FolderLayoutView::leavingRows() const
+{
+    QList<QWidget *> pictures;
+    for (const QPointer<QWidget> &picture : m_leaving)
+        if (picture)
+            pictures.append(picture);
+    return pictures;
+}
+
+int FolderLayoutView::contentHeight() const
+{
+    QLayout *layout = m_rows->layout();
+    const int width = m_scroll->viewport()->width() > 50 ? m_scroll->viewport()->width() : this->width();
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : m_rows->sizeHint().height();
+}
+
+// The tree is as tall as its rows (wrapped names included) and scrolls only when the stage is shorter. While rows that
+// went fade out, a tree they leave shorter shrinks along with them.
 void FolderLayoutView::fitHeight()
 {
     if (!m_rows)
         return;
-    QLayout *layout = m_rows->layout();
-    const int width = m_scroll->viewport()->width() > 50 ? m_scroll->viewport()->width() : this->width();
-    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : m_rows->sizeHint().height();
+    int height = contentHeight();
+    if (!m_leaving.isEmpty() && m_heightBefore > height)
+        height += int(std::lround((m_heightBefore - height) * (1.0 - std::clamp(m_arrival.value(), 0.0, 1.0))));
     m_scroll->setMaximumHeight(height + 2);
 }
 

@@ -119,19 +119,37 @@ QRect CardRowDelegate::statusColumn(const QRect &itemRect, const CardStage::Form
 CardRowDelegate::Shown CardRowDelegate::shown(const QRect &itemRect, int row) const
 {
     const CardStage::Row &card = m_model.row(row);
-    const QRect text = textRect(itemRect, card.carriesActions());
+    return shown(itemRect, row, card.carriesActions() ? std::optional(m_model.formatStatus()) : std::nullopt);
+}
+
+CardRowDelegate::Shown CardRowDelegate::shown(const QRect &itemRect, int row,
+                                              const std::optional<CardStage::FormatStatus> &status) const
+{
+    const CardStage::Row &card = m_model.row(row);
+    const QRect text = textRect(itemRect, status.has_value());
     Shown result;
     result.subtitle = subtitleLines(card.subtitle, text.width());
-    const CardStage::FormatStatus status = m_model.formatStatus();
-    if (!card.carriesActions() || status.kind == CardStage::FormatStatus::none)
+    if (!status || status->kind == CardStage::FormatStatus::none)
         return result;
-    const QRect column = statusColumn(itemRect, status);
-    result.status = FormatStatusLine::lines(status, column.width());
-    const QSize size = FormatStatusLine::sizeFor(status, column.width());
+    const QRect column = statusColumn(itemRect, *status);
+    result.status = FormatStatusLine::lines(*status, column.width());
+    const QSize size = FormatStatusLine::sizeFor(*status, column.width());
     const int top = text.top() + QFontMetrics(TextStyles::body(QFont::DemiBold)).height() + lineGap
                     + int(result.subtitle.size()) * QFontMetrics(TextStyles::caption()).lineSpacing() + statusGap;
     result.statusRect = QRect(column.left(), top, std::min(size.width(), column.width()), size.height());
     return result;
+}
+
+int CardRowDelegate::naturalHeight(int width, int row) const
+{
+    const QRect item(0, 0, std::max(width, 80), 1000);
+    const Shown texts = shown(item, row);
+    int height = QFontMetrics(TextStyles::body(QFont::DemiBold)).height() + lineGap
+                 + int(texts.subtitle.size()) * QFontMetrics(TextStyles::caption()).lineSpacing();
+    if (!texts.statusRect.isEmpty())
+        height += statusGap + texts.statusRect.height();
+    height = std::max(height, symbolSize);
+    return height + 2 * paddingY + 2 * rowGap;
 }
 
 QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -139,14 +157,16 @@ QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     int width = option.rect.width();
     if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
         width = view->viewport()->width();
-    const QRect item(0, 0, std::max(width, 80), 1000);
-    const Shown texts = shown(item, index.row());
-    int height = QFontMetrics(TextStyles::body(QFont::DemiBold)).height() + lineGap
-                 + int(texts.subtitle.size()) * QFontMetrics(TextStyles::caption()).lineSpacing();
-    if (!texts.statusRect.isEmpty())
-        height += statusGap + texts.statusRect.height();
-    height = std::max(height, symbolSize);
-    return {width, height + 2 * paddingY + 2 * rowGap};
+    int height = naturalHeight(width, index.row());
+    if (m_look) {
+        // A row whose selection changes grows or shrinks to its new height along with the selection's ease.
+        const Look look = m_look(m_model.row(index.row()).card.url);
+        if (look.heightFrom && look.resize < 1) {
+            const qreal resize = std::max<qreal>(look.resize, 0);
+            height = int(std::lround(*look.heightFrom + (height - *look.heightFrom) * resize));
+        }
+    }
+    return {width, height};
 }
 
 void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -225,7 +245,10 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->restore();
     }
 
-    const QRect text = textRect(item, row.carriesActions());
+    // The selected card's actions and status line, or those a row losing the selection still draws as they fade.
+    const std::optional<CardStage::FormatStatus> extras =
+        row.carriesActions() ? std::optional(m_model.formatStatus()) : look.formerStatus;
+    const QRect text = textRect(item, extras.has_value());
     const QFont nameFont = TextStyles::body(QFont::DemiBold);
     const QFontMetrics nameMetrics(nameFont);
     int y = text.top();
@@ -240,17 +263,19 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QFontMetrics captionMetrics(captionFont);
     painter->setFont(captionFont);
     painter->setPen(secondary);
-    const Shown texts = shown(item, index.row());
+    const Shown texts = shown(item, index.row(), extras);
     for (const QString &line : texts.subtitle) {
         painter->drawText(QRect(text.left(), y, text.width(), captionMetrics.lineSpacing()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += captionMetrics.lineSpacing();
     }
 
-    if (row.carriesActions()) {
-        // The selected card's status line and actions fade in with the selection.
+    if (extras && selection > 0) {
+        // The selected card's status line and actions fade in and out with the selection, within the row as it
+        // grows or shrinks.
         painter->setOpacity(painter->opacity() * selection);
-        const CardStage::FormatStatus status = m_model.formatStatus();
+        painter->setClipRect(item, Qt::IntersectClip);
+        const CardStage::FormatStatus status = *extras;
         if (!texts.statusRect.isEmpty())
             FormatStatusLine::paint(*painter,
                                     QRectF(texts.statusRect.left(), texts.statusRect.top(),

@@ -22,7 +22,9 @@ public:
     // around it shows at `glow` (1 when it arrives, fading to 0). The row under the pointer is lifted: its tint shows
     // at `hover` (0 to 1) and it is drawn at `lift` times its size. The selection's look (its background, the
     // symbol's colour, the status line and the actions button) shows at `selection`; the symbol is drawn at
-    // `symbolScale` times its size as it bounces.
+    // `symbolScale` times its size as it bounces. While the selection moves, the row's height eases from `heightFrom`
+    // to its own as `resize` goes from 0 to 1, and a row losing the selection keeps drawing the status line it had
+    // (`formerStatus`) and its actions button, fading with `selection`.
     struct Look
     {
         qreal appear = 1;
@@ -33,6 +35,9 @@ public:
         qreal lift = 1;
         std::optional<qreal> selection; // none: as the row is selected or not
         qreal symbolScale = 1;
+        std::optional<int> heightFrom;
+        qreal resize = 1;
+        std::optional<CardStage::FormatStatus> formerStatus;
     };
 
     // `theme`, `spin` and `look` are read at each paint: the current theme, the spinner's turn (0 to 1) and the
@@ -71,6 +76,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    // `shown` for a row drawn with the actions and the status line `status` (none: with neither).
+    Shown shown(const QRect &itemRect, int row, const std::optional<CardStage::FormatStatus> &status) const;
+    // The row's height as its content asks, whatever its motion.
+    int naturalHeight(int width, int row) const;
     // The texts' column in an item's rectangle.
     QRect textRect(const QRect &itemRect, bool withActions) const;
     static QStringList subtitleLines(const QString &subtitle, int width);

@@ -107,8 +107,14 @@ void CardStageView::refresh()
         return m_rows->row(row).card.url;
     };
     const std::optional<QString> badgeBefore = badgeOwner();
+    std::map<QString, Before> before;
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        const CardStage::Row &shown = m_rows->row(row);
+        before[shown.card.url] = {m_list->visualRect(m_rows->index(row)).height(),
+                                  shown.carriesActions() ? std::optional(m_rows->formatStatus()) : std::nullopt};
+    }
     m_rows->setRows(CardStage::rows(m_model), status);
-    followRows();
+    followRows(before);
     // The keyboard's place follows the selected card (a reset of the rows forgets it).
     for (int row = 0; row < m_rows->rowCount(); ++row)
         if (m_rows->row(row).isSelected && m_list->currentIndex().row() != row)
@@ -137,7 +143,7 @@ void CardStageView::followBusy()
         hover(QString());
 }
 
-void CardStageView::followRows()
+void CardStageView::followRows(const std::map<QString, Before> &before)
 {
     std::map<QString, std::unique_ptr<RowMotion>> kept;
     for (const CardStage::Row &row : m_rows->rows()) {
@@ -148,6 +154,15 @@ void CardStageView::followRows()
             RowMotion &motion = *found->second;
             if (motion.selection.target() != selection) {
                 motion.selection.animate(selection, MotionCurve::easeInOut(0.2));
+                // The row grows to take its detail and status line, or shrinks as they go, along with the ease; the
+                // status line it loses fades out where it was.
+                const auto was = before.find(path);
+                if (was != before.end() && was->second.height > 0) {
+                    motion.heightFrom = was->second.height;
+                    motion.resize.set(0);
+                    motion.resize.animate(1, MotionCurve::easeInOut(0.2));
+                }
+                motion.formerStatus = row.isSelected || was == before.end() ? std::nullopt : was->second.status;
                 // A row that becomes selected greets the user again; one that loses the selection only restyles.
                 if (row.isSelected)
                     SymbolIcon::playBounce(motion.bounce);
@@ -155,7 +170,8 @@ void CardStageView::followRows()
             kept.emplace(path, std::move(found->second));
             continue;
         }
-        auto motion = std::make_unique<RowMotion>(m_theme, [this] { m_list->viewport()->update(); });
+        auto motion = std::make_unique<RowMotion>(
+            m_theme, [this] { m_list->viewport()->update(); }, [this] { m_list->doItemsLayout(); });
         // Grows in on a lively spring while its symbol bounces; the glow holds a moment, then fades. With reduced
         // motion everything lands at once.
         motion->appear.set(0);
@@ -175,7 +191,8 @@ void CardStageView::followRows()
 CardRowDelegate::Look CardStageView::look(const QString &path) const
 {
     const auto found = m_motion.find(path);
-    if (found == m_motion.end())
+    // A row's motion is moved aside while the rows are followed, and the list may measure them meanwhile.
+    if (found == m_motion.end() || !found->second)
         return {};
     const RowMotion &motion = *found->second;
     CardRowDelegate::Look look;
@@ -187,6 +204,12 @@ CardRowDelegate::Look CardStageView::look(const QString &path) const
     look.lift = m_lifts.scale(path);
     look.selection = motion.selection.value();
     look.symbolScale = 1.0 + motion.bounce.value();
+    if (motion.resize.value() < 1 || motion.resize.isAnimating()) {
+        look.heightFrom = motion.heightFrom;
+        look.resize = motion.resize.value();
+    }
+    if (motion.selection.value() > 0)
+        look.formerStatus = motion.formerStatus;
     return look;
 }
 

@@ -65,22 +65,34 @@ protected:
 
 private:
     // A row's motion: it grows in and glows once when its card first appears in the list, its symbol bounces then
-    // and each time the row becomes selected, and the selection's look eases in and out.
+    // and each time the row becomes selected, and the selection's look and the row's height ease in and out.
     struct RowMotion
     {
-        RowMotion(const MotionContext &context, const std::function<void()> &changed)
-            : appear(context, changed), glow(context, changed), bounce(context, changed), selection(context, changed)
+        RowMotion(const MotionContext &context, const std::function<void()> &changed,
+                  const std::function<void()> &resized)
+            : appear(context, changed), glow(context, changed), bounce(context, changed), selection(context, changed),
+              resize(context, resized, 1)
         {
         }
         MotionValue appear;
         MotionValue glow;
         MotionValue bounce; // added to the symbol's scale of 1
         MotionValue selection; // 0 unselected, 1 selected
+        MotionValue resize;    // 0 at `heightFrom`, 1 at the row's own height
+        int heightFrom = 0;
+        // The status line the row showed while it was selected, drawn as it fades out.
+        std::optional<CardStage::FormatStatus> formerStatus;
+    };
+    // What a row looked like before the rows changed: its height and, on the selected card, its status line.
+    struct Before
+    {
+        int height = 0;
+        std::optional<CardStage::FormatStatus> status;
     };
 
     void refresh();
     void followBusy();
-    void followRows();
+    void followRows(const std::map<QString, Before> &before);
     // The keyboard's way through the list: the arrows move to a card and select it, Return or Space selects the
     // card under the focus or, on the selected card, opens its actions (as the menu key and Shift+F10 do).
     bool handleKey(QKeyEvent *event);

@@ -9,10 +9,12 @@
 #include "ui/theme/Symbol.h"
 #include "ui/wagon/WagonStrip.h"
 
+#include <QLabel>
 #include <QTimer>
 
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 OffloadBar::OffloadBar(OffloadBarModel &model, QWidget *parent)
@@ -24,6 +26,7 @@ OffloadBar::OffloadBar(OffloadBarModel &model, QWidget *parent)
         if (auto *effect = m_rowHost ? qobject_cast<MotionEffect *>(m_rowHost->graphicsEffect()) : nullptr)
             effect->set(m_rowOpacity.value(), rowOffset());
     }, 1)
+    , m_exitOpacity(m_theme, [this] { followExit(); }, 0)
 {
     setObjectName(QStringLiteral("offloadBar"));
     m_layout = new QVBoxLayout(this);
@@ -106,6 +109,13 @@ std::pair<double, qreal> OffloadBar::rowEntrance() const
     return {1, 0};
 }
 
+std::pair<double, qreal> OffloadBar::rowExit() const
+{
+    if (const auto *effect = m_leaving ? qobject_cast<const MotionEffect *>(m_leaving->graphicsEffect()) : nullptr)
+        return {effect->opacity(), effect->offset()};
+    return {0, 0};
+}
+
 std::pair<double, qreal> OffloadBar::stripEntrance() const
 {
     if (!m_strip->isVisible())
@@ -158,6 +168,8 @@ void OffloadBar::showRow(Row row)
     m_row = row;
     // Later: the row being replaced may be the one whose button (Done, with reduced motion) got us here.
     if (m_rowHost) {
+        if (m_started)
+            letLeave(*m_rowHost);
         m_rowHost->hide();
         m_layout->removeWidget(m_rowHost);
         m_rowHost->deleteLater();
@@ -205,6 +217,43 @@ void OffloadBar::showRow(Row row)
         if (host)
             host->setGraphicsEffect(nullptr);
     });
+}
+
+void OffloadBar::letLeave(QWidget &host)
+{
+    // A row still leaving from the change before is simply gone.
+    m_exitOpacity.set(0);
+    delete m_leaving;
+    // The row leaves from where it stands now: a row still coming in is taken as it is drawn.
+    const double shown = m_rowOpacity.value();
+    m_rowOpacity.set(1);
+    host.setGraphicsEffect(nullptr);
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("leavingRow"));
+    picture->setTextFormat(Qt::PlainText);
+    picture->setPixmap(host.grab());
+    picture->setGeometry(host.geometry());
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->setGraphicsEffect(new MotionEffect(picture));
+    picture->show();
+    m_leaving = picture;
+    // It goes down to the bar's bottom edge as it fades (with reduced motion it only fades), as the new row rises
+    // over it.
+    m_exitOpacity.set(shown);
+    followExit();
+    m_exitOpacity.fade(0, barCurve(), [this] {
+        delete m_leaving;
+    });
+}
+
+void OffloadBar::followExit()
+{
+    auto *effect = m_leaving ? qobject_cast<MotionEffect *>(m_leaving->graphicsEffect()) : nullptr;
+    if (!effect)
+        return;
+    const double opacity = std::clamp(m_exitOpacity.value(), 0.0, 1.0);
+    const int travel = std::max(height() - m_leaving->y(), m_leaving->height());
+    effect->set(opacity, m_theme.reduceMotion() ? 0.0 : travel * (1.0 - opacity));
 }
 
 void OffloadBar::updateStrip()

@@ -54,6 +54,9 @@ public:
     // How the row and the strip are drawn now as they come and go: their opacity and how far below their place.
     std::pair<double, qreal> rowEntrance() const;
     std::pair<double, qreal> stripEntrance() const;
+    // The row being replaced, as drawn now while it leaves: its opacity and how far below its place; {0, 0} once it
+    // has gone.
+    std::pair<double, qreal> rowExit() const;
     static constexpr qreal stripTravel = 24;
 
     // The completion row's Done: the strip leaves, then the model finishes the session.
@@ -67,6 +70,9 @@ private:
     void refresh();
     void warmUp();
     void showRow(Row row);
+    // The row `host` shows leaves as a picture of itself, taking no clicks and showing what it last showed.
+    void letLeave(QWidget &host);
+    void followExit();
     void updateStrip();
     MotionCurve barCurve() const;
     qreal rowOffset() const;
@@ -75,6 +81,8 @@ private:
     ThemeWatcher m_theme;
     MotionValue m_presence; // the strip's opacity: 0 gone, 1 fully in; it fades even with reduced motion
     MotionValue m_rowOpacity; // a row that has just come in fades in
+    MotionValue m_exitOpacity; // the row it replaced fades out
+    QPointer<QWidget> m_leaving; // the picture of the row leaving
     FormatViews m_formatViews;
     QVBoxLayout *m_layout;
     QWidget *m_rowHost = nullptr;

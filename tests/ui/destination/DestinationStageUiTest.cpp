@@ -430,13 +430,17 @@ TEST(DestinationStage, AFolderOverTheStageFadesTheHighlightInAndGrowsTheStageUnl
 
 // New clips bring the layout panel: it slides down into its place from above while it fades in, on a spring that has
 // settled within half a second. With reduced motion it is simply there.
-TEST(DestinationStage, TheLayoutPanelSlidesInWithTheFirstNewClipsUnlessMotionIsReduced)
+// The layout panel comes with the first new clips, sliding down from above its place while it fades in, and goes the
+// same way back up when no new clip remains, both on a spring that settles within half a second; meanwhile the
+// leaving panel still shows its folders. With reduced motion it is simply there, then simply gone.
+TEST(DestinationStage, TheLayoutPanelSlidesInWithTheFirstNewClipsAndOutWhenNoneRemainUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
         CardFolder card;
         ORVEL_REQUIRE_CARD_FOLDERS(card);
-        card.write(QStringLiteral("DCIM/100MSDCF/DSC00012.JPG"), QByteArray(3000, 'p'));
+        const QString photo = QStringLiteral("DCIM/100MSDCF/DSC00012.JPG");
+        card.write(photo, QByteArray(3000, 'p'));
         DesktopAppearance desktop;
         desktop.reducedMotion = reduced;
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
@@ -447,25 +451,55 @@ TEST(DestinationStage, TheLayoutPanelSlidesInWithTheFirstNewClipsUnlessMotionIsR
         QDir().mkpath(footage);
         rig.model->settings().setDestinationPath(footage);
         ASSERT_TRUE(rig.waitForSession(card.root()));
+        FolderLayoutView *layout = rig.stage->layoutView();
         ASSERT_TRUE(QTest::qWaitFor([&] {
             rig.stage->refreshNow();
-            return rig.stage->layoutView()->isVisibleTo(rig.stage.get());
+            return layout->isVisibleTo(rig.stage.get());
         }));
         const auto [opacity, offset] = rig.stage->layoutEntrance();
         if (reduced) {
             EXPECT_EQ(opacity, 1.0);
             EXPECT_EQ(offset, 0.0);
+        } else {
+            EXPECT_EQ(opacity, 0.0);
+            EXPECT_LE(offset, -layout->sizeHint().height());
+            theme.run(0.1);
+            const auto [midOpacity, midOffset] = rig.stage->layoutEntrance();
+            EXPECT_GT(midOpacity, 0.1);
+            EXPECT_LT(midOpacity, 0.95);
+            EXPECT_LT(midOffset, 0.0);
+            EXPECT_GT(midOffset, offset);
+            theme.run(0.4);
+            EXPECT_EQ(rig.stage->layoutEntrance(), (std::pair<double, qreal>(1, 0)));
+        }
+
+        // The card is scanned again with nothing new on it.
+        layout->rebuildNow();
+        const int rowsShown = int(layout->rowViews().size());
+        ASSERT_GT(rowsShown, 1);
+        ASSERT_TRUE(QFile::remove(card.root() + u'/' + photo));
+        rig.model->cardController().select(rig.model->cardController().session()->card(), false);
+        ASSERT_TRUE(rig.waitForSession(card.root()));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            rig.stage->refreshNow();
+            return rig.stage->plan().isEmpty();
+        }));
+        if (reduced) {
+            EXPECT_FALSE(layout->isVisibleTo(rig.stage.get())) << "the panel stayed";
             continue;
         }
-        EXPECT_EQ(opacity, 0.0);
-        EXPECT_LE(offset, -rig.stage->layoutView()->sizeHint().height());
-        theme.run(0.1);
-        const auto [midOpacity, midOffset] = rig.stage->layoutEntrance();
-        EXPECT_GT(midOpacity, 0.1);
-        EXPECT_LT(midOpacity, 0.95);
-        EXPECT_LT(midOffset, 0.0);
-        EXPECT_GT(midOffset, offset);
-        theme.run(0.4);
+        EXPECT_TRUE(layout->isVisibleTo(rig.stage.get())) << "the panel went at once";
         EXPECT_EQ(rig.stage->layoutEntrance(), (std::pair<double, qreal>(1, 0)));
+        theme.run(0.1);
+        QCoreApplication::processEvents();
+        layout->rebuildNow();
+        const auto [leaving, up] = rig.stage->layoutEntrance();
+        EXPECT_GT(leaving, 0.05);
+        EXPECT_LT(leaving, 0.9);
+        EXPECT_LT(up, 0.0) << "the panel leaves upward";
+        EXPECT_GT(up, -layout->height());
+        EXPECT_EQ(int(layout->rowViews().size()), rowsShown) << "the leaving panel lost its folders";
+        theme.run(0.4);
+        EXPECT_FALSE(layout->isVisibleTo(rig.stage.get()));
     }
 }

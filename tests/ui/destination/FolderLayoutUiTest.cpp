@@ -380,9 +380,10 @@ void runFor(FrozenTheme &theme, double seconds)
 
 } // namespace
 
-// Rows that a change brings into the tree fade in: over 0.18 seconds, easing out, when folders open, and on a spring
-// that settles within half a second when the folder template changed. Rows already there stay as they are. With
-// reduced motion new rows are simply there.
+// A change to the tree animates: rows it brings fade in, rows that stay slide from where they were to their new
+// places and rows it removes fade out where they were, the tree shrinking with them. Folders opening or closing do it
+// over 0.18 seconds, easing out; a new folder template on a spring that settles within half a second. Rows that keep
+// their place stay as they are. With reduced motion the tree is simply as the change leaves it.
 TEST(FolderLayoutView, NewRowsFadeInAfterAChangeUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
@@ -391,47 +392,101 @@ TEST(FolderLayoutView, NewRowsFadeInAfterAChangeUnlessMotionIsReduced)
         desktop.reducedMotion = reduced;
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         PanelRig rig(dayPlan(), levels);
+        rig.disk.insert(QString(), {QStringLiteral("Archive")}); // listed below the planned folders
+        rig.model.setRefreshKey(QStringLiteral("a"));
+        rig.model.setRefreshKey(QStringLiteral("b"));
         theme.attach(*rig.view);
         rig.model.collapseAll();
         rig.settle();
         ASSERT_EQ(rig.view->rowView(QStringLiteral("f:2024/05/01/Cam")), nullptr);
+        const QString archive = rig.model.rows().last().id;
 
         struct Change
         {
             const char *what;
             std::function<void()> make;
-            QString newRow;
+            QString newRow;    // a row it brings; none: it brings none
+            QString movingRow; // a row that stays and moves
+            int sign;          // where the moving row goes: 1 down, -1 up
+            bool removes;      // some rows go
             double half, whole; // seconds
         };
         const Change changes[] = {
-            {"every folder opens", [&rig] { rig.model.expandAll(); }, QStringLiteral("f:2024/05/01/Cam"), 0.09, 0.18},
+            {"every folder opens", [&rig] { rig.model.expandAll(); }, QStringLiteral("f:2024/05/01/Cam"), archive, 1,
+             false, 0.09, 0.18},
             {"the folder template changes",
              [&rig] {
                  rig.settings.setFolderTemplate(QStringLiteral("{year}/{camera}"));
                  rig.model.setPlan({planned(QStringLiteral("2024/CamB"), QStringLiteral("A001.MOV"))});
              },
-             QStringLiteral("f:2024/CamB"), 0.1, 0.5},
+             QStringLiteral("f:2024/CamB"), archive, -1, true, 0.1, 0.5},
+            {"every folder closes", [&rig] { rig.model.collapseAll(); }, QString(), archive, -1, true, 0.09, 0.18},
         };
-        const auto opacityOf = [](const TreeRowView *row) {
+        const auto opacityOf = [](const QWidget *row) {
             const auto *effect = qobject_cast<const MotionEffect *>(row->graphicsEffect());
             return effect ? effect->opacity() : 1.0;
         };
+        const auto offsetOf = [](const QWidget *row) {
+            const auto *effect = qobject_cast<const MotionEffect *>(row->graphicsEffect());
+            return effect ? effect->offset() : 0.0;
+        };
+        auto *scroll = rig.view->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
         for (const Change &change : changes) {
             SCOPED_TRACE(change.what);
+            const int heightBefore = scroll->maximumHeight();
             change.make();
             rig.view->rebuildNow();
-            const TreeRowView *fresh = rig.row(change.newRow);
-            ASSERT_NE(fresh, nullptr);
+            const TreeRowView *fresh = change.newRow.isEmpty() ? nullptr : rig.row(change.newRow);
+            const TreeRowView *moving = rig.row(change.movingRow);
+            ASSERT_TRUE(moving && (fresh || change.newRow.isEmpty()));
+            const QList<QWidget *> leaving = rig.view->leavingRows();
+            const int heightAfter = rig.view->leavingRows().isEmpty() ? scroll->maximumHeight() : 0;
             EXPECT_EQ(opacityOf(rig.row(QStringLiteral("f:2024"))), 1.0) << "a row that was there fades";
-            EXPECT_EQ(opacityOf(fresh), reduced ? 1.0 : 0.0);
+            EXPECT_EQ(offsetOf(rig.row(QStringLiteral("f:2024"))), 0.0) << "a row that kept its place moves";
+            const qreal start = offsetOf(moving);
+            if (fresh) {
+                EXPECT_EQ(opacityOf(fresh), reduced ? 1.0 : 0.0);
+            }
+            if (reduced) {
+                EXPECT_EQ(start, 0.0);
+                EXPECT_TRUE(leaving.isEmpty());
+            } else {
+                EXPECT_EQ(start * change.sign < 0, true) << "it starts where it was: " << start;
+                EXPECT_EQ(!leaving.isEmpty(), change.removes);
+                for (const QWidget *picture : leaving)
+                    EXPECT_EQ(opacityOf(picture), 1.0);
+                if (change.removes) {
+                    EXPECT_EQ(scroll->maximumHeight(), heightBefore) << "the tree shrank at once";
+                }
+            }
             runFor(theme, change.half);
             if (!reduced) {
-                EXPECT_GT(opacityOf(fresh), 0.2);
-                EXPECT_LT(opacityOf(fresh), 1.0);
+                if (fresh) {
+                    EXPECT_GT(opacityOf(fresh), 0.2);
+                    EXPECT_LT(opacityOf(fresh), 1.0);
+                }
+                EXPECT_GT(std::abs(offsetOf(moving)), 0.0);
+                EXPECT_LT(std::abs(offsetOf(moving)), std::abs(start) * 0.8);
+                for (const QWidget *picture : rig.view->leavingRows()) {
+                    EXPECT_GT(opacityOf(picture), 0.0);
+                    EXPECT_LT(opacityOf(picture), 0.8);
+                }
+                if (change.removes) {
+                    EXPECT_LT(scroll->maximumHeight(), heightBefore);
+                }
             }
             runFor(theme, change.whole - change.half);
             EXPECT_EQ(rig.view->arrival(), 1.0);
-            EXPECT_EQ(opacityOf(fresh), 1.0);
+            if (fresh) {
+                EXPECT_EQ(opacityOf(fresh), 1.0);
+            }
+            EXPECT_EQ(offsetOf(moving), 0.0);
+            EXPECT_TRUE(rig.view->leavingRows().isEmpty());
+            if (heightAfter > 0) {
+                EXPECT_EQ(scroll->maximumHeight(), heightAfter);
+            }
+            rig.settle();
         }
     }
 }

@@ -400,6 +400,16 @@ struct CardWindow
     {
         return [this, c] { return stage().look(c.url).selection.value_or(-1); };
     }
+    // The height of the card's row as the list lays it out now.
+    std::function<double()> heightOf(const CardVolume &c)
+    {
+        return [this, c] {
+            for (int row = 0; row < stage().rows()->rowCount(); ++row)
+                if (stage().rows()->row(row).card.url == c.url)
+                    return double(stage().list()->visualRect(stage().rows()->index(row)).height());
+            return -1.0;
+        };
+    }
     QPoint centreOf(const CardVolume &c)
     {
         for (int row = 0; row < stage().rows()->rowCount(); ++row)
@@ -417,8 +427,9 @@ struct CardWindow
 } // namespace
 
 // A card's symbol bounces when its row first appears and each time the row becomes selected, never when it loses the
-// selection; the selection's look eases in and out over 0.2 seconds. With reduced motion nothing bounces and the
-// selection changes at once.
+// selection; the selection's look eases in and out over 0.2 seconds, and the row's height with it as the detail and
+// the status line come or go: a row losing the selection keeps its status line and actions button while they fade.
+// With reduced motion nothing bounces and the selection, the height and the status line change at once.
 TEST(CardRowMotion, TheSymbolBouncesOnArrivalAndSelectionAndTheSelectionEases)
 {
     for (const bool reduced : {false, true}) {
@@ -432,8 +443,12 @@ TEST(CardRowMotion, TheSymbolBouncesOnArrivalAndSelectionAndTheSelectionEases)
         EXPECT_NEAR(arrival.last, 1.0, 1e-3);
 
         window.model.mounted = {window.a, window.b};
+        FormatReadiness ready;
+        ready.fileCount = 3;
+        window.model.readiness = ready; // the selected card carries the "Ready to format" line
         window.model.publish();
         window.theme.run(3.0); // B's arrival is over
+        const int plainHeight = window.heightOf(window.a)();
         struct Step
         {
             const char *what;
@@ -447,24 +462,43 @@ TEST(CardRowMotion, TheSymbolBouncesOnArrivalAndSelectionAndTheSelectionEases)
         };
         for (const Step &step : steps) {
             SCOPED_TRACE(step.what);
-            window.model.selectMounted(step.selected);
+            const int heightBefore = window.heightOf(window.a)();
+            window.model.selectMounted(step.selected, {12, std::nullopt, 0});
             window.model.publish();
-            const std::vector<Trace> t =
-                follow(window.theme, 1.5, {window.selectionOf(window.a), window.symbolOf(window.a)}, 0.1);
-            const Trace &selection = t[0], &symbol = t[1];
+            const std::function<double()> keepsStatus = [&window] {
+                return window.stage().look(window.a.url).formerStatus.has_value() ? 1.0 : 0.0;
+            };
+            const std::vector<Trace> t = follow(window.theme, 1.5,
+                                                {window.selectionOf(window.a), window.symbolOf(window.a),
+                                                 window.heightOf(window.a), keepsStatus},
+                                                0.1);
+            const Trace &selection = t[0], &symbol = t[1], &height = t[2], &former = t[3];
             EXPECT_EQ(selection.first, reduced ? step.to : step.from);
+            const double heightAfter = height.last;
+            EXPECT_EQ(heightAfter > heightBefore, step.to == 1) << heightBefore << " to " << heightAfter;
+            EXPECT_EQ(height.first, reduced ? heightAfter : heightBefore);
             if (!reduced) { // half way through the ease, half way there
                 EXPECT_NEAR(selection.at, 0.5, 0.1);
+                EXPECT_NEAR(height.at, (heightBefore + heightAfter) / 2.0, std::abs(heightAfter - heightBefore) * 0.15)
+                    << heightBefore << " to " << heightAfter;
             }
+            // Only the row losing the selection draws the status line it had, and only while it fades.
+            EXPECT_EQ(former.at, step.to == 0 && !reduced ? 1.0 : 0.0);
+            EXPECT_EQ(former.last, 0.0);
             EXPECT_EQ(selection.last, step.to);
             EXPECT_EQ(symbol.highest > 1.1, step.bounces && !reduced) << symbol.highest;
             EXPECT_NEAR(symbol.last, 1.0, 1e-3);
         }
-        // The ease is over within its 0.2 seconds.
-        window.model.selectMounted(window.a);
+        EXPECT_EQ(window.heightOf(window.a)(), plainHeight);
+        // The ease is over within its 0.2 seconds, the height's too.
+        window.model.selectMounted(window.a, {12, std::nullopt, 0});
         window.model.publish();
         window.theme.run(0.2);
         EXPECT_EQ(window.stage().look(window.a.url).selection.value_or(-1), 1.0);
+        const int grown = window.heightOf(window.a)();
+        window.theme.run(1.0);
+        EXPECT_EQ(window.heightOf(window.a)(), grown);
+        EXPECT_GT(grown, plainHeight);
     }
 }
 

@@ -474,9 +474,10 @@ TEST(CompletionRow, EjectWithNoSelectedCardDoesNothing)
     EXPECT_EQ(rig.ejects.count(), 0);
 }
 
-// When a run starts, the progress row rises from the bar's bottom edge as it fades in and the wagon strip comes up
-// from 24 points below, both on the bar's 0.4-second ease-out; Done sends the strip back down. With reduced motion
-// both only fade, over 0.2 seconds.
+// When a run starts, the progress row rises from the bar's bottom edge as it fades in while the ready row it replaces
+// sinks to that edge as it fades out, and the wagon strip comes up from 24 points below, all on the bar's 0.4-second
+// ease-out; the completion row replaces the progress row the same way, and Done sends the strip back down. With
+// reduced motion they only fade, over 0.2 seconds.
 TEST(OffloadBar, RowsRiseFromTheBottomEdgeAndTheStripFromBelowUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
@@ -491,12 +492,15 @@ TEST(OffloadBar, RowsRiseFromTheBottomEdgeAndTheStripFromBelowUnlessMotionIsRedu
         frozen.run(0.5);
         EXPECT_EQ(rig.bar->stripEntrance(), (std::pair<double, qreal>(0, 0))) << "no strip before the run";
 
+        const QWidget *readyRow = rig.bar->readyRow();
+        const int readyTravel = rig.bar->height() - readyRow->parentWidget()->y();
         rig.set([](OffloadBarState &s) { s.phase = Phase::running; });
         const double time = reduced ? 0.2 : 0.4;
         const auto [rowOpacity, rowOffset] = rig.bar->rowEntrance();
         const auto [stripOpacity, stripOffset] = rig.bar->stripEntrance();
         EXPECT_EQ(rowOpacity, 0.0);
         EXPECT_EQ(stripOpacity, 0.0);
+        EXPECT_EQ(rig.bar->rowExit(), (std::pair<double, qreal>(1, 0))) << "the ready row leaves from its place";
         if (reduced) {
             EXPECT_EQ(rowOffset, 0.0);
             EXPECT_EQ(stripOffset, 0.0);
@@ -511,15 +515,26 @@ TEST(OffloadBar, RowsRiseFromTheBottomEdgeAndTheStripFromBelowUnlessMotionIsRedu
             EXPECT_EQ(offset > 0, !reduced);
             EXPECT_LT(offset, reduced ? 1.0 : rowOffset);
         }
+        const auto [exitOpacity, exitOffset] = rig.bar->rowExit();
+        EXPECT_GT(exitOpacity, 0.0);
+        EXPECT_LT(exitOpacity, 0.7);
+        EXPECT_EQ(exitOffset > 0, !reduced) << "the ready row sinks";
+        EXPECT_LT(exitOffset, reduced ? 1.0 : readyTravel);
         frozen.run(time / 2);
         EXPECT_EQ(rig.bar->rowEntrance(), (std::pair<double, qreal>(1, 0)));
         EXPECT_EQ(rig.bar->stripEntrance(), (std::pair<double, qreal>(1, 0)));
+        EXPECT_EQ(rig.bar->rowExit(), (std::pair<double, qreal>(0, 0))) << "the ready row has gone";
 
         rig.set([](OffloadBarState &s) {
             s.phase = Phase::finished;
             s.summary = OffloadSummary{3, 0, 0, false, {}};
         });
-        frozen.run(time);
+        EXPECT_EQ(rig.bar->rowExit().first, 1.0) << "the progress row leaves as the completion row comes";
+        frozen.run(time / 2);
+        EXPECT_GT(rig.bar->rowExit().first, 0.0);
+        EXPECT_LT(rig.bar->rowExit().first, 0.7);
+        frozen.run(time / 2);
+        EXPECT_EQ(rig.bar->rowExit(), (std::pair<double, qreal>(0, 0)));
         rig.bar->done();
         frozen.run(time / 2);
         const auto [leaving, down] = rig.bar->stripEntrance();
