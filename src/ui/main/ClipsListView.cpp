@@ -1,10 +1,12 @@
 #include "ui/main/ClipsListView.h"
 
 #include "app/media/MediaStageModel.h"
+#include "app/media/MediaStageTexts.h"
 #include "ui/main/models/ClipsListModel.h"
 #include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/MediaListInput.h"
 #include "ui/main/PaintedItemsAccessible.h"
+#include "ui/theme/SmoothScroll.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -96,7 +98,8 @@ ClipsListView::ClipsListView(MediaStageModel &stage, MediaSelection &selection, 
       m_selection(selection),
       m_theme(this),
       m_model(new ClipsListModel(stage, selection, marks, this)),
-      m_rowDelegate(new ClipsRowDelegate(m_theme, this))
+      m_rowDelegate(new ClipsRowDelegate(m_theme, this)),
+      m_rowMotion(m_theme, [this] { viewport()->update(); })
 {
     PaintedItemsAccessible::installFactoryFor<ClipsListView, ClipsListAccessible>();
     setObjectName(QStringLiteral("mediaList"));
@@ -113,16 +116,22 @@ ClipsListView::ClipsListView(MediaStageModel &stage, MediaSelection &selection, 
     setAccessibleDescription(QStringLiteral("Press Space to preview the selected file with Preview"));
     viewport()->setAutoFillBackground(false);
     setItemDelegate(m_rowDelegate);
+    m_rowDelegate->setMotion(&m_rowMotion);
+    m_scroll = new SmoothScroll(verticalScrollBar(), m_theme);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (auto *accessible = dynamic_cast<ClipsListAccessible *>(QAccessible::queryAccessibleInterface(this)))
             accessible->forgetItems();
+        // Other rows: what they show now is where they start.
+        m_rowMotion.clear();
+        followRows();
     });
 
     connect(&selection, &MediaSelection::listFocusRequested, this, [this] {
         if (!m_stage.isGrid())
             setFocus(Qt::MouseFocusReason);
     });
-    connect(&stage, &MediaStageModel::currentFileChanged, this, &ClipsListView::followCurrent);
+    connect(&stage, &MediaStageModel::currentFileChanged, this,
+            [this](const QString &itemID) { followCurrent(itemID, isVisible()); });
     m_spinTimer.setInterval(33);
     connect(&m_spinTimer, &QTimer::timeout, this, [this] {
         followSpinner();
@@ -132,6 +141,36 @@ ClipsListView::ClipsListView(MediaStageModel &stage, MediaSelection &selection, 
         viewport()->update();
     });
     connect(&marks, &MediaListMarks::marksChanged, this, &ClipsListView::followSpinner);
+    connect(&marks, &MediaListMarks::marksChanged, this, &ClipsListView::followRows);
+}
+
+void ClipsListView::followRows()
+{
+    if (!isVisible() || m_stage.isGrid() || m_stage.shownScope() != ListScope::toCopy) {
+        m_rowMotion.clear();
+        return;
+    }
+    // Only the rows on screen are looked at, however long the list.
+    const auto [first, last] = shownRows();
+    QList<RowCopyMotion::Row> rows;
+    for (int row = first; row <= last; ++row) {
+        const QVariant planned = m_model->index(row).data(ClipsListModel::PlannedRowRole);
+        if (!planned.isValid())
+            continue;
+        const auto info = planned.value<MediaStageTexts::PlannedRow>();
+        rows.append({m_model->item(row).id, info.isActive, info.isVerified});
+    }
+    m_rowMotion.follow(rows);
+}
+
+RowCopyMotion::Look ClipsListView::rowLook(const QString &id) const
+{
+    const int row = m_model->rowOf(id);
+    const QVariant planned = row < 0 ? QVariant() : m_model->index(row).data(ClipsListModel::PlannedRowRole);
+    if (!planned.isValid())
+        return {0, 0};
+    const auto info = planned.value<MediaStageTexts::PlannedRow>();
+    return m_rowMotion.look(id, info.isActive, info.isVerified);
 }
 
 void ClipsListView::followSpinner()
@@ -299,13 +338,16 @@ void ClipsListView::focusOutEvent(QFocusEvent *event)
     m_selection.setListFocused(false);
 }
 
-void ClipsListView::followCurrent(const QString &itemID)
+void ClipsListView::followCurrent(const QString &itemID, bool animated)
 {
     if (m_stage.shownScope() != ListScope::toCopy)
         return;
     const int row = m_model->rowOf(itemID);
-    if (row >= 0)
-        scrollTo(m_model->index(row), PositionAtCenter);
+    if (row < 0)
+        return;
+    executeDelayedItemsLayout();
+    const QRect rect = visualRect(m_model->index(row));
+    m_scroll->scrollTo(verticalScrollBar()->value() + rect.center().y() - viewport()->height() / 2, animated);
 }
 
 void ClipsListView::showEvent(QShowEvent *event)
@@ -313,5 +355,18 @@ void ClipsListView::showEvent(QShowEvent *event)
     QListView::showEvent(event);
     // A list opened in the middle of an offload starts at the file being copied.
     if (const QString current = m_stage.currentItemID(); !current.isEmpty())
-        followCurrent(current);
+        followCurrent(current, false);
+    followRows();
+}
+
+void ClipsListView::hideEvent(QHideEvent *event)
+{
+    QListView::hideEvent(event);
+    m_rowMotion.clear();
+}
+
+void ClipsListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    followRows();
 }

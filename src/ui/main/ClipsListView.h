@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/RowCopyMotion.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@ class ClipsRowDelegate;
 class MediaListMarks;
 class MediaSelection;
 class MediaStageModel;
+class SmoothScroll;
 
 // The rows of the media lists over the shown list (the grid is MediaStageGrid). Clicks, double clicks, the context
 // menu and the keys (Space, the arrows, Escape, the menu key; Return includes a skipped clip) go to the stage's
@@ -39,6 +41,10 @@ public:
     // there.
     bool includeFocused();
 
+    // How a row of the files to copy is drawn now while the copy reaches it and moves on.
+    RowCopyMotion::Look rowLook(const QString &id) const;
+    bool rowsMoving() const { return m_rowMotion.isMoving(); }
+
 protected:
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -50,10 +56,15 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void clickAt(QMouseEvent *event, int count);
-    void followCurrent(const QString &itemID);
+    // Centres the row of the file being copied: gliding there as the copy moves on, at once when the list opens.
+    void followCurrent(const QString &itemID, bool animated);
+    // Tells the rows' motion what the rows on screen show now.
+    void followRows();
     void showFocusedMenu();
     // The copying row's spinner turns while a file is being copied, unless motion is reduced.
     void followSpinner();
@@ -63,6 +74,8 @@ private:
     ThemeWatcher m_theme; // read by the delegates, so that painting never searches for the theme
     ClipsListModel *m_model;
     ClipsRowDelegate *m_rowDelegate;
+    SmoothScroll *m_scroll;
+    RowCopyMotion m_rowMotion;
     QTimer m_spinTimer;
     QElapsedTimer m_spinClock;
 };

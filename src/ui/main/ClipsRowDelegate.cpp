@@ -5,6 +5,7 @@
 #include "scanning/DurationFormatting.h"
 #include "scanning/FileName.h"
 #include "ui/main/models/ClipsListModel.h"
+#include "ui/main/RowCopyMotion.h"
 #include "ui/main/StaggeredReveal.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
@@ -17,6 +18,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -147,13 +150,16 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelInde
     const bool dark = theme.isDark;
     const QColor accent = theme.accent();
     paintBackground(p, r, index);
-    if (info.isActive) {
+    // The highlight and the spinner fade in as the file's copy starts and out as it ends; the check springs in.
+    const RowCopyMotion::Look look = m_motion ? m_motion->look(file.id(), info.isActive, info.isVerified)
+                                              : RowCopyMotion::Look{info.isActive ? 1.0 : 0.0, 1.0};
+    if (look.highlight > 0) {
         QPainterPath path;
         path.addRoundedRect(QRectF(r).adjusted(3, 0, -3, 0), 6, 6);
-        p.fillPath(path, faded(accent, 0.13));
+        p.fillPath(path, faded(accent, 0.13 * look.highlight));
         QPainterPath bar;
         bar.addRoundedRect(QRectF(r.left() + 3, r.top() + 5, 3, r.height() - 10), 1.5, 1.5);
-        p.fillPath(bar, accent);
+        p.fillPath(bar, faded(accent, look.highlight));
     }
     const bool sidecar = file.sidecarOf.has_value();
     const int left = r.left() + (sidecar ? 22 : 10);
@@ -198,9 +204,18 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelInde
 
     const QRectF status(statusLeft, r.center().y() - 9, 18, 18);
     if (info.isVerified) {
+        // From a fifth of its size, fading in as it grows.
+        const double check = look.check;
+        p.save();
+        p.setOpacity(p.opacity() * std::clamp(check, 0.0, 1.0));
+        const double scale = RowCopyMotion::checkStartScale + (1 - RowCopyMotion::checkStartScale) * check;
+        p.translate(status.center());
+        p.scale(scale, scale);
+        p.translate(-status.center());
         Symbol::paint(p, status, QStringLiteral("checkmark.circle.fill"), SystemColors::green(dark), 16);
-    } else if (info.isActive) {
-        p.setPen(QPen(SystemColors::secondary(dark), 2, Qt::SolidLine, Qt::RoundCap));
+        p.restore();
+    } else if (look.highlight > 0) {
+        p.setPen(QPen(faded(SystemColors::secondary(dark), look.highlight), 2, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(status.adjusted(3, 3, -3, -3), int((90 - 360 * m_spin) * 16), -270 * 16);
     }
 }

@@ -7,6 +7,7 @@
 
 struct Clip;
 class QModelIndex;
+class RowCopyMotion;
 class StaggeredReveal;
 class ThemeWatcher;
 class QWidget;
@@ -43,6 +44,8 @@ public:
     void setSpin(qreal turn) { m_spin = turn; }
     // The entrance the files to copy come in with; the other lists have none.
     void setReveal(const StaggeredReveal *reveal) { m_reveal = reveal; }
+    // How the rows of the files to copy move as the copy reaches them; without it they change at once.
+    void setMotion(const RowCopyMotion *motion) { m_motion = motion; }
     qreal spin() const { return m_spin; }
 
 private:
@@ -60,4 +63,5 @@ private:
     Pictures m_pictures;
     qreal m_spin = 0;
     const StaggeredReveal *m_reveal = nullptr;
+    const RowCopyMotion *m_motion = nullptr;
 };

@@ -23,7 +23,8 @@ MediaStageGrid::MediaStageGrid(MediaStageModel &stage, MediaSelection &selection
         if (m_stage.isGrid())
             setFocus(Qt::MouseFocusReason);
     });
-    connect(&stage, &MediaStageModel::currentFileChanged, this, &MediaStageGrid::followCurrent);
+    connect(&stage, &MediaStageModel::currentFileChanged, this,
+            [this](const QString &itemID) { followCurrent(itemID, true); });
     connect(this, &MediaTileGrid::tileClicked, this, [this](const QString &id, Qt::KeyboardModifiers modifiers) {
         m_selection.click(id, MediaListInput::modifierOf(modifiers), 1);
     });
@@ -116,10 +117,10 @@ void MediaStageGrid::focusOutEvent(QFocusEvent *event)
     m_selection.setListFocused(false);
 }
 
-void MediaStageGrid::followCurrent(const QString &itemID)
+void MediaStageGrid::followCurrent(const QString &itemID, bool animated)
 {
     if (isVisible() && m_stage.shownScope() == ListScope::toCopy)
-        scrollToTile(itemID);
+        centreOnTile(itemID, animated);
 }
 
 void MediaStageGrid::showEvent(QShowEvent *event)
@@ -128,5 +129,5 @@ void MediaStageGrid::showEvent(QShowEvent *event)
     MediaTileGrid::showEvent(event);
     // A grid opened in the middle of an offload starts at the file being copied.
     if (const QString current = m_stage.currentItemID(); !current.isEmpty())
-        followCurrent(current);
+        followCurrent(current, false);
 }

@@ -38,7 +38,8 @@ protected:
 
 private:
     void refreshSelection();
-    void followCurrent(const QString &itemID);
+    // Centres the tile of the file being copied: gliding there as the copy moves on, at once when the grid opens.
+    void followCurrent(const QString &itemID, bool animated);
     // From the keyboard the menu belongs to the tile under the focus and opens over it.
     void showFocusedMenu();
 

@@ -4,7 +4,7 @@
 #include "ui/main/MediaTilePainter.h"
 #include "ui/main/PaintedItemsAccessible.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
-#include "ui/theme/HoverLift.h"
+#include "ui/theme/SmoothScroll.h"
 
 #include <QEasingCurve>
 #include <QHelpEvent>
@@ -93,7 +93,10 @@ private:
 } // namespace
 
 MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
-    : QAbstractScrollArea(parent), m_provider(provider), m_theme(this)
+    : QAbstractScrollArea(parent),
+      m_provider(provider),
+      m_theme(this),
+      m_lifts(m_theme, [this] { viewport()->update(); })
 {
     PaintedItemsAccessible::installFactoryFor<MediaTileGrid, MediaTileGridAccessible>();
     setObjectName(QStringLiteral("mediaTileGrid"));
@@ -103,7 +106,7 @@ MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
-    m_lift = new HoverLift(viewport(), 11, HoverLift::Follow::owner);
+    m_scroll = new SmoothScroll(verticalScrollBar(), m_theme);
     verticalScrollBar()->setSingleStep(24);
     m_clock.start();
     m_frames.setInterval(16);
@@ -147,7 +150,6 @@ void MediaTileGrid::tilesReset()
 {
     m_allTiles.reset();
     hover(-1);
-    m_lifted = -1;
     if (auto *accessible = dynamic_cast<MediaTileGridAccessible *>(QAccessible::queryAccessibleInterface(this)))
         accessible->forgetItems();
     relayout();
@@ -312,6 +314,16 @@ void MediaTileGrid::scrollToTile(const QString &id)
         bar->setValue(bar->value() + int(std::ceil(rect.bottom() - viewport()->height())) + int(margin));
 }
 
+void MediaTileGrid::centreOnTile(const QString &id, bool animated)
+{
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    const QRectF rect = tileRect(index);
+    const double target = verticalScrollBar()->value() + rect.center().y() - viewport()->height() / 2.0;
+    m_scroll->scrollTo(int(std::lround(target)), animated);
+}
+
 void MediaTileGrid::relayout()
 {
     const Geometry g = geometry();
@@ -341,7 +353,7 @@ void MediaTileGrid::updateVisible()
     QHash<QString, std::shared_ptr<MediaThumbnailLoader>> loaders;
     QHash<int, MediaTileInfo> shown;
     QHash<QString, MediaTileInfo::Status::Kind> states;
-    QHash<QString, std::shared_ptr<MotionValue>> rings;
+    QHash<QString, std::shared_ptr<Ring>> rings;
     const double scale = viewport()->devicePixelRatioF();
     const bool fade = !m_theme.reduceMotion();
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -354,23 +366,32 @@ void MediaTileGrid::updateVisible()
                 break;
             const MediaTileInfo tile = m_model->tile(index);
             const QString &id = tile.clip.relativePath;
-            if (fade && tile.status.kind == MediaTileInfo::Status::verified) {
-                const auto was = m_shownStates.constFind(id);
-                if (was != m_shownStates.constEnd() && *was != MediaTileInfo::Status::verified)
-                    m_checkArrivals.insert(id, m_clock.elapsed());
-            }
-            states.insert(id, tile.status.kind);
+            const auto was = m_shownStates.constFind(id);
+            // Seen on screen before as something else: the change is the tile's own, and it moves.
+            const bool changedOnScreen = was != m_shownStates.constEnd() && *was != tile.status.kind;
+            if (fade && changedOnScreen && tile.status.kind == MediaTileInfo::Status::verified)
+                m_checkArrivals.insert(id, m_clock.elapsed());
+            std::shared_ptr<Ring> ring = m_rings.take(id);
             if (tile.status.kind == MediaTileInfo::Status::copying) {
                 // The ring follows the copy smoothly; a ring first seen starts where the copy is.
                 const double fraction = tile.status.fraction;
-                std::shared_ptr<MotionValue> ring = m_rings.take(id);
-                if (!ring)
-                    ring = std::make_shared<MotionValue>(m_theme, [this] { viewport()->update(); }, fraction);
-                else if (!std::isfinite(fraction) || !std::isfinite(ring->target()))
-                    ring->set(fraction);
-                else if (ring->target() != fraction)
-                    ring->animate(fraction, MotionCurve::linear(ringSeconds));
+                if (!ring) {
+                    ring = std::make_shared<Ring>(m_theme, [this] { viewport()->update(); }, fraction,
+                                                  changedOnScreen ? 0.0 : 1.0);
+                } else if (!std::isfinite(fraction) || !std::isfinite(ring->fraction.target())) {
+                    ring->fraction.set(fraction);
+                } else if (ring->fraction.target() != fraction) {
+                    ring->fraction.animate(fraction, MotionCurve::linear(ringSeconds));
+                }
+                if (ring->opacity.target() != 1.0)
+                    ring->opacity.animate(1.0, MotionCurve::springy(statusResponse, statusDamping));
                 rings.insert(id, std::move(ring));
+            } else if (ring && (ring->opacity.target() != 0.0 || ring->opacity.isAnimating())) {
+                // The copy is over: the ring fades out where it stopped.
+                if (ring->opacity.target() != 0.0)
+                    ring->opacity.animate(0.0, MotionCurve::springy(statusResponse, statusDamping));
+                if (ring->opacity.isAnimating())
+                    rings.insert(id, std::move(ring));
             }
             if (m_provider) {
                 std::shared_ptr<MediaThumbnailLoader> loader = m_loaders.take(id);
@@ -381,6 +402,7 @@ void MediaTileGrid::updateVisible()
                 loader->show(tile.clip, ThumbnailKey::of(tile.clip, MediaTilePainter::thumbnailPoints, scale), fade);
                 loaders.insert(id, std::move(loader));
             }
+            states.insert(id, tile.status.kind);
             shown.insert(index, tile);
         }
     }
@@ -430,8 +452,10 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
                                      .valueForProgress(std::min(1.0, double(now - move->first) / selectionMilliseconds));
                 state.selection = move->second ? t : 1 - t;
             }
-            if (const auto ring = m_rings.constFind(tile.clip.relativePath); ring != m_rings.constEnd())
-                state.ringFraction = (*ring)->value();
+            if (const auto ring = m_rings.constFind(tile.clip.relativePath); ring != m_rings.constEnd()) {
+                state.ringFraction = (*ring)->fraction.value();
+                state.ringOpacity = std::clamp((*ring)->opacity.value(), 0.0, 1.0);
+            }
             if (const auto arrival = m_checkArrivals.constFind(tile.clip.relativePath); arrival != m_checkArrivals.constEnd())
                 state.checkArrival = std::min(1.0, double(now - *arrival) / checkMilliseconds);
             if (const auto loader = m_loaders.value(tile.clip.relativePath)) {
@@ -442,16 +466,15 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
             painter.save();
             painter.setOpacity(pose.opacity);
             painter.translate(pose.offset, 0);
-            if (index == m_lifted) {
-                // The tile under the pointer is tinted and grows a little on a spring.
-                state.hover = m_lift->tintOpacity() / 0.05;
-                painter.save();
-                m_lift->applyScale(painter, rect);
-                MediaTilePainter::paint(painter, rect, tile, state, theme);
-                painter.restore();
-            } else {
-                MediaTilePainter::paint(painter, rect, tile, state, theme);
+            // Each tile under the pointer, or settling back after it left, is tinted and grows on its own spring.
+            const QString &id = tile.clip.relativePath;
+            state.hover = m_lifts.amount(id);
+            if (const double scale = m_lifts.scale(id); scale != 1.0) {
+                painter.translate(rect.center());
+                painter.scale(scale, scale);
+                painter.translate(-rect.center());
             }
+            MediaTilePainter::paint(painter, rect, tile, state, theme);
             painter.restore();
         }
     }
@@ -460,7 +483,13 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
 std::optional<double> MediaTileGrid::ringFraction(const QString &id) const
 {
     const auto ring = m_rings.constFind(id);
-    return ring == m_rings.constEnd() ? std::nullopt : std::optional<double>((*ring)->value());
+    return ring == m_rings.constEnd() ? std::nullopt : std::optional<double>((*ring)->fraction.value());
+}
+
+double MediaTileGrid::ringOpacity(const QString &id) const
+{
+    const auto ring = m_rings.constFind(id);
+    return ring == m_rings.constEnd() ? 0.0 : std::clamp((*ring)->opacity.value(), 0.0, 1.0);
 }
 
 StaggeredReveal::Pose MediaTileGrid::tilePose(int) const
@@ -531,12 +560,8 @@ void MediaTileGrid::hover(int index)
 {
     if (index == m_hovered)
         return;
-    // A tile newly under the pointer lifts from where the last one was; the tile the pointer left settles back.
-    m_lift->setHovering(false);
     m_hovered = index;
-    if (index >= 0)
-        m_lifted = index;
-    m_lift->setHovering(index >= 0);
+    m_lifts.hover(index >= 0 ? std::optional<QString>(tileID(index)) : std::nullopt);
     viewport()->update();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/main/StaggeredReveal.h"
 #include "ui/main/models/MediaTileInfo.h"
 #include "ui/main/models/MediaTileModel.h"
+#include "ui/theme/HoverLifts.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QAbstractScrollArea>
@@ -17,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class HoverLift;
+class SmoothScroll;
 class ThumbnailProvider;
 
 // A grid of media tiles that builds only what is on screen: thousands of files cost one paint of the visible rows,
@@ -63,6 +64,11 @@ public:
     // The first and last index of the tiles on screen; last < first when none is.
     std::pair<int, int> shownRange() const;
     void scrollToTile(const QString &id);
+    // Puts a tile in the middle of the grid: gliding there when `animated` (unless motion is reduced), at once
+    // otherwise.
+    void centreOnTile(const QString &id, bool animated);
+    // Each tile's own lift under the pointer, by identifier.
+    const HoverLifts<QString> &lifts() const { return m_lifts; }
 
     // What assistive technologies may do with a tile (the choices of its context menu), and doing one of them.
     virtual QStringList tileActions(const QString &id) const;
@@ -74,6 +80,11 @@ public:
     // (at once with reduced motion). None when the tile shows no ring.
     std::optional<double> ringFraction(const QString &id) const;
     static constexpr double ringSeconds = 0.2;
+    // How much of a tile's copying ring shows now: it fades in as the file's copy starts and out as it ends, on the
+    // tile's status spring (at once with reduced motion). 0 when the tile shows no ring.
+    double ringOpacity(const QString &id) const;
+    static constexpr double statusResponse = 0.4;
+    static constexpr double statusDamping = 0.45;
     // The tiles that hold a thumbnail request or picture now: the ones on screen.
     int liveThumbnails() const { return int(m_loaders.size()); }
 
@@ -129,10 +140,20 @@ private:
     QHash<QString, MediaTileInfo::Status::Kind> m_shownStates;
     QSet<QString> m_selected;
     QHash<QString, std::shared_ptr<MediaThumbnailLoader>> m_loaders;
-    QHash<QString, std::shared_ptr<MotionValue>> m_rings; // the copying tiles on screen
+    // The ring of a tile on screen that is being copied, or whose ring still fades out.
+    struct Ring
+    {
+        Ring(const MotionContext &context, const std::function<void()> &changed, double fraction, double opacity)
+            : fraction(context, changed, fraction), opacity(context, changed, opacity)
+        {
+        }
+        MotionValue fraction;
+        MotionValue opacity;
+    };
+    QHash<QString, std::shared_ptr<Ring>> m_rings;
     int m_hovered = -1;
-    int m_lifted = -1; // drawn with the lift: the tile under the pointer, or the one settling back after it left
-    HoverLift *m_lift; // the tile under the pointer
+    HoverLifts<QString> m_lifts; // the tile under the pointer rises, the one it left settles back
+    SmoothScroll *m_scroll;
 
     // Changes that ease in: a selection that comes or goes, a check that arrives when a file is verified.
     void animate();

@@ -155,17 +155,24 @@ void paintDurationBadge(QPainter &painter, const QRectF &picture, double seconds
     painter.drawText(capsule, Qt::AlignCenter, text);
 }
 
-void paintCenter(QPainter &painter, const QRectF &picture, const MediaTileInfo &info, double fraction,
+void paintCenter(QPainter &painter, const QRectF &picture, const MediaTileInfo &info, const State &state,
                  const ResolvedTheme &theme)
 {
-    if (info.status.kind == MediaTileInfo::Status::copying) {
+    const bool copying = info.status.kind == MediaTileInfo::Status::copying;
+    const double ring = std::clamp(state.ringOpacity.value_or(copying ? 1.0 : 0.0), 0.0, 1.0);
+    if (ring > 0) {
         const QRectF disc(picture.center() - QPointF(21, 21), QSizeF(42, 42));
+        painter.save();
+        painter.setOpacity(painter.opacity() * ring);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 102));
         painter.drawEllipse(disc);
-        ProgressRing::paint(painter, disc.adjusted(6, 6, -6, -6), fraction, theme.accent());
-        return;
+        ProgressRing::paint(painter, disc.adjusted(6, 6, -6, -6),
+                            state.ringFraction.value_or(copying ? info.status.fraction : 1.0), theme.accent());
+        painter.restore();
     }
+    if (copying)
+        return;
     if (info.status.kind != MediaTileInfo::Status::skipped)
         return;
     const QFont font = TextStyles::caption(QFont::DemiBold);
@@ -339,7 +346,7 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
     }
     if (info.duration)
         paintDurationBadge(painter, picture, *info.duration);
-    paintCenter(painter, picture, info, state.ringFraction.value_or(info.status.fraction), theme);
+    paintCenter(painter, picture, info, state, theme);
 
     // The two lines under the picture.
     const TextLayout layout = textLayout(info, tile);

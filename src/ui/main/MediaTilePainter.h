@@ -26,6 +26,9 @@ struct State
     double checkArrival = 1;
     // The copying ring's drawn fraction while it moves to the status's; none: the status's own.
     std::optional<double> ringFraction;
+    // How much of the copying ring shows while it fades in or out (a ring fading out is drawn over a tile that is no
+    // longer being copied); none: the status's own, all of it while copying.
+    std::optional<double> ringOpacity;
     QImage thumbnail; // null: the fallback
     double thumbnailOpacity = 1;
 };

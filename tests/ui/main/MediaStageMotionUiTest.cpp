@@ -1,6 +1,9 @@
 #include "MediaStageFixture.h"
 
+#include "engine/OffloadSession.h"
+#include "scanning/Ledger.h"
 #include "stores/AppSettings.h"
+#include "support/TestTree.h"
 #include "ui/main/models/ClipsListModel.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsRowDelegate.h"
@@ -9,17 +12,28 @@
 #include "ui/main/NameField.h"
 #include "ui/main/NoPreviewPopover.h"
 #include "ui/main/QuickDumpToggle.h"
+#include "ui/main/RowCopyMotion.h"
 #include "ui/main/StaggeredReveal.h"
 #include "ui/theme/Crossfade.h"
+#include "ui/theme/HoverLift.h"
+#include "ui/theme/SmoothScroll.h"
 #include "ui/theme/ThemeTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "scanning/QtPrinters.h"
 
@@ -71,6 +85,103 @@ double settled(int delays)
     return std::min(delays, StaggeredReveal::lastDelayed) * StaggeredReveal::stagger
            + MotionCurve::springy(StaggeredReveal::response, StaggeredReveal::damping).totalTime();
 }
+
+// A card of real files in the media stage, offloaded for real, whose copy the test steps through: some of its files
+// are pipes, and the copy waits at each of them until the test lets it through. Whatever is still waiting when the
+// value goes is let through and the run cancelled, so no copy outlives the test.
+class SteppedOffload
+{
+public:
+    // `files` photos, of which those at the positions `pipes` (in the list's order) are pipes.
+    SteppedOffload(MediaStageFixture &f, int files, const QList<int> &pipes) : m_f(f)
+    {
+        CardInventory inventory;
+        const QDateTime start(QDate(2024, 5, 3), QTime(10, 0), QTimeZone::utc());
+        for (int i = 0; i < files; ++i) {
+            const QString id = u"DCIM/100MSDCF/DSC%1.JPG"_s.arg(i, 5, 10, QChar(u'0'));
+            Clip clip;
+            clip.relativePath = id;
+            clip.url = m_card.path(id);
+            if (pipes.contains(i)) {
+                m_card.makeFolder(u"DCIM/100MSDCF"_s);
+                EXPECT_EQ(::mkfifo(QFile::encodeName(clip.url).constData(), 0600), 0);
+                clip.size = 0;
+                m_pipes.append(id);
+            } else {
+                m_card.writeRandom(id, 2000, quint32(i));
+                clip.size = 2000;
+            }
+            clip.creationDate = start.addSecs(60 * i);
+            clip.modificationDate = clip.creationDate;
+            inventory.newClips.append(clip);
+        }
+        f.host.appSettings.setDestinationPath(m_destination.root());
+        f.host.open({m_card.root(), u"EOS_DIGITAL"_s, u"1234-ABCD"_s}, inventory, {}, u"Coast"_s);
+        f.model.flush();
+        QCoreApplication::processEvents();
+    }
+
+    ~SteppedOffload()
+    {
+        const std::shared_ptr<OffloadSession> session = m_f.host.current;
+        if (!session || session->phase() != OffloadSession::Phase::running)
+            return;
+        session->cancel();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const QString &pipe : std::as_const(m_pipes))
+                    feed(pipe);
+                return session->phase() == OffloadSession::Phase::finished;
+            },
+            20000));
+    }
+
+    const QStringList &pipes() const { return m_pipes; }
+
+    void start()
+    {
+        const QList<PlannedFile> plan = m_f.host.previewPlan(*m_f.host.current);
+        ASSERT_FALSE(plan.isEmpty());
+        m_f.host.current->start(plan, m_destination.root(), m_ledger);
+        ASSERT_EQ(m_f.host.current->phase(), OffloadSession::Phase::running);
+    }
+    // Waits until the copy is at `id`.
+    [[nodiscard]] bool reach(const QString &id)
+    {
+        return QTest::qWaitFor([&] { return m_f.host.current->progress().currentID == id; }, 20000);
+    }
+    // Waits until the copy of `id` is verified.
+    [[nodiscard]] bool verify(const QString &id)
+    {
+        return QTest::qWaitFor([&] { return m_f.host.current->verifiedIDs().contains(id); }, 20000);
+    }
+    // Lets the copy waiting at the pipe `id` through.
+    [[nodiscard]] bool release(const QString &id)
+    {
+        return QTest::qWaitFor([&] { return feed(id); }, 20000);
+    }
+
+private:
+    // Ends the pipe when the copy is reading it: an empty file, copied and verified as any other. Nothing is
+    // written, since writing would change the pipe's time under the copy, which then counts its source as changed.
+    bool feed(const QString &pipe)
+    {
+        const int fd = ::open(QFile::encodeName(m_card.path(pipe)).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    }
+    // In memory where the machine offers it: the flushes of every copy then cost nothing.
+    static QString memory() { return QFileInfo(u"/dev/shm"_s).isWritable() ? u"/dev/shm"_s : QDir::tempPath(); }
+
+    MediaStageFixture &m_f;
+    TestTree m_card{memory()};
+    TestTree m_destination{memory()};
+    TestTree m_ledgerFolder{memory()};
+    std::shared_ptr<Ledger> m_ledger = std::make_shared<Ledger>(m_ledgerFolder.path(u"ledger.json"_s));
+    QStringList m_pipes;
+};
 
 } // namespace
 
@@ -318,5 +429,218 @@ TEST(MediaStageMotion, IncludingAShortClipEasesTheListsOver)
         theme.run(ClipsStageView::includeSeconds / 2);
         EXPECT_EQ(fade.oldLook(), 0);
         EXPECT_FALSE(fade.isVisible());
+    }
+}
+
+// During an offload the list and the grid keep the file being copied in their middle: when the copy moves on to a
+// file further down, they glide there over 0.35 seconds on an ease-in-out rather than jump. With reduced motion they
+// jump.
+TEST(MediaStageMotion, DuringAnOffloadTheListsGlideToTheFileBeingCopied)
+{
+    for (const MediaLayout layout : {MediaLayout::list, MediaLayout::grid}) {
+        for (const bool reduced : {false, true}) {
+            SCOPED_TRACE(std::string(layout == MediaLayout::grid ? "grid" : "rows")
+                         + (reduced ? ", reduced motion" : ", full motion"));
+            FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+            MediaStageFixture f;
+            f.host.appSettings.setMediaLayout(layout);
+            // A short window: a file half way down a card of fifty is well off screen.
+            SteppedOffload run(f, 50, {0, 25});
+            theme.show(*f.view, QSize(720, 560));
+            theme.run(2.0); // the entrance is over
+            auto *area = qobject_cast<QAbstractScrollArea *>(f.view->shownList());
+            ASSERT_TRUE(area);
+            QScrollBar *bar = area->verticalScrollBar();
+            const QString &first = run.pipes().at(0), &far = run.pipes().at(1);
+            const auto rectOf = [&](const QString &id) {
+                return layout == MediaLayout::grid ? f.view->grid()->itemRect(id) : f.view->list()->itemRect(id);
+            };
+            // How far the file's row or tile sits below the middle of the view.
+            const auto offCentre = [&](const QString &id) {
+                return rectOf(id).center().y() - area->viewport()->height() / 2;
+            };
+
+            run.start();
+            ASSERT_TRUE(run.reach(first));
+            EXPECT_EQ(bar->value(), 0) << "the first file is at the top already";
+            ASSERT_TRUE(run.release(first));
+            ASSERT_TRUE(run.reach(far));
+            // Where the view has the far file in its middle: more than a screen down, and within reach.
+            const int middle = bar->value() + offCentre(far);
+            ASSERT_GT(middle, area->viewport()->height());
+            ASSERT_LT(middle, bar->maximum());
+            if (reduced) {
+                EXPECT_LE(std::abs(offCentre(far)), 1) << "the view did not jump to the file";
+                EXPECT_FALSE(theme.animating());
+                continue;
+            }
+            EXPECT_EQ(bar->value(), 0) << "the view jumped";
+            const int from = bar->value();
+            const int to = middle;
+            const std::function<double()> position = [bar] { return double(bar->value()); };
+            const Trace glide =
+                follow(theme, SmoothScroll::seconds + 1.0 / 60, {position}, SmoothScroll::seconds / 2)[0];
+            // Half way through the time, half way there; at the end, the file in the middle.
+            EXPECT_NEAR(glide.at, from + (to - from) * 0.5, (to - from) * 0.1);
+            EXPECT_EQ(glide.last, to);
+            EXPECT_LE(std::abs(offCentre(far)), 1);
+            EXPECT_EQ(glide.highest, to) << "it went past the file";
+        }
+    }
+}
+
+// The row of the file being copied brings its highlight in over a quarter of a second on an ease-in-out, and lets it
+// go the same way when the copy moves on; the check of its verified copy springs in from a fifth of its size,
+// overshooting a little. With reduced motion each is there at once.
+TEST(MediaStageMotion, TheCopiedRowsHighlightEasesAndItsCheckSpringsIn)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+        MediaStageFixture f;
+        SteppedOffload run(f, 6, {0, 1});
+        theme.show(*f.view, QSize(720, 760));
+        theme.run(2.0);
+        ClipsListView &list = *f.view->list();
+        const QString &a = run.pipes().at(0), &b = run.pipes().at(1);
+        const auto highlight = [&list](const QString &id) -> std::function<double()> {
+            return [&list, id] { return list.rowLook(id).highlight; };
+        };
+        const auto check = [&list](const QString &id) -> std::function<double()> {
+            return [&list, id] { return list.rowLook(id).check; };
+        };
+        // On the accent bar at the leading edge of the highlight.
+        const QRect row = list.itemRect(a);
+        const QPoint onBar = list.viewport()->mapTo(f.view.get(), QPoint(row.left() + 4, row.center().y()));
+        const QColor resting = snapshot(*f.view).pixelColor(onBar);
+
+        run.start();
+        ASSERT_TRUE(run.reach(a));
+        if (reduced) {
+            EXPECT_EQ(highlight(a)(), 1.0);
+        } else {
+            EXPECT_EQ(highlight(a)(), 0.0) << "the highlight came at once";
+            // Half way through the time, half way in.
+            theme.step(RowCopyMotion::highlightSeconds / 2);
+            EXPECT_NEAR(highlight(a)(), 0.5, 0.01);
+            const QColor half = snapshot(*f.view).pixelColor(onBar);
+            theme.run(RowCopyMotion::highlightSeconds / 2);
+            EXPECT_EQ(highlight(a)(), 1.0);
+            const QColor full = snapshot(*f.view).pixelColor(onBar);
+            EXPECT_FALSE(colorNear(half, full, 4)) << "the highlight is drawn at once";
+            EXPECT_FALSE(colorNear(half, resting, 4));
+        }
+        EXPECT_FALSE(list.rowsMoving());
+
+        ASSERT_TRUE(run.release(a));
+        ASSERT_TRUE(run.reach(b));
+        ASSERT_TRUE(run.verify(a));
+        // A frame past the spring's settling time.
+        const double settle =
+            MotionCurve::springy(RowCopyMotion::checkResponse, RowCopyMotion::checkDamping).totalTime() + 1.0 / 60;
+        const std::vector<Trace> t =
+            follow(theme, settle, {highlight(a), highlight(b), check(a)}, RowCopyMotion::highlightSeconds);
+        const Trace &left = t[0], &entered = t[1], &checked = t[2];
+        EXPECT_EQ(left.first, reduced ? 0.0 : 1.0);
+        EXPECT_EQ(entered.first, reduced ? 1.0 : 0.0);
+        EXPECT_EQ(checked.first, reduced ? 1.0 : 0.0);
+        // The highlights have moved within their quarter of a second; the check overshoots and settles.
+        EXPECT_EQ(left.at, 0.0);
+        EXPECT_EQ(entered.at, 1.0);
+        EXPECT_EQ(checked.highest > 1.05, !reduced) << checked.highest;
+        EXPECT_EQ(checked.last, 1.0);
+        EXPECT_FALSE(list.rowsMoving());
+    }
+}
+
+// A tile's copying ring fades in as its file's copy starts and out as it ends, on the tile's status spring; with
+// reduced motion it comes and goes at once.
+TEST(MediaStageMotion, TheCopyingRingFadesInAndOutOnTheStatusSpring)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+        MediaStageFixture f;
+        f.host.appSettings.setMediaLayout(MediaLayout::grid);
+        SteppedOffload run(f, 6, {0, 1});
+        theme.show(*f.view, QSize(720, 760));
+        theme.run(2.0);
+        MediaStageGrid &grid = *f.view->grid();
+        const QString &a = run.pipes().at(0), &b = run.pipes().at(1);
+        const auto ring = [&grid](const QString &id) -> std::function<double()> {
+            return [&grid, id] { return grid.ringOpacity(id); };
+        };
+        // A frame past the spring's settling time.
+        const double settle =
+            MotionCurve::springy(MediaTileGrid::statusResponse, MediaTileGrid::statusDamping).totalTime() + 1.0 / 60;
+
+        run.start();
+        ASSERT_TRUE(run.reach(a));
+        const Trace in = follow(theme, settle, {ring(a)}, 0.05)[0];
+        EXPECT_EQ(in.first, reduced ? 1.0 : 0.0);
+        if (!reduced) {
+            EXPECT_GT(in.at, 0.05);
+            EXPECT_LT(in.at, 0.95);
+        }
+        EXPECT_EQ(in.last, 1.0);
+
+        ASSERT_TRUE(run.release(a));
+        ASSERT_TRUE(run.reach(b));
+        ASSERT_TRUE(run.verify(a));
+        ASSERT_EQ(grid.tile(grid.indexOf(a)).status.kind, MediaTileInfo::Status::verified);
+        const std::vector<Trace> t = follow(theme, settle, {ring(a), ring(b)}, 0.05);
+        const Trace &out = t[0], &next = t[1];
+        EXPECT_EQ(out.first, reduced ? 0.0 : 1.0);
+        EXPECT_EQ(next.first, reduced ? 1.0 : 0.0);
+        if (!reduced) {
+            EXPECT_GT(out.at, 0.05);
+            EXPECT_LT(out.at, 0.95);
+        }
+        EXPECT_EQ(out.last, 0.0);
+        EXPECT_EQ(next.last, 1.0);
+    }
+}
+
+// Each tile answers the pointer on its own: moving straight from one tile to the next, the tile left settles back
+// while the next one rises, neither jumping. With reduced motion both tints fade over a tenth of a second and nothing
+// grows.
+TEST(MediaStageMotion, MovingFromTileToTileTheTileLeftSettlesWhileTheNextRises)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+        MediaStageFixture f;
+        f.host.appSettings.setMediaLayout(MediaLayout::grid);
+        f.openRealisticCard();
+        theme.show(*f.view, QSize(720, 760));
+        theme.run(2.0);
+        MediaStageGrid &grid = *f.view->grid();
+        const QString a = grid.tileID(0), b = grid.tileID(1);
+        const auto lift = [&grid](const QString &id) -> std::function<double()> {
+            return [&grid, id] { return grid.lifts().amount(id); };
+        };
+        const auto scale = [&grid](const QString &id) -> std::function<double()> {
+            return [&grid, id] { return grid.lifts().scale(id); };
+        };
+
+        QTest::mouseMove(grid.viewport(), grid.itemRect(a).center());
+        theme.run(1.0);
+        ASSERT_EQ(lift(a)(), 1.0);
+
+        QTest::mouseMove(grid.viewport(), grid.itemRect(b).center());
+        const std::vector<Trace> t =
+            follow(theme, 1.0, {lift(a), lift(b), scale(a), scale(b)}, reduced ? 0.05 : 0.1);
+        const Trace &left = t[0], &entered = t[1];
+        EXPECT_EQ(left.first, 1.0) << "the tile left dropped at once";
+        EXPECT_EQ(entered.first, 0.0) << "the next tile rose at once";
+        EXPECT_GT(left.at, 0.05);
+        EXPECT_LT(left.at, 0.95);
+        EXPECT_GT(entered.at, 0.05);
+        EXPECT_LT(entered.at, 0.95);
+        EXPECT_EQ(left.last, 0.0);
+        EXPECT_EQ(entered.last, 1.0);
+        EXPECT_EQ(t[2].last, 1.0);
+        EXPECT_DOUBLE_EQ(t[3].last, reduced ? 1.0 : HoverLift::liftScale);
+        EXPECT_EQ(t[3].highest > 1.0, !reduced);
     }
 }

@@ -9,8 +9,11 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 // A theme environment frozen in time for one widget tree: its clock moves and its frames come only when the test
 // says so, so every animation can be looked at at any moment.
@@ -93,4 +96,34 @@ inline QColor composite(const QColor &over, const QColor &top)
     const auto channel = [a](int below, int above) { return int(std::lround(below + (above - below) * a)); };
     return QColor(channel(over.red(), top.red()), channel(over.green(), top.green()),
                   channel(over.blue(), top.blue()));
+}
+
+// One animated value followed frame by frame: what it showed before the first frame, its extremes, where it was at
+// a chosen moment and at the end.
+struct Trace
+{
+    double first = 0, highest = 0, lowest = 0, at = 0, last = 0;
+};
+
+// Follows each of `values` for `seconds` at 60 frames a second; `at` is the value `atSeconds` in.
+inline std::vector<Trace> follow(FrozenTheme &theme, double seconds, const std::vector<std::function<double()>> &values,
+                                 double atSeconds = 0)
+{
+    std::vector<Trace> traces(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        traces[i].first = traces[i].highest = traces[i].lowest = traces[i].at = traces[i].last = values[i]();
+    const int frames = int(std::lround(seconds * 60.0));
+    const int atFrame = int(std::lround(atSeconds * 60.0));
+    for (int frame = 1; frame <= frames; ++frame) {
+        theme.step(1.0 / 60.0);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            Trace &trace = traces[i];
+            trace.last = values[i]();
+            trace.highest = std::max(trace.highest, trace.last);
+            trace.lowest = std::min(trace.lowest, trace.last);
+            if (frame == atFrame)
+                trace.at = trace.last;
+        }
+    }
+    return traces;
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ui/theme/MotionValue.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class MotionContext;
+
+// How the rows of the files to copy follow the copy: the row of the file being copied fades its highlight and spinner
+// in over a quarter of a second on an ease-in-out, and out again when the copy moves on; a row whose copy is verified
+// springs its check in from a fifth of its size. With reduced motion both land at once. Only the rows on screen move:
+// the list says what they show each time the copy's state changes, and a row that comes on screen shows its state as
+// it is, so a card of thousands of files moves a handful of values.
+class RowCopyMotion
+{
+public:
+    // `changed` runs after every change of any row's look (typically the view's update()).
+    RowCopyMotion(const MotionContext &context, std::function<void()> changed);
+    ~RowCopyMotion();
+
+    struct Row
+    {
+        QString id;
+        bool isActive = false;
+        bool isVerified = false;
+    };
+    // The rows on screen now, with their state: a row seen before whose state changed starts moving.
+    void follow(const QList<Row> &shown);
+    // A new list: nothing seen yet, nothing moving.
+    void clear();
+
+    // How a row is drawn now, given its state.
+    struct Look
+    {
+        double highlight = 0; // the highlight's and the spinner's opacity
+        double check = 1;     // how far the check has come in: 0 none, 1 full (a spring may overshoot a little)
+    };
+    Look look(const QString &id, bool isActive, bool isVerified) const;
+    bool isMoving() const;
+
+    static constexpr double highlightSeconds = 0.25;
+    static constexpr double checkResponse = 0.4;
+    static constexpr double checkDamping = 0.45;
+    // The check grows from this fraction of its size.
+    static constexpr double checkStartScale = 0.2;
+
+private:
+    using Motions = std::map<QString, std::unique_ptr<MotionValue>>;
+    MotionValue &motion(Motions &motions, const QString &id, double initial);
+    static void dropSettled(Motions &motions, const QHash<QString, Row> &seen);
+
+    const MotionContext &m_context;
+    std::function<void()> m_changed;
+    QHash<QString, Row> m_seen; // the rows on screen at the last look
+    Motions m_highlights;
+    Motions m_checks;
+};
