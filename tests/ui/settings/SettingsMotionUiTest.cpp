@@ -38,6 +38,75 @@ const char *motionName(bool reduced)
 
 } // namespace
 
+// A chip that joins a list grows from 0.8 of its size about its centre as it fades in, on a spring of 0.2 seconds;
+// one whose entry is removed shrinks and fades where it stood while the list closes up at once. With reduced motion
+// both happen at once. The chips the pane opens with are simply there.
+TEST(SettingsMotion, ChipsGrowInAndShrinkOutOfTheFilesPane)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(motionName(reduced));
+        SettingsRig rig;
+        rig.setReducedMotion(reduced);
+        auto window = openOn(rig, SettingsTab::files);
+        auto *files = qobject_cast<FilesSettingsView *>(window->pane(SettingsTab::files));
+        ASSERT_NE(files, nullptr);
+        EditableList *list = files->sidecars();
+        ASSERT_FALSE(list->chips().isEmpty());
+        for (const Chip *chip : list->chips()) {
+            EXPECT_EQ(chip->drawnOpacity(), 1.0);
+            EXPECT_EQ(chip->drawnScale(), 1.0);
+        }
+        const int before = int(list->chips().size());
+
+        list->field()->setText(QStringLiteral("abc"));
+        QTest::keyClick(list->field(), Qt::Key_Return);
+        ASSERT_EQ(list->chips().size(), before + 1);
+        Chip *added = list->chips().last();
+        ASSERT_EQ(added->text(), QStringLiteral(".abc"));
+        EXPECT_EQ(list->chips().first()->drawnOpacity(), 1.0) << "the others stay as they are";
+        if (reduced) {
+            EXPECT_EQ(added->drawnOpacity(), 1.0);
+            EXPECT_EQ(added->drawnScale(), 1.0);
+        } else {
+            EXPECT_EQ(added->drawnOpacity(), 0.0);
+            EXPECT_EQ(added->drawnScale(), Chip::smallest);
+            rig.step(0.04);
+            EXPECT_GT(added->drawnOpacity(), 0.1);
+            EXPECT_LT(added->drawnOpacity(), 0.95);
+            EXPECT_GT(added->drawnScale(), Chip::smallest);
+            EXPECT_LT(added->drawnScale(), 0.99);
+            rig.run(Chip::transition().totalTime());
+        }
+        EXPECT_EQ(added->drawnOpacity(), 1.0);
+        EXPECT_EQ(added->drawnScale(), 1.0);
+        EXPECT_EQ(added->graphicsEffect(), nullptr) << "at rest it is drawn as it is";
+
+        const QRect place(added->mapTo(list, QPoint()), added->size());
+        added->removeButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->chips().size(), before) << "the list no longer counts it";
+        EXPECT_FALSE(rig.settings().fileRules().sidecarExtensions.contains(QStringLiteral("abc")));
+        if (reduced) {
+            EXPECT_TRUE(list->leavingChips().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(list->leavingChips().size(), 1);
+        Chip *leaving = list->leavingChips().first();
+        EXPECT_EQ(leaving->text(), QStringLiteral(".abc"));
+        EXPECT_EQ(QRect(leaving->mapTo(list, QPoint()), leaving->size()), place) << "it goes where it stood";
+        EXPECT_TRUE(leaving->isVisible());
+        EXPECT_FALSE(leaving->removeButton()->isEnabled());
+        EXPECT_EQ(leaving->drawnOpacity(), 1.0);
+        rig.step(0.04);
+        EXPECT_GT(leaving->drawnOpacity(), 0.05);
+        EXPECT_LT(leaving->drawnOpacity(), 0.9);
+        EXPECT_GT(leaving->drawnScale(), Chip::smallest);
+        EXPECT_LT(leaving->drawnScale(), 0.98);
+        rig.run(Chip::transition().totalTime());
+        EXPECT_TRUE(list->leavingChips().isEmpty());
+    }
+}
+
 // The short-clip read-out rolls to its new number on a quick spring (0.2 seconds, damping 0.85), up when the seconds
 // grow and down when they shrink; with reduced motion the number is simply replaced.
 TEST(SettingsMotion, TheShortClipReadOutRollsToTheNewNumber)
