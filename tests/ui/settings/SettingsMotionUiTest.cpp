@@ -155,3 +155,46 @@ TEST(SettingsMotion, TheShortClipReadOutRollsToTheNewNumber)
         }
     }
 }
+
+// Choosing a colour theme recolours the settings window through a 0.45-second ease-in-out fade from its look before;
+// the setting and the theme change at once underneath. With reduced motion the new look is simply there.
+TEST(SettingsMotion, ChoosingAThemeFadesTheWindowFromItsOldLook)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(motionName(reduced));
+        SettingsRig rig;
+        rig.setReducedMotion(reduced);
+        rig.settings().setThemeID(ThemeID::standard);
+        auto window = openOn(rig, SettingsTab::appearance);
+        auto *appearance = qobject_cast<AppearanceSettingsView *>(window->pane(SettingsTab::appearance));
+        ASSERT_NE(appearance, nullptr);
+        QWidget *preview = appearance->findChild<QWidget *>(QStringLiteral("previewButton"));
+        ASSERT_NE(preview, nullptr);
+        // A point of the preview button's fill, in the window.
+        const QPoint fill = preview->mapTo(window.get(), QPoint(6, preview->height() / 2));
+        const QColor oldFill = pixelAt(snapshot(*window), fill);
+
+        QTest::mouseClick(appearance->swatch(ThemeID::ocean), Qt::LeftButton);
+        EXPECT_EQ(rig.settings().themeID(), ThemeID::ocean);
+        EXPECT_EQ(rig.theme->themeID(), ThemeID::ocean);
+        Crossfade *fade = appearance->themeFade();
+        ASSERT_NE(fade, nullptr);
+        if (reduced) {
+            EXPECT_FALSE(fade->isVisible());
+            EXPECT_EQ(fade->oldLook(), 0.0);
+            EXPECT_FALSE(colorNear(pixelAt(snapshot(*window), fill), oldFill, 8)) << "the new fill shows at once";
+            continue;
+        }
+        EXPECT_TRUE(fade->isVisible());
+        EXPECT_EQ(fade->geometry(), window->rect()) << "it covers the whole window";
+        EXPECT_EQ(fade->oldLook(), 1.0);
+        EXPECT_TRUE(colorNear(pixelAt(snapshot(*window), fill), oldFill)) << "the old look still shows";
+        rig.step(AppearanceSettingsView::themeFadeSeconds / 2);
+        EXPECT_NEAR(fade->oldLook(), 0.5, 0.05) << "half way along an ease-in-out";
+        rig.run(AppearanceSettingsView::themeFadeSeconds / 2);
+        EXPECT_EQ(fade->oldLook(), 0.0);
+        EXPECT_FALSE(fade->isVisible());
+        const QColor newFill = pixelAt(snapshot(*window), fill);
+        EXPECT_FALSE(colorNear(newFill, oldFill, 8)) << "the new theme's fill";
+    }
+}
