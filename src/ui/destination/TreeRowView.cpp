@@ -73,7 +73,8 @@ private:
 } // namespace
 
 // Draws the drop marks over the row's children; takes no pointer events. A mark fades in and out over 0.12 seconds
-// (at once with reduced motion); one that fades out keeps its place meanwhile.
+// (at once with reduced motion); one that fades out keeps its place meanwhile. A slot line also grows from 0.6 of its
+// size out of its ring as it comes, and shrinks back into it as it goes, so the eye follows the slot it points at.
 class TreeRowView::Markers : public QWidget
 {
 public:
@@ -84,6 +85,8 @@ public:
     }
 
     double opacity() const { return m_place ? m_opacity.value() : 0.0; }
+    // How large a slot line is drawn now, about its ring: 0.6 when it is not shown, 1 when it is fully there.
+    double lineScale() const { return 0.6 + 0.4 * std::clamp(opacity(), 0.0, 1.0); }
 
     void follow()
     {
@@ -108,6 +111,11 @@ protected:
         const QColor accent = m_row->m_theme.theme().accent();
         const int depth = m_row->m_row.depth;
         auto line = [&](qreal x, qreal centreY) {
+            // Scaled about the middle of its leading end.
+            const double scale = lineScale();
+            painter.translate(x, centreY);
+            painter.scale(scale, scale);
+            painter.translate(-x, -centreY);
             painter.setPen(QPen(accent, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(QRectF(x + 0.75, centreY - 2.25, 4.5, 4.5));
@@ -576,4 +584,9 @@ void TreeRowView::dropEvent(QDropEvent *event)
 double TreeRowView::dropMarkOpacity() const
 {
     return m_markers->opacity();
+}
+
+double TreeRowView::dropLineScale() const
+{
+    return m_markers->lineScale();
 }

@@ -48,6 +48,8 @@ public:
 
     // The drop mark's opacity as drawn now (0 without one): it fades in and out.
     double dropMarkOpacity() const;
+    // The slot line's size as drawn now, about its leading end: from 0.6 (not shown) to 1 as it fades in.
+    double dropLineScale() const;
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

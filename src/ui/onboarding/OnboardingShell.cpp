@@ -11,6 +11,7 @@
 #include "ui/onboarding/OnboardingSidebar.h"
 #include "ui/onboarding/OnboardingTemplateStep.h"
 #include "ui/onboarding/ProgressTrack.h"
+#include "ui/onboarding/SkipSetupButton.h"
 #include "ui/theme/FocusRing.h"
 
 #include <QGraphicsOpacityEffect>
@@ -101,16 +102,11 @@ OnboardingShell::OnboardingShell(const OnboardingContext &context, const std::op
     auto *footerWidget = new QWidget(this);
     footerWidget->setFixedHeight(m.ipx(60));
     auto *footer = new QHBoxLayout(footerWidget);
-    footer->setContentsMargins(m.ipx(44), 0, m.ipx(24), 0);
     footer->setSpacing(m.ipx(10));
-    m_skip = new QPushButton(footerWidget);
+    m_skip = new SkipSetupButton(m, dark, footerWidget);
     m_skip->setObjectName(QStringLiteral("skipSetup"));
-    m_skip->setFlat(true);
-    m_skip->setAutoDefault(false);
-    m_skip->setCursor(Qt::PointingHandCursor);
-    m_skip->setFont(m.font(13, QFont::Medium));
-    m_skip->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; text-align: left; }")
-                              .arg(palette.secondaryText().name(QColor::HexArgb)));
+    // Its words, not the room around them for the keyboard's ring, line up with the header.
+    footer->setContentsMargins(m.ipx(44) - m_skip->textInset(), 0, m.ipx(24), 0);
     connect(m_skip, &QPushButton::clicked, this, [this] {
         if (m_skipAction)
             m_skipAction();
@@ -253,7 +249,7 @@ void OnboardingShell::refreshButtons()
 {
     const OnboardingStore &store = m_context.store;
     const OnboardingStep step = store.step();
-    m_skip->setText(QStringLiteral("Skip setup") + OnboardingTexts::skipSuffix(step));
+    m_skip->setStep(step);
     const bool first = step == OnboardingStep::template_;
     m_back->setEnabled(!first);
     static_cast<QGraphicsOpacityEffect *>(m_back->graphicsEffect())->setOpacity(first ? 0.4 : 1.0);

@@ -3,6 +3,7 @@
 #include "app/onboarding/OnboardingStep.h"
 #include "ui/onboarding/OnboardingContext.h"
 #include "ui/onboarding/OnboardingPage.h"
+#include "ui/onboarding/SkipSetupButton.h"
 
 #include <QPointer>
 
@@ -33,7 +34,7 @@ public:
     OnboardingPage *page() const { return m_page; }
     QPushButton *primaryButton() const { return m_primary; }
     QPushButton *backButton() const { return m_back; }
-    QPushButton *skipButton() const { return m_skip; }
+    SkipSetupButton *skipButton() const { return m_skip; }
     ProgressTrack *progress() const { return m_progress; }
     OnboardingSidebar *sidebar() const { return m_sidebar; }
     QString headerText() const;
@@ -60,7 +61,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QPointer<OnboardingPage> m_page;
     std::optional<OnboardingStep> m_pageStep;
-    QPushButton *m_skip = nullptr;
+    SkipSetupButton *m_skip = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_primary = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ui/settings/ChipFlowLayout.h"
 #include "ui/settings/FormSection.h"
 #include "ui/settings/SettingsPane.h"
+#include "ui/theme/Crossfade.h"
 #include "ui/theme/ShimmerProgressBar.h"
 #include "ui/theme/ThemeControlTint.h"
 #include "ui/theme/ThemeEnvironment.h"
@@ -76,7 +77,7 @@ AppearanceSettingsView::AppearanceSettingsView(AppSettings &settings, ThemeEnvir
         flow->addWidget(swatch);
         m_swatches.insert(palette.id, swatch);
         const ThemeID id = palette.id;
-        connect(swatch, &ThemeSwatch::clicked, this, [this, id] { m_settings.setThemeID(id); });
+        connect(swatch, &ThemeSwatch::clicked, this, [this, id] { chooseTheme(id); });
     }
     theme->addRow(grid);
 
@@ -151,6 +152,19 @@ AppearanceSettingsView::AppearanceSettingsView(AppSettings &settings, ThemeEnvir
         connect(&m_settings, signal, this, &AppearanceSettingsView::refresh);
     connect(&m_environment, &ThemeEnvironment::themeChanged, this, &AppearanceSettingsView::refresh);
     refresh();
+}
+
+void AppearanceSettingsView::chooseTheme(ThemeID id)
+{
+    if (id == m_settings.themeID()) {
+        m_settings.setThemeID(id);
+        return;
+    }
+    // The new theme recolours the whole window at once; the window's look before it lies over it and fades away.
+    QWidget *area = window();
+    if (!m_themeFade || m_themeFade->parentWidget() != area)
+        m_themeFade = new Crossfade(area);
+    m_themeFade->play([this, id] { m_settings.setThemeID(id); }, MotionCurve::easeInOut(themeFadeSeconds));
 }
 
 QAbstractButton *AppearanceSettingsView::appearanceButton(AppAppearance appearance) const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "stores/AppSettings.h"
+#include "ui/theme/Crossfade.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -14,7 +16,8 @@ class ThemeEnvironment;
 class ThemeSwatch;
 
 // The Appearance pane: the colour theme, light, dark or the desktop's appearance, and how the media stage shows
-// files. It writes the settings only; the theme environment that follows the settings re-themes every window.
+// files. It writes the settings only; the theme environment that follows the settings re-themes every window. A new
+// theme chosen here shows in this window as a fade from the old look, unless the desktop asks for reduced motion.
 class AppearanceSettingsView : public QWidget
 {
     Q_OBJECT
@@ -29,9 +32,13 @@ public:
     QLabel *themeFooter() const { return m_themeFooter; }
 
     static QString themeDescription(bool plain);
+    // The fade over the window from the theme before the last choice; none before the first.
+    Crossfade *themeFade() const { return m_themeFade; }
+    static constexpr double themeFadeSeconds = 0.45;
 
 private:
     void refresh();
+    void chooseTheme(ThemeID id);
 
     AppSettings &m_settings;
     ThemeEnvironment &m_environment;
@@ -40,4 +47,5 @@ private:
     QComboBox *m_layout;
     QCheckBox *m_thumbnails;
     QLabel *m_themeFooter;
+    QPointer<Crossfade> m_themeFade;
 };

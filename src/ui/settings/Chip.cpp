@@ -1,6 +1,7 @@
 #include "ui/settings/Chip.h"
 
 #include "ui/settings/SettingsText.h"
+#include "ui/theme/MotionEffect.h"
 #include "ui/theme/PlainToolTip.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/TextStyles.h"
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,7 +38,7 @@ protected:
 } // namespace
 
 Chip::Chip(const QString &text, bool warning, std::function<void()> remove, QWidget *parent)
-    : QWidget(parent), m_text(text), m_warning(warning)
+    : QWidget(parent), m_text(text), m_warning(warning), m_motion(this), m_presence(m_motion, [this] { showPresence(); }, 1.0)
 {
     setObjectName(QStringLiteral("chip"));
     auto *layout = new QHBoxLayout(this);
@@ -63,6 +66,48 @@ Chip::Chip(const QString &text, bool warning, std::function<void()> remove, QWid
     layout->addWidget(m_remove);
     connect(m_remove, &QToolButton::clicked, this, [remove = std::move(remove)] { remove(); },
             Qt::QueuedConnection); // the chip goes with the list it shortens
+}
+
+void Chip::enter()
+{
+    m_leaving = false;
+    m_remove->setEnabled(true);
+    if (!m_motion.reduceMotion() && !m_presence.isAnimating())
+        m_presence.set(0);
+    m_presence.animate(1, transition(), [this] {
+        // At rest the chip is drawn as it is, children and all.
+        m_effect = nullptr;
+        setGraphicsEffect(nullptr);
+    });
+}
+
+void Chip::leave(std::function<void()> gone)
+{
+    m_leaving = true;
+    m_remove->setEnabled(false);
+    m_presence.animate(0, transition(), std::move(gone));
+}
+
+void Chip::showPresence()
+{
+    const double presence = m_presence.value();
+    if (!m_effect) {
+        if (presence == 1.0)
+            return;
+        m_effect = new MotionEffect(this);
+        setGraphicsEffect(m_effect);
+    }
+    m_effect->set(std::clamp(presence, 0.0, 1.0), 0, smallest + (1 - smallest) * presence);
+}
+
+double Chip::drawnOpacity() const
+{
+    return m_effect ? m_effect->opacity() : 1.0;
+}
+
+double Chip::drawnScale() const
+{
+    return m_effect ? m_effect->scale() : 1.0;
 }
 
 bool Chip::eventFilter(QObject *watched, QEvent *event)

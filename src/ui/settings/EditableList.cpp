@@ -3,11 +3,8 @@
 #include "ui/settings/ChipFlowLayout.h"
 #include "ui/settings/Chip.h"
 #include "ui/settings/SettingsText.h"
-#include "ui/theme/ThemeEnvironment.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,32 +91,51 @@ void EditableList::refresh()
 {
     const QStringList items = m_read();
     QLayout *flow = m_chips->layout();
-    // Later: the chip whose button asked for this may still be on the stack.
-    while (QLayoutItem *item = flow->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
+    QList<Chip *> before = chips();
+    while (QLayoutItem *item = flow->takeAt(0))
         delete item;
-    }
-    // A chip that joins the list fades in, unless the desktop asks for reduced motion.
-    const bool animate = m_refreshed && !ThemeEnvironment::of(this)->reduceMotion();
-    for (const QString &entry : items) {
-        const bool warned = m_warning && m_warning(entry).has_value();
-        auto *chip = new Chip(m_prefix + entry, warned, [this, entry] { remove(entry); }, m_chips);
-        flow->addWidget(chip);
-        if (animate && !m_shown.contains(entry)) {
-            auto *fade = new QGraphicsOpacityEffect(chip);
-            fade->setOpacity(0);
-            chip->setGraphicsEffect(fade);
-            auto *appear = new QPropertyAnimation(fade, "opacity", chip);
-            appear->setDuration(200);
-            appear->setStartValue(0.0);
-            appear->setEndValue(1.0);
-            appear->setEasingCurve(QEasingCurve::OutCubic);
-            connect(appear, &QPropertyAnimation::finished, chip, [chip] { chip->setGraphicsEffect(nullptr); });
-            appear->start(QAbstractAnimation::DeleteWhenStopped);
+
+    const auto takeFrom = [](QList<Chip *> &chips, const QString &text, bool warned) -> Chip * {
+        for (qsizetype i = 0; i < chips.size(); ++i) {
+            if (chips[i]->text() == text && chips[i]->hasWarning() == warned)
+                return chips.takeAt(i);
         }
+        return nullptr;
+    };
+    for (const QString &entry : items) {
+        const QString text = m_prefix + entry;
+        const bool warned = m_warning && m_warning(entry).has_value();
+        Chip *chip = takeFrom(before, text, warned);
+        if (!chip) {
+            // An entry taken back while its chip still goes keeps that chip, which turns round.
+            if ((chip = takeFrom(m_leaving, text, warned))) {
+                chip->setParent(m_chips);
+                chip->enter();
+            } else {
+                chip = new Chip(text, warned, [this, entry] { remove(entry); }, m_chips);
+                // The list as it first shows is simply there.
+                if (m_refreshed)
+                    chip->enter();
+            }
+        }
+        flow->addWidget(chip);
+        chip->show();
     }
-    m_shown = items;
+
+    // A chip whose entry went leaves where it stood, over the list as it is now, which no longer counts it.
+    for (Chip *chip : std::as_const(before)) {
+        const QRect place(chip->mapTo(this, QPoint()), chip->size());
+        chip->setParent(this);
+        chip->setGeometry(place);
+        chip->show();
+        chip->raise();
+        m_leaving.append(chip);
+        chip->leave([this, chip] {
+            m_leaving.removeAll(chip);
+            chip->hide();
+            chip->deleteLater();
+        });
+    }
     m_refreshed = true;
     m_none->setVisible(items.isEmpty());
     m_chips->setVisible(!items.isEmpty());

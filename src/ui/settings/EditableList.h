@@ -14,7 +14,8 @@ class QPushButton;
 // A short list of texts as removable chips above an entry field with "Add". Each typed entry goes through the
 // owner's clean function, which normalises or refuses it; refused text gets one line of explanation and stays in the
 // field, an entry the list holds in any letter case is dropped silently, anything else is appended. Every change is
-// one write of the whole list through the owner's function; the editor keeps no copy of the list.
+// one write of the whole list through the owner's function; the editor keeps no copy of the list. Chips that join or
+// leave the list once it shows come and go with their own motion (see Chip).
 class EditableList : public QWidget
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     QLabel *refusal() const { return m_refusal; }
     QLabel *none() const { return m_none; }
     QList<Chip *> chips() const;
+    // Chips of entries that went, still on their way out.
+    QList<Chip *> leavingChips() const { return m_leaving; }
 
 private:
     Read m_read;
@@ -50,6 +53,6 @@ private:
     QLineEdit *m_field;
     QPushButton *m_add;
     QLabel *m_refusal;
-    QStringList m_shown; // the entries the chips showed last
+    QList<Chip *> m_leaving;
     bool m_refreshed = false;
 };

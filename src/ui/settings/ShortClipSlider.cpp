@@ -1,6 +1,7 @@
 #include "ui/settings/ShortClipSlider.h"
 
 #include "scanning/DurationFormatting.h"
+#include "ui/theme/RollingLabel.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ ShortClipSlider::ShortClipSlider(Read read, Write write, QWidget *parent)
     sliderBox->addWidget(endLabel(QStringLiteral("30 s")));
     row->addLayout(sliderBox, 1);
 
-    m_readout = new QLabel(this);
+    m_readout = new RollingLabel(this, MotionCurve::springy(rollResponse, rollDamping));
     m_readout->setObjectName(QStringLiteral("shortClipReadout"));
     m_readout->setFixedWidth(44);
     m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -88,7 +89,9 @@ void ShortClipSlider::refresh()
         const QSignalBlocker blocker(m_slider);
         m_slider->setValue(sliderPosition(seconds));
     }
-    m_readout->setText(readout(seconds));
+    // A new number rolls in, up for more seconds and down for fewer.
+    m_readout->roll(readout(seconds), seconds >= m_shown);
+    m_shown = seconds;
     m_readout->setForegroundRole(seconds > 0 ? QPalette::WindowText : QPalette::PlaceholderText);
     m_up->setEnabled(isEnabled() && seconds < stepperMaximum);
     m_down->setEnabled(isEnabled() && seconds > 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/RollingLabel.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -31,9 +33,12 @@ public:
     static QString accessibilityValue(qint64 seconds);
     static constexpr qint64 sliderMaximum = 30;
     static constexpr qint64 stepperMaximum = 60;
+    // The read-out rolls to a new number on this spring: quick, as it follows the thumb.
+    static constexpr double rollResponse = 0.2;
+    static constexpr double rollDamping = 0.85;
 
     QSlider *slider() const { return m_slider; }
-    QLabel *readoutLabel() const { return m_readout; }
+    RollingLabel *readoutLabel() const { return m_readout; }
     QToolButton *stepUp() const { return m_up; }
     QToolButton *stepDown() const { return m_down; }
 
@@ -43,7 +48,8 @@ private:
     Read m_read;
     Write m_write;
     QSlider *m_slider;
-    QLabel *m_readout;
+    RollingLabel *m_readout;
+    qint64 m_shown = 0; // the seconds the read-out shows
     QToolButton *m_up;
     QToolButton *m_down;
 };

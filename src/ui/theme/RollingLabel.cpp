@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-RollingLabel::RollingLabel(QWidget *parent)
-    : QLabel(parent), m_theme(this), m_roll(m_theme, [this] { update(); }, 1.0)
+RollingLabel::RollingLabel(QWidget *parent, const MotionCurve &curve)
+    : QLabel(parent), m_theme(this), m_roll(m_theme, [this] { update(); }, 1.0), m_curve(curve)
 {
     setTextFormat(Qt::PlainText);
 }
@@ -22,7 +22,7 @@ void RollingLabel::roll(const QString &text, bool upward)
     if (m_previous.isEmpty())
         return;
     m_roll.set(0.0);
-    m_roll.animate(1.0, TextRoll::curve());
+    m_roll.animate(1.0, m_curve);
 }
 
 void RollingLabel::paintEvent(QPaintEvent *event)

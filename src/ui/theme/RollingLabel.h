@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/MotionValue.h"
+#include "ui/theme/TextRoll.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QLabel>
@@ -8,13 +9,14 @@
 // A one-line label for a figure that changes while the user watches (a percentage, a count): roll() brings a new
 // text in as the digits of a counter turn. The new text slides in from below while the old one slides up and fades
 // (the other way round for a figure going down), on a spring of response 0.5 seconds and damping 0.85. With reduced
-// motion the text changes at once. setText() changes it at once too.
+// motion the text changes at once. setText() changes it at once too. A figure that answers the user's own hand (a
+// slider's read-out) rolls on a quicker spring of its own.
 class RollingLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    explicit RollingLabel(QWidget *parent = nullptr);
+    explicit RollingLabel(QWidget *parent = nullptr, const MotionCurve &curve = TextRoll::curve());
 
     void roll(const QString &text, bool upward = true);
     // How far the new text has come: 1 at rest.
@@ -26,6 +28,7 @@ protected:
 private:
     ThemeWatcher m_theme;
     MotionValue m_roll;
+    MotionCurve m_curve;
     QString m_previous;
     bool m_upward = true;
 };

@@ -536,3 +536,69 @@ TEST(FolderLayoutView, DropMarksFadeInAndOutAsTheDragMovesFromRowToRow)
         EXPECT_EQ(b->dropMarkOpacity(), 0.0);
     }
 }
+
+// A slot line grows out of its ring as it fades in, from 0.6 of its length to the row's trailing edge, and shrinks
+// back into the ring as it fades out. With reduced motion it is there at its full length at once.
+TEST(FolderLayoutView, ASlotLineGrowsOutOfItsRingAndShrinksBackIntoIt)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesktopAppearance desktop;
+        desktop.reducedMotion = reduced;
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        PanelRig rig(dayPlan(), levels);
+        theme.attach(*rig.view);
+        rig.settle();
+        TreeRowView *row = rig.row(QStringLiteral("f:2024/05"));
+        ASSERT_NE(row, nullptr);
+        const QImage bare = snapshot(*row);
+        // Where the line ends: the last column whose top rows differ from the row without a mark.
+        const auto reach = [&] {
+            const QImage now = snapshot(*row);
+            for (int x = now.width() - 1; x >= 0; --x)
+                for (int y = 0; y < 3; ++y)
+                    if (now.pixel(x, y) != bare.pixel(x, y))
+                        return x + 1;
+            return 0;
+        };
+        const qreal ring = 14 + 12 * row->row().depth;
+        const qreal full = row->width();
+        std::unique_ptr<QMimeData> data(text(QStringLiteral("orvel-token:card")));
+        QDragEnterEvent enter(QPoint(row->width() - 10, 1), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(row, &enter);
+        ASSERT_TRUE(rig.model.dropTarget().has_value());
+        ASSERT_EQ(rig.model.dropTarget()->place.kind, TreeDropPlace::Kind::above);
+
+        EXPECT_EQ(row->dropLineScale(), reduced ? 1.0 : 0.6) << "as the drag comes";
+        if (reduced) {
+            EXPECT_NEAR(reach(), full, 1);
+        }
+        runFor(theme, 0.05);
+        if (!reduced) {
+            EXPECT_GT(row->dropLineScale(), 0.6);
+            EXPECT_LT(row->dropLineScale(), 1.0);
+            const qreal expected = ring + (full - ring) * row->dropLineScale();
+            EXPECT_NEAR(reach(), expected, 2) << "the line is drawn at that length";
+            EXPECT_LT(reach(), full - 10);
+        }
+        runFor(theme, 0.07);
+        EXPECT_EQ(row->dropLineScale(), 1.0);
+        EXPECT_NEAR(reach(), full, 1);
+
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(row, &leave);
+        runFor(theme, 0.05);
+        if (!reduced) {
+            EXPECT_GT(row->dropLineScale(), 0.6);
+            EXPECT_LT(row->dropLineScale(), 1.0);
+            EXPECT_LT(reach(), full - 10) << "it shrinks towards its ring";
+            EXPECT_GT(reach(), ring);
+        } else {
+            EXPECT_EQ(reach(), 0) << "gone at once";
+        }
+        runFor(theme, 0.07);
+        EXPECT_EQ(row->dropMarkOpacity(), 0.0);
+        EXPECT_EQ(reach(), 0);
+    }
+}

@@ -11,12 +11,17 @@
 #include "ui/onboarding/OnboardingSidebar.h"
 #include "ui/onboarding/OnboardingSplash.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/OnboardingPalette.h"
 #include "ui/onboarding/ProgressTrack.h"
+#include "ui/onboarding/SkipSetupButton.h"
+#include "ui/theme/ThemeTestSupport.h"
 #include "stores/SettingKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -243,6 +248,87 @@ TEST(OnboardingWindowUi, SkipAndOpenSettingsRouteOnce)
     settings.recorder.calls.clear();
     w->finish(OnboardingExit::openSettings());
     EXPECT_EQ(settings.recorder.calls, (QStringList{QStringLiteral("showMain"), QStringLiteral("showSettings")}));
+}
+
+// "Skip setup" is one line in two voices: the words in the secondary colour at medium weight, then what skipping
+// means here at regular weight and fainter, in the dark and the light page alike; on the review step it says the
+// preset is discarded. The keyboard reaches it and hears the whole line.
+TEST(OnboardingWindowUi, SkipSetupReadsInTwoRunsOfTheirOwnFaceAndColour)
+{
+    struct Scheme
+    {
+        const char *name;
+        bool dark;
+        QColor second;
+    };
+    const Scheme schemes[] = {{"dark", true, QColor::fromRgbF(1, 1, 1, 0.42f)},
+                              {"light", false, QColor::fromRgbF(0, 0, 0, 0.45f)}};
+    const QPalette desktop = QApplication::palette();
+    for (const Scheme &scheme : schemes) {
+        SCOPED_TRACE(scheme.name);
+        QApplication::setPalette(scheme.dark ? OnboardingView::darkPalette() : QPalette(QColor(236, 236, 236)));
+        WizardRig rig;
+        OnboardingWindow *window = rig.open();
+        window->store().setStep(OnboardingStep::template_);
+        OnboardingShell *shell = shellOf(window);
+        ASSERT_NE(shell, nullptr);
+        ASSERT_EQ(shell->isDark(), scheme.dark);
+        SkipSetupButton *skip = shell->skipButton();
+        const OnboardingMetrics &m = shell->metrics();
+
+        for (const auto &[step, suffix] : {std::pair{OnboardingStep::template_, " — keep Orvel’s defaults"},
+                                           std::pair{OnboardingStep::naming, " — keep Orvel’s defaults"},
+                                           std::pair{OnboardingStep::review, " — discard this preset"}}) {
+            SCOPED_TRACE(suffix);
+            window->store().setStep(step);
+            QCoreApplication::processEvents(); // the footer's layout
+            const QList<SkipSetupButton::Run> runs = skip->runs();
+            ASSERT_EQ(runs.size(), 2);
+            EXPECT_EQ(runs[0].text, QStringLiteral("Skip setup"));
+            EXPECT_EQ(runs[0].font.weight(), QFont::Medium);
+            EXPECT_EQ(runs[0].font.pixelSize(), m.font(13).pixelSize());
+            EXPECT_EQ(runs[0].font.pointSizeF(), m.font(13).pointSizeF());
+            EXPECT_EQ(runs[0].color, OnboardingPalette{scheme.dark}.secondaryText());
+            EXPECT_EQ(runs[1].text, QString::fromUtf8(suffix));
+            EXPECT_EQ(runs[1].font.weight(), QFont::Normal);
+            EXPECT_EQ(runs[1].font.pixelSize(), runs[0].font.pixelSize());
+            EXPECT_EQ(runs[1].font.pointSizeF(), runs[0].font.pointSizeF());
+            EXPECT_EQ(runs[1].color, scheme.second);
+            EXPECT_EQ(skip->text(), QStringLiteral("Skip setup") + QString::fromUtf8(suffix));
+            EXPECT_EQ(skip->accessibleName(), skip->text());
+            EXPECT_GE(skip->width(), skip->sizeHint().width()) << "the whole line has room";
+        }
+
+        // What is drawn: the first run's ink is stronger than the second's, and neither is stronger than its colour.
+        const QImage image = shell->grab(QRect(skip->mapTo(shell, QPoint()), skip->size()))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        const int split = int(QFontMetricsF(skip->runs()[0].font).horizontalAdvance(QStringLiteral("Skip setup")));
+        const auto strongest = [&](int from, int to) {
+            int best = scheme.dark ? 0 : 255;
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < image.height(); ++y) {
+                    const int grey = qGray(image.pixel(x, y));
+                    best = scheme.dark ? std::max(best, grey) : std::min(best, grey);
+                }
+            return best;
+        };
+        const QColor page = image.pixelColor(0, 0);
+        const int first = strongest(0, split);
+        const int second = strongest(split + m.ipx(10), image.width());
+        const int secondInk = qGray(composite(page, scheme.second).rgb());
+        EXPECT_GT(std::abs(first - qGray(page.rgb())), std::abs(second - qGray(page.rgb())) + 20)
+            << "first " << first << ", second " << second;
+        EXPECT_LE(std::abs(second - qGray(page.rgb())), std::abs(secondInk - qGray(page.rgb())) + 3);
+
+        EXPECT_TRUE(skip->focusPolicy() & Qt::TabFocus);
+        rig.recorder.calls.clear();
+        skip->setFocus();
+        QTest::keyClick(skip, Qt::Key_Space);
+        EXPECT_EQ(rig.recorder.calls, QStringList{QStringLiteral("showMain")});
+        EXPECT_TRUE(rig.reopenedStore().isFinished());
+    }
+    QApplication::setPalette(desktop);
 }
 
 TEST(OnboardingWindowUi, SidebarJumpTable)

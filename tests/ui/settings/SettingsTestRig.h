@@ -36,6 +36,7 @@ struct SettingsRig
     std::unique_ptr<SettingsTabRouter> router;
     std::unique_ptr<ThemeEnvironment> theme;
     QString autostartFolder;
+    ManualFrameClock *clock = nullptr; // the theme's, which moves only when a test says so
 
     SettingsRig()
     {
@@ -46,8 +47,9 @@ struct SettingsRig
             parts.presets = std::make_unique<PresetStore>(self.path(QStringLiteral("presets.json")));
         });
         router = std::make_unique<SettingsTabRouter>(rig->defaults.get());
-        theme = std::make_unique<ThemeEnvironment>(std::make_unique<ManualFrameClock>(1000.0),
-                                                   FrameTicker::Mode::manual);
+        auto frozen = std::make_unique<ManualFrameClock>(1000.0);
+        clock = frozen.get();
+        theme = std::make_unique<ThemeEnvironment>(std::move(frozen), FrameTicker::Mode::manual);
         linkThemeToSettings(*theme, rig->model->settings());
     }
 
@@ -57,4 +59,26 @@ struct SettingsRig
     AppSettings &settings() const { return rig->model->settings(); }
     Defaults &defaults() const { return *rig->defaults; }
     QString path(const QString &name) const { return rig->path(name); }
+
+    void setReducedMotion(bool reduced)
+    {
+        DesktopAppearance desktop = theme->desktop();
+        desktop.reducedMotion = reduced;
+        theme->setDesktop(desktop);
+    }
+    // Moves the theme's clock and delivers one frame.
+    void step(double seconds)
+    {
+        clock->advance(seconds);
+        theme->ticker().tick();
+    }
+    // Frames at 60 a second for `seconds`, the last one landing on it.
+    void run(double seconds)
+    {
+        const int frames = int(seconds * 60.0 + 1e-9);
+        for (int i = 0; i < frames; ++i)
+            step(1.0 / 60.0);
+        if (const double rest = seconds - frames / 60.0; rest > 1e-9)
+            step(rest);
+    }
 };
