@@ -32,9 +32,12 @@ struct ControllerParts
     std::shared_ptr<FakeEjector> ejector = std::make_shared<FakeEjector>();
     std::shared_ptr<GatedReader> reader = std::make_shared<GatedReader>();
     bool busy = false;
-    ModelWork work{QStringLiteral("the controllers' work"), 4, 5000};
+    ModelWork work;
 
-    ControllerParts()
+    // One worker runs the jobs in the order they were started: a job the test starts after the controllers' own then
+    // tells it that theirs have run.
+    explicit ControllerParts(int workers = 4)
+        : work(QStringLiteral("the controllers' work"), workers, 5000)
     {
         prompter.presentOverride = [](const CardVolume &) {};
         windows.set(&fakeWindows);

@@ -357,6 +357,8 @@ void CardController::applyScan(const CardVolume &card, quint64 generation, const
         setScanning(false);
         setCardInventory(result.inventory);
         install(OffloadSession::create(card, result.inventory, result.durations.byPath));
+        if (std::exchange(m_ledgerChangedMeanwhile, false))
+            followLedger();
     }
     Q_EMIT scanFinished(card.url, current);
 }
@@ -391,11 +393,18 @@ void CardController::refreshInventory(const std::shared_ptr<OffloadSession> &ses
 
 // The ledger changed while a card waits to be offloaded (its history forgotten, an earlier run's copies recovered):
 // the card's files are judged against it again, so that what the window shows to copy is what a start would copy.
+// One judgement runs at a time. A change that comes while the card is scanned or judged may have come after that work
+// read the ledger, so the card is judged once more when the work is in: the newest change always has the last word.
 void CardController::followLedger()
 {
-    const std::shared_ptr<OffloadSession> session = m_session;
-    if (!session || session->phase() != OffloadSession::Phase::ready)
+    if (m_isScanning || m_judgingLedger) {
+        m_ledgerChangedMeanwhile = true;
         return;
+    }
+    const std::shared_ptr<OffloadSession> session = m_session;
+    if (m_work.isClosed() || !session || session->phase() != OffloadSession::Phase::ready)
+        return;
+    m_judgingLedger = true;
     const std::shared_ptr<const Ledger> ledger = m_ledger;
     const CardInventory known = session->inventory();
     m_work.run(
@@ -404,11 +413,18 @@ void CardController::followLedger()
             return LedgerRecovery::reclassified(known, identity, *ledger);
         },
         [this, weak = std::weak_ptr<OffloadSession>(session), known](const CardInventory &now) {
+            m_judgingLedger = false;
             const std::shared_ptr<OffloadSession> current = weak.lock();
-            if (!current || current != m_session || current->inventory() != known || now == known)
-                return;
-            current->setInventory(now);
-            setCardInventory(now);
+            const bool waiting = current && current == m_session && current->phase() == OffloadSession::Phase::ready;
+            // Classified meanwhile by someone else (the copies watch, the start), perhaps against an older ledger:
+            // judged again from there rather than overwritten.
+            const bool replaced = waiting && current->inventory() != known;
+            if (waiting && !replaced && now != known) {
+                current->setInventory(now);
+                setCardInventory(now);
+            }
+            if (std::exchange(m_ledgerChangedMeanwhile, false) || replaced)
+                followLedger();
         });
 }
 

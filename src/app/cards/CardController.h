@@ -209,6 +209,8 @@ private:
     std::unique_ptr<QObject> m_sessionLink; // the session's change signals reach the controller through it
     bool m_isScanning = false;
     WorkGeneration m_scans; // the newest scan; older results are dropped
+    bool m_judgingLedger = false;          // the shown card is being judged against the ledger again
+    bool m_ledgerChangedMeanwhile = false; // while a scan or that judgement ran: the card is judged once more after it
     std::optional<CardVolume> m_deferredSelection; // came while an outcome was held; selected at "Done"
     bool m_isEjecting = false;
     std::optional<QString> m_ejectError;
