@@ -73,7 +73,7 @@ BENCHMARK(BM_PreviewPlanOnly)->Unit(benchmark::kMillisecond);
 void BM_MakeList(benchmark::State &state)
 {
     FakeMediaHost host;
-    MediaStageModel model(host);
+    MediaStageModel model(host, host.planner);
     ClipsStageView view(model);
     host.appSettings.setMediaLayout(state.range(0) ? MediaLayout::grid : MediaLayout::list);
     const CardInventory inventory = largeCard(0);
@@ -83,7 +83,7 @@ void BM_MakeList(benchmark::State &state)
         benchmark::DoNotOptimize(view.list()->model()->rowCount());
     }
     state.counters["rows"] = double(model.items().size());
-    state.counters["plans"] = benchmark::Counter(double(model.planComputations()), benchmark::Counter::kAvgIterations);
+    state.counters["plans"] = benchmark::Counter(double(host.planner.started()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MakeList)->Arg(0)->Arg(1)->ArgNames({"grid"})->Unit(benchmark::kMillisecond);
 
@@ -92,7 +92,7 @@ BENCHMARK(BM_MakeList)->Arg(0)->Arg(1)->ArgNames({"grid"})->Unit(benchmark::kMil
 void BM_ScrollAndPaint(benchmark::State &state)
 {
     FakeMediaHost host;
-    MediaStageModel model(host);
+    MediaStageModel model(host, host.planner);
     host.appSettings.setMediaLayout(state.range(0) ? MediaLayout::grid : MediaLayout::list);
     ClipsStageView view(model);
     view.resize(760, 900);
@@ -127,19 +127,19 @@ BENCHMARK(BM_ScrollAndPaint)->Arg(0)->Arg(1)->ArgNames({"grid"})->Unit(benchmark
 void BM_Select(benchmark::State &state)
 {
     FakeMediaHost host;
-    MediaStageModel model(host);
+    MediaStageModel model(host, host.planner);
     ClipsStageView view(model);
     host.open(TestCard::card(), largeCard(0));
     host.current->setProjectInput(u"Coastline"_s);
     model.flush();
     const QStringList order = model.order();
-    const int plans = model.planComputations();
+    const int plans = host.planner.started();
     for (auto _ : state) {
         model.listSelection().click(order.first(), ClipSelection::Modifier::none, 1);
         model.listSelection().click(order.last(), ClipSelection::Modifier::shift, 1);
         model.listSelection().move(1);
     }
-    if (model.planComputations() != plans)
+    if (host.planner.started() != plans)
         state.SkipWithError("selecting made the plan again");
 }
 BENCHMARK(BM_Select)->Unit(benchmark::kMillisecond);
@@ -148,7 +148,7 @@ BENCHMARK(BM_Select)->Unit(benchmark::kMillisecond);
 void BM_MakeOffloadedList(benchmark::State &state)
 {
     FakeMediaHost host;
-    MediaStageModel model(host);
+    MediaStageModel model(host, host.planner);
     ClipsStageView view(model);
     const CardInventory inventory = largeCard(cardSize);
     for (auto _ : state) {
@@ -214,7 +214,7 @@ void BM_ScrollToBottomPictures(benchmark::State &state)
 {
     const bool grid = state.range(0) != 0;
     FakeMediaHost host;
-    MediaStageModel model(host);
+    MediaStageModel model(host, host.planner);
     host.appSettings.setMediaLayout(grid ? MediaLayout::grid : MediaLayout::list);
     host.appSettings.setShowListThumbnails(true);
     int decodes = 0;

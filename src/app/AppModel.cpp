@@ -92,6 +92,10 @@ AppModel::AppModel(Parts parts, QObject *parent)
         {*m_settings, *m_presets, *m_destinations, *m_cameras, *m_destination, *m_cards,
          [this](const std::optional<QUuid> &id) { m_offload->selectCamera(id); }, busy},
         this);
+    m_previewPlanner = new PreviewPlanner(
+        {m_work, [this] { return m_cards->session(); },
+         [this](const OffloadSession &session) { return m_offload->previewPlanRequest(session); }},
+        this);
     wireControllers();
 
     m_watcher->destinationPathProvider = [self = QPointer<AppModel>(this)]() -> std::optional<QString> {
@@ -158,6 +162,13 @@ void AppModel::setWindows(AppWindows *windows)
 
 void AppModel::wireControllers()
 {
+    // The names shown follow the card on screen and what they are made from, and the destination watches the folders
+    // they go into for a name taken there.
+    connect(m_cards, &CardController::sessionChanged, m_previewPlanner, &PreviewPlanner::followSession);
+    connect(m_offload, &OffloadController::planInputsChanged, m_previewPlanner, &PreviewPlanner::inputsChanged);
+    connect(m_previewPlanner, &PreviewPlanner::planChanged, m_destination,
+            [this] { m_destination->watchPlan(m_previewPlanner->plan()); });
+
     // The destination is read again after each scan applied: its facts join the new session's blocker.
     connect(m_cards, &CardController::scanFinished, m_destination, [this](const QString &, bool applied) {
         if (applied)

@@ -11,7 +11,7 @@
 #include "app/offload/OffloadBlocker.h"
 #include "app/offload/OffloadController.h"
 #include "app/presets/PresetController.h"
-#include "app/destination/PreviewPlan.h"
+#include "app/destination/PreviewPlanner.h"
 #include "app/support/SupportPromptStore.h"
 #include "engine/CardFormatter.h"
 #include "engine/FormatReadiness.h"
@@ -49,7 +49,8 @@ class MountMonitor;
 // The owner of the application's parts: every store, the ledger, the volume watcher, the import prompter, the login
 // item and the controllers that follow each concern: the cards and the selected one (CardController), starting an
 // offload and its end (OffloadController), the destination (DestinationController), the presets (PresetController)
-// and the history of offloads (HistoryController). It builds each controller from what that controller uses (stores,
+// and the history of offloads (HistoryController), and the one plan of the names shown before a copy that the media
+// stage and the destination stage read (PreviewPlanner). It builds each controller from what that controller uses (stores,
 // ledger, watcher, windows, the background work, the siblings it reaches), wires the few signals between them, and
 // answers the import prompter as its host; it reads and decides nothing else. No controller knows the model, and no
 // view is given it: a view is given the controller, store or part it shows and connects to its signals.
@@ -112,6 +113,8 @@ public:
     DestinationController &destinationController() const { return *m_destination; }
     PresetController &presetController() const { return *m_presetActions; }
     HistoryController &historyController() const { return *m_history; }
+    // The names shown before a copy, planned once for the card on screen.
+    PreviewPlanner &previewPlanner() const { return *m_previewPlanner; }
 
     // Quitting: refuses new work, cancels a running offload and waits for its end (every verified copy recorded),
     // waits for the model's background work and for the ledger to be on disk, all within `deadline`, whose last second is kept
@@ -157,6 +160,7 @@ private:
     HistoryController *m_history = nullptr;
     OffloadController *m_offload = nullptr;
     CardController *m_cards = nullptr;
+    PreviewPlanner *m_previewPlanner = nullptr;
 
     bool m_keepRunningInMenuBar = false;
     // Last: its jobs' answers reach the model only while everything above exists.

@@ -11,8 +11,6 @@ AppModelMediaHost::AppModelMediaHost(AppModel &model, Defaults *defaults, OpenSe
 {
     connect(&model.cardController(), &CardController::sessionChanged, this, &MediaStageHost::sessionChanged);
     connect(&model.cardController(), &CardController::isScanningChanged, this, &MediaStageHost::isScanningChanged);
-    connect(&model.offloadController(), &OffloadController::planInputsChanged, this,
-            &MediaStageHost::planInputsChanged);
 }
 
 std::shared_ptr<OffloadSession> AppModelMediaHost::session() const
@@ -38,12 +36,6 @@ Ledger &AppModelMediaHost::ledger() const
 CameraStore &AppModelMediaHost::cameras() const
 {
     return m_model.cameras();
-}
-
-MediaStageHost::PlanJob AppModelMediaHost::previewPlanJob(const OffloadSession &session) const
-{
-    // What the model's preview plan is made from, taken on the main thread.
-    return [request = m_model.offloadController().previewPlanRequest(session)] { return request.plan(); };
 }
 
 bool AppModelMediaHost::previewHasPlaceholders(const OffloadSession &session) const

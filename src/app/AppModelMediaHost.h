@@ -26,7 +26,6 @@ public:
     AppSettings &settings() const override;
     Ledger &ledger() const override;
     CameraStore &cameras() const override;
-    PlanJob previewPlanJob(const OffloadSession &session) const override;
     bool previewHasPlaceholders(const OffloadSession &session) const override;
     QString cameraTokenValue(const OffloadSession &session) const override;
     void setReoffloadMode(ReoffloadMode mode) override;

@@ -11,15 +11,14 @@
 #include <utility>
 
 // The work off the main thread that the model's controllers start and a quit must close: scans, classification,
-// durations, judging a card again after the ledger changed, the start's plan, ejecting, erasing and recovering earlier
-// runs' records, each run on values copied on the main thread. A quit closes it once: from then on the controllers
-// start no new work, no answer is applied, and the jobs still running are asked to stop through the one stop token
-// they all follow. Main thread only.
+// durations, judging a card again after the ledger changed, the start's plan, the names shown before a copy,
+// ejecting, erasing and recovering earlier runs' records, each run on values copied on the main thread. A quit closes
+// it once: from then on the controllers start no new work, no answer is applied, and the jobs still running are asked
+// to stop through the one stop token they all follow. Main thread only.
 //
 // Reads that change no card, ledger or session need no closing and run elsewhere, each answer dropped with whoever
 // asked for it: the destination's facts and the cards' capacities on pools of their own, and on the shared pool the
-// media stage's plan and lists, the layout's preview plan, the check for names the destination already holds and the
-// gathering of a bug report.
+// media stage's lists, the check for names the destination already holds and the gathering of a bug report.
 class ModelWork
 {
 public:
@@ -41,6 +40,14 @@ public:
             if (!m_closed)
                 apply(std::move(result));
         });
+    }
+
+    // Runs `work` for a caller that follows a future and drops its answer once the work is closed. Work dropped
+    // before it started (at a quit) cancels the future.
+    template<typename Work>
+    auto future(Work work)
+    {
+        return m_pool.future(std::move(work));
     }
 
     // What long jobs look at between their steps; asked to stop by finish().

@@ -57,7 +57,7 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
                       reveal(FinderReveal::Target{FinderReveal::Target::select, path}, &window,
                              QStringLiteral("The copy is"));
                   }),
-      m_mediaStage(m_mediaHost)
+      m_mediaStage(m_mediaHost, model.previewPlanner())
 {
     SettingsHost &settings = delegate.settings();
     // A new card voids the thumbnails asked for the last one and closes its preview.

@@ -25,8 +25,8 @@ inline SettingsWindow::Sources settings(AppModel &model)
 
 inline DestinationParts destination(AppModel &model)
 {
-    return {model.settings(), model.destinations(), model.destinationController(), model.cardController(),
-            model.offloadController()};
+    return {model.settings(),          model.destinations(),      model.destinationController(),
+            model.cardController(),     model.offloadController(), model.previewPlanner()};
 }
 
 inline OffloadBarFeed::Sources offloadBar(AppModel &model)

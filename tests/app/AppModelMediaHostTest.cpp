@@ -30,7 +30,7 @@ TEST(AppModelMediaHost, StandsForTheApplicationModel)
     host.revealFile(u"/srv/Footage/a.mov"_s);
     EXPECT_EQ(revealed, QStringList{u"/srv/Footage/a.mov"_s});
 
-    MediaStageModel stage(host);
+    MediaStageModel stage(host, rig.model->previewPlanner());
     EXPECT_FALSE(stage.session());
     EXPECT_TRUE(stage.order().isEmpty());
     host.setReoffloadMode(ReoffloadMode::everything);

@@ -2,7 +2,8 @@
 
 #include "app/media/ClipsPreviewer.h"
 #include "app/media/MediaStageHost.h"
-#include "app/destination/PreviewPlan.h"
+#include "app/ModelWork.h"
+#include "app/destination/PreviewPlanner.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadPlanner.h"
 #include "engine/OffloadSession.h"
@@ -18,8 +19,8 @@
 #include <memory>
 
 // The application as the media stage sees it, on real stores in a temporary folder and real sessions made from
-// inventories the test writes down. Every request the stage makes is recorded; "Re-offload everything" waits for the
-// test's answer, as the confirmation would.
+// inventories the test writes down, with a preview planner of its own wired as the model wires its one. Every request
+// the stage makes is recorded; "Re-offload everything" waits for the test's answer, as the confirmation would.
 class FakeMediaHost final : public MediaStageHost
 {
     Q_OBJECT
@@ -35,6 +36,14 @@ public:
             if (current)
                 current->setDateFilter(appSettings.dateFilter());
         });
+        // As the model wires its planner: the session on screen, and what the names are made from outside it.
+        connect(this, &MediaStageHost::sessionChanged, &planner, &PreviewPlanner::followSession);
+        for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
+                            &AppSettings::quickDumpChanged, &AppSettings::fileRulesChanged,
+                            &AppSettings::destinationPathChanged})
+            connect(&appSettings, signal, &planner, &PreviewPlanner::inputsChanged);
+        for (auto signal : {&CameraStore::camerasChanged, &CameraStore::lastCameraIDChanged})
+            connect(&cameraStore, signal, &planner, &PreviewPlanner::inputsChanged);
     }
 
     // Installs a new session as the model does: primed with the settings.
@@ -63,9 +72,8 @@ public:
     CameraStore &cameras() const override { return const_cast<CameraStore &>(cameraStore); }
 
     // As the model plans: with the names already at the destination.
-    PlanJob previewPlanJob(const OffloadSession &session) const override
+    PreviewPlanRequest previewPlanRequest(const OffloadSession &session) const
     {
-        ++plans;
         PreviewPlanRequest request;
         request.sessionPlan = session.plan();
         request.clips = session.newClips();
@@ -73,9 +81,9 @@ public:
         request.context = context(session).fillingBlanks();
         request.rules = appSettings.fileRules();
         request.destination = appSettings.destinationPath();
-        return [request] { return request.plan(); };
+        return request;
     }
-    QList<PlannedFile> previewPlan(const OffloadSession &session) const { return previewPlanJob(session)(); }
+    QList<PlannedFile> previewPlan(const OffloadSession &session) const { return previewPlanRequest(session).plan(); }
     bool previewHasPlaceholders(const OffloadSession &session) const override
     {
         if (session.plan())
@@ -144,8 +152,10 @@ public:
     Ledger appLedger;
     CameraStore cameraStore;
     std::shared_ptr<OffloadSession> current;
+    ModelWork work{QStringLiteral("the test's model work"), 2, 5000};
+    PreviewPlanner planner{{work, [this] { return current; },
+                            [this](const OffloadSession &session) { return previewPlanRequest(session); }}};
     bool scanning = false;
-    mutable int plans = 0;
     QList<ReoffloadMode> modeRequests;
     std::function<void(bool)> pendingConfirmation;
     QStringList openedTabs;

@@ -16,7 +16,7 @@ struct Stage
 {
     FakeMediaHost host;
     RecordingPreviewer previewer;
-    MediaStageModel model{host};
+    MediaStageModel model{host, host.planner};
     MediaSelection &selection = model.listSelection();
     Stage() { selection.setPreviewer(&previewer); }
 };

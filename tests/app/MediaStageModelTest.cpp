@@ -39,7 +39,7 @@ struct Stage
 {
     FakeMediaHost host;
     RecordingPreviewer previewer;
-    MediaStageModel model{host};
+    MediaStageModel model{host, host.planner};
     Stage() { model.listSelection().setPreviewer(&previewer); }
 };
 
@@ -56,7 +56,7 @@ TEST(MediaStageModel, ThePlanIsMadeAgainOnlyWhenItsInputsChange)
     stage.host.open(TestCard::card(), inventory);
     stage.model.flush();
     ASSERT_EQ(stage.model.items().size(), 40);
-    const int made = stage.host.plans;
+    const int made = stage.host.planner.started();
     EXPECT_EQ(made, 1);
 
     // Selecting, moving, focusing and reading rows never plan again.
@@ -66,7 +66,7 @@ TEST(MediaStageModel, ThePlanIsMadeAgainOnlyWhenItsInputsChange)
     for (const MediaStageModel::Item &item : stage.model.items())
         marks.plannedRow(*item.planned);
     stage.model.flush();
-    EXPECT_EQ(stage.host.plans, made);
+    EXPECT_EQ(stage.host.planner.started(), made);
 
     // Typing settles before the names are made again, and the stage state follows at once.
     EXPECT_TRUE(stage.model.needsAttention());
@@ -74,8 +74,8 @@ TEST(MediaStageModel, ThePlanIsMadeAgainOnlyWhenItsInputsChange)
         stage.host.current->setProjectInput(typed);
     EXPECT_FALSE(stage.model.needsAttention());
     QCoreApplication::processEvents();
-    EXPECT_EQ(stage.host.plans, made);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.plans == made + 1; }, 2000));
+    EXPECT_EQ(stage.host.planner.started(), made);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.planner.started() == made + 1; }, 2000));
     // The plan is made off the main thread; the list takes it when it is ready.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return stage.model.items().first().planned->fileName.contains(u"Coast"_s); }, 5000));
@@ -83,7 +83,7 @@ TEST(MediaStageModel, ThePlanIsMadeAgainOnlyWhenItsInputsChange)
     // A template change plans again at once.
     stage.host.appSettings.setFileTemplate(u"{project}_{seq}"_s);
     stage.model.flush();
-    EXPECT_EQ(stage.host.plans, made + 2);
+    EXPECT_EQ(stage.host.planner.started(), made + 2);
 }
 
 TEST(MediaStageModel, APunctuationOnlyProjectStillNeedsAName)

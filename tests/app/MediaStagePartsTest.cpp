@@ -52,7 +52,7 @@ struct Signals
 TEST(MediaStageParts, EachChangeSignalsOnlyTheFactsItMoved)
 {
     FakeMediaHost host;
-    MediaStageModel stage{host};
+    MediaStageModel stage{host, host.planner};
     CardInventory inventory;
     inventory.newClips = {clip(u"DCIM/A.JPG"_s, 1000, 1, 1), clip(u"DCIM/B.JPG"_s, 1000, 1, 2),
                           clip(u"DCIM/C.MP4"_s, 5000, 1, 3)};

@@ -1,14 +1,21 @@
 // The names the window shows before a copy follow every input of the plan: after any one of them changes alone, the
-// media stage's list and the destination stage's layout show the names the copy gets, and a copy started then gets
-// exactly those.
+// model's one preview planner holds the names the copy gets, the media stage's list or grid and the destination
+// stage's layout show what it planned, and a copy started then gets exactly those.
 #include "CardApp.h"
 #include "app/offload/OffloadController.h"
 #include "engine/OffloadPlanner.h"
+#include "app/destination/FolderTree.h"
+#include "app/destination/PreviewPlanner.h"
 #include "orvel/MainWindowStages.h"
 #include "scanning/Ledger.h"
 #include "ui/destination/DestinationStageView.h"
 #include "ui/destination/FolderLayoutModel.h"
+#include "ui/main/ClipsListView.h"
+#include "ui/main/ClipsStageView.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/MediaStageGrid.h"
+#include "ui/main/models/ClipsListModel.h"
+#include "ui/main/models/MediaTileModel.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +57,7 @@ QStringList copyNames(AppModel &model)
                                       OffloadPlanner::diskLister(model.settings().destinationPath())));
 }
 
-// What the media stage's list shows: the planned name of every row.
+// What the media stage's list holds: the planned name of every row.
 QStringList listNames(MediaStageModel &stage)
 {
     QList<PlannedFile> planned;
@@ -59,6 +66,34 @@ QStringList listNames(MediaStageModel &stage)
             planned << *item.planned;
     }
     return paths(planned);
+}
+
+// What the media stage shows as it is laid out: the planned name of every row of the list, or the name under every
+// tile of the grid, which shows no folders.
+QStringList mediaShown(const ClipsStageView &media, bool grid)
+{
+    QStringList names;
+    if (grid) {
+        const MediaTileModel &tiles = *media.grid()->model();
+        for (int row = 0; row < tiles.rowCount(); ++row)
+            names << tiles.index(row).data(MediaTileModel::TileRole).value<MediaTileInfo>().name;
+        names.sort();
+        return names;
+    }
+    QList<PlannedFile> planned;
+    const ClipsListModel &rows = *media.list()->listModel();
+    for (int row = 0; row < rows.rowCount(); ++row)
+        planned << rows.index(row).data(ClipsListModel::PlannedRowRole).value<MediaStageTexts::PlannedRow>().item;
+    return paths(planned);
+}
+
+QStringList fileNames(const QList<PlannedFile> &plan)
+{
+    QStringList names;
+    for (const PlannedFile &file : plan)
+        names << file.fileName;
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -88,9 +123,12 @@ TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCo
     ASSERT_TRUE(app.insertCard());
     app.model->offloadController().selectCamera(alpha.id);
 
+    const PreviewPlanner &planner = app.model->previewPlanner();
     MediaStageModel &list = app.stages->mediaStage();
+    auto *media = app.window->findChild<ClipsStageView *>();
     auto *stage = app.window->findChild<DestinationStageView *>(QStringLiteral("destinationStage"));
     auto *project = app.window->findChild<QLineEdit *>(QStringLiteral("projectField"));
+    ASSERT_TRUE(media);
     ASSERT_TRUE(stage);
     ASSERT_TRUE(project);
     ASSERT_TRUE(QTest::qWaitFor([&] { return project->isEnabled(); }, waitMsecs));
@@ -186,22 +224,36 @@ TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCo
          names(QStringLiteral("Shoot2"), QStringLiteral("Shoot2-B-"), {2, 3, 4, 5}, {})},
     };
 
+    // The one plan holds the names the copy gets; the list (or, every other input, the grid) and the layout with its
+    // tree show what it planned.
     const FolderLayoutModel &layout = stage->layoutModel();
-    for (const Case &c : cases) {
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case &c = cases.at(i);
         SCOPED_TRACE(c.input);
+        const bool grid = i % 2 == 1;
+        app.model->settings().setMediaLayout(grid ? MediaLayout::grid : MediaLayout::list);
         c.change();
         if (testing::Test::HasFatalFailure())
             return;
+        const auto shown = [&] {
+            const QList<PlannedFile> &planned = planner.plan();
+            const QString root = QFileInfo(app.model->settings().destinationPath().value_or(QString())).fileName();
+            return mediaShown(*media, grid) == (grid ? fileNames(planned) : paths(planned))
+                   && paths(layout.plan()) == paths(planned) && layout.tree() == FolderTree::build(root, planned);
+        };
         const bool followed = QTest::qWaitFor(
             [&] {
-                return copyNames(*app.model) == c.expected && listNames(list) == c.expected
-                       && paths(stage->plan()) == c.expected && paths(layout.plan()) == c.expected;
+                return copyNames(*app.model) == c.expected && paths(planner.plan()) == c.expected
+                       && listNames(list) == c.expected && shown();
             },
             waitMsecs);
         EXPECT_TRUE(followed) << "copy: " << copyNames(*app.model).join(u' ').toStdString()
+                              << "\nplanned: " << paths(planner.plan()).join(u' ').toStdString()
                               << "\nlist: " << listNames(list).join(u' ').toStdString()
-                              << "\nlayout: " << paths(stage->plan()).join(u' ').toStdString();
+                              << "\nmedia shown: " << mediaShown(*media, grid).join(u' ').toStdString()
+                              << "\nlayout: " << paths(layout.plan()).join(u' ').toStdString();
     }
+    app.model->settings().setMediaLayout(MediaLayout::list);
 
     // A copy started now gets the names shown.
     const QStringList shown = listNames(list);

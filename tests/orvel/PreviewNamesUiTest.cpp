@@ -1,8 +1,9 @@
-// The names the window shows before the copy, in the media stage's list and the destination stage's layout, are the
-// names the copies get when the destination already holds an earlier run's copies; typing the project in the window's
-// field plans them again on a worker once typing settles.
+// The names the window shows before the copy, planned once by the model's preview planner and shown in the media
+// stage's list and the destination stage's layout, are the names the copies get when the destination already holds an
+// earlier run's copies; typing the project in the window's field plans them again on a worker once typing settles.
 #include "CardApp.h"
 #include "app/destination/FolderTree.h"
+#include "app/destination/PreviewPlanner.h"
 #include "orvel/MainWindowStages.h"
 #include "ui/destination/DestinationStageView.h"
 #include "ui/destination/FolderLayoutModel.h"
@@ -62,17 +63,18 @@ TEST(PreviewNames, TheWindowShowsTheNamesTheCopiesGetWithEarlierCopiesAtTheDesti
     const QStringList expected{QStringLiteral("Shoot/JPG/Shoot_0003.jpg"), QStringLiteral("Shoot/JPG/Shoot_0004.jpg"),
                                QStringLiteral("Shoot/JPG/Shoot_0005.jpg"), QStringLiteral("Shoot/JPG/Shoot_0006.jpg"),
                                QStringLiteral("Shoot/JPG/Shoot_0007.jpg"), QStringLiteral("Shoot/JPG/Shoot_0008.jpg")};
+    const PreviewPlanner &planner = app.model->previewPlanner();
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return paths(app.stages->mediaStage().plan()) == expected && paths(stage->plan()) == expected;
-    })) << paths(app.stages->mediaStage().plan()).join(u' ').toStdString() << " | "
-        << paths(stage->plan()).join(u' ').toStdString();
+        return paths(planner.plan()) == expected && paths(app.stages->mediaStage().plan()) == expected;
+    })) << paths(planner.plan()).join(u' ').toStdString() << " | "
+        << paths(app.stages->mediaStage().plan()).join(u' ').toStdString();
 
     // The layout shows the tree of that plan, made on the worker with it and named after the destination: the tree
     // and the example file are the ones the plan makes.
     const FolderLayoutModel &layout = stage->layoutModel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return paths(layout.plan()) == expected; }));
-    EXPECT_EQ(layout.tree(), FolderTree::build(QFileInfo(destination.path()).fileName(), stage->plan()));
-    EXPECT_EQ(layout.example(), FolderTree::example(stage->plan()));
+    EXPECT_EQ(layout.tree(), FolderTree::build(QFileInfo(destination.path()).fileName(), planner.plan()));
+    EXPECT_EQ(layout.example(), FolderTree::example(planner.plan()));
     ASSERT_TRUE(layout.example());
     EXPECT_EQ(layout.example()->fileName, QStringLiteral("Shoot_0003.jpg"));
 

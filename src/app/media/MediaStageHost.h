@@ -1,14 +1,11 @@
 #pragma once
 
-#include "engine/PlannedFile.h"
 #include "scanning/ReoffloadMode.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUuid>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,8 +14,8 @@ class CameraStore;
 class Ledger;
 class OffloadSession;
 
-// What the media stage reads and asks of the application: the selected card's session, the stores, the preview plan
-// and the few requests that go through the model. The application model stands behind it in the running program
+// What the media stage reads and asks of the application: the selected card's session, the stores, what its names
+// hold and the few requests that go through the model (the names themselves come from the model's preview planner). The application model stands behind it in the running program
 // (AppModelMediaHost); tests stand a small fake of their own behind it. Main thread only.
 class MediaStageHost : public QObject
 {
@@ -33,10 +30,7 @@ public:
     virtual Ledger &ledger() const = 0;
     virtual CameraStore &cameras() const = 0;
 
-    // The preview plan as work on values taken now, so that it can run off the main thread: a card of thousands of
-    // files takes a noticeable time to plan.
-    using PlanJob = std::function<QList<PlannedFile>()>;
-    virtual PlanJob previewPlanJob(const OffloadSession &session) const = 0;
+    // The names shown stand for a project or a camera still to be named.
     virtual bool previewHasPlaceholders(const OffloadSession &session) const = 0;
     virtual QString cameraTokenValue(const OffloadSession &session) const = 0;
 
@@ -50,7 +44,4 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void isScanningChanged();
-    // Something the preview plan is made from changed outside the session (the destination and what it holds among
-    // them): the plan is made again.
-    void planInputsChanged();
 };

@@ -2,6 +2,7 @@
 
 #include "app/media/MediaStageHost.h"
 #include "app/media/OffloadedClips.h"
+#include "app/destination/PreviewPlanner.h"
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadSession.h"
 #include "engine/Renamer.h"
@@ -14,13 +15,12 @@
 
 #include <algorithm>
 
-MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObject(parent), m_host(host)
+MediaStageModel::MediaStageModel(MediaStageHost &host, PreviewPlanner &planner, QObject *parent)
+    : QObject(parent), m_host(host), m_planner(planner)
 {
-    m_typingTimer.setSingleShot(true);
-    m_typingTimer.setInterval(typingSettleMsecs);
-    connect(&m_typingTimer, &QTimer::timeout, this, [this] { invalidatePlan(false); });
+    connect(&planner, &PreviewPlanner::planChanged, this, &MediaStageModel::takePlan);
     connect(&m_planWatcher, &QFutureWatcher<PlanResult>::finished, this, [this] {
-        // Only the newest plan's end arrives here: a new one replaces the watched work.
+        // Only the newest list's end arrives here: a new one replaces the watched work.
         if (m_planPending)
             applyPlan(m_planWatcher.result());
     });
@@ -40,20 +40,19 @@ MediaStageModel::MediaStageModel(MediaStageHost &host, QObject *parent) : QObjec
 
     connect(&host, &MediaStageHost::sessionChanged, this, &MediaStageModel::adoptSession);
     connect(&host, &MediaStageHost::isScanningChanged, this, &MediaStageModel::updateFacts);
-    connect(&host, &MediaStageHost::planInputsChanged, this, [this] { invalidatePlan(false); });
 
+    // What the stage's state reads of the naming; the names themselves come with the planner's plan.
     AppSettings &settings = host.settings();
     for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
-                        &AppSettings::quickDumpChanged, &AppSettings::fileRulesChanged})
-        connect(&settings, signal, this, [this] { invalidatePlan(false); });
-    for (auto signal : {&AppSettings::dateFilterChanged, &AppSettings::recentProjectsChanged})
+                        &AppSettings::quickDumpChanged, &AppSettings::fileRulesChanged,
+                        &AppSettings::dateFilterChanged, &AppSettings::recentProjectsChanged})
         connect(&settings, signal, this, &MediaStageModel::updateFacts);
     connect(&settings, &AppSettings::mediaLayoutChanged, this, [this] {
         m_itemsValid = false;
         scheduleRebuild();
         updateFacts();
     });
-    connect(&host.cameras(), &CameraStore::camerasChanged, this, [this] { invalidatePlan(false); });
+    connect(&host.cameras(), &CameraStore::camerasChanged, this, &MediaStageModel::updateFacts);
     adoptSession();
 }
 
@@ -79,8 +78,6 @@ void MediaStageModel::adoptSession()
     m_scope = ListScope::toCopy;
     m_filter.reset();
     m_selection.reset();
-    m_typingTimer.stop();
-    m_planValid = false;
     m_planPending = false;
     (void)m_newestPlan.next();
     m_plan.clear();
@@ -100,15 +97,18 @@ void MediaStageModel::adoptSession()
     Q_EMIT sessionReplaced();
     Q_EMIT itemsChanged();
     updateFacts();
+    // The planner may hold this card's names already (a stage made while a card is on screen).
+    if (m_session && m_planner.preview()->isFor(m_session))
+        takePlan();
 }
 
 void MediaStageModel::wireSession()
 {
     OffloadSession *session = m_session.get();
     auto on = [&](auto signal, auto slot) { m_sessionConnections.append(connect(session, signal, this, slot)); };
-    on(&OffloadSession::newClipsChanged, [this] { invalidatePlan(false); });
-    on(&OffloadSession::planChanged, [this] { invalidatePlan(false); });
-    on(&OffloadSession::cameraIDChanged, [this] { invalidatePlan(false); });
+    on(&OffloadSession::newClipsChanged, [this] { newClipsChanged(); });
+    on(&OffloadSession::planChanged, [this] { updateFacts(); });
+    on(&OffloadSession::cameraIDChanged, [this] { updateFacts(); });
     // The card's files judged again in place (the ledger changed, or a copy went or came back): a file's copy state,
     // which its mark and its menu read from the session, may have changed, and the offloaded list holds other files.
     // The to-copy list follows the new files through their plan.
@@ -120,11 +120,8 @@ void MediaStageModel::wireSession()
         m_marks.sessionMarksChanged();
         updateFacts();
     });
-    on(&OffloadSession::projectInputChanged, [this] {
-        // The stage's own state follows every keystroke; the names wait until typing settles.
-        updateFacts();
-        m_typingTimer.start();
-    });
+    // The stage's own state follows every keystroke; the names come when the planner's typing settled.
+    on(&OffloadSession::projectInputChanged, [this] { updateFacts(); });
     for (auto signal : {&OffloadSession::includedCategoriesChanged, &OffloadSession::skippedShortChanged,
                         &OffloadSession::fileRulesChanged})
         on(signal, [this] {
@@ -286,46 +283,46 @@ QString MediaStageModel::currentItemID()
 
 // The plan
 
-void MediaStageModel::invalidatePlan(bool settle)
+void MediaStageModel::newClipsChanged()
 {
-    if (settle) {
-        m_typingTimer.start();
-        return;
-    }
-    m_typingTimer.stop();
-    m_planValid = false;
-    m_planPending = false;
-    (void)m_newestPlan.next();
-    // The list keeps showing the plan it has until the new one arrives with its list made; only a stage with nothing
-    // to plan changes its list at once.
-    if (!m_session || m_session->newClips().isEmpty())
+    // The list keeps showing the plan it has until the planner's new one arrives with its list made; only a stage
+    // with nothing to plan changes its list at once.
+    if (m_session->newClips().isEmpty()) {
+        m_planPending = false;
+        (void)m_newestPlan.next();
         m_itemsValid = false;
-    scheduleRebuild();
+        scheduleRebuild();
+    }
     updateFacts();
 }
 
-void MediaStageModel::startPlan()
+void MediaStageModel::takePlan()
 {
-    m_placeholder = false;
-    if (!m_session || m_session->newClips().isEmpty()) {
+    m_planPending = false;
+    const std::shared_ptr<const PreviewPlan> preview = m_planner.preview();
+    // Only this card's plan, and only while it has new files; the planner's plan is emptied at once for another card.
+    if (!m_session || m_session->newClips().isEmpty() || !preview->isFor(m_session) || preview->files.isEmpty()) {
+        (void)m_newestPlan.next();
         m_plan.clear();
         m_planFactsValid = false;
-        m_planValid = true;
+        m_placeholder = false;
+        m_itemsValid = false;
+        scheduleRebuild();
+        updateFacts();
         return;
     }
     m_pendingPlaceholder = m_host.previewHasPlaceholders(*m_session);
-    ++m_planComputations;
     m_planPending = true;
-    // A plan superseded before its turn on the pool is not made at all.
+    // A list superseded before its turn on the pool is not made at all.
     const quint64 generation = m_newestPlan.next();
-    // The list is made on the worker too: on a card of thousands of files it is as slow as the plan.
+    // The list is made on the worker: on a card of thousands of files it takes longer than a frame.
     m_planWatcher.setFuture(DeviceWork::shared().future(
-        [job = m_host.previewPlanJob(*m_session), newest = m_newestPlan.watch(generation), filter = m_filter,
-         grid = isGrid(), rules = m_session->fileRules()] {
+        [preview, newest = m_newestPlan.watch(generation), filter = m_filter, grid = isGrid(),
+         rules = m_session->fileRules()] {
             PlanResult result{{}, {}, {}, {}, filter, grid, rules};
             if (!newest.isCurrent())
                 return result;
-            result.plan = job();
+            result.plan = preview->files;
             result.categories = MediaStageTexts::presentCategories(result.plan);
             result.folderSummary = MediaStageTexts::folderSummary(result.plan);
             result.items = MediaStageItems::toCopy(result.plan, filter, grid, rules);
@@ -336,7 +333,6 @@ void MediaStageModel::startPlan()
 void MediaStageModel::applyPlan(const PlanResult &result)
 {
     m_planPending = false;
-    m_planValid = true;
     m_plan = result.plan;
     m_planCategories = result.categories;
     m_planFolderSummary = result.folderSummary;
@@ -350,13 +346,6 @@ void MediaStageModel::applyPlan(const PlanResult &result)
     else
         rebuildItems();
     updateFacts();
-}
-
-const QList<PlannedFile> &MediaStageModel::plan()
-{
-    if (!m_planValid && !m_planPending)
-        startPlan();
-    return m_plan;
 }
 
 void MediaStageModel::takePlanFacts()
@@ -385,15 +374,13 @@ void MediaStageModel::scheduleRebuild()
             startItems();
         else if (!m_itemsValid)
             rebuildItems();
-        else if (shownScope() == ListScope::toCopy)
-            plan(); // starts the plan the list waits for
     }, Qt::QueuedConnection);
 }
 
 bool MediaStageModel::canMakeItemsOffThread() const
 {
     return m_session && !cardIsEmpty() && shownScope() == ListScope::toCopy && !m_session->newClips().isEmpty()
-        && m_planValid && !m_planPending;
+        && !m_planPending;
 }
 
 void MediaStageModel::startItems()
@@ -409,18 +396,15 @@ void MediaStageModel::startItems()
 
 void MediaStageModel::flush()
 {
-    if (m_typingTimer.isActive())
-        invalidatePlan(false);
+    m_planner.flush();
     m_rebuildScheduled = false;
-    if (!m_itemsValid)
-        rebuildItems();
-    else if (shownScope() == ListScope::toCopy)
-        plan();
     if (m_planPending) {
         m_planWatcher.waitForFinished();
         if (m_planPending)
             applyPlan(m_planWatcher.result());
     }
+    if (!m_itemsValid)
+        rebuildItems();
 }
 
 const QList<MediaStageModel::Item> &MediaStageModel::items()
@@ -445,7 +429,7 @@ void MediaStageModel::rebuildItems()
         switch (shownScope()) {
         case ListScope::toCopy:
             if (!m_session->newClips().isEmpty())
-                items = MediaStageItems::toCopy(plan(), m_filter, isGrid(), m_session->fileRules());
+                items = MediaStageItems::toCopy(m_plan, m_filter, isGrid(), m_session->fileRules());
             break;
         case ListScope::offloaded:
             items = MediaStageItems::offloaded(OffloadedClips::shown(m_session->inventory(),

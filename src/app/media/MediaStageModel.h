@@ -22,7 +22,6 @@
 #include <QSet>
 #include <QStringList>
 #include <QFutureWatcher>
-#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -31,15 +30,16 @@
 
 class MediaStageHost;
 class OffloadSession;
+class PreviewPlanner;
 
 // The media stage for one session: the view state its pieces share (the chosen list, the category filter), the
-// preview plan and the shown list made from it, and the stage's own state, composed with the parts that present the
-// rest, each with a signal per fact: the counts (MediaCounts), the lists' texts (MediaPlanTexts), the selection and
-// what acts on it (MediaSelection) and the rows' and tiles' marks (MediaListMarks). It is the one place where expensive
-// derivations are kept: the preview plan is made again only when what it is made from changes (the new files, the
-// templates, the rules, the project name with typing settled, the camera), never for a selection, a focus change or a
-// repaint, and off the main thread (the list shows the plan it has until the new one is ready). A new session object
-// resets the view state. Main thread only.
+// to-copy list made from the names the model's one preview planner planned for the card, and the stage's own state,
+// composed with the parts that present the rest, each with a signal per fact: the counts (MediaCounts), the lists'
+// texts (MediaPlanTexts), the selection and what acts on it (MediaSelection) and the rows' and tiles' marks
+// (MediaListMarks). It is the one place where the stage's expensive derivations are kept: the list is made again only
+// when the plan or what it is shown with changes, never for a selection, a focus change or a repaint, and off the main
+// thread (the list shows the plan it has until the new one is ready). A new session object resets the view state.
+// Main thread only.
 class MediaStageModel : public QObject, public ShownMediaList
 {
     Q_OBJECT
@@ -48,10 +48,8 @@ public:
     using Item = MediaStageItems::Item;
     using Cell = MediaStageItems::Cell;
 
-    // How long typing in the project field settles before the names are planned again.
-    static constexpr int typingSettleMsecs = 150;
-
-    explicit MediaStageModel(MediaStageHost &host, QObject *parent = nullptr);
+    // `planner` plans the names of the card on screen, which the to-copy list shows.
+    MediaStageModel(MediaStageHost &host, PreviewPlanner &planner, QObject *parent = nullptr);
     ~MediaStageModel() override;
 
     MediaStageHost &host() const { return m_host; }
@@ -103,9 +101,8 @@ public:
     bool isGrid() const;
     int thumbnailLimit() const;
 
-    // The to-copy list.
-    const QList<PlannedFile> &plan();
-    int planComputations() const { return m_planComputations; }
+    // The planner's plan the to-copy list shows now; empty while the card has no new files.
+    const QList<PlannedFile> &plan() const { return m_plan; }
 
     // The shown list and its rows.
     const QList<Item> &items();
@@ -116,9 +113,9 @@ public:
     bool placeholderNames() const override { return m_placeholder; }
     // While the offload runs: the item that shows the file being copied (a tile shows its companions too).
     QString currentItemID();
-    // Applies whatever waits: a settled or planned plan, a rebuilt list; waits for a plan being made. Tests and
-    // measurements call it; the event loop never waits: it rebuilds the list from what it has and applies a plan when
-    // it arrives.
+    // Applies whatever waits: the planner's settled or planned plan, the list made from it, a rebuilt list; waits for
+    // a plan or a list being made. Tests and measurements call it; the event loop never waits: it rebuilds the list
+    // from what it has and applies a plan when it arrives.
     void flush();
 
     std::optional<Clip> clip(const QString &id) const override;
@@ -138,8 +135,8 @@ Q_SIGNALS:
     void currentFileChanged(const QString &itemID);
 
 private:
-    // A plan made off the main thread, with the to-copy list made from it for the filter, the layout and the rules it
-    // was started with.
+    // The planner's plan taken off the main thread, with the to-copy list made from it for the filter, the layout and
+    // the rules it was started with.
     struct PlanResult
     {
         QList<PlannedFile> plan;
@@ -153,8 +150,9 @@ private:
 
     void adoptSession();
     void wireSession();
-    void invalidatePlan(bool settle);
-    void startPlan();
+    // The planner's plan changed: the to-copy list is made from it off the main thread.
+    void takePlan();
+    void newClipsChanged();
     void applyPlan(const PlanResult &result);
     void scheduleRebuild();
     void rebuildItems();
@@ -167,6 +165,7 @@ private:
     void takePlanFacts();
 
     MediaStageHost &m_host;
+    PreviewPlanner &m_planner;
     State m_state;
     MediaCounts m_counts;
     MediaPlanTexts m_planTexts;
@@ -187,13 +186,9 @@ private:
     bool m_planFactsValid = false;
     bool m_placeholder = false;
     bool m_pendingPlaceholder = false;
-    bool m_planValid = false;
-    bool m_planPending = false; // a plan is being made off the main thread
-    int m_planComputations = 0;
+    bool m_planPending = false; // the list of the planner's plan is being made off the main thread
     QFutureWatcher<PlanResult> m_planWatcher;
-    WorkGeneration m_newestPlan; // a plan superseded before its turn on the pool is not made
-    QTimer m_typingTimer;
-
+    WorkGeneration m_newestPlan; // a list superseded before its turn on the pool is not made
 
     QList<Item> m_items;
     QStringList m_order;

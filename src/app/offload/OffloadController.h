@@ -79,7 +79,7 @@ Q_SIGNALS:
     // What the copies are named with changed: the templates, quick dump or the cameras.
     void namingChanged();
     // Something a plan is made from changed outside the session: the naming above, the file rules, the destination,
-    // what its folders hold, or the drives mounted. Whatever shows names plans them again.
+    // what its folders hold, or the drives mounted. The preview planner plans the names shown again.
     void planInputsChanged();
     void startingChanged();
     void offloadStarted();

@@ -2,6 +2,7 @@
 
 #include "app/cards/CardController.h"
 #include "app/destination/DestinationController.h"
+#include "app/destination/PreviewPlanner.h"
 #include "app/offload/OffloadController.h"
 #include "engine/OffloadSession.h"
 #include "stores/AppSettings.h"
@@ -74,7 +75,7 @@ DestinationStageView::DestinationStageView(DestinationParts parts, Services serv
     m_highlight->hide();
     paintSymbols();
 
-    // The folder and its facts, the session's project and camera, and the templates name the plan shown.
+    // The folder and its facts, the session and the model's plan of the names are what the stage shows.
     for (auto signal : {&DestinationController::destinationChanged, &DestinationController::factsChanged})
         connect(&m_parts.destination, signal, this, &DestinationStageView::scheduleRefresh);
     connect(&m_parts.cards, &CardController::sessionStateChanged, this,
@@ -92,14 +93,7 @@ DestinationStageView::DestinationStageView(DestinationParts parts, Services serv
             &DestinationStageView::scheduleRefresh);
     // The gauge, the picker and the blocker read the same cache of facts: they never disagree.
     connect(&readings(), &DestinationReadings::readingChanged, this, &DestinationStageView::scheduleRefresh);
-    connect(&m_planner, &PreviewPlanner::planChanged, this, [this] {
-        m_parts.destination.watchPlan(m_planner.plan());
-        scheduleRefresh();
-    });
-    connect(&m_parts.offload, &OffloadController::planInputsChanged, this, [this] {
-        m_planner.forget();
-        scheduleRefresh();
-    });
+    connect(&m_parts.preview, &PreviewPlanner::planChanged, this, &DestinationStageView::scheduleRefresh);
     followSession();
     refreshNow();
 }
@@ -223,21 +217,6 @@ void DestinationStageView::scheduleRefresh()
     });
 }
 
-QList<PlannedFile> DestinationStageView::plan() const
-{
-    return m_planner.plan();
-}
-
-void DestinationStageView::requestPlan()
-{
-    const auto &session = m_parts.cards.session();
-    if (!session || (!session->plan() && session->newClips().isEmpty())) {
-        m_planner.request(std::nullopt);
-        return;
-    }
-    m_planner.request(m_parts.offload.previewPlanRequest(*session));
-}
-
 bool DestinationStageView::showsChosenFolder() const
 {
     return m_pages->currentIndex() == 1;
@@ -271,8 +250,7 @@ void DestinationStageView::refreshNow()
     if (!destination)
         return;
 
-    requestPlan();
-    const QList<PlannedFile> &files = m_planner.plan();
+    const QList<PlannedFile> &files = m_parts.preview.plan();
     const auto &session = m_parts.cards.session();
     std::optional<qint64> required;
     if (!files.isEmpty() && session) {
@@ -297,7 +275,7 @@ void DestinationStageView::refreshNow()
     const bool leaving = files.isEmpty() && !m_layout->isHidden();
     m_layoutModel->setRoot(*destination);
     if (!leaving)
-        m_layoutModel->setPlan(m_planner.preview());
+        m_layoutModel->setPlan(m_parts.preview.preview());
     m_layoutModel->setEditable(editable);
     m_layoutModel->setSessionContext(session ? std::optional(m_parts.offload.namingContext(*session)) : std::nullopt);
     m_layoutModel->setRefreshKey(*destination + u'|' + (busy ? QStringLiteral("true") : QStringLiteral("false")) + u'|'

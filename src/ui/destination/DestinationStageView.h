@@ -1,8 +1,6 @@
 #pragma once
 
 #include "app/destination/DestinationReadings.h"
-#include "app/destination/PreviewPlan.h"
-#include "engine/PlannedFile.h"
 #include "ui/destination/DestinationParts.h"
 #include "ui/destination/FolderListing.h"
 #include "ui/theme/MotionValue.h"
@@ -70,14 +68,10 @@ public:
     // above).
     std::pair<double, qreal> layoutEntrance() const;
 
-    // The planned files the stage shows: none without a session, or while it has neither a plan nor new clips. Made
-    // on a worker: after a change, the plan before it until the new one arrives.
-    QList<PlannedFile> plan() const;
-    const PreviewPlanner &planner() const { return m_planner; }
     // The stage's folder chooser ("Choose Folder…", "Change…"); does nothing while an offload runs.
     void choose();
-    // Reads everything afresh from its parts (otherwise done on the next turn of the event loop after a change) and
-    // asks for the plan of it, which arrives later.
+    // Reads everything afresh from its parts, the preview planner's plan among them (otherwise done on the next turn
+    // of the event loop after a change).
     void refreshNow();
 
 protected:
@@ -95,8 +89,6 @@ private:
     QWidget *makeChosenColumn();
     void scheduleRefresh();
     void followSession();
-    // Asks for the plan of what the parts show now; the answer refreshes the stage.
-    void requestPlan();
     void followTargeted();
     // The layout panel comes while there is something to plan and goes once there is not.
     void followLayoutPresence(bool wanted);
@@ -123,7 +115,6 @@ private:
     bool m_folderTargeted = false;
     bool m_refreshScheduled = false;
     QLabel *m_emptyIcon = nullptr;
-    PreviewPlanner m_planner;
     ThemeWatcher m_theme{this, [this] { paintSymbols(); }};
     // 0 without a folder over the stage, 1 with one: the highlight fades in and the stage grows a little.
     MotionValue m_targeted{m_theme, [this] { followTargeted(); }, 0};

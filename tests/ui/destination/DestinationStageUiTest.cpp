@@ -248,7 +248,7 @@ TEST(DestinationStage, NewClipsBringTheLayoutAndWhatTheyNeed)
         rig.stage->refreshNow();
         return rig.stage->spaceInfo()->current().needs.has_value();
     }));
-    EXPECT_EQ(rig.stage->plan().size(), 2);
+    EXPECT_EQ(rig.stage->layoutModel().plan().size(), 2);
     EXPECT_EQ(rig.stage->spaceInfo()->current().needs, QStringLiteral("needs 5 KB"));
     EXPECT_TRUE(rig.stage->layoutView()->isVisibleTo(rig.stage.get()));
     EXPECT_TRUE(rig.stage->layoutModel().editable());
@@ -258,10 +258,10 @@ TEST(DestinationStage, NewClipsBringTheLayoutAndWhatTheyNeed)
     EXPECT_FALSE(rig.stage->layoutModel().editable());
 }
 
-// The stage plans on a worker, never on the main thread: typing the project waits until it settles and then plans
-// once, with the newest name; a camera, quick dump and new files plan at once; what the stage shows is the newest plan
-// that arrived, made with the names already at the destination.
-TEST(DestinationStage, PlansOnAWorkerOncePerSettledChange)
+// The model's preview planner, which the stage shows, plans on a worker, never on the main thread: typing the project
+// waits until it settles and then plans once, with the newest name; a camera, quick dump and new files plan on the
+// next turn; what the stage shows is the newest plan that arrived, made with the names already at the destination.
+TEST(PreviewPlanner, PlansOnAWorkerOncePerSettledChange)
 {
     CardFolder card;
     ORVEL_REQUIRE_CARD_FOLDERS(card);
@@ -277,30 +277,27 @@ TEST(DestinationStage, PlansOnAWorkerOncePerSettledChange)
     rig.model->settings().setFileTemplate(QStringLiteral("{project}_{seq}"));
     rig.model->settings().setDestinationPath(footage);
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    const PreviewPlanner &planner = rig.stage->planner();
+    const PreviewPlanner &planner = rig.model->previewPlanner();
     const auto names = [&] {
         QStringList names;
-        for (const PlannedFile &file : rig.stage->plan())
+        for (const PlannedFile &file : planner.plan())
             names << file.relativePath();
         return names;
     };
-    const auto settled = [&] {
-        rig.stage->refreshNow();
-        return !planner.isPending() && !rig.stage->plan().isEmpty();
-    };
+    const auto settled = [&] { return !planner.isPending() && !planner.plan().isEmpty(); };
     ASSERT_TRUE(QTest::qWaitFor(settled));
 
-    // Ten keys and three backspaces, each with the stage refreshed as the model's change would: no plan until typing
-    // settles, then one.
+    // Ten keys and three backspaces, each followed by a turn of the event loop as typing would be: no plan until
+    // typing settles, then one.
     const std::shared_ptr<OffloadSession> session = rig.model->cardController().session();
     int started = planner.started();
     session->setProjectInput(QString());
     for (const QChar key : QStringLiteral("ShootABCDE")) {
         session->setProjectInput(session->projectInput() + key);
-        rig.stage->refreshNow();
+        QCoreApplication::processEvents();
     }
     session->setProjectInput(QStringLiteral("ShootAB"));
-    rig.stage->refreshNow();
+    QCoreApplication::processEvents();
     EXPECT_EQ(planner.started(), started);
     EXPECT_TRUE(planner.isPending());
     ASSERT_TRUE(QTest::qWaitFor(settled));
@@ -309,7 +306,7 @@ TEST(DestinationStage, PlansOnAWorkerOncePerSettledChange)
         << "the names continue after the one already there";
     EXPECT_EQ(rig.stage->layoutModel().root(), footage);
 
-    // Anything but the project's name plans at once.
+    // Anything but the project's name plans on the next turn.
     const Camera camera = rig.model->cameras().add(QStringLiteral("Alpha"), QStringLiteral("A"));
     struct Change
     {
@@ -326,7 +323,7 @@ TEST(DestinationStage, PlansOnAWorkerOncePerSettledChange)
         started = planner.started();
         const QStringList before = names();
         c.change();
-        rig.stage->refreshNow();
+        QCoreApplication::processEvents();
         EXPECT_EQ(planner.started(), started + 1) << c.what;
         ASSERT_TRUE(QTest::qWaitFor(settled)) << c.what;
         EXPECT_EQ(planner.started(), started + 1) << c.what;

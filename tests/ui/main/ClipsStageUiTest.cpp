@@ -471,10 +471,10 @@ TEST(ClipsStageView, TheListModelSignalsTheRowsThatChangedNeverAReset)
     for (const Replan &c : replans(f)) {
         SCOPED_TRACE(c.what);
         const QList<PlannedFile> before = planned();
-        const int plans = f.model.planComputations();
+        const int plans = f.host.planner.started();
         c.change();
         f.model.flush();
-        ASSERT_GT(f.model.planComputations(), plans);
+        ASSERT_GT(f.host.planner.started(), plans);
         const QList<PlannedFile> after = planned();
         ASSERT_EQ(after.size(), before.size());
         QSet<int> changedRows;
@@ -523,10 +523,10 @@ TEST(ClipsStageView, TheGridModelSignalsTheTilesThatChangedAndResetsOnlyForAnoth
     for (const Replan &c : replans(f)) {
         SCOPED_TRACE(c.what);
         const QList<MediaTileInfo> before = all();
-        const int plans = f.model.planComputations();
+        const int plans = f.host.planner.started();
         c.change();
         f.model.flush();
-        ASSERT_GT(f.model.planComputations(), plans);
+        ASSERT_GT(f.host.planner.started(), plans);
         const QList<MediaTileInfo> after = all();
         ASSERT_EQ(after.size(), before.size());
         QSet<int> changedRows;

@@ -12,7 +12,7 @@ struct MediaStageFixture
 {
     FakeMediaHost host;
     RecordingPreviewer previewer;
-    MediaStageModel model{host};
+    MediaStageModel model{host, host.planner};
     std::unique_ptr<ClipsStageView> view;
 
     MediaStageFixture()
