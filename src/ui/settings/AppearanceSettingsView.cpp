@@ -11,6 +11,7 @@
 #include "ui/theme/ThemeProminentButton.h"
 #include "ui/theme/ThemeSwatch.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -160,11 +161,28 @@ void AppearanceSettingsView::chooseTheme(ThemeID id)
         m_settings.setThemeID(id);
         return;
     }
-    // The new theme recolours the whole window at once; the window's look before it lies over it and fades away.
-    QWidget *area = window();
-    if (!m_themeFade || m_themeFade->parentWidget() != area)
-        m_themeFade = new Crossfade(area);
-    m_themeFade->play([this, id] { m_settings.setThemeID(id); }, MotionCurve::easeInOut(themeFadeSeconds));
+    // The new theme recolours every open window at once; each window's look before it lies over it and fades away,
+    // all on the one curve, so the main window behind Settings changes with it rather than a step ahead.
+    const MotionCurve curve = MotionCurve::easeInOut(themeFadeSeconds);
+    QWidget *own = window();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *other : windows) {
+        const Qt::WindowType type = other->windowType();
+        if (other != own && other->isVisible() && type != Qt::Popup && type != Qt::ToolTip)
+            themeFadeOver(other)->play([] {}, curve);
+    }
+    m_themeFade = themeFadeOver(own);
+    m_themeFade->play([this, id] { m_settings.setThemeID(id); }, curve);
+}
+
+Crossfade *AppearanceSettingsView::themeFadeOver(QWidget *window)
+{
+    static const QString name = QStringLiteral("themeFade");
+    if (auto *fade = window->findChild<Crossfade *>(name, Qt::FindDirectChildrenOnly))
+        return fade;
+    auto *fade = new Crossfade(window);
+    fade->setObjectName(name);
+    return fade;
 }
 
 QAbstractButton *AppearanceSettingsView::appearanceButton(AppAppearance appearance) const

@@ -34,6 +34,8 @@ public:
     static QString themeDescription(bool plain);
     // The fade over the window from the theme before the last choice; none before the first.
     Crossfade *themeFade() const { return m_themeFade; }
+    // The fade laid over `window` when the theme changes (made on first use, one per window).
+    static Crossfade *themeFadeOver(QWidget *window);
     static constexpr double themeFadeSeconds = 0.45;
 
 private:

@@ -165,6 +165,11 @@ TEST(SettingsMotion, ChoosingAThemeFadesTheWindowFromItsOldLook)
         SettingsRig rig;
         rig.setReducedMotion(reduced);
         rig.settings().setThemeID(ThemeID::standard);
+        // Another window of the application, open behind Settings as the main window is.
+        QWidget behind;
+        rig.theme->attach(&behind);
+        behind.resize(240, 160);
+        behind.show();
         auto window = openOn(rig, SettingsTab::appearance);
         auto *appearance = qobject_cast<AppearanceSettingsView *>(window->pane(SettingsTab::appearance));
         ASSERT_NE(appearance, nullptr);
@@ -179,8 +184,10 @@ TEST(SettingsMotion, ChoosingAThemeFadesTheWindowFromItsOldLook)
         EXPECT_EQ(rig.theme->themeID(), ThemeID::ocean);
         Crossfade *fade = appearance->themeFade();
         ASSERT_NE(fade, nullptr);
+        Crossfade *behindFade = AppearanceSettingsView::themeFadeOver(&behind);
         if (reduced) {
             EXPECT_FALSE(fade->isVisible());
+            EXPECT_FALSE(behindFade->isVisible());
             EXPECT_EQ(fade->oldLook(), 0.0);
             EXPECT_FALSE(colorNear(pixelAt(snapshot(*window), fill), oldFill, 8)) << "the new fill shows at once";
             continue;
@@ -188,12 +195,17 @@ TEST(SettingsMotion, ChoosingAThemeFadesTheWindowFromItsOldLook)
         EXPECT_TRUE(fade->isVisible());
         EXPECT_EQ(fade->geometry(), window->rect()) << "it covers the whole window";
         EXPECT_EQ(fade->oldLook(), 1.0);
+        EXPECT_TRUE(behindFade->isVisible()) << "the window behind fades with it";
+        EXPECT_EQ(behindFade->geometry(), behind.rect());
+        EXPECT_EQ(behindFade->oldLook(), 1.0);
         EXPECT_TRUE(colorNear(pixelAt(snapshot(*window), fill), oldFill)) << "the old look still shows";
         rig.step(AppearanceSettingsView::themeFadeSeconds / 2);
         EXPECT_NEAR(fade->oldLook(), 0.5, 0.05) << "half way along an ease-in-out";
+        EXPECT_NEAR(behindFade->oldLook(), 0.5, 0.05) << "the window behind on the same curve";
         rig.run(AppearanceSettingsView::themeFadeSeconds / 2);
         EXPECT_EQ(fade->oldLook(), 0.0);
         EXPECT_FALSE(fade->isVisible());
+        EXPECT_FALSE(behindFade->isVisible());
         const QColor newFill = pixelAt(snapshot(*window), fill);
         EXPECT_FALSE(colorNear(newFill, oldFill, 8)) << "the new theme's fill";
     }
