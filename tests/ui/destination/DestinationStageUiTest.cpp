@@ -479,7 +479,7 @@ TEST(DestinationStage, TheLayoutPanelSlidesInWithTheFirstNewClipsAndOutWhenNoneR
         ASSERT_TRUE(rig.waitForSession(card.root()));
         ASSERT_TRUE(QTest::qWaitFor([&] {
             rig.stage->refreshNow();
-            return rig.stage->plan().isEmpty();
+            return rig.model->previewPlanner().plan().isEmpty();
         }));
         if (reduced) {
             EXPECT_FALSE(layout->isVisibleTo(rig.stage.get())) << "the panel stayed";
