@@ -537,18 +537,7 @@ TEST(CardRowMotion, MovingFromRowToRowTheRowLeftSettlesWhileTheNextRises)
         const std::vector<Trace> t = follow(window.theme, 1.0,
                                             {lift(window.a), lift(window.b), scale(window.a), scale(window.b)},
                                             reduced ? 0.05 : 0.1);
-        const Trace &left = t[0], &entered = t[1];
-        EXPECT_EQ(left.first, 1.0) << "the row left dropped at once";
-        EXPECT_EQ(entered.first, 0.0) << "the next row rose at once";
-        EXPECT_GT(left.at, 0.05);
-        EXPECT_LT(left.at, 0.95);
-        EXPECT_GT(entered.at, 0.05);
-        EXPECT_LT(entered.at, 0.95);
-        EXPECT_EQ(left.last, 0.0);
-        EXPECT_EQ(entered.last, 1.0);
-        EXPECT_EQ(t[2].last, 1.0);
-        EXPECT_DOUBLE_EQ(t[3].last, reduced ? 1.0 : HoverLift::liftScale);
-        EXPECT_EQ(t[3].highest > 1.0, !reduced);
+        expectHoverHandOver(t, reduced, HoverLift::liftScale);
     }
 }
 

@@ -127,3 +127,21 @@ inline std::vector<Trace> follow(FrozenTheme &theme, double seconds, const std::
     }
     return traces;
 }
+
+// The hover hand-over from one item to the next, followed as {lift left, lift entered, scale left, scale entered}: the
+// item left settles on its own while the next rises (neither jumps), and only full motion grows the entered item.
+inline void expectHoverHandOver(const std::vector<Trace> &t, bool reduced, double liftScale)
+{
+    const Trace &left = t[0], &entered = t[1];
+    EXPECT_EQ(left.first, 1.0) << "the item left dropped at once";
+    EXPECT_EQ(entered.first, 0.0) << "the next item rose at once";
+    EXPECT_GT(left.at, 0.05);
+    EXPECT_LT(left.at, 0.95);
+    EXPECT_GT(entered.at, 0.05);
+    EXPECT_LT(entered.at, 0.95);
+    EXPECT_EQ(left.last, 0.0);
+    EXPECT_EQ(entered.last, 1.0);
+    EXPECT_EQ(t[2].last, 1.0);
+    EXPECT_DOUBLE_EQ(t[3].last, reduced ? 1.0 : liftScale);
+    EXPECT_EQ(t[3].highest > 1.0, !reduced);
+}
