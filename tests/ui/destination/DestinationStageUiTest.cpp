@@ -336,9 +336,8 @@ TEST(PreviewPlanner, PlansOnAWorkerOncePerSettledChange)
 TEST(CapacityBar, ANewShareEasesIntoPlaceUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        SCOPED_TRACE(motionName(reduced));
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         DestinationFacts usedHalf, usedThreeQuarters;
         usedHalf.isDirectory = usedThreeQuarters.isDirectory = true;
@@ -374,9 +373,8 @@ TEST(CapacityBar, ANewShareEasesIntoPlaceUnlessMotionIsReduced)
 TEST(DestinationStage, AFolderOverTheStageFadesTheHighlightInAndGrowsTheStageUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        SCOPED_TRACE(motionName(reduced));
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         StageRig rig({}, {}, &fakeReading);
         theme.show(*rig.stage, QSize(270, 560));
@@ -433,13 +431,12 @@ TEST(DestinationStage, AFolderOverTheStageFadesTheHighlightInAndGrowsTheStageUnl
 TEST(DestinationStage, TheLayoutPanelSlidesInWithTheFirstNewClipsAndOutWhenNoneRemainUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        SCOPED_TRACE(motionName(reduced));
         CardFolder card;
         ORVEL_REQUIRE_CARD_FOLDERS(card);
         const QString photo = QStringLiteral("DCIM/100MSDCF/DSC00012.JPG");
         card.write(photo, QByteArray(3000, 'p'));
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         StageRig rig([&](AppModel::Parts &, StageRig &r) { r.mounts->add(card.root(), QStringLiteral("CARD")); },
                      {}, &fakeReading);

@@ -387,9 +387,8 @@ void runFor(FrozenTheme &theme, double seconds)
 TEST(FolderLayoutView, NewRowsFadeInAfterAChangeUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        SCOPED_TRACE(motionName(reduced));
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         PanelRig rig(dayPlan(), levels);
         rig.disk.insert(QString(), {QStringLiteral("Archive")}); // listed below the planned folders
@@ -496,9 +495,8 @@ TEST(FolderLayoutView, NewRowsFadeInAfterAChangeUnlessMotionIsReduced)
 TEST(FolderLayoutView, DropMarksFadeInAndOutAsTheDragMovesFromRowToRow)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        SCOPED_TRACE(motionName(reduced));
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         PanelRig rig(dayPlan(), levels);
         theme.attach(*rig.view);
@@ -542,9 +540,8 @@ TEST(FolderLayoutView, DropMarksFadeInAndOutAsTheDragMovesFromRowToRow)
 TEST(FolderLayoutView, ASlotLineGrowsOutOfItsRingAndShrinksBackIntoIt)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        SCOPED_TRACE(motionName(reduced));
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         PanelRig rig(dayPlan(), levels);
         theme.attach(*rig.view);

@@ -254,8 +254,7 @@ TEST_F(CardStageUi, AHostileLabelIsShownAsTyped)
 TEST(CardStageMotion, ARowGrowsInAndItsGlowFadesUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         FakeMainWindowModel model;
         CardStageView view(model);
@@ -298,9 +297,8 @@ TEST(CardStageMotion, ARowGrowsInAndItsGlowFadesUnlessMotionIsReduced)
 TEST(CardStageMotion, TheRowUnderThePointerLiftsOnASpringAndSettlesWhenLeft)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        SCOPED_TRACE(motionName(reduced));
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         FakeMainWindowModel model;
         CardStageView view(model);
@@ -351,15 +349,9 @@ namespace {
 // The window as the application assembles it, frozen in time.
 struct CardWindow
 {
-    explicit CardWindow(bool reduced) : theme(ThemeID::standard, AppAppearance::light, desktop(reduced)), content(model)
+    explicit CardWindow(bool reduced) : theme(ThemeID::standard, AppAppearance::light, withMotion(reduced)), content(model)
     {
         theme.show(content, QSize(1080, 620));
-    }
-    static DesktopAppearance desktop(bool reduced)
-    {
-        DesktopAppearance d;
-        d.reducedMotion = reduced;
-        return d;
     }
     CardStageView &stage() { return *content.cardStage(); }
     std::function<double()> symbolOf(const CardVolume &c)
@@ -403,7 +395,7 @@ struct CardWindow
 TEST(CardRowMotion, TheSymbolBouncesOnArrivalAndSelectionAndTheSelectionEases)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        SCOPED_TRACE(motionName(reduced));
         CardWindow window(reduced);
         window.model.mounted = {window.a};
         window.model.publish();
@@ -478,7 +470,7 @@ TEST(CardRowMotion, TheSymbolBouncesOnArrivalAndSelectionAndTheSelectionEases)
 TEST(CardRowMotion, TheReadyBadgesSealBouncesAndItsGlowSwellsThenSettles)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        SCOPED_TRACE(motionName(reduced));
         CardWindow window(reduced);
         FormatReadiness ready;
         ready.fileCount = 3;
@@ -515,7 +507,7 @@ TEST(CardRowMotion, TheReadyBadgesSealBouncesAndItsGlowSwellsThenSettles)
 TEST(CardRowMotion, MovingFromRowToRowTheRowLeftSettlesWhileTheNextRises)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        SCOPED_TRACE(motionName(reduced));
         CardWindow window(reduced);
         window.model.mounted = {window.a, window.b};
         window.model.publish();
@@ -545,7 +537,7 @@ TEST(CardRowMotion, MovingFromRowToRowTheRowLeftSettlesWhileTheNextRises)
 TEST(CardRowMotion, TheInvitationsCardSymbolPulsesWhileItWaits)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        SCOPED_TRACE(motionName(reduced));
         CardWindow window(reduced);
         ASSERT_TRUE(window.stage().showsPrompt());
         const SymbolIcon *symbol = window.stage().prompt()->symbol();

@@ -44,13 +44,6 @@ using TestCard::clip;
 
 namespace {
 
-DesktopAppearance motion(bool reduced)
-{
-    DesktopAppearance desktop;
-    desktop.reducedMotion = reduced;
-    return desktop;
-}
-
 // The distinct colours inside `rect` of what `list` shows: one while the item there is not drawn at all.
 int coloursIn(QWidget &view, QWidget *viewport, const QRect &rect)
 {
@@ -194,7 +187,7 @@ TEST(MediaStageMotion, TheFilesToCopyComeInStaggeredOncePerSession)
         for (const bool reduced : {false, true}) {
             SCOPED_TRACE(std::string(layout == MediaLayout::grid ? "grid" : "rows")
                          + (reduced ? ", reduced motion" : ", full motion"));
-            FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+            FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
             MediaStageFixture f;
             f.host.appSettings.setMediaLayout(layout);
             f.openRealisticCard();
@@ -295,8 +288,8 @@ TEST(MediaStageMotion, OfThousandsOfFilesOnlyThoseOnScreenComeIn)
 TEST(MediaStageMotion, FlippingQuickDumpFadesTheStageOnASpring)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         MediaStageFixture f;
         f.openRealisticCard();
         theme.show(*f.view, QSize(720, 760));
@@ -357,8 +350,8 @@ TEST(MediaStageMotion, TheNoPreviewNoteGoesByItself)
 TEST(MediaStageMotion, TheProjectFieldsFocusRingFadesInAndOut)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         MediaStageFixture f;
         f.openRealisticCard();
         theme.show(*f.view, QSize(720, 760));
@@ -398,8 +391,8 @@ TEST(MediaStageMotion, TheProjectFieldsFocusRingFadesInAndOut)
 TEST(MediaStageMotion, IncludingAShortClipEasesTheListsOver)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         MediaStageFixture f;
         f.host.appSettings.setSkipShortClips(true);
         f.openRealisticCard();
@@ -441,7 +434,7 @@ TEST(MediaStageMotion, DuringAnOffloadTheListsGlideToTheFileBeingCopied)
         for (const bool reduced : {false, true}) {
             SCOPED_TRACE(std::string(layout == MediaLayout::grid ? "grid" : "rows")
                          + (reduced ? ", reduced motion" : ", full motion"));
-            FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+            FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
             MediaStageFixture f;
             f.host.appSettings.setMediaLayout(layout);
             // A short window: a file half way down a card of fifty is well off screen.
@@ -495,8 +488,8 @@ TEST(MediaStageMotion, DuringAnOffloadTheListsGlideToTheFileBeingCopied)
 TEST(MediaStageMotion, TheCopiedRowsHighlightEasesAndItsCheckSpringsIn)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         MediaStageFixture f;
         SteppedOffload run(f, 6, {0, 1});
         theme.show(*f.view, QSize(720, 760));
@@ -558,8 +551,8 @@ TEST(MediaStageMotion, TheCopiedRowsHighlightEasesAndItsCheckSpringsIn)
 TEST(MediaStageMotion, TheCopyingRingFadesInAndOutOnTheStatusSpring)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         MediaStageFixture f;
         f.host.appSettings.setMediaLayout(MediaLayout::grid);
         SteppedOffload run(f, 6, {0, 1});
@@ -607,8 +600,8 @@ TEST(MediaStageMotion, TheCopyingRingFadesInAndOutOnTheStatusSpring)
 TEST(MediaStageMotion, MovingFromTileToTileTheTileLeftSettlesWhileTheNextRises)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, motion(reduced));
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         MediaStageFixture f;
         f.host.appSettings.setMediaLayout(MediaLayout::grid);
         f.openRealisticCard();

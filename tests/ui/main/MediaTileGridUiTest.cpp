@@ -161,8 +161,7 @@ TEST(MediaTileGrid, AVerifiedCheckAndASelectionEaseInUnlessMotionIsReduced)
     for (const bool reduced : {false, true}) {
         GridHarness h;
         ThemeEnvironment environment;
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        DesktopAppearance desktop = withMotion(reduced);
         environment.setDesktop(desktop);
         environment.attach(h.grid.get());
         h.grid->show();
@@ -292,9 +291,8 @@ TEST(MediaThumbnail, ShowsAPictureOnlyForTheKeyItWasLoadedFor)
 TEST(MediaTileGrid, TheCopyingRingMovesToEachNewFractionInAFifthOfASecond)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        SCOPED_TRACE(motionName(reduced));
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         GridHarness h;
         theme.show(*h.grid);

@@ -153,9 +153,8 @@ TEST(ReadyRow, StatusTitleAndButtonForEachState)
 TEST(ReadyRow, ANewCountRollsIntoTheTitleOnASpringUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        SCOPED_TRACE(motionName(reduced));
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         BarRig rig;
         theme.show(rig.window);
@@ -255,9 +254,8 @@ TEST(ProgressRow, FiguresStageAndFileForEachSnapshot)
 TEST(ProgressRow, TheFiguresRollToTheirNewDigitsUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        SCOPED_TRACE(motionName(reduced));
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
         BarRig rig;
         rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
@@ -481,9 +479,8 @@ TEST(CompletionRow, EjectWithNoSelectedCardDoesNothing)
 TEST(OffloadBar, RowsRiseFromTheBottomEdgeAndTheStripFromBelowUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
+        SCOPED_TRACE(motionName(reduced));
+        DesktopAppearance desktop = withMotion(reduced);
         FrozenTheme frozen(ThemeID::standard, AppAppearance::light, desktop);
         BarRig rig;
         frozen.attach(rig.window);

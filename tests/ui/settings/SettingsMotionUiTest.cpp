@@ -31,11 +31,6 @@ std::unique_ptr<SettingsWindow> openOn(SettingsRig &rig, SettingsTab tab)
     return window;
 }
 
-const char *motionName(bool reduced)
-{
-    return reduced ? "reduced motion" : "full motion";
-}
-
 } // namespace
 
 // A chip that joins a list grows from 0.8 of its size about its centre as it fades in, on a spring of 0.2 seconds;

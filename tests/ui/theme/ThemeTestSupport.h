@@ -100,6 +100,19 @@ inline QColor composite(const QColor &over, const QColor &top)
 
 // One animated value followed frame by frame: what it showed before the first frame, its extremes, where it was at
 // a chosen moment and at the end.
+// A desktop that asks for reduced motion or not, and the name a test's trace gives each.
+inline DesktopAppearance withMotion(bool reduced)
+{
+    DesktopAppearance desktop;
+    desktop.reducedMotion = reduced;
+    return desktop;
+}
+
+inline const char *motionName(bool reduced)
+{
+    return reduced ? "reduced motion" : "full motion";
+}
+
 struct Trace
 {
     double first = 0, highest = 0, lowest = 0, at = 0, last = 0;
