@@ -1,13 +1,12 @@
 #include "ui/theme/CountUpText.h"
-#include "ui/theme/HoverLift.h"
+#include "ui/theme/HoverLifts.h"
+#include "ui/theme/ThemeWatcher.h"
 
 #include "ThemeTestSupport.h"
-#include "ui/theme/SystemColors.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QPainter>
 
 namespace {
 
@@ -96,70 +95,29 @@ TEST(CountUpText, WithReducedMotionItShowsEveryValueAtOnce)
     EXPECT_FALSE(theme.animating());
 }
 
-namespace {
-
-// A tile that paints itself and so takes the lift's scale.
-class Tile : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    QRectF drawn;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        if (HoverLift *lift = HoverLift::of(this))
-            lift->applyScale(painter, QRectF(rect()));
-        drawn = painter.transform().mapRect(QRectF(20, 20, 20, 20));
-    }
-};
-
-void enter(QWidget *widget)
-{
-    QEvent event(QEvent::Enter);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-void leave(QWidget *widget)
-{
-    QEvent event(QEvent::Leave);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-} // namespace
-
+// An item under the pointer is tinted and lifted on a spring, and settles back when the pointer leaves; each item
+// keeps its own lift.
 TEST(HoverLift, HoveringTintsAndLiftsOnASpringAndLeavingUndoesBoth)
 {
     FrozenTheme theme;
     QWidget host;
-    host.setAutoFillBackground(true);
-    auto *tile = new Tile(&host);
-    tile->setGeometry(10, 10, 100, 60);
-    auto *lift = new HoverLift(tile, 9);
     theme.show(host, {120, 80});
-    EXPECT_EQ(HoverLift::of(tile), lift);
+    ThemeWatcher watcher(&host);
+    HoverLifts<int> lifts(watcher, [] {});
 
-    enter(tile);
+    lifts.hover(1);
     theme.run(1.0);
-    EXPECT_TRUE(lift->isHovering());
-    EXPECT_DOUBLE_EQ(lift->tintOpacity(), 0.05);
-    EXPECT_DOUBLE_EQ(lift->scale(), 1.015);
-    const QImage image = snapshot(host);
-    const QColor background = SystemColors::windowBackground(false);
-    EXPECT_TRUE(colorNear(image.pixelColor(60, 40), composite(background, SystemColors::primary(false, 0.05)), 1));
-    EXPECT_EQ(image.pixelColor(5, 5), background);
-    // The 9-point corner stays untinted at its very tip.
-    EXPECT_EQ(image.pixelColor(10, 10), background);
-    tile->repaint();
-    EXPECT_NEAR(tile->drawn.width(), 20 * 1.015, 1e-9);
+    EXPECT_EQ(lifts.hovered(), std::optional<int>(1));
+    EXPECT_DOUBLE_EQ(lifts.tintOpacity(1), 0.05);
+    EXPECT_DOUBLE_EQ(lifts.scale(1), 1.015);
+    EXPECT_EQ(lifts.tintOpacity(2), 0.0);
 
-    leave(tile);
+    lifts.hover(std::nullopt);
     theme.step(0.05);
-    EXPECT_LT(lift->tintOpacity(), 0.05);
+    EXPECT_LT(lifts.tintOpacity(1), 0.05);
     theme.run(1.0);
-    EXPECT_EQ(lift->tintOpacity(), 0.0);
-    EXPECT_EQ(lift->scale(), 1.0);
+    EXPECT_EQ(lifts.tintOpacity(1), 0.0);
+    EXPECT_EQ(lifts.scale(1), 1.0);
     EXPECT_FALSE(theme.animating());
 }
 
@@ -167,16 +125,15 @@ TEST(HoverLift, WithReducedMotionOnlyTheTintFadesIn)
 {
     FrozenTheme theme(ThemeID::standard, AppAppearance::light, reducedMotion());
     QWidget host;
-    auto *tile = new Tile(&host);
-    tile->setGeometry(0, 0, 100, 60);
-    auto *lift = new HoverLift(tile, 11);
     theme.show(host, {100, 60});
-    enter(tile);
+    ThemeWatcher watcher(&host);
+    HoverLifts<int> lifts(watcher, [] {});
+    lifts.hover(1);
     theme.step(0.05);
-    EXPECT_GT(lift->tintOpacity(), 0.0);
-    EXPECT_LT(lift->tintOpacity(), 0.05);
-    EXPECT_EQ(lift->scale(), 1.0);
+    EXPECT_GT(lifts.tintOpacity(1), 0.0);
+    EXPECT_LT(lifts.tintOpacity(1), 0.05);
+    EXPECT_EQ(lifts.scale(1), 1.0);
     theme.step(0.06);
-    EXPECT_DOUBLE_EQ(lift->tintOpacity(), 0.05);
-    EXPECT_EQ(lift->scale(), 1.0);
+    EXPECT_DOUBLE_EQ(lifts.tintOpacity(1), 0.05);
+    EXPECT_EQ(lifts.scale(1), 1.0);
 }

@@ -6,7 +6,6 @@
 #include "ui/theme/DrawnCheckmark.h"
 #include "ui/theme/FrameClock.h"
 #include "ui/theme/FunnelArrow.h"
-#include "ui/theme/HoverLift.h"
 #include "ui/theme/InfoHint.h"
 #include "ui/theme/ShimmerProgressBar.h"
 #include "ui/theme/StagePanel.h"
@@ -69,14 +68,13 @@ QLabel *text(const QString &content, const QFont &font, bool secondary, bool dar
     return label;
 }
 
-// A media tile that paints itself, so that it can take the hover lift's scale.
+// A media tile that paints itself.
 class Tile : public QWidget
 {
 public:
     explicit Tile(QWidget *parent) : QWidget(parent), m_theme(this)
     {
         setFixedSize(96, 74);
-        new HoverLift(this, 11);
     }
 
 protected:
@@ -85,8 +83,6 @@ protected:
         const ResolvedTheme &theme = m_theme.theme();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (HoverLift *lift = HoverLift::of(this))
-            lift->applyScale(painter, QRectF(rect()));
         const QRectF thumb(6, 6, width() - 12, 44);
         QLinearGradient gradient(thumb.topLeft(), thumb.bottomRight());
         gradient.setColorAt(0, hexColor(theme.placeholder(0.2)));
