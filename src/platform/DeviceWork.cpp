@@ -64,6 +64,7 @@ public:
             wake = m_queue.empty();
             m_queue.push_back(std::move(answer));
         }
+        m_arrived.notify_all();
         if (wake)
             QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
     }
@@ -87,8 +88,23 @@ public:
         answer();
     }
 
+    // Waits for the next answer and delivers it. A wake-up already on its way for the others stays on its way, and
+    // finds the queue emptier or empty.
+    void deliverNext()
+    {
+        std::function<void()> answer;
+        {
+            std::unique_lock lock(m_mutex);
+            m_arrived.wait(lock, [this] { return !m_queue.empty(); });
+            answer = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        answer();
+    }
+
 private:
     std::mutex m_mutex;
+    std::condition_variable_any m_arrived; // the "any" kind relocks in our code, where ThreadSanitizer sees it
     std::deque<std::function<void()>> m_queue;
 };
 
@@ -228,6 +244,11 @@ void DeviceWork::postAnswer(std::function<void()> deliver)
 {
     if (QCoreApplication::instance())
         Answers::instance().post(std::move(deliver));
+}
+
+void DeviceWork::deliverNextAnswer()
+{
+    Answers::instance().deliverNext();
 }
 
 int DeviceWork::running() const

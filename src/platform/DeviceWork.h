@@ -79,7 +79,10 @@ public:
         });
     }
 
-    // Runs `work` for a caller that follows a future. Work dropped before it started cancels the future.
+    // Runs `work` for a caller that follows a future. Work dropped before it started cancels the future. The result
+    // crosses to the main thread with the answers, and the future takes it and finishes there: made, read and let go
+    // of on one thread behind the answers' lock, instead of inside Qt's futures, whose locks and counts
+    // ThreadSanitizer cannot see. A main thread that must wait for one (a test, a measurement) uses waitFor().
     template<typename Work>
     auto future(Work work) -> QFuture<std::invoke_result_t<Work &>>
     {
@@ -87,15 +90,28 @@ public:
         auto promise = std::make_shared<QPromise<Result>>();
         QFuture<Result> result = promise->future();
         promise->start();
-        start([promise, work = std::move(work)]() mutable {
+        start([promise = std::move(promise), work = std::move(work)]() mutable {
+            // The answer holds the only promise from here on; dropped undelivered (no application), it cancels.
             if constexpr (std::is_void_v<Result>) {
                 work();
+                answer([promise = std::move(promise)] { promise->finish(); });
             } else {
-                promise->addResult(work());
+                answer([promise = std::move(promise), made = work()]() mutable {
+                    promise->addResult(std::move(made));
+                    promise->finish();
+                });
             }
-            promise->finish();
         });
         return result;
+    }
+
+    // Waits on the main thread until a future of future() has finished, delivering the answers that arrive meanwhile
+    // in their order, its own among them. For tests and measurements: the event loop never waits.
+    template<typename Result>
+    static void waitFor(const QFuture<Result> &future)
+    {
+        while (!future.isFinished())
+            deliverNextAnswer();
     }
 
     // Jobs look at this between steps; a job that cannot (a read blocked in the kernel) is left behind at the end.
@@ -123,6 +139,7 @@ private:
     struct State;
     void post(std::function<void()> job);
     static void postAnswer(std::function<void()> deliver);
+    static void deliverNextAnswer();
     static void serve(std::shared_ptr<State> state);
 
     std::shared_ptr<State> m_state;

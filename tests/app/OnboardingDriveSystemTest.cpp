@@ -24,7 +24,7 @@ TEST(OnboardingDriveSystem, ALoopImageIsExcludedAndTheRootListed)
 
     DeviceWork pool({QStringLiteral("test"), 1, 1000});
     QFuture<QList<OnboardingDrive>> future = OnboardingDrive::readLive(pool);
-    future.waitForFinished();
+    DeviceWork::waitFor(future);
     const QList<OnboardingDrive> drives = future.result();
     ASSERT_FALSE(drives.isEmpty());
     EXPECT_TRUE(drives.last().isInternal);

@@ -173,6 +173,25 @@ TEST(DeviceWork, AnswersMadeWhileOthersAreDeliveredArriveWholeAndInOrder)
     EXPECT_TRUE(work.finish(QDeadlineTimer::Forever));
 }
 
+// A future's result comes with the answers: waiting for it delivers the answers given before it, in their order, and
+// then the result. A watcher that follows one future after another lets go of the earlier ones, finished or not, on
+// the main thread; under ThreadSanitizer none of their results may look touched by two threads without an order.
+TEST(DeviceWork, AFuturesResultComesWithTheAnswersInTheirOrder)
+{
+    DeviceWork work({QStringLiteral("test"), 1, 0});
+    QObject receiver;
+    QStringList order;
+    work.run(&receiver, [] { return 1; }, [&order](int) { order.append(QStringLiteral("answer")); });
+    QFutureWatcher<std::shared_ptr<const QString>> watcher;
+    for (int i = 0; i < 200; ++i)
+        watcher.setFuture(work.future([i] { return std::make_shared<const QString>(QString::number(i)); }));
+    DeviceWork::waitFor(watcher.future());
+    order.append(*watcher.result());
+    EXPECT_EQ(order, (QStringList{QStringLiteral("answer"), QStringLiteral("199")}));
+    EXPECT_TRUE(work.finish(QDeadlineTimer::Forever));
+    deliverPosted();
+}
+
 // An answer that turns the loop itself, as a dialog does, does not hold up the answers behind it: they arrive inside
 // it, in their order.
 TEST(DeviceWork, AnswersBehindOneThatTurnsTheLoopArriveInsideIt)

@@ -173,7 +173,7 @@ void PreviewPlanner::flush()
         start();
     }
     if (m_running) {
-        m_watcher.waitForFinished();
+        DeviceWork::waitFor(m_watcher.future());
         take();
     }
 }

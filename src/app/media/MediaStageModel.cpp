@@ -399,7 +399,7 @@ void MediaStageModel::flush()
     m_planner.flush();
     m_rebuildScheduled = false;
     if (m_planPending) {
-        m_planWatcher.waitForFinished();
+        DeviceWork::waitFor(m_planWatcher.future());
         if (m_planPending)
             applyPlan(m_planWatcher.result());
     }
