@@ -128,7 +128,8 @@ void drive(OrvelApp &app, HideWatch &watch, const QString &scenario)
         std::string line;
         std::getline(std::cin, line);
         MediaStageModel &stage = app.stages()->mediaStage();
-        if (stage.order().isEmpty())
+        // The lists of what was copied are made off the main thread and arrive on a later turn.
+        if (!QTest::qWaitFor([&] { return !stage.order().isEmpty(); }, stepMsecs))
             fail(QStringLiteral("no clip to preview"));
         stage.listSelection().showPreview(stage.order().first());
         MediaPreviewWindow *preview = app.stages()->preview().window();
