@@ -7,7 +7,10 @@ set -euo pipefail
 state=/run/orvel-system-env
 started="$state/started"
 
-running() { pgrep -x "$1" >/dev/null 2>&1; }
+# Live processes only: a daemon stopped by an earlier run stays a zombie where nothing reaps it (a container whose first
+# process does not), and must not pass for one still running.
+live() { pgrep -x -r R,S,D,T,t,I "$1"; }
+running() { live "$1" >/dev/null 2>&1; }
 
 bus_answers() {
   [[ -S /run/dbus/system_bus_socket ]] &&
@@ -57,7 +60,7 @@ start() {
   fi
   if ! running systemd-udevd; then
     /lib/systemd/systemd-udevd --daemon
-    remember pid "$(pgrep -x systemd-udevd | head -n1)"
+    remember pid "$(live systemd-udevd | head -n1)"
     udevadm trigger --action=add --subsystem-match=block >/dev/null 2>&1 || true
     udevadm settle --timeout=20 || true
   fi
