@@ -337,8 +337,7 @@ TEST(CapacityBar, ANewShareEasesIntoPlaceUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(motionName(reduced));
-        DesktopAppearance desktop = withMotion(reduced);
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         DestinationFacts usedHalf, usedThreeQuarters;
         usedHalf.isDirectory = usedThreeQuarters.isDirectory = true;
         usedHalf.totalBytes = usedThreeQuarters.totalBytes = 1000;
@@ -374,8 +373,7 @@ TEST(DestinationStage, AFolderOverTheStageFadesTheHighlightInAndGrowsTheStageUnl
 {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(motionName(reduced));
-        DesktopAppearance desktop = withMotion(reduced);
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         StageRig rig({}, {}, &fakeReading);
         theme.show(*rig.stage, QSize(270, 560));
         const QString footage = rig.path(QStringLiteral("Footage"));
@@ -436,8 +434,7 @@ TEST(DestinationStage, TheLayoutPanelSlidesInWithTheFirstNewClipsAndOutWhenNoneR
         ORVEL_REQUIRE_CARD_FOLDERS(card);
         const QString photo = QStringLiteral("DCIM/100MSDCF/DSC00012.JPG");
         card.write(photo, QByteArray(3000, 'p'));
-        DesktopAppearance desktop = withMotion(reduced);
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         StageRig rig([&](AppModel::Parts &, StageRig &r) { r.mounts->add(card.root(), QStringLiteral("CARD")); },
                      {}, &fakeReading);
         theme.show(*rig.stage, QSize(270, 560));

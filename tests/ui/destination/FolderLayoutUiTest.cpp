@@ -388,8 +388,7 @@ TEST(FolderLayoutView, NewRowsFadeInAfterAChangeUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(motionName(reduced));
-        DesktopAppearance desktop = withMotion(reduced);
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         PanelRig rig(dayPlan(), levels);
         rig.disk.insert(QString(), {QStringLiteral("Archive")}); // listed below the planned folders
         rig.model.setRefreshKey(QStringLiteral("a"));
@@ -496,8 +495,7 @@ TEST(FolderLayoutView, DropMarksFadeInAndOutAsTheDragMovesFromRowToRow)
 {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(motionName(reduced));
-        DesktopAppearance desktop = withMotion(reduced);
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         PanelRig rig(dayPlan(), levels);
         theme.attach(*rig.view);
         rig.settle();
@@ -541,8 +539,7 @@ TEST(FolderLayoutView, ASlotLineGrowsOutOfItsRingAndShrinksBackIntoIt)
 {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(motionName(reduced));
-        DesktopAppearance desktop = withMotion(reduced);
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         PanelRig rig(dayPlan(), levels);
         theme.attach(*rig.view);
         rig.settle();

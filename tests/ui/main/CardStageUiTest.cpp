@@ -254,8 +254,7 @@ TEST_F(CardStageUi, AHostileLabelIsShownAsTyped)
 TEST(CardStageMotion, ARowGrowsInAndItsGlowFadesUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
-        DesktopAppearance desktop = withMotion(reduced);
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         FakeMainWindowModel model;
         CardStageView view(model);
         theme.show(view, QSize(230, 500));
@@ -298,8 +297,7 @@ TEST(CardStageMotion, TheRowUnderThePointerLiftsOnASpringAndSettlesWhenLeft)
 {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(motionName(reduced));
-        DesktopAppearance desktop = withMotion(reduced);
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         FakeMainWindowModel model;
         CardStageView view(model);
         theme.show(view, QSize(230, 500));

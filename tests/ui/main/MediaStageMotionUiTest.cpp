@@ -185,8 +185,7 @@ TEST(MediaStageMotion, TheFilesToCopyComeInStaggeredOncePerSession)
 {
     for (const MediaLayout layout : {MediaLayout::list, MediaLayout::grid}) {
         for (const bool reduced : {false, true}) {
-            SCOPED_TRACE(std::string(layout == MediaLayout::grid ? "grid" : "rows")
-                         + (reduced ? ", reduced motion" : ", full motion"));
+            SCOPED_TRACE(std::string(layout == MediaLayout::grid ? "grid, " : "rows, ") + motionName(reduced));
             FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
             MediaStageFixture f;
             f.host.appSettings.setMediaLayout(layout);
@@ -432,8 +431,7 @@ TEST(MediaStageMotion, DuringAnOffloadTheListsGlideToTheFileBeingCopied)
 {
     for (const MediaLayout layout : {MediaLayout::list, MediaLayout::grid}) {
         for (const bool reduced : {false, true}) {
-            SCOPED_TRACE(std::string(layout == MediaLayout::grid ? "grid" : "rows")
-                         + (reduced ? ", reduced motion" : ", full motion"));
+            SCOPED_TRACE(std::string(layout == MediaLayout::grid ? "grid, " : "rows, ") + motionName(reduced));
             FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
             MediaStageFixture f;
             f.host.appSettings.setMediaLayout(layout);

@@ -154,8 +154,7 @@ TEST(ReadyRow, ANewCountRollsIntoTheTitleOnASpringUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(motionName(reduced));
-        DesktopAppearance desktop = withMotion(reduced);
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         BarRig rig;
         theme.show(rig.window);
         ThemeProminentButton *button = rig.bar->readyRow()->offloadButton();
@@ -255,8 +254,7 @@ TEST(ProgressRow, TheFiguresRollToTheirNewDigitsUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(motionName(reduced));
-        DesktopAppearance desktop = withMotion(reduced);
-        FrozenTheme theme(ThemeID::standard, AppAppearance::light, desktop);
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         BarRig rig;
         rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
         theme.show(rig.window);
@@ -480,8 +478,7 @@ TEST(OffloadBar, RowsRiseFromTheBottomEdgeAndTheStripFromBelowUnlessMotionIsRedu
 {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(motionName(reduced));
-        DesktopAppearance desktop = withMotion(reduced);
-        FrozenTheme frozen(ThemeID::standard, AppAppearance::light, desktop);
+        FrozenTheme frozen(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         BarRig rig;
         frozen.attach(rig.window);
         rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready); });
