@@ -222,10 +222,15 @@ std::variant<std::shared_ptr<const Descriptor>, int> OffloadPipeline::openFolder
     for (const QString &level : relative.split(u'/', Qt::SkipEmptyParts)) {
         const QString path = parentPath.isEmpty() ? level : parentPath + u'/' + level;
         const QByteArray name = QFile::encodeName(level);
-        if (::mkdirat(parent->get(), name.constData(), 0777) == 0)
+        int made = 0;
+        {
+            const std::lock_guard naming(m_naming);
+            made = ::mkdirat(parent->get(), name.constData(), 0777) == 0 ? 0 : errno;
+        }
+        if (made == 0)
             created.append(CreatedFolder{path, parentPath, parent});
-        else if (errno != EEXIST)
-            return errno;
+        else if (made != EEXIST)
+            return made;
         auto child = std::make_shared<const Descriptor>(::openat(parent->get(), name.constData(), flags));
         if (!child->valid())
             return errno;
@@ -274,12 +279,16 @@ void OffloadPipeline::prepare(CopyTask &task, Descriptor &partial)
 // The partial file, created afresh; false with the task's error set when it could not be.
 bool OffloadPipeline::createPartial(CopyTask &task, Descriptor &partial)
 {
-    partial.reset(::openat(task.folder->get(), QFile::encodeName(task.partialName).constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    {
+        const std::lock_guard naming(m_naming);
+        partial.reset(::openat(task.folder->get(), QFile::encodeName(task.partialName).constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    }
     struct stat info;
     if (!partial.valid() || ::fstat(partial.get(), &info) != 0) {
         if (partial.valid()) {
             partial.close();
+            const std::lock_guard naming(m_naming);
             ::unlinkat(task.folder->get(), QFile::encodeName(task.partialName).constData(), 0);
         }
         update(task, [&](CopyTask &t) { t.copyError = CopierError{CopierError::couldNotCreate, t.partialName}; });
@@ -303,6 +312,7 @@ bool OffloadPipeline::removePartial(const CopyTask &task)
         return errno == ENOENT;
     if (info.st_dev != task.device || info.st_ino != task.inode)
         return true;
+    const std::lock_guard naming(m_naming);
     return ::unlinkat(task.folder->get(), name.constData(), 0) == 0;
 }
 

@@ -68,6 +68,8 @@ public:
     // The offload is done with task `index` and every one before it: the task is let go, and the writer may start
     // another file.
     void release(qsizetype index);
+    // Held while copies take their final names and their folders are flushed: the writer makes no name meanwhile.
+    [[nodiscard]] std::unique_lock<std::mutex> holdNames() { return std::unique_lock(m_naming); }
     // Stops the stages and waits for their jobs to end, without a bound; from then on only the caller touches the
     // tasks. A stage held by a device holds the caller with it, as the run that the end of the process leaves behind.
     void stop();
@@ -97,6 +99,11 @@ private:
     dev_t m_rootDevice = 0;
     ino_t m_rootInode = 0;
 
+    // Taken by the writer for every name it makes or removes, and by the run while copies take their final names and
+    // their folders are flushed. A new name holds its folder in the kernel until the file system answers: were the
+    // destination to stop answering right after a rename, the next file's create would otherwise hold the flush of
+    // the renamed copies, and a copy with its final name would never be recorded.
+    std::mutex m_naming;
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::deque<std::shared_ptr<CopyTask>> m_tasks; // released ones are let go; a stage may still hold its own

@@ -231,6 +231,9 @@ void Run::commitFrom(qsizetype index)
             return failAll(CopierError{CopierError::notJournalled, {}, 0, noted.error()});
     }
 
+    // Nothing new is named at the destination until the renamed copies are durable, so that a file system that stops
+    // answering after the renames cannot hold their flush behind the writer's next file.
+    const std::unique_lock naming = m_pipeline->holdNames();
     QList<CopyTask *> renamed;
     for (CopyTask *task : batch) {
         m_unflushed.append(task->created);
