@@ -5,6 +5,7 @@
 #include "support/DamagingFolder.h"
 #include "support/SmallTmpfs.h"
 #include "ui/destination/DestinationStageView.h"
+#include "ui/destination/FolderLayoutModel.h"
 #include "ui/destination/SpaceInfo.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ReadyRow.h"
@@ -23,6 +24,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -150,4 +157,51 @@ TEST(DestinationFacts, AHungFavoriteNeverHoldsUpTheDestinationsTab)
 
     window->close();
     network.kill(); // the stat still waiting fails, and its thread ends
+}
+
+// A destination whose folders stop answering below its root (a network folder whose server went away, a folder whose
+// create hangs there) never holds the window: the layout lists the folders already there on a worker and, while a
+// listing hangs, shows them as they were listed before.
+TEST(DestinationFacts, AFolderThatStopsAnsweringNeverHoldsTheLayout)
+{
+    DamagingFolder network(QStringLiteral(ORVEL_FLIP_FS), QStringLiteral("Unanswered"), DamagingFolder::Hanging{});
+    if (network.path().isEmpty())
+        GTEST_SKIP() << network.error().toStdString();
+    ASSERT_TRUE(QDir().mkpath(network.path() + QStringLiteral("/Unanswered/Earlier")));
+    CardApp app([&](AppModel &model) {
+        quietRunInto(network.path(), QStringLiteral("Unanswered"))(model);
+        model.settings().setFolderTemplate(QStringLiteral("{project}"));
+    });
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    ASSERT_TRUE(app.insertCard());
+    auto *stage = app.window->findChild<DestinationStageView *>(QStringLiteral("destinationStage"));
+    ASSERT_TRUE(stage);
+    FolderLayoutModel &layout = stage->layoutModel();
+    const auto showsEarlier = [](const QList<TreeRow> &rows) {
+        return std::any_of(rows.cbegin(), rows.cend(), [](const TreeRow &row) {
+            return row.id == QStringLiteral("f:Unanswered/Earlier") && row.kind == TreeRow::Kind::other;
+        });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsEarlier(layout.rows()); }, waitMsecs))
+        << "the folder already there never showed";
+
+    ASSERT_TRUE(network.hangNow());
+    // The layout lists its folders again, as when a drive comes or goes. Were the window to wait on the folder, only
+    // killing the file system would end that wait: the test does so after a while, to fail rather than hang.
+    std::promise<void> returned;
+    std::atomic_bool waited = false;
+    std::thread watchdog([&, done = returned.get_future()] {
+        if (done.wait_for(std::chrono::milliseconds(waitMsecs)) == std::future_status::timeout) {
+            waited = true;
+            network.kill();
+        }
+    });
+    layout.setRefreshKey(QStringLiteral("a drive came and went"));
+    const QList<TreeRow> rows = layout.rows();
+    returned.set_value();
+    watchdog.join();
+    EXPECT_FALSE(waited) << "the window waited on the folder that stopped answering";
+    EXPECT_TRUE(showsEarlier(rows)) << "the folders listed before did not show while the new listing hung";
+
+    network.kill(); // the look-ups still waiting fail, and their threads end
 }

@@ -63,6 +63,7 @@ FolderLayoutModel::FolderLayoutModel(AppSettings &settings, EditFeedback &feedba
     for (auto signal : {&AppSettings::folderTemplateChanged, &AppSettings::fileTemplateChanged,
                         &AppSettings::quickDumpChanged})
         connect(&m_settings, signal, this, &FolderLayoutModel::changed);
+    connect(&m_listing, &FolderListing::answered, this, &FolderLayoutModel::changed);
 }
 
 QString FolderLayoutModel::folderTemplate() const
@@ -147,7 +148,7 @@ void FolderLayoutModel::setDropTarget(const std::optional<TreeDropTarget> &targe
 
 std::optional<QStringList> FolderLayoutModel::listed(const QString &path)
 {
-    return m_listing.subfolders(m_root, path, m_lister);
+    return m_lister ? m_listing.subfolders(m_root, path, m_lister) : m_listing.subfoldersOnDisk(m_root, path);
 }
 
 NamingContext FolderLayoutModel::context() const

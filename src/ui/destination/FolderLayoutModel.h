@@ -51,6 +51,7 @@ public:
     // A plan made on a worker with its tree: taking it costs nothing, whatever the number of files.
     void setPlan(const std::shared_ptr<const PreviewPlan> &plan);
     void setEditable(bool editable);
+    // A lister that answers at once, in place of the disk's; none: the disk's.
     void setLister(FolderListing::Lister lister);
     // The names the session would fill the tokens with; none without a session.
     void setSessionContext(const std::optional<NamingContext> &context);
@@ -122,7 +123,7 @@ private:
     std::shared_ptr<const PreviewPlan> m_plan;
     FolderNode m_tree; // the plan's, its root named after the destination
     bool m_editable = false;
-    FolderListing::Lister m_lister = &FolderListing::diskSubfolders;
+    FolderListing::Lister m_lister; // none: the disk's, read on a worker
     std::optional<NamingContext> m_sessionContext;
     std::optional<QString> m_refreshKey;
     FolderListing m_listing;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -168,6 +169,28 @@ TEST(FolderListing, CachesAnswersIncludingAbsentUntilReset)
     EXPECT_EQ(listing.subfolders(QStringLiteral("/d"), QStringLiteral("missing"), lister),
               QStringList{QStringLiteral("x")});
     EXPECT_EQ(calls, 3);
+}
+
+// The disk is read on a worker: the first look at a folder answers nothing yet, and after a reset the folders show as
+// listed before until the new listing arrives.
+TEST(FolderListing, TheDiskIsReadOnAWorkerAndTheLastAnswerShowsUntilTheNextArrives)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("A")));
+    FolderListing listing;
+    QSignalSpy answered(&listing, &FolderListing::answered);
+    EXPECT_EQ(listing.subfoldersOnDisk(dir.path(), QString()), std::nullopt);
+    ASSERT_TRUE(answered.wait(20000));
+    EXPECT_EQ(listing.subfoldersOnDisk(dir.path(), QString()), QStringList{QStringLiteral("A")});
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("B")));
+    listing.reset();
+    EXPECT_EQ(listing.subfoldersOnDisk(dir.path(), QString()), QStringList{QStringLiteral("A")});
+    ASSERT_TRUE(answered.wait(20000));
+    QStringList names = listing.subfoldersOnDisk(dir.path(), QString()).value_or(QStringList());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
 
 TEST(FolderListing, DiskListingIsCappedAndSkipsFilesAndHiddenFolders)
