@@ -15,8 +15,9 @@ class DamagingFolder
 public:
     // `program` is the file system's executable. With `stall`, nothing is damaged: once a first verified copy has taken
     // its final name, every later open, read, write or file flush blocks until kill(), while renames and folder
-    // flushes still answer (the copies verified by then become durable). The folder
-    // is mounted in a new folder below `parent` (a card's folder goes below /media), or in a temporary one.
+    // flushes still answer (the copies verified by then become durable); a write to any copy but the first waits for
+    // that moment, so the first copy alone takes its final name while the next one is being written. The folder is
+    // mounted in a new folder below `parent` (a card's folder goes below /media), or in a temporary one.
     DamagingFolder(const QString &program, const QString &fragment, bool stall = false, const QString &parent = {});
     // A folder whose names containing `fragment` stop answering any look-up once hangNow() was called: a stat of
     // them blocks until kill(). Until then everything passes through.

@@ -8,7 +8,9 @@
 // With "stall" it damages nothing and instead stops answering once a first verified copy has taken its final name: from
 // then on every open, read, write and file flush blocks for ever, as a network folder whose server went away does.
 // Renames and folder flushes still answer, so that the copies verified by then become durable: exactly those are the
-// copies an application may count as made. Only killing the file system ends the blocked calls (with an error).
+// copies an application may count as made. Only killing the file system ends the blocked calls (with an error). A
+// write to any copy but the first one created waits for that moment, and so never answers: the first copy takes its
+// final name while the next one is being written, whatever the pace of either.
 //
 // In any mode, looking up the name "/.orvel-stop-answering" makes every call of those and every rename and folder flush
 // block from then on, as on a card reader that died; the lookup itself is answered (not found) once that holds.
@@ -27,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <dirent.h>
 #include <fcntl.h>
@@ -47,6 +50,8 @@ std::atomic<bool> g_hanging{false}; // the trigger folder was made
 constexpr const char *hangTrigger = "orvel-hang-now";
 std::atomic<bool> g_renamed{false}; // a copy took its final name
 std::atomic<bool> g_stalled{false};
+std::mutex g_firstCopyMutex;
+std::string g_firstCopy; // the first in-progress file created, in "stall" mode
 
 constexpr const char *stopName = "/.orvel-stop-answering";
 
@@ -114,14 +119,29 @@ std::string relative(const char *path)
     return r;
 }
 
+bool inProgress(const std::string &name)
+{
+    const std::string suffix = inProgressSuffix;
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 bool damaged(const char *path)
 {
     if (g_stallMode)
         return false;
     const std::string name = path;
-    const std::string suffix = inProgressSuffix;
-    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0
-           && name.find(g_fragment) != std::string::npos;
+    return inProgress(name) && name.find(g_fragment) != std::string::npos;
+}
+
+// In "stall" mode: notes the first copy created; true for a write to any other copy still in progress.
+bool laterCopy(const char *path, bool created)
+{
+    if (!g_stallMode || !inProgress(path))
+        return false;
+    const std::lock_guard lock(g_firstCopyMutex);
+    if (created && g_firstCopy.empty())
+        g_firstCopy = path;
+    return !created && g_firstCopy != path;
 }
 
 int result(int r) { return r < 0 ? -errno : r; }
@@ -174,6 +194,7 @@ int doCreate(const char *path, mode_t mode, fuse_file_info *fi)
 {
     if (!stallDataIfStopped())
         return -EINTR;
+    (void)laterCopy(path, true);
     const int fd = ::openat(g_root, relative(path).c_str(), (fi->flags & ~O_DIRECT) | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0)
         return -errno;
@@ -194,8 +215,15 @@ int doRead(const char *path, char *buf, size_t size, off_t offset, fuse_file_inf
     return static_cast<int>(n);
 }
 
-int doWrite(const char *, const char *buf, size_t size, off_t offset, fuse_file_info *fi)
+int doWrite(const char *path, const char *buf, size_t size, off_t offset, fuse_file_info *fi)
 {
+    if (laterCopy(path, false)) {
+        while (!g_renamed.load()) {
+            if (callerKilled())
+                return -EINTR;
+            ::usleep(100 * 1000);
+        }
+    }
     if (!stallDataIfStopped())
         return -EINTR;
     return result(static_cast<int>(::pwrite(static_cast<int>(fi->fh), buf, size, offset)));
