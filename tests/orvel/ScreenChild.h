@@ -39,15 +39,19 @@ inline QProcessEnvironment newUserOnDisplay(const QString &display, const QStrin
 class ScreenChild
 {
 public:
+    // Which cards it sees: the machine's, or none whatever the machine mounts meanwhile.
+    enum class Cards { machine, none };
     // With a `destination`, the user copies into that folder.
     ScreenChild(const QString &display, const QString &home, const QString &appearance,
-                const QString &destination = {})
+                const QString &destination = {}, Cards cards = Cards::machine)
     {
         m_process.setProcessEnvironment(newUserOnDisplay(display, home));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList arguments{appearance};
         if (!destination.isEmpty())
             arguments << destination;
+        if (cards == Cards::none)
+            arguments << QStringLiteral("--no-cards");
         m_process.start(QStringLiteral(ORVEL_SCREEN_CHILD), arguments);
     }
     ~ScreenChild()

@@ -233,11 +233,13 @@ TEST_F(WindowPlaceOnX11, TheSettingsWindowStaysWhollyOnTheScreenOnEveryPane)
 }
 
 // The preview opened from a main window that reaches down to the bottom edge of the screen: all of it, frame
-// included, is on the screen.
+// included, is on the screen. The preview shows a file of no card, in an application that sees no card: a card that
+// takes the selection closes the preview of what was selected before, and the machine's cards come and go as they
+// will.
 TEST_F(WindowPlaceOnX11, ThePreviewOpensWhollyOnTheScreen)
 {
     const QRect screen = XDesktop::screenRect(display);
-    ScreenChild app(server.display(), home.path(), QStringLiteral("light"));
+    ScreenChild app(server.display(), home.path(), QStringLiteral("light"), {}, ScreenChild::Cards::none);
     ASSERT_TRUE(app.ready()) << "the main window never came up";
     const std::optional<Window> main = waitForClient(QStringLiteral("Orvel"));
     ASSERT_TRUE(main);

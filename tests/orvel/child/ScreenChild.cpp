@@ -2,15 +2,17 @@
 // window manager, QT_QPA_PLATFORM=xcb), so that the test can click and grab its windows through the X server as a
 // user's pointer and screen meet them. The test finds what to click and where to look by asking; it never reaches
 // into the widgets otherwise. Its home and XDG folders come from the environment the test sets.
-//   orvel_screen_child light|dark [destination folder]
+//   orvel_screen_child light|dark [destination folder] [--no-cards]
 // starts in that appearance (copying into the destination folder, when one is given) and prints "ready" once the main
-// window is on screen. Then one command a line on standard input, each answered with one line:
+// window is on screen. With --no-cards it watches a list of cards of its own that stays empty: no card mounted on the
+// machine, before or while it runs, takes the selection and closes what it shows. Then one command a line on standard input, each answered with one line:
 //   rect <object name>     the global rectangle "x y w h" of the visible widget of that name in any window, or "none"
 //   button <action name>   the same for the main window's toolbar button of that action
 //   settings <pane>        opens the settings window on that pane (as "settingsTab" stores it): "ok" or "none"
 //   preview <file>         opens the preview window on that file, as a double-click on its tile does: "ok"
 //   quit                   quits as File ▸ Quit does (no answer)
 // Exit status: what the application's run returns (0), 2 on misuse.
+#include "app/ModelFixture.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/MainWindowStages.h"
 #include "orvel/OrvelApp.h"
@@ -89,10 +91,11 @@ void answer(OrvelApp &app, const QString &line)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
+    QStringList arguments = application.arguments();
+    const bool noCards = arguments.removeAll(QStringLiteral("--no-cards")) > 0;
     if (arguments.size() < 2 || arguments.size() > 3
         || (arguments[1] != QLatin1String("light") && arguments[1] != QLatin1String("dark"))) {
-        std::fprintf(stderr, "usage: orvel_screen_child light|dark [destination folder]\n");
+        std::fprintf(stderr, "usage: orvel_screen_child light|dark [destination folder] [--no-cards]\n");
         return 2;
     }
     const QString destination = arguments.value(2);
@@ -106,6 +109,11 @@ int main(int argc, char *argv[])
     DesktopAppearance desktop;
     desktop.reducedMotion = true;
     options.desktop = desktop;
+    if (noCards) {
+        options.parts = [](AppModel::Parts &parts) {
+            parts.watcher = std::make_unique<VolumeWatcher>(std::make_unique<ModelMountSource>());
+        };
+    }
     options.settings = [appearance, destination](AppModel &model) {
         model.settings().setAppearance(appearance);
         if (!destination.isEmpty())
