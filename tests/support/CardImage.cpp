@@ -266,6 +266,19 @@ bool run(const QString &program, const QStringList &arguments, const QByteArray 
     return true;
 }
 
+// Attaching races with every other attach on the machine (another test's card, a card that comes and goes in a
+// reader): the kernel can hand the free loop device it named to another caller before this one takes it, and the
+// attach then fails as busy. A lost race is tried again at once, on the next free device.
+Expected<QString> attach(const UDisksClient &udisks, const QString &image)
+{
+    constexpr int tries = 10;
+    Expected<QString> block = udisks.loopSetup(image);
+    for (int tried = 1; !block && block.error().contains(QLatin1String("Device or resource busy")) && tried < tries;
+         ++tried)
+        block = udisks.loopSetup(image);
+    return block;
+}
+
 } // namespace
 
 std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &label, bool partitioned, QString *error)
@@ -293,7 +306,7 @@ std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &label,
     if (!made)
         return fail(why);
 
-    auto block = card->m_udisks.loopSetup(card->m_imagePath);
+    auto block = attach(card->m_udisks, card->m_imagePath);
     if (!block)
         return fail(QStringLiteral("loop set-up failed: ") + block.error());
     card->m_block = card->m_loopBlock = *block;
@@ -426,7 +439,7 @@ bool CardImage::reinsert(QString *error)
     m_loopBlock.clear();
     m_device.clear();
     m_mountPoint.clear();
-    auto block = m_udisks.loopSetup(m_imagePath);
+    auto block = attach(m_udisks, m_imagePath);
     if (!block)
         return fail(QStringLiteral("loop set-up failed: ") + block.error());
     m_block = m_loopBlock = *block;
