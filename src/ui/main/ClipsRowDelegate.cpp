@@ -7,6 +7,7 @@
 #include "ui/main/models/ClipsListModel.h"
 #include "ui/main/RowCopyMotion.h"
 #include "ui/main/StaggeredReveal.h"
+#include "ui/theme/SpinnerPhase.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -51,6 +52,11 @@ int drawText(QPainter &p, int x, int y, const QString &text, int width, Qt::Text
 ClipsRowDelegate::ClipsRowDelegate(const ThemeWatcher &theme, QWidget *view)
     : QStyledItemDelegate(view), m_theme(theme)
 {
+}
+
+qreal ClipsRowDelegate::spin() const
+{
+    return m_spinner ? m_spinner->turn() : 0.0;
 }
 
 QSize ClipsRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
@@ -216,7 +222,7 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelInde
         p.restore();
     } else if (look.highlight > 0) {
         p.setPen(QPen(faded(SystemColors::secondary(dark), look.highlight), 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(status.adjusted(3, 3, -3, -3), int((90 - 360 * m_spin) * 16), -270 * 16);
+        p.drawArc(status.adjusted(3, 3, -3, -3), int((90 - 360 * spin()) * 16), -270 * 16);
     }
 }
 
