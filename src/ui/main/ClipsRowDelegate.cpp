@@ -113,15 +113,19 @@ int ClipsRowDelegate::paintIcon(QPainter &p, int x, qreal symbolTop, qreal centr
 {
     const int width = thumbnails ? pictureFrame.width() : 16;
     const qreal scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QPixmap picture =
-        thumbnails && !sidecar && m_pictures ? m_pictures(clip, pictureRequest, scale) : QPixmap();
-    if (picture.isNull()) {
+    const GridThumbnails::Picture shown =
+        thumbnails && !sidecar && m_pictures ? m_pictures(clip, pictureRequest, scale) : GridThumbnails::Picture();
+    const QPixmap &picture = shown.pixmap;
+    const qreal fade = picture.isNull() ? 0.0 : std::clamp(shown.opacity, 0.0, 1.0);
+    if (fade < 1) {
         p.save();
-        p.setOpacity(p.opacity() * opacity);
+        p.setOpacity(p.opacity() * opacity * (1 - fade));
         Symbol::paint(p, QRectF(x, symbolTop, width, 18), symbol, colour, 15);
         p.restore();
-        return x + width + 8;
     }
+    if (picture.isNull())
+        return x + width + 8;
+    opacity *= fade;
     // The picture fills its frame, cut to the frame's rounded shape, with a faint edge drawn inside it.
     const QRectF frame(x, centreY - pictureFrame.height() / 2.0, pictureFrame.width(), pictureFrame.height());
     QPainterPath shape;

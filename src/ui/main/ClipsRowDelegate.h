@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/GridThumbnails.h"
+
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
@@ -35,8 +37,8 @@ public:
     static QRect includeButtonRect(const QRect &row);
 
     // The source of the rows' pictures (the thumbnails), asked only for painted rows while thumbnails are on; a null
-    // picture keeps the symbol.
-    using Pictures = std::function<QPixmap(const Clip &clip, const QSize &size, qreal scale)>;
+    // picture keeps the symbol, which gives way to the picture as it fades in.
+    using Pictures = std::function<GridThumbnails::Picture(const Clip &clip, const QSize &size, qreal scale)>;
     void setPictures(Pictures pictures) { m_pictures = std::move(pictures); }
     // The size a row asks its pictures for, in points, and the frame they are drawn in.
     static constexpr QSize pictureRequest{44, 44};
