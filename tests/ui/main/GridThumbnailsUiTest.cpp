@@ -211,7 +211,8 @@ TEST(GridThumbnails, ARowsPictureThatArrivesFadesInOverItsSymbol)
         MediaStageFixture f;
         CardInventory inventory;
         for (int i = 0; i < 3; ++i)
-            inventory.newClips.append(TestCard::clip(u"DCIM/100MSDCF/DSC%1.JPG"_s.arg(i, 5, 10, QChar(u'0')), 8'000'000, 1, i));
+            inventory.newClips.append(
+                TestCard::clip(u"DCIM/100MSDCF/DSC%1.JPG"_s.arg(i, 5, 10, QChar(u'0')), 8'000'000, 1, i));
         f.host.appSettings.setMediaLayout(MediaLayout::list);
         f.host.appSettings.setShowListThumbnails(true);
         f.openCard(inventory);
@@ -220,8 +221,9 @@ TEST(GridThumbnails, ARowsPictureThatArrivesFadesInOverItsSymbol)
         FakeThumbnailGenerator &generator = *owned;
         ThumbnailProvider provider(std::move(owned));
         GridThumbnails pictures(provider, list->viewport());
-        list->rowDelegate()->setPictures(
-            [&pictures](const Clip &clip, const QSize &size, qreal scale) { return pictures.picture(clip, size, scale); });
+        list->rowDelegate()->setPictures([&pictures](const Clip &clip, const QSize &size, qreal scale) {
+            return pictures.picture(clip, size, scale);
+        });
         theme.show(*f.view, QSize(720, 760));
         theme.run(2.0); // the rows' entrance is over
         QCoreApplication::processEvents();
@@ -231,11 +233,7 @@ TEST(GridThumbnails, ARowsPictureThatArrivesFadesInOverItsSymbol)
         const QRect row = list->visualRect(list->listModel()->index(0));
         const QPoint centre(row.left() + 10 + ClipsRowDelegate::pictureFrame.width() / 2, row.center().y());
         const QColor symbol = pixelAt(snapshot(*list->viewport()), centre);
-        int request = -1;
-        for (const FakeThumbnailGenerator::Request &r : std::as_const(generator.requests))
-            if (r.path == clip.url)
-                request = r.id;
-        ASSERT_TRUE(generator.answer(request));
+        ASSERT_TRUE(generator.answer(generator.requestOf(clip.url)));
 
         EXPECT_EQ(opacity(), reduced ? 1.0 : 0.0) << "the picture came at once";
         theme.step(MediaThumbnailLoader::fadeSeconds / 2);

@@ -229,11 +229,7 @@ TEST(MediaTileGrid, APictureThatArrivesFadesInOverAFifthOfASecond)
         const auto opacity = [&h, id] { return h.grid->tileState(id).thumbnailOpacity; };
         const QPointF centre = MediaTilePainter::pictureRect(h.grid->tileRect(0)).center();
         const QColor fallback = pixelAt(snapshot(*h.grid->viewport()), centre);
-        int request = -1;
-        for (const FakeThumbnailGenerator::Request &r : std::as_const(h.generator->requests))
-            if (r.path == first.clip.url)
-                request = r.id;
-        ASSERT_TRUE(h.generator->answer(request));
+        ASSERT_TRUE(h.generator->answer(h.generator->requestOf(first.clip.url)));
         ASSERT_FALSE(h.grid->tileState(id).thumbnail.isNull());
 
         EXPECT_EQ(opacity(), reduced ? 1.0 : 0.0) << "the picture came at once";
