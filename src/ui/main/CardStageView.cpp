@@ -20,25 +20,18 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int spinMsecs = 1000;
-
-} // namespace
-
 CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     : QWidget(parent), m_model(model),
       m_panel(new StagePanel(1, QStringLiteral("Card"), StageState::active, this)), m_stack(new QStackedWidget),
       m_prompt(new InsertCardPrompt), m_list(new QListView), m_rows(new CardListModel(this)),
       m_delegate(new CardRowDelegate(
           *m_rows, [this]() -> const ResolvedTheme & { return m_theme.theme(); },
-          [this]() -> qreal {
-              return m_spinClock.isValid() ? qreal(m_spinClock.elapsed() % spinMsecs) / spinMsecs : 0;
-          },
+          [this]() -> qreal { return m_spinner.turn(); },
           [this](const QString &path) { return look(path); }, this)),
       m_theme(this, [this] { m_list->viewport()->update(); }),
       m_badgeGlow(m_theme, [this] { m_list->viewport()->update(); }),
-      m_lifts(m_theme, [this] { m_list->viewport()->update(); })
+      m_lifts(m_theme, [this] { m_list->viewport()->update(); }),
+      m_spinner(m_theme, [this] { m_list->viewport()->update(); })
 {
     setObjectName(QStringLiteral("cardStage"));
     auto *layout = new QVBoxLayout(this);
@@ -71,8 +64,6 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     m_stack->addWidget(m_list);
     m_panel->setContent(m_stack);
 
-    m_spinTimer.setInterval(33);
-    connect(&m_spinTimer, &QTimer::timeout, m_list->viewport(), qOverload<>(&QWidget::update));
     for (auto signal : {&MainWindowModel::cardsChanged, &MainWindowModel::capacitiesChanged,
                         &MainWindowModel::selectionChanged, &MainWindowModel::scanningChanged,
                         &MainWindowModel::sessionChanged, &MainWindowModel::formatChanged})
@@ -124,13 +115,7 @@ void CardStageView::refresh()
         m_badgeGlow.appear();
     followBusy();
 
-    const bool spinning = status.kind == CardStage::FormatStatus::formatting && m_rows->actionsRow() >= 0;
-    if (spinning && !m_spinTimer.isActive()) {
-        m_spinClock.start();
-        m_spinTimer.start();
-    } else if (!spinning) {
-        m_spinTimer.stop();
-    }
+    m_spinner.setTurning(status.kind == CardStage::FormatStatus::formatting && m_rows->actionsRow() >= 0);
     m_list->doItemsLayout();
     m_list->viewport()->update();
 }

@@ -4,10 +4,9 @@
 #include "ui/main/CardRowDelegate.h"
 #include "ui/theme/HoverLifts.h"
 #include "ui/theme/MotionValue.h"
+#include "ui/theme/SpinnerPhase.h"
 #include "ui/theme/ThemeWatcher.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -59,6 +58,8 @@ public:
     const HoverLifts<QString> &lifts() const { return m_lifts; }
     // The strength of the "Ready to format" badge's glow, as drawn now.
     double badgeGlow() const { return m_badgeGlow.value(); }
+    // How far the spinner of the card being formatted has turned, as drawn now.
+    double spinnerTurn() const { return m_spinner.turn(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -107,12 +108,11 @@ private:
     QListView *m_list;
     CardListModel *m_rows;
     CardRowDelegate *m_delegate;
-    QTimer m_spinTimer;
-    QElapsedTimer m_spinClock;
     std::map<QString, std::unique_ptr<RowMotion>> m_motion; // by card path
     QString m_hovered;
     // Last: it may call back into the view as soon as it exists.
     ThemeWatcher m_theme;
     BadgeGlow m_badgeGlow;       // animates through the theme watcher
     HoverLifts<QString> m_lifts; // likewise
+    SpinnerPhase m_spinner;      // likewise
 };

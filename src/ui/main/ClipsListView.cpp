@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int spinMsecs = 1000;
-
 // One row, whose actions are its context menu's choices.
 class RowItem : public PaintedItemsAccessible::Item
 {
@@ -96,10 +94,11 @@ ClipsListView::ClipsListView(MediaStageModel &stage, MediaSelection &selection, 
     : QListView(parent),
       m_stage(stage),
       m_selection(selection),
-      m_theme(this),
+      m_theme(this, [this] { followSpinner(); }),
       m_model(new ClipsListModel(stage, selection, marks, this)),
       m_rowDelegate(new ClipsRowDelegate(m_theme, this)),
-      m_rowMotion(m_theme, [this] { viewport()->update(); })
+      m_rowMotion(m_theme, [this] { viewport()->update(); }),
+      m_spinner(m_theme, [this] { viewport()->update(); })
 {
     PaintedItemsAccessible::installFactoryFor<ClipsListView, ClipsListAccessible>();
     setObjectName(QStringLiteral("mediaList"));
@@ -117,6 +116,7 @@ ClipsListView::ClipsListView(MediaStageModel &stage, MediaSelection &selection, 
     viewport()->setAutoFillBackground(false);
     setItemDelegate(m_rowDelegate);
     m_rowDelegate->setMotion(&m_rowMotion);
+    m_rowDelegate->setSpinner(&m_spinner);
     m_scroll = new SmoothScroll(verticalScrollBar(), m_theme);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (auto *accessible = dynamic_cast<ClipsListAccessible *>(QAccessible::queryAccessibleInterface(this)))
@@ -132,14 +132,6 @@ ClipsListView::ClipsListView(MediaStageModel &stage, MediaSelection &selection, 
     });
     connect(&stage, &MediaStageModel::currentFileChanged, this,
             [this](const QString &itemID) { followCurrent(itemID, isVisible()); });
-    m_spinTimer.setInterval(33);
-    connect(&m_spinTimer, &QTimer::timeout, this, [this] {
-        followSpinner();
-        if (!m_spinTimer.isActive())
-            return;
-        m_rowDelegate->setSpin(qreal(m_spinClock.elapsed() % spinMsecs) / spinMsecs);
-        viewport()->update();
-    });
     connect(&marks, &MediaListMarks::marksChanged, this, &ClipsListView::followSpinner);
     connect(&marks, &MediaListMarks::marksChanged, this, &ClipsListView::followRows);
 }
@@ -175,17 +167,13 @@ RowCopyMotion::Look ClipsListView::rowLook(const QString &id) const
 
 void ClipsListView::followSpinner()
 {
-    const bool copying =
-        !m_stage.isGrid() && m_stage.shownScope() == ListScope::toCopy && !m_stage.currentItemID().isEmpty();
+    const bool copying = isVisible() && !m_stage.isGrid() && m_stage.shownScope() == ListScope::toCopy
+                         && !m_stage.currentItemID().isEmpty();
     const bool turn = copying && !m_theme.reduceMotion();
-    if (turn && !m_spinTimer.isActive()) {
-        m_spinClock.start();
-        m_spinTimer.start();
-    } else if (!turn && m_spinTimer.isActive()) {
-        m_spinTimer.stop();
-        m_rowDelegate->setSpin(0);
+    const bool turned = m_spinner.isTurning();
+    m_spinner.setTurning(turn);
+    if (turn != turned)
         viewport()->update();
-    }
 }
 
 QRect ClipsListView::itemRect(const QString &id) const
@@ -357,12 +345,14 @@ void ClipsListView::showEvent(QShowEvent *event)
     if (const QString current = m_stage.currentItemID(); !current.isEmpty())
         followCurrent(current, false);
     followRows();
+    followSpinner();
 }
 
 void ClipsListView::hideEvent(QHideEvent *event)
 {
     QListView::hideEvent(event);
     m_rowMotion.clear();
+    followSpinner();
 }
 
 void ClipsListView::scrollContentsBy(int dx, int dy)

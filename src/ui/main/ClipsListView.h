@@ -1,11 +1,10 @@
 #pragma once
 
 #include "ui/main/RowCopyMotion.h"
+#include "ui/theme/SpinnerPhase.h"
 #include "ui/theme/ThemeWatcher.h"
 
-#include <QElapsedTimer>
 #include <QListView>
-#include <QTimer>
 
 #include <optional>
 
@@ -76,6 +75,5 @@ private:
     ClipsRowDelegate *m_rowDelegate;
     SmoothScroll *m_scroll;
     RowCopyMotion m_rowMotion;
-    QTimer m_spinTimer;
-    QElapsedTimer m_spinClock;
+    SpinnerPhase m_spinner;
 };

@@ -7,6 +7,7 @@
 #include "ui/main/models/ClipsListModel.h"
 #include "ui/main/RowCopyMotion.h"
 #include "ui/main/StaggeredReveal.h"
+#include "ui/theme/SpinnerPhase.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -51,6 +52,11 @@ int drawText(QPainter &p, int x, int y, const QString &text, int width, Qt::Text
 ClipsRowDelegate::ClipsRowDelegate(const ThemeWatcher &theme, QWidget *view)
     : QStyledItemDelegate(view), m_theme(theme)
 {
+}
+
+qreal ClipsRowDelegate::spin() const
+{
+    return m_spinner ? m_spinner->turn() : 0.0;
 }
 
 QSize ClipsRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
@@ -107,15 +113,19 @@ int ClipsRowDelegate::paintIcon(QPainter &p, int x, qreal symbolTop, qreal centr
 {
     const int width = thumbnails ? pictureFrame.width() : 16;
     const qreal scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QPixmap picture =
-        thumbnails && !sidecar && m_pictures ? m_pictures(clip, pictureRequest, scale) : QPixmap();
-    if (picture.isNull()) {
+    const GridThumbnails::Picture shown =
+        thumbnails && !sidecar && m_pictures ? m_pictures(clip, pictureRequest, scale) : GridThumbnails::Picture();
+    const QPixmap &picture = shown.pixmap;
+    const qreal fade = picture.isNull() ? 0.0 : std::clamp(shown.opacity, 0.0, 1.0);
+    if (fade < 1) {
         p.save();
-        p.setOpacity(p.opacity() * opacity);
+        p.setOpacity(p.opacity() * opacity * (1 - fade));
         Symbol::paint(p, QRectF(x, symbolTop, width, 18), symbol, colour, 15);
         p.restore();
-        return x + width + 8;
     }
+    if (picture.isNull())
+        return x + width + 8;
+    opacity *= fade;
     // The picture fills its frame, cut to the frame's rounded shape, with a faint edge drawn inside it.
     const QRectF frame(x, centreY - pictureFrame.height() / 2.0, pictureFrame.width(), pictureFrame.height());
     QPainterPath shape;
@@ -216,7 +226,7 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelInde
         p.restore();
     } else if (look.highlight > 0) {
         p.setPen(QPen(faded(SystemColors::secondary(dark), look.highlight), 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(status.adjusted(3, 3, -3, -3), int((90 - 360 * m_spin) * 16), -270 * 16);
+        p.drawArc(status.adjusted(3, 3, -3, -3), int((90 - 360 * spin()) * 16), -270 * 16);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/GridThumbnails.h"
+
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
@@ -8,6 +10,7 @@
 struct Clip;
 class QModelIndex;
 class RowCopyMotion;
+class SpinnerPhase;
 class StaggeredReveal;
 class ThemeWatcher;
 class QWidget;
@@ -34,19 +37,20 @@ public:
     static QRect includeButtonRect(const QRect &row);
 
     // The source of the rows' pictures (the thumbnails), asked only for painted rows while thumbnails are on; a null
-    // picture keeps the symbol.
-    using Pictures = std::function<QPixmap(const Clip &clip, const QSize &size, qreal scale)>;
+    // picture keeps the symbol, which gives way to the picture as it fades in.
+    using Pictures = std::function<GridThumbnails::Picture(const Clip &clip, const QSize &size, qreal scale)>;
     void setPictures(Pictures pictures) { m_pictures = std::move(pictures); }
     // The size a row asks its pictures for, in points, and the frame they are drawn in.
     static constexpr QSize pictureRequest{44, 44};
     static constexpr QSize pictureFrame{40, 26};
-    // How far the copying row's spinner has turned, 0 to 1; the view turns it while a file is copied.
-    void setSpin(qreal turn) { m_spin = turn; }
+    // The copying row's spinner; the view turns it while a file is copied. Without one it stands.
+    void setSpinner(const SpinnerPhase *spinner) { m_spinner = spinner; }
     // The entrance the files to copy come in with; the other lists have none.
     void setReveal(const StaggeredReveal *reveal) { m_reveal = reveal; }
     // How the rows of the files to copy move as the copy reaches them; without it they change at once.
     void setMotion(const RowCopyMotion *motion) { m_motion = motion; }
-    qreal spin() const { return m_spin; }
+    // How far the copying row's spinner has turned, 0 to 1.
+    qreal spin() const;
 
 private:
     void paintToCopy(QPainter &p, const QRect &r, const QModelIndex &index) const;
@@ -61,7 +65,7 @@ private:
 
     const ThemeWatcher &m_theme;
     Pictures m_pictures;
-    qreal m_spin = 0;
+    const SpinnerPhase *m_spinner = nullptr;
     const StaggeredReveal *m_reveal = nullptr;
     const RowCopyMotion *m_motion = nullptr;
 };

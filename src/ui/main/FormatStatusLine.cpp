@@ -19,7 +19,6 @@ constexpr qreal spinnerSize = 10;
 constexpr qreal gap = 4;
 constexpr qreal badgeInsetX = 7;
 constexpr qreal badgeInsetY = 2;
-constexpr int spinMsecs = 1000;
 // Room left of the badge for its glow.
 constexpr qreal glowSpread = 6;
 
@@ -49,11 +48,10 @@ void paintSpinner(QPainter &painter, const QRectF &box, const QColor &color, qre
 } // namespace
 
 FormatStatusLine::FormatStatusLine(MainWindowModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_theme(this), m_glow(m_theme, [this] { update(); })
+    : QWidget(parent), m_model(model), m_theme(this), m_spinner(m_theme, [this] { update(); }),
+      m_glow(m_theme, [this] { update(); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_spinTimer.setInterval(33);
-    connect(&m_spinTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(&m_model, &MainWindowModel::formatChanged, this, &FormatStatusLine::refresh);
     refresh();
 }
@@ -69,13 +67,7 @@ void FormatStatusLine::refresh()
     setToolTip(help(status));
     setAccessibleName(status.text);
     setVisible(status.kind != CardStage::FormatStatus::none);
-    if (status.kind == CardStage::FormatStatus::formatting) {
-        if (!m_spinTimer.isActive())
-            m_spinClock.start();
-        m_spinTimer.start();
-    } else {
-        m_spinTimer.stop();
-    }
+    m_spinner.setTurning(status.kind == CardStage::FormatStatus::formatting);
     updateGeometry();
     update();
 }
@@ -223,7 +215,6 @@ QSize FormatStatusLine::sizeHint() const
 void FormatStatusLine::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const qreal spin = m_spinClock.isValid() ? qreal(m_spinClock.elapsed() % spinMsecs) / spinMsecs : 0;
-    paint(painter, QRectF(rect()).adjusted(glowSpread, 0, 0, 0), m_status, m_theme.theme(), spin, m_glow.value(),
-          m_glow.sealScale());
+    paint(painter, QRectF(rect()).adjusted(glowSpread, 0, 0, 0), m_status, m_theme.theme(), m_spinner.turn(),
+          m_glow.value(), m_glow.sealScale());
 }

@@ -2,10 +2,9 @@
 
 #include "ui/main/BadgeGlow.h"
 #include "ui/main/models/CardStage.h"
+#include "ui/theme/SpinnerPhase.h"
 #include "ui/theme/ThemeWatcher.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 class MainWindowModel;
@@ -23,6 +22,8 @@ public:
     CardStage::FormatStatus status() const { return m_status; }
     double badgeGlow() const { return m_glow.value(); }
     double sealScale() const { return m_glow.sealScale(); }
+    // How far the spinner has turned, as drawn now.
+    double spinnerTurn() const { return m_spinner.turn(); }
 
     // The lines the text takes within `width` (no limit at 0): its words wrap onto as many lines as they need, so a
     // reason the card is not ready is never cut short. The badge stays on one line.
@@ -49,7 +50,6 @@ private:
     MainWindowModel &m_model;
     ThemeWatcher m_theme;
     CardStage::FormatStatus m_status;
-    QTimer m_spinTimer;
-    QElapsedTimer m_spinClock;
+    SpinnerPhase m_spinner;
     BadgeGlow m_glow;
 };

@@ -1,5 +1,6 @@
 #include "ui/main/GridThumbnails.h"
 
+#include "ui/main/MediaThumbnail.h"
 #include "ui/main/thumbnails/ThumbnailKey.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
 
@@ -16,7 +17,7 @@ constexpr qsizetype keptPixmaps = 400;
 } // namespace
 
 GridThumbnails::GridThumbnails(ThumbnailProvider &provider, QWidget *viewport)
-    : m_provider(provider), m_viewport(viewport)
+    : m_provider(provider), m_viewport(viewport), m_theme(viewport)
 {
     // A voided request may never be answered: its tile asks again when it is next painted.
     m_cancelled = QObject::connect(&provider, &ThumbnailProvider::cancelledAll, viewport, [this] {
@@ -37,20 +38,20 @@ GridThumbnails::~GridThumbnails()
     *m_alive = false;
 }
 
-QPixmap GridThumbnails::picture(const Clip &clip, const QSize &size, qreal scale)
+GridThumbnails::Picture GridThumbnails::picture(const Clip &clip, const QSize &size, qreal scale)
 {
     const ThumbnailKey key = ThumbnailKey::of(clip, std::max(size.width(), size.height()), scale);
     const QString cacheKey = key.cacheKey();
     if (m_sweeping)
         m_painted.insert(cacheKey);
     if (const auto kept = m_pixmaps.constFind(cacheKey); kept != m_pixmaps.cend())
-        return *kept;
+        return {*kept, opacityOf(cacheKey)};
     if (m_without.contains(cacheKey) || m_asked.contains(cacheKey))
         return {};
     if (const QImage cached = m_provider.cachedImage(key); !cached.isNull()) {
         if (m_pixmaps.size() >= keptPixmaps)
             m_pixmaps.clear();
-        return *m_pixmaps.insert(cacheKey, QPixmap::fromImage(cached));
+        return {*m_pixmaps.insert(cacheKey, QPixmap::fromImage(cached)), opacityOf(cacheKey)};
     }
     m_asked.insert(cacheKey, 0);
     // An answer given before image() returns is final (a kind of file with no picture, a key that failed before); a
@@ -63,6 +64,8 @@ QPixmap GridThumbnails::picture(const Clip &clip, const QSize &size, qreal scale
                          m_asked.remove(cacheKey);
                          if (image.isNull() && *answeredAtOnce)
                              m_without.insert(cacheKey);
+                         else if (!image.isNull() && !*answeredAtOnce)
+                             fadeIn(cacheKey);
                          else if (!image.isNull() && m_viewport)
                              m_viewport->update();
                      });
@@ -70,6 +73,33 @@ QPixmap GridThumbnails::picture(const Clip &clip, const QSize &size, qreal scale
     if (const auto asked = m_asked.find(cacheKey); asked != m_asked.end())
         *asked = ticket;
     return {};
+}
+
+void GridThumbnails::fadeIn(const QString &cacheKey)
+{
+    std::erase_if(m_fades, [](const auto &fade) { return !fade.second->isAnimating(); });
+    auto fade = std::make_unique<MotionValue>(
+        m_theme,
+        [viewport = m_viewport] {
+            if (viewport)
+                viewport->update();
+        },
+        0.0);
+    fade->animate(1.0, MotionCurve::easeOut(MediaThumbnailLoader::fadeSeconds));
+    m_fades[cacheKey] = std::move(fade);
+    if (m_viewport)
+        m_viewport->update();
+}
+
+double GridThumbnails::opacityOf(const QString &cacheKey)
+{
+    const auto fade = m_fades.find(cacheKey);
+    if (fade == m_fades.end())
+        return 1.0;
+    const double opacity = fade->second->value();
+    if (!fade->second->isAnimating())
+        m_fades.erase(fade);
+    return opacity;
 }
 
 void GridThumbnails::sweep()

@@ -5,23 +5,16 @@
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
-#include "ui/theme/ThemeEnvironment.h"
 
-#include <QEasingCurve>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <memory>
 
-MediaThumbnailLoader::MediaThumbnailLoader(ThumbnailProvider *provider, QObject *parent)
-    : QObject(parent), m_provider(provider)
+MediaThumbnailLoader::MediaThumbnailLoader(ThumbnailProvider *provider, const MotionContext &context, QObject *parent)
+    : QObject(parent), m_provider(provider), m_fade(context, [this] { Q_EMIT changed(); }, 1.0)
 {
-    m_fade.setStartValue(0.0);
-    m_fade.setEndValue(1.0);
-    m_fade.setDuration(200);
-    m_fade.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&m_fade, &QVariantAnimation::valueChanged, this, &MediaThumbnailLoader::changed);
 }
 
 MediaThumbnailLoader::~MediaThumbnailLoader()
@@ -29,7 +22,7 @@ MediaThumbnailLoader::~MediaThumbnailLoader()
     hide();
 }
 
-void MediaThumbnailLoader::show(const Clip &clip, const ThumbnailKey &key, bool fade)
+void MediaThumbnailLoader::show(const Clip &clip, const ThumbnailKey &key)
 {
     if (m_currentKey == key && (m_ticket != 0 || m_loadedKey == key))
         return;
@@ -40,7 +33,7 @@ void MediaThumbnailLoader::show(const Clip &clip, const ThumbnailKey &key, bool 
     if (const QImage cached = m_provider->cachedImage(key); !cached.isNull()) {
         m_image = cached;
         m_loadedKey = key;
-        m_fade.stop();
+        m_fade.set(1.0);
         Q_EMIT changed();
         return;
     }
@@ -51,7 +44,7 @@ void MediaThumbnailLoader::show(const Clip &clip, const ThumbnailKey &key, bool 
     // The provider may answer before it returns; then there is no request to remember.
     auto answered = std::make_shared<bool>(false);
     const ThumbnailProvider::Ticket ticket =
-        m_provider->image(clip, key, [this, load, key, fade, answered](const QImage &image) {
+        m_provider->image(clip, key, [this, load, key, answered](const QImage &image) {
             *answered = true;
             if (!m_load.isCurrent(load))
                 return;
@@ -60,12 +53,8 @@ void MediaThumbnailLoader::show(const Clip &clip, const ThumbnailKey &key, bool 
                 return;
             m_image = image;
             m_loadedKey = key;
-            if (fade) {
-                m_fade.stop();
-                m_fade.start();
-            } else {
-                m_fade.stop();
-            }
+            m_fade.set(0.0);
+            m_fade.animate(1.0, MotionCurve::easeOut(fadeSeconds));
             Q_EMIT changed();
         });
     if (!*answered)
@@ -89,7 +78,7 @@ QImage MediaThumbnailLoader::image() const
 
 double MediaThumbnailLoader::imageOpacity() const
 {
-    return m_fade.state() == QAbstractAnimation::Running ? m_fade.currentValue().toDouble() : 1.0;
+    return m_fade.value();
 }
 
 namespace MediaThumbnailPainter {
@@ -164,7 +153,7 @@ void paint(QPainter &painter, const QRectF &frame, const QString &fileName, cons
 
 MediaThumbnail::MediaThumbnail(const Clip &clip, ThumbnailProvider *provider, double points, bool compact,
                                QWidget *parent)
-    : QWidget(parent), m_clip(clip), m_points(points), m_compact(compact), m_loader(provider)
+    : QWidget(parent), m_theme(this), m_clip(clip), m_points(points), m_compact(compact), m_loader(provider, m_theme)
 {
     // Decorative: the row or tile around it describes the file.
     setAccessibleName(QString());
@@ -190,9 +179,7 @@ QSize MediaThumbnail::sizeHint() const
 
 void MediaThumbnail::load()
 {
-    const double scale = devicePixelRatioF();
-    const bool fade = !ThemeEnvironment::of(this)->reduceMotion();
-    m_loader.show(m_clip, ThumbnailKey::of(m_clip, m_points, scale), fade);
+    m_loader.show(m_clip, ThumbnailKey::of(m_clip, m_points, devicePixelRatioF()));
 }
 
 void MediaThumbnail::showEvent(QShowEvent *event)
@@ -214,6 +201,6 @@ void MediaThumbnail::paintEvent(QPaintEvent *)
     MediaThumbnailPainter::Look look;
     look.points = m_points;
     look.compact = m_compact;
-    look.dark = ThemeEnvironment::of(this)->theme().isDark;
+    look.dark = m_theme.theme().isDark;
     MediaThumbnailPainter::paint(painter, rect(), m_clip.url, m_loader.image(), m_loader.imageOpacity(), look);
 }

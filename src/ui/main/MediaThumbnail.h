@@ -4,11 +4,12 @@
 #include "scanning/Clip.h"
 #include "ui/main/thumbnails/ThumbnailKey.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
+#include "ui/theme/MotionValue.h"
+#include "ui/theme/ThemeWatcher.h"
 
 #include <QImage>
 #include <QObject>
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -23,12 +24,14 @@ class MediaThumbnailLoader : public QObject
     Q_OBJECT
 
 public:
-    explicit MediaThumbnailLoader(ThumbnailProvider *provider, QObject *parent = nullptr);
+    // The picture fades in on `context`'s clock.
+    MediaThumbnailLoader(ThumbnailProvider *provider, const MotionContext &context, QObject *parent = nullptr);
     ~MediaThumbnailLoader() override;
 
     // The thumbnail is on screen for `key`: shows a cached picture at once, else asks the provider (once per key).
-    // `fade`: the picture fades in over 0.2 seconds when it arrives (off with reduced motion).
-    void show(const Clip &clip, const ThumbnailKey &key, bool fade);
+    // A picture that has to be waited for fades in over 0.2 seconds on an ease-out when it arrives (at once with
+    // reduced motion).
+    void show(const Clip &clip, const ThumbnailKey &key);
     // The thumbnail left the screen: its request is cancelled; the picture stays for a quick return.
     void hide();
 
@@ -36,6 +39,7 @@ public:
     QImage image() const;
     double imageOpacity() const;
     bool isLoading() const { return m_ticket != 0; }
+    static constexpr double fadeSeconds = 0.2;
     const std::optional<ThumbnailKey> &currentKey() const { return m_currentKey; }
 
 Q_SIGNALS:
@@ -48,7 +52,7 @@ private:
     QImage m_image;
     ThumbnailProvider::Ticket m_ticket = 0;
     WorkGeneration m_load; // the newest load; an answer to an older one is dropped
-    QVariantAnimation m_fade;
+    MotionValue m_fade;
 };
 
 // How a thumbnail is drawn: the picture filling its frame, or the neutral fallback with the file's symbol (and, in
@@ -93,6 +97,7 @@ protected:
 private:
     void load();
 
+    ThemeWatcher m_theme;
     Clip m_clip;
     double m_points;
     bool m_compact;

@@ -1,12 +1,10 @@
 #include "ui/main/MediaTileGrid.h"
 
 #include "ui/main/models/MediaTileModel.h"
-#include "ui/main/MediaTilePainter.h"
 #include "ui/main/PaintedItemsAccessible.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
 #include "ui/theme/SmoothScroll.h"
 
-#include <QEasingCurve>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,10 +16,6 @@
 #include <cmath>
 
 namespace {
-
-// A selection eases out in 0.15 seconds; a check grows in over a springy 0.45 seconds.
-constexpr int selectionMilliseconds = 150;
-constexpr int checkMilliseconds = 450;
 
 // One tile, whose actions are its context menu's choices.
 class TileItem : public PaintedItemsAccessible::Item
@@ -96,7 +90,8 @@ MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
     : QAbstractScrollArea(parent),
       m_provider(provider),
       m_theme(this),
-      m_lifts(m_theme, [this] { viewport()->update(); })
+      m_lifts(m_theme, [this] { viewport()->update(); }),
+      m_checks(m_theme, [this] { viewport()->update(); })
 {
     PaintedItemsAccessible::installFactoryFor<MediaTileGrid, MediaTileGridAccessible>();
     setObjectName(QStringLiteral("mediaTileGrid"));
@@ -108,9 +103,6 @@ MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
     viewport()->setMouseTracking(true);
     m_scroll = new SmoothScroll(verticalScrollBar(), m_theme);
     verticalScrollBar()->setSingleStep(24);
-    m_clock.start();
-    m_frames.setInterval(16);
-    connect(&m_frames, &QTimer::timeout, this, &MediaTileGrid::tick);
 }
 
 MediaTileGrid::~MediaTileGrid()
@@ -221,13 +213,21 @@ void MediaTileGrid::setSelection(const QSet<QString> &selected)
 {
     if (selected == m_selected)
         return;
+    std::erase_if(m_selectionMoves, [](const auto &move) { return !move.second->isAnimating(); });
     if (!m_theme.reduceMotion() && isVisible()) {
-        const qint64 now = m_clock.elapsed();
+        // A tile whose selection is still moving turns back from where it is.
+        const auto ease = [this](const QString &id, bool on) {
+            std::unique_ptr<MotionValue> &move = m_selectionMoves[id];
+            if (!move)
+                move = std::make_unique<MotionValue>(m_theme, [this] { viewport()->update(); }, on ? 0.0 : 1.0);
+            move->animate(on ? 1.0 : 0.0, MotionCurve::easeOut(selectionSeconds));
+        };
         for (const QString &id : selected - m_selected)
-            m_selectionMoves.insert(id, {now, true});
+            ease(id, true);
         for (const QString &id : m_selected - selected)
-            m_selectionMoves.insert(id, {now, false});
-        animate();
+            ease(id, false);
+    } else {
+        m_selectionMoves.clear();
     }
     m_selected = selected;
     viewport()->update();
@@ -341,6 +341,7 @@ void MediaTileGrid::updateVisible()
         m_shown.clear();
         m_shownStates.clear();
         m_rings.clear();
+        m_checks.clear();
         return;
     }
     const Geometry g = geometry();
@@ -354,8 +355,8 @@ void MediaTileGrid::updateVisible()
     QHash<int, MediaTileInfo> shown;
     QHash<QString, MediaTileInfo::Status::Kind> states;
     QHash<QString, std::shared_ptr<Ring>> rings;
+    QList<RowCopyMotion::Row> checks;
     const double scale = viewport()->devicePixelRatioF();
-    const bool fade = !m_theme.reduceMotion();
     for (int row = firstRow; row <= lastRow; ++row) {
         // The first row may lie wholly in the spacing above the top edge: off screen, it asks for nothing.
         if (margin + row * pitch + g.rowHeight <= top || margin + row * pitch >= bottom)
@@ -369,8 +370,7 @@ void MediaTileGrid::updateVisible()
             const auto was = m_shownStates.constFind(id);
             // Seen on screen before as something else: the change is the tile's own, and it moves.
             const bool changedOnScreen = was != m_shownStates.constEnd() && *was != tile.status.kind;
-            if (fade && changedOnScreen && tile.status.kind == MediaTileInfo::Status::verified)
-                m_checkArrivals.insert(id, m_clock.elapsed());
+            checks.append({id, false, tile.status.kind == MediaTileInfo::Status::verified});
             std::shared_ptr<Ring> ring = m_rings.take(id);
             if (tile.status.kind == MediaTileInfo::Status::copying) {
                 // The ring follows the copy smoothly; a ring first seen starts where the copy is.
@@ -396,10 +396,10 @@ void MediaTileGrid::updateVisible()
             if (m_provider) {
                 std::shared_ptr<MediaThumbnailLoader> loader = m_loaders.take(id);
                 if (!loader) {
-                    loader = std::make_shared<MediaThumbnailLoader>(m_provider);
+                    loader = std::make_shared<MediaThumbnailLoader>(m_provider, m_theme);
                     connect(loader.get(), &MediaThumbnailLoader::changed, viewport(), qOverload<>(&QWidget::update));
                 }
-                loader->show(tile.clip, ThumbnailKey::of(tile.clip, MediaTilePainter::thumbnailPoints, scale), fade);
+                loader->show(tile.clip, ThumbnailKey::of(tile.clip, MediaTilePainter::thumbnailPoints, scale));
                 loaders.insert(id, std::move(loader));
             }
             states.insert(id, tile.status.kind);
@@ -412,7 +412,8 @@ void MediaTileGrid::updateVisible()
     m_shown = std::move(shown);
     m_shownStates = std::move(states);
     m_rings = std::move(rings);
-    animate();
+    // A tile seen before that turned verified grows its check.
+    m_checks.follow(checks);
 }
 
 void MediaTileGrid::dropLoaders()
@@ -444,32 +445,13 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
             if (pose.opacity <= 0)
                 continue;
             const MediaTileInfo tile = this->tile(index);
-            MediaTilePainter::State state;
-            state.isSelected = m_selected.contains(tile.clip.relativePath);
-            const qint64 now = m_clock.elapsed();
-            if (const auto move = m_selectionMoves.constFind(tile.clip.relativePath); move != m_selectionMoves.constEnd()) {
-                const double t = QEasingCurve(QEasingCurve::OutQuad)
-                                     .valueForProgress(std::min(1.0, double(now - move->first) / selectionMilliseconds));
-                state.selection = move->second ? t : 1 - t;
-            }
-            if (const auto ring = m_rings.constFind(tile.clip.relativePath); ring != m_rings.constEnd()) {
-                state.ringFraction = (*ring)->fraction.value();
-                state.ringOpacity = std::clamp((*ring)->opacity.value(), 0.0, 1.0);
-            }
-            if (const auto arrival = m_checkArrivals.constFind(tile.clip.relativePath); arrival != m_checkArrivals.constEnd())
-                state.checkArrival = std::min(1.0, double(now - *arrival) / checkMilliseconds);
-            if (const auto loader = m_loaders.value(tile.clip.relativePath)) {
-                state.thumbnail = loader->image();
-                state.thumbnailOpacity = loader->imageOpacity();
-            }
+            const MediaTilePainter::State state = stateOf(tile);
             // A tile coming in is drawn where its entrance has brought it.
             painter.save();
             painter.setOpacity(pose.opacity);
             painter.translate(pose.offset, 0);
             // Each tile under the pointer, or settling back after it left, is tinted and grows on its own spring.
-            const QString &id = tile.clip.relativePath;
-            state.hover = m_lifts.amount(id);
-            if (const double scale = m_lifts.scale(id); scale != 1.0) {
+            if (const double scale = m_lifts.scale(tile.clip.relativePath); scale != 1.0) {
                 painter.translate(rect.center());
                 painter.scale(scale, scale);
                 painter.translate(-rect.center());
@@ -478,6 +460,39 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
             painter.restore();
         }
     }
+}
+
+MediaTilePainter::State MediaTileGrid::stateOf(const MediaTileInfo &tile) const
+{
+    const QString &id = tile.clip.relativePath;
+    MediaTilePainter::State state;
+    state.isSelected = m_selected.contains(id);
+    if (const auto move = m_selectionMoves.find(id); move != m_selectionMoves.end())
+        state.selection = move->second->value();
+    if (const auto ring = m_rings.constFind(id); ring != m_rings.constEnd()) {
+        state.ringFraction = (*ring)->fraction.value();
+        state.ringOpacity = std::clamp((*ring)->opacity.value(), 0.0, 1.0);
+    }
+    state.check = m_checks.look(id, false, tile.status.kind == MediaTileInfo::Status::verified).check;
+    if (const auto loader = m_loaders.value(id)) {
+        state.thumbnail = loader->image();
+        state.thumbnailOpacity = loader->imageOpacity();
+    }
+    state.hover = m_lifts.amount(id);
+    return state;
+}
+
+MediaTilePainter::State MediaTileGrid::tileState(const QString &id) const
+{
+    const int index = indexOf(id);
+    return index < 0 ? MediaTilePainter::State() : stateOf(tile(index));
+}
+
+bool MediaTileGrid::isAnimating() const
+{
+    return m_checks.isMoving()
+           || std::any_of(m_selectionMoves.begin(), m_selectionMoves.end(),
+                          [](const auto &move) { return move.second->isAnimating(); });
 }
 
 std::optional<double> MediaTileGrid::ringFraction(const QString &id) const
@@ -495,22 +510,6 @@ double MediaTileGrid::ringOpacity(const QString &id) const
 StaggeredReveal::Pose MediaTileGrid::tilePose(int) const
 {
     return {};
-}
-
-void MediaTileGrid::animate()
-{
-    if ((!m_checkArrivals.isEmpty() || !m_selectionMoves.isEmpty()) && !m_frames.isActive())
-        m_frames.start();
-}
-
-void MediaTileGrid::tick()
-{
-    const qint64 now = m_clock.elapsed();
-    m_checkArrivals.removeIf([now](const auto &entry) { return now - entry.value() > checkMilliseconds; });
-    m_selectionMoves.removeIf([now](const auto &entry) { return now - entry.value().first > selectionMilliseconds; });
-    if (m_checkArrivals.isEmpty() && m_selectionMoves.isEmpty())
-        m_frames.stop();
-    viewport()->update();
 }
 
 void MediaTileGrid::resizeEvent(QResizeEvent *event)
@@ -537,6 +536,7 @@ void MediaTileGrid::hideEvent(QHideEvent *event)
     m_shown.clear();
     m_shownStates.clear();
     m_rings.clear();
+    m_checks.clear();
     QAbstractScrollArea::hideEvent(event);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/main/MediaThumbnail.h"
+#include "ui/main/MediaTilePainter.h"
+#include "ui/main/RowCopyMotion.h"
 #include "ui/main/StaggeredReveal.h"
 #include "ui/main/models/MediaTileInfo.h"
 #include "ui/main/models/MediaTileModel.h"
@@ -11,10 +13,9 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QSet>
-#include <QTimer>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -75,7 +76,11 @@ public:
     virtual void triggerTileAction(const QString &id, const QString &action);
 
     // A selection or a verified check is still easing in.
-    bool isAnimating() const { return m_frames.isActive(); }
+    bool isAnimating() const;
+    // How the tile of a shown identifier is drawn now: its selection easing in or out over 0.15 seconds, its
+    // verified check springing in as a list row's does, its thumbnail fading in (each at once with reduced motion).
+    MediaTilePainter::State tileState(const QString &id) const;
+    static constexpr double selectionSeconds = 0.15;
     // The fraction the copying ring of a tile on screen shows now: it moves to a new fraction linearly in 0.2 seconds
     // (at once with reduced motion). None when the tile shows no ring.
     std::optional<double> ringFraction(const QString &id) const;
@@ -126,6 +131,7 @@ private:
     // Takes the tiles on screen from the model and keeps their thumbnails coming; a tile that turned verified since it
     // was last taken grows its check.
     void updateVisible();
+    MediaTilePainter::State stateOf(const MediaTileInfo &tile) const;
     void dropLoaders();
     void hover(int index);
 
@@ -155,11 +161,7 @@ private:
     HoverLifts<QString> m_lifts; // the tile under the pointer rises, the one it left settles back
     SmoothScroll *m_scroll;
 
-    // Changes that ease in: a selection that comes or goes, a check that arrives when a file is verified.
-    void animate();
-    void tick();
-    QElapsedTimer m_clock;
-    QTimer m_frames;
-    QHash<QString, qint64> m_checkArrivals;                   // id → start
-    QHash<QString, std::pair<qint64, bool>> m_selectionMoves; // id → start, selected now
+    // A selection that comes or goes while it eases, by identifier; a check that arrives when a file is verified.
+    std::map<QString, std::unique_ptr<MotionValue>> m_selectionMoves;
+    RowCopyMotion m_checks;
 };

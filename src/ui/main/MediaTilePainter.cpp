@@ -7,10 +7,10 @@
 #include "ui/theme/Symbol.h"
 #include "ui/main/MediaThumbnail.h"
 #include "ui/main/ProgressRing.h"
+#include "ui/main/RowCopyMotion.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
-#include <QEasingCurve>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -328,15 +328,14 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
             shape = SystemColors::secondary(dark);
         else if (info.status.kind == MediaTileInfo::Status::missing)
             shape = QColor(0xff, 0x95, 0x00);
-        if (info.status.kind == MediaTileInfo::Status::verified && state.checkArrival < 1) {
-            // The check grows in from a fifth of its size while it fades in.
-            const double t = std::clamp(state.checkArrival, 0.0, 1.0);
+        if (info.status.kind == MediaTileInfo::Status::verified && state.check != 1) {
+            // The check grows in from a fifth of its size while it fades in, as a list row's does.
+            const double scale = RowCopyMotion::checkStartScale + (1 - RowCopyMotion::checkStartScale) * state.check;
             const QPointF centre = statusBadgeRect(picture).center();
             painter.save();
-            painter.setOpacity(painter.opacity() * std::min(1.0, t * 2));
+            painter.setOpacity(painter.opacity() * std::clamp(state.check, 0.0, 1.0));
             painter.translate(centre);
-            painter.scale(0.2 + 0.8 * QEasingCurve(QEasingCurve::OutBack).valueForProgress(t),
-                          0.2 + 0.8 * QEasingCurve(QEasingCurve::OutBack).valueForProgress(t));
+            painter.scale(scale, scale);
             painter.translate(-centre);
             paintStatusBadge(painter, picture, *badge, mark, shape);
             painter.restore();

@@ -22,8 +22,8 @@ struct State
     // How far the selection look has come in: 1 selected, 0 not; between while it changes.
     std::optional<double> selection;
     double hover = 0; // 0 … 1: the pointer's tint
-    // How far the verified check has grown in (0 … 1), while it arrives.
-    double checkArrival = 1;
+    // How far the verified check has come in: 0 none, 1 full (its spring may overshoot a little).
+    double check = 1;
     // The copying ring's drawn fraction while it moves to the status's; none: the status's own.
     std::optional<double> ringFraction;
     // How much of the copying ring shows while it fades in or out (a ring fading out is drawn over a tile that is no

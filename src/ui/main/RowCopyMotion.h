@@ -16,7 +16,8 @@ class MotionContext;
 // in over a quarter of a second on an ease-in-out, and out again when the copy moves on; a row whose copy is verified
 // springs its check in from a fifth of its size. With reduced motion both land at once. Only the rows on screen move:
 // the list says what they show each time the copy's state changes, and a row that comes on screen shows its state as
-// it is, so a card of thousands of files moves a handful of values.
+// it is, so a card of thousands of files moves a handful of values. The grid's tiles spring their checks in the same
+// way.
 class RowCopyMotion
 {
 public:

@@ -5,22 +5,19 @@
 #include <QPainter>
 
 #include <cmath>
+#include <numbers>
 
 SymbolIcon::SymbolIcon(const QString &symbolName, const QColor &color, qreal pixelSize, QWidget *parent)
     : QWidget(parent)
     , m_theme(this, [this] { followMotion(); })
     , m_bounce(m_theme, [this] { update(); }, 0)
+    , m_pulse(m_theme, [this] { update(); })
     , m_symbol(symbolName)
     , m_color(color)
     , m_size(pixelSize)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_pulse.setStartValue(0.0);
-    m_pulse.setEndValue(1.0);
-    m_pulse.setDuration(1200);
-    m_pulse.setLoopCount(-1);
-    connect(&m_pulse, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
 void SymbolIcon::setSymbol(const QString &symbolName)
@@ -47,11 +44,8 @@ void SymbolIcon::setPulsing(bool on)
 
 void SymbolIcon::followMotion()
 {
-    const bool run = m_wantsPulse && !m_theme.reduceMotion();
-    if (run && m_pulse.state() != QAbstractAnimation::Running)
-        m_pulse.start();
-    else if (!run && m_pulse.state() == QAbstractAnimation::Running)
-        m_pulse.stop();
+    // Out of sight it costs no frames.
+    m_pulse.setRunning(isPulsing() && isVisible());
     update();
 }
 
@@ -68,11 +62,24 @@ void SymbolIcon::playBounce(MotionValue &offset)
 
 double SymbolIcon::pulseOpacity() const
 {
-    if (!isPulsing())
+    if (!m_pulse.isRunning())
         return 1.0;
     // Fades to 35 % and back once per period.
-    const double t = m_pulse.currentValue().toDouble();
-    return 0.35 + 0.65 * (0.5 + 0.5 * std::cos(2.0 * M_PI * t));
+    const double t = (m_pulse.time() - m_pulse.startTime()) / pulsePeriod;
+    return 0.35 + 0.65 * (0.5 + 0.5 * std::cos(2.0 * std::numbers::pi * t));
+}
+
+void SymbolIcon::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown in another window, it pulses on that window's clock.
+    followMotion();
+}
+
+void SymbolIcon::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    followMotion();
 }
 
 QSize SymbolIcon::sizeHint() const

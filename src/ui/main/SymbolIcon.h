@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ui/theme/FrameLoop.h"
 #include "ui/theme/MotionValue.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QColor>
-#include <QVariantAnimation>
 #include <QWidget>
 
 // One symbol drawn at a given size in one colour. It can pulse without end (a symbol that says work is under way) or
@@ -21,7 +21,8 @@ public:
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
     void setPulsing(bool on);
-    bool isPulsing() const { return m_pulse.state() == QAbstractAnimation::Running; }
+    // It pulses while it is shown, unless motion is reduced.
+    bool isPulsing() const { return m_wantsPulse && !m_theme.reduceMotion(); }
     // Springs up and back once.
     void bounce();
     // The same bounce for a symbol that a view paints itself: `offset` is added to its scale of 1. Nothing moves with
@@ -30,18 +31,22 @@ public:
     double bounceScale() const { return 1.0 + m_bounce.value(); }
     // The share of its colour's opacity the symbol shows now: below 1 while a pulse dims it.
     double pulseOpacity() const;
+    // A pulse dims to 35 % and back once in this many seconds, starting at full strength.
+    static constexpr double pulsePeriod = 1.2;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void followMotion();
 
     ThemeWatcher m_theme;
     MotionValue m_bounce;
-    QVariantAnimation m_pulse;
+    FrameLoop m_pulse;
     QString m_symbol;
     QColor m_color;
     qreal m_size;

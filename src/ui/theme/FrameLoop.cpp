@@ -16,18 +16,18 @@ FrameLoop::~FrameLoop()
 
 void FrameLoop::setRunning(bool running)
 {
-    if (running == isRunning())
+    // A loop whose widget moved to another window's environment moves to that environment's frames and clock.
+    if (running == isRunning() && (!running || m_ticker == m_context.ticker()))
         return;
-    if (!running) {
-        if (m_ticker)
-            m_ticker->unsubscribe(this);
-        m_ticker = nullptr;
+    if (m_ticker)
+        m_ticker->unsubscribe(this);
+    m_ticker = nullptr;
+    if (!running)
         return;
-    }
     m_ticker = m_context.ticker();
     if (!m_ticker)
         return;
-    m_time = m_ticker->now();
+    m_time = m_start = m_ticker->now();
     m_ticker->subscribe(this);
 }
 

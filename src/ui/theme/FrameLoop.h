@@ -19,10 +19,13 @@ public:
     FrameLoop(const FrameLoop &) = delete;
     FrameLoop &operator=(const FrameLoop &) = delete;
 
+    // Running on, it follows its context to another ticker (a widget moved to another window) and starts again there.
     void setRunning(bool running);
     bool isRunning() const { return m_ticker && m_ticker->isSubscribed(this); }
     // The clock time of the latest frame: what the owner draws.
     double time() const { return m_time; }
+    // The clock time it started running at, for motion that begins where it starts.
+    double startTime() const { return m_start; }
     // For a still image at a chosen moment.
     void setTime(double time) { m_time = time; }
 
@@ -36,4 +39,5 @@ private:
     std::function<void()> m_onFinish;
     QPointer<FrameTicker> m_ticker;
     double m_time = 0;
+    double m_start = 0;
 };

@@ -1,5 +1,7 @@
 #include "ui/wagon/WagonStrip.h"
 
+#include "ui/theme/FrameClock.h"
+#include "ui/theme/ThemeEnvironment.h"
 #include "ui/wagon/WagonPainter.h"
 
 #include <QAccessible>
@@ -7,15 +9,11 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QWindow>
 
-#include <chrono>
 #include <cmath>
 
 namespace {
-
-constexpr int slowInterval = 33; // 30 frames a second once the wagon has arrived or stopped
 
 // The strip is decoration: the offload bar says the progress in words. Assistive technology skips it.
 class HiddenAccessible : public QAccessibleWidget
@@ -35,13 +33,6 @@ QAccessibleInterface *hiddenStrip(const QString &className, QObject *object)
     if (className == QLatin1String("WagonStrip") && object && object->isWidgetType())
         return new HiddenAccessible(static_cast<QWidget *>(object));
     return nullptr;
-}
-
-int displayInterval(const QWidget *widget)
-{
-    const QScreen *screen = widget->screen();
-    const double rate = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
-    return std::max(1, int(1000.0 / rate));
 }
 
 // The outline of a bottom-right corner of `radius` in the continuous style: the curve starts farther from the
@@ -64,7 +55,8 @@ WagonStrip::WagonStrip(const WagonStripInput &input, QWidget *parent)
     : QWidget(parent)
     , m_input(input)
     , m_driver(startingDriver(input))
-    , m_clock(&WagonStrip::referenceClock)
+    , m_theme(this)
+    , m_loop(m_theme, [this] { frame(); })
 {
     static const bool accessibleFactory = (QAccessible::installFactory(hiddenStrip), true);
     Q_UNUSED(accessibleFactory);
@@ -72,18 +64,30 @@ WagonStrip::WagonStrip(const WagonStripInput &input, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 WagonStrip::~WagonStrip() = default;
 
-double WagonStrip::referenceClock()
+double WagonStrip::now() const
 {
-    using namespace std::chrono;
-    constexpr double referenceEpoch = 978307200.0; // 2001-01-01T00:00:00Z in Unix time
-    const auto now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    return double(now) / 1e6 - referenceEpoch;
+    const ThemeEnvironment *environment = m_theme.environment();
+    return environment ? environment->clock().now() : 0.0;
+}
+
+int WagonStrip::frameInterval() const
+{
+    return slow() ? slowInterval : FrameTicker::frameIntervalMs;
+}
+
+void WagonStrip::frame()
+{
+    // Once arrived or stopped, a redraw on every other frame keeps the particles smooth at half the cost. Half a
+    // frame of slack lets a ticker a little late still land on every other frame.
+    const double since = m_loop.time() - m_lastRedraw;
+    if (slow() && since < (slowInterval - FrameTicker::frameIntervalMs / 2.0) / 1000.0)
+        return;
+    m_lastRedraw = m_loop.time();
+    update();
 }
 
 void WagonStrip::setInput(const WagonStripInput &input)
@@ -91,7 +95,7 @@ void WagonStrip::setInput(const WagonStripInput &input)
     if (input == m_input)
         return;
     m_input = input;
-    updateTimer();
+    updateLoop();
     update();
 }
 
@@ -101,11 +105,6 @@ void WagonStrip::setWagonPalette(const WagonPalette &palette)
         return;
     m_palette = palette;
     update();
-}
-
-void WagonStrip::setClock(std::function<double()> clock)
-{
-    m_clock = std::move(clock);
 }
 
 QSize WagonStrip::sizeHint() const
@@ -120,7 +119,7 @@ QSize WagonStrip::minimumSizeHint() const
 
 void WagonStrip::paintEvent(QPaintEvent *)
 {
-    const WagonStripStep step = stepStrip(m_driver, m_input, m_clock());
+    const WagonStripStep step = stepStrip(m_driver, m_input, now());
     m_driver = step.driver;
     m_frame = step.frame;
 
@@ -131,8 +130,6 @@ void WagonStrip::paintEvent(QPaintEvent *)
         QPainter p(this);
         p.drawImage(QRectF(0, 0, width(), stripHeight), frame);
     }
-    // The pace depends on the frame just drawn: once the arrival has run its course the strip slows down.
-    updateTimer();
 }
 
 void WagonStrip::roundBottomCorners(QImage &frame, double scale)
@@ -175,15 +172,9 @@ bool WagonStrip::windowVisible() const
     return handle && handle->isExposed();
 }
 
-void WagonStrip::updateTimer()
+void WagonStrip::updateLoop()
 {
-    if (m_input.reduceMotion || !windowVisible()) {
-        m_timer.stop();
-        return;
-    }
-    const int interval = m_driver.arrival >= 1.0 || m_input.stopped ? slowInterval : displayInterval(this);
-    if (!m_timer.isActive() || m_timer.interval() != interval)
-        m_timer.start(interval);
+    m_loop.setRunning(!m_input.reduceMotion && windowVisible());
 }
 
 void WagonStrip::watchWindow()
@@ -210,13 +201,13 @@ void WagonStrip::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     watchWindow();
-    updateTimer();
+    updateLoop();
 }
 
 void WagonStrip::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    updateTimer();
+    updateLoop();
 }
 
 bool WagonStrip::event(QEvent *event)
@@ -227,7 +218,7 @@ bool WagonStrip::event(QEvent *event)
     case QEvent::WinIdChange:
     case QEvent::WindowStateChange:
         watchWindow();
-        updateTimer();
+        updateLoop();
         break;
     default:
         break;
@@ -246,7 +237,7 @@ bool WagonStrip::eventFilter(QObject *watched, QEvent *event)
         case QEvent::PlatformSurface:
             // The window's handle may be new (made on first show); keep watching the live one.
             watchWindow();
-            updateTimer();
+            updateLoop();
             break;
         default:
             break;

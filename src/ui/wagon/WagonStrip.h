@@ -1,22 +1,23 @@
 #pragma once
 
+#include "ui/theme/FrameLoop.h"
+#include "ui/theme/ThemeWatcher.h"
 #include "ui/wagon/WagonFrame.h"
 #include "ui/wagon/WagonPaintCache.h"
 #include "ui/wagon/WagonPalette.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
-
-#include <functional>
 
 class QWindow;
 
 // The offload bar's band that shows an offload as a journey: a wagon drives along a road while files are copied,
 // slows as the copy nears its end and pulls up at a cabin whose windows light up when the last file is verified.
-// It is 112 points tall and as wide as it is given. It redraws at the display rate while the wagon is on its way,
-// 30 times a second once it has arrived or stopped, and not at all while it cannot be seen or when motion is
-// reduced; then it shows the state its inputs describe at once.
+// It is 112 points tall and as wide as it is given. It moves on the theme's clock: it redraws on every frame of the
+// theme's ticker while the wagon is on its way, 30 times a second once it has arrived or stopped, and not at all while
+// it cannot be seen or when motion is reduced; then it shows the state its inputs describe at once. The clock counts
+// from 1 January 2001 and never jumps with the system's, so the particles' phases neither restart when a strip is made
+// again nor leap when the time of day is set.
 class WagonStrip : public QWidget
 {
     Q_OBJECT
@@ -32,12 +33,9 @@ public:
 
     void setWagonPalette(const WagonPalette &palette);
 
-    // Seconds on the clock the animation follows; by default the wall clock since 1 January 2001, so that the
-    // particles' phases do not restart when a strip is made again. Tests set their own.
-    void setClock(std::function<double()> clock);
-
-    bool isAnimating() const { return m_timer.isActive(); }
-    int frameInterval() const { return m_timer.interval(); }
+    bool isAnimating() const { return m_loop.isRunning(); }
+    // The milliseconds between two redraws it asks for now.
+    int frameInterval() const;
     const WagonFrame &lastFrame() const { return m_frame; }
     const WagonDriver &driver() const { return m_driver; }
 
@@ -46,9 +44,7 @@ public:
 
     static constexpr int stripHeight = 112;
     static constexpr double cornerRadius = 16.0; // the bottom corners; the top ones are square
-
-    // Seconds since 1 January 2001 on the wall clock.
-    static double referenceClock();
+    static constexpr int slowInterval = 33;      // 30 frames a second once the wagon has arrived or stopped
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,7 +56,11 @@ protected:
 private:
     void watchWindow();
     bool windowVisible() const;
-    void updateTimer();
+    void updateLoop();
+    void frame();
+    bool slow() const { return m_driver.arrival >= 1.0 || m_input.stopped; }
+    // Seconds on the theme's clock.
+    double now() const;
     void roundBottomCorners(QImage &frame, double scale);
 
     WagonStripInput m_input;
@@ -71,8 +71,9 @@ private:
     QImage m_cornerMask;     // the bottom-right corner
     QImage m_cornerMaskLeft; // and the bottom-left one
     double m_cornerMaskScale = 0.0;
-    QTimer m_timer;
-    std::function<double()> m_clock;
+    ThemeWatcher m_theme;
+    FrameLoop m_loop;
+    double m_lastRedraw = 0; // the clock time of the latest redraw the loop asked for
     QPointer<QWidget> m_watchedTop;
     QPointer<QWindow> m_watchedWindow;
 };

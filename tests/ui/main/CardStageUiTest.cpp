@@ -1,6 +1,7 @@
 #include "ui/main/models/CardListModel.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/FormatStatusLine.h"
 #include "ui/main/InsertCardPrompt.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/theme/HoverLift.h"
@@ -531,6 +532,35 @@ TEST(CardRowMotion, MovingFromRowToRowTheRowLeftSettlesWhileTheNextRises)
     }
 }
 
+// Spinners turn once a second on the theme's clock, whenever they started: the card row's and the status line's of a
+// card being formatted turn in step, and a status line that comes later joins them where they are.
+TEST(CardRowMotion, EverySpinnerTurnsInStepOnTheThemesClock)
+{
+    CardWindow window(false);
+    window.model.selectMounted(window.a, {0, std::nullopt, 0});
+    window.model.format = FormatState::formattingCard(window.a.name);
+    window.model.publish();
+    CardStageView &stage = window.stage();
+    const auto turn = [&stage] { return stage.spinnerTurn(); };
+    // A turn's part as a number of steps of a thirtieth, from 0 to 29.
+    const auto steps = [](double a, double b) { return int(std::lround((b - a) * 30 + 30)) % 30; };
+    const double before = turn();
+    window.theme.run(0.2);
+    EXPECT_EQ(steps(before, turn()), 6) << "a fifth of a second is not a fifth of a turn";
+    window.theme.run(0.8);
+    EXPECT_EQ(steps(before, turn()), 0) << "a second is not one turn";
+
+    window.theme.run(0.37);
+    auto *line = new FormatStatusLine(window.model, &window.content);
+    line->show();
+    const std::function<double()> apart = [&stage, line] {
+        return std::abs(stage.spinnerTurn() - line->spinnerTurn());
+    };
+    const std::vector<Trace> t = follow(window.theme, 1.0, {apart, turn});
+    EXPECT_EQ(t[0].highest, 0.0) << "the spinners turn out of step";
+    EXPECT_GT(t[1].highest - t[1].lowest, 0.9) << "they stood still";
+}
+
 // With no card, the card symbol of the invitation pulses while it waits; with reduced motion it stands still.
 TEST(CardRowMotion, TheInvitationsCardSymbolPulsesWhileItWaits)
 {
@@ -540,11 +570,19 @@ TEST(CardRowMotion, TheInvitationsCardSymbolPulsesWhileItWaits)
         ASSERT_TRUE(window.stage().showsPrompt());
         const SymbolIcon *symbol = window.stage().prompt()->symbol();
         EXPECT_EQ(symbol->isPulsing(), !reduced);
+        const auto pulse = [symbol] { return symbol->pulseOpacity(); };
+        // Half a period dims it to 35 %; the other half brings it back to full strength.
+        const Trace dimming = follow(window.theme, SymbolIcon::pulsePeriod / 2, {pulse})[0];
+        const Trace brightening = follow(window.theme, SymbolIcon::pulsePeriod / 2, {pulse})[0];
         if (reduced) {
             EXPECT_EQ(symbol->pulseOpacity(), 1.0);
+            EXPECT_EQ(dimming.lowest, 1.0) << "it pulsed";
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([symbol] { return symbol->pulseOpacity() < 0.5; }, 3000)) << "it never dimmed";
-            EXPECT_TRUE(QTest::qWaitFor([symbol] { return symbol->pulseOpacity() > 0.9; }, 3000)) << "it stayed dim";
+            EXPECT_EQ(dimming.first, 1.0) << "it started dimmed";
+            EXPECT_LT(dimming.lowest, 0.5) << "it never dimmed";
+            EXPECT_NEAR(dimming.last, 0.35, 1e-6);
+            EXPECT_GT(brightening.highest, 0.9) << "it stayed dim";
+            EXPECT_NEAR(brightening.last, 1.0, 1e-6);
         }
     }
 }

@@ -424,7 +424,7 @@ TEST(ClipsStageView, ListRowsShowThumbnailsOnlyWhenAskedAndNeverForSidecars)
     red.fill(Qt::red);
     f.view->list()->rowDelegate()->setPictures([&](const Clip &clip, const QSize &, qreal) {
         asked.append(clip.relativePath);
-        return red;
+        return GridThumbnails::Picture{red};
     });
     const auto redInIconColumn = [&](int row) {
         const QImage shot = f.view->list()->viewport()->grab().toImage();

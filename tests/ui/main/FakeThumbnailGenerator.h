@@ -60,6 +60,16 @@ public:
         return {-1, {}, 0};
     }
 
+    // The newest request for `path`; -1 when there is none.
+    int requestOf(const QString &path) const
+    {
+        for (qsizetype i = requests.size() - 1; i >= 0; --i) {
+            if (requests.at(i).path == path)
+                return requests.at(i).id;
+        }
+        return -1;
+    }
+
     QList<int> pendingIDs() const { return pending.keys(); }
 
     bool answerAtOnce = false;

@@ -2,8 +2,10 @@
 
 #include "ui/main/MediaThumbnail.h"
 #include "ui/main/MediaTileGrid.h"
+#include "ui/main/RowCopyMotion.h"
 #include "ui/main/models/MediaTileModel.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
+#include "ui/theme/FakeMotionContext.h"
 #include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeTestSupport.h"
 
@@ -156,23 +158,97 @@ TEST(MediaTileGrid, EachTileIsOneAccessibleItemWithItsSentence)
     EXPECT_EQ(list->childCount(), 3);
 }
 
+// A tile that turns verified on screen springs its check in from a fifth of its size, overshooting a little, as a
+// list row's does; a selection that comes or goes eases over 0.15 seconds, and the tile's fill with it. With reduced
+// motion each is there at once.
 TEST(MediaTileGrid, AVerifiedCheckAndASelectionEaseInUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         GridHarness h;
-        ThemeEnvironment environment;
-        DesktopAppearance desktop = withMotion(reduced);
-        environment.setDesktop(desktop);
-        environment.attach(h.grid.get());
-        h.grid->show();
+        theme.show(*h.grid);
         QList<MediaTileInfo> tiles = h.grid->tiles();
+        const QString verified = tiles.at(0).clip.relativePath, picked = tiles.at(3).clip.relativePath;
+        const std::function<double()> check = [&h, verified] { return h.grid->tileState(verified).check; };
+        const auto selection = [&h](const QString &id) {
+            return h.grid->tileState(id).selection.value_or(h.grid->isSelected(id) ? 1.0 : 0.0);
+        };
         tiles[0].status = {MediaTileInfo::Status::verified};
         h.grid->setTiles(tiles);
         EXPECT_EQ(h.grid->isAnimating(), !reduced);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !h.grid->isAnimating(); }, 3000));
-        h.grid->setSelection({tiles.at(3).clip.relativePath});
+        // A frame past the spring's settling time.
+        const double settle =
+            MotionCurve::springy(RowCopyMotion::checkResponse, RowCopyMotion::checkDamping).totalTime() + 1.0 / 60;
+        const Trace checked = follow(theme, settle, {check})[0];
+        EXPECT_EQ(checked.first, reduced ? 1.0 : 0.0);
+        EXPECT_EQ(checked.highest > 1.05, !reduced) << checked.highest;
+        EXPECT_EQ(checked.last, 1.0);
+        EXPECT_FALSE(h.grid->isAnimating());
+
+        // In the padding beside the picture, where only the selection's fill is drawn.
+        const QRectF tile = h.grid->tileRect(3);
+        const QPointF onFill(tile.left() + 2, tile.center().y());
+        const QColor unselected = pixelAt(snapshot(*h.grid->viewport()), onFill);
+        h.grid->setSelection({picked});
         EXPECT_EQ(h.grid->isAnimating(), !reduced);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !h.grid->isAnimating(); }, 3000));
+        theme.step(MediaTileGrid::selectionSeconds / 2);
+        EXPECT_NEAR(selection(picked), reduced ? 1.0 : Easing::easeOut(0.5), 1e-9);
+        const QColor half = pixelAt(snapshot(*h.grid->viewport()), onFill);
+        theme.step(MediaTileGrid::selectionSeconds / 2);
+        EXPECT_EQ(selection(picked), 1.0);
+        const QColor full = pixelAt(snapshot(*h.grid->viewport()), onFill);
+        EXPECT_FALSE(colorNear(unselected, full, 4)) << "the selection is not drawn";
+        EXPECT_EQ(colorNear(half, full, 2), reduced) << "the fill did not ease in";
+        EXPECT_FALSE(colorNear(half, unselected, 2)) << "the fill came late";
+        EXPECT_FALSE(h.grid->isAnimating());
+
+        // Moving on: the tile left eases out as the next eases in.
+        h.grid->setSelection({verified});
+        theme.step(MediaTileGrid::selectionSeconds / 2);
+        EXPECT_NEAR(selection(picked), reduced ? 0.0 : 1 - Easing::easeOut(0.5), 1e-9);
+        EXPECT_NEAR(selection(verified), reduced ? 1.0 : Easing::easeOut(0.5), 1e-9);
+        theme.step(MediaTileGrid::selectionSeconds / 2);
+        EXPECT_EQ(selection(picked), 0.0);
+        EXPECT_EQ(selection(verified), 1.0);
+        EXPECT_FALSE(h.grid->isAnimating());
+    }
+}
+
+// A tile's picture that had to be waited for fades in over the fallback in 0.2 seconds on an ease-out; a picture the
+// provider already has shows at once, and with reduced motion every picture does.
+TEST(MediaTileGrid, APictureThatArrivesFadesInOverAFifthOfASecond)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
+        GridHarness h;
+        theme.show(*h.grid);
+        const MediaTileInfo first = h.grid->tile(0);
+        const QString id = first.clip.relativePath;
+        const auto opacity = [&h, id] { return h.grid->tileState(id).thumbnailOpacity; };
+        const QPointF centre = MediaTilePainter::pictureRect(h.grid->tileRect(0)).center();
+        const QColor fallback = pixelAt(snapshot(*h.grid->viewport()), centre);
+        ASSERT_TRUE(h.generator->answer(h.generator->requestOf(first.clip.url)));
+        ASSERT_FALSE(h.grid->tileState(id).thumbnail.isNull());
+
+        EXPECT_EQ(opacity(), reduced ? 1.0 : 0.0) << "the picture came at once";
+        theme.step(MediaThumbnailLoader::fadeSeconds / 2);
+        EXPECT_NEAR(opacity(), reduced ? 1.0 : Easing::easeOut(0.5), 1e-9);
+        const QColor half = pixelAt(snapshot(*h.grid->viewport()), centre);
+        theme.step(MediaThumbnailLoader::fadeSeconds / 2);
+        EXPECT_EQ(opacity(), 1.0);
+        const QColor picture = pixelAt(snapshot(*h.grid->viewport()), centre);
+        EXPECT_FALSE(colorNear(fallback, picture, 4)) << "the picture is not drawn";
+        EXPECT_EQ(colorNear(half, picture, 2), reduced) << "the picture did not fade in";
+        EXPECT_FALSE(colorNear(half, fallback, 2)) << "the picture came late";
+        EXPECT_FALSE(theme.animating());
+
+        // Shown again, the tile takes its picture from the cache: at once.
+        h.grid->hide();
+        h.grid->show();
+        EXPECT_EQ(opacity(), 1.0);
+        EXPECT_FALSE(theme.animating());
     }
 }
 
@@ -268,18 +344,19 @@ TEST(MediaThumbnail, ShowsAPictureOnlyForTheKeyItWasLoadedFor)
     generator->answerAtOnce = true;
     ThumbnailProvider provider(std::move(owned));
     Clip clip = card(1).first().clip;
-    MediaThumbnailLoader loader(&provider);
-    loader.show(clip, ThumbnailKey::of(clip, 44, 1), false);
+    FakeMotionContext motion;
+    MediaThumbnailLoader loader(&provider, motion);
+    loader.show(clip, ThumbnailKey::of(clip, 44, 1));
     EXPECT_EQ(loader.image().width(), 44);
     // Another size is another key: the fallback until its own picture is known.
     generator->answerAtOnce = false;
-    loader.show(clip, ThumbnailKey::of(clip, 44, 2), false);
+    loader.show(clip, ThumbnailKey::of(clip, 44, 2));
     EXPECT_TRUE(loader.image().isNull());
     EXPECT_TRUE(loader.isLoading());
     generator->answer(generator->requests.last().id);
     EXPECT_EQ(loader.image().width(), 88);
     // Back to the first key: straight from the cache, no request.
-    loader.show(clip, ThumbnailKey::of(clip, 44, 1), true);
+    loader.show(clip, ThumbnailKey::of(clip, 44, 1));
     EXPECT_EQ(loader.image().width(), 44);
     EXPECT_EQ(generator->requests.size(), 2);
 }

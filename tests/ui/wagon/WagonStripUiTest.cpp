@@ -1,3 +1,4 @@
+#include "ui/theme/ThemeTestSupport.h"
 #include "ui/wagon/WagonStrip.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,29 @@
 
 namespace {
 
-// A window holding a strip on a plain background, and a clock the test moves by hand.
+// Counts the paints of the widgets it watches.
+struct PaintCounter : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// A window holding a strip on a plain background, on a theme clock the test moves by hand.
 struct Fixture
 {
+    FrozenTheme theme;
+    PaintCounter paints;
     QWidget window;
     WagonStrip *strip;
-    double now = 700000000.0;
 
     explicit Fixture(const WagonStripInput &input = {}, QColor background = QColor(0x12, 0x34, 0x56))
     {
+        theme.attach(window);
         window.setAutoFillBackground(true);
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, background);
@@ -27,7 +42,6 @@ struct Fixture
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         strip = new WagonStrip(input, &window);
-        strip->setClock([this] { return now; });
         layout->addWidget(strip);
         window.resize(800, WagonStrip::stripHeight);
     }
@@ -41,8 +55,18 @@ struct Fixture
     // One frame drawn `step` seconds after the last.
     QImage frame(double step = 1 / 60.0)
     {
-        now += step;
+        theme.step(step);
         return strip->grab().toImage();
+    }
+
+    // The redraws the strip asked for in one frame of the theme's ticker `step` seconds on, as the window paints them.
+    int redrawsIn(double step)
+    {
+        QCoreApplication::sendPostedEvents();
+        const int before = paints.count;
+        theme.step(step);
+        QCoreApplication::sendPostedEvents();
+        return paints.count - before;
     }
 };
 
@@ -67,14 +91,15 @@ TEST(WagonStrip, AnimatesOnlyWhileItCanBeSeen)
     EXPECT_TRUE(f.strip->isAnimating());
 }
 
-TEST(WagonStrip, ATimerTickRedrawsAndMovesTheWagonOn)
+TEST(WagonStrip, AFrameOfTheThemesClockRedrawsAndMovesTheWagonOn)
 {
     Fixture f({0.3});
     ASSERT_TRUE(f.showAndWait());
-    f.strip->setClock(&WagonStrip::referenceClock);
+    f.strip->installEventFilter(&f.paints);
     const WagonDriver before = f.strip->driver();
-    // The timer's frames arrive through the event loop; wait for the wagon to have driven somewhere.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.strip->driver().distance > before.distance + 1; }, 5000));
+    // A frame asks for a redraw, which the window paints through the event loop.
+    EXPECT_EQ(f.redrawsIn(0.25), 1);
+    EXPECT_GT(f.strip->driver().distance, before.distance + 1);
 }
 
 TEST(WagonStrip, SlowsToThirtyFramesASecondOnceArrivedOrStopped)
@@ -89,6 +114,12 @@ TEST(WagonStrip, SlowsToThirtyFramesASecondOnceArrivedOrStopped)
     EXPECT_EQ(f.strip->driver().arrival, 1.0);
     EXPECT_EQ(f.strip->frameInterval(), 33);
     EXPECT_TRUE(f.strip->isAnimating());
+    // At 60 frames a second it redraws on every other one.
+    f.strip->installEventFilter(&f.paints);
+    int redraws = 0;
+    for (int i = 0; i < 60; ++i)
+        redraws += f.redrawsIn(1 / 60.0);
+    EXPECT_EQ(redraws, 30);
 
     Fixture g({0.4});
     ASSERT_TRUE(g.showAndWait());
