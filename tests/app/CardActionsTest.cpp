@@ -61,3 +61,35 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     EXPECT_EQ(parts.fakeWindows.told, QStringList{u"“CARD” is no longer connected, so nothing was done."_s});
     EXPECT_EQ(ejected.count(), 1);
 }
+
+// The format question holds the facts the card has now, as its row does: a copy deleted at the destination while it
+// is open closes it, with the one sentence that says what changed, and nothing is erased.
+TEST(CardActions, AFormatQuestionWhoseCopyIsDeletedClosesSayingWhatChanged)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    const QString file = u"DCIM/IMG_0001.JPG"_s;
+    card.write(file, QByteArray(100, 'a'));
+    ControllerParts parts;
+    CardSet set(parts);
+    CardController &cards = set.cards;
+    parts.mounts->add(card.root(), u"CARD"_s);
+    parts.watcher.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    const QString copy = parts.path(u"copies/IMG_0001.JPG"_s);
+    ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'a')));
+    const std::shared_ptr<OffloadSession> session = cards.session();
+    parts.ledger->add(copyOf(clipAt(session->inventory(), file), session->card().volumeIdentity(), copy), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return set.actions.canFormatSelectedCard(); }, 10000));
+    set.actions.confirmFormat(CardRef::of(*cards.selectedCard()));
+    ASSERT_EQ(parts.fakeWindows.confirmations.size(), 1);
+
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !parts.fakeWindows.withdrawn.isEmpty(); }, 20000))
+        << "the question still says every file has its copy";
+    EXPECT_EQ(parts.fakeWindows.withdrawn, parts.fakeWindows.confirmations);
+    EXPECT_EQ(parts.fakeWindows.told,
+              QStringList{u"1 copy is no longer at the destination, so CARD wasn’t formatted."_s});
+    EXPECT_FALSE(cards.isFormatting());
+    EXPECT_EQ(set.actions.formatState(), FormatState{});
+}

@@ -38,6 +38,36 @@ CardActions::CardActions(Parts parts, QObject *parent)
       m_ejector(std::move(parts.ejector))
 {
     connect(&m_cards, &CardController::selectedAfresh, this, [this] { setFormatState({}); });
+    for (auto signal : {&CardController::sessionStateChanged, &CardController::sessionChanged,
+                        &CardController::isScanningChanged})
+        connect(&m_cards, signal, this, &CardActions::followQuestion);
+    connect(this, &CardActions::isEjectingChanged, this, &CardActions::followQuestion);
+}
+
+void CardActions::followQuestion()
+{
+    const std::optional<CardQuestions::Open> open = m_questions.open();
+    // A card that left closes its question by itself.
+    if (!open || open->confirmation.kind != Confirmation::format || m_cards.refusal(open->card))
+        return;
+    const std::optional<CardController::CardFacts> facts = m_cards.factsOf(open->card);
+    // Being scanned again: its facts come with its new session.
+    if (!facts || !facts->session)
+        return;
+    if (readiness(*facts) == open->confirmation.readiness)
+        return;
+    if (canFormat(open->card)) {
+        m_questions.withdraw(std::nullopt);
+        confirmFormat(open->card);
+        return;
+    }
+    const CardInventory inventory = facts->session->inventory();
+    const QString identity = open->card.volume().volumeIdentity();
+    const QSet<QString> discarding =
+        StillReadyCheck::discardedKeys(inventory, facts->session->skippedShort(), identity);
+    m_questions.withdraw(FormatReadiness::notReadyReason(inventory, identity, discarding, open->card.name)
+                             .value_or(QStringLiteral("“") + open->card.name
+                                       + QStringLiteral("” can’t be formatted now, so it wasn’t formatted.")));
 }
 
 // Ejecting

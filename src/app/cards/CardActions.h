@@ -74,6 +74,9 @@ Q_SIGNALS:
     void formatFinished();
 
 private:
+    // The format question open about a card holds the facts the card has now, as its row does: asked again with them
+    // while the card may still be erased, else closed with the sentence that says what changed.
+    void followQuestion();
     void applyFormatOutcome(const CardVolume &card, const FormatOutcome &outcome);
 
     void setEjecting(bool ejecting) { setAndSignal(*this, m_isEjecting, ejecting, &CardActions::isEjectingChanged); }

@@ -68,6 +68,25 @@ void CardQuestions::followQuestion()
     m_windows.tell(quoted(stale.card.name) + undone);
 }
 
+std::optional<CardQuestions::Open> CardQuestions::open() const
+{
+    if (!m_question)
+        return std::nullopt;
+    return Open{m_question->card, m_question->confirmation};
+}
+
+void CardQuestions::withdraw(const std::optional<QString> &sentence)
+{
+    if (!m_question)
+        return;
+    const Question stale = *std::exchange(m_question, std::nullopt);
+    qCInfo(Log::app, "Closing the question about %s: its facts changed", qUtf8Printable(Log::redacted(stale.card.path)));
+    if (AppWindows *windows = m_windows.get())
+        windows->withdraw(stale.confirmation);
+    if (sentence)
+        m_windows.tell(*sentence);
+}
+
 void CardQuestions::menuWithdrawn(const CardRef &card)
 {
     if (m_cards.refusal(card))

@@ -36,6 +36,17 @@ public:
     // The actions menu of `card` closed because the card left: the user is told that nothing was done to it.
     void menuWithdrawn(const CardRef &card);
 
+    // The question open now, and the card it is about.
+    struct Open
+    {
+        CardRef card;
+        Confirmation confirmation;
+    };
+    std::optional<Open> open() const;
+    // Closes the open question, whose facts no longer hold, as cancelled: with `sentence` told, or silently when it is
+    // asked again at once with the facts as they are now.
+    void withdraw(const std::optional<QString> &sentence);
+
 private:
     // Closes the open question once its card has left, and says what was not done.
     void followQuestion();
