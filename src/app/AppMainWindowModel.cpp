@@ -1,29 +1,33 @@
 #include "app/AppMainWindowModel.h"
 
-#include "app/AppModel.h"
+#include "app/cards/CardActions.h"
+#include "app/cards/CardController.h"
+#include "app/cards/CardQuestions.h"
+#include "app/history/HistoryController.h"
+#include "app/offload/OffloadController.h"
+#include "stores/AppSettings.h"
+#include "volumes/VolumeWatcher.h"
 
 #include <utility>
 
-AppMainWindowModel::AppMainWindowModel(AppModel &model, QObject *parent)
-    : MainWindowModel(parent), m_model(model), m_told(facts())
+AppMainWindowModel::AppMainWindowModel(Sources sources, QObject *parent)
+    : MainWindowModel(parent), m_app(sources), m_told(facts())
 {
-    const CardController &cards = m_model.cardController();
     for (auto signal : {&CardController::selectedCardIDChanged, &CardController::sessionChanged,
-                        &CardController::sessionStateChanged, &CardController::isScanningChanged,
-                        &CardController::isEjectingChanged, &CardController::cardInventoryChanged,
-                        &CardController::formatStateChanged})
-        connect(&cards, signal, this, &AppMainWindowModel::reconsider);
-    connect(&m_model.historyController(), &HistoryController::showingRecentChanged, this,
-            &AppMainWindowModel::reconsider);
+                        &CardController::sessionStateChanged, &CardController::isScanningChanged})
+        connect(&m_app.cards, signal, this, &AppMainWindowModel::reconsider);
+    for (auto signal : {&CardActions::isEjectingChanged, &CardActions::formatStateChanged})
+        connect(&m_app.actions, signal, this, &AppMainWindowModel::reconsider);
+    connect(&m_app.history, &HistoryController::showingRecentChanged, this, &AppMainWindowModel::reconsider);
     // Whether the card can be erased waits for a start's plan.
     for (auto signal : {&OffloadController::startingChanged, &OffloadController::offloadEnded})
-        connect(&m_model.offloadController(), signal, this, &AppMainWindowModel::reconsider);
-    connect(&m_model.watcher(), &VolumeWatcher::cardsChanged, this, [this] {
-        m_capacities.retain(m_model.watcher().cards());
+        connect(&m_app.offload, signal, this, &AppMainWindowModel::reconsider);
+    connect(&m_app.watcher, &VolumeWatcher::cardsChanged, this, [this] {
+        m_capacities.retain(m_app.watcher.cards());
         Q_EMIT cardsChanged();
         reconsider();
     });
-    connect(&m_model.settings(), &AppSettings::destinationPathChanged, this, &AppMainWindowModel::reconsider);
+    connect(&m_app.settings, &AppSettings::destinationPathChanged, this, &AppMainWindowModel::reconsider);
     connect(&m_capacities, &CardCapacities::changed, this, &MainWindowModel::capacitiesChanged);
 }
 
@@ -58,39 +62,39 @@ void AppMainWindowModel::reconsider()
 
 QList<CardVolume> AppMainWindowModel::cards() const
 {
-    return m_model.watcher().cards();
+    return m_app.watcher.cards();
 }
 
 std::optional<CardVolume> AppMainWindowModel::selectedCard() const
 {
-    return m_model.cardController().selectedCard();
+    return m_app.cards.selectedCard();
 }
 
 std::optional<QString> AppMainWindowModel::selectedCardID() const
 {
-    return m_model.cardController().selectedCardID();
+    return m_app.cards.selectedCardID();
 }
 
 bool AppMainWindowModel::isConnected(const CardRef &card) const
 {
-    return !m_model.cardController().refusal(card);
+    return !m_app.cards.refusal(card);
 }
 
 std::optional<CardVolume> AppMainWindowModel::sessionCard() const
 {
-    if (const std::shared_ptr<OffloadSession> &session = m_model.cardController().session())
+    if (const std::shared_ptr<OffloadSession> &session = m_app.cards.session())
         return session->card();
     return std::nullopt;
 }
 
 bool AppMainWindowModel::isScanning() const
 {
-    return m_model.cardController().isScanning();
+    return m_app.cards.isScanning();
 }
 
 std::optional<MainWindowModel::SessionFacts> AppMainWindowModel::session() const
 {
-    const std::shared_ptr<OffloadSession> &session = m_model.cardController().session();
+    const std::shared_ptr<OffloadSession> &session = m_app.cards.session();
     if (!session)
         return std::nullopt;
     SessionFacts facts;
@@ -103,42 +107,42 @@ std::optional<MainWindowModel::SessionFacts> AppMainWindowModel::session() const
 
 bool AppMainWindowModel::isBusy() const
 {
-    return m_model.isBusy();
+    return m_app.cards.isBusy();
 }
 
 bool AppMainWindowModel::hasDestination() const
 {
-    return m_model.settings().destinationPath().has_value();
+    return m_app.settings.destinationPath().has_value();
 }
 
 bool AppMainWindowModel::showingRecent() const
 {
-    return m_model.historyController().showingRecent();
+    return m_app.history.showingRecent();
 }
 
 FormatState AppMainWindowModel::formatState() const
 {
-    return m_model.cardController().formatState();
+    return m_app.actions.formatState();
 }
 
 std::optional<FormatReadiness> AppMainWindowModel::formatReadiness() const
 {
-    return m_model.cardController().formatReadiness();
+    return m_app.actions.formatReadiness();
 }
 
 bool AppMainWindowModel::canFormatSelectedCard() const
 {
-    return m_model.cardController().canFormatSelectedCard();
+    return m_app.actions.canFormatSelectedCard();
 }
 
 qsizetype AppMainWindowModel::selectedCardHistoryCount() const
 {
-    return m_model.historyController().selectedCardHistoryCount();
+    return m_app.history.selectedCardHistoryCount();
 }
 
 bool AppMainWindowModel::isEjecting() const
 {
-    return m_model.cardController().isEjecting();
+    return m_app.actions.isEjecting();
 }
 
 std::optional<qint64> AppMainWindowModel::capacity(const CardVolume &card) const
@@ -148,30 +152,30 @@ std::optional<qint64> AppMainWindowModel::capacity(const CardVolume &card) const
 
 void AppMainWindowModel::select(const CardVolume &card)
 {
-    m_model.cardController().select(card, false);
+    m_app.cards.select(card, false);
 }
 
 void AppMainWindowModel::confirmFormat(const CardRef &card)
 {
-    m_model.cardController().confirmFormat(card);
+    m_app.actions.confirmFormat(card);
 }
 
 void AppMainWindowModel::confirmForgetHistory(const CardRef &card)
 {
-    m_model.historyController().confirmForgetHistory(card);
+    m_app.history.confirmForgetHistory(card);
 }
 
 void AppMainWindowModel::eject(const CardRef &card)
 {
-    m_model.cardController().eject(card);
+    m_app.actions.eject(card);
 }
 
 void AppMainWindowModel::menuWithdrawn(const CardRef &card)
 {
-    m_model.cardController().menuWithdrawn(card);
+    m_app.questions.menuWithdrawn(card);
 }
 
 void AppMainWindowModel::setShowingRecent(bool showing)
 {
-    m_model.historyController().setShowingRecent(showing);
+    m_app.history.setShowingRecent(showing);
 }

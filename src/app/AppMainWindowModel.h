@@ -3,17 +3,38 @@
 #include "app/cards/CardCapacities.h"
 #include "app/MainWindowModel.h"
 
-class AppModel;
+class AppSettings;
+class CardActions;
+class CardController;
+class CardQuestions;
+class HistoryController;
+class OffloadController;
+class VolumeWatcher;
 
-// The main window's view of the application model: every value read from it, every request passed to it, and the
-// cards' capacities read in the background. Whatever the controllers announce, the facts are read again and each
-// signal is emitted for the facts whose values differ from the last ones told.
+// The main window's view of the application's controllers: every value read from them, every request passed to them,
+// and the cards' capacities read in the background. Whatever the controllers announce, the facts are read again and
+// each signal is emitted for the facts whose values differ from the last ones told.
 class AppMainWindowModel : public MainWindowModel
 {
     Q_OBJECT
 
 public:
-    explicit AppMainWindowModel(AppModel &model, QObject *parent = nullptr);
+    // What the window reads and asks; all of it outlives the window's model.
+    struct Sources
+    {
+        VolumeWatcher &watcher;        // the mounted cards
+        AppSettings &settings;         // whether there is a destination
+        CardController &cards;         // the selection, its scan and session
+        CardActions &actions;          // ejecting and erasing
+        CardQuestions &questions;      // told of a card's menu closed because the card left
+        HistoryController &history;    // the recent offloads and a card's history
+        OffloadController &offload;    // a start being planned, which keeps the card from being erased
+    };
+
+    explicit AppMainWindowModel(Sources sources, QObject *parent = nullptr);
+
+    // The reads behind capacity(), for whoever must know that one has answered.
+    const CardCapacities &capacities() const { return m_capacities; }
 
     QList<CardVolume> cards() const override;
     std::optional<CardVolume> selectedCard() const override;
@@ -59,7 +80,7 @@ private:
     // Reads the facts again and tells those that changed.
     void reconsider();
 
-    AppModel &m_model;
+    const Sources m_app;
     Facts m_told;
     // Asked from const readers; reading starts a background read and is otherwise a lookup.
     mutable CardCapacities m_capacities;

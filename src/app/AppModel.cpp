@@ -73,10 +73,6 @@ AppModel::AppModel(Parts parts, QObject *parent)
                                                std::move(parts.destinationReader)},
                                               this);
     CardController::Parts cardParts{*m_settings, m_ledger, *m_watcher, *m_importPrompter, m_windows, m_work};
-    cardParts.formatter = parts.formatter ? std::move(parts.formatter)
-                                          : std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(),
-                                                                            std::make_shared<UDisksEraser>());
-    cardParts.ejector = parts.ejector ? std::move(parts.ejector) : std::make_shared<UDisksCardEjector>();
     cardParts.durationReader = parts.durationReader ? std::move(parts.durationReader)
                                                     : std::make_shared<AVDurationReader>(std::chrono::seconds(3));
     cardParts.offloadStarting = [this](const OffloadSession &session) {
@@ -84,9 +80,18 @@ AppModel::AppModel(Parts parts, QObject *parent)
     };
     cardParts.testHost = m_testHost;
     m_cards = new CardController(std::move(cardParts), this);
-    m_history = new HistoryController({*m_ledger, *m_supportPrompt, m_windows, m_work, *m_cards, busy}, this);
+    m_questions = new CardQuestions({*m_cards, *m_watcher, m_windows}, this);
+    CardActions::Parts actionParts{*m_settings, m_ledger, *m_importPrompter, m_windows, m_work, *m_cards, *m_questions};
+    actionParts.formatter = parts.formatter ? std::move(parts.formatter)
+                                            : std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(),
+                                                                              std::make_shared<UDisksEraser>());
+    actionParts.ejector = parts.ejector ? std::move(parts.ejector) : std::make_shared<UDisksCardEjector>();
+    m_cardActions = new CardActions(std::move(actionParts), this);
+    m_judge = new CardJudge({m_ledger, m_work, *m_cards, *m_cardActions}, this);
+    m_history = new HistoryController({*m_ledger, *m_supportPrompt, m_windows, m_work, *m_cards, *m_questions, busy},
+                                      this);
     m_offload = new OffloadController({*m_settings, *m_cameras, m_ledger, *m_importPrompter, m_windows, m_work,
-                                       *m_cards, *m_destination, *m_history},
+                                       *m_cards, *m_judge, *m_cardActions, *m_destination, *m_history},
                                       this);
     m_presetActions = new PresetController(
         {*m_settings, *m_presets, *m_destinations, *m_cameras, *m_destination, *m_cards,

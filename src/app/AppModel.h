@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/AppWindows.h"
+#include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
+#include "app/cards/CardJudge.h"
+#include "app/cards/CardQuestions.h"
 #include "app/cards/CardEjector.h"
 #include "app/destination/DestinationController.h"
 #include "app/cards/FormatState.h"
@@ -47,8 +50,9 @@ class Defaults;
 class MountMonitor;
 
 // The owner of the application's parts: every store, the ledger, the volume watcher, the import prompter, the login
-// item and the controllers that follow each concern: the cards and the selected one (CardController), starting an
-// offload and its end (OffloadController), the destination (DestinationController), the presets (PresetController)
+// item and the controllers that follow each concern: the cards and the selected one (CardController), the questions
+// asked about a card (CardQuestions), ejecting and erasing it (CardActions), judging it against the ledger and the
+// destination (CardJudge), starting an offload and its end (OffloadController), the destination (DestinationController), the presets (PresetController)
 // and the history of offloads (HistoryController), and the one plan of the names shown before a copy that the media
 // stage and the destination stage read (PreviewPlanner). It builds each controller from what that controller uses (stores,
 // ledger, watcher, windows, the background work, the siblings it reaches), wires the few signals between them, and
@@ -109,6 +113,9 @@ public:
     LoginItem &loginItem() const { return *m_loginItem; }
 
     CardController &cardController() const { return *m_cards; }
+    CardQuestions &cardQuestions() const { return *m_questions; }
+    CardActions &cardActions() const { return *m_cardActions; }
+    CardJudge &cardJudge() const { return *m_judge; }
     OffloadController &offloadController() const { return *m_offload; }
     DestinationController &destinationController() const { return *m_destination; }
     PresetController &presetController() const { return *m_presetActions; }
@@ -160,6 +167,9 @@ private:
     HistoryController *m_history = nullptr;
     OffloadController *m_offload = nullptr;
     CardController *m_cards = nullptr;
+    CardQuestions *m_questions = nullptr;
+    CardActions *m_cardActions = nullptr;
+    CardJudge *m_judge = nullptr;
     PreviewPlanner *m_previewPlanner = nullptr;
 
     bool m_keepRunningInMenuBar = false;

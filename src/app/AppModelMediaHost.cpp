@@ -1,61 +1,62 @@
 #include "app/AppModelMediaHost.h"
 
-#include "app/AppModel.h"
+#include "app/cards/CardController.h"
 #include "app/offload/OffloadController.h"
 #include "stores/Defaults.h"
 #include "stores/SettingKeys.h"
 
-AppModelMediaHost::AppModelMediaHost(AppModel &model, Defaults *defaults, OpenSettings openSettings, Reveal reveal,
+AppModelMediaHost::AppModelMediaHost(Sources sources, Defaults *defaults, OpenSettings openSettings, Reveal reveal,
                                      QObject *parent)
-    : MediaStageHost(parent), m_model(model), m_defaults(defaults), m_openSettings(std::move(openSettings)), m_reveal(std::move(reveal))
+    : MediaStageHost(parent), m_app(sources), m_defaults(defaults), m_openSettings(std::move(openSettings)),
+      m_reveal(std::move(reveal))
 {
-    connect(&model.cardController(), &CardController::sessionChanged, this, &MediaStageHost::sessionChanged);
-    connect(&model.cardController(), &CardController::isScanningChanged, this, &MediaStageHost::isScanningChanged);
+    connect(&m_app.cards, &CardController::sessionChanged, this, &MediaStageHost::sessionChanged);
+    connect(&m_app.cards, &CardController::isScanningChanged, this, &MediaStageHost::isScanningChanged);
 }
 
 std::shared_ptr<OffloadSession> AppModelMediaHost::session() const
 {
-    return m_model.cardController().session();
+    return m_app.cards.session();
 }
 
 bool AppModelMediaHost::isScanning() const
 {
-    return m_model.cardController().isScanning();
+    return m_app.cards.isScanning();
 }
 
 AppSettings &AppModelMediaHost::settings() const
 {
-    return m_model.settings();
+    return m_app.settings;
 }
 
 Ledger &AppModelMediaHost::ledger() const
 {
-    return m_model.ledger();
+    return m_app.ledger;
 }
 
 CameraStore &AppModelMediaHost::cameras() const
 {
-    return m_model.cameras();
+    return m_app.cameras;
 }
 
 bool AppModelMediaHost::previewHasPlaceholders(const OffloadSession &session) const
 {
-    return m_model.offloadController().previewHasPlaceholders(session);
+    return m_app.offload.previewHasPlaceholders(session);
 }
 
 QString AppModelMediaHost::cameraTokenValue(const OffloadSession &session) const
 {
-    return m_model.offloadController().cameraTokenValue(session);
+    return m_app.offload.cameraTokenValue(session);
 }
 
 void AppModelMediaHost::setReoffloadMode(ReoffloadMode mode)
 {
-    m_model.offloadController().setReoffloadMode(mode);
+    m_app.offload.setReoffloadMode(mode);
 }
 
 void AppModelMediaHost::selectCamera(const std::optional<QUuid> &id)
 {
-    m_model.offloadController().selectCamera(id);
+    m_app.offload.selectCamera(id);
 }
 
 void AppModelMediaHost::openSettingsTab(const QString &tab)

@@ -69,7 +69,7 @@ public:
 Q_SIGNALS:
     // The mounted cards changed, and with them which card is still connected.
     void cardsChanged();
-    // A card's capacity was read.
+    // A card's capacity became known, or another one was read.
     void capacitiesChanged();
     // The selected card, or the card of the session on screen.
     void selectionChanged();

@@ -77,7 +77,7 @@ OffloadSession::~OffloadSession() = default;
 
 void OffloadSession::setInventory(const CardInventory &inventory)
 {
-    if (m_phase != Phase::ready || m_inventory == inventory)
+    if (m_phase == Phase::running || m_inventory == inventory)
         return;
     m_inventory = inventory;
     m_missingIDs = idsOf(inventory.missing);

@@ -84,9 +84,10 @@ public:
     QUuid id() const { return m_id; }
     const CardVolume &card() const { return m_card; }
     const CardInventory &inventory() const { return m_inventory; }
-    // The card classified again against a ledger that learnt of copies since (an earlier run's copies recovered):
-    // a ready session takes it, so that what it offers to copy never includes a file with a verified copy; a
-    // running or finished one keeps what it started with.
+    // The card classified again against a ledger that learnt of copies since (an earlier run's copies recovered, a
+    // run's own, a copy deleted at the destination): a ready session takes it, so that what it offers to copy never
+    // includes a file with a verified copy; a finished one takes it too, as the one record of what the card holds
+    // after its run, but keeps the selection it ran. A running one keeps what it started with.
     void setInventory(const CardInventory &inventory);
     // The inventory's files the ledger knows as copied, by whether their copy is still at the destination, and any
     // file of the card by its relative path: they change with the inventory (inventoryChanged), so they are read

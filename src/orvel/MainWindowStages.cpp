@@ -52,7 +52,7 @@ void reveal(const std::optional<FinderReveal::Target> &target, QWidget *window, 
 MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defaults *defaults, MainWindow &window,
                                    ContentView &content)
     : m_delegate(delegate),
-      m_mediaHost(model, defaults, [&delegate] { delegate.settings().show(); },
+      m_mediaHost(ViewParts::media(model), defaults, [&delegate] { delegate.settings().show(); },
                   [&window](const QString &path) {
                       reveal(FinderReveal::Target{FinderReveal::Target::select, path}, &window,
                              QStringLiteral("The copy is"));

@@ -1,6 +1,7 @@
 #include "orvel/OrvelApp.h"
 
 #include "app/AppMainWindowModel.h"
+#include "orvel/ViewParts.h"
 #include "app/support/BugReport.h"
 #include "app/MakeModel.h"
 #include "app/support/Support.h"
@@ -156,7 +157,7 @@ void OrvelApp::assemble()
     if (m_portal)
         m_portal->read();
 
-    m_windowModel = std::make_unique<AppMainWindowModel>(*m_model);
+    m_windowModel = std::make_unique<AppMainWindowModel>(ViewParts::mainWindow(*m_model));
     m_window = std::make_unique<MainWindow>();
     m_content = new ContentView(*m_windowModel);
     m_window->setContent(m_content);

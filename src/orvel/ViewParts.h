@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/AppMainWindowModel.h"
 #include "app/AppModel.h"
+#include "app/AppModelMediaHost.h"
 #include "app/offload/OffloadBarFeed.h"
 #include "ui/destination/DestinationParts.h"
 #include "ui/onboarding/OnboardingLauncher.h"
@@ -31,7 +33,19 @@ inline DestinationParts destination(AppModel &model)
 
 inline OffloadBarFeed::Sources offloadBar(AppModel &model)
 {
-    return {model.cardController(), model.offloadController(), model.destinationController(), model.settings()};
+    return {model.cardController(), model.cardActions(), model.offloadController(), model.destinationController(),
+            model.settings()};
+}
+
+inline AppMainWindowModel::Sources mainWindow(AppModel &model)
+{
+    return {model.watcher(),        model.settings(),          model.cardController(),   model.cardActions(),
+            model.cardQuestions(),  model.historyController(), model.offloadController()};
+}
+
+inline AppModelMediaHost::Sources media(AppModel &model)
+{
+    return {model.cardController(), model.settings(), model.ledger(), model.cameras(), model.offloadController()};
 }
 
 inline TrayItem::Parts tray(AppModel &model)

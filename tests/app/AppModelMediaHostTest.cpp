@@ -17,7 +17,7 @@ TEST(AppModelMediaHost, StandsForTheApplicationModel)
     int settingsOpened = 0;
     QStringList revealed;
     AppModelMediaHost host(
-        *rig.model, rig.defaults.get(), [&] { ++settingsOpened; }, [&](const QString &path) { revealed.append(path); });
+        rig.mediaSources(), rig.defaults.get(), [&] { ++settingsOpened; }, [&](const QString &path) { revealed.append(path); });
     EXPECT_EQ(&host.settings(), &rig.model->settings());
     EXPECT_EQ(&host.ledger(), &rig.model->ledger());
     EXPECT_EQ(&host.cameras(), &rig.model->cameras());

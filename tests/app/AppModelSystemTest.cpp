@@ -110,12 +110,12 @@ TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
     EXPECT_EQ(real.model->ledger().count(), 3);
     for (const LedgerEntry &entry : real.model->ledger().entries())
         EXPECT_TRUE(QFileInfo(entry.destinationPath).isFile()) << entry.destinationPath.toStdString();
-    EXPECT_TRUE(real.model->cardController().canFormatSelectedCard());
+    EXPECT_TRUE(real.model->cardActions().canFormatSelectedCard());
 
-    QSignalSpy ejected(&real.model->cardController(), &CardController::ejectFinished);
-    real.model->cardController().ejectCard(*card);
+    QSignalSpy ejected(&real.model->cardActions(), &CardActions::ejectFinished);
+    real.model->cardActions().ejectCard(*card);
     ASSERT_TRUE(ejected.wait(30000));
-    EXPECT_EQ(real.model->cardController().ejectError(), std::nullopt);
+    EXPECT_EQ(real.model->cardActions().ejectError(), std::nullopt);
     // No loop device holds the image any more (its number may serve another card of the machine already).
     EXPECT_FALSE(image->isAttached()) << "the card image is still attached";
     // Other cards may be in this machine's readers: only this one is looked at.
@@ -154,14 +154,14 @@ TEST(AppModelSystem, ACardWithAFileStillOpenIsEjectedOnceTheFileIsClosed)
             toldBusy = true;
         previous(type, context, message);
     });
-    QSignalSpy ejected(&real.model->cardController(), &CardController::ejectFinished);
-    real.model->cardController().ejectCard(*card);
+    QSignalSpy ejected(&real.model->cardActions(), &CardActions::ejectFinished);
+    real.model->cardActions().ejectCard(*card);
     const bool busy = QTest::qWaitFor([] { return toldBusy.load(); }, 30000);
     reading.close();
     qInstallMessageHandler(previous);
     ASSERT_TRUE(busy) << "the first unmount did not meet the open file";
     ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
-    EXPECT_EQ(real.model->cardController().ejectError(), std::nullopt);
+    EXPECT_EQ(real.model->cardActions().ejectError(), std::nullopt);
     EXPECT_FALSE(image->isAttached()) << "the card image is still attached";
 }
 
@@ -175,17 +175,17 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     real.model->cardController().select(*real.model->cardController().selectedCard(), false);
     ASSERT_TRUE(real.waitForSession(mountPoint));
     real.offloadAll();
-    ASSERT_TRUE(real.model->cardController().canFormatSelectedCard());
+    ASSERT_TRUE(real.model->cardActions().canFormatSelectedCard());
 
     // A file the camera adds while the question is open: the last look refuses the erase.
-    real.model->cardController().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
+    real.model->cardActions().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
     ASSERT_EQ(real.windows.confirmations.size(), 1);
     EXPECT_EQ(real.windows.confirmations.first().kind, Confirmation::format);
     const QString late = image->write(QStringLiteral("DCIM/100CANON/IMG_0003.JPG"), QByteArray(5000, 'n'));
-    QSignalSpy formatted(&real.model->cardController(), &CardController::formatFinished);
+    QSignalSpy formatted(&real.model->cardActions(), &CardActions::formatFinished);
     real.windows.pendingAnswer(true);
     ASSERT_TRUE(formatted.wait(120000));
-    EXPECT_EQ(real.model->cardController().formatState(),
+    EXPECT_EQ(real.model->cardActions().formatState(),
               FormatState::failedWith(
                   QStringLiteral("Something on ORVELERASE changed and isn’t offloaded yet, so it wasn’t formatted.")));
     EXPECT_TRUE(QFileInfo::exists(late));
@@ -193,16 +193,16 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     // Without it: erased, mounted again under its label, selected again with nothing on it.
     ASSERT_TRUE(QFile::remove(late));
     real.windows.autoAnswer = true;
-    real.model->cardController().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
+    real.model->cardActions().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
     ASSERT_TRUE(formatted.wait(120000));
-    EXPECT_EQ(real.model->cardController().formatState(), FormatState::formattedCard(QStringLiteral("ORVELERASE")));
+    EXPECT_EQ(real.model->cardActions().formatState(), FormatState::formattedCard(QStringLiteral("ORVELERASE")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return real.model->cardController().session() && !real.model->cardController().isScanning(); }, 30000));
     const std::optional<CardVolume> again = real.model->cardController().selectedCard();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->name, QStringLiteral("ORVELERASE"));
     EXPECT_EQ(real.model->offloadController().offloadBlocker(), QStringLiteral("This card is empty"));
-    EXPECT_EQ(real.model->cardController().formatState(), FormatState::formattedCard(QStringLiteral("ORVELERASE")));
+    EXPECT_EQ(real.model->cardActions().formatState(), FormatState::formattedCard(QStringLiteral("ORVELERASE")));
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     EXPECT_TRUE(QDir(again->url).isEmpty(everything));
     EXPECT_EQ(real.model->ledger().count(), 3) << "the copies and their records stay";
@@ -244,8 +244,8 @@ TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNot
         EXPECT_FALSE(entry.sourceRelativePath.contains(QLatin1String("IMG_0002")));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !real.model->cardController().isScanning(); }, 10000));
-    EXPECT_FALSE(real.model->cardController().canFormatSelectedCard());
-    real.model->cardController().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
+    EXPECT_FALSE(real.model->cardActions().canFormatSelectedCard());
+    real.model->cardActions().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
     EXPECT_TRUE(real.windows.confirmations.isEmpty()) << "an erase was offered for a card not fully offloaded";
 }
 

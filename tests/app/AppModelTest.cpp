@@ -216,22 +216,22 @@ TEST(AppModelEject, FailureSentenceAndNoSecondEjectWhileOneRuns)
     rig.ejector->result = Failure{QStringLiteral("Target is busy")};
     rig.ejector->gate.acquire(1000);
     const CardVolume card{QStringLiteral("/media/x/CARD"), QStringLiteral("CARD"), std::nullopt};
-    QSignalSpy ended(&rig.model->cardController(), &CardController::ejectFinished);
-    rig.model->cardController().ejectCard(card);
-    EXPECT_TRUE(rig.model->cardController().isEjecting());
-    rig.model->cardController().ejectCard(
+    QSignalSpy ended(&rig.model->cardActions(), &CardActions::ejectFinished);
+    rig.model->cardActions().ejectCard(card);
+    EXPECT_TRUE(rig.model->cardActions().isEjecting());
+    rig.model->cardActions().ejectCard(
         CardVolume{QStringLiteral("/media/x/OTHER"), QStringLiteral("OTHER"), std::nullopt});
     rig.ejector->gate.release(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 1; }, 5000));
-    EXPECT_FALSE(rig.model->cardController().isEjecting());
-    EXPECT_EQ(rig.model->cardController().ejectError(), QStringLiteral("Couldn’t eject CARD: Target is busy"));
+    EXPECT_FALSE(rig.model->cardActions().isEjecting());
+    EXPECT_EQ(rig.model->cardActions().ejectError(), QStringLiteral("Couldn’t eject CARD: Target is busy"));
 
     rig.ejector->result = {};
     rig.ejector->gate.release(1);
-    rig.model->cardController().ejectCard(card);
-    EXPECT_EQ(rig.model->cardController().ejectError(), std::nullopt);
+    rig.model->cardActions().ejectCard(card);
+    EXPECT_EQ(rig.model->cardActions().ejectError(), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 2; }, 5000));
-    EXPECT_EQ(rig.model->cardController().ejectError(), std::nullopt);
+    EXPECT_EQ(rig.model->cardActions().ejectError(), std::nullopt);
 }
 
 TEST(AppModelSettings, KeepingOrvelInTheMenuBarDecidesTheIconAndTheLoginItem)
@@ -414,6 +414,7 @@ TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
     // The forget question is open when another card arrives and is selected: it stays, and answering it forgets the
     // first card's history without taking the selection back.
     CardController &cards = rig.model->cardController();
+    CardActions &actions = rig.model->cardActions();
     rig.model->historyController().confirmForgetHistory(offered);
     ASSERT_EQ(rig.windows.confirmations.size(), 1);
     rig.mounts->mount(second.root(), QStringLiteral("SECOND"), QStringLiteral("2222-BBBB"));
@@ -424,9 +425,9 @@ TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
     EXPECT_EQ(rig.model->cardController().selectedCardID(), second.root());
 
     // Chosen from a menu opened before the selection moved: the eject lands on the first card, not the selected one.
-    cards.eject(offered);
-    EXPECT_TRUE(rig.model->cardController().isEjecting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->cardController().isEjecting(); }, 5000));
+    actions.eject(offered);
+    EXPECT_TRUE(rig.model->cardActions().isEjecting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->cardActions().isEjecting(); }, 5000));
     EXPECT_TRUE(rig.windows.told.isEmpty()) << rig.windows.told.join(u'\n').toStdString();
 
     // A question about the card closes when the card leaves, and says what was not done.
@@ -445,10 +446,10 @@ TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
     rig.mounts->mount(first.root(), QStringLiteral("FIRST"), QStringLiteral("3333-CCCC"));
     rig.windows.told.clear();
     rig.model->showForImport(offered.volume());
-    cards.eject(offered);
+    actions.eject(offered);
     EXPECT_EQ(rig.windows.told,
               QStringList(2, QStringLiteral("“FIRST” is no longer connected, so nothing was done.")));
-    EXPECT_FALSE(rig.model->cardController().isEjecting());
+    EXPECT_FALSE(rig.model->cardActions().isEjecting());
     EXPECT_EQ(rig.model->cardController().selectedCardID(), first.root())
         << "the card mounted there since was selected on arrival";
 }

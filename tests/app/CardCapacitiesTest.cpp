@@ -42,3 +42,19 @@ TEST(CardCapacities, ReadsOncePerMountOffTheCallersThread)
     capacities.retain({relabelled});
     EXPECT_EQ(capacities.capacity(root), std::nullopt);
 }
+
+// A read that finds what was known already (here: no capacity, for a folder that is not a mount point) tells nothing:
+// whoever follows the capacities redraws for a change only.
+TEST(CardCapacities, AReadThatFindsNothingNewTellsNothing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CardCapacities capacities;
+    QSignalSpy answered(&capacities, &CardCapacities::changed);
+    const CardVolume card{folder.path(), QStringLiteral("FOLDER"), std::nullopt};
+    EXPECT_EQ(capacities.capacity(card), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capacities.isRead(card); }, 5000));
+    EXPECT_EQ(capacities.capacity(card), std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answered.count(), 0);
+}

@@ -102,14 +102,14 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
         30000));
     model.cardController().finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(model.cardController().canFormatSelectedCard());
+    ASSERT_TRUE(model.cardActions().canFormatSelectedCard());
     model.settings().setEjectAfterOffload(c.ejectAfterOffload);
     model.settings().setAskToImport(true);
 
-    QSignalSpy formatted(&model.cardController(), &CardController::formatFinished);
-    QSignalSpy ejected(&model.cardController(), &CardController::ejectFinished);
+    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
+    QSignalSpy ejected(&model.cardActions(), &CardActions::ejectFinished);
     rig.windows.autoAnswer = true;
-    model.cardController().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
     ASSERT_TRUE(model.isFormatting());
     // A card arriving during the erase is neither selected nor asked about yet.
     rig.mounts->mount(other.root(), QStringLiteral("OTHER"));
@@ -119,16 +119,16 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
 
     erasing.release();
     ASSERT_TRUE(formatted.wait(30000));
-    EXPECT_EQ(model.cardController().formatState().kind, c.state);
+    EXPECT_EQ(model.cardActions().formatState().kind, c.state);
     if (c.state == FormatState::failed) {
-        EXPECT_EQ(model.cardController().formatState().text, QStringLiteral("Device busy"));
+        EXPECT_EQ(model.cardActions().formatState().text, QStringLiteral("Device busy"));
     }
     EXPECT_EQ(prompted, QStringList{other.root()}) << "the held prompt is let through";
     EXPECT_FALSE(model.isFormatting());
 
     if (c.ejectAfterOffload) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return ejected.count() == 1; }, 10000));
-        EXPECT_EQ(model.cardController().ejectError(), std::nullopt);
+        EXPECT_EQ(model.cardActions().ejectError(), std::nullopt);
     } else {
         EXPECT_EQ(ejected.count(), 0);
     }
@@ -136,7 +136,7 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
         rig.mounts->mount(remount.root(), QStringLiteral("CARD"));
         ASSERT_TRUE(rig.waitForSession(remount.root()));
         EXPECT_EQ(model.cardController().selectedCardID(), remount.root());
-        EXPECT_EQ(model.cardController().formatState(), FormatState::formattedCard(QStringLiteral("CARD")));
+        EXPECT_EQ(model.cardActions().formatState(), FormatState::formattedCard(QStringLiteral("CARD")));
     }
 }
 

@@ -5,10 +5,17 @@
 #include "app/ModelFixture.h"
 #include "app/ModelWork.h"
 #include "app/presets/PresetController.h"
+#include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
+#include "app/cards/CardJudge.h"
+#include "app/cards/CardQuestions.h"
 #include "app/destination/DestinationController.h"
 #include "app/offload/OffloadController.h"
 #include "app/support/SupportPromptStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -61,14 +68,67 @@ struct ControllerParts
     CardController::Parts cardParts()
     {
         CardController::Parts parts{settings, ledger, watcher, prompter, windows, work};
-        parts.formatter = std::make_shared<CardFormatter>(nullptr, nullptr);
-        parts.ejector = ejector;
         parts.durationReader = reader;
         parts.testHost = true;
         return parts;
     }
-    HistoryController::Parts historyParts(CardController &cards)
+    CardQuestions::Parts questionParts(CardController &cards) { return {cards, watcher, windows}; }
+    // Erasing goes through `formatter`; none: one that erases nothing.
+    CardActions::Parts actionParts(CardController &cards, CardQuestions &questions,
+                                   std::shared_ptr<const CardFormatter> formatter = {})
     {
-        return {*ledger, supportPrompt, windows, work, cards, isBusy()};
+        CardActions::Parts parts{settings, ledger, prompter, windows, work, cards, questions};
+        parts.formatter = formatter ? std::move(formatter) : std::make_shared<CardFormatter>(nullptr, nullptr);
+        parts.ejector = ejector;
+        return parts;
+    }
+    CardJudge::Parts judgeParts(CardController &cards, CardActions &actions)
+    {
+        return {ledger, work, cards, actions};
+    }
+    HistoryController::Parts historyParts(CardController &cards, CardQuestions &questions)
+    {
+        return {*ledger, supportPrompt, windows, work, cards, questions, isBusy()};
     }
 };
+
+// The card controller and the parts built on it, each from what it uses, as the model builds them.
+struct CardSet
+{
+    explicit CardSet(ControllerParts &parts, std::shared_ptr<const CardFormatter> formatter = {})
+        : cards(parts.cardParts()),
+          questions(parts.questionParts(cards)),
+          actions(parts.actionParts(cards, questions, std::move(formatter))),
+          judge(parts.judgeParts(cards, actions))
+    {
+    }
+
+    CardController cards;
+    CardQuestions questions;
+    CardActions actions;
+    CardJudge judge;
+};
+
+// The card's clip at `relativePath`.
+inline Clip clipAt(const CardInventory &inventory, const QString &relativePath)
+{
+    for (const QList<Clip> *list : {&inventory.newClips, &inventory.offloaded, &inventory.missing})
+        for (const Clip &clip : *list)
+            if (clip.relativePath == relativePath)
+                return clip;
+    return {};
+}
+
+// A verified copy of `clip` at `copyPath`, which the test may or may not have written.
+inline LedgerEntry copyOf(const Clip &clip, const QString &identity, const QString &copyPath)
+{
+    return LedgerEntry{clip.ledgerKey(identity), QStringLiteral("CARD"), clip.relativePath, copyPath, clip.size,
+                       QString(64, u'0'), QDateTime::currentDateTimeUtc()};
+}
+
+inline bool writeCopy(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}

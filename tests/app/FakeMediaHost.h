@@ -153,8 +153,13 @@ public:
     CameraStore cameraStore;
     std::shared_ptr<OffloadSession> current;
     ModelWork work{QStringLiteral("the test's model work"), 2, 5000};
+    // The planning on the workers; none: the request's own. Set before the first plan is asked for.
+    std::function<QList<PlannedFile>(const PreviewPlanRequest &request)> planMaker;
     PreviewPlanner planner{{work, [this] { return current; },
-                            [this](const OffloadSession &session) { return previewPlanRequest(session); }}};
+                            [this](const OffloadSession &session) { return previewPlanRequest(session); },
+                            [this](const PreviewPlanRequest &request) {
+                                return planMaker ? planMaker(request) : request.plan();
+                            }}};
     bool scanning = false;
     QList<ReoffloadMode> modeRequests;
     std::function<void(bool)> pendingConfirmation;

@@ -58,7 +58,7 @@ TEST(HistoryController, ShowingRecentSignalsOnlyAChange)
 {
     ModelRig rig;
     QSignalSpy shown(&rig.model->historyController(), &HistoryController::showingRecentChanged);
-    AppMainWindowModel window(*rig.model);
+    AppMainWindowModel window(rig.windowSources());
     QSignalSpy windowShown(&window, &MainWindowModel::showingRecentChanged);
     rig.model->historyController().setShowingRecent(true);
     rig.model->historyController().setShowingRecent(true);
@@ -77,7 +77,8 @@ TEST(HistoryController, BuiltAloneItCountsCleanRunsAndForgetsACardOnlyWhenConfir
     card.write(QStringLiteral("DCIM/IMG_0001.JPG"), QByteArray(100, 'h'));
     ControllerParts parts;
     CardController cards(parts.cardParts());
-    HistoryController history(parts.historyParts(cards));
+    CardQuestions questions(parts.questionParts(cards));
+    HistoryController history(parts.historyParts(cards, questions));
     history.countOffload(true);
     history.countOffload(false);
     EXPECT_EQ(parts.supportPrompt.state().successfulOffloads, 1);

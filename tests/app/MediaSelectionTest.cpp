@@ -82,7 +82,7 @@ TEST(MediaSelection, KeysAndClicksReplayedAgainstThePreview)
     EXPECT_FALSE(stage.previewer.open);
 }
 
-TEST(MediaSelection, AnEmptyListBeepsAndTheNoteLastsThreeSecondsFromItsLastSetting)
+TEST(MediaSelection, AnEmptyListBeeps)
 {
     Stage stage;
     CardInventory inventory;
@@ -92,14 +92,23 @@ TEST(MediaSelection, AnEmptyListBeepsAndTheNoteLastsThreeSecondsFromItsLastSetti
     EXPECT_TRUE(stage.model.order().isEmpty());
     stage.selection.pressSpace();
     EXPECT_EQ(stage.previewer.beeps, 1);
+}
 
-    // The same rule on a shorter clock: a note set again lasts its whole time from the second setting.
-    constexpr int interval = 1000;
-    stage.selection.setNoPreviewInterval(interval);
+// On the note's own three seconds: a note set again once half its time has gone lasts its whole time from the second
+// setting, and then goes.
+TEST(MediaSelection, TheNoPreviewNoteLastsThreeSecondsFromItsLastSetting)
+{
+    constexpr int interval = MediaSelection::noPreviewMsecs;
+    EXPECT_EQ(interval, 3000);
+    Stage stage;
     stage.selection.setNoPreviewID(u"A.JPG"_s);
-    QTest::qWait(interval / 2);
+    // A coarse timer may fire up to a twentieth late.
+    EXPECT_LE(stage.selection.noPreviewRemainingMsecs(), interval + interval / 20);
+    EXPECT_GT(stage.selection.noPreviewRemainingMsecs(), interval / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage.selection.noPreviewRemainingMsecs() < interval / 2; }, interval * 5));
+    ASSERT_EQ(stage.selection.noPreviewID(), u"A.JPG"_s);
     stage.selection.setNoPreviewID(u"B.JPG"_s);
-    EXPECT_GT(stage.selection.noPreviewRemainingMsecs(), interval * 9 / 10);
+    EXPECT_GT(stage.selection.noPreviewRemainingMsecs(), interval / 2);
     EXPECT_EQ(stage.selection.noPreviewID(), u"B.JPG"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !stage.selection.noPreviewID(); }, interval * 5));
 }

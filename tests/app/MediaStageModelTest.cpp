@@ -142,7 +142,7 @@ TEST(MediaStageModel, OffloadedListReadsTheLedgerOncePerChange)
     selection.trigger(MediaSelection::MenuAction::reoffload, u"M.JPG"_s);
     EXPECT_EQ(titles(selection.menuEntries(u"M.JPG"_s)),
               (QStringList{u"Preview"_s, u"Don’t Re-offload This File"_s}));
-    stage.model.dontReoffload();
+    stage.model.listSelection().dontReoffload();
     EXPECT_TRUE(stage.host.current->reoffloadIDs().isEmpty());
     stage.host.setReoffloadMode(ReoffloadMode::missing);
     EXPECT_EQ(titles(selection.menuEntries(u"M.JPG"_s)), QStringList{u"Preview"_s});
@@ -227,7 +227,7 @@ TEST(MediaStageModel, NothingToCopyFixes)
     EXPECT_EQ(why.title, u"Nothing in These Dates"_s);
     ASSERT_EQ(why.fixes, QList<NothingToCopy::Fix>{NothingToCopy::Fix::showAnyDate});
     const DateFilter before = stage.host.appSettings.dateFilter();
-    stage.model.applyFix(why.fixes.first());
+    stage.model.listSelection().applyFix(why.fixes.first());
     EXPECT_EQ(stage.host.appSettings.dateFilter().mode, DateFilter::Mode::any);
     EXPECT_EQ(stage.host.appSettings.dateFilter().from, before.from);
     EXPECT_EQ(stage.host.current->newClips().size(), 1);

@@ -89,3 +89,14 @@ bool ModelRig::waitForSession(const QString &cardPath, int msecs)
         },
         msecs);
 }
+
+AppMainWindowModel::Sources ModelRig::windowSources() const
+{
+    return {model->watcher(),       model->settings(),          model->cardController(),   model->cardActions(),
+            model->cardQuestions(), model->historyController(), model->offloadController()};
+}
+
+AppModelMediaHost::Sources ModelRig::mediaSources() const
+{
+    return {model->cardController(), model->settings(), model->ledger(), model->cameras(), model->offloadController()};
+}

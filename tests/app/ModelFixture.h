@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/AppMainWindowModel.h"
 #include "app/AppModel.h"
+#include "app/AppModelMediaHost.h"
 #include "app/AppWindows.h"
 #include "app/cards/CardEjector.h"
 #include "scanning/DurationReading.h"
@@ -156,6 +158,10 @@ struct ModelRig
 
     // Waits for the scan of `card` to be applied.
     bool waitForSession(const QString &cardPath, int msecs = 10000);
+
+    // What the window's adapters are built from, taken from the model.
+    AppMainWindowModel::Sources windowSources() const;
+    AppModelMediaHost::Sources mediaSources() const;
 };
 
 // Skips a test that needs card folders under the removable-media roots.

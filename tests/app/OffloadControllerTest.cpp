@@ -57,11 +57,11 @@ TEST(OffloadController, AStartRemembersProjectAndCameraAndTheEndCountsTheRunBefo
             steps << QStringLiteral("sound");
             EXPECT_EQ(model.supportPrompt().state().successfulOffloads, 1) << "counted before the chime";
         };
-        QObject::connect(&model.cardController(), &CardController::isEjectingChanged, [&] {
-            if (model.cardController().isEjecting())
+        QObject::connect(&model.cardActions(), &CardActions::isEjectingChanged, [&] {
+            if (model.cardActions().isEjecting())
                 steps << QStringLiteral("eject");
         });
-        QSignalSpy refreshed(&model.cardController(), &CardController::inventoryRefreshed);
+        QSignalSpy refreshed(&model.cardJudge(), &CardJudge::inventoryRefreshed);
 
         rig.mounts->mount(card.root(), QStringLiteral("WED"));
         ASSERT_TRUE(rig.waitForSession(card.root()));
@@ -100,9 +100,12 @@ TEST(OffloadController, BuiltAloneItPrimesEachNewSessionWithTheProject)
     ControllerParts parts;
     DestinationController destination(parts.destinationParts());
     CardController cards(parts.cardParts());
-    HistoryController history(parts.historyParts(cards));
+    CardQuestions questions(parts.questionParts(cards));
+    CardActions actions(parts.actionParts(cards, questions));
+    CardJudge judge(parts.judgeParts(cards, actions));
+    HistoryController history(parts.historyParts(cards, questions));
     OffloadController offload({parts.settings, parts.cameras, parts.ledger, parts.prompter, parts.windows, parts.work,
-                               cards, destination, history});
+                               cards, judge, actions, destination, history});
     EXPECT_EQ(offload.offloadBlocker(), QStringLiteral("Insert a card to begin"));
     parts.settings.setLastProject(QStringLiteral("Before"));
     parts.mounts->add(card.root(), QStringLiteral("CARD"));

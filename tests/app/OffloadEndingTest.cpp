@@ -1,10 +1,13 @@
 #include "app/ModelFixture.h"
+#include "app/media/MediaListMarks.h"
+#include "app/media/MediaStageModel.h"
 #include "app/offload/OffloadController.h"
 #include "scanning/CardInventory.h"
 #include "scanning/Ledger.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,15 +37,15 @@ Ending offloadWith(bool playSound, bool eject)
     rig.model->settings().setDestinationPath(destination.path());
     rig.model->settings().setPlaySuccessSound(playSound);
     rig.model->settings().setEjectAfterOffload(eject);
-    QSignalSpy ejected(&rig.model->cardController(), &CardController::ejectFinished);
-    QSignalSpy ejectingChanged(&rig.model->cardController(), &CardController::isEjectingChanged);
-    QSignalSpy refreshed(&rig.model->cardController(), &CardController::inventoryRefreshed);
+    QSignalSpy ejected(&rig.model->cardActions(), &CardActions::ejectFinished);
+    QSignalSpy ejectingChanged(&rig.model->cardActions(), &CardActions::isEjectingChanged);
+    QSignalSpy refreshed(&rig.model->cardJudge(), &CardJudge::inventoryRefreshed);
     // An eject starts as the end is applied, before the model tells that the run has ended.
     bool ended = false;
     qsizetype refreshesAtEnd = 0;
     QObject::connect(&rig.model->offloadController(), &OffloadController::offloadEnded, [&] {
         ended = true;
-        ending.ejecting = rig.model->cardController().isEjecting();
+        ending.ejecting = rig.model->cardActions().isEjecting();
         refreshesAtEnd = refreshed.count();
     });
     rig.mounts->mount(card.root(), QStringLiteral("END"));
@@ -56,7 +59,7 @@ Ending offloadWith(bool playSound, bool eject)
     EXPECT_EQ(rig.model->cardController().session()->phase(), OffloadSession::Phase::finished);
     // The end's own work back on the main thread: the card read again and, when there is one, the eject.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return refreshed.count() > refreshesAtEnd && !rig.model->cardController().isEjecting(); }, 30000));
+        [&] { return refreshed.count() > refreshesAtEnd && !rig.model->cardActions().isEjecting(); }, 30000));
     if (eject)
         EXPECT_TRUE(QTest::qWaitFor([&] { return ejected.count() == 1; }, 30000));
     else
@@ -64,6 +67,20 @@ Ending offloadWith(bool playSound, bool eject)
     ending.sounds = rig.windows.sounds;
     ending.ejects = int(ejected.count());
     return ending;
+}
+
+// Starts a run of three files on `card`, mounted as `label`, into `destination`, without an eject at its end.
+void startRunOfThreeFiles(ModelRig &rig, CardFolder &card, const QTemporaryDir &destination, const QString &label)
+{
+    for (int i = 0; i < 3; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(10'000 + i, 'f'));
+    rig.model->settings().setLastProject(label);
+    rig.model->settings().setDestinationPath(destination.path());
+    rig.model->settings().setEjectAfterOffload(false);
+    rig.mounts->mount(card.root(), label);
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000));
+    rig.model->offloadController().startOffload();
 }
 
 } // namespace
@@ -87,17 +104,9 @@ TEST(AppModelOffloadEnding, ForgettingACopyAfterTheRunFindsItsFileNewAgain)
 {
     CardFolder card;
     ORVEL_REQUIRE_CARD_FOLDERS(card);
-    for (int i = 0; i < 3; ++i)
-        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(10'000 + i, 'f'));
     QTemporaryDir destination;
     ModelRig rig;
-    rig.model->settings().setLastProject(QStringLiteral("Forget"));
-    rig.model->settings().setDestinationPath(destination.path());
-    rig.model->settings().setEjectAfterOffload(false);
-    rig.mounts->mount(card.root(), QStringLiteral("FORGET"));
-    ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000));
-    rig.model->offloadController().startOffload();
+    ASSERT_NO_FATAL_FAILURE(startRunOfThreeFiles(rig, card, destination, QStringLiteral("FORGET")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return rig.model->cardController().session()
@@ -118,4 +127,54 @@ TEST(AppModelOffloadEnding, ForgettingACopyAfterTheRunFindsItsFileNewAgain)
         10000));
     EXPECT_EQ(rig.model->cardController().cardInventory()->newClips.first().relativePath, forgotten.sourceRelativePath);
     EXPECT_EQ(rig.model->cardController().cardInventory()->offloaded.size(), 2);
+}
+
+namespace {
+
+QSet<QString> idsOf(const QList<Clip> &clips)
+{
+    QSet<QString> ids;
+    for (const Clip &clip : clips)
+        ids.insert(clip.id());
+    return ids;
+}
+
+} // namespace
+
+// What the card holds after its run is kept once, by its session: the run's own copies, and then a copy deleted at the
+// destination while the finished row is up, are seen alike by the card controller, the window's format readiness and
+// the media list's marks, so that none of them shows the card as it was before.
+TEST(AppModelOffloadEnding, AfterTheRunEveryReaderSeesTheCardAlike)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    QTemporaryDir destination;
+    ModelRig rig;
+    QSignalSpy refreshed(&rig.model->cardJudge(), &CardJudge::inventoryRefreshed);
+    ASSERT_NO_FATAL_FAILURE(startRunOfThreeFiles(rig, card, destination, QStringLiteral("KEPT")));
+    ASSERT_TRUE(refreshed.wait(60000));
+    const CardController &cards = rig.model->cardController();
+    const std::shared_ptr<OffloadSession> session = cards.session();
+    ASSERT_EQ(session->phase(), OffloadSession::Phase::finished);
+    AppMainWindowModel window(rig.windowSources());
+    AppModelMediaHost host(rig.mediaSources(), nullptr, {}, {});
+    MediaStageModel stage(host, rig.model->previewPlanner());
+
+    ASSERT_TRUE(cards.cardInventory());
+    EXPECT_EQ(idsOf(cards.cardInventory()->offloaded).size(), 3);
+    EXPECT_EQ(session->offloadedIDs(), idsOf(cards.cardInventory()->offloaded));
+    ASSERT_TRUE(window.formatReadiness());
+    EXPECT_EQ(window.formatReadiness()->fileCount, 3);
+    EXPECT_EQ(window.formatReadiness()->missingCopies, 0);
+    EXPECT_TRUE(window.canFormatSelectedCard());
+
+    const LedgerEntry deleted = rig.model->ledger().entries().first();
+    ASSERT_TRUE(QFile::remove(deleted.destinationPath));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->missingIDs().contains(deleted.sourceRelativePath); }, 20000));
+    EXPECT_EQ(session->missingIDs(), QSet<QString>{deleted.sourceRelativePath});
+    EXPECT_EQ(idsOf(cards.cardInventory()->missing), session->missingIDs());
+    EXPECT_EQ(window.formatReadiness()->missingCopies, 1);
+    EXPECT_FALSE(window.canFormatSelectedCard());
+    EXPECT_TRUE(stage.listMarks().isMissing(deleted.sourceRelativePath));
+    EXPECT_EQ(cards.session(), session) << "judged in place, not scanned again";
 }

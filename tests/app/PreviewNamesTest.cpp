@@ -92,7 +92,7 @@ TEST_P(PreviewNames, AreTheNamesTheCopiesGet)
 
     rig.mounts->mount(card.root(), u"CARD"_s);
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    AppModelMediaHost host(*rig.model, rig.defaults.get(), {}, {});
+    AppModelMediaHost host(rig.mediaSources(), rig.defaults.get(), {}, {});
     MediaStageModel stage(host, rig.model->previewPlanner());
     stage.flush();
     QStringList previewed;

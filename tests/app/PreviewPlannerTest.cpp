@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace Qt::Literals::StringLiterals;
 using TestCard::clip;
 
@@ -24,9 +26,22 @@ struct Planning
     QSemaphore gate;
     // Every plan shown, in order.
     QList<std::shared_ptr<const PreviewPlan>> shown;
+    // While set, each plan is held on its worker in the middle of being made until the gate lets it go.
+    std::atomic_bool holdPlans = false;
+    QSemaphore making;           // a plan is being made, and held
+    std::atomic_bool made = false; // a held plan was made in the end
 
     Planning()
     {
+        host.planMaker = [this](const PreviewPlanRequest &request) {
+            if (!holdPlans)
+                return request.plan();
+            making.release();
+            gate.acquire();
+            QList<PlannedFile> files = request.plan();
+            made = true;
+            return files;
+        };
         host.appSettings.setDestinationPath(destination.path());
         host.appSettings.setFolderTemplate(u"{project}"_s);
         host.appSettings.setFileTemplate(u"{project}_{seq}"_s);
@@ -114,15 +129,17 @@ TEST(PreviewPlanner, AQuitWaitsForThePlanBeingMadeAndAppliesNothing)
     const std::shared_ptr<const PreviewPlan> before = p.planner.preview();
     ASSERT_FALSE(before->files.isEmpty());
 
-    p.holdWorkers();
+    // The next plan is held on its worker in the middle of being made, not merely queued behind other work.
+    p.holdPlans = true;
     p.host.appSettings.setFileTemplate(u"{project}-{seq}"_s);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.making.tryAcquire(); }, 10000));
     const int started = p.planner.started();
     ASSERT_TRUE(p.planner.isPending());
     p.shown.clear();
     p.host.work.close();
-    p.release();
+    p.gate.release();
     EXPECT_TRUE(p.host.work.finish(QDeadlineTimer(10000)));
+    EXPECT_TRUE(p.made) << "the quit ended before the plan being made";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p.planner.isPending(); }, 10000));
     EXPECT_EQ(p.planner.preview(), before);
     EXPECT_TRUE(p.shown.isEmpty());

@@ -151,7 +151,7 @@ struct Desk : DeskParts, RunningApp
         return QTest::qWaitFor(
             [&] {
                 return model->cardController().selectedCardID() == image.mountPoint()
-                    && model->cardController().canFormatSelectedCard()
+                    && model->cardActions().canFormatSelectedCard()
                     && model->historyController().selectedCardHistoryCount() > 0;
             },
             scanMsecs);

@@ -250,7 +250,7 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("Cancel"));
     QTest::keyClick(question, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, waitMsecs));
-    EXPECT_EQ(app.model->cardController().formatState().kind, FormatState::idle);
+    EXPECT_EQ(app.model->cardActions().formatState().kind, FormatState::idle);
     EXPECT_TRUE(app.card.isValid() && QDir(app.card.root()).exists(QStringLiteral("DCIM")));
 }
 

@@ -310,11 +310,11 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
 
     // 3. "Eject Card" from the card's actions: the card leaves; in again, it has nothing left to copy.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model->cardController().isScanning(); }, scanMsecs));
-    QSignalSpy ejected(&road.model->cardController(), &CardController::ejectFinished);
+    QSignalSpy ejected(&road.model->cardActions(), &CardActions::ejectFinished);
     const QString ejectedFrom = image->mountPoint();
     ASSERT_TRUE(road.triggerCardAction(QStringLiteral("Eject Card")));
     ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
-    EXPECT_EQ(road.model->cardController().ejectError(), std::nullopt);
+    EXPECT_EQ(road.model->cardActions().ejectError(), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !road.isListed(ejectedFrom); }, scanMsecs));
     road.screenshot(QStringLiteral("3-ejected"));
 
@@ -327,12 +327,12 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     EXPECT_TRUE(road.model->cardController().cardInventory()->newClips.isEmpty());
     EXPECT_TRUE(road.model->cardController().cardInventory()->missing.isEmpty());
     EXPECT_EQ(road.model->cardController().cardInventory()->offloaded.size(), expected);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->cardController().canFormatSelectedCard(); }, scanMsecs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->cardActions().canFormatSelectedCard(); }, scanMsecs));
     road.screenshot(QStringLiteral("4-nothing-to-copy"));
 
     // 4. "Format Card…", confirmed in the question that comes up on the main window: the card is erased and comes
     // back empty under its label.
-    QSignalSpy formatted(&road.model->cardController(), &CardController::formatFinished);
+    QSignalSpy formatted(&road.model->cardActions(), &CardActions::formatFinished);
     ASSERT_TRUE(road.triggerCardAction(QStringLiteral("Format Card…")));
     QMessageBox *question = road.formatQuestion();
     ASSERT_TRUE(question);
@@ -343,8 +343,8 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     ASSERT_TRUE(format);
     QTest::mouseClick(format, Qt::LeftButton);
     ASSERT_TRUE(formatted.count() > 0 || formatted.wait(formatMsecs));
-    ASSERT_EQ(road.model->cardController().formatState(), FormatState::formattedCard(QStringLiteral("ROADCARD")))
-        << road.model->cardController().formatState().text.toStdString();
+    ASSERT_EQ(road.model->cardActions().formatState(), FormatState::formattedCard(QStringLiteral("ROADCARD")))
+        << road.model->cardActions().formatState().text.toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return road.model->cardController().session() && !road.model->cardController().isScanning(); },
         scanMsecs));
@@ -390,7 +390,7 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
     EXPECT_EQ(status->toolTip(), QStringLiteral("Every file on this card has a verified copy at the destination."));
     road.screenshot(QStringLiteral("row-1-format-offered"));
 
-    QSignalSpy formatted(&road.model->cardController(), &CardController::formatFinished);
+    QSignalSpy formatted(&road.model->cardActions(), &CardActions::formatFinished);
     QTest::mouseClick(format->button(), Qt::LeftButton);
     QMessageBox *question = road.formatQuestion();
     ASSERT_TRUE(question);
@@ -398,8 +398,8 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
     ASSERT_TRUE(erase);
     QTest::mouseClick(erase, Qt::LeftButton);
     ASSERT_TRUE(formatted.count() > 0 || formatted.wait(formatMsecs));
-    ASSERT_EQ(road.model->cardController().formatState(), FormatState::formattedCard(QStringLiteral("ROWCARD")))
-        << road.model->cardController().formatState().text.toStdString();
+    ASSERT_EQ(road.model->cardActions().formatState(), FormatState::formattedCard(QStringLiteral("ROWCARD")))
+        << road.model->cardActions().formatState().text.toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return road.model->cardController().session() && !road.model->cardController().isScanning(); },
         scanMsecs));
@@ -472,7 +472,7 @@ TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardI
         },
         scanMsecs));
     EXPECT_EQ(road.model->cardController().cardInventory()->newClips.first().relativePath, victim->clip.relativePath);
-    EXPECT_FALSE(road.model->cardController().canFormatSelectedCard());
+    EXPECT_FALSE(road.model->cardActions().canFormatSelectedCard());
     EXPECT_FALSE(road.triggerCardAction(QStringLiteral("Format Card…")));
     EXPECT_EQ(road.delegate->windows().openConfirmation(), nullptr);
     road.screenshot(QStringLiteral("fault-3-not-erasable"));
@@ -529,8 +529,8 @@ TEST(Road, CopiesDeletedOutsideOrvelWhileTheFinishedRowIsUpAreFollowedAndRefuseT
     const QString refusal =
         QStringLiteral("%1 copies are no longer at the destination, so GONECARD wasn’t formatted.").arg(copies);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return road.model->cardController().formatState() == FormatState::failedWith(refusal); }, formatMsecs))
-        << road.model->cardController().formatState().text.toStdString();
+        [&] { return road.model->cardActions().formatState() == FormatState::failedWith(refusal); }, formatMsecs))
+        << road.model->cardActions().formatState().text.toStdString();
     EXPECT_TRUE(QFileInfo::exists(image->path(CameraCard::media().first().relative)));
     SymbolLabel *said = completion->formatResult();
     ASSERT_TRUE(QTest::qWaitFor([&] { return said->isVisible() && said->text() == refusal; }, 5000));

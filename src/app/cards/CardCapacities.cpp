@@ -43,17 +43,26 @@ std::optional<qint64> CardCapacities::capacity(const CardVolume &card)
     const QString k = key(card);
     const auto found = m_entries.constFind(k);
     if (found != m_entries.cend())
-        return *found;
-    m_entries.insert(k, std::nullopt);
+        return found->bytes;
+    m_entries.insert(k, Entry{});
     const QString path = card.url;
     m_pool.run(this, [path] { return read(path); }, [this, k](std::optional<qint64> bytes) {
         const auto entry = m_entries.find(k);
         if (entry == m_entries.end())
             return; // forgotten meanwhile
-        *entry = bytes;
+        entry->answered = true;
+        if (entry->bytes == bytes)
+            return;
+        entry->bytes = bytes;
         Q_EMIT changed();
     });
     return std::nullopt;
+}
+
+bool CardCapacities::isRead(const CardVolume &card) const
+{
+    const auto found = m_entries.constFind(key(card));
+    return found != m_entries.cend() && found->answered;
 }
 
 void CardCapacities::retain(const QList<CardVolume> &cards)

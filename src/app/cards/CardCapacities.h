@@ -22,6 +22,8 @@ public:
 
     // The capacity as read; absent while the first read runs or when it cannot be read. Starts that read.
     std::optional<qint64> capacity(const CardVolume &card);
+    // A read of the card has answered, whatever it found.
+    bool isRead(const CardVolume &card) const;
     // Forgets every card that is not in `cards`, so that a card mounted again is read again.
     void retain(const QList<CardVolume> &cards);
 
@@ -29,13 +31,18 @@ public:
     static std::optional<qint64> read(const QString &mountPoint);
 
 Q_SIGNALS:
-    // A read answered.
+    // A read answered with a capacity other than the one known (at first: none).
     void changed();
 
 private:
     static QString key(const CardVolume &card);
 
-    // A card is listed from the moment its read starts; absent bytes until it answers.
-    QHash<QString, std::optional<qint64>> m_entries;
+    // A card is listed from the moment its read starts.
+    struct Entry
+    {
+        std::optional<qint64> bytes;
+        bool answered = false;
+    };
+    QHash<QString, Entry> m_entries;
     DeviceWork m_pool; // last: its answers reach the entries only while they exist
 };

@@ -3,8 +3,8 @@
 #include "app/AppWindows.h"
 #include "app/ModelWork.h"
 #include "app/cards/LedgerRecovery.h"
+#include "app/cards/SessionRules.h"
 #include "app/offload/OffloadOutcome.h"
-#include "engine/StillReadyCheck.h"
 #include "platform/Log.h"
 #include "scanning/ClipScanner.h"
 #include "scanning/Ledger.h"
@@ -14,7 +14,6 @@
 #include "volumes/VolumeWatcher.h"
 
 #include <QPointer>
-#include <QStorageInfo>
 
 #include <utility>
 
@@ -29,30 +28,22 @@ QSet<MediaCategory> allCategories()
     return QSet<MediaCategory>(all.begin(), all.end());
 }
 
-QString quoted(const QString &name)
-{
-    return QStringLiteral("“") + name + QStringLiteral("”");
-}
-
 } // namespace
 
 CardController::CardController(Parts parts, QObject *parent)
     : QObject(parent),
-      m_settings(parts.settings),
       m_ledger(std::move(parts.ledger)),
+      m_settings(parts.settings),
       m_watcher(parts.watcher),
       m_prompter(parts.prompter),
       m_windows(parts.windows),
       m_work(parts.work),
       m_offloadStarting(std::move(parts.offloadStarting)),
-      m_formatter(std::move(parts.formatter)),
-      m_ejector(std::move(parts.ejector)),
       m_durationScanner(std::make_shared<DurationScanner>(std::move(parts.durationReader), durationReadWidth)),
       m_testHost(parts.testHost),
-      m_copies(new CopyWatch(m_ledger, this))
+      m_rules(new SessionRules(parts.settings, this))
 {
-    wireSubscriptions();
-
+    connect(m_rules, &SessionRules::rescanNeeded, this, &CardController::rescan);
     VolumeWatcher &watcher = m_watcher;
     watcher.onCardInserted = [self = QPointer<CardController>(this)](const CardVolume &card, bool isNewMount) {
         if (self)
@@ -62,54 +53,23 @@ CardController::CardController(Parts parts, QObject *parent)
         if (self)
             self->cardRemoved(card);
     };
-    // A question about a card closes when the card leaves, whichever card is selected meanwhile.
-    connect(&watcher, &VolumeWatcher::cardsChanged, this, &CardController::followQuestion);
 }
 
-void CardController::wireSubscriptions()
-{
-    connect(m_ledger.get(), &Ledger::entriesChanged, this, &CardController::followLedger);
-    connect(m_copies, &CopyWatch::changed, this, &CardController::copiesChanged);
-    for (auto signal : {&CardController::sessionChanged, &CardController::sessionStateChanged,
-                        &CardController::cardInventoryChanged, &CardController::isScanningChanged,
-                        &CardController::isEjectingChanged, &CardController::formatStateChanged})
-        connect(this, signal, this, &CardController::followCopies);
-    AppSettings &settings = m_settings;
-    m_lastFileRules = settings.fileRules();
-    connect(&settings, &AppSettings::fileRulesChanged, this,
-            [this] { fileRulesDelivered(m_settings.fileRules()); });
-    connect(&settings, &AppSettings::includedCategoriesChanged, this, [this] {
-        if (m_session)
-            m_session->setIncludedCategories(m_settings.includedCategories());
-    });
-    const auto shortRuleChanged = [this] {
-        if (m_session)
-            m_session->setShortRule(shortRule());
-    };
-    connect(&settings, &AppSettings::skipShortClipsChanged, this, shortRuleChanged);
-    connect(&settings, &AppSettings::shortClipSecondsChanged, this, shortRuleChanged);
-    connect(&settings, &AppSettings::dateFilterChanged, this, [this] {
-        if (m_session)
-            m_session->setDateFilter(m_settings.dateFilter());
-    });
-}
+CardController::~CardController() = default;
 
-void CardController::fileRulesDelivered(const FileRules &rules)
+// The file rules' ignore patterns changed under a card waiting to be offloaded: it is scanned again, as it is.
+void CardController::rescan()
 {
-    if (m_lastFileRules == rules)
-        return;
-    m_lastFileRules = rules;
-    if (!m_session)
-        return;
-    const bool sameIgnores = rules.ignorePatterns == m_session->fileRules().ignorePatterns;
-    m_session->setFileRules(rules);
-    // The ignore patterns decide what the scan lists at all: only a new scan shows their effect.
-    if (!sameIgnores && m_session->phase() == OffloadSession::Phase::ready && !m_isScanning
-        && isCardListed(m_session->card()))
+    if (m_session && !m_isScanning && isCardListed(m_session->card()))
         select(m_session->card(), true);
 }
 
 // Derived state
+
+std::optional<CardInventory> CardController::cardInventory() const
+{
+    return CardFacts{m_session, true}.inventory();
+}
 
 bool CardController::isBusy() const
 {
@@ -134,11 +94,6 @@ bool CardController::holdsOutcome() const
     return summary && OffloadOutcome::hasProblems(*summary);
 }
 
-bool CardController::isFormatting() const
-{
-    return m_formatState.kind == FormatState::formatting;
-}
-
 std::optional<CardVolume> CardController::selectedCard() const
 {
     if (m_selectedCardID) {
@@ -156,79 +111,27 @@ bool CardController::isCardListed(const CardVolume &card) const
     return m_watcher.cards().contains(card);
 }
 
+std::optional<CardVolume> CardController::connected(const CardRef &card) const
+{
+    return card.in(m_watcher.cards());
+}
+
 std::optional<QString> CardController::refusal(const CardRef &card) const
 {
-    if (!card.in(m_watcher.cards()))
-        return quoted(card.name) + QStringLiteral(" is no longer connected, so nothing was done.");
+    if (!connected(card))
+        return QStringLiteral("“") + card.name + QStringLiteral("” is no longer connected, so nothing was done.");
     return std::nullopt;
-}
-
-void CardController::askAbout(const CardRef &card, const Confirmation &confirmation, std::function<void()> confirmed)
-{
-    const quint64 id = ++m_questions;
-    m_question = Question{id, card, confirmation};
-    m_windows.confirm(confirmation,
-                    [self = QPointer<CardController>(this), id, card, confirmed = std::move(confirmed)](bool yes) {
-                        if (!self)
-                            return;
-                        if (self->m_question && self->m_question->id == id)
-                            self->m_question.reset();
-                        if (!yes)
-                            return;
-                        // Answered in the same turn as the card left, before the question could close.
-                        if (const std::optional<QString> why = self->refusal(card)) {
-                            self->m_windows.tell(*why);
-                            return;
-                        }
-                        confirmed();
-                    });
-}
-
-void CardController::followQuestion()
-{
-    if (!m_question || !refusal(m_question->card))
-        return;
-    const Question stale = *std::exchange(m_question, std::nullopt);
-    qCInfo(Log::app, "Closing the question about %s: the card left", qUtf8Printable(Log::redacted(stale.card.path)));
-    if (AppWindows *windows = m_windows.get())
-        windows->withdraw(stale.confirmation);
-    QString undone;
-    switch (stale.confirmation.kind) {
-    case Confirmation::format:
-        undone = QStringLiteral(" was removed, so it wasn’t formatted.");
-        break;
-    case Confirmation::forgetHistory:
-        undone = QStringLiteral(" was removed, so its history wasn’t forgotten.");
-        break;
-    case Confirmation::reoffloadEverything:
-        undone = QStringLiteral(" was removed, so nothing was done.");
-        break;
-    }
-    m_windows.tell(quoted(stale.card.name) + undone);
-}
-
-void CardController::menuWithdrawn(const CardRef &card)
-{
-    if (refusal(card))
-        m_windows.tell(quoted(card.name) + QStringLiteral(" was removed, so nothing was done to it."));
 }
 
 std::optional<CardController::CardFacts> CardController::factsOf(const CardRef &card) const
 {
     if (const std::optional<CardVolume> selected = selectedCard();
         selected && m_selectedCardID == selected->url && card.names(*selected))
-        return CardFacts{m_session, m_cardInventory, true};
+        return CardFacts{m_session, true};
     for (const Left &left : m_left)
         if (left.card == card)
-            return CardFacts{left.session, left.inventory, false};
+            return CardFacts{left.session, false};
     return std::nullopt;
-}
-
-std::optional<FormatReadiness> CardController::readiness(const CardFacts &facts)
-{
-    if (!facts.inventory)
-        return std::nullopt;
-    return FormatReadiness(*facts.inventory, facts.session ? facts.session->skippedShort() : ShortClipSkip{});
 }
 
 void CardController::leaveSelection(const QString &nextPath)
@@ -236,7 +139,7 @@ void CardController::leaveSelection(const QString &nextPath)
     m_left.removeIf([&](const Left &left) { return left.card.path == nextPath || refusal(left.card); });
     if (!m_session || m_session->card().url == nextPath || !isCardListed(m_session->card()))
         return;
-    m_left.append(Left{CardRef::of(m_session->card()), m_session, m_cardInventory});
+    m_left.append(Left{CardRef::of(m_session->card()), m_session});
 }
 
 void CardController::returnTo(const CardRef &card, const CardFacts &facts)
@@ -248,13 +151,7 @@ void CardController::returnTo(const CardRef &card, const CardFacts &facts)
     (void)m_scans.next();
     setScanning(false);
     setSelectedCardID(card.path);
-    setCardInventory(facts.inventory);
     setSession(facts.session);
-}
-
-ShortClipRule CardController::shortRule() const
-{
-    return ShortClipRule{m_settings.skipShortClips(), double(m_settings.shortClipSeconds())};
 }
 
 // Card arrival, selection and scanning
@@ -314,10 +211,9 @@ void CardController::select(const CardVolume &card, bool keepFormatState)
     leaveSelection(card.url);
     setSelectedCardID(card.url);
     setSession(nullptr);
-    setCardInventory(std::nullopt);
     if (!keepFormatState) {
-        setFormatState({});
         m_pendingFormattedMount.reset();
+        Q_EMIT selectedAfresh();
     }
     setScanning(true);
 
@@ -355,99 +251,16 @@ void CardController::applyScan(const CardVolume &card, quint64 generation, const
     const bool current = m_scans.isCurrent(generation) && m_selectedCardID == card.url;
     if (current) {
         setScanning(false);
-        setCardInventory(result.inventory);
         install(OffloadSession::create(card, result.inventory, result.durations.byPath));
-        if (std::exchange(m_ledgerChangedMeanwhile, false))
-            followLedger();
     }
     Q_EMIT scanFinished(card.url, current);
 }
 
 void CardController::install(const std::shared_ptr<OffloadSession> &session)
 {
-    const AppSettings &settings = m_settings;
-    session->setIncludedCategories(settings.includedCategories());
-    session->setShortRule(shortRule());
-    session->setDateFilter(settings.dateFilter());
-    session->setFileRules(settings.fileRules());
+    m_rules->apply(*session);
     Q_EMIT sessionCreated(session);
     setSession(session);
-}
-
-void CardController::refreshInventory(const std::shared_ptr<OffloadSession> &session)
-{
-    const std::shared_ptr<Ledger> ledger = m_ledger;
-    const std::weak_ptr<OffloadSession> weak = session;
-    m_work.run(
-        this,
-        [known = session->inventory(), ledger, identity = session->card().volumeIdentity()] {
-            LedgerRecovery::recoverEarlierRuns(*ledger);
-            return LedgerRecovery::reclassified(known, identity, *ledger);
-        },
-        [this, weak](const CardInventory &inventory) {
-            if (m_session && m_session == weak.lock())
-                setCardInventory(inventory);
-            Q_EMIT inventoryRefreshed();
-        });
-}
-
-// The ledger changed while a card waits to be offloaded (its history forgotten, an earlier run's copies recovered):
-// the card's files are judged against it again, so that what the window shows to copy is what a start would copy.
-// One judgement runs at a time. A change that comes while the card is scanned or judged may have come after that work
-// read the ledger, so the card is judged once more when the work is in: the newest change always has the last word.
-void CardController::followLedger()
-{
-    if (m_isScanning || m_judgingLedger) {
-        m_ledgerChangedMeanwhile = true;
-        return;
-    }
-    const std::shared_ptr<OffloadSession> session = m_session;
-    if (m_work.isClosed() || !session || session->phase() != OffloadSession::Phase::ready)
-        return;
-    m_judgingLedger = true;
-    const std::shared_ptr<const Ledger> ledger = m_ledger;
-    const CardInventory known = session->inventory();
-    m_work.run(
-        this,
-        [known, ledger, identity = session->card().volumeIdentity()] {
-            return LedgerRecovery::reclassified(known, identity, *ledger);
-        },
-        [this, weak = std::weak_ptr<OffloadSession>(session), known](const CardInventory &now) {
-            m_judgingLedger = false;
-            const std::shared_ptr<OffloadSession> current = weak.lock();
-            const bool waiting = current && current == m_session && current->phase() == OffloadSession::Phase::ready;
-            // Classified meanwhile by someone else (the copies watch, the start), perhaps against an older ledger:
-            // judged again from there rather than overwritten.
-            const bool replaced = waiting && current->inventory() != known;
-            if (waiting && !replaced && now != known) {
-                current->setInventory(now);
-                setCardInventory(now);
-            }
-            if (std::exchange(m_ledgerChangedMeanwhile, false) || replaced)
-                followLedger();
-        });
-}
-
-void CardController::followCopies()
-{
-    const std::shared_ptr<OffloadSession> &session = m_session;
-    const bool waiting = session && !m_work.isClosed() && !session->cardRemoved()
-                         && (session->phase() == OffloadSession::Phase::ready
-                             || session->phase() == OffloadSession::Phase::finished)
-                         && !m_isScanning && !m_isEjecting && !isFormatting();
-    m_copies->follow(waiting ? m_cardInventory : std::nullopt,
-                     session ? session->card().volumeIdentity() : QString());
-}
-
-// A copy went from the destination (or came back) outside Orvel: the card's readiness, and before a run what it
-// offers to copy again, follow.
-void CardController::copiesChanged(const CardInventory &now)
-{
-    if (!m_session || m_work.isClosed())
-        return;
-    if (m_session->phase() == OffloadSession::Phase::ready)
-        m_session->setInventory(now);
-    setCardInventory(now);
 }
 
 void CardController::finishSession()
@@ -491,7 +304,7 @@ void CardController::selectArrived(const CardVolume &card)
 void CardController::cardRemoved(const CardVolume &card)
 {
     m_left.removeIf([&](const Left &left) { return left.card.path == card.url; });
-    if (card.url == m_formattingCardPath || card.url == m_pendingFormattedMount)
+    if (card.url == m_erasing || card.url == m_pendingFormattedMount)
         return;
     m_prompter.cardRemoved(card);
     if (m_selectedCardID != card.url)
@@ -524,133 +337,6 @@ void CardController::showForImport(const CardVolume &card)
         windows->showMainWindow(true);
 }
 
-// Ejecting
-
-void CardController::ejectCard(const CardVolume &card)
-{
-    if (m_isEjecting || m_work.isClosed())
-        return;
-    setEjecting(true);
-    setEjectError(std::nullopt);
-    const std::shared_ptr<const CardEjector> ejector = m_ejector;
-    const QString mountPoint = card.url;
-    m_work.run(this, [ejector, mountPoint] { return ejector->eject(mountPoint); },
-                            [this, name = card.name](const Expected<void> &ejected) {
-                                if (!ejected)
-                                    setEjectError(QStringLiteral("Couldn’t eject ") + name + QStringLiteral(": ")
-                                                  + ejected.error());
-                                setEjecting(false);
-                                Q_EMIT ejectFinished();
-                            });
-}
-
-void CardController::eject(const CardRef &card)
-{
-    if (const std::optional<QString> why = refusal(card)) {
-        m_windows.tell(*why);
-        return;
-    }
-    ejectCard(*card.in(m_watcher.cards()));
-}
-
-// Formatting
-
-std::optional<FormatReadiness> CardController::formatReadiness() const
-{
-    if (!m_cardInventory)
-        return std::nullopt;
-    return FormatReadiness(*m_cardInventory, m_session ? m_session->skippedShort() : ShortClipSkip{});
-}
-
-bool CardController::canFormatSelectedCard() const
-{
-    const std::optional<CardVolume> card = selectedCard();
-    return card && canFormat(CardRef::of(*card));
-}
-
-bool CardController::canFormat(const CardRef &card) const
-{
-    const std::optional<CardFacts> facts = factsOf(card);
-    if (refusal(card) || !facts)
-        return false;
-    const std::optional<FormatReadiness> ready = readiness(*facts);
-    // Unreadable items may hold footage nobody has seen: a card with any is not erased.
-    if (!ready || ready->fileCount == 0 || ready->notOffloaded + ready->missingCopies != 0
-        || ready->unreadableItems != 0)
-        return false;
-    if (isBusy() || m_isEjecting || isFormatting() || (facts->selected && m_isScanning))
-        return false;
-    return !facts->session || !facts->session->cardRemoved();
-}
-
-void CardController::confirmFormat(const CardRef &card)
-{
-    if (const std::optional<QString> why = refusal(card)) {
-        m_windows.tell(*why);
-        return;
-    }
-    if (!canFormat(card))
-        return;
-    askAbout(card, {Confirmation::format, card.name, 0, readiness(*factsOf(card))},
-             [self = QPointer<CardController>(this), card] {
-                 if (self)
-                     self->formatCard(card);
-             });
-}
-
-void CardController::formatCard(const CardRef &offered)
-{
-    if (m_work.isClosed())
-        return;
-    if (const std::optional<QString> why = refusal(offered)) {
-        m_windows.tell(*why);
-        return;
-    }
-    if (!canFormat(offered)) {
-        // Asked while every file had its copy; since then something changed on the card or at the destination.
-        const std::optional<CardFacts> facts = factsOf(offered);
-        // The sentence goes to the format status of the selected card, so only that card's refusal is told there.
-        if (facts && facts->selected && facts->inventory && !isBusy() && !isFormatting()) {
-            const QString identity = offered.volume().volumeIdentity();
-            const QSet<QString> discarding = StillReadyCheck::discardedKeys(
-                *facts->inventory, facts->session ? facts->session->skippedShort() : ShortClipSkip{}, identity);
-            if (const std::optional<QString> why =
-                    FormatReadiness::notReadyReason(*facts->inventory, identity, discarding, offered.name))
-                setFormatState(FormatState::failedWith(*why));
-        }
-        return;
-    }
-    // Another card took the selection while the question was open: the window shows this card again, as the user
-    // saw it when asked, while it is erased.
-    if (const CardFacts facts = *factsOf(offered); !facts.selected)
-        returnTo(offered, facts);
-    const CardVolume card = offered.volume();
-    setFormatState(FormatState::formattingCard(card.name));
-    m_formattingCardPath = card.url;
-
-    const std::shared_ptr<const Ledger> ledger = m_ledger;
-    const std::optional<QString> destination = m_settings.destinationPath();
-    const ShortClipSkip skip = m_session ? m_session->skippedShort() : ShortClipSkip{};
-    const FileRules rules = m_settings.fileRules();
-    const CardInventory inventory = *m_cardInventory;
-    const std::shared_ptr<const CardFormatter> formatter = m_formatter;
-    m_work.run(
-        this,
-        [card, ledger, destination, skip, rules, inventory, formatter] {
-            // The last look at the card, after the formatter's own checks: a fresh scan against what the user saw.
-            const StillReadyCheck stillReady =
-                StillReadyCheck::atConfirmation(card, rules, ledger->entriesByKey(), inventory, skip);
-            std::optional<QString> destinationVolume;
-            if (destination) {
-                const QStorageInfo volume(*destination);
-                if (volume.isValid())
-                    destinationVolume = volume.rootPath();
-            }
-            return formatter->format(card, destination, destinationVolume, stillReady);
-        },
-        [this, card](const FormatOutcome &outcome) { applyFormatOutcome(card, outcome); });
-}
-
 void CardController::historyForgotten(const CardRef &card)
 {
     m_left.removeIf([&](const Left &left) { return left.card == card; });
@@ -659,35 +345,27 @@ void CardController::historyForgotten(const CardRef &card)
         select(*selected, false);
 }
 
-void CardController::applyFormatOutcome(const CardVolume &card, const FormatOutcome &outcome)
+// Erasing
+
+void CardController::eraseBegins(const QString &path)
 {
-    m_formattingCardPath.reset();
-    if (outcome.kind != FormatOutcome::formatted) {
-        setFormatState(FormatState::failedWith(outcome.text));
-        m_prompter.offloadEnded();
-        Q_EMIT formatFinished();
-        return;
-    }
-    setFormatState(FormatState::formattedCard(outcome.name));
-    m_prompter.offloadEnded();
-    setCardInventory(CardInventory{});
-    const QString path = outcome.mountPoint.value_or(card.url);
-    if (m_settings.ejectAfterOffload()) {
-        ejectCard(CardVolume{path, outcome.name, std::nullopt});
-        Q_EMIT formatFinished();
-        return;
-    }
-    bool found = false;
+    m_erasing = path;
+}
+
+void CardController::eraseEnded()
+{
+    m_erasing.reset();
+}
+
+void CardController::selectErasedAt(const QString &path)
+{
     for (const CardVolume &listed : m_watcher.cards()) {
         if (listed.url == path) {
             select(listed, true);
-            found = true;
-            break;
+            return;
         }
     }
-    if (!found)
-        m_pendingFormattedMount = path;
-    Q_EMIT formatFinished();
+    m_pendingFormattedMount = path;
 }
 
 // Published state
@@ -696,6 +374,7 @@ void CardController::setSession(std::shared_ptr<OffloadSession> session)
 {
     const bool replaced = session.get() != m_session.get();
     m_session = std::move(session);
+    m_rules->follow(m_session);
     m_sessionLink = std::make_unique<QObject>();
     if (m_session) {
         OffloadSession *s = m_session.get();
@@ -706,7 +385,8 @@ void CardController::setSession(std::shared_ptr<OffloadSession> session)
               &OffloadSession::cameraIDChanged, &OffloadSession::summaryChanged,
               &OffloadSession::cardRemovedChanged, &OffloadSession::missingCopyCountChanged,
               &OffloadSession::skippedShortChanged, &OffloadSession::outsideDatesCountChanged,
-              &OffloadSession::reoffloadModeChanged, &OffloadSession::includedCategoriesChanged})
+              &OffloadSession::reoffloadModeChanged, &OffloadSession::includedCategoriesChanged,
+              &OffloadSession::inventoryChanged})
             connect(s, signal, link, [this] { Q_EMIT sessionStateChanged(); });
         // Installing a session primes its project before this point, so only the user's own edits arrive here.
         connect(s, &OffloadSession::projectInputChanged, link,

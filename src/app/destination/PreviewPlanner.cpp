@@ -116,12 +116,12 @@ void PreviewPlanner::start()
     // so that nothing that follows it has anything to redo.
     std::shared_ptr<const PreviewPlan> before = m_preview->isFor(session) ? m_preview : nullptr;
     m_watcher.setFuture(m_parts.work.future(
-        [request = *m_requested, card = std::weak_ptr<const OffloadSession>(session),
+        [request = *m_requested, make = m_parts.make, card = std::weak_ptr<const OffloadSession>(session),
          newest = m_newest.watch(generation), stop = m_parts.work.stopToken(), before = std::move(before)]() -> Made {
             const auto stale = [&] { return !newest.isCurrent() || stop.stop_requested(); };
             if (stale())
                 return {newest.generation(), nullptr};
-            QList<PlannedFile> files = request.plan();
+            QList<PlannedFile> files = make ? make(request) : request.plan();
             if (stale())
                 return {newest.generation(), nullptr};
             if (before && files == before->files)

@@ -43,6 +43,8 @@ public:
         std::function<std::shared_ptr<OffloadSession>()> session; // the card on screen
         // What that card's names are made from now: what the start plans with, its own plan once it runs.
         std::function<PreviewPlanRequest(const OffloadSession &session)> request;
+        // The planning itself, on a worker; none: PreviewPlanRequest::plan.
+        std::function<QList<PlannedFile>(const PreviewPlanRequest &request)> make = {};
     };
 
     explicit PreviewPlanner(Parts parts, QObject *parent = nullptr);

@@ -3,13 +3,14 @@
 #include "app/AppWindows.h"
 #include "app/ModelWork.h"
 #include "app/cards/CardController.h"
+#include "app/cards/CardQuestions.h"
 #include "app/support/SupportPromptStore.h"
 
 #include <QPointer>
 
 HistoryController::HistoryController(Parts parts, QObject *parent)
     : QObject(parent), m_ledger(parts.ledger), m_supportPrompt(parts.supportPrompt), m_windows(parts.windows),
-      m_work(parts.work), m_cards(parts.cards), m_isBusy(std::move(parts.isBusy))
+      m_work(parts.work), m_cards(parts.cards), m_questions(parts.questions), m_isBusy(std::move(parts.isBusy))
 {
 }
 
@@ -39,7 +40,7 @@ void HistoryController::confirmForgetHistory(const CardRef &card)
     const qsizetype count = m_ledger.entryCount(identity);
     if (count == 0)
         return;
-    m_cards.askAbout(card, {Confirmation::forgetHistory, card.name, count, std::nullopt},
+    m_questions.askAbout(card, {Confirmation::forgetHistory, card.name, count, std::nullopt},
                      [self = QPointer<HistoryController>(this), card, identity] {
                          if (!self || self->isBusy() || self->m_work.isClosed())
                              return;

@@ -8,6 +8,7 @@
 #include <functional>
 
 class CardController;
+class CardQuestions;
 class ModelWork;
 class SupportPromptStore;
 class WindowsLink;
@@ -25,9 +26,10 @@ public:
     {
         Ledger &ledger;
         SupportPromptStore &supportPrompt;
-        const WindowsLink &windows; // asks before a card's history is forgotten
+        const WindowsLink &windows; // told why a card's history was not forgotten
         const ModelWork &work;      // once it is closed, nothing is forgotten any more
         CardController &cards;      // the selected card, scanned again once its history is forgotten
+        CardQuestions &questions;   // asks before a card's history is forgotten
         std::function<bool()> isBusy; // an offload runs
     };
 
@@ -58,6 +60,7 @@ private:
     const WindowsLink &m_windows;
     const ModelWork &m_work;
     CardController &m_cards;
+    CardQuestions &m_questions;
     const std::function<bool()> m_isBusy;
     bool m_showingRecent = false;
 };

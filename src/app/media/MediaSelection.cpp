@@ -7,6 +7,7 @@
 #include "app/media/ShownMediaList.h"
 #include "engine/OffloadSession.h"
 #include "scanning/FileName.h"
+#include "stores/AppSettings.h"
 
 MediaSelection::MediaSelection(ShownMediaList &list, const MediaListMarks &marks, MediaStageHost &host)
     : m_list(list), m_marks(marks), m_host(host)
@@ -244,4 +245,32 @@ void MediaSelection::includeAllShort()
 {
     if (m_list.isReady())
         m_list.session()->setIncludeAllShort(true);
+}
+
+// The choices on files
+
+void MediaSelection::applyFix(NothingToCopy::Fix fix)
+{
+    switch (fix) {
+    case NothingToCopy::Fix::reoffloadMissing:
+        m_host.setReoffloadMode(ReoffloadMode::missing);
+        return;
+    case NothingToCopy::Fix::includeAllShort:
+        includeAllShort();
+        return;
+    case NothingToCopy::Fix::showAnyDate: {
+        DateFilter filter = m_host.settings().dateFilter();
+        filter.mode = DateFilter::Mode::any;
+        m_host.settings().setDateFilter(filter);
+        return;
+    }
+    }
+}
+
+void MediaSelection::dontReoffload()
+{
+    if (!m_list.isReady())
+        return;
+    m_list.session()->setReoffloadIDs({});
+    m_host.setReoffloadMode(ReoffloadMode::off);
 }

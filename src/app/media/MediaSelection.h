@@ -2,6 +2,7 @@
 
 #include "app/media/ClipSelection.h"
 #include "app/media/ClipsPreviewer.h"
+#include "app/offload/NothingToCopy.h"
 
 #include <QObject>
 #include <QString>
@@ -73,6 +74,9 @@ public:
     // The switch of one clip goes through the change transition.
     void include(const Clip &clip);
     void includeAllShort();
+    // The fixes of an empty to-copy list, and dropping every mark to copy a file again.
+    void applyFix(NothingToCopy::Fix fix);
+    void dontReoffload();
     // How the view shows a change the user made to what is copied (a clip included): the transition gets the change
     // and makes it, so that the rows can move with it. Without one, changes are made at once.
     using ChangeTransition = std::function<void(const std::function<void()> &change)>;

@@ -6,37 +6,17 @@
 #include "engine/NamingNeeds.h"
 #include "engine/OffloadSession.h"
 #include "engine/Renamer.h"
-#include "platform/DeviceWork.h"
-#include "scanning/Ledger.h"
 #include "stores/AppSettings.h"
 #include "stores/CameraStore.h"
 
 #include <QDateTime>
 
-#include <algorithm>
-
 MediaStageModel::MediaStageModel(MediaStageHost &host, PreviewPlanner &planner, QObject *parent)
     : QObject(parent), m_host(host), m_planner(planner)
 {
     connect(&planner, &PreviewPlanner::planChanged, this, &MediaStageModel::takePlan);
-    connect(&m_planWatcher, &QFutureWatcher<PlanResult>::finished, this, [this] {
-        // Only the newest list's end arrives here: a new one replaces the watched work.
-        if (m_planPending)
-            applyPlan(m_planWatcher.result());
-    });
-
-    connect(&m_itemsWatcher, &QFutureWatcher<PlanResult>::finished, this, [this] {
-        if (!m_itemsJobPending || m_itemsValid)
-            return;
-        m_itemsJobPending = false;
-        const PlanResult result = m_itemsWatcher.result();
-        // What the list was made for may have changed since without a rebuild asked for yet.
-        if (canMakeItemsOffThread() && result.filter == m_filter && result.grid == isGrid()
-            && result.rules == m_session->fileRules())
-            setItems(result.items);
-        else
-            rebuildItems();
-    });
+    connect(&m_maker, &ToCopyListMaker::planMade, this, &MediaStageModel::applyPlan);
+    connect(&m_maker, &ToCopyListMaker::itemsMade, this, &MediaStageModel::applyItems);
 
     connect(&host, &MediaStageHost::sessionChanged, this, &MediaStageModel::adoptSession);
     connect(&host, &MediaStageHost::isScanningChanged, this, &MediaStageModel::updateFacts);
@@ -78,8 +58,7 @@ void MediaStageModel::adoptSession()
     m_scope = ListScope::toCopy;
     m_filter.reset();
     m_selection.reset();
-    m_planPending = false;
-    (void)m_newestPlan.next();
+    m_maker.dropPlan();
     m_plan.clear();
     m_planFactsValid = false;
     m_lastCurrentID.clear();
@@ -288,8 +267,7 @@ void MediaStageModel::newClipsChanged()
     // The list keeps showing the plan it has until the planner's new one arrives with its list made; only a stage
     // with nothing to plan changes its list at once.
     if (m_session->newClips().isEmpty()) {
-        m_planPending = false;
-        (void)m_newestPlan.next();
+        m_maker.dropPlan();
         m_itemsValid = false;
         scheduleRebuild();
     }
@@ -298,11 +276,10 @@ void MediaStageModel::newClipsChanged()
 
 void MediaStageModel::takePlan()
 {
-    m_planPending = false;
     const std::shared_ptr<const PreviewPlan> preview = m_planner.preview();
     // Only this card's plan, and only while it has new files; the planner's plan is emptied at once for another card.
     if (!m_session || m_session->newClips().isEmpty() || !preview->isFor(m_session) || preview->files.isEmpty()) {
-        (void)m_newestPlan.next();
+        m_maker.dropPlan();
         m_plan.clear();
         m_planFactsValid = false;
         m_placeholder = false;
@@ -312,27 +289,11 @@ void MediaStageModel::takePlan()
         return;
     }
     m_pendingPlaceholder = m_host.previewHasPlaceholders(*m_session);
-    m_planPending = true;
-    // A list superseded before its turn on the pool is not made at all.
-    const quint64 generation = m_newestPlan.next();
-    // The list is made on the worker: on a card of thousands of files it takes longer than a frame.
-    m_planWatcher.setFuture(DeviceWork::shared().future(
-        [preview, newest = m_newestPlan.watch(generation), filter = m_filter, grid = isGrid(),
-         rules = m_session->fileRules()] {
-            PlanResult result{{}, {}, {}, {}, filter, grid, rules};
-            if (!newest.isCurrent())
-                return result;
-            result.plan = preview->files;
-            result.categories = MediaStageTexts::presentCategories(result.plan);
-            result.folderSummary = MediaStageTexts::folderSummary(result.plan);
-            result.items = MediaStageItems::toCopy(result.plan, filter, grid, rules);
-            return result;
-        }));
+    m_maker.makeFromPlan(preview, m_filter, isGrid(), m_session->fileRules());
 }
 
-void MediaStageModel::applyPlan(const PlanResult &result)
+void MediaStageModel::applyPlan(const ToCopyListMaker::Made &result)
 {
-    m_planPending = false;
     m_plan = result.plan;
     m_planCategories = result.categories;
     m_planFolderSummary = result.folderSummary;
@@ -380,29 +341,33 @@ void MediaStageModel::scheduleRebuild()
 bool MediaStageModel::canMakeItemsOffThread() const
 {
     return m_session && !cardIsEmpty() && shownScope() == ListScope::toCopy && !m_session->newClips().isEmpty()
-        && !m_planPending;
+        && !m_maker.isMakingPlan();
 }
 
 void MediaStageModel::startItems()
 {
     // Another layout or filter over the plan held: on a card of thousands of files, folding the companions into the
     // tiles takes longer than a frame.
-    m_itemsJobPending = true;
-    m_itemsWatcher.setFuture(DeviceWork::shared().future(
-        [plan = m_plan, filter = m_filter, grid = isGrid(), rules = m_session->fileRules()] {
-            return PlanResult{{}, {}, {}, MediaStageItems::toCopy(plan, filter, grid, rules), filter, grid, rules};
-        }));
+    m_maker.makeFromHeld(m_plan, m_filter, isGrid(), m_session->fileRules());
+}
+
+void MediaStageModel::applyItems(const ToCopyListMaker::Made &made)
+{
+    if (m_itemsValid)
+        return;
+    // What the list was made for may have changed since without a rebuild asked for yet.
+    if (canMakeItemsOffThread() && made.filter == m_filter && made.grid == isGrid()
+        && made.rules == m_session->fileRules())
+        setItems(made.items);
+    else
+        rebuildItems();
 }
 
 void MediaStageModel::flush()
 {
     m_planner.flush();
     m_rebuildScheduled = false;
-    if (m_planPending) {
-        DeviceWork::waitFor(m_planWatcher.future());
-        if (m_planPending)
-            applyPlan(m_planWatcher.result());
-    }
+    m_maker.flush();
     if (!m_itemsValid)
         rebuildItems();
 }
@@ -448,7 +413,7 @@ void MediaStageModel::rebuildItems()
 void MediaStageModel::setItems(QList<Item> items)
 {
     m_itemsValid = true;
-    m_itemsJobPending = false;
+    m_maker.dropHeld();
     QStringList order;
     order.reserve(items.size());
     m_tileOf.clear();
@@ -468,32 +433,4 @@ void MediaStageModel::setItems(QList<Item> items)
 std::optional<Clip> MediaStageModel::clip(const QString &id) const
 {
     return m_session ? m_session->clip(id) : std::nullopt;
-}
-
-// The choices on files
-
-void MediaStageModel::applyFix(NothingToCopy::Fix fix)
-{
-    switch (fix) {
-    case NothingToCopy::Fix::reoffloadMissing:
-        m_host.setReoffloadMode(ReoffloadMode::missing);
-        return;
-    case NothingToCopy::Fix::includeAllShort:
-        m_selection.includeAllShort();
-        return;
-    case NothingToCopy::Fix::showAnyDate: {
-        DateFilter filter = m_host.settings().dateFilter();
-        filter.mode = DateFilter::Mode::any;
-        m_host.settings().setDateFilter(filter);
-        return;
-    }
-    }
-}
-
-void MediaStageModel::dontReoffload()
-{
-    if (!isReady())
-        return;
-    m_session->setReoffloadIDs({});
-    m_host.setReoffloadMode(ReoffloadMode::off);
 }

@@ -5,13 +5,13 @@
 #include "app/media/MediaListMarks.h"
 #include "app/media/MediaSelection.h"
 #include "app/media/MediaStageItems.h"
+#include "app/media/MediaStageState.h"
 #include "app/media/ListScope.h"
 #include "app/media/MediaStageTexts.h"
 #include "app/media/ShownMediaList.h"
-#include "app/offload/NothingToCopy.h"
+#include "app/media/ToCopyListMaker.h"
 #include "engine/OffloadProgress.h"
 #include "engine/PlannedFile.h"
-#include "platform/DeviceWork.h"
 #include "scanning/FileRules.h"
 #include "scanning/Clip.h"
 #include "scanning/MediaCategory.h"
@@ -21,7 +21,6 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
-#include <QFutureWatcher>
 #include <QUuid>
 
 #include <functional>
@@ -38,7 +37,8 @@ class PreviewPlanner;
 // texts (MediaPlanTexts), the selection and what acts on it (MediaSelection) and the rows' and tiles' marks
 // (MediaListMarks). It is the one place where the stage's expensive derivations are kept: the list is made again only
 // when the plan or what it is shown with changes, never for a selection, a focus change or a repaint, and off the main
-// thread (the list shows the plan it has until the new one is ready). A new session object resets the view state.
+// thread by ToCopyListMaker (the list shows the plan it has until the new one is ready). A new session object resets
+// the view state.
 // Main thread only.
 class MediaStageModel : public QObject, public ShownMediaList
 {
@@ -61,29 +61,9 @@ public:
     MediaSelection &listSelection() { return m_selection; }
     const MediaListMarks &listMarks() const { return m_marks; }
 
-    // What the stage shows around its lists: the panel's state, the page it shows and the offload fields. It is
-    // taken again whenever what it is made from changes and signals only when it changed.
-    struct State
-    {
-        bool hasSession = false;
-        bool scanning = false;
-        bool ready = false;
-        bool needsAttention = false;
-        bool cardIsEmpty = true;
-        bool grid = false;
-        ListScope shownScope = ListScope::toCopy;
-        bool nothingNew = true;
-        // Why the to-copy list is empty although the card has files, while it is shown so.
-        std::optional<NothingToCopy> nothingToCopy;
-        QString projectInput;
-        bool quickDump = false;
-        QStringList recentProjects;
-        bool needsProject = false;
-        bool needsCamera = false;
-        std::optional<QUuid> cameraID;
-
-        friend bool operator==(const State &, const State &) = default;
-    };
+    // What the stage shows around its lists: taken again whenever what it is made from changes, and signalled only
+    // when it changed.
+    using State = MediaStageState;
     const State &state() const { return m_state; }
 
     // View state.
@@ -120,10 +100,6 @@ public:
 
     std::optional<Clip> clip(const QString &id) const override;
 
-    // The fixes of an empty to-copy list, and dropping every mark to copy a file again.
-    void applyFix(NothingToCopy::Fix fix);
-    void dontReoffload();
-
 Q_SIGNALS:
     void sessionReplaced();
     void stateChanged(); // state()
@@ -135,25 +111,13 @@ Q_SIGNALS:
     void currentFileChanged(const QString &itemID);
 
 private:
-    // The planner's plan taken off the main thread, with the to-copy list made from it for the filter, the layout and
-    // the rules it was started with.
-    struct PlanResult
-    {
-        QList<PlannedFile> plan;
-        QList<MediaCategory> categories; // of the plan
-        QString folderSummary;           // of the plan
-        QList<Item> items;
-        std::optional<MediaCategory> filter;
-        bool grid = false;
-        FileRules rules;
-    };
-
     void adoptSession();
     void wireSession();
     // The planner's plan changed: the to-copy list is made from it off the main thread.
     void takePlan();
     void newClipsChanged();
-    void applyPlan(const PlanResult &result);
+    void applyPlan(const ToCopyListMaker::Made &made);
+    void applyItems(const ToCopyListMaker::Made &made);
     void scheduleRebuild();
     void rebuildItems();
     bool canMakeItemsOffThread() const;
@@ -186,17 +150,13 @@ private:
     bool m_planFactsValid = false;
     bool m_placeholder = false;
     bool m_pendingPlaceholder = false;
-    bool m_planPending = false; // the list of the planner's plan is being made off the main thread
-    QFutureWatcher<PlanResult> m_planWatcher;
-    WorkGeneration m_newestPlan; // a list superseded before its turn on the pool is not made
+    ToCopyListMaker m_maker;
 
     QList<Item> m_items;
     QStringList m_order;
     QHash<QString, QString> m_tileOf;
     bool m_itemsValid = false;
     bool m_rebuildScheduled = false;
-    QFutureWatcher<PlanResult> m_itemsWatcher;
-    bool m_itemsJobPending = false; // a list is being made off the main thread from the plan held
     int m_thumbnailLimit = 4;
     QString m_lastCurrentID;
 };

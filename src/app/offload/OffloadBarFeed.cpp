@@ -1,5 +1,6 @@
 #include "app/offload/OffloadBarFeed.h"
 
+#include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
 #include "app/destination/DestinationController.h"
 #include "app/offload/OffloadController.h"
@@ -21,10 +22,11 @@ OffloadBarFeed::OffloadBarFeed(Sources sources, OffloadBarModel &bar, QObject *p
     // The bar shows the session, the card's ejecting and erasing, and the blocker, which reads the session, the
     // destination and what the copies are named with.
     for (auto signal : {&CardController::sessionStateChanged, &CardController::isScanningChanged,
-                        &CardController::isEjectingChanged, &CardController::ejectErrorChanged,
-                        &CardController::formatStateChanged, &CardController::selectedCardIDChanged,
-                        &CardController::cardInventoryChanged})
+                        &CardController::selectedCardIDChanged})
         connect(&m_app.cards, signal, this, &OffloadBarFeed::refresh);
+    for (auto signal :
+         {&CardActions::isEjectingChanged, &CardActions::ejectErrorChanged, &CardActions::formatStateChanged})
+        connect(&m_app.actions, signal, this, &OffloadBarFeed::refresh);
     for (auto signal : {&DestinationController::destinationChanged, &DestinationController::factsChanged})
         connect(&m_app.destination, signal, this, &OffloadBarFeed::refresh);
     for (auto signal : {&OffloadController::namingChanged, &OffloadController::startingChanged,
@@ -42,7 +44,7 @@ OffloadBarFeed::OffloadBarFeed(Sources sources, OffloadBarModel &bar, QObject *p
     // The finished run's "Eject Card" is its session's card, and only while that card is still in.
     connect(&m_bar, &OffloadBarModel::ejectRequested, this, [this] {
         if (const std::shared_ptr<OffloadSession> session = m_session.lock())
-            m_app.cards.eject(CardRef::of(session->card()));
+            m_app.actions.eject(CardRef::of(session->card()));
     });
     connect(&m_bar, &OffloadBarModel::showCopiesRequested, this, &OffloadBarFeed::showCopies);
     follow(m_app.cards.session());
@@ -89,9 +91,9 @@ void OffloadBarFeed::refresh()
     }
     state.blocker = m_app.offload.offloadBlocker();
     state.hasSelectedCard = m_app.cards.selectedCard().has_value();
-    state.isEjecting = m_app.cards.isEjecting();
-    state.ejectError = m_app.cards.ejectError();
-    state.formatState = m_app.cards.formatState();
+    state.isEjecting = m_app.actions.isEjecting();
+    state.ejectError = m_app.actions.ejectError();
+    state.formatState = m_app.actions.formatState();
     state.destinationPath = m_app.settings.destinationPath();
     m_bar.setState(state);
 }

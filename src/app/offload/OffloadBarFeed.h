@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppSettings;
+class CardActions;
 class CardController;
 class DestinationController;
 class OffloadController;
@@ -31,6 +32,7 @@ public:
     struct Sources
     {
         CardController &cards;
+        CardActions &actions; // the card's ejecting and erasing
         OffloadController &offload;
         DestinationController &destination;
         AppSettings &settings;

@@ -3,7 +3,9 @@
 #include "app/AppWindows.h"
 #include "app/history/HistoryController.h"
 #include "app/ModelWork.h"
+#include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
+#include "app/cards/CardJudge.h"
 #include "app/cards/LedgerRecovery.h"
 #include "app/destination/DestinationController.h"
 #include "engine/NamingNeeds.h"
@@ -20,7 +22,7 @@
 
 OffloadController::OffloadController(Parts parts, QObject *parent)
     : QObject(parent), m_settings(parts.settings), m_cameras(parts.cameras), m_ledger(std::move(parts.ledger)),
-      m_prompter(parts.prompter), m_windows(parts.windows), m_work(parts.work), m_cards(parts.cards),
+      m_prompter(parts.prompter), m_windows(parts.windows), m_work(parts.work), m_cards(parts.cards), m_judge(parts.judge), m_actions(parts.actions),
       m_destination(parts.destination), m_history(parts.history)
 {
     // Each new session starts with what the last start remembered; the project typed into it is remembered in turn.
@@ -156,7 +158,6 @@ void OffloadController::applyStartPlan(const std::weak_ptr<OffloadSession> &weak
         if (!current())
             return startAbandoned();
         session->setInventory(*start.reclassified);
-        m_cards.takeInventory(*start.reclassified);
         return planAgain();
     }
     m_destination.takeFacts(destination, start.destination);
@@ -206,7 +207,7 @@ void OffloadController::offloadFinished(const std::weak_ptr<OffloadSession> &wea
     const bool clean = !summary.cancelled && summary.failed == 0 && summary.copied > 0;
     const bool quitting = m_work.isClosed();
     if (!quitting)
-        m_cards.refreshInventory(session);
+        m_judge.refreshInventory(session);
     m_history.countOffload(clean);
     if (quitting)
         return;
@@ -214,7 +215,7 @@ void OffloadController::offloadFinished(const std::weak_ptr<OffloadSession> &wea
     if (clean && m_settings.playSuccessSound() && m_windows.get())
         m_windows.get()->playSuccessSound();
     if (clean && m_settings.ejectAfterOffload() && !session->cardRemoved())
-        m_cards.ejectCard(session->card());
+        m_actions.ejectCard(session->card());
     m_destination.refresh();
     Q_EMIT offloadEnded();
 }

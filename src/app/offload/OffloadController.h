@@ -15,7 +15,9 @@
 
 class AppSettings;
 class CameraStore;
+class CardActions;
 class CardController;
+class CardJudge;
 class DestinationController;
 class HistoryController;
 class ImportPrompter;
@@ -41,6 +43,8 @@ public:
         const WindowsLink &windows;     // asked to confirm, and to play the success sound
         ModelWork &work;                // the start's plan is made there
         CardController &cards;          // the session, which it primes as each is made
+        CardJudge &judge;               // judges the card again after its run
+        CardActions &actions;           // ejects the card after a clean run
         DestinationController &destination; // read at each start and each end
         HistoryController &history;     // counts the clean runs
     };
@@ -114,6 +118,8 @@ private:
     const WindowsLink &m_windows;
     ModelWork &m_work;
     CardController &m_cards;
+    CardJudge &m_judge;
+    CardActions &m_actions;
     DestinationController &m_destination;
     HistoryController &m_history;
     bool m_starting = false; // an offload start is being planned

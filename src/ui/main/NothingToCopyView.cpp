@@ -56,7 +56,7 @@ void NothingToCopyView::refresh()
     m_buttons.clear();
     for (NothingToCopy::Fix fix : m_reason.fixes) {
         auto *button = new QPushButton(NothingToCopy::fixTitle(fix), this);
-        connect(button, &QPushButton::clicked, this, [this, fix] { m_stage.applyFix(fix); });
+        connect(button, &QPushButton::clicked, this, [this, fix] { m_stage.listSelection().applyFix(fix); });
         m_buttonRow->insertWidget(m_buttonRow->count() - 1, button);
         m_buttons.append(button);
     }

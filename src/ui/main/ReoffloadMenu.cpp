@@ -27,7 +27,7 @@ ReoffloadMenu::ReoffloadMenu(const MediaCounts &counts, MediaStageModel &stage, 
     connect(m_missing, &QAction::triggered, this, [this] { choose(m_missing, ReoffloadMode::missing); });
     connect(m_everything, &QAction::triggered, this, [this] { choose(m_everything, ReoffloadMode::everything); });
     connect(m_dont, &QAction::triggered, this, [this] {
-        m_stage.dontReoffload();
+        m_stage.listSelection().dontReoffload();
         refresh();
     });
     connect(&counts, &MediaCounts::reoffloadChanged, this, &ReoffloadMenu::refresh);

@@ -72,8 +72,8 @@ TEST(OffloadBarRun, AFewHundredFilesFromReadyToCompleteWithoutStallingTheWindow)
 
     OffloadBarModel barModel;
     AppModel &model = *rig.model;
-    OffloadBarFeed feed({model.cardController(), model.offloadController(), model.destinationController(),
-                         model.settings()},
+    OffloadBarFeed feed({model.cardController(), model.cardActions(), model.offloadController(),
+                         model.destinationController(), model.settings()},
                         barModel);
     QWidget window;
     auto *bar = new OffloadBar(barModel, &window);

@@ -1,0 +1,221 @@
+#include "app/cards/CardActions.h"
+
+#include "app/ModelWork.h"
+#include "app/cards/CardController.h"
+#include "app/cards/CardQuestions.h"
+#include "engine/StillReadyCheck.h"
+#include "scanning/Ledger.h"
+#include "stores/AppSettings.h"
+#include "volumes/ImportPrompter.h"
+
+#include <QPointer>
+#include <QStorageInfo>
+
+#include <utility>
+
+namespace {
+
+std::optional<FormatReadiness> readiness(const CardController::CardFacts &facts)
+{
+    const std::optional<CardInventory> inventory = facts.inventory();
+    if (!inventory)
+        return std::nullopt;
+    return FormatReadiness(*inventory, facts.session->skippedShort());
+}
+
+} // namespace
+
+CardActions::CardActions(Parts parts, QObject *parent)
+    : QObject(parent),
+      m_settings(parts.settings),
+      m_ledger(std::move(parts.ledger)),
+      m_prompter(parts.prompter),
+      m_windows(parts.windows),
+      m_work(parts.work),
+      m_cards(parts.cards),
+      m_questions(parts.questions),
+      m_formatter(std::move(parts.formatter)),
+      m_ejector(std::move(parts.ejector))
+{
+    connect(&m_cards, &CardController::selectedAfresh, this, [this] { setFormatState({}); });
+    for (auto signal : {&CardController::sessionStateChanged, &CardController::sessionChanged,
+                        &CardController::isScanningChanged})
+        connect(&m_cards, signal, this, &CardActions::followQuestion);
+    connect(this, &CardActions::isEjectingChanged, this, &CardActions::followQuestion);
+}
+
+void CardActions::followQuestion()
+{
+    const std::optional<CardQuestions::Open> open = m_questions.open();
+    // A card that left closes its question by itself.
+    if (!open || open->confirmation.kind != Confirmation::format || m_cards.refusal(open->card))
+        return;
+    const std::optional<CardController::CardFacts> facts = m_cards.factsOf(open->card);
+    // Being scanned again: its facts come with its new session.
+    if (!facts || !facts->session)
+        return;
+    if (readiness(*facts) == open->confirmation.readiness)
+        return;
+    if (canFormat(open->card)) {
+        m_questions.withdraw(std::nullopt);
+        confirmFormat(open->card);
+        return;
+    }
+    const CardInventory inventory = facts->session->inventory();
+    const QString identity = open->card.volume().volumeIdentity();
+    const QSet<QString> discarding =
+        StillReadyCheck::discardedKeys(inventory, facts->session->skippedShort(), identity);
+    m_questions.withdraw(FormatReadiness::notReadyReason(inventory, identity, discarding, open->card.name)
+                             .value_or(QStringLiteral("“") + open->card.name
+                                       + QStringLiteral("” can’t be formatted now, so it wasn’t formatted.")));
+}
+
+// Ejecting
+
+void CardActions::ejectCard(const CardVolume &card)
+{
+    if (m_isEjecting || m_work.isClosed())
+        return;
+    setEjecting(true);
+    setEjectError(std::nullopt);
+    const std::shared_ptr<const CardEjector> ejector = m_ejector;
+    const QString mountPoint = card.url;
+    m_work.run(this, [ejector, mountPoint] { return ejector->eject(mountPoint); },
+               [this, name = card.name](const Expected<void> &ejected) {
+                   if (!ejected)
+                       setEjectError(QStringLiteral("Couldn’t eject ") + name + QStringLiteral(": ")
+                                     + ejected.error());
+                   setEjecting(false);
+                   Q_EMIT ejectFinished();
+               });
+}
+
+void CardActions::eject(const CardRef &card)
+{
+    if (const std::optional<QString> why = m_cards.refusal(card)) {
+        m_windows.tell(*why);
+        return;
+    }
+    ejectCard(*m_cards.connected(card));
+}
+
+// Formatting
+
+std::optional<FormatReadiness> CardActions::formatReadiness() const
+{
+    return readiness(CardController::CardFacts{m_cards.session(), true});
+}
+
+bool CardActions::canFormatSelectedCard() const
+{
+    const std::optional<CardVolume> card = m_cards.selectedCard();
+    return card && canFormat(CardRef::of(*card));
+}
+
+bool CardActions::canFormat(const CardRef &card) const
+{
+    const std::optional<CardController::CardFacts> facts = m_cards.factsOf(card);
+    if (m_cards.refusal(card) || !facts)
+        return false;
+    const std::optional<FormatReadiness> ready = readiness(*facts);
+    // Unreadable items may hold footage nobody has seen: a card with any is not erased.
+    if (!ready || ready->fileCount == 0 || ready->notOffloaded + ready->missingCopies != 0
+        || ready->unreadableItems != 0)
+        return false;
+    if (m_cards.isBusy() || m_isEjecting || m_cards.isFormatting() || (facts->selected && m_cards.isScanning()))
+        return false;
+    return !facts->session || !facts->session->cardRemoved();
+}
+
+void CardActions::confirmFormat(const CardRef &card)
+{
+    if (const std::optional<QString> why = m_cards.refusal(card)) {
+        m_windows.tell(*why);
+        return;
+    }
+    if (!canFormat(card))
+        return;
+    m_questions.askAbout(card, {Confirmation::format, card.name, 0, readiness(*m_cards.factsOf(card))},
+                         [self = QPointer<CardActions>(this), card] {
+                             if (self)
+                                 self->formatCard(card);
+                         });
+}
+
+void CardActions::formatCard(const CardRef &offered)
+{
+    if (m_work.isClosed())
+        return;
+    if (const std::optional<QString> why = m_cards.refusal(offered)) {
+        m_windows.tell(*why);
+        return;
+    }
+    if (!canFormat(offered)) {
+        // Asked while every file had its copy; since then something changed on the card or at the destination.
+        const std::optional<CardController::CardFacts> facts = m_cards.factsOf(offered);
+        const std::optional<CardInventory> inventory = facts ? facts->inventory() : std::nullopt;
+        // The sentence goes to the format status of the selected card, so only that card's refusal is told there.
+        if (facts && facts->selected && inventory && !m_cards.isBusy() && !m_cards.isFormatting()) {
+            const QString identity = offered.volume().volumeIdentity();
+            const QSet<QString> discarding =
+                StillReadyCheck::discardedKeys(*inventory, facts->session->skippedShort(), identity);
+            if (const std::optional<QString> why =
+                    FormatReadiness::notReadyReason(*inventory, identity, discarding, offered.name))
+                setFormatState(FormatState::failedWith(*why));
+        }
+        return;
+    }
+    // Another card took the selection while the question was open: the window shows this card again, as the user
+    // saw it when asked, while it is erased.
+    if (const CardController::CardFacts facts = *m_cards.factsOf(offered); !facts.selected)
+        m_cards.returnTo(offered, facts);
+    const CardVolume card = offered.volume();
+    // Held before it is told: whoever follows the format state finds the card already kept from other work.
+    m_cards.eraseBegins(card.url);
+    setFormatState(FormatState::formattingCard(card.name));
+
+    const std::shared_ptr<const Ledger> ledger = m_ledger;
+    const std::optional<QString> destination = m_settings.destinationPath();
+    const std::shared_ptr<OffloadSession> &session = m_cards.session();
+    const ShortClipSkip skip = session->skippedShort();
+    const FileRules rules = m_settings.fileRules();
+    const CardInventory inventory = session->inventory();
+    const std::shared_ptr<const CardFormatter> formatter = m_formatter;
+    m_work.run(
+        this,
+        [card, ledger, destination, skip, rules, inventory, formatter] {
+            // The last look at the card, after the formatter's own checks: a fresh scan against what the user saw.
+            const StillReadyCheck stillReady =
+                StillReadyCheck::atConfirmation(card, rules, ledger->entriesByKey(), inventory, skip);
+            std::optional<QString> destinationVolume;
+            if (destination) {
+                const QStorageInfo volume(*destination);
+                if (volume.isValid())
+                    destinationVolume = volume.rootPath();
+            }
+            return formatter->format(card, destination, destinationVolume, stillReady);
+        },
+        [this, card](const FormatOutcome &outcome) { applyFormatOutcome(card, outcome); });
+}
+
+void CardActions::applyFormatOutcome(const CardVolume &card, const FormatOutcome &outcome)
+{
+    m_cards.eraseEnded();
+    if (outcome.kind != FormatOutcome::formatted) {
+        setFormatState(FormatState::failedWith(outcome.text));
+        m_prompter.offloadEnded();
+        Q_EMIT formatFinished();
+        return;
+    }
+    setFormatState(FormatState::formattedCard(outcome.name));
+    m_prompter.offloadEnded();
+    // The card holds nothing now, whatever its session was shown with.
+    if (const std::shared_ptr<OffloadSession> &session = m_cards.session())
+        session->setInventory(CardInventory{});
+    const QString path = outcome.mountPoint.value_or(card.url);
+    if (m_settings.ejectAfterOffload())
+        ejectCard(CardVolume{path, outcome.name, std::nullopt});
+    else
+        m_cards.selectErasedAt(path);
+    Q_EMIT formatFinished();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/AppWindows.h"
+#include "app/cards/CardEjector.h"
+#include "app/cards/FormatState.h"
+#include "engine/CardFormatter.h"
+#include "engine/FormatReadiness.h"
+#include "platform/SetAndSignal.h"
+#include "scanning/CardRef.h"
+#include "scanning/CardVolume.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppSettings;
+class CardController;
+class CardQuestions;
+class ImportPrompter;
+class Ledger;
+class ModelWork;
+
+// What the user does to a card itself: ejecting it and erasing it, each bound to the card it was offered for, and the
+// state of each as the window shows it. A card is erased only when every file it holds has a verified copy, judged on
+// what the window showed of it and checked once more against the card just before the erase. A main-thread part of
+// the application model; ejecting and erasing run in the model's background work.
+class CardActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the actions work with; all of it outlives them.
+    struct Parts
+    {
+        AppSettings &settings;           // the destination, the file rules, whether to eject after an erase
+        std::shared_ptr<const Ledger> ledger;
+        ImportPrompter &prompter;        // holds its prompts while a card is erased
+        const WindowsLink &windows;      // told why an action was not done
+        ModelWork &work;                 // ejecting and erasing run there
+        CardController &cards;           // the card, its session and the selection
+        CardQuestions &questions;        // asks before erasing
+        std::shared_ptr<const CardFormatter> formatter;
+        std::shared_ptr<const CardEjector> ejector;
+    };
+
+    explicit CardActions(Parts parts, QObject *parent = nullptr);
+
+    bool isEjecting() const { return m_isEjecting; }
+    std::optional<QString> ejectError() const { return m_ejectError; }
+    FormatState formatState() const { return m_formatState; }
+
+    void ejectCard(const CardVolume &card);
+    // The user's eject of the card it was offered for, while it is connected.
+    void eject(const CardRef &card);
+
+    std::optional<FormatReadiness> formatReadiness() const;
+    bool canFormatSelectedCard() const;
+    // The card may be erased now, judged on what the window showed of it: the selected card, or a card the selection
+    // has left since its actions were offered while it stayed connected.
+    bool canFormat(const CardRef &card) const;
+    // The format question about `card`; erases it when confirmed, taking the selection back to it if another card
+    // took it meanwhile.
+    void confirmFormat(const CardRef &card);
+    void formatCard(const CardRef &card);
+
+Q_SIGNALS:
+    void isEjectingChanged();
+    void ejectErrorChanged();
+    void formatStateChanged();
+    // Background results reaching the main thread, for whoever waits on them.
+    void ejectFinished();
+    void formatFinished();
+
+private:
+    // The format question open about a card holds the facts the card has now, as its row does: asked again with them
+    // while the card may still be erased, else closed with the sentence that says what changed.
+    void followQuestion();
+    void applyFormatOutcome(const CardVolume &card, const FormatOutcome &outcome);
+
+    void setEjecting(bool ejecting) { setAndSignal(*this, m_isEjecting, ejecting, &CardActions::isEjectingChanged); }
+    void setEjectError(const std::optional<QString> &text)
+    {
+        setAndSignal(*this, m_ejectError, text, &CardActions::ejectErrorChanged);
+    }
+    void setFormatState(const FormatState &state)
+    {
+        setAndSignal(*this, m_formatState, state, &CardActions::formatStateChanged);
+    }
+
+    AppSettings &m_settings;
+    const std::shared_ptr<const Ledger> m_ledger;
+    ImportPrompter &m_prompter;
+    const WindowsLink &m_windows;
+    ModelWork &m_work;
+    CardController &m_cards;
+    CardQuestions &m_questions;
+    const std::shared_ptr<const CardFormatter> m_formatter;
+    const std::shared_ptr<const CardEjector> m_ejector;
+
+    bool m_isEjecting = false;
+    std::optional<QString> m_ejectError;
+    FormatState m_formatState;
+};

@@ -1,0 +1,95 @@
+#include "ControllerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Built from its parts alone, beside the card controller and the questions it names: a card with a file not yet
+// offloaded is not offered for erasing, one whose every file has its verified copy is, and asking about it tells
+// what it holds; nothing is erased while it is ejected; an eject reaches the card it was offered for, and a card that
+// has left is told about, not ejected.
+TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffered)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    const QString file = u"DCIM/IMG_0001.JPG"_s;
+    card.write(file, QByteArray(100, 'a'));
+    ControllerParts parts;
+    CardController cards(parts.cardParts());
+    CardQuestions questions(parts.questionParts(cards));
+    CardActions actions(parts.actionParts(cards, questions));
+    parts.mounts->add(card.root(), u"CARD"_s);
+    parts.watcher.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    const CardRef offered = CardRef::of(*cards.selectedCard());
+    EXPECT_FALSE(actions.canFormatSelectedCard());
+    actions.confirmFormat(offered);
+    EXPECT_TRUE(parts.fakeWindows.confirmations.isEmpty()) << "a file without its copy: nothing to ask";
+
+    const QString copy = parts.path(u"copies/IMG_0001.JPG"_s);
+    ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'a')));
+    const std::shared_ptr<OffloadSession> session = cards.session();
+    parts.ledger->add(copyOf(clipAt(session->inventory(), file), session->card().volumeIdentity(), copy), false);
+    cards.select(*cards.selectedCard(), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(actions.canFormatSelectedCard());
+    ASSERT_TRUE(actions.formatReadiness());
+    EXPECT_EQ(actions.formatReadiness()->fileCount, 1);
+    actions.confirmFormat(offered);
+    ASSERT_EQ(parts.fakeWindows.confirmations.size(), 1);
+    EXPECT_EQ(parts.fakeWindows.confirmations.first().kind, Confirmation::format);
+    EXPECT_EQ(parts.fakeWindows.confirmations.first().readiness, actions.formatReadiness());
+    std::exchange(parts.fakeWindows.pendingAnswer, nullptr)(false);
+    EXPECT_EQ(actions.formatState(), FormatState{});
+
+    QSignalSpy ejected(&actions, &CardActions::ejectFinished);
+    parts.ejector->gate.acquire(1000);
+    actions.eject(offered);
+    EXPECT_TRUE(actions.isEjecting());
+    EXPECT_FALSE(actions.canFormatSelectedCard()) << "not while it is ejected";
+    parts.ejector->gate.release(1000);
+    ASSERT_TRUE(ejected.wait(10000));
+    EXPECT_FALSE(actions.isEjecting());
+    EXPECT_EQ(actions.ejectError(), std::nullopt);
+
+    parts.mounts->unmount(card.root());
+    actions.eject(offered);
+    EXPECT_FALSE(actions.isEjecting());
+    EXPECT_EQ(parts.fakeWindows.told, QStringList{u"“CARD” is no longer connected, so nothing was done."_s});
+    EXPECT_EQ(ejected.count(), 1);
+}
+
+// The format question holds the facts the card has now, as its row does: a copy deleted at the destination while it
+// is open closes it, with the one sentence that says what changed, and nothing is erased.
+TEST(CardActions, AFormatQuestionWhoseCopyIsDeletedClosesSayingWhatChanged)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    const QString file = u"DCIM/IMG_0001.JPG"_s;
+    card.write(file, QByteArray(100, 'a'));
+    ControllerParts parts;
+    CardSet set(parts);
+    CardController &cards = set.cards;
+    parts.mounts->add(card.root(), u"CARD"_s);
+    parts.watcher.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    const QString copy = parts.path(u"copies/IMG_0001.JPG"_s);
+    ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'a')));
+    const std::shared_ptr<OffloadSession> session = cards.session();
+    parts.ledger->add(copyOf(clipAt(session->inventory(), file), session->card().volumeIdentity(), copy), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return set.actions.canFormatSelectedCard(); }, 10000));
+    set.actions.confirmFormat(CardRef::of(*cards.selectedCard()));
+    ASSERT_EQ(parts.fakeWindows.confirmations.size(), 1);
+
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !parts.fakeWindows.withdrawn.isEmpty(); }, 20000))
+        << "the question still says every file has its copy";
+    EXPECT_EQ(parts.fakeWindows.withdrawn, parts.fakeWindows.confirmations);
+    EXPECT_EQ(parts.fakeWindows.told,
+              QStringList{u"1 copy is no longer at the destination, so CARD wasn’t formatted."_s});
+    EXPECT_FALSE(cards.isFormatting());
+    EXPECT_EQ(set.actions.formatState(), FormatState{});
+}
