@@ -15,6 +15,7 @@
 #include "ui/destination/FolderLayoutView.h"
 #include "ui/destination/SpaceInfo.h"
 #include "ui/theme/MotionEffect.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/StagePanel.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -311,16 +312,14 @@ void DestinationStageView::setFolderTargeted(bool targeted)
         if (highlight && !show)
             highlight->hide();
     };
-    if (m_theme.reduceMotion())
-        m_targeted.fade(show ? 1 : 0, MotionCurve::easeInOut(0.15), done);
-    else
-        m_targeted.animate(show ? 1 : 0, MotionCurve::springy(0.3, 0.65), done);
+    m_targeted.springOrFade(show ? 1 : 0, MotionCurve::springy(MotionTuning::pulse), MotionCurve::easeInOut(0.15),
+                            done);
     followTargeted();
 }
 
 void DestinationStageView::followLayoutPresence(bool wanted)
 {
-    const MotionCurve spring = MotionCurve::springy(0.4, 1.0);
+    const MotionCurve spring = MotionCurve::springy(MotionTuning::slide);
     if (wanted) {
         // New clips bring the layout panel: it slides down from above its place while it fades in; one on its way
         // out turns back.

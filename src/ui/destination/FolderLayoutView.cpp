@@ -7,6 +7,7 @@
 #include "ui/destination/TokenPalette.h"
 #include "ui/destination/TreeRowView.h"
 #include "ui/theme/MotionEffect.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/Symbol.h"
 
@@ -284,7 +285,7 @@ void FolderLayoutView::animateChange(const QList<TreeRowView *> &arriving, const
     m_heightBefore = heightBefore;
     const bool templateChanged = m_model.folderTemplate() != m_template;
     m_arrival.set(0);
-    m_arrival.animate(1, templateChanged ? MotionCurve::springy(0.35, 0.8) : MotionCurve::easeOut(0.18),
+    m_arrival.animate(1, templateChanged ? MotionCurve::springy(MotionTuning::relayout) : MotionCurve::easeOut(0.18),
                       [this] { settleChange(); });
     followArrival();
 }

@@ -8,6 +8,7 @@
 #include "ui/main/FormatStatusLine.h"
 #include "ui/main/InsertCardPrompt.h"
 #include "ui/main/SymbolIcon.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/StagePanel.h"
 
 #include <QContextMenuEvent>
@@ -175,7 +176,7 @@ void CardStageView::followRows(const std::map<QString, Before> &before)
         // Grows in on a lively spring while its symbol bounces; the glow holds a moment, then fades. With reduced
         // motion everything lands at once.
         motion->appear.set(0);
-        motion->appear.animate(1, MotionCurve::springy(0.45, 0.65));
+        motion->appear.animate(1, MotionCurve::springy(MotionTuning::arrival));
         motion->glow.set(1);
         motion->glow.animate(0, MotionCurve::easeOut(1.1, 0.35));
         SymbolIcon::playBounce(motion->bounce);

@@ -16,6 +16,7 @@
 #include "ui/main/MediaCountRow.h"
 #include "ui/main/MediaListHeader.h"
 #include "ui/main/MediaStageGrid.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/Symbol.h"
 #include "ui/main/NameField.h"
 #include "ui/main/NoPreviewPopover.h"
@@ -286,7 +287,7 @@ QWidget *ClipsStageView::makeContent()
     // spring.
     m_quickDumpFade = new Crossfade(m_content);
     m_quickDump->setTransition([this](const std::function<void()> &write) {
-        m_quickDumpFade->play(write, MotionCurve::springy(QuickDumpToggle::response, QuickDumpToggle::damping));
+        m_quickDumpFade->play(write, MotionCurve::springy(MotionTuning::toggle));
     });
     return m_content;
 }

@@ -6,6 +6,7 @@
 #include "ui/main/ProgressRow.h"
 #include "ui/main/ReadyRow.h"
 #include "ui/theme/MotionEffect.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/Symbol.h"
 #include "ui/wagon/WagonStrip.h"
 
@@ -127,7 +128,7 @@ std::pair<double, qreal> OffloadBar::stripEntrance() const
 
 MotionCurve OffloadBar::barCurve() const
 {
-    return m_theme.reduceMotion() ? MotionCurve::easeInOut(0.2) : MotionCurve::easeOut(0.4);
+    return m_theme.reduceMotion() ? MotionTuning::reducedFade : MotionCurve::easeOut(0.4);
 }
 
 void OffloadBar::refresh()

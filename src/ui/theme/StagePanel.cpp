@@ -1,5 +1,6 @@
 #include "ui/theme/StagePanel.h"
 
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/SystemColors.h"
 
 #include <QPainter>
@@ -87,7 +88,7 @@ void StagePanel::setState(StageState state)
         return;
     m_header->setState(state);
     const double target = state == StageState::active ? 1.0 : 0.0;
-    m_active.moveTo(target, m_appeared, MotionCurve::easeInOut(0.35));
+    m_active.moveTo(target, m_appeared, MotionTuning::stateChange);
     if (m_appeared && state == StageState::active && !m_theme.reduceMotion()) {
         ++m_activations;
         pulse();
@@ -97,8 +98,8 @@ void StagePanel::setState(StageState state)
 void StagePanel::pulse()
 {
     // Out to the peak and back, each step on its own spring.
-    m_pulse.animate(pulsePeak, MotionCurve::springy(0.3, 0.65),
-                    [this] { m_pulse.animate(1.0, MotionCurve::springy(0.3, 0.65)); });
+    m_pulse.animate(pulsePeak, MotionCurve::springy(MotionTuning::pulse),
+                    [this] { m_pulse.animate(1.0, MotionCurve::springy(MotionTuning::pulse)); });
 }
 
 void StagePanel::showEvent(QShowEvent *)
