@@ -8,6 +8,7 @@
 #include "ui/destination/TreeRowView.h"
 #include "ui/theme/MotionEffect.h"
 #include "ui/theme/MotionTuning.h"
+#include "ui/theme/Snapshot.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/Symbol.h"
 
@@ -174,16 +175,11 @@ void FolderLayoutView::rebuildNow()
         // A row that went, and that the user could see, fades out where it was drawn as a picture of itself.
         if (animated && !after.contains(view->row().id) && placesBefore.contains(view->row().id)
             && !view->visibleRegion().isEmpty()) {
-            auto *picture = new QLabel(m_rows);
-            picture->setTextFormat(Qt::PlainText);
+            auto *picture = new Snapshot(m_rows);
             view->resize(view->width(), view->sizeHint().height());
-            picture->setPixmap(view->grab());
-            picture->setGeometry(view->x(), placesBefore.value(view->row().id), view->width(),
-                                 view->sizeHint().height());
-            picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-            picture->setGraphicsEffect(new MotionEffect(picture));
+            picture->take(*view, QRect(view->x(), placesBefore.value(view->row().id), view->width(),
+                                       view->sizeHint().height()));
             picture->lower();
-            picture->show();
             m_leaving.append(picture);
         }
         view->hide();
@@ -311,9 +307,9 @@ void FolderLayoutView::followArrival()
     for (const auto &[view, distance] : std::as_const(m_moving))
         if (view)
             follow(view, 1, distance * (1.0 - amount));
-    for (const QPointer<QWidget> &picture : std::as_const(m_leaving))
+    for (const QPointer<Snapshot> &picture : std::as_const(m_leaving))
         if (picture)
-            follow(picture, 1.0 - shown, 0);
+            picture->setPose(1.0 - shown);
     fitHeight();
 }
 
@@ -327,7 +323,7 @@ void FolderLayoutView::settleChange()
     for (const auto &[view, distance] : std::as_const(m_moving))
         if (view)
             view->setGraphicsEffect(nullptr);
-    for (const QPointer<QWidget> &picture : std::as_const(m_leaving))
+    for (const QPointer<Snapshot> &picture : std::as_const(m_leaving))
         delete picture;
     const bool shrinking = !m_leaving.isEmpty();
     m_arriving.clear();
@@ -340,7 +336,7 @@ void FolderLayoutView::settleChange()
 QList<QWidget *> FolderLayoutView::leavingRows() const
 {
     QList<QWidget *> pictures;
-    for (const QPointer<QWidget> &picture : m_leaving)
+    for (const QPointer<Snapshot> &picture : m_leaving)
         if (picture)
             pictures.append(picture);
     return pictures;

@@ -277,7 +277,7 @@ QWidget *ClipsStageView::makeContent()
     listLayout->addWidget(m_listOrNothing, 1);
     m_preview->addWidget(lists);
     // A clip included leaves one list and joins another: the lists ease from the one look to the other.
-    m_listFade = new Crossfade(lists);
+    m_listFade = new Crossfade(lists, m_motion);
     m_stage.listSelection().setChangeTransition([this](const std::function<void()> &change) {
         m_listFade->play(change, MotionCurve::easeInOut(includeSeconds));
     });
@@ -285,7 +285,7 @@ QWidget *ClipsStageView::makeContent()
     layout->addWidget(m_preview, 1);
     // Flipping quick dump reshapes the project field, the names and the folders at once: they move together on one
     // spring.
-    m_quickDumpFade = new Crossfade(m_content);
+    m_quickDumpFade = new Crossfade(m_content, m_motion);
     m_quickDump->setTransition([this](const std::function<void()> &write) {
         m_quickDumpFade->play(write, MotionCurve::springy(MotionTuning::toggle));
     });

@@ -180,7 +180,7 @@ TEST(SettingsMotion, ChoosingAThemeFadesTheWindowFromItsOldLook)
         EXPECT_EQ(rig.theme->themeID(), ThemeID::ocean);
         Crossfade *fade = appearance->themeFade();
         ASSERT_NE(fade, nullptr);
-        Crossfade *behindFade = AppearanceSettingsView::themeFadeOver(&behind);
+        Crossfade *behindFade = rig.theme->fadeOver(&behind);
         if (reduced) {
             EXPECT_FALSE(fade->isVisible());
             EXPECT_FALSE(behindFade->isVisible());
