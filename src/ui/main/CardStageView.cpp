@@ -21,6 +21,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int spinMsecs = 1000;
@@ -168,6 +170,12 @@ void CardStageView::followRows(const std::map<QString, Before> &before)
                 if (row.isSelected)
                     SymbolIcon::playBounce(motion.bounce);
             }
+            if (row.isRemoved != motion.removed) {
+                // One symbol gives way to the other; turning back halfway continues from the picture shown.
+                motion.removed = row.isRemoved;
+                motion.replace.set(1.0 - std::clamp(motion.replace.value(), 0.0, 1.0));
+                motion.replace.animate(1, MotionTuning::symbolReplace);
+            }
             kept.emplace(path, std::move(found->second));
             continue;
         }
@@ -181,6 +189,7 @@ void CardStageView::followRows(const std::map<QString, Before> &before)
         motion->glow.animate(0, MotionCurve::easeOut(1.1, 0.35));
         SymbolIcon::playBounce(motion->bounce);
         motion->selection.set(selection);
+        motion->removed = row.isRemoved;
         kept.emplace(path, std::move(motion));
     }
     for (const auto &[path, motion] : m_motion)
@@ -205,6 +214,7 @@ CardRowDelegate::Look CardStageView::look(const QString &path) const
     look.lift = m_lifts.scale(path);
     look.selection = motion.selection.value();
     look.symbolScale = 1.0 + motion.bounce.value();
+    look.symbolReplace = motion.replace.value();
     if (motion.resize.value() < 1 || motion.resize.isAnimating()) {
         look.heightFrom = motion.heightFrom;
         look.resize = motion.resize.value();
