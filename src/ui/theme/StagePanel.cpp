@@ -1,5 +1,6 @@
 #include "ui/theme/StagePanel.h"
 
+#include "ui/theme/MotionEffect.h"
 #include "ui/theme/MotionTuning.h"
 #include "ui/theme/SystemColors.h"
 
@@ -29,7 +30,7 @@ StagePanel::StagePanel(int number, const QString &title, StageState state, QWidg
     : QWidget(parent)
     , m_theme(this, [this] { makeGlow(); })
     , m_active(m_theme, [this] { update(); }, state == StageState::active ? 1.0 : 0.0)
-    , m_pulse(m_theme, [this] { update(); }, 1.0)
+    , m_pulse(m_theme, [this] { followScale(); }, 1.0)
     , m_layout(new QVBoxLayout(this))
     , m_header(new StageHeader(number, title, state, this))
 {
@@ -102,6 +103,38 @@ void StagePanel::pulse()
                     [this] { m_pulse.animate(1.0, MotionCurve::springy(MotionTuning::pulse)); });
 }
 
+void StagePanel::setGrowth(double scale)
+{
+    if (scale == m_growth)
+        return;
+    m_growth = scale;
+    followScale();
+}
+
+void StagePanel::followScale()
+{
+    // Qt lays out and draws a widget's children where they stand, so the scale is applied to the panel's picture,
+    // frame and content together. At rest the panel is drawn directly again.
+    const double scale = m_pulse.value() * m_growth;
+    auto *effect = qobject_cast<MotionEffect *>(graphicsEffect());
+    if (scale == 1.0 && !m_pulse.isAnimating()) {
+        if (effect)
+            setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new MotionEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->set(1.0, 0, scale);
+}
+
+double StagePanel::drawnScale() const
+{
+    const auto *effect = qobject_cast<const MotionEffect *>(graphicsEffect());
+    return effect ? effect->scale() : 1.0;
+}
+
 void StagePanel::showEvent(QShowEvent *)
 {
     m_appeared = true;
@@ -132,14 +165,6 @@ void StagePanel::paintEvent(QPaintEvent *)
     const double active = m_active.value();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-
-    // Qt cannot scale a widget together with its children: the pulse moves the panel's frame, not its content.
-    const double scale = m_pulse.value();
-    if (scale != 1.0) {
-        painter.translate(frame.center());
-        painter.scale(scale, scale);
-        painter.translate(-frame.center());
-    }
 
     QPainterPath shape;
     shape.addRoundedRect(frame, cornerRadius, cornerRadius);
