@@ -15,6 +15,7 @@
 #include "ui/destination/FolderLayoutView.h"
 #include "ui/destination/SpaceInfo.h"
 #include "ui/theme/MotionEffect.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/StagePanel.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -231,8 +232,7 @@ std::pair<double, double> DestinationStageView::dropFeedback() const
 {
     const auto *effect = qobject_cast<const MotionEffect *>(m_highlight->graphicsEffect());
     const double opacity = m_highlight->isHidden() ? 0.0 : (effect ? effect->opacity() : 1.0);
-    const auto *grown = qobject_cast<const MotionEffect *>(m_panel->graphicsEffect());
-    return {opacity, grown ? grown->scale() : 1.0};
+    return {opacity, m_panel->growth()};
 }
 
 void DestinationStageView::refreshNow()
@@ -311,16 +311,14 @@ void DestinationStageView::setFolderTargeted(bool targeted)
         if (highlight && !show)
             highlight->hide();
     };
-    if (m_theme.reduceMotion())
-        m_targeted.fade(show ? 1 : 0, MotionCurve::easeInOut(0.15), done);
-    else
-        m_targeted.animate(show ? 1 : 0, MotionCurve::springy(0.3, 0.65), done);
+    m_targeted.springOrFade(show ? 1 : 0, MotionCurve::springy(MotionTuning::pulse), MotionCurve::easeInOut(0.15),
+                            done);
     followTargeted();
 }
 
 void DestinationStageView::followLayoutPresence(bool wanted)
 {
-    const MotionCurve spring = MotionCurve::springy(0.4, 1.0);
+    const MotionCurve spring = MotionCurve::springy(MotionTuning::slide);
     if (wanted) {
         // New clips bring the layout panel: it slides down from above its place while it fades in; one on its way
         // out turns back.
@@ -380,21 +378,18 @@ void DestinationStageView::followTargeted()
     const double scale = m_theme.reduceMotion() ? 1.0 : 1.0 + (dropScale - 1.0) * amount;
     // At rest without a folder the stage is drawn directly again.
     const bool resting = amount == 0 && m_targeted.target() == 0;
-    const auto follow = [resting](QWidget *widget, double opacity, double scale) {
-        auto *effect = qobject_cast<MotionEffect *>(widget->graphicsEffect());
-        if (resting) {
-            if (effect)
-                widget->setGraphicsEffect(nullptr);
-            return;
-        }
-        if (!effect) {
-            effect = new MotionEffect(widget);
-            widget->setGraphicsEffect(effect);
-        }
-        effect->set(opacity, 0, scale);
-    };
-    follow(m_highlight, opacity, scale);
-    follow(m_panel, 1.0, scale);
+    m_panel->setGrowth(resting ? 1.0 : scale);
+    auto *effect = qobject_cast<MotionEffect *>(m_highlight->graphicsEffect());
+    if (resting) {
+        if (effect)
+            m_highlight->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new MotionEffect(m_highlight);
+        m_highlight->setGraphicsEffect(effect);
+    }
+    effect->set(opacity, 0, scale);
 }
 
 void DestinationStageView::resizeEvent(QResizeEvent *event)

@@ -7,6 +7,8 @@
 #include "ui/destination/TokenPalette.h"
 #include "ui/destination/TreeRowView.h"
 #include "ui/theme/MotionEffect.h"
+#include "ui/theme/MotionTuning.h"
+#include "ui/theme/Snapshot.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/Symbol.h"
 
@@ -173,16 +175,11 @@ void FolderLayoutView::rebuildNow()
         // A row that went, and that the user could see, fades out where it was drawn as a picture of itself.
         if (animated && !after.contains(view->row().id) && placesBefore.contains(view->row().id)
             && !view->visibleRegion().isEmpty()) {
-            auto *picture = new QLabel(m_rows);
-            picture->setTextFormat(Qt::PlainText);
+            auto *picture = new Snapshot(m_rows);
             view->resize(view->width(), view->sizeHint().height());
-            picture->setPixmap(view->grab());
-            picture->setGeometry(view->x(), placesBefore.value(view->row().id), view->width(),
-                                 view->sizeHint().height());
-            picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-            picture->setGraphicsEffect(new MotionEffect(picture));
+            picture->take(*view, QRect(view->x(), placesBefore.value(view->row().id), view->width(),
+                                       view->sizeHint().height()));
             picture->lower();
-            picture->show();
             m_leaving.append(picture);
         }
         view->hide();
@@ -284,7 +281,7 @@ void FolderLayoutView::animateChange(const QList<TreeRowView *> &arriving, const
     m_heightBefore = heightBefore;
     const bool templateChanged = m_model.folderTemplate() != m_template;
     m_arrival.set(0);
-    m_arrival.animate(1, templateChanged ? MotionCurve::springy(0.35, 0.8) : MotionCurve::easeOut(0.18),
+    m_arrival.animate(1, templateChanged ? MotionCurve::springy(MotionTuning::relayout) : MotionCurve::easeOut(0.18),
                       [this] { settleChange(); });
     followArrival();
 }
@@ -310,9 +307,9 @@ void FolderLayoutView::followArrival()
     for (const auto &[view, distance] : std::as_const(m_moving))
         if (view)
             follow(view, 1, distance * (1.0 - amount));
-    for (const QPointer<QWidget> &picture : std::as_const(m_leaving))
+    for (const QPointer<Snapshot> &picture : std::as_const(m_leaving))
         if (picture)
-            follow(picture, 1.0 - shown, 0);
+            picture->setPose(1.0 - shown);
     fitHeight();
 }
 
@@ -326,7 +323,7 @@ void FolderLayoutView::settleChange()
     for (const auto &[view, distance] : std::as_const(m_moving))
         if (view)
             view->setGraphicsEffect(nullptr);
-    for (const QPointer<QWidget> &picture : std::as_const(m_leaving))
+    for (const QPointer<Snapshot> &picture : std::as_const(m_leaving))
         delete picture;
     const bool shrinking = !m_leaving.isEmpty();
     m_arriving.clear();
@@ -339,7 +336,7 @@ void FolderLayoutView::settleChange()
 QList<QWidget *> FolderLayoutView::leavingRows() const
 {
     QList<QWidget *> pictures;
-    for (const QPointer<QWidget> &picture : m_leaving)
+    for (const QPointer<Snapshot> &picture : m_leaving)
         if (picture)
             pictures.append(picture);
     return pictures;

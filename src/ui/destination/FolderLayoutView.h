@@ -17,6 +17,7 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class Snapshot;
 class TokenPalette;
 class TreeRowView;
 
@@ -88,7 +89,7 @@ private:
     QString m_template;                        // the folder template the rows were last built for
     QList<QPointer<TreeRowView>> m_arriving; // the rows fading in
     QList<QPair<QPointer<TreeRowView>, int>> m_moving; // the rows sliding, with how far below their place they start
-    QList<QPointer<QWidget>> m_leaving;      // pictures of the rows that went, fading out
+    QList<QPointer<Snapshot>> m_leaving;     // pictures of the rows that went, fading out
     int m_heightBefore = 0;                  // the tree's height before a change that shrinks it
     QHash<QString, int> m_laidOut;           // where the layout puts each row, by id
     // The header's symbols and the rows' colours are drawn for one appearance: both follow a switch.

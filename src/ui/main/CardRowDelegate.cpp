@@ -240,8 +240,26 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         const QColor tint(mix(secondary.red(), accent.red()), mix(secondary.green(), accent.green()),
                           mix(secondary.blue(), accent.blue()),
                           mix(secondary.alpha(), accent.alpha()));
-        Symbol::paint(*painter, symbolBox, row.isRemoved ? QStringLiteral("eject") : QStringLiteral("sdcard"), tint,
-                      symbolSize);
+        const QString symbol = row.isRemoved ? QStringLiteral("eject") : QStringLiteral("sdcard");
+        const qreal replaced = std::clamp(look.symbolReplace, 0.0, 1.0);
+        if (replaced >= 1) {
+            Symbol::paint(*painter, symbolBox, symbol, tint, symbolSize);
+        } else {
+            // The symbol it replaces shrinks to half its size as it fades, while the new one grows in from there.
+            const QString former = row.isRemoved ? QStringLiteral("sdcard") : QStringLiteral("eject");
+            const auto paintAt = [&](const QString &name, qreal scale, qreal opacity) {
+                painter->save();
+                const QPointF centre = QRectF(symbolBox).center();
+                painter->translate(centre);
+                painter->scale(scale, scale);
+                painter->translate(-centre);
+                painter->setOpacity(painter->opacity() * opacity);
+                Symbol::paint(*painter, symbolBox, name, tint, symbolSize);
+                painter->restore();
+            };
+            paintAt(former, 1 - 0.5 * replaced, 1 - replaced);
+            paintAt(symbol, 0.5 + 0.5 * replaced, replaced);
+        }
         painter->restore();
     }
 

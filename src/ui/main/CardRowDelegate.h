@@ -22,9 +22,10 @@ public:
     // around it shows at `glow` (1 when it arrives, fading to 0). The row under the pointer is lifted: its tint shows
     // at `hover` (0 to 1) and it is drawn at `lift` times its size. The selection's look (its background, the
     // symbol's colour, the status line and the actions button) shows at `selection`; the symbol is drawn at
-    // `symbolScale` times its size as it bounces. While the selection moves, the row's height eases from `heightFrom`
-    // to its own as `resize` goes from 0 to 1, and a row losing the selection keeps drawing the status line it had
-    // (`formerStatus`) and its actions button, fading with `selection`.
+    // `symbolScale` times its size as it bounces, and replaces the one it took over from (the card's, or the eject
+    // symbol of a card that was pulled) as `symbolReplace` goes from 0 to 1. While the selection moves, the row's
+    // height eases from `heightFrom` to its own as `resize` goes from 0 to 1, and a row losing the selection keeps
+    // drawing the status line it had (`formerStatus`) and its actions button, fading with `selection`.
     struct Look
     {
         qreal appear = 1;
@@ -35,6 +36,7 @@ public:
         qreal lift = 1;
         std::optional<qreal> selection; // none: as the row is selected or not
         qreal symbolScale = 1;
+        qreal symbolReplace = 1;
         std::optional<int> heightFrom;
         qreal resize = 1;
         std::optional<CardStage::FormatStatus> formerStatus;

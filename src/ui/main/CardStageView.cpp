@@ -8,6 +8,7 @@
 #include "ui/main/FormatStatusLine.h"
 #include "ui/main/InsertCardPrompt.h"
 #include "ui/main/SymbolIcon.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/StagePanel.h"
 
 #include <QContextMenuEvent>
@@ -19,6 +20,8 @@
 #include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     : QWidget(parent), m_model(model),
@@ -152,6 +155,12 @@ void CardStageView::followRows(const std::map<QString, Before> &before)
                 if (row.isSelected)
                     SymbolIcon::playBounce(motion.bounce);
             }
+            if (row.isRemoved != motion.removed) {
+                // One symbol gives way to the other; turning back halfway continues from the picture shown.
+                motion.removed = row.isRemoved;
+                motion.replace.set(1.0 - std::clamp(motion.replace.value(), 0.0, 1.0));
+                motion.replace.animate(1, MotionTuning::symbolReplace);
+            }
             kept.emplace(path, std::move(found->second));
             continue;
         }
@@ -160,11 +169,12 @@ void CardStageView::followRows(const std::map<QString, Before> &before)
         // Grows in on a lively spring while its symbol bounces; the glow holds a moment, then fades. With reduced
         // motion everything lands at once.
         motion->appear.set(0);
-        motion->appear.animate(1, MotionCurve::springy(0.45, 0.65));
+        motion->appear.animate(1, MotionCurve::springy(MotionTuning::arrival));
         motion->glow.set(1);
         motion->glow.animate(0, MotionCurve::easeOut(1.1, 0.35));
         SymbolIcon::playBounce(motion->bounce);
         motion->selection.set(selection);
+        motion->removed = row.isRemoved;
         kept.emplace(path, std::move(motion));
     }
     for (const auto &[path, motion] : m_motion)
@@ -189,6 +199,7 @@ CardRowDelegate::Look CardStageView::look(const QString &path) const
     look.lift = m_lifts.scale(path);
     look.selection = motion.selection.value();
     look.symbolScale = 1.0 + motion.bounce.value();
+    look.symbolReplace = motion.replace.value();
     if (motion.resize.value() < 1 || motion.resize.isAnimating()) {
         look.heightFrom = motion.heightFrom;
         look.resize = motion.resize.value();

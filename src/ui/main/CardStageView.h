@@ -66,13 +66,14 @@ protected:
 
 private:
     // A row's motion: it grows in and glows once when its card first appears in the list, its symbol bounces then
-    // and each time the row becomes selected, and the selection's look and the row's height ease in and out.
+    // and each time the row becomes selected, its symbol turns into the eject symbol when the card is pulled (and
+    // back if it returns), and the selection's look and the row's height ease in and out.
     struct RowMotion
     {
         RowMotion(const MotionContext &context, const std::function<void()> &changed,
                   const std::function<void()> &resized)
             : appear(context, changed), glow(context, changed), bounce(context, changed), selection(context, changed),
-              resize(context, resized, 1)
+              resize(context, resized, 1), replace(context, changed, 1)
         {
         }
         MotionValue appear;
@@ -80,6 +81,8 @@ private:
         MotionValue bounce; // added to the symbol's scale of 1
         MotionValue selection; // 0 unselected, 1 selected
         MotionValue resize;    // 0 at `heightFrom`, 1 at the row's own height
+        MotionValue replace;   // 0 showing the symbol before the card was pulled or returned, 1 the one after
+        bool removed = false;  // the symbol shown is the eject symbol
         int heightFrom = 0;
         // The status line the row showed while it was selected, drawn as it fades out.
         std::optional<CardStage::FormatStatus> formerStatus;

@@ -16,6 +16,7 @@
 #include "ui/main/MediaCountRow.h"
 #include "ui/main/MediaListHeader.h"
 #include "ui/main/MediaStageGrid.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/Symbol.h"
 #include "ui/main/NameField.h"
 #include "ui/main/NoPreviewPopover.h"
@@ -276,7 +277,7 @@ QWidget *ClipsStageView::makeContent()
     listLayout->addWidget(m_listOrNothing, 1);
     m_preview->addWidget(lists);
     // A clip included leaves one list and joins another: the lists ease from the one look to the other.
-    m_listFade = new Crossfade(lists);
+    m_listFade = new Crossfade(lists, m_motion);
     m_stage.listSelection().setChangeTransition([this](const std::function<void()> &change) {
         m_listFade->play(change, MotionCurve::easeInOut(includeSeconds));
     });
@@ -284,9 +285,9 @@ QWidget *ClipsStageView::makeContent()
     layout->addWidget(m_preview, 1);
     // Flipping quick dump reshapes the project field, the names and the folders at once: they move together on one
     // spring.
-    m_quickDumpFade = new Crossfade(m_content);
+    m_quickDumpFade = new Crossfade(m_content, m_motion);
     m_quickDump->setTransition([this](const std::function<void()> &write) {
-        m_quickDumpFade->play(write, MotionCurve::springy(QuickDumpToggle::response, QuickDumpToggle::damping));
+        m_quickDumpFade->play(write, MotionCurve::springy(MotionTuning::toggle));
     });
     return m_content;
 }

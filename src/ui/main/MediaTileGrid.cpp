@@ -3,6 +3,7 @@
 #include "ui/main/models/MediaTileModel.h"
 #include "ui/main/PaintedItemsAccessible.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/SmoothScroll.h"
 
 #include <QHelpEvent>
@@ -384,12 +385,12 @@ void MediaTileGrid::updateVisible()
                     ring->fraction.animate(fraction, MotionCurve::linear(ringSeconds));
                 }
                 if (ring->opacity.target() != 1.0)
-                    ring->opacity.animate(1.0, MotionCurve::springy(statusResponse, statusDamping));
+                    ring->opacity.animate(1.0, MotionCurve::springy(MotionTuning::status));
                 rings.insert(id, std::move(ring));
             } else if (ring && (ring->opacity.target() != 0.0 || ring->opacity.isAnimating())) {
                 // The copy is over: the ring fades out where it stopped.
                 if (ring->opacity.target() != 0.0)
-                    ring->opacity.animate(0.0, MotionCurve::springy(statusResponse, statusDamping));
+                    ring->opacity.animate(0.0, MotionCurve::springy(MotionTuning::status));
                 if (ring->opacity.isAnimating())
                     rings.insert(id, std::move(ring));
             }

@@ -88,8 +88,6 @@ public:
     // How much of a tile's copying ring shows now: it fades in as the file's copy starts and out as it ends, on the
     // tile's status spring (at once with reduced motion). 0 when the tile shows no ring.
     double ringOpacity(const QString &id) const;
-    static constexpr double statusResponse = 0.4;
-    static constexpr double statusDamping = 0.45;
     // The tiles that hold a thumbnail request or picture now: the ones on screen.
     int liveThumbnails() const { return int(m_loaders.size()); }
 

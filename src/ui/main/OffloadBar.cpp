@@ -6,6 +6,8 @@
 #include "ui/main/ProgressRow.h"
 #include "ui/main/ReadyRow.h"
 #include "ui/theme/MotionEffect.h"
+#include "ui/theme/MotionTuning.h"
+#include "ui/theme/Snapshot.h"
 #include "ui/theme/Symbol.h"
 #include "ui/wagon/WagonStrip.h"
 
@@ -111,8 +113,8 @@ std::pair<double, qreal> OffloadBar::rowEntrance() const
 
 std::pair<double, qreal> OffloadBar::rowExit() const
 {
-    if (const auto *effect = m_leaving ? qobject_cast<const MotionEffect *>(m_leaving->graphicsEffect()) : nullptr)
-        return {effect->opacity(), effect->offset()};
+    if (m_leaving)
+        return {m_leaving->opacity(), m_leaving->offset()};
     return {0, 0};
 }
 
@@ -127,7 +129,7 @@ std::pair<double, qreal> OffloadBar::stripEntrance() const
 
 MotionCurve OffloadBar::barCurve() const
 {
-    return m_theme.reduceMotion() ? MotionCurve::easeInOut(0.2) : MotionCurve::easeOut(0.4);
+    return m_theme.reduceMotion() ? MotionTuning::reducedFade : MotionCurve::easeOut(0.4);
 }
 
 void OffloadBar::refresh()
@@ -228,14 +230,9 @@ void OffloadBar::letLeave(QWidget &host)
     const double shown = m_rowOpacity.value();
     m_rowOpacity.set(1);
     host.setGraphicsEffect(nullptr);
-    auto *picture = new QLabel(this);
+    auto *picture = new Snapshot(this);
     picture->setObjectName(QStringLiteral("leavingRow"));
-    picture->setTextFormat(Qt::PlainText);
-    picture->setPixmap(host.grab());
-    picture->setGeometry(host.geometry());
-    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    picture->setGraphicsEffect(new MotionEffect(picture));
-    picture->show();
+    picture->take(host, host.geometry());
     m_leaving = picture;
     // It goes down to the bar's bottom edge as it fades (with reduced motion it only fades), as the new row rises
     // over it.
@@ -248,12 +245,11 @@ void OffloadBar::letLeave(QWidget &host)
 
 void OffloadBar::followExit()
 {
-    auto *effect = m_leaving ? qobject_cast<MotionEffect *>(m_leaving->graphicsEffect()) : nullptr;
-    if (!effect)
+    if (!m_leaving)
         return;
     const double opacity = std::clamp(m_exitOpacity.value(), 0.0, 1.0);
-    const int travel = std::max(height() - m_leaving->y(), m_leaving->height());
-    effect->set(opacity, m_theme.reduceMotion() ? 0.0 : travel * (1.0 - opacity));
+    const int travel = std::max(height() - m_leaving->place().top(), m_leaving->place().height());
+    m_leaving->setPose(opacity, m_theme.reduceMotion() ? 0.0 : travel * (1.0 - opacity));
 }
 
 void OffloadBar::updateStrip()

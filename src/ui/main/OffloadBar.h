@@ -17,6 +17,7 @@ class OffloadBarModel;
 class ProgressRow;
 class QVBoxLayout;
 class ReadyRow;
+class Snapshot;
 class WagonStrip;
 
 // The strip along the bottom of the main window through which an offload is started, followed and acknowledged. It
@@ -82,7 +83,7 @@ private:
     MotionValue m_presence; // the strip's opacity: 0 gone, 1 fully in; it fades even with reduced motion
     MotionValue m_rowOpacity; // a row that has just come in fades in
     MotionValue m_exitOpacity; // the row it replaced fades out
-    QPointer<QWidget> m_leaving; // the picture of the row leaving
+    QPointer<Snapshot> m_leaving; // the picture of the row leaving
     FormatViews m_formatViews;
     QVBoxLayout *m_layout;
     QWidget *m_rowHost = nullptr;

@@ -22,10 +22,6 @@ public:
     using Transition = std::function<void(const std::function<void()> &write)>;
     void setTransition(Transition transition) { m_transition = std::move(transition); }
 
-    // The spring the flip is written in.
-    static constexpr double response = 0.25;
-    static constexpr double damping = 0.85;
-
 private:
     AppSettings &m_settings;
     QCheckBox *m_box;

@@ -1,6 +1,7 @@
 #include "ui/main/RowCopyMotion.h"
 
 #include "ui/theme/MotionContext.h"
+#include "ui/theme/MotionTuning.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ void RowCopyMotion::follow(const QList<Row> &shown)
                 motion(m_highlights, row.id, was->isActive ? 1.0 : 0.0)
                     .animate(row.isActive ? 1.0 : 0.0, MotionCurve::easeInOut(highlightSeconds));
             if (!was->isVerified && row.isVerified)
-                motion(m_checks, row.id, 0.0).animate(1.0, MotionCurve::springy(checkResponse, checkDamping));
+                motion(m_checks, row.id, 0.0).animate(1.0, MotionCurve::springy(MotionTuning::status));
             else if (was->isVerified && !row.isVerified)
                 m_checks.erase(row.id);
         }

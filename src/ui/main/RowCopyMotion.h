@@ -46,8 +46,6 @@ public:
     bool isMoving() const;
 
     static constexpr double highlightSeconds = 0.25;
-    static constexpr double checkResponse = 0.4;
-    static constexpr double checkDamping = 0.45;
     // The check grows from this fraction of its size.
     static constexpr double checkStartScale = 0.2;
 

@@ -1,6 +1,7 @@
 #include "ui/main/StaggeredReveal.h"
 
 #include "ui/theme/MotionContext.h"
+#include "ui/theme/MotionTuning.h"
 
 #include <algorithm>
 
@@ -36,14 +37,11 @@ void StaggeredReveal::reveal(int first, int last)
         const bool used = delay < lastDelayed ? first <= delay && delay <= last : last >= lastDelayed;
         if (!used) {
             progress.set(1);
-        } else if (m_reduced) {
-            // A fade moves nothing across the screen, so it plays even with reduced motion.
-            progress.fade(1, MotionCurve::easeOut(reducedFade));
-        } else {
-            MotionCurve curve = MotionCurve::springy(response, damping);
-            curve.delay = delay * stagger;
-            progress.animate(1, curve);
+            continue;
         }
+        MotionCurve spring = MotionCurve::springy(MotionTuning::entrance);
+        spring.delay = delay * stagger;
+        progress.springOrFade(1, spring, MotionCurve::easeOut(reducedFade));
     }
     Q_EMIT moved();
 }

@@ -40,8 +40,6 @@ public:
     static constexpr double shift = 14;
     static constexpr double stagger = 0.035;
     static constexpr int lastDelayed = 14;
-    static constexpr double response = 0.45;
-    static constexpr double damping = 0.85;
     static constexpr double reducedFade = 0.2;
 
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 #include "ui/main/SymbolIcon.h"
 
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/Symbol.h"
 
 #include <QPainter>
@@ -57,7 +58,8 @@ void SymbolIcon::bounce()
 void SymbolIcon::playBounce(MotionValue &offset)
 {
     // Up quickly, then back on a lively spring. With reduced motion both legs land at once, back at rest.
-    offset.animate(0.22, MotionCurve::easeOut(0.12), [&offset] { offset.animate(0.0, MotionCurve::springy(0.35, 0.45)); });
+    offset.animate(0.22, MotionCurve::easeOut(0.12),
+                   [&offset] { offset.animate(0.0, MotionCurve::springy(MotionTuning::bounce)); });
 }
 
 double SymbolIcon::pulseOpacity() const

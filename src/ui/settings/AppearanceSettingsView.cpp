@@ -163,26 +163,13 @@ void AppearanceSettingsView::chooseTheme(ThemeID id)
     }
     // The new theme recolours every open window at once; each window's look before it lies over it and fades away,
     // all on the one curve, so the main window behind Settings changes with it rather than a step ahead.
-    const MotionCurve curve = MotionCurve::easeInOut(themeFadeSeconds);
-    QWidget *own = window();
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *other : windows) {
-        const Qt::WindowType type = other->windowType();
-        if (other != own && other->isVisible() && type != Qt::Popup && type != Qt::ToolTip)
-            themeFadeOver(other)->play([] {}, curve);
-    }
-    m_themeFade = themeFadeOver(own);
-    m_themeFade->play([this, id] { m_settings.setThemeID(id); }, curve);
+    m_environment.crossfadeWindows([this, id] { m_settings.setThemeID(id); },
+                                   MotionCurve::easeInOut(themeFadeSeconds));
 }
 
-Crossfade *AppearanceSettingsView::themeFadeOver(QWidget *window)
+Crossfade *AppearanceSettingsView::themeFade() const
 {
-    static const QString name = QStringLiteral("themeFade");
-    if (auto *fade = window->findChild<Crossfade *>(name, Qt::FindDirectChildrenOnly))
-        return fade;
-    auto *fade = new Crossfade(window);
-    fade->setObjectName(name);
-    return fade;
+    return m_environment.fadeOver(window());
 }
 
 QAbstractButton *AppearanceSettingsView::appearanceButton(AppAppearance appearance) const

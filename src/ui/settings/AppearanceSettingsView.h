@@ -1,7 +1,6 @@
 #pragma once
 
 #include "stores/AppSettings.h"
-#include "ui/theme/Crossfade.h"
 
 #include <QHash>
 #include <QPointer>
@@ -11,6 +10,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class Crossfade;
 class QLabel;
 class ThemeEnvironment;
 class ThemeSwatch;
@@ -32,10 +32,8 @@ public:
     QLabel *themeFooter() const { return m_themeFooter; }
 
     static QString themeDescription(bool plain);
-    // The fade over the window from the theme before the last choice; none before the first.
-    Crossfade *themeFade() const { return m_themeFade; }
-    // The fade laid over `window` when the theme changes (made on first use, one per window).
-    static Crossfade *themeFadeOver(QWidget *window);
+    // The fade over the window from the theme before the last choice.
+    Crossfade *themeFade() const;
     static constexpr double themeFadeSeconds = 0.45;
 
 private:
@@ -49,5 +47,4 @@ private:
     QComboBox *m_layout;
     QCheckBox *m_thumbnails;
     QLabel *m_themeFooter;
-    QPointer<Crossfade> m_themeFade;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/MotionCurve.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/MotionValue.h"
 #include "ui/theme/ThemeWatcher.h"
 
@@ -32,7 +33,7 @@ public:
     double drawnOpacity() const;
     double drawnScale() const;
 
-    static MotionCurve transition() { return MotionCurve::springy(0.2, 0.85); }
+    static MotionCurve transition() { return MotionCurve::springy(MotionTuning::quick); }
     static constexpr double smallest = 0.8;
 
     QString text() const { return m_text; }

@@ -1,6 +1,7 @@
 #include "ui/settings/ShortClipSlider.h"
 
 #include "scanning/DurationFormatting.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/RollingLabel.h"
 #include "ui/theme/TextStyles.h"
 
@@ -37,7 +38,7 @@ ShortClipSlider::ShortClipSlider(Read read, Write write, QWidget *parent)
     sliderBox->addWidget(endLabel(QStringLiteral("30 s")));
     row->addLayout(sliderBox, 1);
 
-    m_readout = new RollingLabel(this, MotionCurve::springy(rollResponse, rollDamping));
+    m_readout = new RollingLabel(this, MotionCurve::springy(MotionTuning::quick));
     m_readout->setObjectName(QStringLiteral("shortClipReadout"));
     m_readout->setFixedWidth(44);
     m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -33,9 +33,6 @@ public:
     static QString accessibilityValue(qint64 seconds);
     static constexpr qint64 sliderMaximum = 30;
     static constexpr qint64 stepperMaximum = 60;
-    // The read-out rolls to a new number on this spring: quick, as it follows the thumb.
-    static constexpr double rollResponse = 0.2;
-    static constexpr double rollDamping = 0.85;
 
     QSlider *slider() const { return m_slider; }
     RollingLabel *readoutLabel() const { return m_readout; }

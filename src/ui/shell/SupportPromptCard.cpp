@@ -2,6 +2,7 @@
 
 #include "app/support/SupportPromptStore.h"
 #include "app/support/Support.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeProminentButton.h"
@@ -208,10 +209,8 @@ void SupportPromptOverlay::follow()
         if (!m_store.isShowing())
             hide();
     };
-    if (m_theme.reduceMotion())
-        m_presence.fade(showing ? 1 : 0, MotionCurve::easeInOut(0.2), done);
-    else
-        m_presence.animate(showing ? 1 : 0, MotionCurve::springy(0.45, 0.85), done);
+    m_presence.springOrFade(showing ? 1 : 0, MotionCurve::springy(MotionTuning::entrance), MotionTuning::reducedFade,
+                            done);
     place();
 }
 

@@ -1,45 +1,25 @@
 #include "ui/theme/Crossfade.h"
 
-#include <QPainter>
+#include "ui/theme/MotionContext.h"
 
-#include <algorithm>
-
-Crossfade::Crossfade(QWidget *area)
-    : QWidget(area),
+Crossfade::Crossfade(QWidget *area, const MotionContext &context)
+    : Snapshot(area),
       m_area(area),
-      m_motion(this),
-      m_amount(m_motion, [this] { update(); }, 0.0)
+      m_context(context),
+      m_amount(context, [this] { setPose(m_amount.value()); }, 0.0)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    hide();
 }
 
 void Crossfade::play(const std::function<void()> &change, const MotionCurve &curve)
 {
-    if (m_motion.reduceMotion() || !m_area->isVisible() || !m_motion.ticker()) {
+    if (m_context.reduceMotion() || !m_area->isVisible() || !m_context.ticker()) {
         change();
         return;
     }
     // What the area looks like now, before the change.
-    m_before = m_area->grab();
-    setGeometry(m_area->rect());
+    take(*m_area, m_area->rect());
     raise();
-    show();
     m_amount.set(1);
     change();
-    m_amount.animate(0, curve, [this] {
-        hide();
-        m_before = QPixmap();
-    });
-}
-
-void Crossfade::paintEvent(QPaintEvent *)
-{
-    const double amount = std::clamp(m_amount.value(), 0.0, 1.0);
-    if (amount <= 0 || m_before.isNull())
-        return;
-    QPainter painter(this);
-    painter.setOpacity(amount);
-    painter.drawPixmap(0, 0, m_before);
+    m_amount.animate(0, curve, [this] { drop(); });
 }

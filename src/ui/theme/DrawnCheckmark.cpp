@@ -1,6 +1,7 @@
 #include "ui/theme/DrawnCheckmark.h"
 
 #include "ui/theme/CheckmarkShape.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/ResolvedTheme.h"
 
 #include <QPainter>
@@ -42,7 +43,7 @@ void DrawnCheckmark::showEvent(QShowEvent *)
         m_drawn.set(1.0);
         return;
     }
-    m_pop.animate(1.0, MotionCurve::springy(0.35, 0.55));
+    m_pop.animate(1.0, MotionCurve::springy(MotionTuning::checkPop));
     m_drawn.animate(1.0, MotionCurve::easeOut(0.4, 0.22));
 }
 

@@ -12,6 +12,6 @@ inline constexpr double liftScale = 1.015;
 inline constexpr double tintStrength = 0.05;
 // Moves a lift's amount (0 at rest, 1 lifted) towards the pointer's state: a spring, or with reduced motion a tenth of
 // a second's fade of the tint alone.
-void follow(MotionValue &amount, bool hovering, bool reduceMotion);
+void follow(MotionValue &amount, bool hovering);
 
 } // namespace HoverLift

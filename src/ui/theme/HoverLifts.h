@@ -30,7 +30,7 @@ public:
             return;
         if (m_hovered)
             if (auto found = m_lifts.find(*m_hovered); found != m_lifts.end())
-                HoverLift::follow(*found->second, false, m_context.reduceMotion());
+                HoverLift::follow(*found->second, false);
         m_hovered = key;
         dropSettled();
         if (!key)
@@ -38,7 +38,7 @@ public:
         auto &amount = m_lifts[*key];
         if (!amount)
             amount = std::make_unique<MotionValue>(m_context, m_changed, 0.0);
-        HoverLift::follow(*amount, true, m_context.reduceMotion());
+        HoverLift::follow(*amount, true);
     }
     const std::optional<Key> &hovered() const { return m_hovered; }
 

@@ -12,13 +12,16 @@ struct MotionCurve
     double delay = 0;       // seconds before it starts moving
     Spring spring;
 
-    static MotionCurve easeOut(double duration, double delay = 0) { return {Kind::easeOut, duration, delay, {}}; }
-    static MotionCurve easeInOut(double duration) { return {Kind::easeInOut, duration, 0, {}}; }
-    static MotionCurve linear(double duration) { return {Kind::linear, duration, 0, {}}; }
+    static constexpr MotionCurve easeOut(double duration, double delay = 0)
+    {
+        return {Kind::easeOut, duration, delay, {}};
+    }
+    static constexpr MotionCurve easeInOut(double duration) { return {Kind::easeInOut, duration, 0, {}}; }
+    static constexpr MotionCurve linear(double duration) { return {Kind::linear, duration, 0, {}}; }
+    static MotionCurve springy(const Spring &spring) { return {Kind::spring, spring.settlingTime(), 0, spring}; }
     static MotionCurve springy(double response, double dampingFraction)
     {
-        const Spring s{response, dampingFraction};
-        return {Kind::spring, s.settlingTime(), 0, s};
+        return springy(Spring{response, dampingFraction});
     }
 
     // The seconds from start to rest, delay included.

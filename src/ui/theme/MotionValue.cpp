@@ -58,6 +58,15 @@ void MotionValue::fade(double target, const MotionCurve &curve, std::function<vo
     start(target, curve, std::move(done));
 }
 
+void MotionValue::springOrFade(double target, const MotionCurve &spring, const MotionCurve &fade,
+                               std::function<void()> done)
+{
+    if (m_context.reduceMotion())
+        start(target, fade, std::move(done));
+    else
+        start(target, spring, std::move(done));
+}
+
 void MotionValue::start(double target, const MotionCurve &curve, std::function<void()> done)
 {
     FrameTicker *ticker = m_context.ticker();

@@ -34,6 +34,10 @@ public:
     void moveTo(double target, bool animated, const MotionCurve &curve);
     // Like `animate`, but it runs even with reduced motion: a change of opacity moves nothing on screen.
     void fade(double target, const MotionCurve &curve, std::function<void()> done = {});
+    // For something that comes and goes: `spring` while motion is allowed; with reduced motion the short `fade`
+    // that stands in for it, so that it still appears and disappears gently without moving.
+    void springOrFade(double target, const MotionCurve &spring, const MotionCurve &fade,
+                      std::function<void()> done = {});
 
     void frame(double now) override;
     void finishNow() override;

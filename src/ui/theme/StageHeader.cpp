@@ -1,5 +1,6 @@
 #include "ui/theme/StageHeader.h"
 
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -60,7 +61,7 @@ void StageHeader::setState(StageState state)
         return;
     }
     m_transition.set(0.0);
-    m_transition.animate(1.0, MotionCurve::easeInOut(0.35));
+    m_transition.animate(1.0, MotionTuning::stateChange);
 }
 
 void StageHeader::setTitle(const QString &title)

@@ -1,5 +1,7 @@
 #include "ui/theme/StagePanel.h"
 
+#include "ui/theme/MotionEffect.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/SystemColors.h"
 
 #include <QPainter>
@@ -28,7 +30,7 @@ StagePanel::StagePanel(int number, const QString &title, StageState state, QWidg
     : QWidget(parent)
     , m_theme(this, [this] { makeGlow(); })
     , m_active(m_theme, [this] { update(); }, state == StageState::active ? 1.0 : 0.0)
-    , m_pulse(m_theme, [this] { update(); }, 1.0)
+    , m_pulse(m_theme, [this] { followScale(); }, 1.0)
     , m_layout(new QVBoxLayout(this))
     , m_header(new StageHeader(number, title, state, this))
 {
@@ -87,7 +89,7 @@ void StagePanel::setState(StageState state)
         return;
     m_header->setState(state);
     const double target = state == StageState::active ? 1.0 : 0.0;
-    m_active.moveTo(target, m_appeared, MotionCurve::easeInOut(0.35));
+    m_active.moveTo(target, m_appeared, MotionTuning::stateChange);
     if (m_appeared && state == StageState::active && !m_theme.reduceMotion()) {
         ++m_activations;
         pulse();
@@ -97,8 +99,40 @@ void StagePanel::setState(StageState state)
 void StagePanel::pulse()
 {
     // Out to the peak and back, each step on its own spring.
-    m_pulse.animate(pulsePeak, MotionCurve::springy(0.3, 0.65),
-                    [this] { m_pulse.animate(1.0, MotionCurve::springy(0.3, 0.65)); });
+    m_pulse.animate(pulsePeak, MotionCurve::springy(MotionTuning::pulse),
+                    [this] { m_pulse.animate(1.0, MotionCurve::springy(MotionTuning::pulse)); });
+}
+
+void StagePanel::setGrowth(double scale)
+{
+    if (scale == m_growth)
+        return;
+    m_growth = scale;
+    followScale();
+}
+
+void StagePanel::followScale()
+{
+    // Qt lays out and draws a widget's children where they stand, so the scale is applied to the panel's picture,
+    // frame and content together. At rest the panel is drawn directly again.
+    const double scale = m_pulse.value() * m_growth;
+    auto *effect = qobject_cast<MotionEffect *>(graphicsEffect());
+    if (scale == 1.0 && !m_pulse.isAnimating()) {
+        if (effect)
+            setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new MotionEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->set(1.0, 0, scale);
+}
+
+double StagePanel::drawnScale() const
+{
+    const auto *effect = qobject_cast<const MotionEffect *>(graphicsEffect());
+    return effect ? effect->scale() : 1.0;
 }
 
 void StagePanel::showEvent(QShowEvent *)
@@ -131,14 +165,6 @@ void StagePanel::paintEvent(QPaintEvent *)
     const double active = m_active.value();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-
-    // Qt cannot scale a widget together with its children: the pulse moves the panel's frame, not its content.
-    const double scale = m_pulse.value();
-    if (scale != 1.0) {
-        painter.translate(frame.center());
-        painter.scale(scale, scale);
-        painter.translate(-frame.center());
-    }
 
     QPainterPath shape;
     shape.addRoundedRect(frame, cornerRadius, cornerRadius);

@@ -12,8 +12,8 @@ class QVBoxLayout;
 
 // The container of one stage of the main window: a numbered header above the stage's own content, on a frosted
 // panel whose border lights up in the theme's colours while the stage needs the user. Turning active pulses the
-// panel's frame once. The panel keeps `glowMargin` points around its frame for the glow, so its visible edge lies
-// that far inside the widget.
+// whole panel once, its content with it. The panel keeps `glowMargin` points around its frame for the glow, so its
+// visible edge lies that far inside the widget.
 class StagePanel : public QWidget
 {
     Q_OBJECT
@@ -39,8 +39,13 @@ public:
     int activations() const { return m_activations; }
     // 0 with the resting border, 1 with the active one.
     double activeAmount() const { return m_active.value(); }
-    // The frame's scale during a pulse (1 at rest).
+    // The pulse's scale (1 at rest).
     double pulseScale() const { return m_pulse.value(); }
+    // A scale the stage asks for on top of the pulse (a stage under a dragged folder grows); 1 by default.
+    void setGrowth(double scale);
+    double growth() const { return m_growth; }
+    // The scale the whole panel, content included, is drawn at now.
+    double drawnScale() const;
     // The frame: the widget less the glow margin.
     QRectF frameRect() const;
 
@@ -51,6 +56,7 @@ protected:
 
 private:
     void pulse();
+    void followScale();
     void makeGlow();
 
     ThemeWatcher m_theme;
@@ -60,6 +66,7 @@ private:
     StageHeader *m_header;
     QPointer<QWidget> m_content;
     SoftShadow m_glow;
+    double m_growth = 1;
     int m_activations = 0;
     bool m_appeared = false;
 };

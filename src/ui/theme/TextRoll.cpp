@@ -1,3 +1,4 @@
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/TextRoll.h"
 
 #include <QPainter>
@@ -8,7 +9,7 @@ namespace TextRoll {
 
 MotionCurve curve()
 {
-    return MotionCurve::springy(0.5, 0.85);
+    return MotionCurve::springy(MotionTuning::textRoll);
 }
 
 void paint(QPainter &painter, const QRectF &box, int flags, const QString &previous, const QString &now, double roll,

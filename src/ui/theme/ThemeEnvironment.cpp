@@ -2,7 +2,9 @@
 
 #include "platform/AppearancePortal.h"
 #include "ui/theme/ApplicationPalette.h"
+#include "ui/theme/Crossfade.h"
 #include "ui/theme/FrameClock.h"
+#include "ui/theme/MotionContext.h"
 #include "ui/theme/ThemeResolution.h"
 #include "ui/theme/ThemeStyle.h"
 
@@ -20,6 +22,18 @@ ThemeEnvironment *environmentOn(const QObject *object)
     return qobject_cast<ThemeEnvironment *>(object->property(environmentProperty).value<QObject *>());
 }
 
+// The environment's own frames and switch, for the fades it lays over its windows.
+class EnvironmentMotion final : public MotionContext
+{
+public:
+    explicit EnvironmentMotion(ThemeEnvironment &environment) : m_environment(environment) {}
+    FrameTicker *ticker() const override { return &m_environment.ticker(); }
+    bool reduceMotion() const override { return m_environment.reduceMotion(); }
+
+private:
+    ThemeEnvironment &m_environment;
+};
+
 } // namespace
 
 ThemeEnvironment::ThemeEnvironment(QObject *parent)
@@ -31,12 +45,16 @@ ThemeEnvironment::ThemeEnvironment(std::unique_ptr<FrameClock> clock, FrameTicke
     : QObject(parent)
     , m_clock(std::move(clock))
     , m_ticker(std::make_unique<FrameTicker>(*m_clock, mode))
+    , m_motion(std::make_unique<EnvironmentMotion>(*this))
     , m_theme(ThemeResolution::resolve(m_themeID, m_appearance, m_desktop))
 {
 }
 
 ThemeEnvironment::~ThemeEnvironment()
 {
+    // The fades move on this environment's frames: they go with it.
+    for (const QPointer<Crossfade> &fade : std::as_const(m_fades))
+        delete fade;
     for (const QPointer<QWidget> &root : std::as_const(m_roots))
         if (root && environmentOn(root) == this)
             root->setProperty(environmentProperty, QVariant());
@@ -107,6 +125,44 @@ void ThemeEnvironment::attach(QWidget *root)
     QCoreApplication::sendEvent(root, &event);
     for (QWidget *widget : root->findChildren<QWidget *>())
         QCoreApplication::sendEvent(widget, &event);
+}
+
+QList<QWidget *> ThemeEnvironment::openWindows() const
+{
+    QList<QWidget *> candidates;
+    if (m_appWide)
+        candidates = QApplication::topLevelWidgets();
+    for (const QPointer<QWidget> &root : m_roots)
+        if (root)
+            candidates.append(root->window());
+    QList<QWidget *> windows;
+    for (QWidget *window : std::as_const(candidates)) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && type != Qt::Popup && type != Qt::ToolTip && !windows.contains(window)
+            && of(window) == this)
+            windows.append(window);
+    }
+    return windows;
+}
+
+void ThemeEnvironment::crossfadeWindows(const std::function<void()> &change, const MotionCurve &curve)
+{
+    // Every window's look is taken before the change, which then recolours them all at once.
+    for (QWidget *window : openWindows())
+        fadeOver(window)->play([] {}, curve);
+    change();
+}
+
+Crossfade *ThemeEnvironment::fadeOver(QWidget *window)
+{
+    static const QString name = QStringLiteral("themeFade");
+    if (auto *fade = window->findChild<Crossfade *>(name, Qt::FindDirectChildrenOnly))
+        return fade;
+    auto *fade = new Crossfade(window, *m_motion);
+    fade->setObjectName(name);
+    m_fades.removeAll(nullptr);
+    m_fades.append(fade);
+    return fade;
 }
 
 ThemeEnvironment *ThemeEnvironment::of(const QWidget *widget)

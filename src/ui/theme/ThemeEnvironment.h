@@ -3,6 +3,7 @@
 #include "platform/DesktopAppearance.h"
 #include "stores/SettingsEnums.h"
 #include "ui/theme/FrameTicker.h"
+#include "ui/theme/MotionCurve.h"
 #include "ui/theme/ResolvedTheme.h"
 
 #include <QEvent>
@@ -10,10 +11,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class AppearancePortal;
+class Crossfade;
 class FrameClock;
+class MotionContext;
 class QWidget;
 
 // The theme of a set of windows: it resolves the user's theme and appearance and the desktop's facts into one
@@ -54,6 +58,15 @@ public:
     // Makes this the environment of `root` and everything in it, including its child windows.
     void attach(QWidget *root);
 
+    // The windows on screen that take their theme from this environment (menus and tooltips aside).
+    QList<QWidget *> openWindows() const;
+    // Makes `change` (of the theme or the appearance) with every open window fading from its look before the change
+    // to its look after it, all on `curve`, so that no window changes a step ahead of another. With reduced motion
+    // the change simply happens.
+    void crossfadeWindows(const std::function<void()> &change, const MotionCurve &curve);
+    // The fade laid over `window` when the theme changes (made on first use, one per window).
+    Crossfade *fadeOver(QWidget *window);
+
     // The environment `widget` lives in: the nearest attached one above it, else the application's, else a default
     // one (the light Default theme) that exists as long as the application.
     static ThemeEnvironment *of(const QWidget *widget);
@@ -70,6 +83,7 @@ private:
 
     std::unique_ptr<FrameClock> m_clock;
     std::unique_ptr<FrameTicker> m_ticker;
+    std::unique_ptr<MotionContext> m_motion; // the fades' view of this environment
     ThemeID m_themeID = ThemeID::standard;
     AppAppearance m_appearance = AppAppearance::system;
     DesktopAppearance m_desktop;
@@ -77,4 +91,5 @@ private:
     bool m_reduceMotionSeen = false;
     bool m_appWide = false;
     QList<QPointer<QWidget>> m_roots;
+    QList<QPointer<Crossfade>> m_fades;
 };

@@ -1,5 +1,6 @@
 #include "ui/theme/ThemeSwatch.h"
 
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -41,7 +42,7 @@ void ThemeSwatch::setSelected(bool selected)
     if (selected == isChecked())
         return;
     setChecked(selected);
-    m_badge.animate(selected ? 1.0 : 0.0, MotionCurve::springy(0.3, 0.7));
+    m_badge.animate(selected ? 1.0 : 0.0, MotionCurve::springy(MotionTuning::badge));
     update();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/destination/TreeRowView.h"
 #include "ui/destination/TreeTag.h"
 #include "ui/theme/MotionEffect.h"
+#include "ui/theme/Snapshot.h"
 #include "ui/theme/ThemeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +422,8 @@ TEST(FolderLayoutView, NewRowsFadeInAfterAChangeUnlessMotionIsReduced)
             {"every folder closes", [&rig] { rig.model.collapseAll(); }, QString(), archive, -1, true, 0.09, 0.18},
         };
         const auto opacityOf = [](const QWidget *row) {
+            if (const auto *picture = qobject_cast<const Snapshot *>(row))
+                return picture->opacity();
             const auto *effect = qobject_cast<const MotionEffect *>(row->graphicsEffect());
             return effect ? effect->opacity() : 1.0;
         };

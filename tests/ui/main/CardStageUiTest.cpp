@@ -463,6 +463,70 @@ TEST(CardRowMotion, TheSymbolBouncesOnArrivalAndSelectionAndTheSelectionEases)
     }
 }
 
+namespace {
+
+// How many pixels of two pictures of the same place differ clearly.
+int differing(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            count += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue())
+                         + std::abs(p.alpha() - q.alpha())
+                     > 40;
+        }
+    return count;
+}
+
+} // namespace
+
+// When the selected card is pulled, its row stays and its card symbol gives way to the eject symbol: the one shrinks
+// and fades while the other grows in. With reduced motion the eject symbol is simply there.
+TEST(CardRowMotion, APulledCardsSymbolIsReplacedByTheEjectSymbol)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(motionName(reduced));
+        CardWindow window(reduced);
+        window.model.selectMounted(window.a);
+        window.model.publish();
+        window.theme.run(3.0);
+        CardStageView &stage = window.stage();
+        // The row's leading part, where its symbol is drawn.
+        const auto symbol = [&stage] {
+            const QRect row = stage.list()->visualRect(stage.rows()->index(0));
+            return snapshot(*stage.list()->viewport()).copy(row.left(), row.top(), 44, row.height());
+        };
+        const QImage card = symbol();
+        EXPECT_EQ(stage.look(window.a.url).symbolReplace, 1.0);
+
+        window.model.mounted.clear();
+        window.model.selected = window.a;
+        window.model.publish();
+        ASSERT_EQ(stage.rows()->rowCount(), 1);
+        ASSERT_TRUE(stage.rows()->row(0).isRemoved);
+        const std::function<double()> replace = [&stage, &window] { return stage.look(window.a.url).symbolReplace; };
+        if (reduced) {
+            EXPECT_EQ(replace(), 1.0);
+            EXPECT_GT(differing(symbol(), card), 20) << "the eject symbol shows at once";
+            continue;
+        }
+        EXPECT_EQ(replace(), 0.0);
+        EXPECT_EQ(differing(symbol(), card), 0) << "the card symbol went at once";
+        window.theme.run(0.15);
+        EXPECT_GT(replace(), 0.2);
+        EXPECT_LT(replace(), 0.8);
+        const QImage halfway = symbol();
+        window.theme.run(0.5);
+        EXPECT_EQ(replace(), 1.0);
+        const QImage eject = symbol();
+        EXPECT_GT(differing(eject, card), 20);
+        EXPECT_GT(differing(halfway, card), 10) << "halfway is still the card symbol";
+        EXPECT_GT(differing(halfway, eject), 10) << "halfway is already the eject symbol";
+        EXPECT_FALSE(window.theme.animating());
+    }
+}
+
 // The "Ready to format" badge greets its card: the seal bounces once while the glow swells to full strength in half a
 // second, holds 0.7 seconds and settles at half strength over 1.2 seconds. With reduced motion the seal stays still
 // and the glow rests at half strength from the start.

@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include "scanning/QtPrinters.h"
+#include "ui/theme/MotionTuning.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ Shown shownOf(MediaStageFixture &f)
 double settled(int delays)
 {
     return std::min(delays, StaggeredReveal::lastDelayed) * StaggeredReveal::stagger
-           + MotionCurve::springy(StaggeredReveal::response, StaggeredReveal::damping).totalTime();
+           + MotionCurve::springy(MotionTuning::entrance).totalTime();
 }
 
 // A card of real files in the media stage, offloaded for real, whose copy the test steps through: some of its files
@@ -311,7 +312,7 @@ TEST(MediaStageMotion, FlippingQuickDumpFadesTheStageOnASpring)
         theme.step(0.06);
         EXPECT_GT(fade.oldLook(), 0);
         EXPECT_LT(fade.oldLook(), 1);
-        theme.run(MotionCurve::springy(QuickDumpToggle::response, QuickDumpToggle::damping).totalTime());
+        theme.run(MotionCurve::springy(MotionTuning::toggle).totalTime());
         EXPECT_EQ(fade.oldLook(), 0);
         EXPECT_FALSE(fade.isVisible());
     }
@@ -528,7 +529,7 @@ TEST(MediaStageMotion, TheCopiedRowsHighlightEasesAndItsCheckSpringsIn)
         ASSERT_TRUE(run.verify(a));
         // A frame past the spring's settling time.
         const double settle =
-            MotionCurve::springy(RowCopyMotion::checkResponse, RowCopyMotion::checkDamping).totalTime() + 1.0 / 60;
+            MotionCurve::springy(MotionTuning::status).totalTime() + 1.0 / 60;
         const std::vector<Trace> t =
             follow(theme, settle, {highlight(a), highlight(b), check(a)}, RowCopyMotion::highlightSeconds);
         const Trace &left = t[0], &entered = t[1], &checked = t[2];
@@ -563,7 +564,7 @@ TEST(MediaStageMotion, TheCopyingRingFadesInAndOutOnTheStatusSpring)
         };
         // A frame past the spring's settling time.
         const double settle =
-            MotionCurve::springy(MediaTileGrid::statusResponse, MediaTileGrid::statusDamping).totalTime() + 1.0 / 60;
+            MotionCurve::springy(MotionTuning::status).totalTime() + 1.0 / 60;
 
         run.start();
         ASSERT_TRUE(run.reach(a));

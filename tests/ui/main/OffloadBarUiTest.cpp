@@ -9,6 +9,7 @@
 #include "ui/main/ReadyRow.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/main/SymbolLabel.h"
+#include "ui/theme/CompletionBurst.h"
 #include "ui/theme/CountUpText.h"
 #include "ui/theme/DrawnCheckmark.h"
 #include "ui/theme/RollingLabel.h"
@@ -692,4 +693,53 @@ TEST(OffloadBar, ReducedMotionShowsResultsAtOnceWithoutBurstPulseOrBounce)
     EXPECT_EQ(rig.finishes.count(), 0);
     frozen.run(0.3);
     EXPECT_EQ(rig.finishes.count(), 1);
+}
+
+// A clean finish plays its entrance on the theme's clock: the glow behind the check rises on a 0.6-second ease-out,
+// the burst fires after a tenth of a second and has gone by 0.85 seconds, the disc pops as the tick draws itself
+// between 0.22 and 0.62 seconds, and the copied count counts up from nothing over 0.8 seconds.
+TEST(CompletionRow, ACleanFinishGlowsBurstsDrawsItsCheckAndCountsUp)
+{
+    FrozenTheme frozen;
+    BarRig rig;
+    frozen.attach(rig.window);
+    rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
+    rig.show();
+    frozen.run(1.0);
+    rig.set([](OffloadBarState &s) {
+        s.phase = Phase::finished;
+        s.summary = OffloadSummary{12, 3, 0, false, {}};
+    });
+    CompletionRow *row = rig.bar->completionRow();
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->checkmark(), nullptr);
+    ASSERT_NE(row->burst(), nullptr);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(row->isVisible());
+    const auto counted = [row] { return row->countText()->text().section(u' ', 0, 0).toDouble(); };
+    const std::vector<Trace> t =
+        follow(frozen, 0.3, {[row] { return row->glow(); }, [row] { return row->burst()->progress(); },
+                             [row] { return row->checkmark()->drawnFraction(); }, counted});
+    const Trace &glow = t[0], &burst = t[1], &tick = t[2], &count = t[3];
+    EXPECT_EQ(glow.first, 0.0);
+    EXPECT_GT(glow.last, 0.5);
+    EXPECT_LT(glow.last, 1.0);
+    EXPECT_EQ(burst.first, 0.0);
+    EXPECT_GT(burst.last, 0.0);
+    EXPECT_LT(burst.last, 1.0);
+    EXPECT_EQ(tick.first, 0.0);
+    EXPECT_GT(tick.last, 0.0);
+    EXPECT_LT(tick.last, 1.0);
+    EXPECT_EQ(count.first, 0.0);
+    EXPECT_GT(count.last, 1.0);
+    EXPECT_LT(count.last, 12.0);
+    EXPECT_EQ(row->checkmark()->discScale() != 1.0, true) << "the disc has not popped yet";
+
+    frozen.run(0.6);
+    EXPECT_EQ(row->glow(), 1.0);
+    EXPECT_EQ(row->burst()->progress(), 1.0);
+    EXPECT_EQ(row->checkmark()->drawnFraction(), 1.0);
+    EXPECT_EQ(row->countText()->text(), QStringLiteral("12 copied · 3 skipped · 0 failed"));
+    frozen.run(1.0);
+    EXPECT_EQ(row->checkmark()->discScale(), 1.0);
 }

@@ -7,6 +7,7 @@
 #include "ui/settings/SettingsWindow.h"
 #include "ui/settings/ShortClipSlider.h"
 #include "ui/theme/Crossfade.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/ThemeSwatch.h"
 #include "ui/theme/ThemeTestSupport.h"
 
@@ -145,7 +146,7 @@ TEST(SettingsMotion, TheShortClipReadOutRollsToTheNewNumber)
             // Quicker than the counters' roll: nearly there after 0.15 seconds.
             rig.step(0.10);
             EXPECT_GT(readout->rollProgress(), 0.9);
-            rig.run(MotionCurve::springy(ShortClipSlider::rollResponse, ShortClipSlider::rollDamping).totalTime());
+            rig.run(MotionCurve::springy(MotionTuning::quick).totalTime());
             EXPECT_EQ(readout->rollProgress(), 1.0);
         }
     }
@@ -179,7 +180,7 @@ TEST(SettingsMotion, ChoosingAThemeFadesTheWindowFromItsOldLook)
         EXPECT_EQ(rig.theme->themeID(), ThemeID::ocean);
         Crossfade *fade = appearance->themeFade();
         ASSERT_NE(fade, nullptr);
-        Crossfade *behindFade = AppearanceSettingsView::themeFadeOver(&behind);
+        Crossfade *behindFade = rig.theme->fadeOver(&behind);
         if (reduced) {
             EXPECT_FALSE(fade->isVisible());
             EXPECT_FALSE(behindFade->isVisible());

@@ -194,3 +194,78 @@ TEST_F(SwatchTest, AClickAsksForTheThemeAndTheListDecidesTheSelection)
     EXPECT_EQ(swatch->badgeAmount(), 1.0);
     EXPECT_TRUE(swatch->isSelected());
 }
+
+namespace {
+
+// How much of the check badge shows above the selection ring: the pixels of the band from 5 to 10 points above the
+// card, across its top-trailing corner where the badge sits, that differ clearly from the window behind.
+int badgeShown(const QImage &image, const QRectF &card)
+{
+    const QColor background = SystemColors::windowBackground(false);
+    int shown = 0;
+    for (int y = int(card.top()) - 10; y <= int(card.top()) - 5; ++y)
+        for (int x = int(card.right()) - 9; x <= int(card.right()) + 9; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            shown += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                         + std::abs(c.blue() - background.blue())
+                     > 60;
+        }
+    return shown;
+}
+
+} // namespace
+
+// The chosen swatch's badge grows from its centre while it fades in, on a spring, and leaves the reverse way; with
+// reduced motion it comes and goes at once.
+TEST(ThemeSwatch, TheBadgeGrowsInAndShrinksAwayUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(reduced));
+        QWidget host;
+        host.setAutoFillBackground(true);
+        auto *chosen = new ThemeSwatch(ThemePalette::ocean(), true, &host);
+        auto *swatch = new ThemeSwatch(ThemePalette::forest(), false, &host);
+        chosen->setGeometry(QRect(QPoint(10, 10), chosen->sizeHint()));
+        swatch->setGeometry(QRect(QPoint(110, 10), swatch->sizeHint()));
+        theme.show(host, {220, 110});
+        const auto shown = [&] {
+            const QRectF card = swatch->cardRect().translated(swatch->pos());
+            return badgeShown(snapshot(host), card);
+        };
+        const int full = badgeShown(snapshot(host), chosen->cardRect().translated(chosen->pos()));
+        ASSERT_GT(full, 8);
+        ASSERT_EQ(shown(), 0);
+
+        swatch->setSelected(true);
+        if (reduced) {
+            EXPECT_EQ(shown(), full);
+            swatch->setSelected(false);
+            EXPECT_EQ(shown(), 0);
+            EXPECT_FALSE(theme.animating());
+            continue;
+        }
+        EXPECT_EQ(shown(), 0) << "the badge came at once";
+        int partly = 0, previous = 0;
+        for (int frame = 0; frame < 30; ++frame) {
+            theme.step(1.0 / 60.0);
+            const int now = shown();
+            partly += now > 0 && now < full;
+            if (swatch->badgeAmount() < 0.95) {
+                EXPECT_GE(now, previous);
+                previous = now;
+            }
+        }
+        EXPECT_GT(partly, 0) << "the badge never showed in part";
+        theme.run(1.0);
+        EXPECT_EQ(shown(), full);
+
+        swatch->setSelected(false);
+        EXPECT_EQ(shown(), full) << "the badge went at once";
+        theme.step(0.1);
+        EXPECT_LT(shown(), full);
+        theme.run(1.0);
+        EXPECT_EQ(shown(), 0);
+        EXPECT_FALSE(theme.animating());
+    }
+}

@@ -80,6 +80,41 @@ TEST_F(PanelTest, APanelFirstShownActiveLightsAtOnceWithoutAPulseAndPulsesWhenIt
     EXPECT_FALSE(theme->animating());
 }
 
+// The pulse scales the whole panel about its centre, its content with it: at the peak the content's trailing edge has
+// moved out over the panel's fill, and it is back in its place once the pulse has settled.
+TEST_F(PanelTest, ThePulseScalesTheContentWithThePanel)
+{
+    show(StageState::done);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    content->setPalette(palette);
+    panel->setContent(content);
+    QCoreApplication::sendPostedEvents();
+    theme->run(0.5);
+    const QRect place = content->geometry();
+    ASSERT_GT(place.width(), 100);
+    // The first column of the panel's fill beyond the content's trailing edge, halfway down.
+    const QPointF beyond(place.right() + 1.5, place.center().y());
+    const auto isContent = [](const QColor &c) { return c.red() > 200 && c.green() < 90 && c.blue() < 90; };
+    ASSERT_FALSE(isContent(at(beyond)));
+
+    panel->setState(StageState::active);
+    double peak = 1.0;
+    bool covered = false;
+    for (int i = 0; i < 90; ++i) {
+        theme->step(1.0 / 60.0);
+        peak = std::max(peak, panel->drawnScale());
+        covered = covered || isContent(at(beyond));
+    }
+    EXPECT_GT(peak, 1.012);
+    EXPECT_TRUE(covered) << "the content did not grow with the panel";
+    EXPECT_EQ(panel->drawnScale(), 1.0);
+    EXPECT_FALSE(isContent(at(beyond)));
+    EXPECT_EQ(content->geometry(), place) << "the layout stays put";
+}
+
 TEST_F(PanelTest, WithReducedMotionStatesChangeAtOnceAndNothingPulses)
 {
     show(StageState::pending, reducedMotion());
@@ -169,6 +204,70 @@ TEST(StageHeader, BadgesShowTheStateInEveryTheme)
             // Across the badge from its top-leading corner, (4.5, 11.5) lies 0.364 along the progress gradient.
             EXPECT_TRUE(colorNear(image.pixelColor(4, 71),
                                   hexColor(ThemeMath::sweep(ThemePalette::ember().progressDark, 0.364)), 3));
+    }
+}
+
+namespace {
+
+// How wide the glyph on a header's badge is drawn: the columns of the badge holding a pixel clearly lighter than the
+// circle under it, which is read at the badge's top, above any glyph.
+int glyphWidth(const QImage &image)
+{
+    const auto least = [](const QColor &c) { return std::min({c.red(), c.green(), c.blue()}); };
+    const int circle = least(image.pixelColor(StageHeader::badgeSize / 2, 2));
+    int first = StageHeader::badgeSize, last = -1;
+    for (int x = 0; x < StageHeader::badgeSize; ++x)
+        for (int y = 3; y < StageHeader::badgeSize - 1; ++y)
+            if (least(image.pixelColor(x, y)) > circle + 30) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last < first ? 0 : last - first + 1;
+}
+
+} // namespace
+
+// A stage that is done shows a check on its badge that grows from its centre while it fades in, over the state's
+// 0.35-second ease; with reduced motion it is there at once.
+TEST(StageHeader, TheCheckGrowsInFromTheBadgesCentreUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme theme(ThemeID::standard, AppAppearance::dark, withMotion(reduced));
+        QWidget host;
+        host.setAutoFillBackground(true);
+        auto *done = new StageHeader(1, QStringLiteral("Card"), StageState::done, &host);
+        auto *header = new StageHeader(1, QStringLiteral("Card"), StageState::pending, &host);
+        done->setGeometry(0, 0, 200, 22);
+        header->setGeometry(0, 30, 200, 22);
+        theme.show(host, {200, 52});
+        const auto drawn = [&host](const StageHeader *h) { return glyphWidth(snapshot(host).copy(h->geometry())); };
+        const int full = drawn(done);
+        ASSERT_GT(full, 9);
+
+        header->setState(StageState::done);
+        if (reduced) {
+            EXPECT_EQ(header->transition(), 1.0);
+            EXPECT_EQ(drawn(header), full);
+            EXPECT_FALSE(theme.animating());
+            continue;
+        }
+        int halfway = -1, previous = 0;
+        for (int frame = 0; frame < 24; ++frame) {
+            theme.step(1.0 / 60.0);
+            const double t = header->transition();
+            const int width = drawn(header);
+            if (halfway < 0 && t >= 0.45)
+                halfway = width;
+            if (t > 0.3) {
+                EXPECT_GE(width, previous - 1) << "it shrank at " << t;
+                previous = width;
+            }
+        }
+        EXPECT_GT(halfway, 0) << "the check does not show halfway";
+        EXPECT_LT(halfway, full * 0.75) << "the check came at its full size";
+        EXPECT_EQ(header->transition(), 1.0);
+        EXPECT_EQ(drawn(header), full);
     }
 }
 

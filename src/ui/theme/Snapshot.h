@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// A picture of a widget as it was drawn, lying where the widget stood: what is left on screen of something that went
+// or changed, while it fades away (and perhaps sinks) in place of a jump. It takes no clicks and no focus. Its owner
+// says how it is drawn at each moment (setPose); nothing in it moves on its own.
+class Snapshot : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Snapshot(QWidget *parent);
+
+    // Takes the picture of `source` as it is drawn now and shows it at `place` (in the parent's coordinates), fully
+    // opaque.
+    void take(QWidget &source, const QRect &place);
+    // Lets go of the picture and hides.
+    void drop();
+    bool hasPicture() const { return !m_picture.isNull(); }
+    // Where the picture lies at rest.
+    QRect place() const { return m_place; }
+
+    // Draws the picture at `opacity`, `offset` points below its place (clipped by the parent).
+    void setPose(double opacity, qreal offset = 0);
+    double opacity() const { return m_opacity; }
+    qreal offset() const { return m_offset; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_picture;
+    QRect m_place;
+    double m_opacity = 1;
+    qreal m_offset = 0;
+};
