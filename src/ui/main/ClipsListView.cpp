@@ -335,7 +335,9 @@ void ClipsListView::followCurrent(const QString &itemID, bool animated)
         return;
     executeDelayedItemsLayout();
     const QRect rect = visualRect(m_model->index(row));
-    m_scroll->scrollTo(verticalScrollBar()->value() + rect.center().y() - viewport()->height() / 2, animated);
+    // Files that finish faster than the glide move its target on; the row being copied stays wholly in view.
+    m_scroll->scrollTo(verticalScrollBar()->value() + rect.center().y() - viewport()->height() / 2, animated,
+                       std::max(0, (viewport()->height() - rect.height()) / 2 - 1));
 }
 
 void ClipsListView::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 #include "ui/main/PaintedItemsAccessible.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
 #include "ui/theme/MotionTuning.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/theme/SmoothScroll.h"
 
 #include <QHelpEvent>
@@ -322,7 +323,9 @@ void MediaTileGrid::centreOnTile(const QString &id, bool animated)
         return;
     const QRectF rect = tileRect(index);
     const double target = verticalScrollBar()->value() + rect.center().y() - viewport()->height() / 2.0;
-    m_scroll->scrollTo(int(std::lround(target)), animated);
+    // Files that finish faster than the glide move its target on; the tile being copied stays wholly in view.
+    m_scroll->scrollTo(int(std::lround(target)), animated,
+                       std::max(0, int(std::floor((viewport()->height() - rect.height()) / 2.0)) - 1));
 }
 
 void MediaTileGrid::relayout()
@@ -612,7 +615,7 @@ bool MediaTileGrid::viewportEvent(QEvent *event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, viewport());
+            QToolTip::showText(help->globalPos(), plainToolTip(text), viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -133,6 +133,8 @@ QString ProgressRow::stageText() const
 
 QString ProgressRow::figuresText() const
 {
+    if (m_figuresGroup->isHidden())
+        return {};
     return m_percent->text() + QStringLiteral(" · ") + m_fileCount->text() + QStringLiteral(" · ") + m_bytes->text()
            + QStringLiteral(" · ") + m_timeLeft->text();
 }
@@ -155,6 +157,19 @@ void ProgressRow::restyle()
 
 void ProgressRow::refresh()
 {
+    // The row comes as the run starts, a moment before the run's first figures: until they are there it shows none,
+    // rather than the empty progress's "1 of 0" and "Zero KB of Zero KB".
+    if (m_model.progress().filesTotal <= 0) {
+        if (m_stage->text().isEmpty())
+            m_stage->setText(ProgressFigures().stage());
+        if (!m_figuresGroup->isHidden() || m_shown) {
+            m_figuresGroup->hide();
+            m_file->setText(QString());
+            m_shown = false;
+            ++m_redraws;
+        }
+        return;
+    }
     const ProgressFigures figures = ProgressFigures::of(m_model.progress(), m_model.state().startedAt, m_clock());
     if (m_shown && figures == m_figures)
         return;
@@ -165,6 +180,7 @@ void ProgressRow::refresh()
     const ProgressFigures before = m_figures;
     m_figures = figures;
     m_shown = true;
+    m_figuresGroup->show();
     bool changed = false;
     if (verifyingChanged) {
         m_stageIcon->setSymbol(figures.verifying ? QStringLiteral("checkmark.shield.fill")
@@ -192,5 +208,11 @@ void ProgressRow::refresh()
     if (changed) {
         ++m_redraws;
         m_figuresGroup->setAccessibleDescription(figures.accessibleValue());
+        // A figure that widens reaches the row through two layouts, a frame apart when left to the event loop, and
+        // would be drawn cut in between: both are laid out now.
+        m_figuresGroup->layout()->invalidate();
+        m_figuresGroup->updateGeometry();
+        layout()->activate();
+        m_figuresGroup->layout()->activate();
     }
 }

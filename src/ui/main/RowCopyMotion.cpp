@@ -1,5 +1,6 @@
 #include "ui/main/RowCopyMotion.h"
 
+#include "ui/theme/FrameTicker.h"
 #include "ui/theme/MotionContext.h"
 #include "ui/theme/MotionTuning.h"
 
@@ -20,15 +21,44 @@ MotionValue &RowCopyMotion::motion(Motions &motions, const QString &id, double i
     return *value;
 }
 
+double RowCopyMotion::handedOn(const QList<Row> &shown, double now) const
+{
+    double most = 0;
+    for (const Row &row : shown) {
+        const auto was = m_seen.constFind(row.id);
+        if (row.isActive || was == m_seen.constEnd() || !was->isActive)
+            continue;
+        // Only a copy that moved on sooner than the highlight comes in hands it on; a slower one lets it fade.
+        if (now - m_activeSince.value(row.id, now) >= highlightSeconds)
+            continue;
+        const auto highlight = m_highlights.find(row.id);
+        most = std::max(most, highlight != m_highlights.end() ? highlight->second->value() : 1.0);
+    }
+    return most;
+}
+
 void RowCopyMotion::follow(const QList<Row> &shown)
 {
+    const FrameTicker *ticker = m_context.ticker();
+    const double now = ticker ? ticker->now() : 0.0;
+    // Files that finish faster than the highlight comes in would leave it brightest rows behind the copy: what had
+    // come in moves on with the copy.
+    const double start = handedOn(shown, now);
     QHash<QString, Row> seen;
+    QHash<QString, double> activeSince;
     seen.reserve(shown.size());
     for (const Row &row : shown) {
-        if (const auto was = m_seen.constFind(row.id); was != m_seen.constEnd()) {
-            if (was->isActive != row.isActive)
-                motion(m_highlights, row.id, was->isActive ? 1.0 : 0.0)
-                    .animate(row.isActive ? 1.0 : 0.0, MotionCurve::easeInOut(highlightSeconds));
+        const auto was = m_seen.constFind(row.id);
+        const bool seenBefore = was != m_seen.constEnd();
+        if (row.isActive)
+            activeSince.insert(row.id, seenBefore && was->isActive ? m_activeSince.value(row.id, now) : now);
+        if (seenBefore) {
+            if (was->isActive != row.isActive) {
+                MotionValue &highlight = motion(m_highlights, row.id, was->isActive ? 1.0 : 0.0);
+                if (row.isActive && start > highlight.value())
+                    highlight.set(start);
+                highlight.animate(row.isActive ? 1.0 : 0.0, MotionCurve::easeInOut(highlightSeconds));
+            }
             if (!was->isVerified && row.isVerified)
                 motion(m_checks, row.id, 0.0).animate(1.0, MotionCurve::springy(MotionTuning::status));
             else if (was->isVerified && !row.isVerified)
@@ -37,6 +67,7 @@ void RowCopyMotion::follow(const QList<Row> &shown)
         seen.insert(row.id, row);
     }
     m_seen = std::move(seen);
+    m_activeSince = std::move(activeSince);
     // Rows that left the screen show their state when they come back; the ones at rest need nothing.
     dropSettled(m_highlights, m_seen);
     dropSettled(m_checks, m_seen);
@@ -55,6 +86,7 @@ void RowCopyMotion::dropSettled(Motions &motions, const QHash<QString, Row> &see
 void RowCopyMotion::clear()
 {
     m_seen.clear();
+    m_activeSince.clear();
     m_highlights.clear();
     m_checks.clear();
 }

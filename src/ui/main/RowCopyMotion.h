@@ -13,11 +13,12 @@
 class MotionContext;
 
 // How the rows of the files to copy follow the copy: the row of the file being copied fades its highlight and spinner
-// in over a quarter of a second on an ease-in-out, and out again when the copy moves on; a row whose copy is verified
-// springs its check in from a fifth of its size. With reduced motion both land at once. Only the rows on screen move:
-// the list says what they show each time the copy's state changes, and a row that comes on screen shows its state as
-// it is, so a card of thousands of files moves a handful of values. The grid's tiles spring their checks in the same
-// way.
+// in over a quarter of a second on an ease-in-out, and out again when the copy moves on; a highlight that had not
+// fully come in when the copy moved on goes on from where it was on the next row, so that the brightest row is the
+// one being copied however fast the files go. A row whose copy is verified springs its check in from a fifth of its
+// size. With reduced motion both land at once. Only the rows on screen move: the list says what they show each time
+// the copy's state changes, and a row that comes on screen shows its state as it is, so a card of thousands of files
+// moves a handful of values. The grid's tiles spring their checks in the same way.
 class RowCopyMotion
 {
 public:
@@ -52,11 +53,14 @@ public:
 private:
     using Motions = std::map<QString, std::unique_ptr<MotionValue>>;
     MotionValue &motion(Motions &motions, const QString &id, double initial);
+    // How far the highlight had come in on a row the copy leaves before it was fully there.
+    double handedOn(const QList<Row> &shown, double now) const;
     static void dropSettled(Motions &motions, const QHash<QString, Row> &seen);
 
     const MotionContext &m_context;
     std::function<void()> m_changed;
     QHash<QString, Row> m_seen; // the rows on screen at the last look
+    QHash<QString, double> m_activeSince; // clock time since which a row on screen shows the file being copied
     Motions m_highlights;
     Motions m_checks;
 };

@@ -16,13 +16,41 @@ void RollingLabel::roll(const QString &text, bool upward)
 {
     if (text == this->text())
         return;
+    // Restarting from below at every value would keep a fast figure forever low and half drawn: a roll under way
+    // keeps its course and its leaving text, and only what comes in is the newest.
+    if (m_roll.isAnimating() && !m_previous.isEmpty()) {
+        setText(text);
+        return;
+    }
     m_previous = this->text();
     m_upward = upward;
     setText(text);
     if (m_previous.isEmpty())
         return;
     m_roll.set(0.0);
-    m_roll.animate(1.0, m_curve);
+    // Landed: the label may narrow to its text again.
+    m_roll.animate(1.0, m_curve, [this] { updateGeometry(); });
+}
+
+QSize RollingLabel::rollingSize(QSize size) const
+{
+    if (!isRolling() || m_previous.isEmpty())
+        return size;
+    const QFontMetrics metrics(font());
+    const int wider = metrics.horizontalAdvance(m_previous) - metrics.horizontalAdvance(text());
+    if (wider > 0)
+        size.setWidth(size.width() + wider);
+    return size;
+}
+
+QSize RollingLabel::sizeHint() const
+{
+    return rollingSize(QLabel::sizeHint());
+}
+
+QSize RollingLabel::minimumSizeHint() const
+{
+    return rollingSize(QLabel::minimumSizeHint());
 }
 
 void RollingLabel::paintEvent(QPaintEvent *event)

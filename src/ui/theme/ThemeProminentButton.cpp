@@ -35,13 +35,17 @@ void ThemeProminentButton::rollText(const QString &text)
 {
     if (text == this->text())
         return;
-    m_previousText = this->text();
+    // A title that changes again while it rolls lands the roll under way on the newest title.
+    const bool overtaken = m_roll.isAnimating() && !m_previousText.isEmpty();
+    if (!overtaken)
+        m_previousText = this->text();
     setText(text);
     updateGeometry();
-    if (m_previousText.isEmpty())
+    if (overtaken || m_previousText.isEmpty())
         return;
     m_roll.set(0.0);
-    m_roll.animate(1.0, TextRoll::curve());
+    // Landed: the button may narrow to its title again.
+    m_roll.animate(1.0, TextRoll::curve(), [this] { updateGeometry(); });
 }
 
 void ThemeProminentButton::setControlSize(ControlSize size)
@@ -59,7 +63,11 @@ QSize ThemeProminentButton::sizeHint() const
 {
     const Metrics m = metrics(m_controlSize);
     const QFontMetricsF fm(m.font);
-    const qreal w = fm.horizontalAdvance(text()) + 2 * m.horizontalMargin;
+    // While a title rolls the button is as wide as the wider of the two, so that neither is cut as it passes.
+    qreal textWidth = fm.horizontalAdvance(text());
+    if (m_roll.isAnimating() && !m_previousText.isEmpty())
+        textWidth = std::max(textWidth, fm.horizontalAdvance(m_previousText));
+    const qreal w = textWidth + 2 * m.horizontalMargin;
     const qreal h = std::max(m.minimumHeight, fm.height() + 2 * m.verticalMargin);
     return QSize(qCeil(w), qCeil(h)).grownBy(glowMargins);
 }

@@ -40,10 +40,13 @@ public:
     // 0 at rest, 1 fully pressed (it takes 0.12 seconds).
     double pressAmount() const { return m_press.value(); }
     // Sets the text; when it replaces another, the new text rises into place on a spring as the old one rolls up and
-    // away, as a count going up does (at once with reduced motion).
+    // away, as a count going up does (at once with reduced motion). A title that arrives while one rolls takes the
+    // place of the one coming in, and the roll under way lands it.
     void rollText(const QString &text);
     // How far the new text has risen: 1 at rest.
     double textRoll() const { return m_roll.value(); }
+    // The title leaving while a new one rolls in; empty at rest.
+    QString leavingText() const { return m_roll.isAnimating() ? m_previousText : QString(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

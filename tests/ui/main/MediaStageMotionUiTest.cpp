@@ -481,6 +481,73 @@ TEST(MediaStageMotion, DuringAnOffloadTheListsGlideToTheFileBeingCopied)
     }
 }
 
+// On a fast offload the files finish faster than the view glides: each new file moves the glide on without starting
+// it again, so the row or tile being copied never leaves the view, and once the copy waits the view comes to rest
+// with it in the middle. In the list the brightest highlight is always on the row being copied, as the status row
+// names it.
+TEST(MediaStageMotion, FilesFinishingFasterThanTheGlideStayInViewAndHighlighted)
+{
+    for (const MediaLayout layout : {MediaLayout::list, MediaLayout::grid}) {
+        SCOPED_TRACE(layout == MediaLayout::grid ? "grid" : "rows");
+        FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(false));
+        MediaStageFixture f;
+        f.host.appSettings.setMediaLayout(layout);
+        // The copy waits at every fifth file; the four between go through at once.
+        QList<int> pipes;
+        for (int i = 0; i <= 100; i += 5)
+            pipes.append(i);
+        SteppedOffload run(f, 130, pipes);
+        theme.show(*f.view, QSize(720, 560));
+        theme.run(2.0);
+        auto *area = qobject_cast<QAbstractScrollArea *>(f.view->shownList());
+        ASSERT_TRUE(area);
+        const auto rectOf = [&](const QString &id) {
+            return layout == MediaLayout::grid ? f.view->grid()->itemRect(id) : f.view->list()->itemRect(id);
+        };
+        const auto inView = [&](const QString &id) -> ::testing::AssertionResult {
+            const QRect rect = rectOf(id);
+            if (!rect.isEmpty() && area->viewport()->rect().contains(rect))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the file being copied is at y " << rect.top() << " of a view "
+                                                 << area->viewport()->height() << " high";
+        };
+        const auto brightest = [&](const QString &id) -> ::testing::AssertionResult {
+            if (layout == MediaLayout::grid)
+                return ::testing::AssertionSuccess();
+            ClipsListView &list = *f.view->list();
+            const double current = list.rowLook(id).highlight;
+            const auto [first, last] = list.shownRows();
+            for (int row = first; row <= last; ++row) {
+                const QString other = list.listModel()->item(row).id;
+                if (list.rowLook(other).highlight > current)
+                    return ::testing::AssertionFailure() << other.toStdString() << " is lit "
+                                                         << list.rowLook(other).highlight << ", the file being copied "
+                                                         << current;
+            }
+            return ::testing::AssertionSuccess();
+        };
+
+        run.start();
+        for (qsizetype i = 0; i + 1 < run.pipes().size(); ++i) {
+            const QString &at = run.pipes().at(i);
+            ASSERT_TRUE(run.reach(at));
+            // Two frames, far less than a glide, and the copy moves on.
+            for (int frame = 0; frame <= 2; ++frame) {
+                EXPECT_TRUE(inView(at)) << at.toStdString() << ", frame " << frame;
+                EXPECT_TRUE(brightest(at)) << at.toStdString() << ", frame " << frame;
+                theme.step(1.0 / 60);
+            }
+            ASSERT_TRUE(run.release(at));
+        }
+        const QString &last = run.pipes().last();
+        ASSERT_TRUE(run.reach(last));
+        theme.run(SmoothScroll::seconds + 0.1);
+        EXPECT_TRUE(inView(last));
+        EXPECT_LE(std::abs(rectOf(last).center().y() - area->viewport()->height() / 2), 1)
+            << "the view did not come to rest on the file being copied";
+    }
+}
+
 // The row of the file being copied brings its highlight in over a quarter of a second on an ease-in-out, and lets it
 // go the same way when the copy moves on; the check of its verified copy springs in from a fifth of its size,
 // overshooting a little. With reduced motion each is there at once.

@@ -179,6 +179,53 @@ TEST(ReadyRow, ANewCountRollsIntoTheTitleOnASpringUnlessMotionIsReduced)
     }
 }
 
+// The Offload button's title rolls as the count of new files changes, sometimes faster than it rolls (a card still
+// being scanned). Neither the title coming in nor the one leaving is ever cut: while they pass the button is as wide
+// as the wider of the two, and a roll overtaken by a newer count lands on that count. In light and dark, in a bar as
+// wide as the window at its default and at its smallest size.
+TEST(ReadyRow, TheOffloadTitleIsNeverCutWhileItRolls)
+{
+    for (const AppAppearance appearance : {AppAppearance::light, AppAppearance::dark}) {
+        for (const int width : {1080, 940}) {
+            SCOPED_TRACE(std::string(appearance == AppAppearance::dark ? "dark, " : "light, ") + std::to_string(width));
+            FrozenTheme theme(ThemeID::standard, appearance);
+            BarRig rig;
+            rig.window.resize(width, 220);
+            rig.bar->resize(width, 220);
+            rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready, 1250); });
+            theme.show(rig.window);
+            theme.run(1.0);
+            ThemeProminentButton *button = rig.bar->readyRow()->offloadButton();
+            const auto whole = [&]() -> ::testing::AssertionResult {
+                const ThemeProminentButton::Metrics m = ThemeProminentButton::metrics(button->controlSize());
+                const QFontMetricsF metrics(m.font);
+                const qreal room = button->shapeRect().width() - 2 * m.horizontalMargin;
+                for (const QString &text : {button->text(), button->leavingText()}) {
+                    if (metrics.horizontalAdvance(text) > room + 0.5)
+                        return ::testing::AssertionFailure() << '"' << text.toStdString() << "\" is cut";
+                }
+                if (!rig.bar->rect().contains(button->mapTo(rig.bar, button->rect().bottomRight())))
+                    return ::testing::AssertionFailure() << "the button runs off the bar";
+                return ::testing::AssertionSuccess();
+            };
+            // Each count for `frames` frames: a long title giving way to short ones, some overtaken mid-roll.
+            const std::pair<qint64, int> counts[] = {{2, 60}, {1, 4}, {3000, 4}, {12, 60}, {0, 60}, {1250, 60}};
+            for (const auto &[count, frames] : counts) {
+                rig.set([count](OffloadBarState &s) { s.newClipCount = count; });
+                for (int frame = 0; frame < frames; ++frame) {
+                    QApplication::processEvents();
+                    EXPECT_TRUE(whole()) << count << ", frame " << frame;
+                    theme.step(1.0 / 60);
+                }
+            }
+            theme.run(1.0);
+            QApplication::processEvents();
+            EXPECT_EQ(button->text(), QStringLiteral("Offload 1250 Files"));
+            EXPECT_EQ(button->width(), button->sizeHint().width()) << "the button kept the room of a title gone";
+        }
+    }
+}
+
 TEST(ReadyRow, ReturnStartsOnlyWithoutABlocker)
 {
     BarRig rig;
@@ -219,7 +266,8 @@ TEST(ProgressRow, FiguresStageAndFileForEachSnapshot)
         QString figures;
     };
     const Case cases[] = {
-        {progressOf(0, 0, 0, 0), 5, QStringLiteral("Copying"), QStringLiteral("0% · 1 of 0 · Zero KB of Zero KB · Estimating time…")},
+        // Before the run's first figures: none.
+        {progressOf(0, 0, 0, 0, false, QString()), 5, QStringLiteral("Copying"), QString()},
         {progressOf(0, 10, 900, 3'000'000'000), 1.5, QStringLiteral("Copying"),
          QStringLiteral("0% · 1 of 10 · 900 bytes of 3 GB · Estimating time…")},
         {progressOf(2, 10, 1'200'000'000, 3'000'000'000, true), 160, QStringLiteral("Verifying"),
@@ -292,6 +340,102 @@ TEST(ProgressRow, TheFiguresRollToTheirNewDigitsUnlessMotionIsReduced)
                 EXPECT_EQ(figure->rollProgress(), 1.0);
         }
         EXPECT_EQ(figures[0]->text(), QStringLiteral("30%"));
+    }
+}
+
+// Whether every text a rolling figure draws now fits its label: the one coming in and the one leaving.
+::testing::AssertionResult wholeIn(const RollingLabel &label)
+{
+    const QFontMetrics metrics(label.font());
+    for (const QString &text : {label.text(), label.leavingText()}) {
+        if (metrics.horizontalAdvance(text) > label.contentsRect().width())
+            return ::testing::AssertionFailure() << '"' << text.toStdString() << "\" is cut in a label "
+                                                 << label.contentsRect().width() << " wide";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// On a fast copy the figures change faster than they roll. A change that overtakes a roll does not start it again
+// from below: the roll under way lands on the newest value, so the figure comes to rest on its line between changes
+// and never sits low; the label is wide enough for both texts while they pass, so neither is cut.
+TEST(ProgressRow, AFigureOvertakenWhileItRollsLandsOnTheNewestValueWhole)
+{
+    FrozenTheme theme;
+    BarRig rig;
+    rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
+    theme.show(rig.window);
+    const qint64 total = 16'000'000;
+    rig.model.setProgress(progressOf(0, 3000, 0, total));
+    theme.run(1.0);
+    ProgressRow *row = rig.bar->progressRow();
+    ASSERT_NE(row, nullptr);
+    RollingLabel *bytes = row->rollingFigures().at(2);
+
+    // A snapshot every other frame for three seconds, as the thinned-out progress of thousands of small files comes.
+    int landings = 0;
+    qint64 done = 0;
+    for (int frame = 0; frame < 180; ++frame) {
+        if (frame % 2 == 0) {
+            done += 5333 * 11;
+            rig.model.setProgress(progressOf(done / 5333, 3000, done, total));
+        }
+        const bool wasRolling = bytes->isRolling();
+        theme.step(1.0 / 60);
+        QApplication::processEvents();
+        EXPECT_TRUE(wholeIn(*bytes)) << "frame " << frame;
+        if (wasRolling && !bytes->isRolling()) {
+            ++landings;
+            EXPECT_EQ(bytes->rollProgress(), 1.0);
+            EXPECT_EQ(bytes->text(), row->figures().bytes) << "it landed on an old value";
+        }
+    }
+    EXPECT_GE(landings, 3) << "the figure did not come to rest between the values";
+
+    // A figure that gets shorter keeps room for the longer one while it leaves, and narrows once it has gone.
+    rig.model.setProgress(progressOf(3000, 3000, 999'000, 999'900'000));
+    theme.run(1.0);
+    QApplication::processEvents();
+    rig.model.setProgress(progressOf(3000, 3000, 1'000'000, 999'900'000));
+    ASSERT_EQ(bytes->leavingText(), QStringLiteral("999 KB of 999.9 MB"));
+    for (int frame = 0; frame < 60; ++frame) {
+        theme.step(1.0 / 60);
+        QApplication::processEvents();
+        EXPECT_TRUE(wholeIn(*bytes)) << "frame " << frame;
+    }
+    EXPECT_FALSE(bytes->isRolling());
+    EXPECT_EQ(bytes->width(), bytes->sizeHint().width());
+    EXPECT_LT(bytes->width(), QFontMetrics(bytes->font()).horizontalAdvance(QStringLiteral("999 KB of 999.9 MB")));
+}
+
+// The progress row rises as the run starts, a moment before the run's first figures arrive: until they do it shows
+// none (no "1 of 0", no "Zero KB of Zero KB"), and the run's own then show at once, without a roll.
+TEST(ProgressRow, TheRowRisesWithNoFiguresUntilTheRunsOwn)
+{
+    for (const AppAppearance appearance : {AppAppearance::light, AppAppearance::dark}) {
+        FrozenTheme theme(ThemeID::standard, appearance);
+        BarRig rig;
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready); });
+        theme.show(rig.window);
+        theme.run(0.5);
+        rig.set([](OffloadBarState &s) { s.phase = Phase::running; });
+        ProgressRow *row = rig.bar->progressRow();
+        ASSERT_NE(row, nullptr);
+        for (int frame = 0; frame < 3; ++frame) {
+            theme.step(1.0 / 60);
+            QApplication::processEvents();
+            EXPECT_FALSE(row->figuresGroup()->isVisible()) << "frame " << frame;
+            EXPECT_EQ(row->figuresText(), QString());
+            EXPECT_EQ(row->fileLabel()->text(), QString());
+            EXPECT_EQ(row->stageText(), QStringLiteral("Copying"));
+        }
+        rig.model.setProgress(progressOf(0, 12, 0, 48'000'000, false, QStringLiteral("MVI_0001.MP4")));
+        QApplication::processEvents();
+        EXPECT_TRUE(row->figuresGroup()->isVisible());
+        EXPECT_EQ(row->figuresText(), QStringLiteral("0% · 1 of 12 · Zero KB of 48 MB · Estimating time…"));
+        EXPECT_EQ(row->fileLabel()->text(), QStringLiteral("MVI_0001.MP4"));
+        for (const RollingLabel *figure : row->rollingFigures())
+            EXPECT_FALSE(figure->isRolling()) << figure->text().toStdString();
+        theme.run(0.5);
     }
 }
 
