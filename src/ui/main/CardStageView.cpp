@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     : QWidget(parent), m_model(model),
@@ -121,6 +122,27 @@ void CardStageView::refresh()
     m_spinner.setTurning(status.kind == CardStage::FormatStatus::formatting && m_rows->actionsRow() >= 0);
     m_list->doItemsLayout();
     m_list->viewport()->update();
+    // A card that has just taken the selection, or whose row grew or shrank with what it shows (its status line
+    // once it is scanned), is kept wholly in view.
+    const std::optional<QString> selection = m_model.selectedCardID();
+    bool resized = false;
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        const auto was = before.find(m_rows->row(row).card.url);
+        if (m_rows->row(row).isSelected && was != before.end())
+            resized = was->second.height != m_list->visualRect(m_rows->index(row)).height();
+    }
+    if (selection != std::exchange(m_selectionShown, selection) || resized)
+        keepSelectionInView();
+}
+
+void CardStageView::keepSelectionInView()
+{
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        if (m_rows->row(row).isSelected) {
+            m_list->scrollTo(m_rows->index(row), QAbstractItemView::EnsureVisible);
+            return;
+        }
+    }
 }
 
 void CardStageView::followBusy()
@@ -165,7 +187,12 @@ void CardStageView::followRows(const std::map<QString, Before> &before)
             continue;
         }
         auto motion = std::make_unique<RowMotion>(
-            m_theme, [this] { m_list->viewport()->update(); }, [this] { m_list->doItemsLayout(); });
+            m_theme, [this] { m_list->viewport()->update(); },
+            [this, path] {
+                m_list->doItemsLayout();
+                if (m_model.selectedCardID() == path)
+                    keepSelectionInView();
+            });
         // Grows in on a lively spring while its symbol bounces; the glow holds a moment, then fades. With reduced
         // motion everything lands at once.
         motion->appear.set(0);

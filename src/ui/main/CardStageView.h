@@ -103,8 +103,12 @@ private:
     void moveCurrent(int step);
     // The row under the pointer lifts, and the one it left settles back.
     void hover(const QString &path);
+    // A card that has just become the selected one is scrolled wholly into view, and kept there while its row grows
+    // to take its status line.
+    void keepSelectionInView();
 
     MainWindowModel &m_model;
+    std::optional<QString> m_selectionShown; // the selected card as the list last showed it
     StagePanel *m_panel;
     QStackedWidget *m_stack;
     InsertCardPrompt *m_prompt;

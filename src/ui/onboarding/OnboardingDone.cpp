@@ -433,8 +433,24 @@ void OnboardingDone::refresh()
     static_cast<QHBoxLayout *>(chips)->addStretch(1);
 }
 
+QList<QRectF> OnboardingDone::starFreeAreas() const
+{
+    // Every word, symbol and control, and the card's panel as a whole; the columns that only hold them are sky.
+    QList<QRectF> areas;
+    for (const QWidget *widget : findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(this))
+            continue;
+        const bool holder =
+            widget != m_cardPanel && !widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
+        if (holder)
+            continue;
+        areas.append(QRectF(QRect(widget->mapTo(this, QPoint(0, 0)), widget->size())));
+    }
+    return areas;
+}
+
 void OnboardingDone::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    OrvelArt::paintDoneScene(painter, QRectF(rect()));
+    OrvelArt::paintDoneScene(painter, QRectF(rect()), starFreeAreas());
 }

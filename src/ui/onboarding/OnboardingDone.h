@@ -3,6 +3,9 @@
 #include "ui/onboarding/OnboardingExit.h"
 #include "ui/onboarding/OnboardingPage.h"
 
+#include <QList>
+#include <QRectF>
+
 #include <functional>
 
 class AppSettings;
@@ -38,6 +41,8 @@ public:
     QWidget *waitingPanel() const { return m_waiting; }
     QCheckBox *watchSwitch() const { return m_watch; }
     QCheckBox *menuBarSwitch() const { return m_menuBar; }
+    // Where no star is drawn, in the page's coordinates: its words and controls.
+    QList<QRectF> starFreeAreas() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -40,9 +40,18 @@ QPainterPath hill(const QRectF &r, qreal base, qreal amplitude, qreal phase)
     return path;
 }
 
-void paintStars(QPainter &painter, const QRectF &r, int count, qreal topShare)
+struct Star
 {
-    painter.setPen(Qt::NoPen);
+    QPointF centre;
+    qreal radius;
+    int alpha;
+};
+
+// The same scattering at every size: the stars keep their places as the page grows. Those that would touch one of
+// `clear` are left out.
+QList<Star> stars(const QRectF &r, int count, qreal topShare, const QList<QRectF> &clear)
+{
+    QList<Star> result;
     unsigned seed = 12345;
     for (int i = 0; i < count; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -51,10 +60,25 @@ void paintStars(QPainter &painter, const QRectF &r, int count, qreal topShare)
         const qreal y = r.top() + r.height() * topShare * ((seed >> 8) % 1000) / 1000.0;
         seed = seed * 1103515245u + 12345u;
         const qreal size = 0.6 + ((seed >> 8) % 100) / 60.0;
-        painter.setBrush(QColor(255, 255, 255, 60 + int((seed >> 4) % 120)));
-        painter.drawEllipse(QPointF(x, y), size, size);
+        const Star star{QPointF(x, y), size, 60 + int((seed >> 4) % 120)};
+        const QRectF extent(star.centre - QPointF(size + 1, size + 1), QSizeF(2 * size + 2, 2 * size + 2));
+        if (std::none_of(clear.cbegin(), clear.cend(), [&](const QRectF &area) { return area.intersects(extent); }))
+            result.append(star);
+    }
+    return result;
+}
+
+void paintStars(QPainter &painter, const QRectF &r, int count, qreal topShare, const QList<QRectF> &clear = {})
+{
+    painter.setPen(Qt::NoPen);
+    for (const Star &star : stars(r, count, topShare, clear)) {
+        painter.setBrush(QColor(255, 255, 255, star.alpha));
+        painter.drawEllipse(star.centre, star.radius, star.radius);
     }
 }
+
+constexpr int doneStarCount = 140;
+constexpr qreal doneStarShare = 0.6;
 
 } // namespace
 
@@ -148,7 +172,15 @@ void paintSplashScene(QPainter &painter, const QRectF &r)
     painter.restore();
 }
 
-void paintDoneScene(QPainter &painter, const QRectF &r)
+QList<QPointF> doneStars(const QRectF &rect, const QList<QRectF> &clear)
+{
+    QList<QPointF> centres;
+    for (const Star &star : stars(rect, doneStarCount, doneStarShare, clear))
+        centres.append(star.centre);
+    return centres;
+}
+
+void paintDoneScene(QPainter &painter, const QRectF &r, const QList<QRectF> &clear)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -157,7 +189,7 @@ void paintDoneScene(QPainter &painter, const QRectF &r)
     sky.setColorAt(0.6, QColor(0x1C, 0x14, 0x3A));
     sky.setColorAt(1.0, QColor(0x10, 0x0B, 0x22));
     painter.fillRect(r, sky);
-    paintStars(painter, r, 140, 0.6);
+    paintStars(painter, r, doneStarCount, doneStarShare, clear);
     QRadialGradient glow(QPointF(r.left() + r.width() * 0.72, r.top() + r.height() * 0.9), r.width() * 0.5);
     glow.setColorAt(0.0, QColor(0x5B, 0xAE, 0xF7, 70));
     glow.setColorAt(1.0, QColor(0x5B, 0xAE, 0xF7, 0));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QPointF>
 #include <QRectF>
 
 class QPainter;
@@ -14,7 +16,10 @@ void paintGlyph(QPainter &painter, const QRectF &rect, const QColor &color);
 void paintWordmark(QPainter &painter, const QRectF &rect, const QColor &color);
 // Dusk over hills with a path of light: the welcome page.
 void paintSplashScene(QPainter &painter, const QRectF &rect);
-// Night with a lit horizon: the closing page.
-void paintDoneScene(QPainter &painter, const QRectF &rect);
+// Night with a lit horizon: the closing page. No star is drawn within or against any of `clear`, so the page's words
+// and controls stand on plain sky.
+void paintDoneScene(QPainter &painter, const QRectF &rect, const QList<QRectF> &clear = {});
+// The centres of the closing page's stars, as paintDoneScene draws them.
+QList<QPointF> doneStars(const QRectF &rect, const QList<QRectF> &clear = {});
 
 } // namespace OrvelArt

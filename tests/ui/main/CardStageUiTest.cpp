@@ -3,6 +3,7 @@
 #include "ui/main/ContentView.h"
 #include "ui/main/FormatStatusLine.h"
 #include "ui/main/InsertCardPrompt.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/theme/HoverLift.h"
 #include "ui/theme/StagePanel.h"
@@ -15,6 +16,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -648,5 +650,51 @@ TEST(CardRowMotion, TheInvitationsCardSymbolPulsesWhileItWaits)
             EXPECT_GT(brightening.highest, 0.9) << "it stayed dim";
             EXPECT_NEAR(brightening.last, 1.0, 1e-6);
         }
+    }
+}
+
+// A card selected at the bottom of a list that scrolls (a card just mounted takes the selection) is scrolled wholly
+// into view, and kept there while its row grows to take its status line. With reduced motion the row is there at
+// once.
+TEST(CardRowMotion, ACardSelectedAtTheBottomIsScrolledWhollyIntoView)
+{
+    // The main window's default and smallest sizes, less its toolbar.
+    for (const QSize size : {MainWindow::defaultWindowSize - QSize(0, 44), MainWindow::minimumWindowSize - QSize(0, 44)})
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(std::string(motionName(reduced)) + " at " + std::to_string(size.width()) + "×"
+                     + std::to_string(size.height()));
+        CardWindow window(reduced);
+        window.content.resize(size);
+        QList<CardVolume> cards;
+        for (int i = 0; i < 9; ++i)
+            cards.append(card(QStringLiteral("CARD%1").arg(i)));
+        window.model.mounted = cards;
+        window.model.selectMounted(cards.first(), {12, std::nullopt, 0});
+        FormatReadiness ready;
+        ready.fileCount = 3;
+        window.model.readiness = ready; // the selected card carries the "Ready to format" line
+        window.model.publish();
+        window.theme.run(3.0);
+        QListView *list = window.stage().list();
+        ASSERT_TRUE(list->verticalScrollBar()->isVisible()) << "the list does not scroll";
+
+        // It is selected while it is scanned, and its row grows by the status line once the scan is in.
+        const CardVolume lastCard = card(QStringLiteral("LAST"));
+        window.model.readiness = std::nullopt;
+        window.model.selectMounted(lastCard, {12, std::nullopt, 0});
+        window.model.publish();
+        window.theme.run(0.5);
+        window.model.readiness = ready;
+        window.model.publish();
+        const int last = window.stage().rows()->rowCount() - 1;
+        ASSERT_EQ(window.stage().rows()->row(last).card.url, lastCard.url);
+        const auto inView = [&] {
+            return list->viewport()->rect().contains(list->visualRect(window.stage().rows()->index(last)));
+        };
+        // At rest, after the selection's ease.
+        window.theme.run(0.5);
+        EXPECT_TRUE(inView()) << "the row shows from " << list->visualRect(window.stage().rows()->index(last)).top()
+                              << " to " << list->visualRect(window.stage().rows()->index(last)).bottom()
+                              << " of a list " << list->viewport()->height() << " high";
     }
 }

@@ -10,6 +10,7 @@
 #include "ui/onboarding/OnboardingDone.h"
 #include "ui/onboarding/OnboardingLabel.h"
 #include "ui/onboarding/OnboardingTemplateStep.h"
+#include "ui/onboarding/OrvelArt.h"
 #include "ui/onboarding/PreviewTreeView.h"
 #include "ui/onboarding/TokenPill.h"
 
@@ -47,6 +48,29 @@ QImage render(QWidget &widget, QSize size)
     QCoreApplication::processEvents();
     return widget.grab().toImage();
 }
+
+// What the done page reads: a card watcher whose cards the test mounts, the settings, and a store holding a draft of
+// `preset`, copying to `destination` when one is given.
+struct DoneSurroundings
+{
+    explicit DoneSurroundings(const QString &preset, const QString &destination = {})
+    {
+        auto source = std::make_unique<ModelMountSource>();
+        mounts = source.get();
+        watcher = std::make_unique<VolumeWatcher>(std::move(source));
+        watcher->start();
+        OnboardingDraft draft;
+        draft.presetName = preset;
+        if (!destination.isEmpty())
+            draft.destinationPath = destination;
+        store.setDraft(draft);
+    }
+
+    ModelMountSource *mounts = nullptr;
+    std::unique_ptr<VolumeWatcher> watcher;
+    AppSettings settings{nullptr};
+    OnboardingStore store{nullptr};
+};
 
 } // namespace
 
@@ -170,35 +194,22 @@ TEST(OnboardingDestinationStepUi, NoDrivesShowsTheMessage)
 // A preset named with "&" shows it on the button as typed, not as the button's mnemonic.
 TEST(OnboardingDoneUi, TheOffloadButtonShowsTheNameAsTyped)
 {
-    auto source = std::make_unique<ModelMountSource>();
-    ModelMountSource *mounts = source.get();
-    VolumeWatcher watcher(std::move(source));
-    watcher.start();
-    AppSettings settings(nullptr);
-    OnboardingStore store(nullptr);
-    OnboardingDraft draft;
-    draft.presetName = QStringLiteral("R&D <b>x</b>");
-    store.setDraft(draft);
-    OnboardingDone page(store, settings, watcher, [](const OnboardingExit &) {}, metrics);
+    DoneSurroundings around(QStringLiteral("R&D <b>x</b>"));
+    OnboardingDone page(around.store, around.settings, *around.watcher, [](const OnboardingExit &) {}, metrics);
     render(page, QSize(1280, 800));
-    mounts->mount(QStringLiteral("/media/u/CARD_A"), QStringLiteral("CARD_A"));
+    around.mounts->mount(QStringLiteral("/media/u/CARD_A"), QStringLiteral("CARD_A"));
     EXPECT_EQ(page.offloadButton()->text(), QStringLiteral("Offload with R&&D <b>x</b>"));
 }
 
 TEST(OnboardingDoneUi, OffersTheFirstCardAndLeavesOnce)
 {
-    auto source = std::make_unique<ModelMountSource>();
-    ModelMountSource *mounts = source.get();
-    VolumeWatcher watcher(std::move(source));
-    watcher.start();
-    AppSettings settings(nullptr);
-    OnboardingStore store(nullptr);
-    OnboardingDraft draft;
-    draft.presetName = QStringLiteral("\t Northwind  ");
-    draft.destinationPath = QStringLiteral("/media/u/Disk/Footage");
-    store.setDraft(draft);
+    DoneSurroundings around(QStringLiteral("\t Northwind  "), QStringLiteral("/media/u/Disk/Footage"));
+    ModelMountSource *mounts = around.mounts;
+    AppSettings &settings = around.settings;
+    OnboardingStore &store = around.store;
     QList<OnboardingExit> exits;
-    OnboardingDone page(store, settings, watcher, [&](const OnboardingExit &exit) { exits.append(exit); }, metrics);
+    OnboardingDone page(store, settings, *around.watcher, [&](const OnboardingExit &exit) { exits.append(exit); },
+                        metrics);
     render(page, QSize(1280, 800));
 
     EXPECT_EQ(page.presetName(), QStringLiteral("Northwind"));
@@ -235,4 +246,41 @@ TEST(OnboardingDoneUi, OffersTheFirstCardAndLeavesOnce)
     mounts->unmount(QStringLiteral("/media/u/CARD_B"));
     EXPECT_TRUE(page.cardPanel()->isHidden());
     EXPECT_FALSE(page.destinationName().has_value());
+}
+
+// The closing page's night sky keeps its stars off the words and controls, with a card offered and without, at the
+// wizard's smallest and a large size: a star on a line of text reads as a stray mark in it.
+TEST(OnboardingDoneUi, NoStarIsDrawnOnTheWordsOrTheControls)
+{
+    DoneSurroundings around(QStringLiteral("Northwind"), QStringLiteral("/media/u/Disk/Footage"));
+    OnboardingDone page(around.store, around.settings, *around.watcher, [](const OnboardingExit &) {}, metrics);
+    for (const bool card : {false, true}) {
+        if (card)
+            around.mounts->mount(QStringLiteral("/media/u/CARD_A"), QStringLiteral("CARD_A"));
+        for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+            SCOPED_TRACE(QStringLiteral("%1×%2, %3").arg(size.width()).arg(size.height())
+                             .arg(card ? QStringLiteral("a card offered") : QStringLiteral("waiting for a card"))
+                             .toStdString());
+            render(page, size);
+            const QList<QPointF> stars = OrvelArt::doneStars(QRectF(page.rect()), page.starFreeAreas());
+            ASSERT_GT(stars.size(), 40) << "the sky lost its stars";
+            int looked = 0;
+            for (QWidget *widget : page.findChildren<QWidget *>()) {
+                const bool words = qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget);
+                if (!words || !widget->isVisibleTo(&page))
+                    continue;
+                ++looked;
+                const QRectF area(QRect(widget->mapTo(&page, QPoint(0, 0)), widget->size()));
+                for (const QPointF &star : stars)
+                    EXPECT_FALSE(area.contains(star))
+                        << "a star at " << star.x() << "," << star.y() << " on "
+                        << widget->metaObject()->className() << " \""
+                        << (qobject_cast<QLabel *>(widget) ? qobject_cast<QLabel *>(widget)->text()
+                                                           : qobject_cast<QAbstractButton *>(widget)->text())
+                               .toStdString()
+                        << "\"";
+            }
+            EXPECT_GT(looked, 6);
+        }
+    }
 }
