@@ -38,6 +38,8 @@ QString CopierError::description() const
         return detail;
     case notReached:
         return QStringLiteral("Not copied to ") + name + QStringLiteral(", because the offload stopped before it.");
+    case cardRemoved:
+        return QStringLiteral("The card was removed before this file was copied.");
     case fileOperation:
         break;
     }

@@ -6,7 +6,8 @@
 // and verdicts; a cancelled copy and a failed file operation carry the cause as well, so that a caller can tell a
 // stop the user asked for from a fault and show the fault's sentence. The last three are the offload's: a source that
 // changed under the copy, a destination that is no longer the file system the offload started on, and a copy that
-// could not be noted in the copy journal. The very last is a file the offload never reached because it stopped first.
+// could not be noted in the copy journal. Then a file the offload never reached because it stopped first, and last a
+// file that failed because its card had been removed: the user is told that, whatever the system said.
 struct CopierError
 {
     enum Kind {
@@ -19,6 +20,7 @@ struct CopierError
         destinationGone,   // name: the destination folder's name
         notJournalled,     // detail: the journal's own sentence
         notReached,        // name: the destination folder's name
+        cardRemoved,       // no name: the sentence is the same for every file of the card
     };
 
     Kind kind = fileOperation;

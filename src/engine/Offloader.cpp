@@ -3,6 +3,7 @@
 #include "engine/Copier.h"
 #include "engine/FolderFlushes.h"
 #include "engine/OffloadPipeline.h"
+#include "platform/Log.h"
 #include "scanning/CopyJournal.h"
 #include "scanning/FileName.h"
 
@@ -12,6 +13,9 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,6 +73,8 @@ private:
     void publish(const OffloadProgress &progress);
     void publishBytes(qint64 bytes);
     void close(qsizetype index, qint64 startBytes);
+    // The card's root is no longer the folder the run started from: the card was pulled.
+    bool cardRemoved() const;
     QString folderName(const QString &relative) const;
 
     const OffloadJob &m_job;
@@ -82,6 +88,7 @@ private:
     std::unique_ptr<OffloadPipeline> m_pipeline;
     qsizetype m_done = 0;              // tasks before this one are recorded or cleaned away
     QList<CreatedFolder> m_unflushed;  // created in this run; their parents not flushed since
+    std::optional<std::pair<dev_t, ino_t>> m_cardRoot; // the card's root folder when the run started
 };
 
 OffloadSummary Run::go()
@@ -97,6 +104,9 @@ OffloadSummary Run::go()
         return m_summary;
     }
 
+    struct stat root;
+    if (::stat(QFile::encodeName(m_job.card.url).constData(), &root) == 0)
+        m_cardRoot = std::pair(root.st_dev, root.st_ino);
     m_pipeline = std::make_unique<OffloadPipeline>(m_job, m_journal, m_stop);
     for (qsizetype index = 0; index < m_job.plan.size(); ++index) {
         const Next next = handle(index);
@@ -310,10 +320,28 @@ void Run::cleanUp(const QList<CopyTask *> &tasks)
     }
 }
 
+bool Run::cardRemoved() const
+{
+    if (!m_cardRoot)
+        return false;
+    struct stat root;
+    if (::stat(QFile::encodeName(m_job.card.url).constData(), &root) != 0)
+        return true;
+    return std::pair(root.st_dev, root.st_ino) != *m_cardRoot;
+}
+
 Run::Next Run::fail(CopyTask &task, const CopierError &error, qint64 startBytes)
 {
     ++m_summary.failed;
-    m_summary.failures.append(task.file->clip.relativePath + QStringLiteral(": ") + error.description());
+    // A pulled card fails every file left with whatever the system makes of it ("No such file or directory", an
+    // input/output error): the user reads what happened, the log keeps what the system said.
+    CopierError logged = error;
+    logged.name = Log::redacted(error.name);
+    qCWarning(Log::app, "A file was not copied: %s", qUtf8Printable(logged.description()));
+    const bool pulled = error.kind != CopierError::destinationGone && error.kind != CopierError::checksumMismatch
+                        && error.kind != CopierError::destinationExists && cardRemoved();
+    m_summary.failures.append(task.file->clip.relativePath + QStringLiteral(": ")
+                              + (pulled ? CopierError{CopierError::cardRemoved}.description() : error.description()));
     // The destination is left alone when it is not the one the offload started on: the stages' work is undone
     // through their own descriptors once they have stopped.
     if (error.kind == CopierError::destinationGone) {

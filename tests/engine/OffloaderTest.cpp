@@ -15,8 +15,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 #include <variant>
+
+using namespace Qt::Literals::StringLiterals;
 
 using namespace OffloadFixture;
 
@@ -202,6 +210,57 @@ TEST_F(OffloaderTest, FailedFilesAreDescribedInPlanOrderWhileTheRestGoesOn)
     EXPECT_EQ(last.filesDone, 4);
     EXPECT_EQ(last.bytesDone, 10);
     EXPECT_FALSE(QFileInfo::exists(destination.path(QStringLiteral("out/d.mp4.orvel-partial"))));
+}
+
+// The card is pulled while the copy waits on one of its files: every file that then fails says so in the user's words,
+// whatever the system made of it, and the log keeps the system's words without the file's name.
+TEST_F(OffloaderTest, FilesFailingAfterTheCardWasPulledSaySoAndTheLogKeepsTheSystemsWords)
+{
+    cardTree.write(QStringLiteral("A.MP4"), "a");
+    cardTree.makeFolder(QStringLiteral("DCIM"));
+    const QString pipe = cardTree.path(QStringLiteral("DCIM/WAIT.MP4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    cardTree.write(QStringLiteral("DCIM/C.MP4"), "ccc");
+    cardTree.write(QStringLiteral("DCIM/D.MP4"), "dddd");
+    QList<PlannedFile> plan;
+    for (const QString &name : {u"A.MP4"_s, u"DCIM/WAIT.MP4"_s, u"DCIM/C.MP4"_s, u"DCIM/D.MP4"_s})
+        plan.append(planned(clipAt(cardTree.root(), name), u"out"_s, name.section(u'/', -1).toLower()));
+
+    static QMutex loggedLock;
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        const QMutexLocker lock(&loggedLock);
+        logged.append(m);
+    });
+    Recorder recorder;
+    bool pulled = false;
+    recorder.onProgress = [&](const OffloadProgress &p) {
+        if (pulled || p.currentID != plan[1].id())
+            return;
+        pulled = true;
+        // The copy is held in opening the pipe until a writer comes: the card goes meanwhile, then the pipe ends.
+        int writer = -1;
+        while ((writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+            std::this_thread::yield();
+        EXPECT_TRUE(QDir(cardTree.root()).removeRecursively());
+        ::close(writer);
+    };
+    const OffloadSummary summary = Offloader::run(job(plan), recorder.progress(), recorder.record());
+    qInstallMessageHandler(previous);
+
+    ASSERT_TRUE(pulled);
+    const QString removed = u"The card was removed before this file was copied."_s;
+    EXPECT_TRUE(summary.failures.contains(u"DCIM/C.MP4: "_s + removed)) << summary.failures.join(u'\n').toStdString();
+    EXPECT_TRUE(summary.failures.contains(u"DCIM/D.MP4: "_s + removed)) << summary.failures.join(u'\n').toStdString();
+    for (const QString &failure : summary.failures)
+        EXPECT_TRUE(failure.endsWith(removed)) << failure.toStdString();
+    EXPECT_GE(summary.copied, 1);
+    EXPECT_EQ(summary.copied + summary.failed, 4);
+    const QStringList systemWords = logged.filter(u"No such file or directory"_s);
+    EXPECT_GE(systemWords.size(), 2) << logged.join(u'\n').toStdString();
+    for (const QString &line : logged)
+        EXPECT_FALSE(line.contains(u"C.MP4"_s) || line.contains(u"D.MP4"_s)) << "a file's name in the log";
 }
 
 TEST_F(OffloaderTest, FileThatGrewAfterPlanningCountsItsPlannedBytes)

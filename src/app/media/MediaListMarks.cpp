@@ -46,7 +46,23 @@ MediaStageTexts::PlannedRow MediaListMarks::plannedRow(const PlannedFile &file) 
     row.isReoffload = session->reoffloadingIDs().contains(id);
     row.duration = session->duration(file.clip);
     row.isIncludedShort = session->isShortClip(file.clip) && !session->skippedShort().ids.contains(id);
+    row.notCopied = outcomes().notCopied(id);
     return row;
+}
+
+void MediaListMarks::sessionMarksChanged()
+{
+    m_outcomes.reset();
+    Q_EMIT marksChanged();
+}
+
+const RunOutcomes &MediaListMarks::outcomes() const
+{
+    if (!m_outcomes) {
+        const std::shared_ptr<OffloadSession> &session = m_list.session();
+        m_outcomes = session ? RunOutcomes::of(*session) : RunOutcomes();
+    }
+    return *m_outcomes;
 }
 
 MediaStageItems::CellContext MediaListMarks::cellContext() const
@@ -65,6 +81,7 @@ MediaStageItems::CellContext MediaListMarks::cellContext() const
     context.progress = session->progress();
     context.reoffloadingIDs = session->reoffloadingIDs();
     context.skippedShortIDs = session->skippedShort().ids;
+    context.outcomes = &outcomes();
     return context;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/media/MediaStageItems.h"
 #include "app/media/MediaStageTexts.h"
+#include "app/media/RunOutcomes.h"
 #include "scanning/LedgerEntry.h"
 
 #include <QHash>
@@ -35,8 +36,8 @@ public:
     bool isMissing(const QString &id) const;
     bool showsThumbnailsInRows() const;
 
-    // A verified copy, the file being copied, a mark or a file's copy state changed.
-    void sessionMarksChanged() { Q_EMIT marksChanged(); }
+    // A verified copy, the file being copied, a mark, a file's copy state or the run's end changed.
+    void sessionMarksChanged();
 
 Q_SIGNALS:
     void marksChanged();
@@ -44,10 +45,13 @@ Q_SIGNALS:
 private:
     MediaStageItems::CellContext cellContext() const;
     const QHash<QString, LedgerEntry> &entriesByKey() const;
+    // What the ended run did with the files it did not copy, taken once per change of the marks.
+    const RunOutcomes &outcomes() const;
 
     const ShownMediaList &m_list;
     MediaStageHost &m_host;
     // The ledger's records by key, taken again on the first look after the ledger changed.
     mutable QHash<QString, LedgerEntry> m_entries;
     mutable bool m_entriesValid = false;
+    mutable std::optional<RunOutcomes> m_outcomes;
 };

@@ -92,6 +92,26 @@ QList<Item> skipped(const ShortClipSkip &skip)
     return items;
 }
 
+namespace {
+
+// A tile whose file or a companion failed says so with the first failure's sentence; one the run stopped before says
+// that.
+void markNotCopied(Cell &cell, const QList<Clip> &group, const RunOutcomes &outcomes)
+{
+    std::optional<RunOutcomes::NotCopied> shown;
+    for (const Clip &clip : group) {
+        const std::optional<RunOutcomes::NotCopied> outcome = outcomes.notCopied(clip.relativePath);
+        if (outcome && (!shown || (outcome->failed && !shown->failed)))
+            shown = outcome;
+    }
+    if (!shown)
+        return;
+    cell.status = shown->failed ? Cell::Status::failed : Cell::Status::notCopied;
+    cell.outcome = shown->reason;
+}
+
+} // namespace
+
 Cell cell(const Item &item, const CellContext &context)
 {
     Cell cell;
@@ -117,6 +137,8 @@ Cell cell(const Item &item, const CellContext &context)
             cell.status = Cell::Status::verified;
         else if (state.kind == MediaStageTexts::GroupProgress::Kind::copying)
             cell.status = Cell::Status::copying;
+        else if (context.outcomes)
+            markNotCopied(cell, group, *context.outcomes);
         cell.fraction = state.fraction;
         cell.isReoffload = context.reoffloadingIDs.contains(item.id);
         cell.isIncludedShort = session->isShortClip(item.clip) && !context.skippedShortIDs.contains(item.id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/media/ListScope.h"
+#include "app/media/RunOutcomes.h"
 #include "engine/OffloadProgress.h"
 #include "engine/PlannedFile.h"
 #include "scanning/Clip.h"
@@ -36,13 +37,14 @@ struct Item
 // What a tile shows.
 struct Cell
 {
-    enum class Status { copying, pending, verified, offloaded, missing, skipped };
+    enum class Status { copying, pending, verified, offloaded, missing, skipped, failed, notCopied };
     QString name;
     QString detail;
     std::optional<double> duration;
     int sidecars = 0;
     Status status = Status::pending;
     double fraction = 0; // copying
+    QString outcome;     // failed or not copied: why
     bool isReoffload = false;
     bool isIncludedShort = false;
     bool isPlaceholderName = false;
@@ -69,6 +71,7 @@ struct CellContext
     QSet<QString> missingIDs;
     bool placeholderNames = false;
     std::function<std::optional<LedgerEntry>(const Clip &)> ledgerEntry;
+    const RunOutcomes *outcomes = nullptr; // of the run that ended, if one did
 };
 Cell cell(const Item &item, const CellContext &context);
 

@@ -127,7 +127,10 @@ void MediaStageModel::wireSession()
         m_lastCurrentID = current;
         Q_EMIT currentFileChanged(m_tileOf.value(current, current));
     });
+    // The run's end: nothing shows as being copied any more, and what was not copied says why.
+    on(&OffloadSession::summaryChanged, [this] { m_marks.sessionMarksChanged(); });
     on(&OffloadSession::phaseChanged, [this] {
+        m_marks.sessionMarksChanged();
         const int limit = thumbnailLimit();
         if (limit != m_thumbnailLimit) {
             m_thumbnailLimit = limit;

@@ -99,6 +99,8 @@ QString plannedRowAccessibility(const PlannedRow &row)
         text += u", copied and verified";
     else if (row.isActive)
         text += u", copying now";
+    else if (row.notCopied)
+        text += u", not copied: " + row.notCopied->reason;
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/media/ListScope.h"
+#include "app/media/RunOutcomes.h"
 #include "engine/PlannedFile.h"
 #include "scanning/Clip.h"
 #include "scanning/LedgerEntry.h"
@@ -41,6 +42,8 @@ struct PlannedRow
     bool isReoffload = false;
     std::optional<double> duration;
     bool isIncludedShort = false;
+    // The run has ended without a copy of this file.
+    std::optional<RunOutcomes::NotCopied> notCopied;
 
     friend bool operator==(const PlannedRow &, const PlannedRow &) = default;
 };

@@ -227,6 +227,12 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelInde
     } else if (look.highlight > 0) {
         p.setPen(QPen(faded(SystemColors::secondary(dark), look.highlight), 2, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(status.adjusted(3, 3, -3, -3), int((90 - 360 * spin()) * 16), -270 * 16);
+    } else if (info.notCopied) {
+        // Why, on hover (the list's tool tip) and in the row's sentence.
+        Symbol::paint(p, status,
+                      info.notCopied->failed ? QStringLiteral("exclamationmark.triangle.fill")
+                                             : QStringLiteral("minus.circle.fill"),
+                      info.notCopied->failed ? orange : SystemColors::secondary(dark), 16);
     }
 }
 
@@ -301,6 +307,9 @@ bool ClipsRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, con
     else if (scope == ListScope::offloaded && index.data(ClipsListModel::ReoffloadRole).toBool()
              && event->pos().x() > option.rect.right() - 30)
         text = QStringLiteral("Will be copied again as a new copy");
+    else if (scope == ListScope::toCopy && planned.isValid()
+             && planned.value<MediaStageTexts::PlannedRow>().notCopied)
+        text = planned.value<MediaStageTexts::PlannedRow>().notCopied->reason; // why, anywhere on the row
     else if (scope == ListScope::toCopy && planned.isValid()
              && planned.value<MediaStageTexts::PlannedRow>().isIncludedShort)
         text = QStringLiteral("Shorter than the “Skip videos shorter than” limit, included anyway");

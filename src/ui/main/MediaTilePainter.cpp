@@ -240,6 +240,10 @@ std::optional<StatusBadge> statusBadge(const MediaTileInfo &info)
     case MediaTileInfo::Status::missing:
         return StatusBadge{QStringLiteral("exclamationmark.triangle.fill"),
                            QStringLiteral("Copy missing at the destination")};
+    case MediaTileInfo::Status::failed:
+        return StatusBadge{QStringLiteral("exclamationmark.triangle.fill"), info.outcome};
+    case MediaTileInfo::Status::notCopied:
+        return StatusBadge{QStringLiteral("minus.circle.fill"), info.outcome};
     }
     return std::nullopt;
 }
@@ -326,8 +330,11 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
             shape = SystemColors::green(dark);
         else if (info.status.kind == MediaTileInfo::Status::offloaded)
             shape = SystemColors::secondary(dark);
-        else if (info.status.kind == MediaTileInfo::Status::missing)
+        else if (info.status.kind == MediaTileInfo::Status::missing
+                 || info.status.kind == MediaTileInfo::Status::failed)
             shape = QColor(0xff, 0x95, 0x00);
+        else if (info.status.kind == MediaTileInfo::Status::notCopied)
+            shape = SystemColors::secondary(dark);
         if (info.status.kind == MediaTileInfo::Status::verified && state.check != 1) {
             // The check grows in from a fifth of its size while it fades in, as a list row's does.
             const double scale = RowCopyMotion::checkStartScale + (1 - RowCopyMotion::checkStartScale) * state.check;

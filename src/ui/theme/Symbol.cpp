@@ -74,6 +74,7 @@ const QHash<QString, Icon> &icons()
         {QStringLiteral("lock.fill"), {"lock", 0}},
         {QStringLiteral("magnifyingglass"), {"search", 0xe8b6}},
         {QStringLiteral("minus"), {"remove", 0}},
+        {QStringLiteral("minus.circle.fill"), {"remove_circle", 0xe15c}},
         {QStringLiteral("music.note"), {"music_note", 0xe405}},
         {QStringLiteral("paintpalette"), {"palette", 0}},
         {QStringLiteral("paperclip"), {"attach_file", 0}},

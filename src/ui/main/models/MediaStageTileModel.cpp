@@ -20,6 +20,10 @@ MediaTileInfo::Status::Kind kindOf(MediaStageModel::Cell::Status status)
         return MediaTileInfo::Status::missing;
     case Status::skipped:
         return MediaTileInfo::Status::skipped;
+    case Status::failed:
+        return MediaTileInfo::Status::failed;
+    case Status::notCopied:
+        return MediaTileInfo::Status::notCopied;
     }
     return MediaTileInfo::Status::pending;
 }
@@ -108,6 +112,7 @@ MediaTileInfo MediaStageTileModel::tile(int row) const
     tile.duration = cell.duration;
     tile.sidecars = cell.sidecars;
     tile.status = {kindOf(cell.status), cell.fraction};
+    tile.outcome = cell.outcome;
     tile.isReoffload = cell.isReoffload;
     tile.isIncludedShort = cell.isIncludedShort;
     tile.isPlaceholderName = cell.isPlaceholderName;

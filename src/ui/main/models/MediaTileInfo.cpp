@@ -36,6 +36,9 @@ QString statusPiece(MediaTileInfo::Status::Kind kind)
         return QStringLiteral(", copy missing at the destination");
     case MediaTileInfo::Status::skipped:
         return QStringLiteral(", short clip, skipped");
+    case MediaTileInfo::Status::failed:
+    case MediaTileInfo::Status::notCopied:
+        return QStringLiteral(", not copied");
     }
     return {};
 }
@@ -60,6 +63,8 @@ QString MediaTileInfo::accessibilityText() const
     else if (sidecars > 1)
         text += QStringLiteral(", with ") + QString::number(sidecars) + QStringLiteral(" sidecars");
     text += statusPiece(status.kind);
+    if (!outcome.isEmpty())
+        text += QStringLiteral(": ") + outcome;
     if (isIncludedShort)
         text += QStringLiteral(", short clip included anyway");
     if (isReoffload)

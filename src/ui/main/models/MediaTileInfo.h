@@ -13,7 +13,8 @@ struct MediaTileInfo
     // Where the file stands in the offload.
     struct Status
     {
-        enum Kind { copying, pending, verified, offloaded, missing, skipped };
+        // failed and notCopied: the run has ended without a copy of the file (it failed, or the run stopped first).
+        enum Kind { copying, pending, verified, offloaded, missing, skipped, failed, notCopied };
         Kind kind = pending;
         double fraction = 0; // copying: the part done, 0 to 1
 
@@ -31,6 +32,7 @@ struct MediaTileInfo
     std::optional<double> duration;
     int sidecars = 0;
     Status status;
+    QString outcome; // failed or not copied: why
     bool isReoffload = false;
     bool isIncludedShort = false;
     bool isPlaceholderName = false;
