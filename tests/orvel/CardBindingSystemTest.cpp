@@ -83,6 +83,7 @@ struct Desk : DeskParts, RunningApp
     ~Desk() { gate.open(); }
 
     CardController &cards() const { return model->cardController(); }
+    CardActions &actions() const { return model->cardActions(); }
 
     std::optional<CardVolume> listed(const QString &mountPoint) const
     {
@@ -329,9 +330,9 @@ TEST(CardBinding, AMenuAndItsQuestionStayWithTheirCardWhileAnotherComesAndGoes)
         scanMsecs));
     ASSERT_TRUE(question && question->isVisible()) << "the question closed when another card took the selection";
     desk.confirmAnyQuestion();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.cards().formatState().kind == FormatState::formatted; }, 120000))
-        << desk.cards().formatState().text.toStdString();
-    EXPECT_EQ(desk.cards().formatState(), FormatState::formattedCard(QStringLiteral("MENUCARD")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.actions().formatState().kind == FormatState::formatted; }, 120000))
+        << desk.actions().formatState().text.toStdString();
+    EXPECT_EQ(desk.actions().formatState(), FormatState::formattedCard(QStringLiteral("MENUCARD")));
     ASSERT_TRUE(desk.cards().selectedCard());
     EXPECT_EQ(desk.cards().selectedCard()->name, QStringLiteral("MENUCARD"));
     EXPECT_TRUE(desk.intact(*first));
@@ -390,7 +391,7 @@ TEST(CardBinding, AMenuOrQuestionWhoseCardLeavesClosesAndSaysWhatWasNotDone)
             << "it stayed open after its card left";
         EXPECT_EQ(desk.takeNotice().toStdString(), c.sentence.toStdString());
         desk.confirmAnyQuestion();
-        EXPECT_NE(desk.cards().formatState().kind, FormatState::formatting) << "a card is being erased";
+        EXPECT_NE(desk.actions().formatState().kind, FormatState::formatting) << "a card is being erased";
         EXPECT_TRUE(desk.intact(*first));
         EXPECT_EQ(desk.model->ledger().count(), records) << "a card's history was forgotten";
         ASSERT_TRUE(leaving->reinsert(&error)) << error.toStdString();
@@ -431,8 +432,8 @@ TEST(CardBinding, TheFinishedRunsFormatQuestionErasesItsOwnCardAfterAnotherTookT
         scanMsecs));
     ASSERT_TRUE(question && question->isVisible()) << "the question closed when another card was selected";
     desk.confirmAnyQuestion();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.cards().formatState().kind == FormatState::formatted; }, 120000))
-        << desk.cards().formatState().text.toStdString();
-    EXPECT_EQ(desk.cards().formatState(), FormatState::formattedCard(QStringLiteral("RUNCARD")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.actions().formatState().kind == FormatState::formatted; }, 120000))
+        << desk.actions().formatState().text.toStdString();
+    EXPECT_EQ(desk.actions().formatState(), FormatState::formattedCard(QStringLiteral("RUNCARD")));
     EXPECT_TRUE(desk.intact(*second));
 }
