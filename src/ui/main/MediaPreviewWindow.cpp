@@ -365,6 +365,12 @@ void MediaPreviewWindow::step(int delta)
 
 bool MediaPreviewWindow::handleKey(QKeyEvent *event)
 {
+    // The close command among the window's own keys: a tool window shares the application's shortcuts with the
+    // window it belongs to, and a second Ctrl+W there would leave the key to neither.
+    if (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier) {
+        close();
+        return true;
+    }
     const PreviewPlayback::Action action = PreviewPlayback::action(event->key(), event->modifiers());
     // The clip's keys mean nothing without a clip; they go on to whoever else wants them.
     if (PreviewPlayback::isPlaybackAction(action) && !m_playingDevice)
