@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 
+#include <algorithm>
 #include <utility>
 
 AppMainWindowModel::AppMainWindowModel(AppModel &model, QObject *parent)
@@ -94,7 +95,11 @@ std::optional<MainWindowModel::SessionFacts> AppMainWindowModel::session() const
     if (!session)
         return std::nullopt;
     SessionFacts facts;
-    facts.newFiles = session->newClips().size();
+    const QList<Clip> clips = session->newClips();
+    facts.newFiles = clips.size();
+    const QSet<QString> again = session->reoffloadingIDs();
+    facts.reoffloading =
+        std::count_if(clips.cbegin(), clips.cend(), [&](const Clip &clip) { return again.contains(clip.id()); });
     if (session->phase() == OffloadSession::Phase::finished && session->summary())
         facts.copied = session->summary()->copied;
     facts.ignoredItems = session->inventory().ignored.size();

@@ -7,6 +7,7 @@
 #include "engine/StillReadyCheck.h"
 #include "platform/Log.h"
 #include "scanning/ClipScanner.h"
+#include "scanning/DurationFormatting.h"
 #include "scanning/Ledger.h"
 #include "scanning/MediaCategory.h"
 #include "stores/AppSettings.h"
@@ -591,7 +592,9 @@ void CardController::confirmFormat(const CardRef &card)
     }
     if (!canFormat(card))
         return;
-    askAbout(card, {Confirmation::format, card.name, 0, readiness(*factsOf(card))},
+    askAbout(card,
+             {Confirmation::format, card.name, 0, readiness(*factsOf(card)),
+              DurationFormatting::threshold(double(m_settings.shortClipSeconds()))},
              [self = QPointer<CardController>(this), card] {
                  if (self)
                      self->formatCard(card);
@@ -706,7 +709,8 @@ void CardController::setSession(std::shared_ptr<OffloadSession> session)
               &OffloadSession::cameraIDChanged, &OffloadSession::summaryChanged,
               &OffloadSession::cardRemovedChanged, &OffloadSession::missingCopyCountChanged,
               &OffloadSession::skippedShortChanged, &OffloadSession::outsideDatesCountChanged,
-              &OffloadSession::reoffloadModeChanged, &OffloadSession::includedCategoriesChanged})
+              &OffloadSession::reoffloadModeChanged, &OffloadSession::reoffloadingIDsChanged,
+              &OffloadSession::includedCategoriesChanged})
             connect(s, signal, link, [this] { Q_EMIT sessionStateChanged(); });
         // Installing a session primes its project before this point, so only the user's own edits arrive here.
         connect(s, &OffloadSession::projectInputChanged, link,

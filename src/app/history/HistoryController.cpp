@@ -39,7 +39,9 @@ void HistoryController::confirmForgetHistory(const CardRef &card)
     const qsizetype count = m_ledger.entryCount(identity);
     if (count == 0)
         return;
-    m_cards.askAbout(card, {Confirmation::forgetHistory, card.name, count, std::nullopt},
+    // Forgetting takes away a readiness to format that the card has now; of one that has none it says nothing.
+    const bool readyToFormat = m_cards.canFormat(card);
+    m_cards.askAbout(card, {Confirmation::forgetHistory, card.name, count, std::nullopt, {}, readyToFormat},
                      [self = QPointer<HistoryController>(this), card, identity] {
                          if (!self || self->isBusy() || self->m_work.isClosed())
                              return;
