@@ -8,6 +8,7 @@
 #include "stores/AppSettings.h"
 #include "volumes/VolumeWatcher.h"
 
+#include <algorithm>
 #include <utility>
 
 AppMainWindowModel::AppMainWindowModel(Sources sources, QObject *parent)
@@ -98,7 +99,11 @@ std::optional<MainWindowModel::SessionFacts> AppMainWindowModel::session() const
     if (!session)
         return std::nullopt;
     SessionFacts facts;
-    facts.newFiles = session->newClips().size();
+    const QList<Clip> clips = session->newClips();
+    facts.newFiles = clips.size();
+    const QSet<QString> again = session->reoffloadingIDs();
+    facts.reoffloading =
+        std::count_if(clips.cbegin(), clips.cend(), [&](const Clip &clip) { return again.contains(clip.id()); });
     if (session->phase() == OffloadSession::Phase::finished && session->summary())
         facts.copied = session->summary()->copied;
     facts.ignoredItems = session->inventory().ignored.size();

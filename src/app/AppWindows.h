@@ -21,6 +21,8 @@ struct Confirmation
     QString cardName;
     qint64 count = 0;                         // reoffloadEverything: files; forgetHistory: ledger entries
     std::optional<FormatReadiness> readiness; // format only
+    QString shortClipLimit;                   // format: the short-clip rule's length in words ("3 seconds")
+    bool readyToFormat = false;               // forgetHistory: the card may be erased now, which forgetting undoes
 
     friend bool operator==(const Confirmation &, const Confirmation &) = default;
 };

@@ -27,6 +27,7 @@ public:
         qint64 newFiles = 0;             // files an offload would copy now
         std::optional<qint64> copied;    // files the finished offload copied; absent before it finished
         qint64 ignoredItems = 0;         // items the scan set aside
+        qint64 reoffloading = 0;         // of the files to copy, those with a verified copy copied again by request
 
         friend bool operator==(const SessionFacts &, const SessionFacts &) = default;
     };

@@ -12,5 +12,7 @@ struct OffloadJob
     CardVolume card;          // its name and volume identity go into every ledger entry
     QList<PlannedFile> plan;  // copied in this order
     QString destination;      // the destination root folder
-    qint64 alreadyOffloaded = 0; // files left out because the ledger records a copy; reported as skipped
+    // Files of the card the offload leaves out, reported as skipped: those the ledger records a copy of, and the short
+    // clips (with their companions) the short-clip rule leaves on the card.
+    qint64 skipped = 0;
 };

@@ -309,7 +309,10 @@ void OffloadSession::start(const QList<PlannedFile> &plan, const QString &destin
         initial.bytesTotal += file.clip.size;
     setAndSignal(*this, m_progress, initial, &OffloadSession::progressChanged);
 
-    OffloadJob job{m_card, plan, destination, m_alreadyOffloadedCount + m_missingCopyCount};
+    // What the completion row counts as skipped is every file it speaks of as left on the card: the short clips as
+    // much as the files offloaded before.
+    OffloadJob job{m_card, plan, destination,
+                   m_alreadyOffloadedCount + m_missingCopyCount + qint64(m_skippedShort.ids.size())};
     m_task.emplace();
     DeviceWork::shared().start([job = std::move(job), session = shared_from_this(), ledger = std::move(ledger),
                                 stop = m_task->get_token()]() mutable {

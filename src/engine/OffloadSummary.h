@@ -6,7 +6,7 @@
 struct OffloadSummary
 {
     qint64 copied = 0;   // files copied and verified in this run
-    qint64 skipped = 0;  // files left out because the ledger already records a copy of them
+    qint64 skipped = 0;  // files left on the card: offloaded before, or short clips the rule leaves
     qint64 failed = 0;
     bool cancelled = false;
     QStringList failures; // "relative/path: what went wrong", in the order the failures happened

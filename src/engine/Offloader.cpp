@@ -93,7 +93,7 @@ private:
 
 OffloadSummary Run::go()
 {
-    m_summary.skipped = m_job.alreadyOffloaded;
+    m_summary.skipped = m_job.skipped;
     m_current.filesTotal = m_job.plan.size();
     for (const PlannedFile &file : m_job.plan)
         m_current.bytesTotal += file.clip.size;

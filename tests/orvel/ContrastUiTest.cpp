@@ -5,7 +5,9 @@
 #include "CardApp.h"
 #include "Contrast.h"
 
+#include "app/cards/CardController.h"
 #include "app/onboarding/OnboardingStore.h"
+#include "engine/OffloadSession.h"
 #include "orvel/AppDelegate.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/MainWindow.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -30,7 +33,23 @@ namespace {
 bool isSymbol(const QWidget *widget)
 {
     const QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text().trimmed().isEmpty() && !label->pixmap().isNull();
     return name.contains(QLatin1String("Symbol"));
+}
+
+// The symbol of a button that also has words, drawn on `behind` as the button draws it: read on its own, since
+// words that stand out say nothing of the symbol beside them.
+double symbolContrast(const QAbstractButton *button, QRgb behind)
+{
+    const QPixmap symbol = button->icon().pixmap(button->iconSize(), button->devicePixelRatioF(),
+                                                 button->isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    QImage canvas(symbol.size(), QImage::Format_RGB32);
+    canvas.fill(behind);
+    QPainter painter(&canvas);
+    painter.drawPixmap(0, 0, symbol);
+    painter.end();
+    return Contrast::ink(canvas, behind);
 }
 
 bool isTextWidget(const QWidget *widget)
@@ -107,6 +126,13 @@ QStringList lowContrast(QWidget *window, const QString &where)
         const auto *button = qobject_cast<const QAbstractButton *>(widget);
         const bool iconOnly = button && button->text().trimmed().isEmpty();
         measure(widget, rect, rect, symbol || iconOnly || isLarge(widget) ? 3.0 : 4.5, QString());
+        if (button && !iconOnly && !button->icon().isNull()) {
+            const QRect area = QTransform::fromScale(scale, scale).mapRect(rect) & image.rect();
+            const double ratio = symbolContrast(button, Contrast::background(image, area));
+            if (ratio + 1e-6 < 3.0)
+                failures << QStringLiteral("%1: %2 symbol has %3:1, needs 3:1")
+                                .arg(where, describe(widget), QString::number(ratio, 'f', 2));
+        }
         // A check box or radio button is readable only if its box is: it is drawn on the widget's background.
         if (qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget)) {
             QStyleOptionButton option;
@@ -122,8 +148,9 @@ QStringList lowContrast(QWidget *window, const QString &where)
 }
 
 // Shortfalls known and not yet mended, each matched against a failure's line: they are printed, not failed, so that
-// the walk still catches every other text and symbol. None are left.
-const QStringList knownShortfalls{};
+// the walk still catches every other text and symbol. The settings tabs' symbols are drawn in one fixed grey in
+// either appearance, a little faint on the light window.
+const QStringList knownShortfalls{QStringLiteral("(tab) symbol has")};
 
 bool isKnown(const QString &failure)
 {
@@ -179,8 +206,14 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
     wizard->finish(OnboardingExit::skipped());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window->isVisible(); }));
 
-    // The main window with a scanned card, and every settings pane, all built before the switch.
+    // The main window with a scanned card, and every settings pane, all built before the switch. The card's short
+    // clips go along, so the list can be narrowed to photos or videos by segments that show each kind's symbol.
     ASSERT_TRUE(app.insertCard());
+    app.model->cardController().session()->setIncludeAllShort(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto *picker = app.window->findChild<QWidget *>(QStringLiteral("categoryPicker"));
+        return picker && picker->isVisible();
+    }));
     SettingsHost &settings = app.delegate->settings();
     for (SettingsTab tab : SettingsTabs::all())
         settings.show(tab);

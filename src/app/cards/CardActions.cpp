@@ -4,6 +4,7 @@
 #include "app/cards/CardController.h"
 #include "app/cards/CardQuestions.h"
 #include "engine/StillReadyCheck.h"
+#include "scanning/DurationFormatting.h"
 #include "scanning/Ledger.h"
 #include "stores/AppSettings.h"
 #include "volumes/ImportPrompter.h"
@@ -135,7 +136,9 @@ void CardActions::confirmFormat(const CardRef &card)
     }
     if (!canFormat(card))
         return;
-    m_questions.askAbout(card, {Confirmation::format, card.name, 0, readiness(*m_cards.factsOf(card))},
+    m_questions.askAbout(card,
+                         {Confirmation::format, card.name, 0, readiness(*m_cards.factsOf(card)),
+                          DurationFormatting::threshold(double(m_settings.shortClipSeconds()))},
                          [self = QPointer<CardActions>(this), card] {
                              if (self)
                                  self->formatCard(card);

@@ -385,7 +385,8 @@ void CardController::setSession(std::shared_ptr<OffloadSession> session)
               &OffloadSession::cameraIDChanged, &OffloadSession::summaryChanged,
               &OffloadSession::cardRemovedChanged, &OffloadSession::missingCopyCountChanged,
               &OffloadSession::skippedShortChanged, &OffloadSession::outsideDatesCountChanged,
-              &OffloadSession::reoffloadModeChanged, &OffloadSession::includedCategoriesChanged,
+              &OffloadSession::reoffloadModeChanged, &OffloadSession::reoffloadingIDsChanged,
+              &OffloadSession::includedCategoriesChanged,
               &OffloadSession::inventoryChanged})
             connect(s, signal, link, [this] { Q_EMIT sessionStateChanged(); });
         // Installing a session primes its project before this point, so only the user's own edits arrive here.

@@ -2,6 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "app/ModelWork.h"
+#include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
 #include "app/cards/CardQuestions.h"
 #include "app/support/SupportPromptStore.h"
@@ -10,7 +11,7 @@
 
 HistoryController::HistoryController(Parts parts, QObject *parent)
     : QObject(parent), m_ledger(parts.ledger), m_supportPrompt(parts.supportPrompt), m_windows(parts.windows),
-      m_work(parts.work), m_cards(parts.cards), m_questions(parts.questions), m_isBusy(std::move(parts.isBusy))
+      m_work(parts.work), m_cards(parts.cards), m_questions(parts.questions), m_actions(parts.actions), m_isBusy(std::move(parts.isBusy))
 {
 }
 
@@ -40,7 +41,9 @@ void HistoryController::confirmForgetHistory(const CardRef &card)
     const qsizetype count = m_ledger.entryCount(identity);
     if (count == 0)
         return;
-    m_questions.askAbout(card, {Confirmation::forgetHistory, card.name, count, std::nullopt},
+    // Forgetting takes away a readiness to format that the card has now; of one that has none it says nothing.
+    const bool readyToFormat = m_actions.canFormat(card);
+    m_questions.askAbout(card, {Confirmation::forgetHistory, card.name, count, std::nullopt, {}, readyToFormat},
                      [self = QPointer<HistoryController>(this), card, identity] {
                          if (!self || self->isBusy() || self->m_work.isClosed())
                              return;

@@ -365,6 +365,8 @@ void DestinationStageView::followLayoutEntrance()
     auto *effect = qobject_cast<MotionEffect *>(m_layout->graphicsEffect());
     if (!effect) {
         effect = new MotionEffect(m_layout);
+        // It slides out from under the folder and its free space, never over them.
+        effect->setClipped(true);
         m_layout->setGraphicsEffect(effect);
     }
     const int travel = std::max(m_layout->height(), m_layout->sizeHint().height());

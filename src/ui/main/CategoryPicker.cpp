@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -50,10 +51,8 @@ void CategoryPicker::refresh()
         auto *button = new QToolButton(this);
         button->setText(segment ? MediaStageTexts::categoryTitle(*segment) : QStringLiteral("All"));
         // A kind's segment shows its symbol, as its pill above does; "All" only its word.
-        if (segment) {
-            button->setIcon(Symbol::icon(MediaStageTexts::categorySymbol(*segment),
-                                                 palette().color(QPalette::ButtonText), 14));
-        }
+        if (segment)
+            button->setProperty("symbol", MediaStageTexts::categorySymbol(*segment));
         button->setCheckable(true);
         button->setAutoRaise(false);
         button->setFont(TextStyles::callout());
@@ -70,7 +69,25 @@ void CategoryPicker::refresh()
                 m_stage.setFilter(segment);
         });
     }
+    paintSymbols();
     styleSegments();
+}
+
+void CategoryPicker::paintSymbols()
+{
+    const QColor ink = palette().color(QPalette::ButtonText);
+    for (QAbstractButton *button : m_group->buttons()) {
+        const QString symbol = button->property("symbol").toString();
+        if (!symbol.isEmpty())
+            button->setIcon(Symbol::icon(symbol, ink, 14));
+    }
+}
+
+void CategoryPicker::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        paintSymbols();
 }
 
 void CategoryPicker::setCompact(bool compact)

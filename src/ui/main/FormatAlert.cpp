@@ -23,7 +23,7 @@ QString abbreviatingHome(const QString &path, const QString &home)
     return path;
 }
 
-AlertText text(const QString &cardName, const FormatReadiness &readiness)
+AlertText text(const QString &cardName, const FormatReadiness &readiness, const QString &shortClipLimit)
 {
     const qint64 verified =
         readiness.fileCount - readiness.notOffloaded - readiness.missingCopies - readiness.shortSkippedFiles;
@@ -42,7 +42,9 @@ AlertText text(const QString &cardName, const FormatReadiness &readiness)
         const qint64 clips = readiness.shortSkippedClips;
         message += QStringLiteral(".\n\n")
                    + (clips == 1 ? QStringLiteral("1 short clip") : QStringLiteral("%1 short clips").arg(clips))
-                   + QStringLiteral(" (skipped by “Skip videos shorter than”) ")
+                   // The rule with its length: which clips it left is a matter of how short they are.
+                   + QStringLiteral(" (skipped by “Skip videos shorter than")
+                   + (shortClipLimit.isEmpty() ? QString() : u' ' + shortClipLimit) + QStringLiteral("”) ")
                    + (clips == 1 ? QStringLiteral("has") : QStringLiteral("have"))
                    + QStringLiteral(" no copy and will be lost");
     }
@@ -68,9 +70,10 @@ QString formatTitle(const FormatReadiness &readiness)
                       : QStringLiteral("Format and Discard %1 Short Clips").arg(clips);
 }
 
-Question make(const QString &cardName, const FormatReadiness &readiness, QWidget *parent)
+Question make(const QString &cardName, const FormatReadiness &readiness, const QString &shortClipLimit,
+              QWidget *parent)
 {
-    const AlertText words = text(cardName, readiness);
+    const AlertText words = text(cardName, readiness, shortClipLimit);
     auto *box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Critical);

@@ -12,7 +12,8 @@ class QWidget;
 // format button can only be clicked.
 namespace FormatAlert {
 
-AlertText text(const QString &cardName, const FormatReadiness &readiness);
+// `shortClipLimit` is the short-clip rule's length in words ("3 seconds"), named with the rule that left the clips.
+AlertText text(const QString &cardName, const FormatReadiness &readiness, const QString &shortClipLimit);
 // "Format", or "Format and Discard <n> Short Clip(s)" when short clips have no copy.
 QString formatTitle(const FormatReadiness &readiness);
 
@@ -24,7 +25,8 @@ struct Question
     QMessageBox *box = nullptr;
     QAbstractButton *formatButton = nullptr;
 };
-Question make(const QString &cardName, const FormatReadiness &readiness, QWidget *parent);
+Question make(const QString &cardName, const FormatReadiness &readiness, const QString &shortClipLimit,
+              QWidget *parent);
 
 // `path` with the user's home folder written as "~" when it lies inside it.
 QString abbreviatingHome(const QString &path, const QString &home);

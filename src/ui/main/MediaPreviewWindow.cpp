@@ -42,6 +42,12 @@ constexpr qint64 textLimit = 256 * 1024;
 // The longest the check of a video or sound file may read before it gives up (a card that stalls).
 constexpr std::chrono::milliseconds checkLimit{10000};
 
+// Why a clip or a sound is silent on this computer.
+QString noSoundOutput()
+{
+    return QStringLiteral("This computer has no sound output, so the sound can’t be heard.");
+}
+
 } // namespace
 
 // A picture scaled to fit the pane, centred.
@@ -253,6 +259,7 @@ private:
 
 MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool), m_title(new QLabel(this)), m_stack(new QStackedWidget(this)),
+      m_soundNote(new QLabel(noSoundOutput(), this)),
       m_picture(new MediaPicturePane(this)), m_message(new MediaMessagePane(this)), m_text(new QPlainTextEdit(this)),
       m_bar(new MediaPlaybackBar(this))
 {
@@ -263,6 +270,13 @@ MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(TextStyles::headline());
+    m_soundNote->setObjectName(QStringLiteral("soundNote"));
+    m_soundNote->setTextFormat(Qt::PlainText);
+    m_soundNote->setFont(TextStyles::caption());
+    m_soundNote->setAlignment(Qt::AlignCenter);
+    // In the secondary style: it informs, and asks nothing of the user.
+    m_soundNote->setEnabled(false);
+    m_soundNote->hide();
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->installEventFilter(this);
@@ -274,6 +288,7 @@ MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     layout->setSpacing(8);
     layout->addWidget(m_title);
     layout->addWidget(m_stack, 1);
+    layout->addWidget(m_soundNote);
     layout->addWidget(m_bar);
     m_bar->hide();
     connect(m_bar->play(), &QToolButton::clicked, this, &MediaPreviewWindow::togglePlay);
@@ -365,6 +380,12 @@ void MediaPreviewWindow::step(int delta)
 
 bool MediaPreviewWindow::handleKey(QKeyEvent *event)
 {
+    // The close command among the window's own keys: a tool window shares the application's shortcuts with the
+    // window it belongs to, and a second Ctrl+W there would leave the key to neither.
+    if (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier) {
+        close();
+        return true;
+    }
     const PreviewPlayback::Action action = PreviewPlayback::action(event->key(), event->modifiers());
     // The clip's keys mean nothing without a clip; they go on to whoever else wants them.
     if (PreviewPlayback::isPlaybackAction(action) && !m_playingDevice)
@@ -635,8 +656,7 @@ void MediaPreviewWindow::play(const MediaPreviewItem &item, const PlayableMedia:
         m_audio->setDevice(QMediaDevices::defaultAudioOutput());
     if (m_stack->currentWidget() == m_message) {
         showMessage(QStringLiteral("waveform"), item.title,
-                    canSound ? QString()
-                             : QStringLiteral("This computer has no sound output, so the sound can’t be heard."));
+                    canSound ? QString() : noSoundOutput());
     }
     // The player's clock runs on the sound it puts out, or on the pictures. A sound without pictures and with nowhere
     // to go would stand at 0:00 under a Pause symbol for good: it is loaded for its length and shown stopped, with the
@@ -646,6 +666,9 @@ void MediaPreviewWindow::play(const MediaPreviewItem &item, const PlayableMedia:
     m_playingDevice = std::move(device);
     // The name goes along only as a hint for guessing the format; the player reads nothing but the device.
     m_player->setSourceDevice(m_playingDevice.get(), QUrl::fromLocalFile(item.path));
+    // A clip's pictures play either way, in their own time; the line under them says once, quietly, why there is
+    // nothing to hear. (Turning the sound track off instead crashes Qt 6.4's FFmpeg player without an output.)
+    m_soundNote->setVisible(!canSound && checked.hasVideo && checked.hasAudio);
     m_playback.setSilent(silent);
     showPlayback();
     m_bar->setEnabled(!silent);
@@ -692,4 +715,5 @@ void MediaPreviewWindow::stopPlayback()
     m_playingFile.reset();
     m_playback.reset();
     m_bar->hide();
+    m_soundNote->hide();
 }

@@ -59,6 +59,8 @@ public:
     QToolButton *playButton() const;
     QSlider *positionSlider() const;
     QLabel *timeLabel() const;
+    // The quiet line under a video whose sound has nowhere to go; for tests.
+    QLabel *soundNote() const { return m_soundNote; }
     const PreviewPlayback &playback() const { return m_playback; }
 
 Q_SIGNALS:
@@ -97,6 +99,7 @@ private:
     quint64 m_loadingSerial = 0;
     QLabel *m_title;
     QStackedWidget *m_stack;
+    QLabel *m_soundNote;
     MediaPicturePane *m_picture;
     MediaMessagePane *m_message;
     QPlainTextEdit *m_text;

@@ -23,15 +23,13 @@ RecentRow::RecentRow(const LedgerEntry &entry, const Actions &actions, QWidget *
     : QWidget(parent), m_entry(entry), m_actions(actions)
 {
     setObjectName(QStringLiteral("recentRow"));
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    const QColor secondary = SystemColors::secondary(dark);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 2, 8, 2);
     row->setSpacing(10);
 
-    auto *kind = new SymbolIcon(categorySymbol(entry.category()), secondary, 16, this);
-    kind->setFixedWidth(18);
-    kind->setAccessibleName(QString());
+    m_kind = new SymbolIcon(categorySymbol(entry.category()), QColor(), 16, this);
+    m_kind->setFixedWidth(18);
+    m_kind->setAccessibleName(QString());
 
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
@@ -41,7 +39,6 @@ RecentRow::RecentRow(const LedgerEntry &entry, const Actions &actions, QWidget *
     m_card = new ElidedLabel(this);
     m_card->setObjectName(QStringLiteral("cardLine"));
     m_card->setFont(TextStyles::caption());
-    m_card->setTextColor(secondary);
     m_card->setText(cardLine());
     names->addWidget(m_name);
     names->addWidget(m_card);
@@ -58,16 +55,12 @@ RecentRow::RecentRow(const LedgerEntry &entry, const Actions &actions, QWidget *
     m_size->setTextFormat(Qt::PlainText);
     m_size->setFont(TextStyles::caption());
     m_size->setAlignment(Qt::AlignRight);
-    QPalette sizePalette = m_size->palette();
-    sizePalette.setColor(QPalette::WindowText, secondary);
-    m_size->setPalette(sizePalette);
     facts->addWidget(m_date);
     facts->addWidget(m_size);
 
     m_reveal = new QToolButton(this);
     m_reveal->setObjectName(QStringLiteral("reveal"));
     m_reveal->setAutoRaise(true);
-    m_reveal->setIcon(Symbol::icon(QStringLiteral("magnifyingglass"), palette().color(QPalette::ButtonText)));
     m_reveal->setToolTip(QStringLiteral("Show in Files"));
     m_reveal->setAccessibleName(QStringLiteral("Show ") + fileName() + QStringLiteral(" in Files"));
     connect(m_reveal, &QToolButton::clicked, this, [this] {
@@ -75,10 +68,30 @@ RecentRow::RecentRow(const LedgerEntry &entry, const Actions &actions, QWidget *
             m_actions.reveal(m_entry);
     });
 
-    row->addWidget(kind, 0, Qt::AlignVCenter);
+    row->addWidget(m_kind, 0, Qt::AlignVCenter);
     row->addLayout(names, 1);
     row->addLayout(facts, 0);
     row->addWidget(m_reveal, 0, Qt::AlignVCenter);
+    restyle();
+}
+
+void RecentRow::restyle()
+{
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QColor secondary = SystemColors::secondary(dark);
+    m_kind->setColor(secondary);
+    m_card->setTextColor(secondary);
+    QPalette sizePalette = m_size->palette();
+    sizePalette.setColor(QPalette::WindowText, secondary);
+    m_size->setPalette(sizePalette);
+    m_reveal->setIcon(Symbol::icon(QStringLiteral("magnifyingglass"), palette().color(QPalette::ButtonText)));
+}
+
+void RecentRow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        restyle();
 }
 
 QString RecentRow::fileName() const

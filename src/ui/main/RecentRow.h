@@ -9,6 +9,7 @@
 class ElidedLabel;
 class QLabel;
 class QToolButton;
+class SymbolIcon;
 
 // One verified copy in the recent offloads: its kind, the copy's name, the card and the path on it, when it was
 // verified and its size, and a button that shows the copy in the file manager. Its context menu also offers to
@@ -44,8 +45,12 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The secondary texts and the symbols in the colours of the appearance shown, again after a switch.
+    void restyle();
+
     LedgerEntry m_entry;
     Actions m_actions;
     ElidedLabel *m_name;
@@ -53,4 +58,5 @@ private:
     QLabel *m_date;
     QLabel *m_size;
     QToolButton *m_reveal;
+    SymbolIcon *m_kind;
 };

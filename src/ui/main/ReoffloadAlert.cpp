@@ -12,14 +12,15 @@ AlertText everythingText(const QString &cardName, qint64 fileCount)
                                  "get the next sequence number, or “_2” at the end of the name.")};
 }
 
-AlertText forgetText(const QString &cardName, qint64 entryCount)
+AlertText forgetText(const QString &cardName, qint64 entryCount, bool readyToFormat)
 {
     const QString object = entryCount == 1 ? QStringLiteral("the 1 file") : QStringLiteral("the %1 files").arg(entryCount);
-    return {QStringLiteral("Forget the offload history of “") + cardName + QStringLiteral("”?"),
-            QStringLiteral("Orvel will forget ") + object
-                + QStringLiteral(" it offloaded from this card, so they show as new and are copied again next time. "
-                                 "The copies already at the destination aren’t touched.\n\n"
-                                 "Until this card is offloaded again, it won’t be ready to format.")};
+    QString message = QStringLiteral("Orvel will forget ") + object
+                      + QStringLiteral(" it offloaded from this card, so they show as new and are copied again next "
+                                       "time. The copies already at the destination aren’t touched.");
+    if (readyToFormat)
+        message += QStringLiteral("\n\nUntil this card is offloaded again, it won’t be ready to format.");
+    return {QStringLiteral("Forget the offload history of “") + cardName + QStringLiteral("”?"), message};
 }
 
 } // namespace ReoffloadAlert

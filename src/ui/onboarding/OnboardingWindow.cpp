@@ -2,6 +2,7 @@
 
 #include "app/onboarding/OnboardingStore.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/theme/CloseKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +22,9 @@ OnboardingWindow::OnboardingWindow(std::unique_ptr<OnboardingStore> store, Onboa
     // would quit Orvel before the main window is shown.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(size);
+    // Closing early keeps the step and the answers for the next launch, so the close command may leave the wizard;
+    // Escape does not, as one stray press would end the setup.
+    CloseKeys::install(this, CloseKeys::Escape::passes);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<OnboardingWindow> self(this);

@@ -9,6 +9,7 @@
 #include "ui/settings/SettingsTabRouter.h"
 #include "ui/settings/SettingsTabStrip.h"
 #include "ui/settings/SettingsText.h"
+#include "ui/theme/CloseKeys.h"
 #include "ui/theme/ScreenFit.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/ThemeEnvironment.h"
@@ -56,6 +57,7 @@ SettingsWindow::SettingsWindow(Sources sources, SettingsTabRouter &router, Parts
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Orvel Settings"));
+    CloseKeys::install(this, CloseKeys::Escape::closes);
     ThemeEnvironment *theme = parts.theme ? parts.theme : ThemeEnvironment::of(this);
     if (parts.theme)
         parts.theme->attach(this);

@@ -1,5 +1,7 @@
 #include "ui/shell/AcknowledgementsWindow.h"
 
+#include "ui/theme/CloseKeys.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -53,6 +55,7 @@ void AcknowledgementsWindow::show(const QString &text)
         window->setWindowTitle(QStringLiteral("Acknowledgements"));
         window->setMinimumSize(minimumSize);
         window->resize(windowSize);
+        CloseKeys::install(window, CloseKeys::Escape::closes);
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         m_text = new QPlainTextEdit(window);

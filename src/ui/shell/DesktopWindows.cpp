@@ -39,7 +39,8 @@ DesktopWindows::Question DesktopWindows::makeQuestion(const Confirmation &confir
     switch (confirmation.kind) {
     case Confirmation::format: {
         const FormatAlert::Question format =
-            FormatAlert::make(confirmation.cardName, confirmation.readiness.value_or(FormatReadiness{}), parent);
+            FormatAlert::make(confirmation.cardName, confirmation.readiness.value_or(FormatReadiness{}),
+                              confirmation.shortClipLimit, parent);
         question.box = format.box;
         question.confirmButton = format.formatButton;
         break;
@@ -56,7 +57,8 @@ DesktopWindows::Question DesktopWindows::makeQuestion(const Confirmation &confir
         break;
     }
     case Confirmation::forgetHistory: {
-        const AlertText text = ReoffloadAlert::forgetText(confirmation.cardName, confirmation.count);
+        const AlertText text = ReoffloadAlert::forgetText(confirmation.cardName, confirmation.count,
+                                                             confirmation.readyToFormat);
         question.box = PlainMessageBox::create(QMessageBox::Warning, text.title, text.message, parent);
         QPushButton *cancel = question.box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         QPushButton *forget = question.box->addButton(QStringLiteral("Forget History"), QMessageBox::DestructiveRole);

@@ -17,8 +17,19 @@ void MotionEffect::set(double opacity, qreal offset, double scale)
     update();
 }
 
+void MotionEffect::setClipped(bool clipped)
+{
+    if (clipped == m_clipped)
+        return;
+    m_clipped = clipped;
+    updateBoundingRect();
+    update();
+}
+
 QRectF MotionEffect::boundingRectFor(const QRectF &rect) const
 {
+    if (m_clipped)
+        return rect;
     const QPointF centre = rect.center();
     const QRectF scaled(centre.x() - rect.width() * m_scale / 2, centre.y() - rect.height() * m_scale / 2,
                         rect.width() * m_scale, rect.height() * m_scale);
@@ -37,6 +48,8 @@ void MotionEffect::draw(QPainter *painter)
     const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
     const QRectF place(QPointF(origin), QSizeF(picture.size()) / picture.devicePixelRatio());
     painter->save();
+    if (m_clipped)
+        painter->setClipRect(place, Qt::IntersectClip);
     painter->setOpacity(painter->opacity() * m_opacity);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, m_scale != 1);
     painter->translate(place.center() + QPointF(0, m_offset));

@@ -17,6 +17,10 @@ public:
     qreal offset() const { return m_offset; }
     double scale() const { return m_scale; }
     void set(double opacity, qreal offset, double scale = 1.0);
+    // Kept within its own place: a picture shifted out of it is cut at its edges, so a panel that slides in from
+    // behind a header shows from under it instead of over it.
+    void setClipped(bool clipped);
+    bool isClipped() const { return m_clipped; }
 
     QRectF boundingRectFor(const QRectF &rect) const override;
 
@@ -27,4 +31,5 @@ private:
     double m_opacity = 1;
     qreal m_offset = 0;
     double m_scale = 1;
+    bool m_clipped = false;
 };

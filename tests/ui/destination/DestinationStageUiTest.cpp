@@ -31,6 +31,17 @@ DestinationFacts fakeReading(const QString &folder)
     return reading;
 }
 
+// The card scanned again without `file`, its only new one, and the stage told that nothing is planned now.
+bool scanWithout(StageRig &rig, const CardFolder &card, const QString &file)
+{
+    if (!QFile::remove(card.root() + u'/' + file))
+        return false;
+    rig.model->cardController().select(rig.model->cardController().session()->card(), false);
+    return rig.waitForSession(card.root()) && QTest::qWaitFor([&] {
+               rig.stage->refreshNow();
+               return rig.model->previewPlanner().plan().isEmpty();
+           });
+}
 
 } // namespace
 
@@ -468,13 +479,7 @@ TEST(DestinationStage, TheLayoutPanelSlidesInWithTheFirstNewClipsAndOutWhenNoneR
         layout->rebuildNow();
         const int rowsShown = int(layout->rowViews().size());
         ASSERT_GT(rowsShown, 1);
-        ASSERT_TRUE(QFile::remove(card.root() + u'/' + photo));
-        rig.model->cardController().select(rig.model->cardController().session()->card(), false);
-        ASSERT_TRUE(rig.waitForSession(card.root()));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            rig.stage->refreshNow();
-            return rig.model->previewPlanner().plan().isEmpty();
-        }));
+        ASSERT_TRUE(scanWithout(rig, card, photo));
         if (reduced) {
             EXPECT_FALSE(layout->isVisibleTo(rig.stage.get())) << "the panel stayed";
             continue;
@@ -492,5 +497,81 @@ TEST(DestinationStage, TheLayoutPanelSlidesInWithTheFirstNewClipsAndOutWhenNoneR
         EXPECT_EQ(int(layout->rowViews().size()), rowsShown) << "the leaving panel lost its folders";
         theme.run(0.4);
         EXPECT_FALSE(layout->isVisibleTo(rig.stage.get()));
+    }
+}
+
+// The layout panel comes and goes from under the folder and its free space, never over them: on every frame of its
+// entrance with the first new clips, and of its exit when a scan finds none left, the folder's name and the
+// "… available" line above it are drawn as they are at rest, in light and dark, at a tall and a short stage.
+TEST(DestinationStage, TheLayoutPanelSlidesInAndOutFromUnderTheFolderAndItsFreeSpace)
+{
+    for (const AppAppearance appearance : {AppAppearance::light, AppAppearance::dark}) {
+        for (const QSize size : {QSize(270, 560), QSize(250, 430)}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2×%3")
+                             .arg(appearance == AppAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                             .arg(size.width())
+                             .arg(size.height())
+                             .toStdString());
+            CardFolder card;
+            ORVEL_REQUIRE_CARD_FOLDERS(card);
+            const QString photo = QStringLiteral("DCIM/100MSDCF/DSC00012.JPG");
+            card.write(photo, QByteArray(3000, 'p'));
+            FrozenTheme theme(ThemeID::standard, appearance, withMotion(false));
+            StageRig rig([&](AppModel::Parts &, StageRig &r) { r.mounts->add(card.root(), QStringLiteral("CARD")); },
+                         {}, &fakeReading);
+            theme.show(*rig.stage, size);
+            const QString footage = rig.path(QStringLiteral("Footage"));
+            QDir().mkpath(footage);
+            rig.model->settings().setDestinationPath(footage);
+            ASSERT_TRUE(rig.waitForSession(card.root()));
+            FolderLayoutView *layout = rig.stage->layoutView();
+            // The texts above the panel, in the stage's coordinates.
+            const auto header = [&] {
+                QList<QRect> areas;
+                for (QWidget *text : {static_cast<QWidget *>(rig.stage->picker()),
+                                      rig.stage->findChild<QWidget *>(QStringLiteral("availableText"))})
+                    areas.append(QRect(text->mapTo(rig.stage.get(), QPoint(0, 0)), text->size()));
+                return areas;
+            };
+            const auto crops = [&](const QList<QRect> &areas) {
+                const QImage image = snapshot(*rig.stage);
+                QList<QImage> parts;
+                for (const QRect &area : areas)
+                    parts.append(image.copy(area));
+                return parts;
+            };
+            // Every frame of a motion of the panel, against the header at rest once it is over.
+            const auto followPanel = [&](const char *what) {
+                const QList<QRect> areas = header();
+                QList<QList<QImage>> frames;
+                for (int frame = 0; frame < 40; ++frame) {
+                    frames.append(crops(areas));
+                    theme.step(1.0 / 60.0);
+                }
+                theme.run(1.0);
+                ASSERT_EQ(header(), areas) << what << ": the header moved";
+                const QList<QImage> rest = crops(areas);
+                for (qsizetype frame = 0; frame < frames.size(); ++frame)
+                    for (qsizetype area = 0; area < areas.size(); ++area)
+                        EXPECT_EQ(frames[frame][area], rest[area])
+                            << what << ": frame " << frame << " overprints "
+                            << (area == 0 ? "the folder" : "the free space");
+            };
+
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                rig.stage->refreshNow();
+                return layout->isVisibleTo(rig.stage.get());
+            }));
+            followPanel("coming in");
+            ASSERT_EQ(rig.stage->layoutEntrance(), (std::pair<double, qreal>(1, 0)));
+            EXPECT_FALSE(QRect(layout->mapTo(rig.stage.get(), QPoint(0, 0)), layout->size())
+                             .intersects(header().last()))
+                << "the panel at rest covers the free space";
+
+            ASSERT_TRUE(scanWithout(rig, card, photo));
+            layout->rebuildNow();
+            followPanel("going");
+            EXPECT_FALSE(layout->isVisibleTo(rig.stage.get()));
+        }
     }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 constexpr char tip[] = "\n\nTip: formatting in your camera is usually best, because it sets the card up exactly the way "
@@ -23,7 +25,7 @@ TEST(FormatAlert, AllVerifiedWithTheCopiesFolderInTheHomeFolder)
 {
     FormatReadiness r = readiness(12, 4'200'000'000);
     r.copiesFolder = QDir::homePath() + QStringLiteral("/Footage/A001");
-    const AlertText text = FormatAlert::text(QStringLiteral("CARD_A"), r);
+    const AlertText text = FormatAlert::text(QStringLiteral("CARD_A"), r, {});
     EXPECT_EQ(text.title, QStringLiteral("Format “CARD_A”?"));
     EXPECT_EQ(text.message, QStringLiteral("All 12 files (4.2 GB) on this card were copied and verified to "
                                            "~/Footage/A001.\n\nFormatting erases everything on “CARD_A”. This can’t "
@@ -34,7 +36,7 @@ TEST(FormatAlert, AllVerifiedWithTheCopiesFolderInTheHomeFolder)
 
 TEST(FormatAlert, OneFileWithoutAFolder)
 {
-    const AlertText text = FormatAlert::text(QStringLiteral("X"), readiness(1, 1000));
+    const AlertText text = FormatAlert::text(QStringLiteral("X"), readiness(1, 1000), {});
     EXPECT_TRUE(text.message.startsWith(QStringLiteral("The 1 file (1 KB) on this card were copied and verified.\n\n")))
         << qPrintable(text.message);
 }
@@ -63,7 +65,7 @@ TEST(FormatAlert, ShortClipsAndIgnoredItemsAreNamedAsLost)
         r.shortSkippedFiles = c.shortFiles;
         r.shortSkippedClips = c.shortClips;
         r.ignoredItems = c.ignored;
-        const QString message = FormatAlert::text(QStringLiteral("C"), r).message;
+        const QString message = FormatAlert::text(QStringLiteral("C"), r, {}).message;
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.opening) + QStringLiteral(" (Zero KB)"))) << qPrintable(message);
         if (c.shortPart) {
             EXPECT_TRUE(message.contains(QStringLiteral(".\n\n") + QString::fromUtf8(c.shortPart)))
@@ -103,13 +105,31 @@ TEST(ReoffloadAlert, EverythingAndForgetTexts)
     EXPECT_TRUE(ReoffloadAlert::everythingText(QStringLiteral("C"), 1250).message.startsWith(QStringLiteral("All 1250 files will")));
     EXPECT_TRUE(ReoffloadAlert::everythingText(QStringLiteral("C"), 0).message.startsWith(QStringLiteral("All 0 files will")));
 
-    const AlertText forget = ReoffloadAlert::forgetText(QStringLiteral("CARD"), 1);
+    const AlertText forget = ReoffloadAlert::forgetText(QStringLiteral("CARD"), 1, true);
     EXPECT_EQ(forget.title, QStringLiteral("Forget the offload history of “CARD”?"));
     EXPECT_EQ(forget.message, QStringLiteral("Orvel will forget the 1 file it offloaded from this card, so they show as "
                                              "new and are copied again next time. The copies already at the "
                                              "destination aren’t touched.\n\nUntil this card is offloaded again, it "
                                              "won’t be ready to format."));
-    EXPECT_TRUE(ReoffloadAlert::forgetText(QStringLiteral("C"), 2).message.startsWith(QStringLiteral("Orvel will forget the 2 files it")));
+    EXPECT_TRUE(ReoffloadAlert::forgetText(QStringLiteral("C"), 2, true).message.startsWith(QStringLiteral("Orvel will forget the 2 files it")));
+    // Of a card that is not ready to format, the question says nothing of formatting.
+    EXPECT_EQ(ReoffloadAlert::forgetText(QStringLiteral("CARD"), 3, false).message,
+              QStringLiteral("Orvel will forget the 3 files it offloaded from this card, so they show as new and are "
+                             "copied again next time. The copies already at the destination aren’t touched."));
+}
+
+// The short clips a format would lose are named with the rule that left them, and its length.
+TEST(FormatAlert, NamesTheShortClipRuleWithItsLength)
+{
+    for (const auto &[clips, limit, words] :
+         {std::tuple{1, "1 second", "1 short clip (skipped by “Skip videos shorter than 1 second”) has no copy"},
+          std::tuple{2, "3 seconds", "2 short clips (skipped by “Skip videos shorter than 3 seconds”) have no copy"}}) {
+        FormatReadiness r = readiness(4, 0);
+        r.shortSkippedFiles = clips;
+        r.shortSkippedClips = clips;
+        const QString message = FormatAlert::text(QStringLiteral("C"), r, QString::fromUtf8(limit)).message;
+        EXPECT_TRUE(message.contains(QString::fromUtf8(words))) << qPrintable(message);
+    }
 }
 
 } // namespace

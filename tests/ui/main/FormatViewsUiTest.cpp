@@ -121,11 +121,11 @@ TEST(FormatCardButton, DoesNothingOnceAnotherCardTookTheSelection)
 TEST(FormatAlert, AsksWithThePartsTextsAndCancelAsTheDefault)
 {
     FormatReadiness r = ready(12);
-    const FormatAlert::Question question = FormatAlert::make(QStringLiteral("CARD_A"), r, nullptr);
+    const FormatAlert::Question question = FormatAlert::make(QStringLiteral("CARD_A"), r, {}, nullptr);
     QPointer<QMessageBox> box = question.box;
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     EXPECT_EQ(box->text(), QStringLiteral("Format “CARD_A”?"));
-    EXPECT_EQ(box->informativeText(), FormatAlert::text(QStringLiteral("CARD_A"), r).message);
+    EXPECT_EQ(box->informativeText(), FormatAlert::text(QStringLiteral("CARD_A"), r, {}).message);
     const QList<QAbstractButton *> buttons = box->buttons();
     ASSERT_EQ(buttons.size(), 2);
     ASSERT_NE(box->defaultButton(), nullptr);
@@ -150,7 +150,7 @@ TEST(FormatAlert, AHostileCardNameReadsAsTyped)
     const QString hostile = QStringLiteral("<b>X</b>\n<img src=x>");
     FormatReadiness r = ready(1);
     r.copiesFolder = QStringLiteral("/srv/<i>Footage</i>");
-    const FormatAlert::Question question = FormatAlert::make(hostile, r, nullptr);
+    const FormatAlert::Question question = FormatAlert::make(hostile, r, {}, nullptr);
     std::unique_ptr<QMessageBox> box(question.box);
     box->show();
     QLabel *title = label(*box, "qt_msgbox_label");
@@ -173,7 +173,7 @@ TEST(FormatAlert, TheSizeNamedIsWhatWasVerified)
     r.verifiedBytes = 1'000'000'000;
     r.shortSkippedFiles = 1;
     r.shortSkippedClips = 1;
-    const QString message = FormatAlert::text(QStringLiteral("C"), r).message;
+    const QString message = FormatAlert::text(QStringLiteral("C"), r, {}).message;
     EXPECT_TRUE(message.startsWith(QStringLiteral("The other 9 files (1 GB) on this card were copied and verified")))
         << qPrintable(message);
     EXPECT_FALSE(message.contains(QStringLiteral("4 GB")));

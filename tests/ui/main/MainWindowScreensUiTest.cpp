@@ -69,7 +69,8 @@ TEST(MainWindowScreens, NoCardThenASelectedCardThenTheFormatQuestion)
     save(selected, "main-window-card.png");
 
     // The question sits over the window as a sheet would.
-    const FormatAlert::Question question = FormatAlert::make(card.name, readiness, &window);
+    const FormatAlert::Question question =
+        FormatAlert::make(card.name, readiness, QStringLiteral("3 seconds"), &window);
     question.box->open();
     QCoreApplication::processEvents();
     const QImage box = snapshot(*question.box);

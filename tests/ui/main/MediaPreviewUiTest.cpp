@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +25,9 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QLabel>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QElapsedTimer>
 #include <QSlider>
 #include <QToolButton>
 
@@ -304,6 +309,58 @@ TEST_F(Preview, ClipsPlayAndShowWithoutASoundOutputOrAGraphicsCard)
         EXPECT_EQ(window->shownPane(), QStringLiteral("video"));
         controller.close();
     }
+}
+
+// A clip with a sound track, on a computer without a sound output (the machine these tests run on has none): its
+// pictures play in their own time, through the middle of the clip to its end, never ahead of the clock (a player that
+// paces them by a sound it cannot put out skips them to the end, or plays them slowly), and one quiet line under
+// them says why nothing is heard; a clip without sound has no such line.
+TEST_F(Preview, AClipWithSoundPlaysItsPicturesInTheirOwnTimeAndSaysOnceWhyItIsSilent)
+{
+    const QStringList sound{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("sine=frequency=440:duration=3"), QStringLiteral("-c:a"), QStringLiteral("aac")};
+    const QString clip = MediaFixtures::h264(tree, QStringLiteral("C0004.MP4"), QStringLiteral("320x180"), 3, sound);
+    const QString quiet = MediaFixtures::h264(tree, QStringLiteral("C0005.MP4"), QStringLiteral("320x180"), 2);
+    if (!QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "this computer has a sound output";
+    controller.show({{QStringLiteral("CLIP/C0004.MP4"), clip, QStringLiteral("C0004.MP4")},
+                     {QStringLiteral("CLIP/C0005.MP4"), quiet, QStringLiteral("C0005.MP4")}},
+                    0, recorder());
+    MediaPreviewWindow *window = controller.window();
+    ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->player() != nullptr; }, 10000));
+    QMediaPlayer *player = window->player();
+    // Every position the player reports, with the time since the first.
+    QElapsedTimer clock;
+    QList<std::pair<qint64, qint64>> positions;
+    QObject::connect(player, &QMediaPlayer::positionChanged, window, [&](qint64 position) {
+        if (!clock.isValid())
+            clock.start();
+        positions.append({position, clock.elapsed()});
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->playback().hasEnded(); }, 60000)) << "the clip never ended";
+    const qint64 length = window->playback().duration();
+    ASSERT_GT(length, 2500);
+    EXPECT_EQ(window->timeLabel()->text(), QStringLiteral("0:03 / 0:03"));
+    EXPECT_TRUE(std::any_of(positions.cbegin(), positions.cend(),
+                            [&](const auto &p) { return p.first > length / 4 && p.first < length * 3 / 4; }))
+        << "the pictures skipped the middle of the clip";
+    for (const auto &[position, elapsed] : std::as_const(positions))
+        EXPECT_LE(position - positions.first().first, elapsed + 250) << "the pictures ran ahead of the clock";
+    EXPECT_TRUE(window->soundNote()->isVisible());
+    EXPECT_EQ(window->soundNote()->text(), QStringLiteral("This computer has no sound output, so the sound can’t be heard."));
+    const QList<QLabel *> labels = window->findChildren<QLabel *>();
+    EXPECT_EQ(std::count_if(labels.cbegin(), labels.cend(),
+                            [](const QLabel *label) {
+                                return label->isVisible() && label->text().contains(QStringLiteral("sound output"));
+                            }),
+              1)
+        << "said more than once";
+
+    QTest::keyClick(window, Qt::Key_Right);
+    ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->player()->position() > 300; }, 10000)) << "the clip does not play";
+    EXPECT_FALSE(window->soundNote()->isVisible()) << "a clip without sound is not silent for want of an output";
 }
 
 // Hostile and broken card files: the preview reads the card's file and nothing else (no other file, no network), and

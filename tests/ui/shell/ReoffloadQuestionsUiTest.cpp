@@ -60,7 +60,7 @@ TEST(ReoffloadQuestions, TheButtonsInOrderAndTheCardNameAsTyped)
         EXPECT_EQ(order, expected);
         EXPECT_EQ(question.confirmButton->text(), kind == Confirmation::forgetHistory ? QStringLiteral("Forget History")
                                                                                      : QStringLiteral("Re-offload Everything"));
-        const AlertText text = kind == Confirmation::forgetHistory ? ReoffloadAlert::forgetText(hostile, 1)
+        const AlertText text = kind == Confirmation::forgetHistory ? ReoffloadAlert::forgetText(hostile, 1, false)
                                                                    : ReoffloadAlert::everythingText(hostile, 1);
         EXPECT_EQ(question.box->text(), text.title);
         EXPECT_EQ(question.box->informativeText(), text.message);

@@ -41,7 +41,17 @@ std::optional<QString> detail(const CardVolume &card, const MainWindowModel &mod
     const std::optional<MainWindowModel::SessionFacts> session = model.session();
     if (!session)
         return std::nullopt;
-    return OffloadFormatting::cardDetail(session->newFiles, session->copied, session->ignoredItems);
+    const qint64 again = session->copied ? 0 : session->reoffloading;
+    const qint64 fresh = session->newFiles - again;
+    QString text = OffloadFormatting::cardDetail(fresh, session->copied, session->ignoredItems);
+    if (again > 0) {
+        // Files copied again are not new: the row counts them apart, so that it agrees with the lists beside it,
+        // and leaves out "No new files" when they are all there is.
+        const QString plain = OffloadFormatting::cardDetail(fresh, std::nullopt, 0);
+        const QString reoffload = QString::number(again) + QStringLiteral(" to re-offload");
+        text = (fresh > 0 ? plain + QStringLiteral(" · ") + reoffload : reoffload) + text.mid(plain.size());
+    }
+    return text;
 }
 
 QString subtitle(bool isRemoved, const std::optional<QString> &detail, const std::optional<qint64> &capacity,
