@@ -89,8 +89,7 @@ AppModel::AppModel(Parts parts, QObject *parent)
     m_cardActions = new CardActions(std::move(actionParts), this);
     m_judge = new CardJudge({m_ledger, m_work, *m_cards, *m_cardActions}, this);
     m_history = new HistoryController(
-        {*m_ledger, *m_supportPrompt, m_windows, m_work, *m_cards, *m_questions, *m_cardActions, busy},
-                                      this);
+        {*m_ledger, *m_supportPrompt, m_windows, m_work, *m_cards, *m_questions, *m_cardActions, busy}, this);
     m_offload = new OffloadController({*m_settings, *m_cameras, m_ledger, *m_importPrompter, m_windows, m_work,
                                        *m_cards, *m_judge, *m_cardActions, *m_destination, *m_history},
                                       this);
