@@ -86,9 +86,9 @@ struct ControllerParts
     {
         return {ledger, work, cards, actions};
     }
-    HistoryController::Parts historyParts(CardController &cards, CardQuestions &questions)
+    HistoryController::Parts historyParts(CardController &cards, CardQuestions &questions, const CardActions &actions)
     {
-        return {*ledger, supportPrompt, windows, work, cards, questions, isBusy()};
+        return {*ledger, supportPrompt, windows, work, cards, questions, actions, isBusy()};
     }
 };
 

@@ -78,7 +78,8 @@ TEST(HistoryController, BuiltAloneItCountsCleanRunsAndForgetsACardOnlyWhenConfir
     ControllerParts parts;
     CardController cards(parts.cardParts());
     CardQuestions questions(parts.questionParts(cards));
-    HistoryController history(parts.historyParts(cards, questions));
+    CardActions actions(parts.actionParts(cards, questions));
+    HistoryController history(parts.historyParts(cards, questions, actions));
     history.countOffload(true);
     history.countOffload(false);
     EXPECT_EQ(parts.supportPrompt.state().successfulOffloads, 1);

@@ -103,7 +103,7 @@ TEST(OffloadController, BuiltAloneItPrimesEachNewSessionWithTheProject)
     CardQuestions questions(parts.questionParts(cards));
     CardActions actions(parts.actionParts(cards, questions));
     CardJudge judge(parts.judgeParts(cards, actions));
-    HistoryController history(parts.historyParts(cards, questions));
+    HistoryController history(parts.historyParts(cards, questions, actions));
     OffloadController offload({parts.settings, parts.cameras, parts.ledger, parts.prompter, parts.windows, parts.work,
                                cards, judge, actions, destination, history});
     EXPECT_EQ(offload.offloadBlocker(), QStringLiteral("Insert a card to begin"));

@@ -44,12 +44,12 @@ void HistoryController::confirmForgetHistory(const CardRef &card)
     // Forgetting takes away a readiness to format that the card has now; of one that has none it says nothing.
     const bool readyToFormat = m_actions.canFormat(card);
     m_questions.askAbout(card, {Confirmation::forgetHistory, card.name, count, std::nullopt, {}, readyToFormat},
-                   [self = QPointer<HistoryController>(this), card, identity] {
-                       if (!self || self->isBusy() || self->m_work.isClosed())
-                           return;
-                       self->m_ledger.forget(identity);
-                       self->m_cards.historyForgotten(card);
-                   });
+                         [self = QPointer<HistoryController>(this), card, identity] {
+                             if (!self || self->isBusy() || self->m_work.isClosed())
+                                 return;
+                             self->m_ledger.forget(identity);
+                             self->m_cards.historyForgotten(card);
+                         });
 }
 
 void HistoryController::forgetLedgerEntry(const LedgerEntry &entry)
