@@ -1,5 +1,6 @@
 #include "stores/DestinationStore.h"
 
+#include "platform/DeviceWork.h"
 #include "platform/Text.h"
 #include "stores/FolderBookmark.h"
 #include "stores/StoreJson.h"
@@ -121,7 +122,7 @@ DestinationStore::DestinationStore(std::optional<QString> filePath, QList<Favori
         defaultID = m_favorites.first().id;
     setDefaultID(defaultID);
     load();
-    findMovedFolders();
+    applyMoves(movedFolders(m_favorites, m_folderExists));
 }
 
 QString DestinationStore::defaultFilePath()
@@ -314,39 +315,59 @@ void DestinationStore::drivesChanged()
 {
     ++m_mountRevision;
     Q_EMIT mountRevisionChanged();
-    findMovedFolders();
+    if (m_favorites.isEmpty()) {
+        Q_EMIT movedFoldersLookedFor();
+        return;
+    }
+    DeviceWork::shared().run(
+        this, [favorites = m_favorites, exists = m_folderExists] { return movedFolders(favorites, exists); },
+        [this](const QList<Move> &moves) {
+            applyMoves(moves);
+            Q_EMIT movedFoldersLookedFor();
+        });
 }
 
-void DestinationStore::findMovedFolders()
+QList<DestinationStore::Move> DestinationStore::movedFolders(const QList<FavoriteDestination> &favorites,
+                                                             const FolderExists &folderExists)
 {
-    if (m_favorites.isEmpty())
-        return;
-    bool changed = false;
+    QList<Move> moves;
     QList<MountEntry> mounts;
     bool mountsRead = false;
-    const qsizetype count = m_favorites.size();
-    for (qsizetype i = 0; i < count && i < m_favorites.size(); ++i) {
-        const FavoriteDestination &favorite = m_favorites.at(i);
-        if (m_folderExists(favorite.path) || !favorite.bookmark)
+    for (const FavoriteDestination &favorite : favorites) {
+        if (folderExists(favorite.path) || !favorite.bookmark)
             continue;
         if (!mountsRead) {
             mounts = MountTable::read();
             mountsRead = true;
         }
         const auto resolved = FolderBookmark::resolve(*favorite.bookmark, mounts);
-        if (!resolved || resolved->path == favorite.path || !m_folderExists(resolved->path))
+        if (!resolved || resolved->path == favorite.path || !folderExists(resolved->path))
             continue;
-        QList<FavoriteDestination> favorites = m_favorites;
-        favorites[i].path = resolved->path;
-        setFavorites(favorites);
-        if (resolved->stale) {
-            favorites[i].bookmark = FolderBookmark::make(resolved->path, mounts);
-            setFavorites(std::move(favorites));
-        }
-        changed = true;
+        moves.append({favorite.id, favorite.path, resolved->path,
+                      resolved->stale ? FolderBookmark::make(resolved->path, mounts) : std::nullopt});
     }
-    if (changed)
-        save();
+    return moves;
+}
+
+// A favorite the user changed or removed while the look was under way keeps what the user gave it.
+void DestinationStore::applyMoves(const QList<Move> &moves)
+{
+    QList<FavoriteDestination> favorites = m_favorites;
+    bool changed = false;
+    for (const Move &move : moves) {
+        for (FavoriteDestination &favorite : favorites) {
+            if (favorite.id != move.id || favorite.path != move.from)
+                continue;
+            favorite.path = move.to;
+            if (move.bookmark)
+                favorite.bookmark = move.bookmark;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    setFavorites(std::move(favorites));
+    save();
 }
 
 void DestinationStore::load()

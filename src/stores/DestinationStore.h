@@ -12,7 +12,8 @@
 
 // The user's favorite destination folders in their order, the default one and the one used last, kept in
 // "destinations.json". Follows favorite folders that moved, at creation and after every mount and unmount, and
-// chooses the destination Orvel starts with.
+// chooses the destination Orvel starts with. After a mount or an unmount the favorites are looked at on a worker: one
+// on a network folder that stopped answering would otherwise hold the window until its server came back.
 class DestinationStore : public QObject
 {
     Q_OBJECT
@@ -71,12 +72,24 @@ Q_SIGNALS:
     void lastUsedIDChanged();
     void lastErrorChanged();
     void mountRevisionChanged();
+    // The look for moved favorites that a mount or an unmount started is in (and applied), whether or not one moved.
+    void movedFoldersLookedFor();
 
 private:
     void drivesChanged();
     void load();
     void save();
-    void findMovedFolders();
+    // Where favorites that are gone from their path went: a favorite's id, the path that was looked at, its new path,
+    // and a renewed bookmark where the old one was stale.
+    struct Move
+    {
+        QUuid id;
+        QString from;
+        QString to;
+        std::optional<QByteArray> bookmark;
+    };
+    static QList<Move> movedFolders(const QList<FavoriteDestination> &favorites, const FolderExists &folderExists);
+    void applyMoves(const QList<Move> &moves);
     QString uniqueDisplayName(const QString &base) const;
     void setFavorites(QList<FavoriteDestination> favorites);
     void setDefaultID(std::optional<QUuid> id);

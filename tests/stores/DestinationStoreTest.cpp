@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -260,20 +265,66 @@ TEST(DestinationStore, FollowsAFolderRenamedOnTheSameFileSystem)
 
     ASSERT_TRUE(QDir().rename(folder.path(QStringLiteral("Clients/Acme")), folder.path(QStringLiteral("Clients/Acme 2024"))));
     const QString after = folder.path(QStringLiteral("Clients/Acme 2024/Footage"));
-    EXPECT_TRUE(writesFile(path, [&] { Q_EMIT mounts.mounted(); }));
+    // The look after a mount is made on a worker; its answer comes back to the main thread.
+    const auto lookAfter = [&](void (FakeMounts::*change)()) {
+        QSignalSpy looked(&store, &DestinationStore::movedFoldersLookedFor);
+        Q_EMIT(mounts.*change)();
+        ASSERT_TRUE(looked.wait());
+    };
+    EXPECT_TRUE(writesFile(path, [&] { lookAfter(&FakeMounts::mounted); }));
     EXPECT_EQ(store.mountRevision(), 1);
     EXPECT_EQ(revisions.count(), 1);
     EXPECT_EQ(store.favorite(id)->path, after);
     EXPECT_NE(store.favorite(id)->bookmark, oldBookmark) << "a stale bookmark is renewed";
     EXPECT_EQ(store.favorite(otherId)->path, untouched);
 
-    EXPECT_FALSE(writesFile(path, [&] { Q_EMIT mounts.unmounted(); })) << "nothing moved: nothing written";
+    EXPECT_FALSE(writesFile(path, [&] { lookAfter(&FakeMounts::unmounted); })) << "nothing moved: nothing written";
     EXPECT_EQ(store.mountRevision(), 2);
 
     // A folder that is gone for good keeps its old path.
     QDir(after).removeRecursively();
-    EXPECT_FALSE(writesFile(path, [&] { Q_EMIT mounts.mounted(); }));
+    EXPECT_FALSE(writesFile(path, [&] { lookAfter(&FakeMounts::mounted); }));
     EXPECT_EQ(store.favorite(id)->path, after);
+}
+
+// A favorite on a network folder that stopped answering holds whoever looks at it: after a mount or an unmount the
+// favorites are looked at away from the main thread, and a favorite the user changed meanwhile keeps the user's path.
+TEST(DestinationStore, LooksForMovedFavoritesAwayFromTheMainThread)
+{
+    StoreFolder folder;
+    const QString path = folder.path(QStringLiteral("destinations.json"));
+    const QString before = folder.makeFolder(QStringLiteral("Clients/Acme/Footage"));
+    std::atomic_bool lookedOnMain = false;
+    std::atomic_int looks = 0;
+    DestinationStore store(path, {}, std::nullopt, [&](const QString &folderPath) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            lookedOnMain = true;
+        ++looks;
+        return DestinationStore::directoryExists(folderPath);
+    });
+    const QUuid id = store.add(before).id;
+    FakeMounts mounts;
+    store.startWatchingDrives(&mounts);
+    ASSERT_TRUE(QDir().rename(folder.path(QStringLiteral("Clients/Acme")), folder.path(QStringLiteral("Clients/Acme 2024"))));
+
+    lookedOnMain = false;
+    looks = 0;
+    QSignalSpy looked(&store, &DestinationStore::movedFoldersLookedFor);
+    Q_EMIT mounts.mounted();
+    EXPECT_EQ(store.favorite(id)->path, before) << "the answer comes on a later turn of the loop";
+    ASSERT_TRUE(looked.wait());
+    EXPECT_GT(looks.load(), 0);
+    EXPECT_FALSE(lookedOnMain.load());
+    EXPECT_EQ(store.favorite(id)->path, folder.path(QStringLiteral("Clients/Acme 2024/Footage")));
+
+    // The user points the favorite elsewhere while a look is under way: the look's answer does not undo it.
+    ASSERT_TRUE(QDir().rename(folder.path(QStringLiteral("Clients/Acme 2024")), folder.path(QStringLiteral("Clients/Acme 2025"))));
+    const QString chosen = folder.makeFolder(QStringLiteral("Chosen"));
+    QSignalSpy lookedAgain(&store, &DestinationStore::movedFoldersLookedFor);
+    Q_EMIT mounts.unmounted();
+    store.setPath(id, chosen);
+    ASSERT_TRUE(lookedAgain.wait());
+    EXPECT_EQ(store.favorite(id)->path, chosen);
 }
 
 TEST(DestinationStore, AnUnreadableFileIsSetAsideAndAFailedSaveReported)
