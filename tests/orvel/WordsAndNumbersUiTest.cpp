@@ -5,6 +5,7 @@
 // them new.
 #include "CardApp.h"
 
+#include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
 #include "app/history/HistoryController.h"
 #include "engine/OffloadSession.h"
@@ -62,13 +63,13 @@ TEST(WordsAndNumbers, TheTextsBesideACardsNumbersSayWhatTheNumbersCount)
 
     // The format question names the rule that left them with its length.
     const QString limit = DurationFormatting::threshold(double(app.model->settings().shortClipSeconds()));
-    cards.confirmFormat(CardRef::of(card));
+    app.model->cardActions().confirmFormat(CardRef::of(card));
     EXPECT_TRUE(askedAndDeclined(app).contains(QStringLiteral("2 short clips (skipped by “Skip videos shorter than ")
                                                + limit + QStringLiteral("”) have no copy and will be lost")));
 
     // The card may be erased now (the short clips with it): forgetting its history takes that away, and says so.
     const QString undone = QStringLiteral("Until this card is offloaded again, it won’t be ready to format.");
-    ASSERT_TRUE(cards.canFormat(CardRef::of(card)));
+    ASSERT_TRUE(app.model->cardActions().canFormat(CardRef::of(card)));
     app.model->historyController().confirmForgetHistory(CardRef::of(card));
     EXPECT_TRUE(askedAndDeclined(app).endsWith(undone));
 
@@ -77,7 +78,7 @@ TEST(WordsAndNumbers, TheTextsBesideACardsNumbersSayWhatTheNumbersCount)
     cards.select(card, false);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return cards.session() && !cards.isScanning() && cards.session()->newClips().size() == 1; }, waitMsecs));
-    ASSERT_FALSE(cards.canFormat(CardRef::of(card)));
+    ASSERT_FALSE(app.model->cardActions().canFormat(CardRef::of(card)));
     app.model->historyController().confirmForgetHistory(CardRef::of(card));
     const QString forget = askedAndDeclined(app);
     EXPECT_TRUE(forget.startsWith(QStringLiteral("Orvel will forget the 6 files"))) << qPrintable(forget);

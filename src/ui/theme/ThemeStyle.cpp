@@ -8,16 +8,25 @@
 
 namespace {
 
-// The palette's text colour at the weight of secondary text, laid over its base: opaque, so that it measures the
-// same on any background.
+// `to` laid `t` of the way over `from`: opaque, so that it measures the same on any background.
+QColor blend(const QColor &from, const QColor &to, double t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t));
+}
+
+// The palette's text colour at the weight of secondary text, laid over its window.
 QColor outlineColor(const QPalette &palette)
 {
-    const QColor text = palette.color(QPalette::WindowText);
-    const QColor window = palette.color(QPalette::Window);
-    const double t = 0.55;
-    return QColor::fromRgbF(float(window.redF() + (text.redF() - window.redF()) * t),
-                            float(window.greenF() + (text.greenF() - window.greenF()) * t),
-                            float(window.blueF() + (text.blueF() - window.blueF()) * t));
+    return blend(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.55);
+}
+
+// A menu item that can't be chosen: the palette's text colour two fifths of the way from the menu's background,
+// which Fusion paints from the base colour.
+QColor dimmedMenuText(const QPalette &palette)
+{
+    return blend(palette.color(QPalette::Active, QPalette::Base), palette.color(QPalette::Active, QPalette::Text), 0.4);
 }
 
 } // namespace
@@ -72,4 +81,22 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
                                                             -box.width() * 0.22, -box.height() * 0.25)));
     }
     painter->restore();
+}
+
+void ThemeStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                             const QWidget *widget) const
+{
+    const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+    if (element != CE_MenuItem || !item || item->state & State_Enabled) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The palette's disabled text stays readable for the labels that use it; in a menu, beside items that can be
+    // chosen, it read as one of them (in dark most of all).
+    QStyleOptionMenuItem dimmed = *item;
+    const QColor ink = dimmedMenuText(item->palette);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            dimmed.palette.setColor(group, role, ink);
+    QProxyStyle::drawControl(element, &dimmed, painter, widget);
 }
