@@ -1,3 +1,4 @@
+#include "FakeThumbnailGenerator.h"
 #include "MediaStageFixture.h"
 
 #include "engine/OffloadSession.h"
@@ -14,6 +15,7 @@
 #include "ui/main/QuickDumpToggle.h"
 #include "ui/main/RowCopyMotion.h"
 #include "ui/main/StaggeredReveal.h"
+#include "ui/main/thumbnails/ThumbnailProvider.h"
 #include "ui/theme/Crossfade.h"
 #include "ui/theme/HoverLift.h"
 #include "ui/theme/SmoothScroll.h"
@@ -546,6 +548,68 @@ TEST(MediaStageMotion, FilesFinishingFasterThanTheGlideStayInViewAndHighlighted)
         EXPECT_LE(std::abs(rectOf(last).center().y() - area->viewport()->height() / 2), 1)
             << "the view did not come to rest on the file being copied";
     }
+}
+
+// While the grid glides after a copy that outruns the pictures (one made at a time, as while an offload copies, one a
+// frame, and five files copied every three frames), the pictures go to the tiles that stay in view: once the glide is
+// under way, at least half the tiles in view show their picture, where pictures made in the order asked went to tiles
+// about to leave and left every tile in view a placeholder.
+TEST(MediaStageMotion, TheTilesInViewGetTheirPicturesWhileTheGridFollowsTheCopy)
+{
+    FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(false));
+    auto owned = std::make_unique<FakeThumbnailGenerator>();
+    FakeThumbnailGenerator &generator = *owned;
+    ThumbnailProvider provider(std::move(owned));
+    MediaStageFixture f;
+    f.view = std::make_unique<ClipsStageView>(f.model, &provider);
+    f.host.appSettings.setMediaLayout(MediaLayout::grid);
+    QList<int> pipes;
+    for (int i = 0; i <= 150; i += 5)
+        pipes.append(i);
+    SteppedOffload run(f, 180, pipes);
+    theme.show(*f.view, QSize(720, 560));
+    theme.run(2.0);
+    MediaStageGrid &grid = *f.view->grid();
+    ASSERT_TRUE(grid.isVisible());
+    provider.setThrottled(true);
+    const auto makeOne = [&] {
+        const QList<int> pending = generator.pendingIDs();
+        for (const int id : pending)
+            generator.answer(id);
+    };
+    // The tiles wholly in view, and how many of them show their picture.
+    const auto pictured = [&] {
+        std::pair<int, int> counts{0, 0};
+        const auto [first, last] = grid.shownRange();
+        for (int index = first; index <= last; ++index) {
+            const QString id = grid.tileID(index);
+            if (!grid.viewport()->rect().contains(grid.itemRect(id)))
+                continue;
+            ++counts.second;
+            counts.first += !grid.tileState(id).thumbnail.isNull();
+        }
+        return counts;
+    };
+
+    run.start();
+    int made = 0;
+    int shown = 0;
+    for (qsizetype i = 0; i + 1 < run.pipes().size(); ++i) {
+        const QString &at = run.pipes().at(i);
+        ASSERT_TRUE(run.reach(at));
+        for (int frame = 0; frame <= 2; ++frame) {
+            makeOne();
+            theme.step(1.0 / 60);
+        }
+        const auto [withPicture, inView] = pictured();
+        ASSERT_GT(inView, 0);
+        if (i >= run.pipes().size() / 2) {
+            made += withPicture;
+            shown += inView;
+        }
+        ASSERT_TRUE(run.release(at));
+    }
+    EXPECT_GE(2 * made, shown) << made << " of " << shown << " tiles in view showed their picture";
 }
 
 // The row of the file being copied brings its highlight in over a quarter of a second on an ease-in-out, and lets it
