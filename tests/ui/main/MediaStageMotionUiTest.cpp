@@ -117,19 +117,24 @@ public:
         QCoreApplication::processEvents();
     }
 
-    ~SteppedOffload()
+    ~SteppedOffload() { (void)stop(); }
+
+    // Cancels the run, letting whatever waits through, and waits until it has ended.
+    [[nodiscard]] bool stop()
     {
         const std::shared_ptr<OffloadSession> session = m_f.host.current;
         if (!session || session->phase() != OffloadSession::Phase::running)
-            return;
+            return true;
         session->cancel();
-        EXPECT_TRUE(QTest::qWaitFor(
+        const bool ended = QTest::qWaitFor(
             [&] {
                 for (const QString &pipe : std::as_const(m_pipes))
                     feed(pipe);
                 return session->phase() == OffloadSession::Phase::finished;
             },
-            20000));
+            20000);
+        EXPECT_TRUE(ended);
+        return ended;
     }
 
     const QStringList &pipes() const { return m_pipes; }
@@ -610,6 +615,35 @@ TEST(MediaStageMotion, TheTilesInViewGetTheirPicturesWhileTheGridFollowsTheCopy)
         ASSERT_TRUE(run.release(at));
     }
     EXPECT_GE(2 * made, shown) << made << " of " << shown << " tiles in view showed their picture";
+}
+
+// A run that ends while a file is being copied leaves nothing spinning: the row's spinner stops and its highlight
+// goes as the copy moves on, though no file comes after.
+TEST(MediaStageMotion, NothingSpinsOnceTheRunHasEnded)
+{
+    FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(false));
+    MediaStageFixture f;
+    f.host.appSettings.setMediaLayout(MediaLayout::list);
+    SteppedOffload run(f, 6, {3});
+    theme.show(*f.view, QSize(720, 560));
+    theme.run(2.0);
+    ClipsListView &list = *f.view->list();
+    const QString held = run.pipes().first();
+    run.start();
+    ASSERT_TRUE(run.reach(held));
+    theme.run(RowCopyMotion::highlightSeconds + 0.1);
+    ASSERT_TRUE(list.isSpinnerTurning());
+    ASSERT_EQ(list.rowLook(held).highlight, 1.0);
+
+    ASSERT_TRUE(run.stop());
+    theme.run(RowCopyMotion::highlightSeconds + 0.1);
+    EXPECT_FALSE(list.isSpinnerTurning());
+    const auto [first, last] = list.shownRows();
+    ASSERT_LE(first, last);
+    for (int row = first; row <= last; ++row) {
+        const QString id = list.listModel()->item(row).id;
+        EXPECT_EQ(list.rowLook(id).highlight, 0.0) << id.toStdString() << " is still drawn as being copied";
+    }
 }
 
 // The row of the file being copied brings its highlight in over a quarter of a second on an ease-in-out, and lets it
