@@ -43,6 +43,8 @@ public:
     // How a row of the files to copy is drawn now while the copy reaches it and moves on.
     RowCopyMotion::Look rowLook(const QString &id) const;
     bool rowsMoving() const { return m_rowMotion.isMoving(); }
+    // The copying row's spinner turns now.
+    bool isSpinnerTurning() const { return m_spinner.isTurning(); }
 
 protected:
     bool event(QEvent *event) override;

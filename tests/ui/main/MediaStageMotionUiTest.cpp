@@ -1,3 +1,4 @@
+#include "FakeThumbnailGenerator.h"
 #include "MediaStageFixture.h"
 
 #include "engine/OffloadSession.h"
@@ -14,6 +15,7 @@
 #include "ui/main/QuickDumpToggle.h"
 #include "ui/main/RowCopyMotion.h"
 #include "ui/main/StaggeredReveal.h"
+#include "ui/main/thumbnails/ThumbnailProvider.h"
 #include "ui/theme/Crossfade.h"
 #include "ui/theme/HoverLift.h"
 #include "ui/theme/SmoothScroll.h"
@@ -115,19 +117,24 @@ public:
         QCoreApplication::processEvents();
     }
 
-    ~SteppedOffload()
+    ~SteppedOffload() { (void)stop(); }
+
+    // Cancels the run, letting whatever waits through, and waits until it has ended.
+    [[nodiscard]] bool stop()
     {
         const std::shared_ptr<OffloadSession> session = m_f.host.current;
         if (!session || session->phase() != OffloadSession::Phase::running)
-            return;
+            return true;
         session->cancel();
-        EXPECT_TRUE(QTest::qWaitFor(
+        const bool ended = QTest::qWaitFor(
             [&] {
                 for (const QString &pipe : std::as_const(m_pipes))
                     feed(pipe);
                 return session->phase() == OffloadSession::Phase::finished;
             },
-            20000));
+            20000);
+        EXPECT_TRUE(ended);
+        return ended;
     }
 
     const QStringList &pipes() const { return m_pipes; }
@@ -545,6 +552,97 @@ TEST(MediaStageMotion, FilesFinishingFasterThanTheGlideStayInViewAndHighlighted)
         EXPECT_TRUE(inView(last));
         EXPECT_LE(std::abs(rectOf(last).center().y() - area->viewport()->height() / 2), 1)
             << "the view did not come to rest on the file being copied";
+    }
+}
+
+// While the grid glides after a copy that outruns the pictures (one made at a time, as while an offload copies, one a
+// frame, and five files copied every three frames), the pictures go to the tiles that stay in view: once the glide is
+// under way, at least half the tiles in view show their picture, where pictures made in the order asked went to tiles
+// about to leave and left every tile in view a placeholder.
+TEST(MediaStageMotion, TheTilesInViewGetTheirPicturesWhileTheGridFollowsTheCopy)
+{
+    FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(false));
+    auto owned = std::make_unique<FakeThumbnailGenerator>();
+    FakeThumbnailGenerator &generator = *owned;
+    ThumbnailProvider provider(std::move(owned));
+    MediaStageFixture f;
+    f.view = std::make_unique<ClipsStageView>(f.model, &provider);
+    f.host.appSettings.setMediaLayout(MediaLayout::grid);
+    QList<int> pipes;
+    for (int i = 0; i <= 150; i += 5)
+        pipes.append(i);
+    SteppedOffload run(f, 180, pipes);
+    theme.show(*f.view, QSize(720, 560));
+    theme.run(2.0);
+    MediaStageGrid &grid = *f.view->grid();
+    ASSERT_TRUE(grid.isVisible());
+    provider.setThrottled(true);
+    const auto makeOne = [&] {
+        const QList<int> pending = generator.pendingIDs();
+        for (const int id : pending)
+            generator.answer(id);
+    };
+    // The tiles wholly in view, and how many of them show their picture.
+    const auto pictured = [&] {
+        std::pair<int, int> counts{0, 0};
+        const auto [first, last] = grid.shownRange();
+        for (int index = first; index <= last; ++index) {
+            const QString id = grid.tileID(index);
+            if (!grid.viewport()->rect().contains(grid.itemRect(id)))
+                continue;
+            ++counts.second;
+            counts.first += !grid.tileState(id).thumbnail.isNull();
+        }
+        return counts;
+    };
+
+    run.start();
+    int made = 0;
+    int shown = 0;
+    for (qsizetype i = 0; i + 1 < run.pipes().size(); ++i) {
+        const QString &at = run.pipes().at(i);
+        ASSERT_TRUE(run.reach(at));
+        for (int frame = 0; frame <= 2; ++frame) {
+            makeOne();
+            theme.step(1.0 / 60);
+        }
+        const auto [withPicture, inView] = pictured();
+        ASSERT_GT(inView, 0);
+        if (i >= run.pipes().size() / 2) {
+            made += withPicture;
+            shown += inView;
+        }
+        ASSERT_TRUE(run.release(at));
+    }
+    EXPECT_GE(2 * made, shown) << made << " of " << shown << " tiles in view showed their picture";
+}
+
+// A run that ends while a file is being copied leaves nothing spinning: the row's spinner stops and its highlight
+// goes as the copy moves on, though no file comes after.
+TEST(MediaStageMotion, NothingSpinsOnceTheRunHasEnded)
+{
+    FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(false));
+    MediaStageFixture f;
+    f.host.appSettings.setMediaLayout(MediaLayout::list);
+    SteppedOffload run(f, 6, {3});
+    theme.show(*f.view, QSize(720, 560));
+    theme.run(2.0);
+    ClipsListView &list = *f.view->list();
+    const QString held = run.pipes().first();
+    run.start();
+    ASSERT_TRUE(run.reach(held));
+    theme.run(RowCopyMotion::highlightSeconds + 0.1);
+    ASSERT_TRUE(list.isSpinnerTurning());
+    ASSERT_EQ(list.rowLook(held).highlight, 1.0);
+
+    ASSERT_TRUE(run.stop());
+    theme.run(RowCopyMotion::highlightSeconds + 0.1);
+    EXPECT_FALSE(list.isSpinnerTurning());
+    const auto [first, last] = list.shownRows();
+    ASSERT_LE(first, last);
+    for (int row = first; row <= last; ++row) {
+        const QString id = list.listModel()->item(row).id;
+        EXPECT_EQ(list.rowLook(id).highlight, 0.0) << id.toStdString() << " is still drawn as being copied";
     }
 }
 

@@ -179,8 +179,7 @@ TEST(MediaTileGrid, AVerifiedCheckAndASelectionEaseInUnlessMotionIsReduced)
         h.grid->setTiles(tiles);
         EXPECT_EQ(h.grid->isAnimating(), !reduced);
         // A frame past the spring's settling time.
-        const double settle =
-            MotionCurve::springy(MotionTuning::status).totalTime() + 1.0 / 60;
+        const double settle = MotionCurve::springy(MotionTuning::status).totalTime() + 1.0 / 60;
         const Trace checked = follow(theme, settle, {check})[0];
         EXPECT_EQ(checked.first, reduced ? 1.0 : 0.0);
         EXPECT_EQ(checked.highest > 1.05, !reduced) << checked.highest;

@@ -146,6 +146,22 @@ TEST(ThumbnailProvider, ThrottledTheWaiterWaitsUntilEveryRunningOneHasEnded)
     EXPECT_EQ(h.generator->requests.size(), 8);
 }
 
+// A view that moves asks for the tiles coming into sight last: they are made first.
+TEST(ThumbnailProvider, WaitingRequestsAreMadeNewestFirst)
+{
+    Harness h;
+    h.provider->setThrottled(true);
+    for (const QString &name : {QStringLiteral("RUNS.JPG"), QStringLiteral("OLD.JPG"), QStringLiteral("NEW.JPG")})
+        h.ask(name);
+    ASSERT_EQ(h.generator->requests.size(), 1);
+    ASSERT_TRUE(h.generator->answer(0));
+    ASSERT_EQ(h.generator->requests.size(), 2);
+    EXPECT_EQ(h.generator->requests.last().path, QStringLiteral("/media/card/DCIM/NEW.JPG"));
+    ASSERT_TRUE(h.generator->answer(1));
+    ASSERT_EQ(h.generator->requests.size(), 3);
+    EXPECT_EQ(h.generator->requests.last().path, QStringLiteral("/media/card/DCIM/OLD.JPG"));
+}
+
 TEST(ThumbnailProvider, CancelAllVoidsWhatRunsAndReleasesWhatWaits)
 {
     Harness g;

@@ -23,7 +23,7 @@ void AsyncLimiter::release()
 void AsyncLimiter::resumeWaiting()
 {
     while (m_running < std::max(m_limit, 1) && !m_waiting.isEmpty()) {
-        Resume resume = m_waiting.takeFirst().second;
+        Resume resume = (m_order == Order::newestFirst ? m_waiting.takeLast() : m_waiting.takeFirst()).second;
         ++m_running;
         resume(true);
     }

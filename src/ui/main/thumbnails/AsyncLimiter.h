@@ -6,15 +6,16 @@
 #include <optional>
 #include <utility>
 
-// A first-come-first-served gate of a few slots, on the main thread. A caller asks for a slot with a function that
-// hears the answer: true (it holds a slot now and must release() it) or false (it was let go without one). Waiters
-// are admitted strictly in the order they asked.
+// A gate of a few slots, on the main thread. A caller asks for a slot with a function that hears the answer: true (it
+// holds a slot now and must release() it) or false (it was let go without one). Waiters are admitted strictly in the
+// order they asked, or strictly newest first.
 class AsyncLimiter
 {
 public:
     using Resume = std::function<void(bool admitted)>;
+    enum class Order { arrival, newestFirst };
 
-    explicit AsyncLimiter(int limit) : m_limit(limit) {}
+    explicit AsyncLimiter(int limit, Order order = Order::arrival) : m_limit(limit), m_order(order) {}
 
     // Admits at once (resume(true) before returning; no number) when a slot is free, else queues the caller and
     // returns its waiter number.
@@ -35,6 +36,7 @@ public:
 
 private:
     int m_limit;
+    Order m_order;
     int m_running = 0;
     QList<std::pair<int, Resume>> m_waiting;
     int m_nextID = 0;

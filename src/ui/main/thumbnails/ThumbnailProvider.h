@@ -19,7 +19,9 @@
 // views and the generator it decides which files are worth asking for, lets at most 4 pictures be made at once (1
 // while an offload copies, so the card's reads go to the copy), keeps the pictures made (800 of them or 96 MiB of
 // bitmaps) and the keys that failed (never asked again), and voids everything in flight when the card's session is
-// replaced.
+// replaced. Waiting requests are made newest first: a view asks as its tiles come into sight, so while it moves (on
+// its own, following the copy) the newest asks are the tiles that stay in sight longest, and the oldest are those
+// about to leave, whose pictures would be cancelled half made or arrive for nobody.
 class ThumbnailProvider : public QObject
 {
     Q_OBJECT
@@ -83,7 +85,7 @@ private:
     std::unique_ptr<ThumbnailGenerator> m_generator;
     ThumbnailCache m_cache{countLimit, costLimit};
     QSet<QString> m_failed;
-    AsyncLimiter m_limiter{openLimit};
+    AsyncLimiter m_limiter{openLimit, AsyncLimiter::Order::newestFirst};
     QHash<int, Ticket> m_requests;
     QHash<Ticket, Call> m_calls;
     int m_nextRequestID = 0;
