@@ -6,6 +6,7 @@
 #include "ui/main/models/MediaTileModel.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
 #include "ui/theme/FakeMotionContext.h"
+#include "ui/theme/MotionTuning.h"
 #include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeTestSupport.h"
 
@@ -179,7 +180,7 @@ TEST(MediaTileGrid, AVerifiedCheckAndASelectionEaseInUnlessMotionIsReduced)
         EXPECT_EQ(h.grid->isAnimating(), !reduced);
         // A frame past the spring's settling time.
         const double settle =
-            MotionCurve::springy(RowCopyMotion::checkResponse, RowCopyMotion::checkDamping).totalTime() + 1.0 / 60;
+            MotionCurve::springy(MotionTuning::status).totalTime() + 1.0 / 60;
         const Trace checked = follow(theme, settle, {check})[0];
         EXPECT_EQ(checked.first, reduced ? 1.0 : 0.0);
         EXPECT_EQ(checked.highest > 1.05, !reduced) << checked.highest;
