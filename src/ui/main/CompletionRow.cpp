@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -312,8 +311,9 @@ void CompletionRow::showEvent(QShowEvent *event)
         return;
     }
     m_glow.animate(1, MotionCurve::easeOut(0.6));
+    // The symbol bounces once the row has settled in, on the same clock as the glow.
     if (m_symbol)
-        QTimer::singleShot(150, m_symbol, &SymbolIcon::bounce);
+        m_symbol->bounce(bounceDelay);
 }
 
 void CompletionRow::resizeEvent(QResizeEvent *event)

@@ -55,6 +55,8 @@ public:
     Popover *problemsPopover() const;
     double glow() const { return m_glow.value(); }
     void showProblems();
+    // Seconds after the row appears before a result symbol bounces.
+    static constexpr double bounceDelay = 0.15;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -259,7 +259,6 @@ void OffloadBar::updateStrip()
     input.progress = state.stripProgress(m_model.progress());
     input.arrived = state.arrived();
     input.stopped = state.stripStopped();
-    input.reduceMotion = m_theme.reduceMotion();
     m_strip->setInput(input);
     WagonPalette palette;
     palette.trailProgress = m_theme.theme().accentHex();

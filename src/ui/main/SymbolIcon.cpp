@@ -50,15 +50,15 @@ void SymbolIcon::followMotion()
     update();
 }
 
-void SymbolIcon::bounce()
+void SymbolIcon::bounce(double delay)
 {
-    playBounce(m_bounce);
+    playBounce(m_bounce, delay);
 }
 
-void SymbolIcon::playBounce(MotionValue &offset)
+void SymbolIcon::playBounce(MotionValue &offset, double delay)
 {
     // Up quickly, then back on a lively spring. With reduced motion both legs land at once, back at rest.
-    offset.animate(0.22, MotionCurve::easeOut(0.12),
+    offset.animate(0.22, MotionCurve::easeOut(0.12, delay),
                    [&offset] { offset.animate(0.0, MotionCurve::springy(MotionTuning::bounce)); });
 }
 

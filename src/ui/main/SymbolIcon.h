@@ -23,11 +23,11 @@ public:
     void setPulsing(bool on);
     // It pulses while it is shown, unless motion is reduced.
     bool isPulsing() const { return m_wantsPulse && !m_theme.reduceMotion(); }
-    // Springs up and back once.
-    void bounce();
+    // Springs up and back once, after `delay` seconds on the theme's clock.
+    void bounce(double delay = 0);
     // The same bounce for a symbol that a view paints itself: `offset` is added to its scale of 1. Nothing moves with
     // reduced motion.
-    static void playBounce(MotionValue &offset);
+    static void playBounce(MotionValue &offset, double delay = 0);
     double bounceScale() const { return 1.0 + m_bounce.value(); }
     // The share of its colour's opacity the symbol shows now: below 1 while a pulse dims it.
     double pulseOpacity() const;

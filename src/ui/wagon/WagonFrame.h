@@ -21,7 +21,8 @@ struct WagonStripInput
     double progress = 0.0;     // the offload's progress; clamped where used
     bool arrived = false;      // the offload reached its end: drive up to the cabin, then arrive
     bool stopped = false;      // the offload stopped without arriving: coast to a halt where it is
-    bool reduceMotion = false; // draw the state the inputs describe at once, standing, without particles
+    bool reduceMotion = false; // draw the state the inputs describe at once, standing, without particles (a strip
+                               // takes it from its theme)
 
     friend bool operator==(const WagonStripInput &, const WagonStripInput &) = default;
 };

@@ -55,9 +55,10 @@ WagonStrip::WagonStrip(const WagonStripInput &input, QWidget *parent)
     : QWidget(parent)
     , m_input(input)
     , m_driver(startingDriver(input))
-    , m_theme(this)
+    , m_theme(this, [this] { followTheme(); })
     , m_loop(m_theme, [this] { frame(); })
 {
+    m_input = withTheme(m_input);
     static const bool accessibleFactory = (QAccessible::installFactory(hiddenStrip), true);
     Q_UNUSED(accessibleFactory);
     setFixedHeight(stripHeight);
@@ -90,13 +91,26 @@ void WagonStrip::frame()
     update();
 }
 
+WagonStripInput WagonStrip::withTheme(WagonStripInput input) const
+{
+    input.reduceMotion = m_theme.reduceMotion();
+    return input;
+}
+
 void WagonStrip::setInput(const WagonStripInput &input)
 {
-    if (input == m_input)
+    const WagonStripInput next = withTheme(input);
+    if (next == m_input)
         return;
-    m_input = input;
+    m_input = next;
     updateLoop();
     update();
+}
+
+void WagonStrip::followTheme()
+{
+    m_input = withTheme(m_input);
+    updateLoop();
 }
 
 void WagonStrip::setWagonPalette(const WagonPalette &palette)

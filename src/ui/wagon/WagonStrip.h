@@ -26,8 +26,9 @@ public:
     explicit WagonStrip(const WagonStripInput &input = {}, QWidget *parent = nullptr);
     ~WagonStrip() override;
 
-    // The offload's progress, whether it arrived or stopped, and reduced motion (from the theme). The wagon keeps
-    // its place: a lower progress than the one shown does not drive it back.
+    // The offload's progress and whether it arrived or stopped. The wagon keeps its place: a lower progress than the
+    // one shown does not drive it back. Reduced motion is the theme's, whatever the input says, so the strip stands
+    // still exactly when every other motion does.
     void setInput(const WagonStripInput &input);
     const WagonStripInput &input() const { return m_input; }
 
@@ -54,6 +55,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // `input` with the theme's reduced motion.
+    WagonStripInput withTheme(WagonStripInput input) const;
+    void followTheme();
     void watchWindow();
     bool windowVisible() const;
     void updateLoop();

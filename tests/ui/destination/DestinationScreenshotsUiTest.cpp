@@ -3,7 +3,7 @@
 #include "ui/destination/FolderLayoutModel.h"
 #include "ui/destination/FolderLayoutView.h"
 #include "ui/destination/NamingSettingsView.h"
-#include "ui/theme/ThemeEnvironment.h"
+#include "ui/theme/ThemeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ TEST(DestinationScreenshots, StageWithAFavoriteAndTheTreeOpen)
     rig.model->destinationController().useFavorite(favorite);
 
     for (const AppAppearance appearance : {AppAppearance::light, AppAppearance::dark}) {
-        ThemeEnvironment environment;
-        environment.setAppearance(appearance);
+        FrozenTheme frozen(ThemeID::standard, appearance);
+        ThemeEnvironment &environment = *frozen.environment;
         environment.applyToApplication();
         environment.attach(rig.stage.get());
         rig.stage->resize(400, 760);
@@ -51,12 +51,11 @@ TEST(DestinationScreenshots, StageWithAFavoriteAndTheTreeOpen)
         }));
         rig.stage->layoutModel().expandAll();
         rig.stage->layoutView()->rebuildNow();
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
         // The panel slides in with the plan and the opened rows fade in: the pictures show them at rest.
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return rig.stage->layoutEntrance() == std::pair<double, qreal>(1, 0)
-                   && rig.stage->layoutView()->arrival() == 1.0;
-        }));
+        frozen.run(1.5);
+        ASSERT_EQ(rig.stage->layoutEntrance(), (std::pair<double, qreal>(1, 0)));
+        ASSERT_EQ(rig.stage->layoutView()->arrival(), 1.0);
         const QString look = appearance == AppAppearance::light ? QStringLiteral("light") : QStringLiteral("dark");
         EXPECT_TRUE(rig.stage->grab().save(QDir(out).filePath(QStringLiteral("destination-stage-") + look + u".png")));
         EXPECT_TRUE(rig.stage->layoutView()->grab().save(
@@ -65,7 +64,8 @@ TEST(DestinationScreenshots, StageWithAFavoriteAndTheTreeOpen)
         NamingSettingsView naming(rig.model->settings(), rig.model->cameras());
         environment.attach(&naming);
         naming.show();
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
+        frozen.run(1.0);
         EXPECT_TRUE(naming.grab().save(QDir(out).filePath(QStringLiteral("naming-tab-") + look + u".png")));
     }
 }

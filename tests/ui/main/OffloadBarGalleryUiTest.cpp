@@ -6,7 +6,7 @@
 #include "ui/main/CompletionRow.h"
 #include "ui/main/Popover.h"
 #include "ui/theme/ThemeBackground.h"
-#include "ui/theme/ThemeEnvironment.h"
+#include "ui/theme/ThemeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ OffloadBarState state(Phase phase)
 
 void shoot(const QString &folder, const QString &name, OffloadBarModel &model, bool problems = false)
 {
-    ThemeEnvironment environment;
+    FrozenTheme frozen;
     ThemeBackground window;
     window.setWindowTitle(QStringLiteral("Orvel"));
     auto *layout = new QVBoxLayout(&window);
@@ -43,16 +43,19 @@ void shoot(const QString &folder, const QString &name, OffloadBarModel &model, b
     auto *bar = new OffloadBar(model, &window);
     layout->addStretch(1);
     layout->addWidget(bar);
-    environment.attach(&window);
+    frozen.attach(window);
     window.resize(1080, bar->sizeHint().height() + 140);
     window.show();
-    QTest::qWait(2500); // let the strip, the check mark and the count line settle
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The strip, the check mark and the count line at rest, on the theme's clock.
+    frozen.run(2.5);
     window.resize(1080, bar->sizeHint().height() + 140);
-    QTest::qWait(300);
+    QCoreApplication::sendPostedEvents();
+    frozen.run(0.3);
     QImage image = window.grab().toImage();
     if (problems && bar->completionRow()) {
         bar->completionRow()->showProblems();
-        QTest::qWait(300);
+        frozen.run(0.3);
         if (Popover *popover = bar->completionRow()->problemsPopover()) {
             const QImage list = popover->grab().toImage();
             const QPoint at = window.mapFromGlobal(popover->pos());

@@ -887,3 +887,52 @@ TEST(CompletionRow, ACleanFinishGlowsBurstsDrawsItsCheckAndCountsUp)
     frozen.run(1.0);
     EXPECT_EQ(row->checkmark()->discScale(), 1.0);
 }
+
+// A finish that is not clean bounces its symbol once, on the theme's clock: it stands still for the first 0.15
+// seconds, springs up to about 1.22 and settles back at rest. With reduced motion it never moves.
+TEST(CompletionRow, AResultSymbolBouncesOnceAfterAPause)
+{
+    struct Case
+    {
+        OffloadSummary summary;
+        bool reduced;
+    };
+    const Case cases[] = {
+        {{4, 0, 0, true, {}}, false},
+        {{5, 0, 2, false, {QStringLiteral("a: x"), QStringLiteral("b: y")}}, false},
+        {{5, 0, 2, false, {QStringLiteral("a: x"), QStringLiteral("b: y")}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(motionName(c.reduced));
+        FrozenTheme frozen(ThemeID::standard, AppAppearance::light, withMotion(c.reduced));
+        BarRig rig;
+        frozen.attach(rig.window);
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
+        rig.show();
+        frozen.run(1.0);
+        rig.set([&](OffloadBarState &s) {
+            s.phase = Phase::finished;
+            s.summary = c.summary;
+        });
+        CompletionRow *row = rig.bar->completionRow();
+        ASSERT_NE(row, nullptr);
+        SymbolIcon *symbol = row->resultSymbol();
+        ASSERT_NE(symbol, nullptr);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(row->isVisible());
+
+        // Eight frames in is 0.133 seconds: still inside the pause.
+        const std::vector<Trace> t = follow(frozen, 0.5, {[symbol] { return symbol->bounceScale(); }}, 8.0 / 60.0);
+        const Trace &scale = t[0];
+        EXPECT_EQ(scale.first, 1.0);
+        EXPECT_EQ(scale.at, 1.0) << "the bounce started before its pause was over";
+        if (c.reduced) {
+            EXPECT_EQ(scale.highest, 1.0);
+        } else {
+            EXPECT_GT(scale.highest, 1.2);
+            EXPECT_LE(scale.highest, 1.22 + 1e-9);
+        }
+        frozen.run(1.5);
+        EXPECT_EQ(symbol->bounceScale(), 1.0);
+    }
+}

@@ -5,7 +5,7 @@
 #include "ui/shell/SettingsCreditsFooter.h"
 #include "ui/shell/SupportPromptCard.h"
 #include "ui/shell/UpdateSettingsSection.h"
-#include "ui/theme/ThemeEnvironment.h"
+#include "ui/theme/ThemeTestSupport.h"
 #include "stores/SettingKeys.h"
 
 #include <QCheckBox>
@@ -28,14 +28,17 @@ struct CardRig
     DefaultsStore defaults{dir.filePath(QStringLiteral("Orvel.conf"))};
     SupportPromptStore store{&defaults, [] { return answeredAt; }};
     int tipJarOpened = 0;
+    FrozenTheme frozen;
     QMainWindow window;
     SupportPromptOverlay *overlay = nullptr;
 
-    CardRig()
+    explicit CardRig(bool reducedMotion = false)
+        : frozen(ThemeID::standard, AppAppearance::light, withMotion(reducedMotion))
     {
         window.setCentralWidget(new QWidget);
         window.resize(1080, 660);
         overlay = new SupportPromptOverlay(store, [this] { ++tipJarOpened; }, &window);
+        frozen.attach(window);
         window.show();
     }
     void showCard()
@@ -43,7 +46,17 @@ struct CardRig
         store.setShowing(true);
         EXPECT_TRUE(overlay->isVisible());
     }
-    bool waitGone() { return QTest::qWaitFor([this] { return !overlay->isVisible(); }, 5000); }
+    // The card's coming or going, played to its end on the frozen clock.
+    double settle()
+    {
+        frozen.run(1.0);
+        return overlay->presence();
+    }
+    bool waitGone()
+    {
+        settle();
+        return !overlay->isVisible();
+    }
 };
 
 TEST(SupportPromptCard, ShowsItsTextsAndLiesCentredOverTheContentWhileAsked)
@@ -62,7 +75,7 @@ TEST(SupportPromptCard, ShowsItsTextsAndLiesCentredOverTheContentWhileAsked)
     EXPECT_EQ(card->supportButton()->toolTip(), QStringLiteral("Opens https://ko-fi.com/orvelapp in your browser"));
     EXPECT_EQ(card->accessibleName(), QStringLiteral("Support Orvel"));
     EXPECT_EQ(rig.overlay->geometry(), rig.window.centralWidget()->geometry());
-    ASSERT_TRUE(QTest::qWaitFor([&rig] { return rig.overlay->presence() >= 0.999; }, 5000));
+    ASSERT_GE(rig.settle(), 0.999);
     EXPECT_NEAR(card->geometry().center().x(), rig.overlay->width() / 2, 1);
     EXPECT_NEAR(card->geometry().center().y(), rig.overlay->height() / 2, 1);
     EXPECT_EQ(card->width(), SupportPromptCard::cardWidth + SupportPromptCard::shadowMargins.left()
@@ -72,19 +85,27 @@ TEST(SupportPromptCard, ShowsItsTextsAndLiesCentredOverTheContentWhileAsked)
 TEST(SupportPromptCard, RisesIntoPlaceUnlessMotionIsReduced)
 {
     for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced);
-        ThemeEnvironment environment;
-        DesktopAppearance desktop;
-        desktop.reducedMotion = reduced;
-        environment.setDesktop(desktop);
-        CardRig rig;
-        environment.attach(&rig.window);
+        SCOPED_TRACE(motionName(reduced));
+        CardRig rig(reduced);
         rig.showCard();
         // Before the first frame: faded out, and 16 points low unless motion is reduced.
         SupportPromptCard *card = rig.overlay->card();
         const int centredTop = (rig.overlay->height() - card->height()) / 2;
         EXPECT_EQ(card->y() - centredTop, reduced ? 0 : SupportPromptOverlay::slideDistance);
-        ASSERT_TRUE(QTest::qWaitFor([&rig] { return rig.overlay->presence() >= 0.999; }, 5000));
+        // A tenth of a second in, it is on its way up (or, with reduced motion, fading in where it will stay).
+        const std::vector<Trace> t = follow(rig.frozen, 0.1, {[&] { return double(card->y() - centredTop); },
+                                                              [&rig] { return rig.overlay->presence(); }},
+                                            0.1);
+        const Trace &low = t[0], &presence = t[1];
+        if (reduced) {
+            EXPECT_EQ(low.highest, 0.0);
+        } else {
+            EXPECT_GT(low.at, 0.0);
+            EXPECT_LT(low.at, SupportPromptOverlay::slideDistance);
+        }
+        EXPECT_GT(presence.at, 0.0);
+        EXPECT_LT(presence.at, 1.0);
+        ASSERT_GE(rig.settle(), 0.999);
         EXPECT_NEAR(card->y(), centredTop, 1);
     }
 }

@@ -127,23 +127,33 @@ TEST(WagonStrip, SlowsToThirtyFramesASecondOnceArrivedOrStopped)
     EXPECT_EQ(g.strip->frameInterval(), 33);
 }
 
+// Reduced motion is the theme's one switch: an input that says otherwise changes nothing.
 TEST(WagonStrip, ReducedMotionStopsTheClockAndShowsTheStateAtOnce)
 {
-    Fixture f({0.55, false, false, true});
+    Fixture f({0.55});
+    f.theme.environment->setDesktop(withMotion(true));
     ASSERT_TRUE(f.showAndWait());
     EXPECT_FALSE(f.strip->isAnimating());
+    EXPECT_TRUE(f.strip->input().reduceMotion);
     f.frame();
     EXPECT_EQ(f.strip->lastFrame(), (WagonFrame{0.55, 0.0, 0.0, 0.0, 0.0, false}));
 
     // Arrived: the lit cabin at once, no arrival to wait for.
-    f.strip->setInput({0.55, true, false, true});
+    f.strip->setInput({0.55, true, false, false});
     EXPECT_FALSE(f.strip->isAnimating());
     f.frame();
     EXPECT_EQ(f.strip->lastFrame(), (WagonFrame{1.0, 0.0, 0.0, 1.0, 0.0, false}));
 
-    // Motion back on: the clock runs again.
-    f.strip->setInput({0.55, true, false, false});
+    // Motion back on: the clock runs again, and an input asking for reduced motion does not stop it.
+    f.theme.environment->setDesktop(withMotion(false));
     EXPECT_TRUE(f.strip->isAnimating());
+    f.strip->setInput({0.55, true, false, true});
+    EXPECT_TRUE(f.strip->isAnimating());
+    EXPECT_FALSE(f.strip->input().reduceMotion);
+
+    // And off again while it drives: it stands at once.
+    f.theme.environment->setDesktop(withMotion(true));
+    EXPECT_FALSE(f.strip->isAnimating());
 }
 
 TEST(WagonStrip, KeepsItsPlaceWhenTheProgressGoesBack)
