@@ -10,20 +10,15 @@
 #include "app/media/MediaStageTexts.h"
 #include "app/media/ShownMediaList.h"
 #include "app/media/ToCopyListMaker.h"
-#include "engine/OffloadProgress.h"
 #include "engine/PlannedFile.h"
-#include "scanning/FileRules.h"
 #include "scanning/Clip.h"
 #include "scanning/MediaCategory.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QStringList>
-#include <QUuid>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
