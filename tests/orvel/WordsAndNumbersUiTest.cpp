@@ -59,7 +59,10 @@ TEST(WordsAndNumbers, TheTextsBesideACardsNumbersSayWhatTheNumbersCount)
     CompletionRow *completion = app.waitForCompletion(waitMsecs);
     ASSERT_TRUE(completion);
     EXPECT_EQ(completion->countLine(), QStringLiteral("6 copied · 2 skipped · 0 failed"));
-    EXPECT_EQ(stage->rows()->formatStatus().text, QStringLiteral("2 short clips not offloaded"));
+    // The status line follows the card judged again after the run, which comes after the row.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stage->rows()->formatStatus().text == QStringLiteral("2 short clips not offloaded"); }, waitMsecs))
+        << qPrintable(stage->rows()->formatStatus().text);
 
     // The format question names the rule that left them with its length.
     const QString limit = DurationFormatting::threshold(double(app.model->settings().shortClipSeconds()));
