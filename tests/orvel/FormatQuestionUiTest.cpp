@@ -29,13 +29,7 @@ TEST(FormatQuestion, CopiesDeletedWhileItIsOpenCloseItSayingWhatChanged)
     RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Asked"))});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     mounts->mount(card.root(), QStringLiteral("ASKED"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return app.model->cardController().session()
-                && app.model->cardController().session()->card().url == card.root()
-                && !app.model->cardController().isScanning();
-        },
-        10000));
+    ASSERT_TRUE(app.showsScannedCard(card.root(), 10000));
     ASSERT_TRUE(app.clickOffload(10000))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     QPointer<CompletionRow> completion = app.waitForCompletion(30000);

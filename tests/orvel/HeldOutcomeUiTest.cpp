@@ -34,13 +34,7 @@ TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
     RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Held"))});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     mounts->mount(card.root(), QStringLiteral("HELD"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return app.model->cardController().session()
-                && app.model->cardController().session()->card().url == card.root()
-                && !app.model->cardController().isScanning();
-        },
-        10000));
+    ASSERT_TRUE(app.showsScannedCard(card.root(), 10000));
     // Gone between the scan and the copy: its read fails and the run reports it.
     ASSERT_TRUE(QFile::remove(card.root() + QStringLiteral("/DCIM/IMG_1.JPG")));
     ASSERT_TRUE(app.clickOffload(10000))
@@ -70,13 +64,7 @@ TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
 
     // "Done": the card that came meanwhile is selected, scanned and ready.
     QTest::mouseClick(completion->doneButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return app.model->cardController().session()
-                && app.model->cardController().session()->card().url == next.root()
-                && !app.model->cardController().isScanning();
-        },
-        10000));
+    ASSERT_TRUE(app.showsScannedCard(next.root(), 10000));
     auto *ready = app.window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
     ASSERT_TRUE(ready);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ready->isVisible(); }, 5000));

@@ -140,13 +140,7 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     app.card.write(QStringLiteral("DCIM/100CANON/MVI_0003.MOV"), QByteArray(4096, 'm'));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
     app.mounts->mount(app.card.root(), QStringLiteral("EOS_DIGITAL"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return app.model->cardController().session()
-                && app.model->cardController().session()->card().url == app.card.root()
-                && !app.model->cardController().isScanning();
-        },
-        waitMsecs));
+    ASSERT_TRUE(app.showsScannedCard(app.card.root(), waitMsecs));
 
     // One grid, the tile grid: the rows' view is not what shows.
     auto *stage = app.window->findChild<ClipsStageView *>(QStringLiteral("mediaStage"));

@@ -106,13 +106,7 @@ TEST(PlainText, TheAssembledWindowsShowHostileNamesAsTyped)
     // A card whose label is hostile too.
     card.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(4096, 'x'));
     mounts->mount(card.root(), hostile);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return app.model->cardController().session()
-                && app.model->cardController().session()->card().url == card.root()
-                && !app.model->cardController().isScanning();
-        },
-        20000));
+    ASSERT_TRUE(app.showsScannedCard(card.root(), 20000));
     QCoreApplication::processEvents();
     QStringList faults = richTextFaults();
     // Every pane of the settings window, as the executable builds it.

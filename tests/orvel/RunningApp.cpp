@@ -101,6 +101,13 @@ bool RunningApp::clickOffload(int msecs) const
     return true;
 }
 
+bool RunningApp::showsScannedCard(const QString &mountPoint, int msecs) const
+{
+    const CardController &cards = model->cardController();
+    return QTest::qWaitFor(
+        [&] { return cards.session() && cards.session()->card().url == mountPoint && !cards.isScanning(); }, msecs);
+}
+
 CompletionRow *RunningApp::waitForCompletion(int msecs) const
 {
     const QDeadlineTimer deadline(msecs);

@@ -60,6 +60,8 @@ struct RunningApp
     // Clicks the offload bar's Offload button once the model lets the offload start; false if it never could within
     // `msecs` (the model's offloadBlocker() says why).
     bool clickOffload(int msecs) const;
+    // Waits until the card mounted at `mountPoint` is the one shown and its scan has ended; false if not within `msecs`.
+    bool showsScannedCard(const QString &mountPoint, int msecs) const;
     // The finished run's row once it has faded in and the card's scan after the run has ended; none within `msecs`.
     CompletionRow *waitForCompletion(int msecs) const;
 
