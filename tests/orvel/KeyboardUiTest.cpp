@@ -3,6 +3,7 @@
 // clip included; the offload started with Return; the format question answered (Cancel is the default).
 #include "CardApp.h"
 
+#include "app/cards/CardActions.h"
 #include "app/media/MediaStageModel.h"
 #include "engine/OffloadSession.h"
 #include "orvel/MainWindowStages.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +70,16 @@ bool choose(QMenu *menu, const QString &text)
     return false;
 }
 
+// The card list of the application's window, made active as a user's window is; none when it never became active.
+QListView *activeCardList(const CardApp &app)
+{
+    app.window->activateWindow();
+    if (!QTest::qWaitForWindowActive(app.window))
+        return nullptr;
+    const auto *cards = app.window->findChild<CardStageView *>();
+    return cards ? cards->list() : nullptr;
+}
+
 QStringList menuTexts(const QMenu *menu)
 {
     QStringList texts;
@@ -88,11 +100,9 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     CardFolder other;
     other.write(QStringLiteral("DCIM/100CANON/IMG_0100.JPG"), QByteArray(5000, 'q'));
     MainWindow *window = app.window;
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QListView *list = activeCardList(app);
+    ASSERT_NE(list, nullptr);
     auto *cards = window->findChild<CardStageView *>();
-    ASSERT_NE(cards, nullptr);
-    QListView *list = cards->list();
 
     ASSERT_TRUE(app.insertCard());
     ASSERT_TRUE(app.mount(other, QStringLiteral("B002")));
@@ -252,6 +262,79 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, waitMsecs));
     EXPECT_EQ(app.model->cardActions().formatState().kind, FormatState::idle);
     EXPECT_TRUE(app.card.isValid() && QDir(app.card.root()).exists(QStringLiteral("DCIM")));
+}
+
+// Where the keyboard goes now: the open menu, else the widget with the focus.
+QWidget *keyboardTarget()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+// Keys pressed by accident on the selected card, which has never been offloaded (so "Eject Card" is its first item
+// that can be chosen), neither eject nor erase it: Space does what a list's Space does (the card is already
+// selected, so nothing), and the actions menu, opened from the keyboard, has no item highlighted for one more key to
+// choose, nor does a held key choose one with its repeats. The same menu still ejects when the user goes to the item.
+TEST(KeyboardRoad, NoAccidentalPairOfKeysOnTheSelectedCardEjectsOrErasesIt)
+{
+    CardApp app([](AppModel &model) { model.settings().setLastProject(QStringLiteral("Slips")); });
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    QListView *list = activeCardList(app);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(app.insertCard());
+    QSignalSpy ejecting(&app.model->cardActions(), &CardActions::isEjectingChanged);
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+
+    struct Slip
+    {
+        const char *name;
+        QList<std::pair<Qt::Key, int>> keys; // each key and how often it repeats, held
+        bool opensTheMenu;
+    };
+    const Slip slips[] = {
+        {"Space, Return", {{Qt::Key_Space, 0}, {Qt::Key_Return, 0}}, true},
+        {"Space, Space", {{Qt::Key_Space, 0}, {Qt::Key_Space, 0}}, false},
+        {"Return, Return", {{Qt::Key_Return, 0}, {Qt::Key_Return, 0}}, true},
+        {"Return, Space", {{Qt::Key_Return, 0}, {Qt::Key_Space, 0}}, true},
+        {"the menu key, Return", {{Qt::Key_Menu, 0}, {Qt::Key_Return, 0}}, true},
+        {"Return held down", {{Qt::Key_Return, 8}}, true},
+        {"Space held down", {{Qt::Key_Space, 8}}, false},
+    };
+    for (const Slip &slip : slips) {
+        SCOPED_TRACE(slip.name);
+        const std::shared_ptr<OffloadSession> session = app.model->cardController().session();
+        for (const auto &[key, repeats] : slip.keys) {
+            const bool wasOpen = QApplication::activePopupWidget() != nullptr;
+            QTest::keyClick(keyboardTarget(), key);
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()); menu && !wasOpen) {
+                EXPECT_EQ(menu->activeAction(), nullptr) << "the menu opened with an item highlighted";
+            }
+            for (int repeat = 0; repeat < repeats; ++repeat)
+                QTest::simulateEvent(keyboardTarget(), true, key, Qt::NoModifier, QString(), true);
+        }
+        EXPECT_EQ(ejecting.count(), 0) << "the card was ejected";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a question was asked";
+        EXPECT_EQ(app.model->cardActions().formatState().kind, FormatState::idle);
+        EXPECT_EQ(app.model->cardController().session(), session) << "the selected card was scanned again";
+        EXPECT_EQ(QApplication::activePopupWidget() != nullptr, slip.opensTheMenu);
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, waitMsecs));
+        }
+        ASSERT_EQ(QApplication::focusWidget(), list);
+    }
+    EXPECT_TRUE(app.card.isValid() && QDir(app.card.root()).exists(QStringLiteral("DCIM")));
+    EXPECT_TRUE(app.ejector->ejected().isEmpty());
+
+    // Chosen on purpose, the same menu ejects the card.
+    QTest::keyClick(keyboardTarget(), Qt::Key_Return);
+    QMenu *actions = openedMenu();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->activeAction(), nullptr);
+    ASSERT_TRUE(choose(actions, QStringLiteral("Eject Card"))) << menuTexts(actions).join(u',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.ejector->ejected() == QStringList{app.card.root()}; }, waitMsecs));
 }
 
 // In the grid, as on the list's rows and the cards, the menu key and Shift+F10 open the context menu of the tile under

@@ -284,14 +284,9 @@ QMenu *CardStageView::openActionsMenu()
     if (!menu)
         return nullptr;
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // No item is highlighted, as in the menu the pointer opens: the items eject the card or lead to erasing it or
+    // its history, and one more Return must not choose the first of them. The arrows reach them.
     menu->popup(m_list->viewport()->mapToGlobal(button.bottomLeft()));
-    // Opened from the keyboard, the first item is the one under the focus.
-    if (!menu->actions().isEmpty())
-        for (QAction *action : menu->actions())
-            if (action->isEnabled() && !action->isSeparator()) {
-                menu->setActiveAction(action);
-                break;
-            }
     return menu;
 }
 
@@ -330,14 +325,22 @@ bool CardStageView::handleKey(QKeyEvent *event)
         moveCurrent(m_rows->rowCount());
         return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space: {
+    case Qt::Key_Enter: {
         if (!current.isValid())
             return false;
         const CardStage::Row row = m_rows->row(current.row());
         if (row.carriesActions())
             openActionsMenu();
         else
+            m_model.select(row.card);
+        return true;
+    }
+    case Qt::Key_Space: {
+        // As a list's Space: it selects the card under the focus, and on the selected card does nothing (selecting
+        // it again would scan it again).
+        if (!current.isValid())
+            return false;
+        if (const CardStage::Row row = m_rows->row(current.row()); !row.isSelected)
             m_model.select(row.card);
         return true;
     }

@@ -97,8 +97,8 @@ private:
     void refresh();
     void followBusy();
     void followRows(const std::map<QString, Before> &before);
-    // The keyboard's way through the list: the arrows move to a card and select it, Return or Space selects the
-    // card under the focus or, on the selected card, opens its actions (as the menu key and Shift+F10 do).
+    // The keyboard's way through the list: the arrows move to a card and select it, Return selects the card under
+    // the focus or, on the selected card, opens its actions (as the menu key and Shift+F10 do); Space only selects.
     bool handleKey(QKeyEvent *event);
     void moveCurrent(int step);
     // The row under the pointer lifts, and the one it left settles back.
