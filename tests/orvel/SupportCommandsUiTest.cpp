@@ -215,6 +215,34 @@ TEST(SupportCommands, ACrashIsOfferedAtTheNextStartOnceAndSentWithItsReport)
     }
 }
 
+// Help ▸ Report a Bug… sends the log alone, also with a new crash report waiting: that report goes only with the offer
+// at the next start, which still makes it.
+TEST(SupportCommands, ReportABugCarriesNoCrashReportAndLeavesANewOneToItsOffer)
+{
+    Rig rig;
+    {
+        // Orvel looked once, so a crash after that is new.
+        AppDelegate delegate(*rig.entry.model, rig.window, rig.options());
+        delegate.offerCrashReportOrSupport();
+        EXPECT_EQ(delegate.crashOffer(), nullptr);
+    }
+    crashInto(rig.crashes);
+    ASSERT_EQ(CrashReports::liveFiles(rig.crashes).size(), 1);
+    AppDelegate delegate(*rig.entry.model, rig.window, rig.options());
+    QSignalSpy handed(&delegate.bugReporter(), &BugReporter::handedOver);
+    rig.window.findChild<QAction *>(QStringLiteral("reportBug"))->trigger();
+    ASSERT_TRUE(handed.wait(10000)) << "the bug report was not handed over";
+    ASSERT_EQ(rig.opened.size(), 1);
+    const QString body = queryItem(rig.opened.first(), "body");
+    EXPECT_TRUE(body.startsWith(QStringLiteral("What happened?\n(What were you doing"))) << qPrintable(body);
+    EXPECT_FALSE(body.contains(QStringLiteral("Crash: "))) << qPrintable(body);
+    EXPECT_FALSE(body.contains(QStringLiteral(".crash"))) << qPrintable(body);
+
+    delegate.offerCrashReportOrSupport();
+    ASSERT_NE(delegate.crashOffer(), nullptr) << "the crash report was taken by the bug report";
+    delegate.crashOffer()->close();
+}
+
 TEST(SupportCommands, ALoginLaunchMakesNoCrashOffer)
 {
     Rig rig;
