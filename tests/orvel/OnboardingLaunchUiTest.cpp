@@ -1,10 +1,16 @@
 // The launch path in-process: the wizard comes after the launch when the switch is on, never for a login launch
-// and never while the switch is off (as every other test leaves it).
+// and never while the switch is off (as every other test leaves it); its last page follows the running application's
+// cards.
+#include "CardApp.h"
+
 #include "app/onboarding/OnboardingStore.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/EntryFixture.h"
 #include "ui/main/MainWindow.h"
 #include "stores/SettingKeys.h"
+#include "ui/onboarding/OnboardingDone.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/OnboardingWindow.h"
 
 #include <QTest>
 
@@ -48,4 +54,36 @@ TEST(OnboardingLaunch, ALoginLaunchAndTheSwitchedOffLaunchShowNoWizard)
         EXPECT_EQ(delegate.onboarding().current(), nullptr);
         EXPECT_FALSE(rig.defaults->contains(QLatin1String(SettingKeys::onboardingFinished)));
     }
+}
+
+// The wizard's last page in the running application, on a reader that already holds another card when the user's own
+// goes in: the card there first is offered while it stays, the user's own as soon as it leaves, and Return takes the
+// offered card to the main window, which shows it selected.
+TEST(OnboardingLaunch, TheLastPageOffersTheCardInFirstAndTheNextOneWhenItLeaves)
+{
+    CardApp app({}, true);
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.delegate->onboarding().current() != nullptr; }));
+    OnboardingWindow *wizard = app.delegate->onboarding().current();
+    wizard->store().setStep(OnboardingStep::done);
+    auto *page = qobject_cast<OnboardingDone *>(wizard->view()->page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->offeredCard().has_value());
+
+    CardFolder other;
+    other.write(QStringLiteral("DCIM/100CANON/IMG_0100.JPG"), QByteArray(5000, 'q'));
+    ASSERT_TRUE(app.mount(other, QStringLiteral("THEIRS")));
+    ASSERT_TRUE(app.insertCard()); // the user's own, which the main window selects as it comes
+    ASSERT_TRUE(page->offeredCard().has_value());
+    EXPECT_EQ(page->offeredCard()->url, other.root());
+    EXPECT_FALSE(page->cardPanel()->isHidden());
+
+    app.mounts->unmount(other.root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->offeredCard() && page->offeredCard()->url == app.card.root(); }))
+        << "the page did not move on to the card still in";
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    QTest::keyClick(wizard, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.window->isVisible(); }));
+    EXPECT_EQ(app.model->cardController().selectedCardID(), app.card.root());
 }
