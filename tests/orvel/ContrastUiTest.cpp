@@ -1,7 +1,8 @@
-// Every text and symbol of the assembled windows (the wizard's pages, the main window with a card, the settings
-// panes) is read off the pixels the window paints, in light, in dark and after a live switch either way, and measured
-// against the background painted behind it: body text needs 4.5:1, large text, symbols and the boxes of check boxes
-// 3:1.
+// Every text and symbol of the assembled windows (the wizard's pages, the main window with a card, the recent offloads,
+// the settings panes) is read off the pixels the window paints, in light, in dark and after a live switch either way,
+// and measured against the background painted behind it: body text needs 4.5:1, large text, symbols and the boxes of
+// check boxes 3:1. So are the marks no widget of their own carries: the selected card's symbol on its row, and the
+// chosen segment of a segmented control against the others.
 #include "CardApp.h"
 #include "Contrast.h"
 
@@ -9,24 +10,31 @@
 #include "app/onboarding/OnboardingStore.h"
 #include "engine/OffloadSession.h"
 #include "orvel/AppDelegate.h"
+#include "ui/main/CardRowDelegate.h"
+#include "ui/main/CategoryPicker.h"
 #include "ui/main/ElidedLabel.h"
+#include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/RecentOffloadsView.h"
+#include "ui/main/models/CardListModel.h"
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/settings/SettingsWindow.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -38,12 +46,14 @@ bool isSymbol(const QWidget *widget)
     return name.contains(QLatin1String("Symbol"));
 }
 
-// The symbol of a button that also has words, drawn on `behind` as the button draws it: read on its own, since
-// words that stand out say nothing of the symbol beside them.
+// The symbol of a button that also has words, drawn on `behind` as the button draws it (a chosen button shows its
+// icon's picture for the chosen state): read on its own, since words that stand out say nothing of the symbol beside
+// them.
 double symbolContrast(const QAbstractButton *button, QRgb behind)
 {
     const QPixmap symbol = button->icon().pixmap(button->iconSize(), button->devicePixelRatioF(),
-                                                 button->isEnabled() ? QIcon::Normal : QIcon::Disabled);
+                                                 button->isEnabled() ? QIcon::Normal : QIcon::Disabled,
+                                                 button->isChecked() ? QIcon::On : QIcon::Off);
     QImage canvas(symbol.size(), QImage::Format_RGB32);
     canvas.fill(behind);
     QPainter painter(&canvas);
@@ -91,14 +101,20 @@ QString describe(const QWidget *widget)
         .arg(QString::fromLatin1(widget->metaObject()->className()), text.left(40), widget->objectName());
 }
 
-// The failures of one window as painted now, one line each.
-QStringList lowContrast(QWidget *window, const QString &where)
+// `window` as it paints now, settled.
+QImage painted(QWidget *window)
 {
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
-    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The failures of one window as painted now, one line each.
+QStringList lowContrast(QWidget *window, const QString &where)
+{
+    const QImage image = painted(window);
     const qreal scale = image.devicePixelRatio();
     QStringList failures;
     const auto measure = [&](const QWidget *widget, const QRect &inWindow, const QRect &inkArea, double needed,
@@ -147,15 +163,80 @@ QStringList lowContrast(QWidget *window, const QString &where)
     return failures;
 }
 
-// Shortfalls known and not yet mended, each matched against a failure's line: they are printed, not failed, so that
-// the walk still catches every other text and symbol. The settings tabs' symbols are drawn in one fixed grey in
-// either appearance, a little faint on the light window.
-const QStringList knownShortfalls{QStringLiteral("(tab) symbol has")};
-
-bool isKnown(const QString &failure)
+// A mark that no widget carries alone, in the window's points: the ink of `mark` (or, for a ground, the colour painted
+// most in it) against the colour painted most in `ground`.
+struct Mark
 {
-    return std::any_of(knownShortfalls.cbegin(), knownShortfalls.cend(),
-                       [&](const QString &known) { return failure.contains(known); });
+    QString what;
+    QRect mark;
+    QRect ground;
+    enum Kind { ink, fill } kind = ink;
+};
+
+// The selected card's symbol on its row, and each segmented control's chosen segment against each of the others. What
+// is not there to be measured is a failure in `missing`.
+QList<Mark> marks(QWidget *window, QStringList &missing)
+{
+    QList<Mark> found;
+    auto *cards = window->findChild<QListView *>(QStringLiteral("cardList"));
+    const auto *rows = cards ? qobject_cast<const CardListModel *>(cards->model()) : nullptr;
+    for (int row = 0; rows && row < rows->rowCount(); ++row) {
+        if (!rows->row(row).isSelected)
+            continue;
+        const QModelIndex index = rows->index(row, 0);
+        const QRect shape = CardRowDelegate::shapeRect(cards->visualRect(index))
+                                .translated(cards->viewport()->mapTo(window, QPoint(0, 0)));
+        QRect symbol(0, 0, CardRowDelegate::symbolSize, CardRowDelegate::symbolSize);
+        symbol.moveCenter(QPoint(shape.left() + CardRowDelegate::paddingX + CardRowDelegate::symbolColumn / 2,
+                                 shape.center().y()));
+        found.append({QStringLiteral("the selected card's symbol"), symbol, shape, Mark::ink});
+    }
+    if (found.isEmpty())
+        missing << QStringLiteral("no card is selected");
+    for (const char *name : {"categoryPicker", "mediaLayoutPicker"}) {
+        auto *picker = window->findChild<QWidget *>(QLatin1String(name));
+        if (!picker || !picker->isVisible()) {
+            missing << QStringLiteral("no %1 is shown").arg(QLatin1String(name));
+            continue;
+        }
+        const QList<QToolButton *> segments = picker->findChildren<QToolButton *>();
+        const auto chosen = std::find_if(segments.cbegin(), segments.cend(),
+                                         [](const QToolButton *segment) { return segment->isChecked(); });
+        if (chosen == segments.cend()) {
+            missing << QStringLiteral("no segment of %1 is chosen").arg(QLatin1String(name));
+            continue;
+        }
+        // Inside the segment's edge, where its ground is painted rather than its outline.
+        const auto place = [&](const QWidget *segment) {
+            return QRect(segment->mapTo(window, QPoint(0, 0)), segment->size()).adjusted(3, 3, -3, -3);
+        };
+        for (const QToolButton *other : segments)
+            if (other != *chosen)
+                found.append({QStringLiteral("%1's chosen \"%2\" against \"%3\"")
+                                  .arg(QLatin1String(name), (*chosen)->text(), other->text()),
+                              place(*chosen), place(other), Mark::fill});
+    }
+    return found;
+}
+
+QStringList lowContrastMarks(QWidget *window, const QString &where)
+{
+    const QImage image = painted(window);
+    const QTransform toImage = QTransform::fromScale(image.devicePixelRatio(), image.devicePixelRatio());
+    QStringList failures;
+    QStringList missing;
+    for (const Mark &mark : marks(window, missing)) {
+        const QRect area = toImage.mapRect(mark.mark) & image.rect();
+        const QRgb behind = Contrast::background(image, toImage.mapRect(mark.ground) & image.rect());
+        const double ratio = mark.kind == Mark::ink ? Contrast::ink(image, behind, area)
+                                                    : Contrast::ratio(Contrast::background(image, area), behind);
+        if (ratio + 1e-6 < 3.0)
+            failures << QStringLiteral("%1: %2 has %3:1 on %4, needs 3:1")
+                            .arg(where, mark.what, QString::number(ratio, 'f', 2), QColor(behind).name());
+    }
+    for (const QString &absent : std::as_const(missing))
+        failures << where + QStringLiteral(": ") + absent;
+    return failures;
 }
 
 enum class Road { light, dark, lightToDark, darkToLight };
@@ -206,14 +287,29 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
     wizard->finish(OnboardingExit::skipped());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window->isVisible(); }));
 
-    // The main window with a scanned card, and every settings pane, all built before the switch. The card's short
-    // clips go along, so the list can be narrowed to photos or videos by segments that show each kind's symbol.
+    // The main window with a scanned card, its recent offloads with two rows, and every settings pane, all built
+    // before the switch. The card's short clips go along, so the list can be narrowed to photos or videos by segments
+    // that show each kind's symbol.
     ASSERT_TRUE(app.insertCard());
     app.model->cardController().session()->setIncludeAllShort(true);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         auto *picker = app.window->findChild<QWidget *>(QStringLiteral("categoryPicker"));
         return picker && picker->isVisible();
     }));
+    for (const QString &name : {QStringLiteral("A001_0001.MP4"), QStringLiteral("A001_0002.JPG")})
+        app.model->ledger().add(LedgerEntry{QStringLiteral("VOL-1|DCIM/") + name + QStringLiteral("|2000|0"),
+                                            QStringLiteral("A001"), QStringLiteral("DCIM/") + name,
+                                            app.folder.filePath(QStringLiteral("Footage/") + name), 2000,
+                                            QString(64, u'a'), QDateTime::currentDateTime()},
+                                false);
+    auto *recent = app.window->findChild<RecentOffloadsView *>();
+    ASSERT_TRUE(recent);
+    QAction *recentButton = app.window->toolbar()->recentAction();
+    recentButton->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recent->isVisible() && recent->rows().size() == 2; }))
+        << "the recent offloads did not show their two rows";
+    recentButton->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recent->isVisible(); })) << "the recent offloads did not close";
     SettingsHost &settings = app.delegate->settings();
     for (SettingsTab tab : SettingsTabs::all())
         settings.show(tab);
@@ -224,19 +320,36 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
         app.model->settings().setAppearance(startingAppearance(road));
         liveSwitch();
     }
-    failures << lowContrast(app.window, QStringLiteral("main window"));
+    failures << lowContrast(app.window, QStringLiteral("main window"))
+             << lowContrastMarks(app.window, QStringLiteral("main window"));
+
+    // The list narrowed to one kind: that kind's segment, with its symbol, is the chosen one.
+    auto *picker = app.window->findChild<CategoryPicker *>(QStringLiteral("categoryPicker"));
+    const auto segment = [&](const QString &title) -> QToolButton * {
+        for (QToolButton *button : picker->findChildren<QToolButton *>())
+            if (button->text() == title)
+                return button;
+        return nullptr;
+    };
+    ASSERT_TRUE(segment(QStringLiteral("Video"))) << "no Video segment";
+    segment(QStringLiteral("Video"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QToolButton *video = segment(QStringLiteral("Video"));
+        return video && video->isChecked();
+    })) << "the Video segment was not chosen";
+    failures << lowContrast(app.window, QStringLiteral("main window, videos"))
+             << lowContrastMarks(app.window, QStringLiteral("main window, videos"));
+
+    recentButton->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recent->isVisible(); })) << "the recent offloads did not show again";
+    failures << lowContrast(recent->window(), QStringLiteral("recent offloads"));
+    recentButton->trigger();
+
     for (SettingsTab tab : SettingsTabs::all()) {
         settings.show(tab);
         failures << lowContrast(settings.window(), QStringLiteral("settings %1").arg(SettingsTabs::rawValue(tab)));
     }
-    QStringList unknown;
-    for (const QString &failure : std::as_const(failures)) {
-        if (isKnown(failure))
-            std::printf("known shortfall: %s\n", qPrintable(failure));
-        else
-            unknown << failure;
-    }
-    EXPECT_TRUE(unknown.isEmpty()) << qPrintable(unknown.join(u'\n'));
+    EXPECT_TRUE(failures.isEmpty()) << qPrintable(failures.join(u'\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, Contrast,

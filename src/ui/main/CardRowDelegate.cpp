@@ -235,7 +235,9 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             painter->scale(look.symbolScale, look.symbolScale);
             painter->translate(-centre);
         }
-        const QColor accent = theme.accent();
+        // The selected card's symbol takes the accent in the shade that reads as a symbol on the window: the accent
+        // itself stood out only just enough (3:1) from the selection's own tint of it behind.
+        const QColor accent = theme.accentTextColor();
         const auto mix = [selection](int from, int to) { return int(std::lround(from + (to - from) * selection)); };
         const QColor tint(mix(secondary.red(), accent.red()), mix(secondary.green(), accent.green()),
                           mix(secondary.blue(), accent.blue()),

@@ -1,15 +1,13 @@
 #include "ui/main/CategoryPicker.h"
 
 #include "app/media/MediaStageModel.h"
-#include "ui/theme/Symbol.h"
+#include "ui/theme/SegmentButton.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeControlTint.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QToolButton>
 
 CategoryPicker::CategoryPicker(const MediaPlanTexts &texts, MediaStageModel &stage, QWidget *parent)
     : QWidget(parent), m_texts(texts), m_stage(stage), m_layout(new QHBoxLayout(this)), m_group(new QButtonGroup(this))
@@ -48,13 +46,11 @@ void CategoryPicker::refresh()
     const bool filterMatches = !filter || present.contains(*filter);
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const std::optional<MediaCategory> segment = segments.at(i);
-        auto *button = new QToolButton(this);
+        auto *button = new SegmentButton(this);
         button->setText(segment ? MediaStageTexts::categoryTitle(*segment) : QStringLiteral("All"));
         // A kind's segment shows its symbol, as its pill above does; "All" only its word.
         if (segment)
-            button->setProperty("symbol", MediaStageTexts::categorySymbol(*segment));
-        button->setCheckable(true);
-        button->setAutoRaise(false);
+            button->setSymbol(MediaStageTexts::categorySymbol(*segment), 14);
         button->setFont(TextStyles::callout());
         button->setChecked(filterMatches && segment == filter);
         // The checked segment takes the theme's accent, so the row reads as one control.
@@ -69,25 +65,7 @@ void CategoryPicker::refresh()
                 m_stage.setFilter(segment);
         });
     }
-    paintSymbols();
     styleSegments();
-}
-
-void CategoryPicker::paintSymbols()
-{
-    const QColor ink = palette().color(QPalette::ButtonText);
-    for (QAbstractButton *button : m_group->buttons()) {
-        const QString symbol = button->property("symbol").toString();
-        if (!symbol.isEmpty())
-            button->setIcon(Symbol::icon(symbol, ink, 14));
-    }
-}
-
-void CategoryPicker::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        paintSymbols();
 }
 
 void CategoryPicker::setCompact(bool compact)
@@ -101,8 +79,8 @@ void CategoryPicker::setCompact(bool compact)
 void CategoryPicker::styleSegments()
 {
     for (QAbstractButton *button : m_group->buttons()) {
-        auto *tool = static_cast<QToolButton *>(button);
-        const bool symbol = !tool->icon().isNull() && !m_compact;
+        auto *tool = static_cast<SegmentButton *>(button);
+        const bool symbol = !tool->symbol().isEmpty() && !m_compact;
         tool->setToolButtonStyle(symbol ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
     }
     updateGeometry();

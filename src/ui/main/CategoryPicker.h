@@ -22,14 +22,8 @@ public:
     void setCompact(bool compact);
     bool isCompact() const { return m_compact; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void styleSegments();
-    // The kinds' symbols in the palette's button text colour, drawn again when the palette changes (a switch
-    // between light and dark).
-    void paintSymbols();
 
     bool m_compact = false;
     const MediaPlanTexts &m_texts;

@@ -1,13 +1,10 @@
 #include "ui/main/MediaLayoutPicker.h"
 
-#include "ui/theme/Symbol.h"
+#include "ui/theme/SegmentButton.h"
 #include "ui/theme/ThemeControlTint.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QEvent>
-#include <QToolButton>
 
 namespace {
 
@@ -21,23 +18,12 @@ QString symbol(MediaLayout layout)
     return layout == MediaLayout::grid ? QStringLiteral("square.grid.2x2") : QStringLiteral("list.bullet");
 }
 
-QIcon symbolIcon(const QString &name, const QColor &color)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    Symbol::paint(painter, QRectF(0, 0, 32, 32), name, color, 28);
-    painter.end();
-    return QIcon(pixmap);
-}
-
 QToolButton *segment(MediaLayout layout, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setCheckable(true);
-    button->setAutoRaise(false);
+    auto *button = new SegmentButton(parent);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIconSize(QSize(14, 14));
+    button->setSymbol(symbol(layout), 12);
     button->setText(title(layout));
     button->setAccessibleName(title(layout));
     button->setToolTip(QStringLiteral("Show as ") + title(layout).toLower());
@@ -74,21 +60,6 @@ MediaLayoutPicker::MediaLayoutPicker(AppSettings &settings, QWidget *parent)
     });
     connect(&settings, &AppSettings::mediaLayoutChanged, this, &MediaLayoutPicker::sync);
     sync();
-    paintIcons();
-}
-
-void MediaLayoutPicker::paintIcons()
-{
-    const QColor ink = palette().color(QPalette::ButtonText);
-    m_list->setIcon(symbolIcon(symbol(MediaLayout::list), ink));
-    m_grid->setIcon(symbolIcon(symbol(MediaLayout::grid), ink));
-}
-
-void MediaLayoutPicker::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        paintIcons();
 }
 
 QToolButton *MediaLayoutPicker::button(MediaLayout layout) const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "stores/AppSettings.h"
-#include "ui/theme/ThemeWatcher.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,17 +18,10 @@ public:
 
     QToolButton *button(MediaLayout layout) const;
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void sync();
-    // The symbols are pictures drawn in the palette's button text colour, so each change of the palette or the style
-    // draws them again.
-    void paintIcons();
 
     QPointer<AppSettings> m_settings;
     QToolButton *m_list;
     QToolButton *m_grid;
-    ThemeWatcher m_theme{this, [this] { paintIcons(); }};
 };

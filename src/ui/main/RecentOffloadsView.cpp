@@ -20,7 +20,6 @@ RecentOffloadsView::RecentOffloadsView(const Ledger &ledger, const RecentRow::Ac
 {
     setObjectName(QStringLiteral("recentOffloads"));
     setFixedSize(fixedSize);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -34,9 +33,6 @@ RecentOffloadsView::RecentOffloadsView(const Ledger &ledger, const RecentRow::Ac
     m_total->setObjectName(QStringLiteral("total"));
     m_total->setTextFormat(Qt::PlainText);
     m_total->setFont(TextStyles::caption());
-    QPalette secondary = m_total->palette();
-    secondary.setColor(QPalette::WindowText, SystemColors::secondary(dark));
-    m_total->setPalette(secondary);
     headerRow->addWidget(title);
     headerRow->addStretch(1);
     headerRow->addWidget(m_total);
@@ -58,15 +54,14 @@ RecentOffloadsView::RecentOffloadsView(const Ledger &ledger, const RecentRow::Ac
     m_empty->setObjectName(QStringLiteral("emptyState"));
     auto *emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->addStretch(1);
-    auto *clock = new SymbolIcon(QStringLiteral("clock"), SystemColors::secondary(dark), 36, m_empty);
+    m_clock = new SymbolIcon(QStringLiteral("clock"), QColor(), 36, m_empty);
     auto *emptyTitle = new QLabel(QStringLiteral("No Offloads Yet"), m_empty);
     emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
     emptyTitle->setFont(TextStyles::sized(17, QFont::DemiBold));
-    auto *emptyText = new QLabel(QStringLiteral("Files you offload will be listed here."), m_empty);
-    emptyText->setPalette(secondary);
-    emptyColumn->addWidget(clock, 0, Qt::AlignHCenter);
+    m_emptyText = new QLabel(QStringLiteral("Files you offload will be listed here."), m_empty);
+    emptyColumn->addWidget(m_clock, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(m_emptyText, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     m_scroll = new QScrollArea(m_stack);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -85,7 +80,42 @@ RecentOffloadsView::RecentOffloadsView(const Ledger &ledger, const RecentRow::Ac
     connect(&m_reload, &QTimer::timeout, this, &RecentOffloadsView::reload);
     connect(&m_ledger, &Ledger::entriesChanged, this, &RecentOffloadsView::scheduleReload);
     connect(&m_ledger, &Ledger::lastErrorChanged, this, &RecentOffloadsView::scheduleReload);
+    restyle();
     reload();
+}
+
+void RecentOffloadsView::restyle()
+{
+    // The view is built once and kept: its colours follow every change of the palette (a switch between light and
+    // dark), not the one it was built in.
+    if (!m_emptyText)
+        return;
+    for (QLabel *label : {m_total, m_emptyText}) {
+        QPalette secondary = label->palette();
+        secondary.setColor(QPalette::WindowText, SystemColors::secondary(isDark()));
+        label->setPalette(secondary);
+    }
+    m_clock->setColor(SystemColors::secondary(isDark()));
+    showError();
+}
+
+bool RecentOffloadsView::isDark() const
+{
+    return palette().color(QPalette::Window).lightness() < 128;
+}
+
+void RecentOffloadsView::showError()
+{
+    const QString error = m_ledger.lastError();
+    m_error->set(QStringLiteral("exclamationmark.triangle"), error, OffloadColors::orange(isDark()));
+    m_error->setVisible(!error.isEmpty());
+}
+
+void RecentOffloadsView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        restyle();
 }
 
 RecentOffloadsView *RecentOffloadsView::forHistory(const Ledger &ledger, HistoryController &history,
@@ -157,10 +187,7 @@ void RecentOffloadsView::reload()
     // a hundred thousand entries.
     m_total->setText(QString::number(m_ledger.count()) + QStringLiteral(" total"));
 
-    const QString error = m_ledger.lastError();
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    m_error->set(QStringLiteral("exclamationmark.triangle"), error, OffloadColors::orange(dark));
-    m_error->setVisible(!error.isEmpty());
+    showError();
 
     const QList<LedgerEntry> newest = recent(m_ledger.newest(shownEntries));
     QStringList ids;

@@ -14,6 +14,7 @@ class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class SymbolIcon;
 class SymbolLabel;
 
 // The newest verified copies in the ledger, newest first (at most 50), each with its file, card, time and size; a
@@ -47,14 +48,20 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void scheduleReload();
+    void restyle();
+    bool isDark() const;
+    void showError();
 
     const Ledger &m_ledger;
     RecentRow::Actions m_actions;
     QTimer m_reload;
     QLabel *m_total;
+    QLabel *m_emptyText = nullptr;
+    SymbolIcon *m_clock = nullptr;
     SymbolLabel *m_error;
     QStackedWidget *m_stack;
     QWidget *m_empty;

@@ -1,8 +1,11 @@
 #include "ui/settings/SettingsTabStrip.h"
 
+#include "ui/theme/Symbol.h"
+#include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -15,11 +18,10 @@ SettingsTabStrip::SettingsTabStrip(QWidget *parent) : QWidget(parent), m_group(n
     connect(m_group, &QButtonGroup::idClicked, this, &SettingsTabStrip::currentChanged);
 }
 
-void SettingsTabStrip::addTab(const QIcon &icon, const QString &text)
+void SettingsTabStrip::addTab(const QString &symbolName, const QString &text)
 {
     auto *button = new QToolButton(this);
     button->setObjectName(QStringLiteral("tab"));
-    button->setIcon(icon);
     button->setIconSize(QSize(20, 20));
     button->setText(text);
     button->setFont(TextStyles::caption());
@@ -29,7 +31,24 @@ void SettingsTabStrip::addTab(const QIcon &icon, const QString &text)
     button->setMinimumWidth(64);
     m_group->addButton(button, int(m_buttons.size()));
     m_buttons.append(button);
+    m_symbols.append(symbolName);
     layout()->addWidget(button);
+    paintSymbols();
+}
+
+void SettingsTabStrip::paintSymbols()
+{
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QColor ink = SystemColors::secondary(dark);
+    for (qsizetype i = 0; i < m_buttons.size(); ++i)
+        m_buttons.at(i)->setIcon(QIcon(Symbol::pixmap(m_symbols.at(i), ink, 18, devicePixelRatioF())));
+}
+
+void SettingsTabStrip::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        paintSymbols();
 }
 
 QString SettingsTabStrip::tabText(int index) const

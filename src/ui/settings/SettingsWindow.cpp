@@ -11,7 +11,6 @@
 #include "ui/settings/SettingsText.h"
 #include "ui/theme/CloseKeys.h"
 #include "ui/theme/ScreenFit.h"
-#include "ui/theme/Symbol.h"
 #include "ui/theme/ThemeEnvironment.h"
 
 #include <QApplication>
@@ -19,24 +18,11 @@
 #include <QScreen>
 #include <QWindow>
 #include <QLabel>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-QIcon symbolIcon(const QString &symbol)
-{
-    QPixmap pixmap(QSize(40, 40));
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    Symbol::paint(painter, QRectF(0, 0, 20, 20), symbol, QColor(0x8E, 0x8E, 0x93), 18);
-    painter.end();
-    return QIcon(pixmap);
-}
 
 // Stands in a tab whose pane has not been given to the window.
 QWidget *placeholder(SettingsTab tab, QSize size)
@@ -68,7 +54,7 @@ SettingsWindow::SettingsWindow(Sources sources, SettingsTabRouter &router, Parts
     m_tabs = new SettingsTabStrip(this);
     m_tabs->setObjectName(QStringLiteral("tabs"));
     for (SettingsTab tab : SettingsTabs::all())
-        m_tabs->addTab(symbolIcon(SettingsTabs::symbol(tab)), SettingsTabs::title(tab));
+        m_tabs->addTab(SettingsTabs::symbol(tab), SettingsTabs::title(tab));
     layout->addWidget(m_tabs, 0, Qt::AlignHCenter);
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack, 0, Qt::AlignHCenter);
