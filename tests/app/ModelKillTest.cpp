@@ -6,16 +6,17 @@
 
 namespace {
 
-// Under ThreadSanitizer each process costs many times as much, and what the build adds is a look for races inside
-// each run: every run is checked for reports however it ends, and a few kills take its recovery through what killed
-// runs leave, with a card of small files as well as with large ones (each file is one chunk either way). The search
-// for the one instant that loses a file, with many kills in large files, is the plain build's.
+// Every file is one chunk of the copy, so the instants a kill can break (the copy, the flush, the read-back, the
+// journal, the rename, the ledger's save) come once a file whatever its size; smaller files put more of them in each
+// second. Under ThreadSanitizer each process costs many times as much, and what the build adds is a look for races
+// inside each run: every run is checked for reports however it ends, and a few kills take its recovery through what
+// killed runs leave. The search for the one instant that loses a file, with many kills, is the plain build's.
 #if defined(__SANITIZE_THREAD__)
 constexpr int kills = 6;
 constexpr int largestFile = 300'000;
 #else
 constexpr int kills = 30;
-constexpr int largestFile = 3'000'000;
+constexpr int largestFile = 1'000'000;
 #endif
 
 } // namespace
