@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <signal.h>
 
 namespace KilledOffloads {
@@ -32,28 +35,103 @@ QStringList filesBelow(const QString &root)
     return files;
 }
 
-// Starts a child and kills it after `afterMsecs`, or lets it finish when that is negative; true when it finished.
-bool runChild(const QStringList &arguments, int afterMsecs, QString *output)
+// A run that has not ended this long after its launch is stuck, not slow: the slowest seen, a whole offload of the
+// tests' card under ThreadSanitizer on 8 processors at a load of 100, took 46 s (25 s of it to start).
+constexpr qint64 stuckMsecs = 120000;
+
+struct Run
 {
+    enum class End { finished, failed, killed, stuck };
+    End end = End::failed;
+    QString steps; // what it printed of its progress: when it reached each step and how it ended
+    QString output;
+    qint64 startedMsecs = -1; // since its launch
+    qint64 endMsecs = -1;
+};
+
+// Starts a child and kills it `killAfterMsecs` after it said it started, or lets it end when that is negative. Prints
+// on one line of standard output, as they happen, when it reached each of its steps and how it ended, so that a log cut
+// short by a hang says in which run and step it stopped.
+Run runChild(const QStringList &arguments, qint64 killAfterMsecs, const QString &name)
+{
+    Run run;
+    QElapsedTimer clock;
+    const auto say = [&](const QString &text) {
+        run.steps += text;
+        std::printf("%s", qPrintable(text));
+        std::fflush(stdout);
+    };
     QProcess child;
+    // The kill counts from the child's start, not its launch: starting a process takes from a few to thousands of
+    // milliseconds on a busy machine, more under ThreadSanitizer, and a kill before the start finds nothing to break.
+    qint64 killAt = -1;
+    const auto readSteps = [&] {
+        while (child.canReadLine()) {
+            const QString line = QString::fromLocal8Bit(child.readLine());
+            run.output += line;
+            if (!line.startsWith(QLatin1String("step ")))
+                continue;
+            const QString step = line.mid(5).trimmed();
+            say(QStringLiteral(", %1 %2 ms").arg(step).arg(clock.elapsed()));
+            if (step == QLatin1String("started")) {
+                run.startedMsecs = clock.elapsed();
+                killAt = killAfterMsecs >= 0 ? run.startedMsecs + killAfterMsecs : -1;
+            }
+        }
+    };
+    say(killAfterMsecs >= 0 ? QStringLiteral("%1, to be killed %2 ms after its start: launched").arg(name).arg(killAfterMsecs)
+                            : QStringLiteral("%1, to its end: launched").arg(name));
     child.setProcessChannelMode(QProcess::MergedChannels);
+    clock.start();
     child.start(QStringLiteral(ORVEL_MODEL_OFFLOAD_CHILD), arguments);
-    if (!child.waitForStarted(30000))
-        return false;
-    if (afterMsecs >= 0 && !child.waitForFinished(afterMsecs)) {
-        ::kill(pid_t(child.processId()), SIGKILL);
-        child.waitForFinished(30000);
-        return false;
+    const auto end = [&] { return killAt >= 0 ? std::min(killAt, stuckMsecs) : stuckMsecs; };
+    while (child.state() != QProcess::NotRunning && clock.elapsed() < end()) {
+        (void)child.waitForReadyRead(int(std::max<qint64>(1, end() - clock.elapsed())));
+        readSteps();
     }
-    child.waitForFinished(300000);
-    *output = QString::fromLocal8Bit(child.readAll());
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (child.state() == QProcess::NotRunning) {
+        readSteps();
+        run.output += QString::fromLocal8Bit(child.readAll());
+        const bool normal = child.exitStatus() == QProcess::NormalExit;
+        run.end = normal && child.exitCode() == 0 ? Run::End::finished : Run::End::failed;
+        run.endMsecs = clock.elapsed();
+        say(QStringLiteral(", ended %1 ms with %2\n")
+                .arg(clock.elapsed())
+                .arg(normal ? QStringLiteral("status %1").arg(child.exitCode()) : QStringLiteral("a crash")));
+        return run;
+    }
+    run.end = killAt >= 0 && killAt < stuckMsecs ? Run::End::killed : Run::End::stuck;
+    ::kill(pid_t(child.processId()), SIGKILL);
+    if (!child.waitForFinished(int(stuckMsecs)))
+        run.end = Run::End::stuck;
+    readSteps();
+    run.output += QString::fromLocal8Bit(child.readAll());
+    say(QStringLiteral(", killed %1 ms\n").arg(clock.elapsed()));
+    return run;
+}
+
+// What is wrong with a run that should have ended as `expected`, in one sentence with its steps and its output. A
+// ThreadSanitizer report counts in a killed run too, which would otherwise take it with it.
+QString faultOf(const Run &run, Run::End expected)
+{
+    const QString steps = run.steps.trimmed();
+    if (run.end == Run::End::stuck)
+        return QStringLiteral("stuck, not ended %1 s after its start: %2\n%3")
+            .arg(stuckMsecs / 1000)
+            .arg(steps, run.output);
+    if (run.end == Run::End::failed || (run.end == Run::End::killed && expected == Run::End::finished))
+        return QStringLiteral("did not finish: %1\n%2").arg(steps, run.output);
+    if (run.output.contains(QLatin1String("WARNING: ThreadSanitizer:")))
+        return QStringLiteral("reported a race: %1\n%2").arg(steps, run.output);
+    return {};
 }
 
 } // namespace
 
-// Checks one finished offload against the card.
-void check(const QString &cardRoot, const QString &destination, const QString &ledgerPath, QStringList &faults);
+using Digests = QHash<QString, QString>; // card-relative path → digest
+
+// Checks one finished offload against the card's files and their digests.
+void check(const Digests &sourceDigests, const QString &destination, const QString &ledgerPath, QStringList &faults);
 
 QString dataFolder(const QString &dataRoot, const QString &name)
 {
@@ -66,47 +144,75 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
 {
     Outcome outcome;
     QRandomGenerator random(seed);
-    QString output;
+    QElapsedTimer all;
+    all.start();
+    const auto failed = [&](const Run &run, Run::End expected) {
+        const QString fault = faultOf(run, expected);
+        if (!fault.isEmpty())
+            outcome.faults.append(fault);
+        return !fault.isEmpty();
+    };
     // An undisturbed offload tells how long a whole one takes, so that the kills fall anywhere in it: in the copy,
-    // the flush, the read-back, the journal, the rename and the ledger's save.
+    // the flush, the read-back, the journal, the rename and the ledger's save. Each next whole one tells again, as the
+    // machine's load comes and goes: kills timed by a busy moment would mostly fall after the end of a quieter one.
     const QString firstDestination = destinations + QStringLiteral("/undisturbed");
     QDir().mkpath(firstDestination);
-    QElapsedTimer timer;
-    timer.start();
-    if (!runChild({cardRoot, firstDestination, dataFolder(dataRoot, QStringLiteral("undisturbed"))}, -1, &output)) {
-        outcome.faults.append(QStringLiteral("an undisturbed offload failed: ") + output);
+    const Run first = runChild({cardRoot, firstDestination, dataFolder(dataRoot, QStringLiteral("undisturbed"))}, -1,
+                               QStringLiteral("undisturbed offload"));
+    if (failed(first, Run::End::finished))
         return outcome;
-    }
-    const int span = std::max(20, int(timer.elapsed()));
+    int span = std::max(20, int(first.endMsecs - first.startedMsecs));
     QDir(firstDestination).removeRecursively();
+    // Read once: the card does not change.
+    Digests sourceDigests;
+    for (const QString &file : filesBelow(cardRoot))
+        sourceDigests.insert(QDir(cardRoot).relativeFilePath(file), digestOf(file));
 
-    while (outcome.kills < kills && outcome.faults.isEmpty()) {
+    while (outcome.kills < kills) {
         const QString round = QString::number(++outcome.offloads);
         const QString destination = destinations + QStringLiteral("/offload") + round;
         const QString data = dataFolder(dataRoot, QStringLiteral("offload") + round);
         QDir().mkpath(destination);
         const QStringList arguments{cardRoot, destination, data};
-        while (outcome.kills < kills && !runChild(arguments, int(random.bounded(span)), &output))
-            ++outcome.kills;
-        if (!runChild(arguments, -1, &output)) {
-            outcome.faults.append(QStringLiteral("the last run did not finish: ") + output);
-            return outcome;
+        QElapsedTimer roundClock;
+        roundClock.start();
+        const int killsBefore = outcome.kills;
+        int runs = 0;
+        const auto name = [&] { return QStringLiteral("offload %1 run %2").arg(round).arg(++runs); };
+        // Killed until one ends before its instant comes, then one more to its end, which has nothing left to do or
+        // the rest of the card.
+        for (bool ended = false; !ended && outcome.kills < kills;) {
+            const Run run = runChild(arguments, random.bounded(span), name());
+            if (failed(run, Run::End::killed))
+                return outcome;
+            ended = run.end == Run::End::finished;
+            outcome.kills += ended ? 0 : 1;
+            if (ended && runs == 1)
+                span = std::max(20, int(run.endMsecs - run.startedMsecs));
         }
-        check(cardRoot, destination, data + QStringLiteral("/ledger.json"), outcome.faults);
+        if (failed(runChild(arguments, -1, name()), Run::End::finished))
+            return outcome;
+        const qint64 checkedFrom = roundClock.elapsed();
+        check(sourceDigests, destination, data + QStringLiteral("/ledger.json"), outcome.faults);
         if (!CopyJournal(data + QStringLiteral("/ledger.journal")).leftovers().isEmpty())
             outcome.faults.append(QStringLiteral("the journal still holds copies of earlier runs"));
+        std::printf("offload %s: %d kills in %d runs, checked in %lld ms, the round took %lld ms\n", qPrintable(round),
+                    outcome.kills - killsBefore, runs, qlonglong(roundClock.elapsed() - checkedFrom),
+                    qlonglong(roundClock.elapsed()));
+        std::fflush(stdout);
+        if (!outcome.faults.isEmpty())
+            return outcome;
         // Checked: its room goes to the next offload, as a small drive has only so much.
         QDir(destination).removeRecursively();
     }
+    std::printf("%d kills in %d offloads in %lld ms\n", outcome.kills, outcome.offloads, qlonglong(all.elapsed()));
+    std::fflush(stdout);
     return outcome;
 }
 
-void check(const QString &cardRoot, const QString &destination, const QString &ledgerPath, QStringList &faults)
+void check(const Digests &sourceDigests, const QString &destination, const QString &ledgerPath, QStringList &faults)
 {
     const QList<LedgerEntry> entries = Ledger(ledgerPath).entries();
-    QHash<QString, QString> sourceDigests; // card-relative path → digest
-    for (const QString &file : filesBelow(cardRoot))
-        sourceDigests.insert(QDir(cardRoot).relativeFilePath(file), digestOf(file));
     QHash<QString, int> recordedFor;
     QSet<QString> recordedCopies;
     for (const LedgerEntry &entry : entries) {

@@ -4,6 +4,23 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Every file is one chunk of the copy, so the instants a kill can break (the copy, the flush, the read-back, the
+// journal, the rename, the ledger's save) come once a file whatever its size; smaller files put more of them in each
+// second. Under ThreadSanitizer each process costs many times as much, and what the build adds is a look for races
+// inside each run: every run is checked for reports however it ends, and a few kills take its recovery through what
+// killed runs leave. The search for the one instant that loses a file, with many kills, is the plain build's.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kills = 6;
+constexpr int largestFile = 300'000;
+#else
+constexpr int kills = 30;
+constexpr int largestFile = 1'000'000;
+#endif
+
+} // namespace
+
 // The application killed again and again at random instants of an offload, as a crash, a forced quit or a power cut
 // would, and started again: nothing may be lost, copied twice or left half made.
 TEST(OffloadKilled, AnyInstantLosesNothingAndCopiesNothingTwice)
@@ -13,12 +30,12 @@ TEST(OffloadKilled, AnyInstantLosesNothingAndCopiesNothingTwice)
         GTEST_SKIP() << "cards are folders under /media, which needs root";
     for (int i = 0; i < 40; ++i)
         card.writeRandom(QStringLiteral("C%1.MP4").arg(i, 4, 10, QLatin1Char('0')),
-                         1000 + (i * 97'003) % 3'000'000, quint32(i + 1));
+                         1000 + (i * 97'003) % largestFile, quint32(i + 1));
     card.write(QStringLiteral("EMPTY.WAV"));
     TestTree destinations;
     TestTree data;
     const KilledOffloads::Outcome outcome =
-        KilledOffloads::run(card.root(), destinations.root(), data.root(), 30, 20261214);
-    EXPECT_EQ(outcome.kills, 30);
+        KilledOffloads::run(card.root(), destinations.root(), data.root(), kills, 20261214);
+    EXPECT_EQ(outcome.kills, kills);
     EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join(u'\n').toStdString();
 }

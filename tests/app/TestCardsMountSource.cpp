@@ -4,10 +4,15 @@
 #include "volumes/SystemMountSource.h"
 #include "volumes/VolumeWatcher.h"
 
-TestCardsMountSource::TestCardsMountSource() : m_system(std::make_unique<SystemMountSource>())
+TestCardsMountSource::TestCardsMountSource() : TestCardsMountSource(&CardImage::isOwnCard)
+{
+}
+
+TestCardsMountSource::TestCardsMountSource(std::function<bool(const QString &mountPoint)> isOurs)
+    : m_isOurs(std::move(isOurs)), m_system(std::make_unique<SystemMountSource>())
 {
     connect(m_system.get(), &MountSource::mounted, this, [this](const QString &path) {
-        if (!CardImage::isOwnCard(path))
+        if (!m_isOurs(path))
             return;
         m_reported.insert(path);
         Q_EMIT mounted(path);
@@ -30,7 +35,7 @@ QStringList TestCardsMountSource::mountedVolumes() const
 {
     QStringList ours;
     for (const QString &path : m_system->mountedVolumes())
-        if (CardImage::isOwnCard(path))
+        if (m_isOurs(path))
             ours << path;
     for (const QString &path : ours)
         m_reported.insert(path);

@@ -245,7 +245,10 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     // The finished run's row is made after the window was assembled; Tab still reaches it in the bar's turn.
     expectReadingOrder(tabFromCards(), "after the offload");
 
-    // The format question from the card's actions: Cancel is its default, so Return declines it.
+    // The format question from the card's actions: Cancel is its default, so Return declines it. The card may be
+    // erased once it is judged again after the run, which a busy machine finishes after the row has come; until then
+    // the menu offers Format Card… disabled, and the arrows pass over it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.model->cardActions().canFormatSelectedCard(); }, waitMsecs));
     list->setFocus(Qt::TabFocusReason);
     QTest::keyClick(list, Qt::Key_Return);
     actions = openedMenu();

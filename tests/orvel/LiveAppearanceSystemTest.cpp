@@ -81,12 +81,22 @@ TEST_F(LiveAppearanceOnX11, SwitchingLightAndDarkRepaintsTheToolbarSymbolsAndThe
     ASSERT_TRUE(card) << qPrintable(error);
     card->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(4000, 'p'));
     QTemporaryDir destination;
-    ScreenChild app(server.display(), home.path(), QStringLiteral("light"), destination.path());
+    ScreenChild app(server.display(), home.path(), QStringLiteral("light"), destination.path(), ScreenChild::Cards::one,
+                    card->mountPoint());
     ASSERT_TRUE(app.ready()) << "the main window never came up";
     ASSERT_EQ(app.ask(QStringLiteral("settings appearance")), QStringLiteral("ok"));
     const std::optional<Window> main = waitForClient(QStringLiteral("Orvel"));
     const std::optional<Window> settings = waitForClient(QStringLiteral("Orvel Settings"));
     ASSERT_TRUE(main && settings);
+    // Where the application places its widgets is where the window manager put the window: the application learns its
+    // place from the window manager a moment after the window is shown or moved, later still on a busy machine.
+    const auto placed = [&](const QString &name, Window window) {
+        return QTest::qWaitFor(
+            [&] { return app.rect(QStringLiteral("rect ") + name) == XDesktop::clientRect(display, window); },
+            waitMsecs);
+    };
+    ASSERT_TRUE(placed(QStringLiteral("main"), *main)) << "the main window never learned where it is";
+    ASSERT_TRUE(placed(QStringLiteral("settings"), *settings)) << "the settings window never learned where it is";
     // Clear of the toolbar's buttons, so that they are seen whole.
     const QRect screen = XDesktop::screenRect(display);
     const QRect buttons = app.rect(QStringLiteral("button recentOffloads")) | app.rect(QStringLiteral("button settings"));
@@ -104,11 +114,7 @@ TEST_F(LiveAppearanceOnX11, SwitchingLightAndDarkRepaintsTheToolbarSymbolsAndThe
 
     for (const bool dark : {true, false}) {
         const QString name = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        // Where the application places its widgets is where the window manager put the window: the application
-        // learns its place from the window manager a moment after the window is shown or moved.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return app.rect(QStringLiteral("rect settings")) == XDesktop::clientRect(display, *settings); },
-            waitMsecs));
+        ASSERT_TRUE(placed(QStringLiteral("settings"), *settings)) << "the settings window never learned where it is";
         const QRect segment = app.rect(QStringLiteral("rect appearance_") + name);
         ASSERT_FALSE(segment.isEmpty());
         // One click, and the pointer stays on the segment (the chosen one is filled whether hovered or not) until

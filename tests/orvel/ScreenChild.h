@@ -39,11 +39,12 @@ inline QProcessEnvironment newUserOnDisplay(const QString &display, const QStrin
 class ScreenChild
 {
 public:
-    // Which cards it sees: the machine's, or none whatever the machine mounts meanwhile.
-    enum class Cards { machine, none };
+    // Which cards it sees: the machine's, none whatever the machine mounts meanwhile, or only the test's card mounted
+    // at `card` (another card coming meanwhile, of the machine or of the tests beside it, would take the selection).
+    enum class Cards { machine, none, one };
     // With a `destination`, the user copies into that folder.
     ScreenChild(const QString &display, const QString &home, const QString &appearance,
-                const QString &destination = {}, Cards cards = Cards::machine)
+                const QString &destination = {}, Cards cards = Cards::machine, const QString &card = {})
     {
         m_process.setProcessEnvironment(newUserOnDisplay(display, home));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -52,6 +53,8 @@ public:
             arguments << destination;
         if (cards == Cards::none)
             arguments << QStringLiteral("--no-cards");
+        if (cards == Cards::one)
+            arguments << QStringLiteral("--card") << card;
         m_process.start(QStringLiteral(ORVEL_SCREEN_CHILD), arguments);
     }
     ~ScreenChild()

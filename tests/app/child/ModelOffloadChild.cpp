@@ -3,6 +3,8 @@
 // earlier run left), the card is found already mounted and selected, scanned and classified, and the offload is
 // started, planned, copied and recorded; then it waits for the ledger.
 //   orvel_model_offload_child <card folder under /media> <destination> <data folder>
+// It prints a line "step <name>" as it reaches each step (started, ready: recovered and scanned, copying, finished,
+// recorded), at once, so that the test that kills it can tell where each run was and how long each step took.
 // Exit status: 0 when every planned file was copied or nothing was left to copy, 1 when a file failed, 2 on misuse,
 // 3 when the ledger could not be written, 4 when the model never got as far as a session.
 #include "app/ModelFixture.h"
@@ -14,6 +16,12 @@
 #include <cstdio>
 
 namespace {
+
+void step(const char *name)
+{
+    std::printf("step %s\n", name);
+    std::fflush(stdout);
+}
 
 int offload(const QStringList &arguments)
 {
@@ -41,6 +49,7 @@ int offload(const QStringList &arguments)
     const auto session = [&] { return model.cardController().session(); };
     if (!QTest::qWaitFor([&] { return session() && !model.cardController().isScanning(); }, 120000))
         return 4;
+    step("ready");
     if (session()->newClips().isEmpty()) {
         std::printf("nothing to copy\n");
         return model.ledger().waitForSaved() ? 0 : 3;
@@ -50,10 +59,13 @@ int offload(const QStringList &arguments)
         return 1;
     }
     model.offloadController().startOffload();
+    step("copying");
     if (!QTest::qWaitFor([&] { return session()->phase() == OffloadSession::Phase::finished; }, 600000))
         return 4;
+    step("finished");
     if (!model.ledger().waitForSaved())
         return 3;
+    step("recorded");
     const std::optional<OffloadSummary> summary = session()->summary();
     if (!summary)
         return 4;
@@ -70,6 +82,7 @@ int offload(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    step("started");
     const int status = offload(application.arguments());
     (void)ProcessEnd::waitForBackgroundWork(QDeadlineTimer(30000));
     ProcessEnd::leaveNow(status);

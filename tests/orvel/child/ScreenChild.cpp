@@ -2,10 +2,12 @@
 // window manager, QT_QPA_PLATFORM=xcb), so that the test can click and grab its windows through the X server as a
 // user's pointer and screen meet them. The test finds what to click and where to look by asking; it never reaches
 // into the widgets otherwise. Its home and XDG folders come from the environment the test sets.
-//   orvel_screen_child light|dark [destination folder] [--no-cards]
+//   orvel_screen_child light|dark [destination folder] [--no-cards | --card <mount point>]
 // starts in that appearance (copying into the destination folder, when one is given) and prints "ready" once the main
 // window is on screen. With --no-cards it watches a list of cards of its own that stays empty: no card mounted on the
-// machine, before or while it runs, takes the selection and closes what it shows. Then one command a line on standard input, each answered with one line:
+// machine, before or while it runs, takes the selection and closes what it shows; with --card it sees the machine's
+// mounts narrowed to the test's card at that mount point, which no other card can take the selection from. Then one
+// command a line on standard input, each answered with one line:
 //   rect <object name>     the global rectangle "x y w h" of the visible widget of that name in any window, or "none"
 //   button <action name>   the same for the main window's toolbar button of that action
 //   settings <pane>        opens the settings window on that pane (as "settingsTab" stores it): "ok" or "none"
@@ -13,6 +15,7 @@
 //   quit                   quits as File ▸ Quit does (no answer)
 // Exit status: what the application's run returns (0), 2 on misuse.
 #include "app/ModelFixture.h"
+#include "app/TestCardsMountSource.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/MainWindowStages.h"
 #include "orvel/OrvelApp.h"
@@ -93,9 +96,15 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QStringList arguments = application.arguments();
     const bool noCards = arguments.removeAll(QStringLiteral("--no-cards")) > 0;
+    QString card;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--card")); at > 0 && at + 1 < arguments.size()) {
+        card = arguments[at + 1];
+        arguments.remove(at, 2);
+    }
     if (arguments.size() < 2 || arguments.size() > 3
         || (arguments[1] != QLatin1String("light") && arguments[1] != QLatin1String("dark"))) {
-        std::fprintf(stderr, "usage: orvel_screen_child light|dark [destination folder] [--no-cards]\n");
+        std::fprintf(stderr,
+                     "usage: orvel_screen_child light|dark [destination folder] [--no-cards | --card <mount point>]\n");
         return 2;
     }
     const QString destination = arguments.value(2);
@@ -112,6 +121,11 @@ int main(int argc, char *argv[])
     if (noCards) {
         options.parts = [](AppModel::Parts &parts) {
             parts.watcher = std::make_unique<VolumeWatcher>(std::make_unique<ModelMountSource>());
+        };
+    } else if (!card.isEmpty()) {
+        options.parts = [card](AppModel::Parts &parts) {
+            parts.watcher = std::make_unique<VolumeWatcher>(
+                std::make_unique<TestCardsMountSource>([card](const QString &mountPoint) { return mountPoint == card; }));
         };
     }
     options.settings = [appearance, destination](AppModel &model) {
