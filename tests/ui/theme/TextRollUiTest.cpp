@@ -15,17 +15,18 @@
 
 namespace {
 
-// One kind of rolling widget: made showing a text at rest, and rolled to another.
+// One kind of rolling widget: made showing a text at rest, and rolled to another; with a figure as it shows one.
 struct Roller
 {
     const char *name;
+    QString figure;
     std::function<std::unique_ptr<QWidget>(const QString &text)> make;
     std::function<void(QWidget &widget, const QString &text, bool upward)> roll;
     bool rollsDown; // it can roll a falling figure downward
 };
 
 const Roller rollers[] = {
-    {"rolling label",
+    {"rolling label", QStringLiteral("999 KB of 999.9 MB"),
      [](const QString &text) {
          auto label = std::make_unique<RollingLabel>();
          label->setText(text);
@@ -33,11 +34,11 @@ const Roller rollers[] = {
      },
      [](QWidget &widget, const QString &text, bool upward) { static_cast<RollingLabel &>(widget).roll(text, upward); },
      true},
-    {"prominent button",
+    {"prominent button", QStringLiteral("Offload 1250 Files"),
      [](const QString &text) { return std::unique_ptr<QWidget>(std::make_unique<ThemeProminentButton>(text)); },
      [](QWidget &widget, const QString &text, bool) { static_cast<ThemeProminentButton &>(widget).rollText(text); },
      false},
-    {"count pill",
+    {"count pill", QStringLiteral("1,250"),
      [](const QString &text) {
          return std::unique_ptr<QWidget>(std::make_unique<CountPill>(text, QStringLiteral("film")));
      },
@@ -46,9 +47,9 @@ const Roller rollers[] = {
 
 TEST(TextRoll, TheLeavingAndTheComingValueNeverCoverTheSamePixel)
 {
-    const QString figure = QStringLiteral("8888");
     const QString blank = QStringLiteral("    ");
     for (const Roller &roller : rollers) {
+        const QString &figure = roller.figure;
         for (const bool upward : {true, false}) {
             if (!upward && !roller.rollsDown)
                 continue;
@@ -61,7 +62,7 @@ TEST(TextRoll, TheLeavingAndTheComingValueNeverCoverTheSamePixel)
             const std::unique_ptr<QWidget> neither = roller.make(blank);
             // As tall as they are made to be, as the window lays them out; as wide as the widest.
             for (QWidget *widget : {leaving.get(), coming.get(), neither.get()}) {
-                widget->setFixedSize(140, leaving->sizeHint().height());
+                widget->setFixedSize(220, leaving->sizeHint().height());
                 theme.show(*widget);
             }
             theme.run(1.0);
