@@ -248,6 +248,10 @@ TEST(DefaultWindow, AtEachSizeTheStageTitlesShareALineAndShortenedTextsAreGivenW
                   camera->arrowRect().left())
             << "“" << qPrintable(camera->shownText()) << "” runs into the arrow";
         EXPECT_LE(camera->arrowRect().right(), camera->rect().right()) << "the arrow is cut";
+        // Where the window has room it keeps its natural size; the smallest window shortens a long name.
+        if (size != MainWindow::minimumWindowSize) {
+            EXPECT_EQ(camera->shownText(), cameraName) << "the field is not at its natural size";
+        }
         if (camera->shownText() != cameraName) {
             EXPECT_TRUE(camera->toolTip().contains(cameraName)) << qPrintable(camera->toolTip());
         }

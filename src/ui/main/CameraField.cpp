@@ -13,6 +13,7 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -59,7 +60,9 @@ void CameraField::refresh()
 QSize CameraField::sizeHint() const
 {
     const QSize button = QToolButton::sizeHint();
-    return {margin + fontMetrics().horizontalAdvance(m_title) + arrowRoom, button.height()};
+    // The title's advance rounded up, and a pixel more: at exactly its whole-pixel advance the eliding already cuts it.
+    const int title = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_title))) + 1;
+    return {margin + title + arrowRoom, button.height()};
 }
 
 QSize CameraField::minimumSizeHint() const
