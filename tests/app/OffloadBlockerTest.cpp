@@ -52,7 +52,7 @@ TEST(OffloadBlocker, TheFirstReasonInTheFixedOrder)
         {"three missing", [](auto &in) { in.newClips = 0; in.missingCopyCount = 3; },
          QStringLiteral("3 copies are missing at the destination — choose Re-offload")},
         {"one short", [](auto &in) { in.newClips = 0; in.skippedShortClips = 1; in.outsideDatesCount = 4; },
-         QStringLiteral("Only a short clip is left — choose Include Anyway to offload it")},
+         QStringLiteral("Only a short clip is left — choose Include All Short Clips to offload it")},
         {"two short beat the dates", [](auto &in) { in.newClips = 0; in.skippedShortClips = 2; in.outsideDatesCount = 4; },
          QStringLiteral("Only short clips are left — choose Include All Short Clips to offload them")},
         {"dates", [](auto &in) { in.newClips = 0; in.outsideDatesCount = 4; },

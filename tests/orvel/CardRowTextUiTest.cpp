@@ -1,7 +1,7 @@
-// The card list's texts at the main window's default size, in the application the executable assembles, with more
-// cards than the list shows at once: a size stays with its unit, the reason a card is not ready to format is shown
-// whole however many lines it takes, the "Ready to format" badge is whole while the list scrolls, and every card,
-// the last one too, can be scrolled wholly into view.
+// The card list's texts in the application the executable assembles, at the main window's default size and at its
+// smallest, with more cards than the list shows at once: a size stays with its unit, the reason a card is not ready
+// to format is shown whole however many lines it takes and clear of the card's actions button, the "Ready to format"
+// badge is whole while the list scrolls, and every card, the last one too, can be scrolled wholly into view.
 #include "CardApp.h"
 
 #include "engine/OffloadSession.h"
@@ -60,6 +60,8 @@ QStringList cutTexts(CardStageView *stage)
             faults << name + QStringLiteral("the status line shows “%1” of “%2”").arg(shown.status.join(u'|'), status.text);
         if (!CardRowDelegate::shapeRect(item).contains(shown.statusRect))
             faults << name + QStringLiteral("the status line runs out of its row");
+        if (shown.statusRect.intersects(CardRowDelegate::actionsRect(item)))
+            faults << name + QStringLiteral("the actions button covers the status line “%1”").arg(status.text);
         // The badge does not wrap: all of it must fit.
         if (status.kind == CardStage::FormatStatus::ready
             && shown.statusRect.width() < FormatStatusLine::sizeFor(status).width())
@@ -74,6 +76,23 @@ QStringList cutTexts(CardStageView *stage)
                                  .arg(item.height())
                                  .arg(item.width());
     }
+    return faults;
+}
+
+// The same at the window's default size and at its smallest.
+QStringList cutTextsAtEachSize(MainWindow *window, CardStageView *stage)
+{
+    QStringList faults;
+    for (const QSize size : {MainWindow::defaultWindowSize, MainWindow::minimumWindowSize}) {
+        window->resize(size);
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        for (const QString &fault : cutTexts(stage))
+            faults << QStringLiteral("%1×%2, ").arg(size.width()).arg(size.height()) + fault;
+    }
+    window->resize(MainWindow::defaultWindowSize);
     return faults;
 }
 
@@ -105,7 +124,7 @@ TEST(CardRowText, SizesReasonsAndTheBadgeAreShownWholeWhileTheListScrolls)
     ASSERT_TRUE(app.clickOffload(waitMsecs));
     ASSERT_NE(app.waitForCompletion(waitMsecs), nullptr);
     ASSERT_EQ(stage->rows()->formatStatus().kind, CardStage::FormatStatus::pending);
-    QStringList faults = cutTexts(stage);
+    QStringList faults = cutTextsAtEachSize(app.window, stage);
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
 
     // The card of photos, offloaded, is ready to format.
@@ -121,6 +140,6 @@ TEST(CardRowText, SizesReasonsAndTheBadgeAreShownWholeWhileTheListScrolls)
     ASSERT_TRUE(app.clickOffload(waitMsecs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return stage->rows()->formatStatus().kind == CardStage::FormatStatus::ready; }, waitMsecs));
-    faults = cutTexts(stage);
+    faults = cutTextsAtEachSize(app.window, stage);
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
 }

@@ -3,10 +3,13 @@
 // texts are not cut.
 #include "CardApp.h"
 
+#include "app/offload/OffloadController.h"
+#include "stores/CameraStore.h"
 #include "ui/destination/DestinationPicker.h"
 #include "ui/destination/FavoritesList.h"
 #include "ui/destination/FolderLayoutView.h"
 #include "ui/destination/SpaceInfo.h"
+#include "ui/main/CameraField.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/ElidedLabel.h"
@@ -16,10 +19,13 @@
 #include "ui/main/RecentRow.h"
 #include "ui/theme/StageHeader.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +47,15 @@ void settle()
 int visibleRows(const ClipsListView *list)
 {
     return list->viewport()->height() / ClipsRowDelegate::rowHeight;
+}
+
+// Whether `widget` is on the content of a scroll area below `window`, where it may lie beyond what is shown.
+bool scrolled(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *above = widget->parentWidget(); above && above != window; above = above->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea *>(above))
+            return true;
+    return false;
 }
 
 // A card with a few dozen photos, more than any window shows at once.
@@ -187,6 +202,96 @@ TEST(DefaultWindow, TheListHeaderSaysItsFolderSummaryInFull)
     ASSERT_TRUE(label || elided);
     EXPECT_EQ(label ? label->text() : elided->shownText(), QStringLiteral("2 folders"));
     EXPECT_GE(trailing->width(), trailing->fontMetrics().horizontalAdvance(QStringLiteral("2 folders")));
+}
+
+// At the size the window opens at, at its smallest and on a full screen, with a card that fills the media stage's
+// header with pills (each kind of file and the short clips left on the card) and a camera chosen: the three stages'
+// titles stand on one line, the camera's name stands whole before its field's arrow, every text the window shortens
+// gives its whole text on hover and to a screen reader, and nothing runs past the window's edge.
+TEST(DefaultWindow, AtEachSizeTheStageTitlesShareALineAndShortenedTextsAreGivenWhole)
+{
+    QTemporaryDir destination;
+    CardApp app([&](AppModel &model) {
+        model.settings().setLastProject(QStringLiteral("Sized"));
+        model.settings().setDestinationPath(destination.path());
+    });
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    for (const char *name : {"DCIM/100CANON/MVI_0100.MOV", "DCIM/100CANON/MVI_0101.MOV", "AUDIO/ZOOM0001.WAV",
+                             "DCIM/100CANON/IMG_0100.CR3", "PRIVATE/M4ROOT/CLIP/C0001.XML"})
+        app.card.write(QString::fromLatin1(name), QByteArray(20000, 'x'));
+    MainWindow *window = app.window;
+    ASSERT_TRUE(app.insertCard());
+    auto *camera = window->findChild<CameraField *>();
+    ASSERT_TRUE(camera);
+    const QList<std::pair<QSize, QString>> cases{
+        {MainWindow::defaultWindowSize, QStringLiteral("Canon R5")},
+        {MainWindow::defaultWindowSize, QStringLiteral("GoPro_HERO12 Black")},
+        {MainWindow::minimumWindowSize, QStringLiteral("Canon R5")},
+        {MainWindow::minimumWindowSize, QStringLiteral("GoPro_HERO12 Black")},
+        {QSize(1920, 1080), QStringLiteral("GoPro_HERO12 Black")},
+    };
+    QHash<QString, QUuid> cameras;
+    for (const QString &name : {QStringLiteral("Canon R5"), QStringLiteral("GoPro_HERO12 Black")})
+        cameras.insert(name, app.model->cameras().add(name, QStringLiteral("C")).id);
+    for (const auto &[size, cameraName] : cases) {
+        SCOPED_TRACE(std::to_string(size.width()) + "×" + std::to_string(size.height()) + ", "
+                     + cameraName.toStdString());
+        app.model->offloadController().selectCamera(cameras.value(cameraName));
+        window->resize(size);
+        settle();
+        ASSERT_EQ(window->size(), size);
+
+        // The camera's name stands before the field's arrow; shortened, it is given whole.
+        ASSERT_EQ(camera->text(), cameraName);
+        const QFontMetrics metrics = camera->fontMetrics();
+        EXPECT_LE(camera->titleRect().left() + metrics.horizontalAdvance(camera->shownText()),
+                  camera->arrowRect().left())
+            << "“" << qPrintable(camera->shownText()) << "” runs into the arrow";
+        EXPECT_LE(camera->arrowRect().right(), camera->rect().right()) << "the arrow is cut";
+        // Where the window has room it keeps its natural size; the smallest window shortens a long name.
+        if (size != MainWindow::minimumWindowSize) {
+            EXPECT_EQ(camera->shownText(), cameraName) << "the field is not at its natural size";
+        }
+        if (camera->shownText() != cameraName) {
+            EXPECT_TRUE(camera->toolTip().contains(cameraName)) << qPrintable(camera->toolTip());
+        }
+        EXPECT_TRUE(camera->accessibleName().contains(cameraName));
+
+        const QList<StageHeader *> headers = window->findChildren<StageHeader *>();
+        ASSERT_EQ(headers.size(), 3);
+        QStringList lines;
+        QSet<int> middles;
+        for (const StageHeader *header : headers) {
+            const int middle = header->mapTo(window, header->rect().center()).y();
+            middles.insert(middle);
+            lines << header->title() + u' ' + QString::number(middle);
+        }
+        EXPECT_EQ(middles.size(), 1) << "the titles stand at " << qPrintable(lines.join(u", "));
+
+        // What is shortened is said whole.
+        QStringList unsaid;
+        for (const StageHeader *header : headers)
+            if (header->shownTitle() != header->title()
+                && (!header->toolTip().contains(header->title()) || !header->accessibleName().contains(header->title())))
+                unsaid << header->shownTitle();
+        for (const ElidedLabel *label : window->findChildren<ElidedLabel *>())
+            if (label->isVisible() && label->shownText() != label->text()
+                && (!label->toolTip().contains(label->text().toHtmlEscaped())
+                    || label->accessibleName() != label->text()))
+                unsaid << label->shownText();
+        EXPECT_TRUE(unsaid.isEmpty()) << "shortened with nothing saying what they are: " << qPrintable(unsaid.join(u", "));
+
+        // Nothing hangs past the window's edges.
+        const QRect inside = window->rect();
+        for (const QWidget *widget : window->findChildren<QWidget *>()) {
+            if (!widget->isVisible() || widget->isWindow() || widget->width() == 0 || scrolled(widget, window))
+                continue;
+            const QRect at(widget->mapTo(window, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(inside.contains(at)) << widget->metaObject()->className() << " "
+                                             << qPrintable(widget->objectName()) << " reaches " << at.right() << ","
+                                             << at.bottom() << " in a window " << size.width() << "×" << size.height();
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Windows where the user left them, on a real X server with a window manager (Xvfb and Openbox): with the real
 // executable, the main window's size and place, and its maximised state, come back at the next start; with the
 // executable's application object in a process of its own, the settings window opens wholly on the screen, also on
-// a pane taller than the one it was last left on, and stays in front when a note answers what was done in it.
+// a pane taller than the one it was last left on, and stays in front when a note answers what was done in it, and the
+// Recent Offloads panel opens within the main window.
 #include "stores/DefaultsStore.h"
 #include "stores/SettingKeys.h"
 
@@ -303,6 +304,51 @@ TEST_F(WindowPlaceOnX11, TheNoTrayNoteStandsOverSettingsWhichStaysInFront)
     EXPECT_TRUE(stack.indexOf(*main) < stack.indexOf(*settings) && stack.indexOf(*settings) < stack.indexOf(*note))
         << "bottom to top: main window " << stack.indexOf(*main) << ", Settings " << stack.indexOf(*settings)
         << ", note " << stack.indexOf(*note);
+}
+
+// The Recent Offloads panel opens from its toolbar button, near the window's trailing edge, wholly within the
+// window, at the size the window opens at and at its smallest, wherever the window stands on the screen.
+TEST_F(WindowPlaceOnX11, TheRecentOffloadsOpenWithinTheWindow)
+{
+    ScreenChild app(server.display(), home.path(), QStringLiteral("light"), {}, ScreenChild::Cards::none);
+    ASSERT_TRUE(app.ready()) << "the main window never came up";
+    const std::optional<Window> main = waitForClient(QStringLiteral("Orvel"));
+    ASSERT_TRUE(main);
+    const QRect screen = XDesktop::screenRect(display);
+    for (const QSize size : {QSize(1080, 660), QSize(940, 580)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "×" + std::to_string(size.height()));
+        XMoveResizeWindow(display, *main, 300, 160, unsigned(size.width()), unsigned(size.height()));
+        XFlush(display);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return XDesktop::clientRect(display, *main).size() == size; }, waitMsecs))
+            << "the window manager did not resize the window";
+        // The application knows where its window now is, so that its button is clicked where it is.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app.rect(QStringLiteral("rect main")) == XDesktop::clientRect(display, *main); }, waitMsecs))
+            << "the application did not follow its window's new place";
+        const QRect window = XDesktop::clientRect(display, *main);
+        ASSERT_TRUE(screen.contains(window));
+        QRect button;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                button = app.rect(QStringLiteral("button recentOffloads"));
+                return !button.isEmpty() && window.contains(button);
+            },
+            waitMsecs))
+            << "the toolbar's button is not in the window";
+        XDesktop::click(display, button.center());
+        QRect panel;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !(panel = app.rect(QStringLiteral("rect recentOffloadsPopup"))).isEmpty(); }, waitMsecs))
+            << "the panel did not open";
+        EXPECT_GE(panel.left(), window.left()) << "it hangs " << window.left() - panel.left() << " past the left edge";
+        EXPECT_LE(panel.right(), window.right())
+            << "it hangs " << panel.right() - window.right() << " past the right edge";
+        EXPECT_GE(panel.top(), button.bottom()) << "it covers its button";
+        XDesktop::click(display, button.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.rect(QStringLiteral("rect recentOffloadsPopup")).isEmpty(); },
+                                    waitMsecs))
+            << "the panel did not close";
+    }
 }
 
 } // namespace

@@ -17,7 +17,7 @@ std::optional<QString> offloadBlocker(const OffloadBlockerInput &in)
             return QString::number(in.missingCopyCount)
                    + QStringLiteral(" copies are missing at the destination — choose Re-offload");
         if (in.skippedShortClips == 1)
-            return QStringLiteral("Only a short clip is left — choose Include Anyway to offload it");
+            return QStringLiteral("Only a short clip is left — choose Include All Short Clips to offload it");
         if (in.skippedShortClips > 1)
             return QStringLiteral("Only short clips are left — choose Include All Short Clips to offload them");
         if (in.outsideDatesCount > 0)

@@ -3,6 +3,7 @@
 #include "app/cards/CardController.h"
 #include "app/destination/DestinationController.h"
 #include "app/destination/PreviewPlanner.h"
+#include "app/destination/SpaceNeeded.h"
 #include "app/offload/OffloadController.h"
 #include "engine/OffloadSession.h"
 #include "stores/AppSettings.h"
@@ -252,15 +253,7 @@ void DestinationStageView::refreshNow()
 
     const QList<PlannedFile> &files = m_parts.preview.plan();
     const auto &session = m_parts.cards.session();
-    std::optional<qint64> required;
-    if (!files.isEmpty() && session) {
-        qint64 bytes = 0;
-        // Read through a const list: iterating the session's copy as it comes would make a deep copy of every clip.
-        const QList<Clip> clips = session->newClips();
-        for (const Clip &clip : clips)
-            bytes += clip.size;
-        required = bytes;
-    }
+    const std::optional<qint64> required = spaceNeeded(session.get(), !files.isEmpty());
     std::optional<DestinationFacts> reading;
     if (m_parts.destination.factsPath() == destination)
         reading = m_parts.destination.facts();

@@ -5,15 +5,30 @@
 #include "engine/OffloadSession.h"
 #include "stores/CameraStore.h"
 
+#include "ui/theme/PlainToolTip.h"
+
 #include <QActionGroup>
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int margin = 8;     // before the title
+constexpr int arrowRoom = 18; // the arrow and the space around it, after the title
+const QString help = QStringLiteral("The camera these files came from. Fills the {camera} token.");
+
+} // namespace
 
 CameraField::CameraField(MediaStageModel &stage, QWidget *parent) : QToolButton(parent), m_stage(stage)
 {
     setObjectName(QStringLiteral("cameraField"));
     setPopupMode(InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setToolTip(QStringLiteral("The camera these files came from. Fills the {camera} token."));
+    setToolTip(help);
     setMenu(new QMenu(this));
     connect(menu(), &QMenu::aboutToShow, this, &CameraField::rebuildMenu);
     connect(&stage.host().cameras(), &CameraStore::camerasChanged, this, &CameraField::refresh);
@@ -33,9 +48,72 @@ void CameraField::refresh()
     const QList<Camera> &cameras = m_stage.host().cameras().cameras();
     const std::optional<QUuid> selection = m_stage.session() ? m_stage.session()->cameraID() : std::nullopt;
     // Camera names are the user's text: shown as typed, never as a mnemonic.
-    setText(MediaStageTexts::cameraLabel(cameras, selection, m_used).replace(u'&', QStringLiteral("&&")));
+    m_title = MediaStageTexts::cameraLabel(cameras, selection, m_used);
+    setText(plainActionText(m_title));
     setAccessibleName(MediaStageTexts::cameraAccessibility(cameras, selection));
+    followCut();
+    updateGeometry();
+    update();
     rebuildMenu();
+}
+
+QSize CameraField::sizeHint() const
+{
+    const QSize button = QToolButton::sizeHint();
+    // The title's advance rounded up, and a pixel more: at exactly its whole-pixel advance the eliding already cuts it.
+    const int title = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_title))) + 1;
+    return {margin + title + arrowRoom, button.height()};
+}
+
+QSize CameraField::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+QRect CameraField::titleRect() const
+{
+    return QRect(margin, 0, std::max(0, width() - margin - arrowRoom), height());
+}
+
+QRect CameraField::arrowRect() const
+{
+    return QRect(width() - arrowRoom + 4, 0, arrowRoom - 10, height());
+}
+
+QString CameraField::shownText() const
+{
+    return fontMetrics().elidedText(m_title, Qt::ElideRight, titleRect().width());
+}
+
+void CameraField::followCut()
+{
+    const QString tip = shownText() == m_title ? help : plainToolTip(m_title + u'\n' + help);
+    if (tip != toolTip())
+        setToolTip(tip);
+}
+
+void CameraField::resizeEvent(QResizeEvent *event)
+{
+    QToolButton::resizeEvent(event);
+    followCut();
+}
+
+void CameraField::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    // The button's face alone: the style would put the title in the middle and its menu arrow in the corner, over
+    // the title's end.
+    option.text.clear();
+    option.features &= ~QStyleOptionToolButton::HasMenu;
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    painter.drawItemText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, option.palette,
+                         isEnabled(), shownText(), QPalette::ButtonText);
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = arrowRect();
+    painter.drawPrimitive(QStyle::PE_IndicatorArrowDown, arrow);
 }
 
 void CameraField::rebuildMenu()

@@ -106,8 +106,9 @@ QRect CardRowDelegate::statusColumn(const QRect &itemRect, const CardStage::Form
 {
     const QRect text = textRect(itemRect, true);
     const QRect row = shapeRect(itemRect);
-    // It runs under the actions button, which sits higher, to the row's inner edge.
-    QRect column(text.left(), 0, row.right() - paddingX / 2 - text.left(), 0);
+    // It ends where the actions button begins, as the name and the subtitle do: a line running on under the button
+    // would lose its end to it ("1 short clip not offload…").
+    QRect column(text.left(), 0, text.width(), 0);
     // The badge does not wrap: where the row is too narrow for it beside the card's symbol (a list that scrolls
     // gives its scroll bar room), it starts under the symbol instead.
     const int badge = FormatStatusLine::sizeFor(status).width();

@@ -1,5 +1,8 @@
 #include "ui/main/ElidedLabel.h"
 
+#include "ui/theme/PlainToolTip.h"
+
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -15,14 +18,36 @@ void ElidedLabel::setText(const QString &text)
         return;
     m_text = text;
     setAccessibleName(text);
-    setToolTip(QString());
+    followCut();
     updateGeometry();
     update();
+}
+
+void ElidedLabel::followCut()
+{
+    // A text shortened for its width is given whole on hover; screen readers have it whole always.
+    const QString whole = shownText() == m_text ? QString() : plainToolTip(m_text);
+    if (whole != toolTip())
+        setToolTip(whole);
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    followCut();
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        followCut();
 }
 
 void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_mode = mode;
+    followCut();
     update();
 }
 

@@ -4,7 +4,7 @@
 
 // One line of plain text that gives way when space runs short: it is shortened with an ellipsis (in the middle by
 // default) instead of pushing its neighbours, always for the width it has when drawn. Its accessible name is always the
-// whole text. Drawn in its foreground role's colour unless given one.
+// whole text, and so is its tooltip while it is shortened. Drawn in its foreground role's colour unless given one.
 class ElidedLabel : public QWidget
 {
     Q_OBJECT
@@ -26,8 +26,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void followCut();
     int lineHeight() const;
 
     QString m_text;

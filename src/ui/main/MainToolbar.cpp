@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QIcon symbolIcon(const QString &name, const QColor &color)
@@ -111,9 +113,14 @@ void MainToolbar::refresh()
         const QPoint below = button ? button->mapToGlobal(QPoint(button->width() / 2, button->height()))
                                     : mapToGlobal(QPoint(width() / 2, height()));
         m_popup->adjustSize();
-        m_popup->move(ScreenFit::place(button ? button : static_cast<QWidget *>(this),
-                                       QPoint(below.x() - m_popup->width() / 2, below.y() + 4),
-                                       ScreenFit::outerSize(m_popup)));
+        const QSize outer = ScreenFit::outerSize(m_popup);
+        // Centred under its button, but within the window: the button sits near the window's trailing edge, and a
+        // panel centred on it would hang past that edge.
+        const QWidget *frame = window();
+        const int windowRight = frame->mapToGlobal(QPoint(frame->width(), 0)).x();
+        const int windowLeft = frame->mapToGlobal(QPoint(0, 0)).x();
+        const int x = std::max(windowLeft, std::min(below.x() - outer.width() / 2, windowRight - outer.width()));
+        m_popup->move(ScreenFit::place(button ? button : static_cast<QWidget *>(this), QPoint(x, below.y() + 4), outer));
         m_popup->show();
     } else if (!showing && m_popup->isVisible()) {
         m_popup->hide();

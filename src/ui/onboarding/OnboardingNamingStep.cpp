@@ -266,7 +266,7 @@ OnboardingNamingStep::OnboardingNamingStep(OnboardingStore &store, const Onboard
               QStringLiteral("If a name is taken, Orvel uses the next number (or adds _2)."), m, dark,
               existing->content(), existing);
     auto *shortRow = new QHBoxLayout;
-    m_skip = new QCheckBox(QStringLiteral("Skip clips shorter than"), existing);
+    m_skip = new QCheckBox(QStringLiteral("Skip videos shorter than"), existing);
     m_skip->setObjectName(QStringLiteral("skipShortClips"));
     m_skip->setFont(m.font(13));
     shortRow->addWidget(m_skip);

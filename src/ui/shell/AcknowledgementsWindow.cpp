@@ -32,6 +32,21 @@ QString textOrFallback(const QString &path)
     return text(path).value_or(QString::fromLatin1(fallback));
 }
 
+QString paragraphs(const QString &text)
+{
+    QStringList lines;
+    bool inParagraph = false;
+    for (const QString &line : text.split(u'\n')) {
+        const bool prose = !line.trimmed().isEmpty() && !line.front().isSpace();
+        if (prose && inParagraph)
+            lines.last() = lines.last().trimmed() + u' ' + line.trimmed();
+        else
+            lines.append(line);
+        inParagraph = prose;
+    }
+    return lines.join(u'\n');
+}
+
 } // namespace Acknowledgements
 
 namespace {
@@ -71,7 +86,7 @@ void AcknowledgementsWindow::show(const QString &text)
         }
         m_window = window;
     }
-    m_text->setPlainText(text);
+    m_text->setPlainText(Acknowledgements::paragraphs(text));
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

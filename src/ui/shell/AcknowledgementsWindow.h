@@ -18,6 +18,11 @@ std::optional<QString> text(const QString &path);
 // What the Help menu's "Acknowledgements" shows: the shipped text, or the sentence saying it could not be read.
 QString textOrFallback(const QString &path);
 
+// The text as the window shows it: the lines of each paragraph joined, so that the window wraps them at its own
+// width instead of breaking them again where the file did. Blank lines and lines that begin with white space (the
+// indented lists of files and addresses) stay as they are.
+QString paragraphs(const QString &text);
+
 inline constexpr char fallback[] = "Orvel could not load Acknowledgements.txt.";
 
 } // namespace Acknowledgements

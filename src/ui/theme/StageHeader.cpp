@@ -1,13 +1,16 @@
 #include "ui/theme/StageHeader.h"
 
 #include "ui/theme/MotionTuning.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeAccessibility.h"
 
+#include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -68,8 +71,35 @@ void StageHeader::setTitle(const QString &title)
 {
     m_title = title;
     updateAccessibleText();
+    followCut();
     updateGeometry();
     update();
+}
+
+QString StageHeader::shownTitle() const
+{
+    return fontMetrics().elidedText(m_title, Qt::ElideRight, std::max(0, width() - badgeSize - spacing));
+}
+
+void StageHeader::followCut()
+{
+    // A title shortened for a narrow window is given whole on hover (screen readers always hear it whole).
+    const QString whole = shownTitle() == m_title ? QString() : plainToolTip(m_title);
+    if (whole != toolTip())
+        setToolTip(whole);
+}
+
+void StageHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    followCut();
+}
+
+void StageHeader::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        followCut();
 }
 
 void StageHeader::showEvent(QShowEvent *)
@@ -154,6 +184,5 @@ void StageHeader::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(t < 1.0 ? blend(titleColor(m_previous), titleColor(m_state), t) : titleColor(m_state));
     const QRectF title(badgeSize + spacing, 0, width() - badgeSize - spacing, height());
-    const QString shown = fontMetrics().elidedText(m_title, Qt::ElideRight, int(title.width()));
-    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
 }

@@ -7,8 +7,9 @@
 #include <QWidget>
 
 // The header row of a stage panel: a round step badge (the number, or a check mark once the stage is done) and the
-// stage's title. A change of state cross-fades over 0.35 seconds. For assistive technologies it is one heading,
-// "Step 2, Media, needs your attention".
+// stage's title, shortened with an ellipsis when the stage is too narrow for it and then given whole as the tooltip.
+// A change of state cross-fades over 0.35 seconds. For assistive technologies it is one heading, "Step 2, Media,
+// needs your attention".
 class StageHeader : public QWidget
 {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
     StageState state() const { return m_state; }
     void setState(StageState state);
     void setTitle(const QString &title);
+    // The title as drawn at the current width.
+    QString shownTitle() const;
 
     static constexpr int badgeSize = 22;
     static QString accessibleText(int number, const QString &title, StageState state);
@@ -36,8 +39,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void followCut();
     void paintBadge(QPainter &painter, StageState state, double opacity) const;
     void updateAccessibleText();
 

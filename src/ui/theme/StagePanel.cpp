@@ -70,10 +70,11 @@ void StagePanel::setHeaderAccessory(QWidget *accessory)
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    // The title keeps its full width; the accessory has what is left.
+    // The title keeps its full width; the accessory has what is left. Both hang from the line's top: an accessory that
+    // wraps onto more lines grows downwards, and the title stays level with the other stages' titles.
     m_header->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    line->addWidget(m_header, 0, Qt::AlignVCenter);
-    line->addWidget(accessory, 1, Qt::AlignVCenter);
+    line->addWidget(m_header, 0, Qt::AlignTop);
+    line->addWidget(accessory, 1, Qt::AlignTop);
     m_layout->insertLayout(0, line);
 }
 

@@ -8,8 +8,9 @@
 class QPainter;
 
 // How a changed count or title rolls, wherever one does (the pills, the Offload button, the progress figures): one
-// spring for all, the old text moving out by 60 % of its box as the new one comes in from the other side, each
-// faded by its share of the way, so that every rolling text in the window moves alike.
+// spring for all, the old text moving out of its box as the new one comes in from the other side, the two boxes edge
+// to edge like the wheels of a counter and each text drawn only within its own, each faded by its share of the way,
+// so that every rolling text in the window moves alike and two values are never drawn over each other.
 namespace TextRoll {
 
 MotionCurve curve();
