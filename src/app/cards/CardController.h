@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppWindows.h"
+#include "app/cards/CardChoices.h"
 #include "engine/OffloadSession.h"
 #include "platform/DeviceWork.h"
 #include "platform/SetAndSignal.h"
@@ -141,6 +142,10 @@ private:
     // Selects a card that came or was asked for, unless a held outcome keeps the selection: then after "Done".
     void selectArrived(const CardVolume &card);
     void install(const std::shared_ptr<OffloadSession> &session);
+    // What the user chose for a card stays with it while it is in the reader: kept when its session on screen gives
+    // way (to another card's, or to a new scan of it), given to its next session.
+    void keepChoices(const OffloadSession &replaced);
+    void restoreChoices(OffloadSession &fresh);
     void applyScan(const CardVolume &card, quint64 generation, const ScanResult &result);
     void rescan();
 
@@ -181,4 +186,12 @@ private:
         std::shared_ptr<OffloadSession> session;
     };
     QList<Left> m_left;
+
+    // The choices of cards still connected whose session is not on screen; dropped when the card leaves.
+    struct Chosen
+    {
+        CardRef card;
+        CardChoices choices;
+    };
+    QList<Chosen> m_choices;
 };
