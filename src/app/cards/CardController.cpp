@@ -139,7 +139,10 @@ void CardController::leaveSelection(const QString &nextPath)
     m_left.removeIf([&](const Left &left) { return left.card.path == nextPath || refusal(left.card); });
     if (!m_session || m_session->card().url == nextPath || !isCardListed(m_session->card()))
         return;
-    m_left.append(Left{CardRef::of(m_session->card()), m_session});
+    auto link = std::make_shared<QObject>();
+    for (auto signal : {&OffloadSession::inventoryChanged, &OffloadSession::skippedShortChanged})
+        connect(m_session.get(), signal, link.get(), [this] { Q_EMIT leftCardChanged(); });
+    m_left.append(Left{CardRef::of(m_session->card()), m_session, std::move(link)});
 }
 
 void CardController::returnTo(const CardRef &card, const CardFacts &facts)

@@ -123,6 +123,8 @@ Q_SIGNALS:
     void sessionChanged();
     // The session on screen changed something it shows (not its progress), its inventory included.
     void sessionStateChanged();
+    // What a card the selection left holds, as kept for a question or menu about it, was judged again.
+    void leftCardChanged();
     void isScanningChanged();
     // A card is selected afresh, by the user or as it arrives: what was told of an earlier erase no longer stands.
     void selectedAfresh();
@@ -184,6 +186,7 @@ private:
     {
         CardRef card;
         std::shared_ptr<OffloadSession> session;
+        std::shared_ptr<QObject> link; // the session's changes reach the controller through it while it is kept
     };
     QList<Left> m_left;
 
