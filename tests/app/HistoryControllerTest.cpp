@@ -173,5 +173,6 @@ TEST_P(ForgetQuestion, ItFollowsWhetherItsCardIsReadyToFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ForgetQuestion,
-                         ::testing::Values(ForgetCase{"itsCardSelected", false}, ForgetCase{"anotherCardSelected", true}),
+                         ::testing::Values(ForgetCase{"itsCardSelected", false},
+                                           ForgetCase{"anotherCardSelected", true}),
                          [](const ::testing::TestParamInfo<ForgetCase> &info) { return std::string(info.param.name); });

@@ -262,31 +262,9 @@ void CardController::applyScan(const CardVolume &card, quint64 generation, const
 void CardController::install(const std::shared_ptr<OffloadSession> &session)
 {
     m_rules->apply(*session);
-    restoreChoices(*session);
+    m_choices.restore(*session);
     Q_EMIT sessionCreated(session);
     setSession(session);
-}
-
-void CardController::keepChoices(const OffloadSession &replaced)
-{
-    // A run used what was chosen: the card's next session starts afresh.
-    if (replaced.phase() != OffloadSession::Phase::ready || !isCardListed(replaced.card()))
-        return;
-    const CardRef card = CardRef::of(replaced.card());
-    m_choices.removeIf([&](const Chosen &chosen) { return chosen.card == card || refusal(chosen.card); });
-    if (const CardChoices choices = CardChoices::of(replaced); !choices.isEmpty())
-        m_choices.append(Chosen{card, choices});
-}
-
-void CardController::restoreChoices(OffloadSession &fresh)
-{
-    const CardRef card = CardRef::of(fresh.card());
-    for (qsizetype i = 0; i < m_choices.size(); ++i) {
-        if (m_choices.at(i).card == card) {
-            m_choices.takeAt(i).choices.applyTo(fresh);
-            return;
-        }
-    }
 }
 
 void CardController::finishSession()
@@ -330,7 +308,7 @@ void CardController::selectArrived(const CardVolume &card)
 void CardController::cardRemoved(const CardVolume &card)
 {
     m_left.removeIf([&](const Left &left) { return left.card.path == card.url; });
-    m_choices.removeIf([&](const Chosen &chosen) { return chosen.card.path == card.url; });
+    m_choices.left(card.url);
     if (card.url == m_erasing || card.url == m_pendingFormattedMount)
         return;
     m_prompter.cardRemoved(card);
@@ -401,11 +379,10 @@ void CardController::setSession(std::shared_ptr<OffloadSession> session)
 {
     const bool replaced = session.get() != m_session.get();
     if (replaced && m_session)
-        keepChoices(*m_session);
+        m_choices.keep(*m_session, m_watcher.cards());
     m_session = std::move(session);
-    // The session on screen keeps its card's choices itself.
     if (m_session)
-        m_choices.removeIf([&](const Chosen &chosen) { return chosen.card == CardRef::of(m_session->card()); });
+        m_choices.shown(CardRef::of(m_session->card()));
     m_rules->follow(m_session);
     m_sessionLink = std::make_unique<QObject>();
     if (m_session) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppWindows.h"
-#include "app/cards/CardChoices.h"
+#include "app/cards/KeptChoices.h"
 #include "engine/OffloadSession.h"
 #include "platform/DeviceWork.h"
 #include "platform/SetAndSignal.h"
@@ -144,10 +144,6 @@ private:
     // Selects a card that came or was asked for, unless a held outcome keeps the selection: then after "Done".
     void selectArrived(const CardVolume &card);
     void install(const std::shared_ptr<OffloadSession> &session);
-    // What the user chose for a card stays with it while it is in the reader: kept when its session on screen gives
-    // way (to another card's, or to a new scan of it), given to its next session.
-    void keepChoices(const OffloadSession &replaced);
-    void restoreChoices(OffloadSession &fresh);
     void applyScan(const CardVolume &card, quint64 generation, const ScanResult &result);
     void rescan();
 
@@ -179,7 +175,7 @@ private:
     std::optional<QString> m_erasing;              // the mount point of the card being erased
     std::optional<QString> m_pendingFormattedMount;
     DurationScanner::Cache m_durationCache;
-
+    KeptChoices m_choices; // what was chosen for the cards whose session is not on screen
     // Cards the selection left while they stayed connected, as they were shown then; dropped when the card leaves or is
     // selected again.
     struct Left
@@ -189,12 +185,4 @@ private:
         std::shared_ptr<QObject> link; // the session's changes reach the controller through it while it is kept
     };
     QList<Left> m_left;
-
-    // The choices of cards still connected whose session is not on screen; dropped when the card leaves.
-    struct Chosen
-    {
-        CardRef card;
-        CardChoices choices;
-    };
-    QList<Chosen> m_choices;
 };
