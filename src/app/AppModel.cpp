@@ -87,7 +87,7 @@ AppModel::AppModel(Parts parts, QObject *parent)
                                                                               std::make_shared<UDisksEraser>());
     actionParts.ejector = parts.ejector ? std::move(parts.ejector) : std::make_shared<UDisksCardEjector>();
     m_cardActions = new CardActions(std::move(actionParts), this);
-    m_judge = new CardJudge({m_ledger, m_work, *m_cards, *m_cardActions}, this);
+    m_judge = new CardJudge({m_ledger, m_work, *m_cards, *m_cardActions, *m_questions}, this);
     m_history = new HistoryController(
         {*m_ledger, *m_supportPrompt, m_windows, m_work, *m_cards, *m_questions, *m_cardActions, busy}, this);
     m_offload = new OffloadController({*m_settings, *m_cameras, m_ledger, *m_importPrompter, m_windows, m_work,

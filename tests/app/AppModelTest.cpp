@@ -1,3 +1,4 @@
+#include "ControllerFixture.h"
 #include "app/MakeModel.h"
 #include "app/ModelFixture.h"
 #include "scanning/LedgerEntry.h"
@@ -20,6 +21,15 @@ LedgerEntry entryFor(const QString &identity, const QString &relativePath, const
 }
 
 } // namespace
+
+static void PrintTo(const CardChoices &choices, std::ostream *out)
+{
+    QStringList marked(choices.reoffloadIDs.cbegin(), choices.reoffloadIDs.cend());
+    marked.sort();
+    *out << "re-offload " << choices.reoffload.rawValue().toStdString() << ", marked {"
+         << marked.join(u',').toStdString() << "}, short clips " << choices.includedShortIDs.size()
+         << (choices.includeAllShort ? " and all" : "");
+}
 
 TEST(AppModelConstruction, TheEarlierProductIsTakenOverBeforeTheStoresLoadAndTheWatcherStartsLast)
 {
@@ -383,6 +393,81 @@ TEST(AppModelCards, TheTypedProjectFollowsTheSelectionAsCardsComeAndGoAndIsRemem
     ASSERT_TRUE(rig.waitForSession(first.root()));
     EXPECT_EQ(rig.model->cardController().session()->projectInput(), QStringLiteral("Wedding 2"));
     EXPECT_EQ(rig.model->settings().lastProject(), QStringLiteral("Remembered"));
+}
+
+// What the user chose for a card (its missing copies copied again, a file marked to be copied again) stays with the
+// card while it is in the reader: another card taking the selection and the card selected again, or scanned again,
+// keep it. A run uses it up, and a card that leaves takes it along.
+TEST(AppModelCards, AReoffloadChoiceStaysWithItsCardUntilARunOrTheCardLeaves)
+{
+    CardFolder first;
+    CardFolder second;
+    ORVEL_REQUIRE_CARD_FOLDERS(first);
+    const QString fresh = QStringLiteral("DCIM/IMG_0001.JPG");
+    const QString gone = QStringLiteral("DCIM/IMG_0002.JPG");
+    const QString kept = QStringLiteral("DCIM/IMG_0003.JPG");
+    first.write(fresh, QByteArray(100, 'a'));
+    first.write(gone, QByteArray(200, 'b'));
+    first.write(kept, QByteArray(300, 'c'));
+    second.write(QStringLiteral("DCIM/IMG_0004.JPG"), QByteArray(400, 'd'));
+    QTemporaryDir destination;
+    ModelRig rig;
+    AppModel &model = *rig.model;
+    CardController &cards = model.cardController();
+    model.settings().setLastProject(QStringLiteral("Again"));
+    model.settings().setDestinationPath(destination.path());
+    model.settings().setEjectAfterOffload(false);
+    rig.mounts->mount(first.root(), QStringLiteral("FIRST"));
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    const CardVolume card = cards.session()->card();
+    // One file's copy is gone from the destination, another's is there.
+    const QString keptCopy = destination.path() + QStringLiteral("/earlier/IMG_0003.JPG");
+    ASSERT_TRUE(writeCopy(keptCopy, QByteArray(300, 'c')));
+    const CardInventory scanned = cards.session()->inventory();
+    model.ledger().add(copyOf(clipAt(scanned, gone), card.volumeIdentity(), destination.path() + QStringLiteral("/x")),
+                       false);
+    model.ledger().add(copyOf(clipAt(scanned, kept), card.volumeIdentity(), keptCopy), false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cards.session()->missingIDs().contains(gone) && cards.session()->offloadedIDs().contains(kept); },
+        10000));
+
+    const auto chosen = [&] { return CardChoices::of(*cards.session()); };
+    const CardChoices choice{ReoffloadMode::missing, {kept}, {}, false};
+    model.offloadController().setReoffloadMode(ReoffloadMode::missing);
+    cards.session()->toggleReoffload(clipAt(scanned, kept));
+    ASSERT_EQ(chosen(), choice);
+    EXPECT_EQ(cards.session()->newClips().size(), 3);
+
+    rig.mounts->mount(second.root(), QStringLiteral("SECOND"));
+    ASSERT_TRUE(rig.waitForSession(second.root()));
+    EXPECT_EQ(chosen(), CardChoices{}) << "another card starts with nothing chosen";
+    cards.select(card, false);
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    EXPECT_EQ(chosen(), choice) << "selected again";
+    EXPECT_EQ(cards.session()->newClips().size(), 3);
+    cards.select(card, false);
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    EXPECT_EQ(chosen(), choice) << "scanned again";
+
+    // The run copies what was chosen; the card's next session starts afresh.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000))
+        << model.offloadController().offloadBlocker().value_or(QString()).toStdString();
+    model.offloadController().startOffload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cards.session() && cards.session()->phase() == OffloadSession::Phase::finished; }, 30000));
+    ASSERT_EQ(cards.session()->summary()->copied, 3);
+    cards.finishSession();
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    EXPECT_EQ(chosen(), CardChoices{}) << "after the run";
+
+    // Chosen again, then the card leaves and comes back.
+    cards.session()->toggleReoffload(clipAt(cards.session()->inventory(), kept));
+    ASSERT_NE(chosen(), CardChoices{});
+    rig.mounts->unmount(first.root());
+    ASSERT_TRUE(rig.waitForSession(second.root()));
+    rig.mounts->mount(first.root(), QStringLiteral("FIRST"));
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    EXPECT_EQ(chosen(), CardChoices{}) << "the card left and came back";
 }
 
 // Every card action is bound to the card it was offered for, whichever card is selected since: it acts on that card

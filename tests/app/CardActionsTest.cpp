@@ -93,3 +93,44 @@ TEST(CardActions, AFormatQuestionWhoseCopyIsDeletedClosesSayingWhatChanged)
     EXPECT_FALSE(cards.isFormatting());
     EXPECT_EQ(set.actions.formatState(), FormatState{});
 }
+
+// The format question about a card stays open while another card takes the selection, and holds that card's facts,
+// not the selected one's: a copy deleted at the destination closes it with the sentence that says what changed, the
+// selection stays where it went, and nothing is erased.
+TEST(CardActions, AFormatQuestionAboutACardTheSelectionLeftFollowsThatCardsCopies)
+{
+    CardFolder card;
+    CardFolder other;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    const QString file = u"DCIM/IMG_0001.JPG"_s;
+    card.write(file, QByteArray(100, 'a'));
+    other.write(u"DCIM/IMG_0002.JPG"_s, QByteArray(200, 'b'));
+    ControllerParts parts;
+    CardSet set(parts);
+    CardController &cards = set.cards;
+    parts.mounts->add(card.root(), u"CARD"_s);
+    parts.watcher.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    const QString copy = parts.path(u"copies/IMG_0001.JPG"_s);
+    ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'a')));
+    const std::shared_ptr<OffloadSession> session = cards.session();
+    parts.ledger->add(copyOf(clipAt(session->inventory(), file), session->card().volumeIdentity(), copy), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return set.actions.canFormatSelectedCard(); }, 10000));
+    set.actions.confirmFormat(CardRef::of(*cards.selectedCard()));
+    ASSERT_EQ(parts.fakeWindows.confirmations.size(), 1);
+
+    parts.mounts->mount(other.root(), u"OTHER"_s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cards.selectedCardID() == other.root() && cards.session() && !cards.isScanning(); }, 10000));
+    EXPECT_TRUE(parts.fakeWindows.withdrawn.isEmpty()) << "the question stays with its card";
+
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !parts.fakeWindows.withdrawn.isEmpty(); }, 20000))
+        << "the question about CARD still says every file has its copy";
+    EXPECT_EQ(parts.fakeWindows.withdrawn, parts.fakeWindows.confirmations);
+    EXPECT_EQ(parts.fakeWindows.told,
+              QStringList{u"1 copy is no longer at the destination, so CARD wasn’t formatted."_s});
+    EXPECT_EQ(cards.selectedCardID(), other.root());
+    EXPECT_FALSE(cards.isFormatting());
+    EXPECT_EQ(set.actions.formatState(), FormatState{});
+}

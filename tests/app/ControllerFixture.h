@@ -82,9 +82,9 @@ struct ControllerParts
         parts.ejector = ejector;
         return parts;
     }
-    CardJudge::Parts judgeParts(CardController &cards, CardActions &actions)
+    CardJudge::Parts judgeParts(CardController &cards, CardActions &actions, CardQuestions &questions)
     {
-        return {ledger, work, cards, actions};
+        return {ledger, work, cards, actions, questions};
     }
     HistoryController::Parts historyParts(CardController &cards, CardQuestions &questions, const CardActions &actions)
     {
@@ -99,7 +99,7 @@ struct CardSet
         : cards(parts.cardParts()),
           questions(parts.questionParts(cards)),
           actions(parts.actionParts(cards, questions, std::move(formatter))),
-          judge(parts.judgeParts(cards, actions))
+          judge(parts.judgeParts(cards, actions, questions))
     {
     }
 

@@ -100,3 +100,79 @@ TEST(HistoryController, BuiltAloneItCountsCleanRunsAndForgetsACardOnlyWhenConfir
     parts.fakeWindows.pendingAnswer(true);
     EXPECT_EQ(parts.ledger->count(), 1) << "the answer came after the quit";
 }
+
+namespace {
+
+struct ForgetCase
+{
+    const char *name;
+    bool anotherCardSelected; // another card takes the selection once the question is open
+};
+
+void PrintTo(const ForgetCase &forget, std::ostream *out)
+{
+    *out << forget.name;
+}
+
+class ForgetQuestion : public ::testing::TestWithParam<ForgetCase>
+{
+};
+
+} // namespace
+
+// The forget question speaks of formatting only while forgetting would take away a readiness the card has: a copy
+// deleted at the destination while it is open asks it again without those words, and the copy put back asks it again
+// with them, whether its card is still selected or another card took the selection meanwhile. Confirmed, it forgets
+// the card it was asked about.
+TEST_P(ForgetQuestion, ItFollowsWhetherItsCardIsReadyToFormat)
+{
+    CardFolder card;
+    CardFolder other;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    const QString file = QStringLiteral("DCIM/IMG_0001.JPG");
+    card.write(file, QByteArray(100, 'h'));
+    other.write(QStringLiteral("DCIM/IMG_0002.JPG"), QByteArray(200, 'o'));
+    ControllerParts parts;
+    CardSet set(parts);
+    CardController &cards = set.cards;
+    HistoryController history(parts.historyParts(cards, set.questions, set.actions));
+    parts.mounts->add(card.root(), QStringLiteral("CARD"));
+    parts.watcher.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    const QString copy = parts.path(QStringLiteral("copies/IMG_0001.JPG"));
+    ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'h')));
+    const std::shared_ptr<OffloadSession> session = cards.session();
+    parts.ledger->add(copyOf(clipAt(session->inventory(), file), session->card().volumeIdentity(), copy), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return set.actions.canFormatSelectedCard(); }, 10000));
+    history.confirmForgetHistory(CardRef::of(*cards.selectedCard()));
+    QList<Confirmation> &asked = parts.fakeWindows.confirmations;
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.last().readyToFormat);
+    if (GetParam().anotherCardSelected) {
+        parts.mounts->mount(other.root(), QStringLiteral("OTHER"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return cards.selectedCardID() == other.root() && cards.session() && !cards.isScanning(); }, 10000));
+    }
+    const QString selected = *cards.selectedCardID();
+
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 20000))
+        << "the question still says that forgetting takes away a readiness to format";
+    EXPECT_EQ(asked.last().kind, Confirmation::forgetHistory);
+    EXPECT_EQ(asked.last().cardName, QStringLiteral("CARD"));
+    EXPECT_FALSE(asked.last().readyToFormat);
+    ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'h')));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 3; }, 20000)) << "the copy came back";
+    EXPECT_TRUE(asked.last().readyToFormat);
+    EXPECT_EQ(parts.fakeWindows.withdrawn, asked.mid(0, 2));
+    EXPECT_TRUE(parts.fakeWindows.told.isEmpty()) << "asked again, not closed";
+
+    std::exchange(parts.fakeWindows.pendingAnswer, nullptr)(true);
+    EXPECT_EQ(parts.ledger->count(), 0);
+    EXPECT_EQ(cards.selectedCardID(), selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForgetQuestion,
+                         ::testing::Values(ForgetCase{"itsCardSelected", false},
+                                           ForgetCase{"anotherCardSelected", true}),
+                         [](const ::testing::TestParamInfo<ForgetCase> &info) { return std::string(info.param.name); });

@@ -102,7 +102,7 @@ TEST(OffloadController, BuiltAloneItPrimesEachNewSessionWithTheProject)
     CardController cards(parts.cardParts());
     CardQuestions questions(parts.questionParts(cards));
     CardActions actions(parts.actionParts(cards, questions));
-    CardJudge judge(parts.judgeParts(cards, actions));
+    CardJudge judge(parts.judgeParts(cards, actions, questions));
     HistoryController history(parts.historyParts(cards, questions, actions));
     OffloadController offload({parts.settings, parts.cameras, parts.ledger, parts.prompter, parts.windows, parts.work,
                                cards, judge, actions, destination, history});

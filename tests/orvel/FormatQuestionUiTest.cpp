@@ -1,9 +1,11 @@
 // The format question in the window the application assembles holds the facts the card has now, as the card's row
 // does: copies deleted at the destination while it is open close it, with the one sentence that says what changed,
-// rather than leave it saying that every file was copied and verified.
+// rather than leave it saying that every file was copied and verified. So do the format and forget questions about a
+// card while another card that came meanwhile is selected.
 #include "CardApp.h"
 #include "app/ModelFixture.h"
 #include "orvel/AppDelegate.h"
+#include "ui/main/CardStageView.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/FormatCardButton.h"
 #include "ui/main/MainWindow.h"
@@ -12,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -55,4 +58,132 @@ TEST(FormatQuestion, CopiesDeletedWhileItIsOpenCloseItSayingWhatChanged)
     EXPECT_EQ(notice->text(), QStringLiteral("3 copies are no longer at the destination, so ASKED wasn’t formatted."));
     EXPECT_FALSE(app.model->cardController().isFormatting());
     EXPECT_TRUE(QFile::exists(card.root() + QStringLiteral("/DCIM/IMG_0.JPG")));
+}
+
+namespace {
+
+constexpr int waitMsecs = 20000;
+
+// Offloads the card the test mounted at `root` through the window, until the finished run's row offers to format it:
+// that row's format button, or none when the window never got that far.
+FormatCardButton *offloadUntilReadyToFormat(const RunningApp &app, const QString &root)
+{
+    if (!app.showsScannedCard(root, waitMsecs) || !app.clickOffload(waitMsecs))
+        return nullptr;
+    CompletionRow *completion = app.waitForCompletion(waitMsecs);
+    auto *format = completion ? completion->findChild<FormatCardButton *>() : nullptr;
+    if (!format
+        || !QTest::qWaitFor([&] { return format->button()->isVisible() && format->button()->isEnabled(); },
+                            waitMsecs))
+        return nullptr;
+    return format;
+}
+
+// The question the format button opens, once it shows.
+QPointer<QMessageBox> askToFormat(const RunningApp &app, FormatCardButton &format)
+{
+    QTest::mouseClick(format.button(), Qt::LeftButton);
+    QPointer<QMessageBox> question = app.delegate->windows().openConfirmation();
+    if (!question || !QTest::qWaitFor([&] { return question->isVisible(); }, waitMsecs))
+        return nullptr;
+    return question;
+}
+
+// Mounts `other` and waits until it has taken the selection and is scanned.
+bool anotherCardTakesTheSelection(const RunningApp &app, ModelMountSource &mounts, const CardFolder &other)
+{
+    mounts.mount(other.root(), QStringLiteral("OTHER"));
+    return app.showsScannedCard(other.root(), waitMsecs)
+        && app.model->cardController().selectedCardID() == other.root();
+}
+
+} // namespace
+
+// The card asked about is offloaded and the question open when another card arrives and takes the selection; one of
+// the asked card's copies is then deleted at the destination. The question follows the card it is about: it closes
+// with the sentence that says what changed, the other card stays selected, and nothing is erased.
+TEST(FormatQuestion, ItFollowsItsOwnCardWhileAnotherCardIsSelected)
+{
+    CardFolder card;
+    CardFolder other;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (int i = 0; i < 4; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(3000 + i, 'q'));
+    other.write(QStringLiteral("DCIM/IMG_9.JPG"), QByteArray(2000, 'o'));
+    QTemporaryDir destination;
+    ModelMountSource *mounts = nullptr;
+    RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Asked"))});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    mounts->mount(card.root(), QStringLiteral("ASKED"));
+    FormatCardButton *format = offloadUntilReadyToFormat(app, card.root());
+    ASSERT_TRUE(format) << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+    QPointer<QMessageBox> question = askToFormat(app, *format);
+    ASSERT_TRUE(question);
+    const QString asked = question->informativeText();
+    ASSERT_TRUE(anotherCardTakesTheSelection(app, *mounts, other));
+    ASSERT_TRUE(question && question->isVisible()) << "the question stays with its card";
+
+    ASSERT_EQ(app.model->ledger().count(), 4);
+    ASSERT_TRUE(QFile::remove(app.model->ledger().entries().constFirst().destinationPath));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !question || !question->isVisible(); }, waitMsecs))
+        << "the question still says: " << asked.toStdString();
+    QMessageBox *notice = app.delegate->windows().openNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 5000));
+    EXPECT_EQ(notice->text(), QStringLiteral("1 copy is no longer at the destination, so ASKED wasn’t formatted."));
+    EXPECT_EQ(app.model->cardController().selectedCardID(), other.root());
+    EXPECT_FALSE(app.model->cardController().isFormatting());
+    EXPECT_TRUE(QFile::exists(card.root() + QStringLiteral("/DCIM/IMG_0.JPG")));
+}
+
+// The forget question, asked from the actions of a card ready to format, says that forgetting takes that away. Another
+// card takes the selection and one of the asked card's copies is deleted: the question is asked again about the same
+// card, without those words, and cancelling it forgets nothing.
+TEST(ForgetQuestion, ItSpeaksOfFormattingOnlyWhileItsOwnCardIsReadyWhileAnotherCardIsSelected)
+{
+    CardFolder card;
+    CardFolder other;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (int i = 0; i < 2; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(3000 + i, 'f'));
+    other.write(QStringLiteral("DCIM/IMG_9.JPG"), QByteArray(2000, 'o'));
+    QTemporaryDir destination;
+    ModelMountSource *mounts = nullptr;
+    RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Forget"))});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    mounts->mount(card.root(), QStringLiteral("ASKED"));
+    ASSERT_TRUE(offloadUntilReadyToFormat(app, card.root()));
+    auto *stage = app.window->findChild<CardStageView *>();
+    ASSERT_TRUE(stage);
+    QMenu *menu = stage->openActionsMenu();
+    ASSERT_TRUE(menu);
+    QAction *forget = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Forget This Card’s History…"))
+            forget = action;
+    ASSERT_TRUE(forget && forget->isEnabled());
+    forget->trigger();
+    menu->close();
+    const QString losesReadiness = QStringLiteral("Until this card is offloaded again, it won’t be ready to format.");
+    QPointer<QMessageBox> question = app.delegate->windows().openConfirmation();
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, waitMsecs));
+    EXPECT_TRUE(question->informativeText().contains(losesReadiness)) << question->informativeText().toStdString();
+    ASSERT_TRUE(anotherCardTakesTheSelection(app, *mounts, other));
+    ASSERT_TRUE(question && question->isVisible()) << "the question stays with its card";
+
+    ASSERT_TRUE(QFile::remove(app.model->ledger().entries().constFirst().destinationPath));
+    const auto askedAgain = [&]() -> QMessageBox * {
+        QMessageBox *open = app.delegate->windows().openConfirmation();
+        return open && open != question && open->isVisible() ? open : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return askedAgain() != nullptr; }, waitMsecs))
+        << "the question still says: " << (question ? question->informativeText().toStdString() : std::string());
+    QMessageBox *again = askedAgain();
+    EXPECT_FALSE(question && question->isVisible());
+    EXPECT_EQ(again->text(), QStringLiteral("Forget the offload history of “ASKED”?"));
+    EXPECT_FALSE(again->informativeText().contains(losesReadiness)) << again->informativeText().toStdString();
+    again->reject();
+    EXPECT_EQ(app.model->ledger().count(), 2);
+    EXPECT_EQ(app.model->cardController().selectedCardID(), other.root());
 }

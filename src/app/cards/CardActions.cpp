@@ -40,7 +40,7 @@ CardActions::CardActions(Parts parts, QObject *parent)
 {
     connect(&m_cards, &CardController::selectedAfresh, this, [this] { setFormatState({}); });
     for (auto signal : {&CardController::sessionStateChanged, &CardController::sessionChanged,
-                        &CardController::isScanningChanged})
+                        &CardController::isScanningChanged, &CardController::leftCardChanged})
         connect(&m_cards, signal, this, &CardActions::followQuestion);
     connect(this, &CardActions::isEjectingChanged, this, &CardActions::followQuestion);
 }

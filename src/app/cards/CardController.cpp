@@ -139,7 +139,10 @@ void CardController::leaveSelection(const QString &nextPath)
     m_left.removeIf([&](const Left &left) { return left.card.path == nextPath || refusal(left.card); });
     if (!m_session || m_session->card().url == nextPath || !isCardListed(m_session->card()))
         return;
-    m_left.append(Left{CardRef::of(m_session->card()), m_session});
+    auto link = std::make_shared<QObject>();
+    for (auto signal : {&OffloadSession::inventoryChanged, &OffloadSession::skippedShortChanged})
+        connect(m_session.get(), signal, link.get(), [this] { Q_EMIT leftCardChanged(); });
+    m_left.append(Left{CardRef::of(m_session->card()), m_session, std::move(link)});
 }
 
 void CardController::returnTo(const CardRef &card, const CardFacts &facts)
@@ -259,6 +262,7 @@ void CardController::applyScan(const CardVolume &card, quint64 generation, const
 void CardController::install(const std::shared_ptr<OffloadSession> &session)
 {
     m_rules->apply(*session);
+    m_choices.restore(*session);
     Q_EMIT sessionCreated(session);
     setSession(session);
 }
@@ -304,6 +308,7 @@ void CardController::selectArrived(const CardVolume &card)
 void CardController::cardRemoved(const CardVolume &card)
 {
     m_left.removeIf([&](const Left &left) { return left.card.path == card.url; });
+    m_choices.left(card.url);
     if (card.url == m_erasing || card.url == m_pendingFormattedMount)
         return;
     m_prompter.cardRemoved(card);
@@ -373,7 +378,11 @@ void CardController::selectErasedAt(const QString &path)
 void CardController::setSession(std::shared_ptr<OffloadSession> session)
 {
     const bool replaced = session.get() != m_session.get();
+    if (replaced && m_session)
+        m_choices.keep(*m_session, m_watcher.cards());
     m_session = std::move(session);
+    if (m_session)
+        m_choices.shown(CardRef::of(m_session->card()));
     m_rules->follow(m_session);
     m_sessionLink = std::make_unique<QObject>();
     if (m_session) {

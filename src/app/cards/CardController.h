@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppWindows.h"
+#include "app/cards/KeptChoices.h"
 #include "engine/OffloadSession.h"
 #include "platform/DeviceWork.h"
 #include "platform/SetAndSignal.h"
@@ -122,6 +123,8 @@ Q_SIGNALS:
     void sessionChanged();
     // The session on screen changed something it shows (not its progress), its inventory included.
     void sessionStateChanged();
+    // What a card the selection left holds, as kept for a question or menu about it, was judged again.
+    void leftCardChanged();
     void isScanningChanged();
     // A card is selected afresh, by the user or as it arrives: what was told of an earlier erase no longer stands.
     void selectedAfresh();
@@ -172,13 +175,14 @@ private:
     std::optional<QString> m_erasing;              // the mount point of the card being erased
     std::optional<QString> m_pendingFormattedMount;
     DurationScanner::Cache m_durationCache;
-
+    KeptChoices m_choices; // what was chosen for the cards whose session is not on screen
     // Cards the selection left while they stayed connected, as they were shown then; dropped when the card leaves or is
     // selected again.
     struct Left
     {
         CardRef card;
         std::shared_ptr<OffloadSession> session;
+        std::shared_ptr<QObject> link; // the session's changes reach the controller through it while it is kept
     };
     QList<Left> m_left;
 };

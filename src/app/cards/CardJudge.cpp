@@ -3,6 +3,7 @@
 #include "app/ModelWork.h"
 #include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
+#include "app/cards/CardQuestions.h"
 #include "app/cards/CopyWatch.h"
 #include "app/cards/LedgerRecovery.h"
 #include "engine/OffloadSession.h"
@@ -16,7 +17,9 @@ CardJudge::CardJudge(Parts parts, QObject *parent)
       m_work(parts.work),
       m_cards(parts.cards),
       m_actions(parts.actions),
-      m_copies(new CopyWatch(m_ledger, this))
+      m_questions(parts.questions),
+      m_copies(new CopyWatch(m_ledger, this)),
+      m_askedCopies(new CopyWatch(m_ledger, this))
 {
     connect(m_ledger.get(), &Ledger::entriesChanged, this, &CardJudge::followLedger);
     connect(&m_cards, &CardController::scanFinished, this,
@@ -27,6 +30,14 @@ CardJudge::CardJudge(Parts parts, QObject *parent)
         connect(&m_cards, signal, this, &CardJudge::followCopies);
     for (auto signal : {&CardActions::isEjectingChanged, &CardActions::formatStateChanged})
         connect(&m_actions, signal, this, &CardJudge::followCopies);
+
+    connect(m_askedCopies, &CopyWatch::changed, this, &CardJudge::askedCopiesChanged);
+    connect(&m_questions, &CardQuestions::openChanged, this, &CardJudge::followAskedCopies);
+    for (auto signal : {&CardController::selectedCardIDChanged, &CardController::sessionChanged,
+                        &CardController::leftCardChanged})
+        connect(&m_cards, signal, this, &CardJudge::followAskedCopies);
+    for (auto signal : {&CardActions::isEjectingChanged, &CardActions::formatStateChanged})
+        connect(&m_actions, signal, this, &CardJudge::followAskedCopies);
 }
 
 void CardJudge::refreshInventory(const std::shared_ptr<OffloadSession> &session)
@@ -104,4 +115,25 @@ void CardJudge::copiesChanged(const CardInventory &now)
 {
     if (const std::shared_ptr<OffloadSession> &session = m_cards.session(); session && !m_work.isClosed())
         session->setInventory(now);
+}
+
+// Only a card the selection left keeps its facts in a session of its own: the selected card's are followed above.
+void CardJudge::followAskedCopies()
+{
+    const std::optional<CardQuestions::Open> open = m_questions.open();
+    const std::optional<CardController::CardFacts> facts =
+        open && !m_cards.refusal(open->card) ? m_cards.factsOf(open->card) : std::nullopt;
+    const std::shared_ptr<OffloadSession> session = facts && !facts->selected ? facts->session : nullptr;
+    const bool waiting = session && !m_work.isClosed() && !session->cardRemoved()
+                         && session->phase() != OffloadSession::Phase::running && !m_actions.isEjecting()
+                         && !m_cards.isFormatting();
+    m_asked = waiting ? session : nullptr;
+    m_askedCopies->follow(waiting ? std::optional(session->inventory()) : std::nullopt,
+                          session ? session->card().volumeIdentity() : QString());
+}
+
+void CardJudge::askedCopiesChanged(const CardInventory &now)
+{
+    if (const std::shared_ptr<OffloadSession> asked = m_asked.lock(); asked && !m_work.isClosed())
+        asked->setInventory(now);
 }

@@ -6,6 +6,7 @@
 
 class CardActions;
 class CardController;
+class CardQuestions;
 struct CardInventory;
 class CopyWatch;
 class Ledger;
@@ -14,9 +15,10 @@ class OffloadSession;
 
 // Keeps what the card on screen holds judged against the ledger and the destination: the card is classified again
 // when the ledger changes while it waits to be offloaded, when a run of it ends, and when its copies at the
-// destination go or come back while it waits or its finished row is up. Each judgement lands in the card's session,
-// the one keeper of what the card holds. A main-thread part of the application model; the judging runs in the model's
-// background work.
+// destination go or come back while it waits or its finished row is up. A card that a question is open about is
+// followed the same way while another card is selected, so that the question holds that card's facts. Each
+// judgement lands in the card's session, the one keeper of what the card holds. A main-thread part of the application
+// model; the judging runs in the model's background work.
 class CardJudge : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
         ModelWork &work;
         const CardController &cards;  // the session on screen, and whether it is being scanned
         const CardActions &actions;   // whether the card is being ejected or erased
+        const CardQuestions &questions; // the card a question is open about
     };
 
     explicit CardJudge(Parts parts, QObject *parent = nullptr);
@@ -48,12 +51,19 @@ private:
     // anything else is reading or changing the card.
     void followCopies();
     void copiesChanged(const CardInventory &now);
+    // Looks at the copies of the card a question is open about while the selection is on another card, in the
+    // session kept for it, as long as it could be erased.
+    void followAskedCopies();
+    void askedCopiesChanged(const CardInventory &now);
 
     const std::shared_ptr<Ledger> m_ledger;
     ModelWork &m_work;
     const CardController &m_cards;
     const CardActions &m_actions;
+    const CardQuestions &m_questions;
     CopyWatch *m_copies;
+    CopyWatch *m_askedCopies;
+    std::weak_ptr<OffloadSession> m_asked; // the session kept for the asked card, while its copies are looked at
     bool m_judgingLedger = false;          // the shown card is being judged against the ledger again
     bool m_ledgerChangedMeanwhile = false; // while a scan or that judgement ran: the card is judged once more after it
 };

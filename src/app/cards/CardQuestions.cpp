@@ -27,13 +27,13 @@ CardQuestions::CardQuestions(Parts parts, QObject *parent)
 void CardQuestions::askAbout(const CardRef &card, const Confirmation &confirmation, std::function<void()> confirmed)
 {
     const quint64 id = ++m_questions;
-    m_question = Question{id, card, confirmation};
+    setQuestion(Question{id, card, confirmation});
     m_windows.confirm(confirmation,
                       [self = QPointer<CardQuestions>(this), id, card, confirmed = std::move(confirmed)](bool yes) {
                           if (!self)
                               return;
                           if (self->m_question && self->m_question->id == id)
-                              self->m_question.reset();
+                              self->setQuestion(std::nullopt);
                           if (!yes)
                               return;
                           // Answered in the same turn as the card left, before the question could close.
@@ -49,7 +49,8 @@ void CardQuestions::followQuestion()
 {
     if (!m_question || !m_cards.refusal(m_question->card))
         return;
-    const Question stale = *std::exchange(m_question, std::nullopt);
+    const Question stale = *m_question;
+    setQuestion(std::nullopt);
     qCInfo(Log::app, "Closing the question about %s: the card left", qUtf8Printable(Log::redacted(stale.card.path)));
     if (AppWindows *windows = m_windows.get())
         windows->withdraw(stale.confirmation);
@@ -68,6 +69,15 @@ void CardQuestions::followQuestion()
     m_windows.tell(quoted(stale.card.name) + undone);
 }
 
+void CardQuestions::setQuestion(std::optional<Question> question)
+{
+    const bool opened = question.has_value();
+    if (!opened && !m_question)
+        return;
+    m_question = std::move(question);
+    Q_EMIT openChanged();
+}
+
 std::optional<CardQuestions::Open> CardQuestions::open() const
 {
     if (!m_question)
@@ -79,7 +89,8 @@ void CardQuestions::withdraw(const std::optional<QString> &sentence)
 {
     if (!m_question)
         return;
-    const Question stale = *std::exchange(m_question, std::nullopt);
+    const Question stale = *m_question;
+    setQuestion(std::nullopt);
     qCInfo(Log::app, "Closing the question about %s: its facts changed", qUtf8Printable(Log::redacted(stale.card.path)));
     if (AppWindows *windows = m_windows.get())
         windows->withdraw(stale.confirmation);

@@ -47,6 +47,10 @@ public:
     // asked again at once with the facts as they are now.
     void withdraw(const std::optional<QString> &sentence);
 
+Q_SIGNALS:
+    // A question was asked, answered or closed: whoever keeps the asked card's facts up to date follows it.
+    void openChanged();
+
 private:
     // Closes the open question once its card has left, and says what was not done.
     void followQuestion();
@@ -61,6 +65,9 @@ private:
         CardRef card;
         Confirmation confirmation;
     };
+    // The question that stays open from now on, if any.
+    void setQuestion(std::optional<Question> question);
+
     std::optional<Question> m_question;
     quint64 m_questions = 0;
 };

@@ -13,6 +13,9 @@ HistoryController::HistoryController(Parts parts, QObject *parent)
     : QObject(parent), m_ledger(parts.ledger), m_supportPrompt(parts.supportPrompt), m_windows(parts.windows),
       m_work(parts.work), m_cards(parts.cards), m_questions(parts.questions), m_actions(parts.actions), m_isBusy(std::move(parts.isBusy))
 {
+    for (auto signal : {&CardController::sessionStateChanged, &CardController::sessionChanged,
+                        &CardController::isScanningChanged, &CardController::leftCardChanged})
+        connect(&m_cards, signal, this, &HistoryController::followQuestion);
 }
 
 void HistoryController::setShowingRecent(bool showing)
@@ -50,6 +53,23 @@ void HistoryController::confirmForgetHistory(const CardRef &card)
                              self->m_ledger.forget(identity);
                              self->m_cards.historyForgotten(card);
                          });
+}
+
+void HistoryController::followQuestion()
+{
+    const std::optional<CardQuestions::Open> open = m_questions.open();
+    // A card that left closes its question by itself.
+    if (!open || open->confirmation.kind != Confirmation::forgetHistory || m_cards.refusal(open->card))
+        return;
+    const std::optional<CardController::CardFacts> facts = m_cards.factsOf(open->card);
+    // Being scanned again, its facts come with its new session; while an offload, an eject or an erase runs, what the
+    // card may be is theirs to say.
+    if (!facts || !facts->session || isBusy() || m_actions.isEjecting() || m_cards.isFormatting())
+        return;
+    if (m_actions.canFormat(open->card) == open->confirmation.readyToFormat)
+        return;
+    m_questions.withdraw(std::nullopt);
+    confirmForgetHistory(open->card);
 }
 
 void HistoryController::forgetLedgerEntry(const LedgerEntry &entry)

@@ -56,6 +56,9 @@ Q_SIGNALS:
 
 private:
     bool isBusy() const { return m_isBusy && m_isBusy(); }
+    // The forget question holds the facts its card has now, selected or not: asked again with them once forgetting
+    // would take away a readiness to format the card did not have when asked, or no longer has.
+    void followQuestion();
 
     Ledger &m_ledger;
     SupportPromptStore &m_supportPrompt;
