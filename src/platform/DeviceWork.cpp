@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,9 @@ void countJob(int delta)
     all.changed.notify_all();
 }
 
+// Answers delivered in one turn of the main thread's loop, at most.
+constexpr int answersPerTurn = 8;
+
 // Answers on their way to the main thread. They cross under a lock of our own rather than inside posted events: Qt
 // queues, counts and lets go of a posted call inside its own library, where ThreadSanitizer sees neither the lock nor
 // the count, so an answer carried in the call itself looks unsynchronised there (made on the pool's thread, run on the
@@ -60,32 +64,40 @@ public:
         bool wake = false;
         {
             const std::lock_guard lock(m_mutex);
-            // A non-empty queue already has a wake-up on its way.
-            wake = m_queue.empty();
             m_queue.push_back(std::move(answer));
+            wake = !std::exchange(m_wakeOnItsWay, true);
         }
         m_arrived.notify_all();
         if (wake)
             QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
     }
 
-    // One answer a turn, as posted calls were: an answer that turns the loop itself (a dialog) does not hold up the
-    // others, which arrive inside it in their order.
+    // A few answers a turn. A copy answers after every chunk and every file; one answer a turn, where a turn that
+    // paints the window takes a frame, left the answers of a fast copy queued by the thousand, and whatever came
+    // behind them (a thumbnail, the run's end) seconds late. A few, not all: a long queue of answers must not hold
+    // the window's frames either. Before each answer, a wake-up for those behind it is on its way, so that an answer
+    // that turns the loop itself (a dialog) does not hold them up: they arrive inside it, in their order.
     Q_INVOKABLE void deliver()
     {
-        std::function<void()> answer;
-        bool more = false;
         {
             const std::lock_guard lock(m_mutex);
-            if (m_queue.empty())
-                return;
-            answer = std::move(m_queue.front());
-            m_queue.pop_front();
-            more = !m_queue.empty();
+            m_wakeOnItsWay = false; // this one
         }
-        if (more)
-            QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
-        answer();
+        for (int delivered = 0; delivered < answersPerTurn; ++delivered) {
+            std::function<void()> answer;
+            bool wake = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_queue.empty())
+                    return;
+                answer = std::move(m_queue.front());
+                m_queue.pop_front();
+                wake = !m_queue.empty() && !std::exchange(m_wakeOnItsWay, true);
+            }
+            if (wake)
+                QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+            answer();
+        }
     }
 
     // Waits for the next answer and delivers it. A wake-up already on its way for the others stays on its way, and
@@ -106,6 +118,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_arrived; // the "any" kind relocks in our code, where ThreadSanitizer sees it
     std::deque<std::function<void()>> m_queue;
+    bool m_wakeOnItsWay = false; // a call of deliver() is posted and has not begun
 };
 
 } // namespace

@@ -7,10 +7,15 @@
 #include "orvel/MainWindowStages.h"
 #include "ui/destination/DestinationStageView.h"
 #include "ui/destination/FolderLayoutModel.h"
+#include "ui/destination/FolderLayoutView.h"
 #include "ui/main/MainWindow.h"
+#include "volumes/VolumeWatcher.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +32,22 @@ QStringList paths(const QList<PlannedFile> &plan)
         paths << file.relativePath();
     paths.sort();
     return paths;
+}
+
+// What the layout panel shows now: every row's title and the words of its template pieces; nothing while it is hidden.
+QStringList layoutWords(const DestinationStageView &stage)
+{
+    QStringList words;
+    if (!stage.layoutView()->isVisible())
+        return words;
+    FolderLayoutModel &layout = stage.layoutModel();
+    for (const TreeRow &row : layout.rows()) {
+        const TreeRowContent content = layout.content(row);
+        words << content.title;
+        for (const TreeSegment &segment : content.segments)
+            words << segment.text;
+    }
+    return words;
 }
 
 } // namespace
@@ -86,4 +107,80 @@ TEST(PreviewNames, TheWindowShowsTheNamesTheCopiesGetWithEarlierCopiesAtTheDesti
         recorded << QDir(destination.path()).relativeFilePath(entry.destinationPath);
     recorded.sort();
     EXPECT_EQ(recorded, expected);
+}
+
+// A card switch shows the new card's names from the first frame the layout shows anything: never the card left's
+// folders on their way out, never the template's own words ("Card", "Project") in place of a card's names. Followed
+// turn by turn of the loop, from one card to the other and back.
+TEST(PreviewNames, ACardSwitchShowsNeitherTheCardLeftsFoldersNorTheTemplatesWords)
+{
+    QTemporaryDir destination;
+    struct Cards
+    {
+        CardFolder first;
+        CardFolder second;
+        ModelMountSource *mounts = nullptr;
+    };
+    struct SwitchApp : Cards, RunningApp
+    {
+        explicit SwitchApp(const QString &destination)
+            : RunningApp(RunningApp::Setup{
+                  .parts = [this](AppModel::Parts &parts, const QString &folder) {
+                      handMountedCards(mounts)(parts, folder);
+                      parts.durationReader = std::make_shared<GatedReader>();
+                  },
+                  .settings = [destination](AppModel &model) {
+                      quietRunInto(destination, QStringLiteral("Coast"))(model);
+                      model.settings().setFolderTemplate(QStringLiteral("{card}/{project}"));
+                      model.settings().setFileTemplate(QStringLiteral("{project}_{seq}"));
+                  },
+                  .motion = true})
+        {
+        }
+    } app(destination.path());
+    ORVEL_REQUIRE_CARD_FOLDERS(app.first);
+    ASSERT_TRUE(app.second.isValid());
+    app.first.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(2048, 'a'));
+    app.second.write(QStringLiteral("DCIM/100CANON/IMG_0002.JPG"), QByteArray(2048, 'b'));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    auto *stage = app.window->findChild<DestinationStageView *>(QStringLiteral("destinationStage"));
+    ASSERT_TRUE(stage);
+    app.mounts->mount(app.first.root(), QStringLiteral("A001"));
+    ASSERT_TRUE(app.showsScannedCard(app.first.root(), 20000));
+    const auto shows = [&](const QString &card) {
+        const QStringList words = layoutWords(*stage);
+        return words.contains(card) && words.contains(QStringLiteral("Coast"));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("A001")); })) << layoutWords(*stage).join(u' ').toStdString();
+
+    struct Switch
+    {
+        QString to;
+        QString left;
+    };
+    for (const Switch &step : {Switch{QStringLiteral("B001"), QStringLiteral("A001")},
+                               Switch{QStringLiteral("A001"), QStringLiteral("B001")}}) {
+        SCOPED_TRACE(step.to.toStdString());
+        // The other card arrives and is selected as it comes; then the first is selected again by hand.
+        if (step.to == u"B001") {
+            app.mounts->mount(app.second.root(), QStringLiteral("B001"));
+        } else {
+            const QList<CardVolume> cards = app.model->watcher().cards();
+            const auto first = std::find_if(cards.cbegin(), cards.cend(),
+                                            [&](const CardVolume &card) { return card.url == app.first.root(); });
+            ASSERT_NE(first, cards.cend());
+            app.model->cardController().select(*first, false);
+        }
+        QDeadlineTimer deadline(20000);
+        int turns = 0;
+        while (!shows(step.to)) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the layout never showed " << step.to.toStdString() << " after "
+                                                << turns << " turns: " << layoutWords(*stage).join(u' ').toStdString();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            ++turns;
+            const QStringList words = layoutWords(*stage);
+            for (const QString &word : {step.left, QStringLiteral("Card"), QStringLiteral("Project")})
+                ASSERT_FALSE(words.contains(word)) << "turn " << turns << ": " << words.join(u' ').toStdString();
+        }
+    }
 }

@@ -52,7 +52,7 @@ RunningApp::RunningApp(const Setup &setup)
         options.quitBudgetMsecs = *setup.quitBudgetMsecs;
     options.version = QStringLiteral("0.1.0");
     DesktopAppearance desktop;
-    desktop.reducedMotion = true;
+    desktop.reducedMotion = !setup.motion;
     options.desktop = desktop;
     // The machine's other cards (one in a reader, those of tests running meanwhile) stay out of the application
     // under test, unless the test's own parts bring another watcher.

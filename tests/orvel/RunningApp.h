@@ -22,7 +22,7 @@ class OrvelApp;
 // on a desktop session without a notification service, so that import prompts are panels; launched, so the main
 // window shows (offscreen unless told otherwise), without the first-run wizard unless asked for. Of the system's
 // mounts it sees only the card images of the build's tests (TestCardsMountSource). Its theme asks for reduced motion, so
-// that a picture of the window shows it settled rather than mid-animation.
+// that a picture of the window shows it settled rather than mid-animation, unless the test asks for motion.
 struct RunningApp
 {
     struct Setup
@@ -39,6 +39,8 @@ struct RunningApp
         std::optional<int> quitBudgetMsecs;
         // The address of the session bus the application talks to; when empty, none answers.
         QString sessionBus;
+        // The desktop lets the window move, for a test that follows what it shows while it moves.
+        bool motion = false;
     };
 
     QTemporaryDir folder;

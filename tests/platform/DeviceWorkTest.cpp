@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -171,6 +172,36 @@ TEST(DeviceWork, AnswersMadeWhileOthersAreDeliveredArriveWholeAndInOrder)
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(answers.at(i), QString::number(i).repeated(40)) << i;
     EXPECT_TRUE(work.finish(QDeadlineTimer::Forever));
+}
+
+// Answers that wait for the main thread come a few to each turn of its loop, in their order: a copy that answers after
+// every chunk faster than the loop turns (a turn that paints the window takes a frame) does not leave the answers
+// behind its own, a thumbnail's or the run's end, waiting a turn for each of them.
+TEST(DeviceWork, WaitingAnswersComeAFewToEachTurnInTheirOrder)
+{
+    const int perTurn = 8; // the most a turn delivers
+    const int count = 3 * perTurn + 2;
+    DeviceWork work({QStringLiteral("test"), 1, 0});
+    QObject receiver;
+    std::vector<int> answers;
+    QSemaphore lastStarted;
+    for (int i = 0; i < count; ++i) {
+        work.run(&receiver, [i, count, &lastStarted] {
+            if (i == count - 1)
+                lastStarted.release();
+            return i;
+        }, [&answers](int value) { answers.push_back(value); });
+    }
+    // One thread runs the jobs in order; once the last has started, the pool's count tells when it has posted.
+    lastStarted.acquire();
+    ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer::Forever));
+    for (int turn = 1; turn <= 4; ++turn) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(int(answers.size()), std::min(count, turn * perTurn)) << "turn " << turn;
+    }
+    std::vector<int> inOrder(count);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(answers, inOrder);
 }
 
 // A future's result comes with the answers: waiting for it delivers the answers given before it, in their order, and

@@ -264,17 +264,23 @@ void DestinationStageView::refreshNow()
     m_show->setEnabled(reading && reading->isDirectory);
 
     const bool editable = !busy && (!session || !session->plan());
-    // A panel on its way out keeps showing the folders it showed.
-    const bool leaving = files.isEmpty() && !m_layout->isHidden();
+    // A panel on its way out keeps showing the folders it showed, with the names it showed them with, while they are
+    // the card's on screen. Another card's never show, not even on their way out, and neither do the template's own
+    // words in place of a card's names: the panel of a card switched away from goes at once, and the new card's
+    // comes with its plan.
+    const bool anotherCard = !m_layoutModel->showsPlanFor(session);
+    const bool leaving = files.isEmpty() && !m_layout->isHidden() && !anotherCard;
     m_layoutModel->setRoot(*destination);
-    if (!leaving)
+    if (!leaving) {
         m_layoutModel->setPlan(m_parts.preview.preview());
+        m_layoutModel->setSessionContext(session ? std::optional(m_parts.offload.namingContext(*session))
+                                                 : std::nullopt);
+    }
     m_layoutModel->setEditable(editable);
-    m_layoutModel->setSessionContext(session ? std::optional(m_parts.offload.namingContext(*session)) : std::nullopt);
     m_layoutModel->setRefreshKey(*destination + u'|' + (busy ? QStringLiteral("true") : QStringLiteral("false")) + u'|'
                                  + ((!session || !session->plan()) ? QStringLiteral("true") : QStringLiteral("false"))
                                  + u'|' + QString::number(m_parts.destinations.mountRevision()));
-    followLayoutPresence(!files.isEmpty());
+    followLayoutPresence(!files.isEmpty(), anotherCard);
     if (busy)
         setFolderTargeted(m_folderTargeted);
 }
@@ -309,7 +315,7 @@ void DestinationStageView::setFolderTargeted(bool targeted)
     followTargeted();
 }
 
-void DestinationStageView::followLayoutPresence(bool wanted)
+void DestinationStageView::followLayoutPresence(bool wanted, bool atOnce)
 {
     const MotionCurve spring = MotionCurve::springy(MotionTuning::slide);
     if (wanted) {
@@ -325,7 +331,16 @@ void DestinationStageView::followLayoutPresence(bool wanted)
         followLayoutEntrance();
         return;
     }
-    if (m_layout->isHidden() || m_layoutEntrance.target() <= 0)
+    if (m_layout->isHidden())
+        return;
+    if (atOnce) {
+        m_layoutEntrance.set(0);
+        m_layout->hide();
+        m_layout->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        followLayoutEntrance();
+        return;
+    }
+    if (m_layoutEntrance.target() <= 0)
         return;
     // No new clips left: the panel slides back up while it fades out, taking no clicks meanwhile, and hides once
     // it is gone; then it shows the empty plan, which no one sees.

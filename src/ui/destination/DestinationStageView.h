@@ -90,8 +90,8 @@ private:
     void scheduleRefresh();
     void followSession();
     void followTargeted();
-    // The layout panel comes while there is something to plan and goes once there is not.
-    void followLayoutPresence(bool wanted);
+    // The layout panel comes while there is something to plan and goes once there is not; `atOnce`, without sliding.
+    void followLayoutPresence(bool wanted, bool atOnce);
     void followLayoutEntrance();
     void setFolderTargeted(bool targeted);
     // The empty state's symbol and the Show button's, in the secondary colour of the appearance shown.

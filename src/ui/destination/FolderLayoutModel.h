@@ -61,6 +61,8 @@ public:
     const QString &root() const { return m_root; }
     QString rootName() const;
     const QList<PlannedFile> &plan() const { return m_plan->files; }
+    // The plan shown was made for this card's session.
+    bool showsPlanFor(const std::shared_ptr<OffloadSession> &session) const { return m_plan->isFor(session); }
     bool editable() const { return m_editable; }
     const FolderNode &tree() const { return m_tree; }
     FolderListing &listing() { return m_listing; }
