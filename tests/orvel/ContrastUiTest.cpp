@@ -173,13 +173,20 @@ struct Mark
     enum Kind { ink, fill } kind = ink;
 };
 
-// The selected card's symbol on its row, and each segmented control's chosen segment against each of the others. What
-// is not there to be measured is a failure in `missing`.
-QList<Mark> marks(QWidget *window, QStringList &missing)
+// A segmented control as the user meets it: its name in a failure, and the widget that holds its segments.
+struct SegmentedControl
+{
+    QString name;
+    const QWidget *holder;
+};
+
+// The selected card's symbol on its row (when `selectedCard`), and each of `controls`' chosen segment against each of
+// the others. What is not there to be measured is a failure in `missing`.
+QList<Mark> marks(QWidget *window, bool selectedCard, const QList<SegmentedControl> &controls, QStringList &missing)
 {
     QList<Mark> found;
     auto *cards = window->findChild<QListView *>(QStringLiteral("cardList"));
-    const auto *rows = cards ? qobject_cast<const CardListModel *>(cards->model()) : nullptr;
+    const auto *rows = cards && selectedCard ? qobject_cast<const CardListModel *>(cards->model()) : nullptr;
     for (int row = 0; rows && row < rows->rowCount(); ++row) {
         if (!rows->row(row).isSelected)
             continue;
@@ -191,41 +198,41 @@ QList<Mark> marks(QWidget *window, QStringList &missing)
                                  shape.center().y()));
         found.append({QStringLiteral("the selected card's symbol"), symbol, shape, Mark::ink});
     }
-    if (found.isEmpty())
+    if (selectedCard && found.isEmpty())
         missing << QStringLiteral("no card is selected");
-    for (const char *name : {"categoryPicker", "mediaLayoutPicker"}) {
-        auto *picker = window->findChild<QWidget *>(QLatin1String(name));
-        if (!picker || !picker->isVisible()) {
-            missing << QStringLiteral("no %1 is shown").arg(QLatin1String(name));
+    for (const SegmentedControl &control : controls) {
+        if (!control.holder || !control.holder->isVisible()) {
+            missing << QStringLiteral("no %1 is shown").arg(control.name);
             continue;
         }
-        const QList<QToolButton *> segments = picker->findChildren<QToolButton *>();
+        const QList<QAbstractButton *> segments = control.holder->findChildren<QAbstractButton *>();
         const auto chosen = std::find_if(segments.cbegin(), segments.cend(),
-                                         [](const QToolButton *segment) { return segment->isChecked(); });
+                                         [](const QAbstractButton *segment) { return segment->isChecked(); });
         if (chosen == segments.cend()) {
-            missing << QStringLiteral("no segment of %1 is chosen").arg(QLatin1String(name));
+            missing << QStringLiteral("no segment of %1 is chosen").arg(control.name);
             continue;
         }
         // Inside the segment's edge, where its ground is painted rather than its outline.
         const auto place = [&](const QWidget *segment) {
             return QRect(segment->mapTo(window, QPoint(0, 0)), segment->size()).adjusted(3, 3, -3, -3);
         };
-        for (const QToolButton *other : segments)
+        for (const QAbstractButton *other : segments)
             if (other != *chosen)
                 found.append({QStringLiteral("%1's chosen \"%2\" against \"%3\"")
-                                  .arg(QLatin1String(name), (*chosen)->text(), other->text()),
+                                  .arg(control.name, (*chosen)->text(), other->text()),
                               place(*chosen), place(other), Mark::fill});
     }
     return found;
 }
 
-QStringList lowContrastMarks(QWidget *window, const QString &where)
+QStringList lowContrastMarks(QWidget *window, const QString &where, bool selectedCard,
+                             const QList<SegmentedControl> &controls)
 {
     const QImage image = painted(window);
     const QTransform toImage = QTransform::fromScale(image.devicePixelRatio(), image.devicePixelRatio());
     QStringList failures;
     QStringList missing;
-    for (const Mark &mark : marks(window, missing)) {
+    for (const Mark &mark : marks(window, selectedCard, controls, missing)) {
         const QRect area = toImage.mapRect(mark.mark) & image.rect();
         const QRgb behind = Contrast::background(image, toImage.mapRect(mark.ground) & image.rect());
         const double ratio = mark.kind == Mark::ink ? Contrast::ink(image, behind, area)
@@ -237,6 +244,15 @@ QStringList lowContrastMarks(QWidget *window, const QString &where)
     for (const QString &absent : std::as_const(missing))
         failures << where + QStringLiteral(": ") + absent;
     return failures;
+}
+
+// The main window's segmented controls: the media list's kind picker and its List/Grid picker.
+QList<SegmentedControl> mediaPickers(const QWidget *window)
+{
+    QList<SegmentedControl> controls;
+    for (const QString &name : {QStringLiteral("categoryPicker"), QStringLiteral("mediaLayoutPicker")})
+        controls.append({name, window->findChild<QWidget *>(name)});
+    return controls;
 }
 
 enum class Road { light, dark, lightToDark, darkToLight };
@@ -321,7 +337,7 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
         liveSwitch();
     }
     failures << lowContrast(app.window, QStringLiteral("main window"))
-             << lowContrastMarks(app.window, QStringLiteral("main window"));
+             << lowContrastMarks(app.window, QStringLiteral("main window"), true, mediaPickers(app.window));
 
     // The list narrowed to one kind: that kind's segment, with its symbol, is the chosen one.
     auto *picker = app.window->findChild<CategoryPicker *>(QStringLiteral("categoryPicker"));
@@ -338,7 +354,7 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
         return video && video->isChecked();
     })) << "the Video segment was not chosen";
     failures << lowContrast(app.window, QStringLiteral("main window, videos"))
-             << lowContrastMarks(app.window, QStringLiteral("main window, videos"));
+             << lowContrastMarks(app.window, QStringLiteral("main window, videos"), true, mediaPickers(app.window));
 
     recentButton->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recent->isVisible(); })) << "the recent offloads did not show again";
@@ -347,7 +363,14 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
 
     for (SettingsTab tab : SettingsTabs::all()) {
         settings.show(tab);
-        failures << lowContrast(settings.window(), QStringLiteral("settings %1").arg(SettingsTabs::rawValue(tab)));
+        const QString where = QStringLiteral("settings %1").arg(SettingsTabs::rawValue(tab));
+        failures << lowContrast(settings.window(), where);
+        if (tab != SettingsTab::appearance)
+            continue;
+        // The appearance's own segments: the one for the appearance the application is in is the chosen one.
+        const auto *light = settings.window()->findChild<QAbstractButton *>(QStringLiteral("appearance_light"));
+        const SegmentedControl picker{QStringLiteral("the appearance picker"), light ? light->parentWidget() : nullptr};
+        failures << lowContrastMarks(settings.window(), where, false, {picker});
     }
     EXPECT_TRUE(failures.isEmpty()) << qPrintable(failures.join(u'\n'));
 }

@@ -4,6 +4,7 @@
 #include "ui/settings/FormSection.h"
 #include "ui/settings/SettingsPane.h"
 #include "ui/theme/Crossfade.h"
+#include "ui/theme/SegmentButton.h"
 #include "ui/theme/ShimmerProgressBar.h"
 #include "ui/theme/ThemeControlTint.h"
 #include "ui/theme/ThemeEnvironment.h"
@@ -17,48 +18,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSignalBlocker>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// One segment of a segmented control: a push button that, once chosen, is filled with the accent from edge to edge.
-// It paints that itself from its palette at every paint, so a change of appearance while it is on screen repaints it
-// in the new colours; and its size is the button's whether it is chosen or not.
-class Segment : public QPushButton
-{
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        if (!isChecked()) {
-            QPushButton::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Highlight));
-        painter.drawRoundedRect(area, 4, 4);
-        const QColor ink = palette().color(QPalette::HighlightedText);
-        if (hasFocus()) {
-            // The keyboard's place, inside the fill in the fill's text colour.
-            painter.setPen(QPen(ink, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(area.adjusted(2.5, 2.5, -2.5, -2.5), 3, 3);
-        }
-        painter.setPen(ink);
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    }
-};
-
-} // namespace
 
 AppearanceSettingsView::AppearanceSettingsView(AppSettings &settings, ThemeEnvironment &environment, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_environment(environment)
@@ -116,10 +77,9 @@ AppearanceSettingsView::AppearanceSettingsView(AppSettings &settings, ThemeEnvir
                                                         {AppAppearance::light, QStringLiteral("Light")},
                                                         {AppAppearance::dark, QStringLiteral("Dark")}};
     for (const auto &[value, text] : choices) {
-        // A segmented control: the chosen segment in the accent colour.
-        auto *choice = new Segment(text, segments);
+        auto *choice = new SegmentButton(segments);
+        choice->setText(text);
         choice->setObjectName(QStringLiteral("appearance_") + SettingsValues::rawValue(value));
-        choice->setCheckable(true);
         m_appearance->addButton(choice, int(value));
         segmentRow->addWidget(choice);
     }
