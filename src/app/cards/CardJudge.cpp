@@ -3,7 +3,6 @@
 #include "app/ModelWork.h"
 #include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
-#include "app/cards/CopyWatch.h"
 #include "app/cards/LedgerRecovery.h"
 #include "engine/OffloadSession.h"
 #include "scanning/Ledger.h"
@@ -16,7 +15,7 @@ CardJudge::CardJudge(Parts parts, QObject *parent)
       m_work(parts.work),
       m_cards(parts.cards),
       m_actions(parts.actions),
-      m_copies(new CopyWatch(m_ledger, this))
+      m_copies(new CopyWatch(m_ledger, parts.copyWatchPeriodMsecs, this))
 {
     connect(m_ledger.get(), &Ledger::entriesChanged, this, &CardJudge::followLedger);
     connect(&m_cards, &CardController::scanFinished, this,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/cards/CopyWatch.h"
+
 #include <QObject>
 
 #include <memory>
@@ -7,7 +9,6 @@
 class CardActions;
 class CardController;
 struct CardInventory;
-class CopyWatch;
 class Ledger;
 class ModelWork;
 class OffloadSession;
@@ -29,6 +30,7 @@ public:
         ModelWork &work;
         const CardController &cards;  // the session on screen, and whether it is being scanned
         const CardActions &actions;   // whether the card is being ejected or erased
+        int copyWatchPeriodMsecs = CopyWatch::periodMsecs; // how often the card's copies are looked at
     };
 
     explicit CardJudge(Parts parts, QObject *parent = nullptr);
