@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "engine/FakeDisks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,20 +8,28 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// Built from its parts alone, beside the card controller and the questions it names: a card with a file not yet
-// offloaded is not offered for erasing, one whose every file has its verified copy is, and asking about it tells
-// what it holds; nothing is erased while it is ejected; an eject reaches the card it was offered for, and a card that
-// has left is told about, not ejected.
+// Built from its parts alone, beside the card controller and the questions it names, erasing through the real
+// formatter on a machine whose card reader holds this card: a card with a file not yet offloaded is not offered for
+// erasing and is not erased even when asked to; one whose every file has its verified copy is, and asking about it
+// tells what it holds; nothing is erased while it is ejected, nor when the question is declined; confirmed, the card
+// is erased, by its own partition and at its own mount point. An eject reaches the card it was offered for, and a
+// card that has left is told about, not ejected.
 TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffered)
 {
     CardFolder card;
     ORVEL_REQUIRE_CARD_FOLDERS(card);
     const QString file = u"DCIM/IMG_0001.JPG"_s;
     card.write(file, QByteArray(100, 'a'));
+    auto runner = std::make_shared<FakeDiskRunner>();
+    standardMachine(runner.get())->disks[1].children[0].mountPoint = card.root();
+    auto eraser = std::make_shared<FakeEraser>();
+    eraser->answer.mountPoint = card.root();
     ControllerParts parts;
+    parts.settings.setEjectAfterOffload(false);
     CardController cards(parts.cardParts());
     CardQuestions questions(parts.questionParts(cards));
-    CardActions actions(parts.actionParts(cards, questions));
+    CardActions actions(parts.actionParts(cards, questions, std::make_shared<CardFormatter>(runner, eraser)));
+    QSignalSpy formatted(&actions, &CardActions::formatFinished);
     parts.mounts->add(card.root(), u"CARD"_s);
     parts.watcher.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
@@ -28,6 +37,11 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     EXPECT_FALSE(actions.canFormatSelectedCard());
     actions.confirmFormat(offered);
     EXPECT_TRUE(parts.fakeWindows.confirmations.isEmpty()) << "a file without its copy: nothing to ask";
+    // Asked to erase it all the same, it says why not and erases nothing.
+    actions.formatCard(offered);
+    EXPECT_EQ(actions.formatState(),
+              FormatState::failedWith(u"Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted."_s));
+    EXPECT_FALSE(cards.isFormatting());
 
     const QString copy = parts.path(u"copies/IMG_0001.JPG"_s);
     ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'a')));
@@ -50,10 +64,27 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     actions.eject(offered);
     EXPECT_TRUE(actions.isEjecting());
     EXPECT_FALSE(actions.canFormatSelectedCard()) << "not while it is ejected";
+    actions.formatCard(offered);
+    EXPECT_FALSE(cards.isFormatting()) << "erased while it is ejected";
     parts.ejector->gate.release(1000);
     ASSERT_TRUE(ejected.wait(10000));
     EXPECT_FALSE(actions.isEjecting());
     EXPECT_EQ(actions.ejectError(), std::nullopt);
+    EXPECT_EQ(formatted.count(), 0);
+    EXPECT_EQ(eraser->calls.load(), 0) << "erased without a confirmed question about an offloaded card";
+
+    ASSERT_TRUE(actions.canFormatSelectedCard());
+    actions.confirmFormat(offered);
+    ASSERT_EQ(parts.fakeWindows.confirmations.size(), 2);
+    std::exchange(parts.fakeWindows.pendingAnswer, nullptr)(true);
+    ASSERT_TRUE(formatted.wait(10000));
+    EXPECT_EQ(actions.formatState(), FormatState::formattedCard(u"CARD"_s));
+    EXPECT_EQ(eraser->calls.load(), 1);
+    EXPECT_EQ(eraser->device, u"sdb1"_s);
+    EXPECT_EQ(eraser->fileSystem, u"exfat"_s);
+    EXPECT_EQ(eraser->name, u"CARD"_s);
+    EXPECT_EQ(eraser->expectedMountPoint, card.root());
+    EXPECT_FALSE(cards.isFormatting());
 
     parts.mounts->unmount(card.root());
     actions.eject(offered);
@@ -71,6 +102,8 @@ TEST(CardActions, AFormatQuestionWhoseCopyIsDeletedClosesSayingWhatChanged)
     const QString file = u"DCIM/IMG_0001.JPG"_s;
     card.write(file, QByteArray(100, 'a'));
     ControllerParts parts;
+    // The copies are looked at often, so that the deletion is seen soon after it happens.
+    parts.copyWatchPeriodMsecs = 20;
     CardSet set(parts);
     CardController &cards = set.cards;
     parts.mounts->add(card.root(), u"CARD"_s);

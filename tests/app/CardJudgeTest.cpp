@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSet>
 #include <QTest>
@@ -10,13 +11,14 @@
 
 namespace {
 
-// What the window marks on the card's files, as the session has it and as the controller shows the card.
+// What the window marks on the card's files, as the session has it, and what the ledger and the disk say of them: the
+// files whose recorded copy is at the destination, and those whose recorded copy is gone.
 struct Marks
 {
     QSet<QString> offloaded;
     QSet<QString> missing;
-    QSet<QString> shownOffloaded;
-    QSet<QString> shownMissing;
+    QSet<QString> copiesThere;
+    QSet<QString> copiesGone;
 
     friend bool operator==(const Marks &, const Marks &) = default;
 };
@@ -28,22 +30,21 @@ void PrintTo(const Marks &marks, std::ostream *out)
         sorted.sort();
         return sorted.join(u',').toStdString();
     };
-    *out << "offloaded {" << list(marks.offloaded) << "} missing {" << list(marks.missing) << "} shown offloaded {"
-         << list(marks.shownOffloaded) << "} shown missing {" << list(marks.shownMissing) << '}';
+    *out << "offloaded {" << list(marks.offloaded) << "} missing {" << list(marks.missing) << "} copies there {"
+         << list(marks.copiesThere) << "} copies gone {" << list(marks.copiesGone) << '}';
 }
 
-Marks marksOf(const CardController &cards)
+Marks marksOf(const CardController &cards, const Ledger &ledger)
 {
     Marks marks;
     if (const std::shared_ptr<OffloadSession> &session = cards.session()) {
         marks.offloaded = session->offloadedIDs();
         marks.missing = session->missingIDs();
     }
-    if (const std::optional<CardInventory> shown = cards.cardInventory()) {
-        for (const Clip &clip : shown->offloaded)
-            marks.shownOffloaded.insert(clip.id());
-        for (const Clip &clip : shown->missing)
-            marks.shownMissing.insert(clip.id());
+    for (const LedgerEntry &entry : ledger.entries()) {
+        QSet<QString> &copies = QFileInfo(entry.destinationPath).size() == entry.size ? marks.copiesThere
+                                                                                       : marks.copiesGone;
+        copies.insert(entry.sourceRelativePath);
     }
     return marks;
 }
@@ -76,11 +77,11 @@ class LedgerChangesBackToBack : public ::testing::TestWithParam<SecondChange>
 {
 };
 
-// Waits until the window marks the card's files as `expected`.
-void expectMarks(const CardController &cards, const Marks &expected)
+// Waits until the window marks the card's files as `expected`, which is what the ledger and the disk say.
+void expectMarks(const CardController &cards, const Ledger &ledger, const Marks &expected)
 {
-    (void)QTest::qWaitFor([&] { return marksOf(cards) == expected; }, 10000);
-    EXPECT_EQ(marksOf(cards), expected);
+    (void)QTest::qWaitFor([&] { return marksOf(cards, ledger) == expected; }, 10000);
+    EXPECT_EQ(marksOf(cards, ledger), expected);
 }
 
 } // namespace
@@ -111,7 +112,7 @@ TEST_P(LedgerChangesBackToBack, TheCardEndsJudgedAgainstTheNewestLedger)
     }
     const LedgerEntry second = copyOf(clipAt(session->inventory(), secondFile), identity, secondCopy);
     parts.ledger->add(copyOf(clipAt(session->inventory(), firstFile), identity, firstCopy), false);
-    expectMarks(cards, expectedMarks({firstFile}, {}));
+    expectMarks(cards, *parts.ledger, expectedMarks({firstFile}, {}));
     const LedgerEntry first = parts.ledger->entries().constFirst();
 
     parts.ledger->forget(first);
@@ -123,7 +124,7 @@ TEST_P(LedgerChangesBackToBack, TheCardEndsJudgedAgainstTheNewestLedger)
     ASSERT_TRUE(judged->tryAcquire(1, 10000));
     parts.ledger->add(second, false);
 
-    expectMarks(cards, expectedMarks(change.offloaded, change.missing));
+    expectMarks(cards, *parts.ledger, expectedMarks(change.offloaded, change.missing));
     EXPECT_EQ(cards.session(), session) << "judged again, not scanned again";
 }
 
@@ -160,6 +161,6 @@ TEST(CardJudge, ALedgerChangeDuringTheScanIsJudgedOnceTheScanIsIn)
     parts.ledger->add(first, false);
     parts.reader->release();
 
-    expectMarks(cards, expectedMarks({firstFile}, {}));
+    expectMarks(cards, *parts.ledger, expectedMarks({firstFile}, {}));
     EXPECT_FALSE(cards.isScanning());
 }

@@ -39,6 +39,7 @@ struct ControllerParts
     std::shared_ptr<FakeEjector> ejector = std::make_shared<FakeEjector>();
     std::shared_ptr<GatedReader> reader = std::make_shared<GatedReader>();
     bool busy = false;
+    int copyWatchPeriodMsecs = CopyWatch::periodMsecs;
     ModelWork work;
 
     // One worker runs the jobs in the order they were started: a job the test starts after the controllers' own then
@@ -84,7 +85,7 @@ struct ControllerParts
     }
     CardJudge::Parts judgeParts(CardController &cards, CardActions &actions, CardQuestions &questions)
     {
-        return {ledger, work, cards, actions, questions};
+        return {ledger, work, cards, actions, questions, copyWatchPeriodMsecs};
     }
     HistoryController::Parts historyParts(CardController &cards, CardQuestions &questions, const CardActions &actions)
     {

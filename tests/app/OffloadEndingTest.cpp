@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +140,16 @@ QSet<QString> idsOf(const QList<Clip> &clips)
     return ids;
 }
 
+// The card's files whose copy the ledger records, as the disk says: with the copy at the destination, or gone.
+QSet<QString> recordedFiles(const Ledger &ledger, bool copyThere)
+{
+    QSet<QString> ids;
+    for (const LedgerEntry &entry : ledger.entries())
+        if ((QFileInfo(entry.destinationPath).size() == entry.size) == copyThere)
+            ids.insert(entry.sourceRelativePath);
+    return ids;
+}
+
 } // namespace
 
 // What the card holds after its run is kept once, by its session: the run's own copies, and then a copy deleted at the
@@ -162,7 +173,7 @@ TEST(AppModelOffloadEnding, AfterTheRunEveryReaderSeesTheCardAlike)
 
     ASSERT_TRUE(cards.cardInventory());
     EXPECT_EQ(idsOf(cards.cardInventory()->offloaded).size(), 3);
-    EXPECT_EQ(session->offloadedIDs(), idsOf(cards.cardInventory()->offloaded));
+    EXPECT_EQ(session->offloadedIDs(), recordedFiles(rig.model->ledger(), true));
     ASSERT_TRUE(window.formatReadiness());
     EXPECT_EQ(window.formatReadiness()->fileCount, 3);
     EXPECT_EQ(window.formatReadiness()->missingCopies, 0);
@@ -172,7 +183,8 @@ TEST(AppModelOffloadEnding, AfterTheRunEveryReaderSeesTheCardAlike)
     ASSERT_TRUE(QFile::remove(deleted.destinationPath));
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->missingIDs().contains(deleted.sourceRelativePath); }, 20000));
     EXPECT_EQ(session->missingIDs(), QSet<QString>{deleted.sourceRelativePath});
-    EXPECT_EQ(idsOf(cards.cardInventory()->missing), session->missingIDs());
+    EXPECT_EQ(session->missingIDs(), recordedFiles(rig.model->ledger(), false));
+    EXPECT_EQ(session->offloadedIDs(), recordedFiles(rig.model->ledger(), true));
     EXPECT_EQ(window.formatReadiness()->missingCopies, 1);
     EXPECT_FALSE(window.canFormatSelectedCard());
     EXPECT_TRUE(stage.listMarks().isMissing(deleted.sourceRelativePath));

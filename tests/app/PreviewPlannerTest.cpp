@@ -26,22 +26,9 @@ struct Planning
     QSemaphore gate;
     // Every plan shown, in order.
     QList<std::shared_ptr<const PreviewPlan>> shown;
-    // While set, each plan is held on its worker in the middle of being made until the gate lets it go.
-    std::atomic_bool holdPlans = false;
-    QSemaphore making;           // a plan is being made, and held
-    std::atomic_bool made = false; // a held plan was made in the end
 
     Planning()
     {
-        host.planMaker = [this](const PreviewPlanRequest &request) {
-            if (!holdPlans)
-                return request.plan();
-            making.release();
-            gate.acquire();
-            QList<PlannedFile> files = request.plan();
-            made = true;
-            return files;
-        };
         host.appSettings.setDestinationPath(destination.path());
         host.appSettings.setFolderTemplate(u"{project}"_s);
         host.appSettings.setFileTemplate(u"{project}_{seq}"_s);
@@ -129,17 +116,35 @@ TEST(PreviewPlanner, AQuitWaitsForThePlanBeingMadeAndAppliesNothing)
     const std::shared_ptr<const PreviewPlan> before = p.planner.preview();
     ASSERT_FALSE(before->files.isEmpty());
 
-    // The next plan is held on its worker in the middle of being made, not merely queued behind other work.
-    p.holdPlans = true;
+    // The next plan is held on its worker in the middle of being made, not merely queued behind other work: until the
+    // quit has begun (the stop request that opens its wait), then a fifth of a second more, in which a quit that did
+    // not wait for the plan would end. A quit that waits never ends in it, however slow the machine.
+    QSemaphore making, quitBegun, quitEnded, checked;
+    std::atomic_bool quitNeverBegan = false, endedWhileHeld = false, made = false;
+    p.host.planMaker = [&](const PreviewPlanRequest &request) {
+        making.release();
+        quitNeverBegan = !quitBegun.tryAcquire(1, 10000);
+        endedWhileHeld = quitEnded.tryAcquire(1, 200);
+        checked.release();
+        QList<PlannedFile> files = request.plan();
+        made = true;
+        return files;
+    };
     p.host.appSettings.setFileTemplate(u"{project}-{seq}"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.making.tryAcquire(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return making.tryAcquire(); }, 10000));
     const int started = p.planner.started();
     ASSERT_TRUE(p.planner.isPending());
     p.shown.clear();
-    p.host.work.close();
-    p.gate.release();
-    EXPECT_TRUE(p.host.work.finish(QDeadlineTimer(10000)));
-    EXPECT_TRUE(p.made) << "the quit ended before the plan being made";
+    {
+        const std::stop_callback onQuit(p.host.work.stopToken(), [&] { quitBegun.release(); });
+        p.host.work.close();
+        EXPECT_TRUE(p.host.work.finish(QDeadlineTimer(20000)));
+        quitEnded.release();
+    }
+    ASSERT_TRUE(checked.tryAcquire(1, 10000)) << "the held plan never looked for the quit's end";
+    EXPECT_FALSE(quitNeverBegan) << "the quit never asked the plan being made to stop";
+    EXPECT_FALSE(endedWhileHeld) << "the quit ended while the plan was still being made";
+    EXPECT_TRUE(made) << "the quit ended before the plan being made";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p.planner.isPending(); }, 10000));
     EXPECT_EQ(p.planner.preview(), before);
     EXPECT_TRUE(p.shown.isEmpty());

@@ -4,6 +4,7 @@
 // each colour and their ratio, from 1:1 to 21:1. A text or symbol is judged by its ink, the pixel that stands out most
 // from the colour painted most often around it. Shared by the tests that grab a window offscreen and those that grab
 // the screen of a real X server.
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QRect>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Contrast {
 
@@ -58,6 +60,34 @@ inline double ink(const QImage &image, QRgb behind, QRect area = {})
         for (int x = area.left(); x <= area.right(); ++x)
             best = std::max(best, ratio(image.pixel(x, y) | 0xff000000u, behind));
     return best;
+}
+
+// The colour of the ink in `area` of `image` (all of it when `area` is empty): the pixel that stands out most from
+// `behind`, inside a symbol's shape rather than on its antialiased edge.
+inline QRgb inkColour(const QImage &image, QRgb behind, QRect area = {})
+{
+    area = area.isEmpty() ? image.rect() : area & image.rect();
+    QRgb best = behind;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (ratio(image.pixel(x, y) | 0xff000000u, behind) > ratio(best, behind))
+                best = image.pixel(x, y) | 0xff000000u;
+    return best;
+}
+
+// `ink`, which may be translucent, as it shows painted over `behind`.
+inline QRgb over(const QColor &ink, QRgb behind)
+{
+    const double alpha = ink.alphaF();
+    const auto mix = [alpha](int top, int bottom) { return int(std::lround(alpha * top + (1 - alpha) * bottom)); };
+    return qRgb(mix(ink.red(), qRed(behind)), mix(ink.green(), qGreen(behind)), mix(ink.blue(), qBlue(behind)));
+}
+
+// Whether two colours are the same but for rounding and blending (within `slack` on each channel).
+inline bool alike(QRgb a, QRgb b, int slack = 6)
+{
+    return std::abs(qRed(a) - qRed(b)) <= slack && std::abs(qGreen(a) - qGreen(b)) <= slack
+           && std::abs(qBlue(a) - qBlue(b)) <= slack;
 }
 
 } // namespace Contrast

@@ -3,6 +3,7 @@
 // it after every switch, standing out (3:1) from the segment behind it, and not in the ink of the appearance left.
 #include "CardApp.h"
 #include "Contrast.h"
+#include "Painted.h"
 
 #include "app/cards/CardController.h"
 #include "engine/OffloadSession.h"
@@ -29,23 +30,6 @@ struct Case
 class KindSymbols : public testing::TestWithParam<Case>
 {
 };
-
-QImage painted(QWidget *window)
-{
-    for (int turn = 0; turn < 3; ++turn) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The segment's rectangle in `image`, at its pixel scale.
-QRect inImage(const QImage &image, const QWidget *segment, const QWidget *window)
-{
-    const qreal scale = image.devicePixelRatio();
-    return QTransform::fromScale(scale, scale).mapRect(QRect(segment->mapTo(window, QPoint(0, 0)), segment->size()))
-        & image.rect();
-}
 
 // Where a segment draws its symbol, in the segment's own pixels: of the pixels that change when the symbol is swapped
 // for a clear picture (the words may move with it), those within one symbol's width of the first.
@@ -90,7 +74,7 @@ TEST_P(KindSymbols, AreDrawnAfterALiveSwitchEitherWay)
     }));
 
     // The segments with a symbol, and where each draws it as the window comes up.
-    painted(app.window);
+    Painted::now(app.window);
     QList<QPointer<QToolButton>> segments;
     QList<QRect> areas;
     for (QToolButton *segment : picker->findChildren<QToolButton *>()) {
@@ -107,11 +91,11 @@ TEST_P(KindSymbols, AreDrawnAfterALiveSwitchEitherWay)
 
     for (AppAppearance appearance : {road.to, road.from, road.to}) {
         app.model->settings().setAppearance(appearance);
-        image = painted(app.window);
+        image = Painted::now(app.window);
         for (qsizetype i = 0; i < segments.size(); ++i) {
             // The same segments, switched rather than built again: a segment built anew says nothing of a switch.
             ASSERT_TRUE(segments.at(i)) << "the segments were built again";
-            const QRect segment = inImage(image, segments.at(i), app.window);
+            const QRect segment = Painted::inImage(image, segments.at(i), app.window);
             const QRgb behind = Contrast::background(image, segment);
             const double ratio = Contrast::ink(image, behind, areas.at(i).translated(segment.topLeft()));
             EXPECT_GE(ratio, 3.0) << qPrintable(segments.at(i)->text()) << " symbol after the switch to "

@@ -39,7 +39,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
@@ -186,36 +185,6 @@ struct Road : RunningApp
         if (!waitForScan(mountPoint))
             return ADD_FAILURE() << "the card was not scanned", nullptr;
         return image;
-    }
-
-    // Opens the selected card's actions as its actions button does and triggers the item called `text`.
-    bool triggerCardAction(const QString &text) const
-    {
-        CardStageView *stage = window->findChild<CardStageView *>(QStringLiteral("cardStage"));
-        if (!stage)
-            return false;
-        const QRect button = stage->actionsButtonRect();
-        if (button.isEmpty())
-            return false;
-        QTest::mouseClick(stage->list()->viewport(), Qt::LeftButton, {}, button.center());
-        QMenu *menu = nullptr;
-        if (!QTest::qWaitFor(
-                [&] {
-                    for (QMenu *open : stage->findChildren<QMenu *>())
-                        if (open->isVisible())
-                            menu = open;
-                    return menu != nullptr;
-                },
-                5000))
-            return false;
-        for (QAction *action : menu->actions()) {
-            if (action->text() == text && action->isEnabled()) {
-                action->trigger();
-                menu->close();
-                return true;
-            }
-        }
-        return false;
     }
 
     // The format question once it shows, or nothing when none shows within 5 s.

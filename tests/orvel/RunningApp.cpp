@@ -5,16 +5,20 @@
 #include "orvel/MainWindowStages.h"
 #include "orvel/OrvelApp.h"
 #include "stores/DefaultsStore.h"
+#include "ui/main/CardStageView.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ReadyRow.h"
 #include "ui/theme/ThemeProminentButton.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QListView>
+#include <QMenu>
 #include <QTest>
 
 RunningApp::RunningApp() : RunningApp(Setup())
@@ -123,4 +127,33 @@ CompletionRow *RunningApp::waitForCompletion(int msecs) const
     if (!completion || !QTest::qWaitFor(settled, int(deadline.remainingTime())))
         return nullptr;
     return completion;
+}
+
+bool RunningApp::triggerCardAction(const QString &text) const
+{
+    CardStageView *stage = window->findChild<CardStageView *>(QStringLiteral("cardStage"));
+    if (!stage)
+        return false;
+    const QRect button = stage->actionsButtonRect();
+    if (button.isEmpty())
+        return false;
+    QTest::mouseClick(stage->list()->viewport(), Qt::LeftButton, {}, button.center());
+    QMenu *menu = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                for (QMenu *open : stage->findChildren<QMenu *>())
+                    if (open->isVisible())
+                        menu = open;
+                return menu != nullptr;
+            },
+            5000))
+        return false;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text && action->isEnabled()) {
+            action->trigger();
+            menu->close();
+            return true;
+        }
+    }
+    return false;
 }

@@ -66,6 +66,9 @@ struct RunningApp
     bool showsScannedCard(const QString &mountPoint, int msecs) const;
     // The finished run's row once it has faded in and the card's scan after the run has ended; none within `msecs`.
     CompletionRow *waitForCompletion(int msecs) const;
+    // Opens the selected card's actions as its actions button does and triggers the item called `text`; false when
+    // the menu did not open or holds no such item that can be chosen.
+    bool triggerCardAction(const QString &text) const;
 
     // The application's quit, as the end of its event loop runs it; true when it ended within its budget.
     bool quit();

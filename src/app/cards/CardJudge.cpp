@@ -4,7 +4,6 @@
 #include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
 #include "app/cards/CardQuestions.h"
-#include "app/cards/CopyWatch.h"
 #include "app/cards/LedgerRecovery.h"
 #include "engine/OffloadSession.h"
 #include "scanning/Ledger.h"
@@ -18,8 +17,8 @@ CardJudge::CardJudge(Parts parts, QObject *parent)
       m_cards(parts.cards),
       m_actions(parts.actions),
       m_questions(parts.questions),
-      m_copies(new CopyWatch(m_ledger, this)),
-      m_askedCopies(new CopyWatch(m_ledger, this))
+      m_copies(new CopyWatch(m_ledger, parts.copyWatchPeriodMsecs, this)),
+      m_askedCopies(new CopyWatch(m_ledger, parts.copyWatchPeriodMsecs, this))
 {
     connect(m_ledger.get(), &Ledger::entriesChanged, this, &CardJudge::followLedger);
     connect(&m_cards, &CardController::scanFinished, this,

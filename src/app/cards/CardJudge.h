@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/cards/CopyWatch.h"
+
 #include <QObject>
 
 #include <memory>
@@ -8,7 +10,6 @@ class CardActions;
 class CardController;
 class CardQuestions;
 struct CardInventory;
-class CopyWatch;
 class Ledger;
 class ModelWork;
 class OffloadSession;
@@ -32,6 +33,7 @@ public:
         const CardController &cards;  // the session on screen, and whether it is being scanned
         const CardActions &actions;   // whether the card is being ejected or erased
         const CardQuestions &questions; // the card a question is open about
+        int copyWatchPeriodMsecs = CopyWatch::periodMsecs; // how often the card's copies are looked at
     };
 
     explicit CardJudge(Parts parts, QObject *parent = nullptr);

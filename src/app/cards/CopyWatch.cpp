@@ -4,13 +4,13 @@
 
 #include <QTimer>
 
-CopyWatch::CopyWatch(std::shared_ptr<const Ledger> ledger, QObject *parent)
+CopyWatch::CopyWatch(std::shared_ptr<const Ledger> ledger, int period, QObject *parent)
     // One thread: a look still waiting on a hung destination is never joined by another. At the end it is waited
     // for a moment, then left behind; its answer is never applied.
     : QObject(parent), m_ledger(std::move(ledger)), m_timer(new QTimer(this)),
       m_pool({QStringLiteral("copy watch"), 1, 200})
 {
-    m_timer->setInterval(periodMsecs);
+    m_timer->setInterval(period);
     connect(m_timer, &QTimer::timeout, this, &CopyWatch::look);
     connect(m_ledger.get(), &Ledger::entriesChanged, this, [this] {
         m_entries.reset();

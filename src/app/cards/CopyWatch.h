@@ -25,10 +25,12 @@ class CopyWatch : public QObject
     Q_OBJECT
 
 public:
-    explicit CopyWatch(std::shared_ptr<const Ledger> ledger, QObject *parent = nullptr);
-    ~CopyWatch() override;
-
+    // The period the application looks at the copies with.
     static constexpr int periodMsecs = 3000;
+
+    // Looks every `period` milliseconds.
+    CopyWatch(std::shared_ptr<const Ledger> ledger, int period, QObject *parent = nullptr);
+    ~CopyWatch() override;
 
     // Follows the copies of `inventory`, the card `volumeIdentity`'s files as the window shows them; none stops. The
     // same inventory again keeps the looks going as they were.

@@ -232,12 +232,21 @@ TEST(MediaTileGrid, APictureThatArrivesFadesInOverAFifthOfASecond)
         ASSERT_TRUE(h.generator->answer(h.generator->requestOf(first.clip.url)));
         ASSERT_FALSE(h.grid->tileState(id).thumbnail.isNull());
 
+        // Sampled on the frozen clock: partly in at a tenth of a second, not yet in just before a fifth, in at a fifth.
         EXPECT_EQ(opacity(), reduced ? 1.0 : 0.0) << "the picture came at once";
-        theme.step(MediaThumbnailLoader::fadeSeconds / 2);
+        theme.step(0.1);
         EXPECT_NEAR(opacity(), reduced ? 1.0 : Easing::easeOut(0.5), 1e-9);
         const QColor half = pixelAt(snapshot(*h.grid->viewport()), centre);
-        theme.step(MediaThumbnailLoader::fadeSeconds / 2);
-        EXPECT_EQ(opacity(), 1.0);
+        theme.step(0.09);
+        if (reduced) {
+            EXPECT_EQ(opacity(), 1.0);
+        } else {
+            EXPECT_LT(opacity(), 1.0) << "in before a fifth of a second";
+            EXPECT_GT(opacity(), Easing::easeOut(0.5));
+            EXPECT_TRUE(theme.animating());
+        }
+        theme.step(0.01);
+        EXPECT_EQ(opacity(), 1.0) << "not in at a fifth of a second";
         const QColor picture = pixelAt(snapshot(*h.grid->viewport()), centre);
         EXPECT_FALSE(colorNear(fallback, picture, 4)) << "the picture is not drawn";
         EXPECT_EQ(colorNear(half, picture, 2), reduced) << "the picture did not fade in";
