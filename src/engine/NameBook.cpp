@@ -8,8 +8,38 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 
-NameBook::NameBook(Lister existingNames) : m_existingNames(std::move(existingNames)) {}
+
+NameBook::NameBook(Lister existingNames, const RecordedNames &recorded) : m_existingNames(std::move(existingNames))
+{
+    QHash<QString, QString> folderKeys; // the copies of one folder share its key
+    for (const RecordedNames::Name &name : recorded.names) {
+        auto folderKey = folderKeys.constFind(name.folder);
+        if (folderKey == folderKeys.constEnd())
+            folderKey = folderKeys.insert(name.folder, key(name.folder));
+        m_recordedIn[*folderKey].append(name);
+    }
+}
+
+bool NameBook::isRecordedFor(const QString &nameKey, const QString &folderKey, const QString &owner)
+{
+    auto folder = m_recorded.find(folderKey);
+    if (folder == m_recorded.end()) {
+        QHash<QString, QStringList> names;
+        for (const RecordedNames::Name &name : m_recordedIn.take(folderKey)) {
+            QStringList &owners = names[key(name.name)];
+            if (!owners.contains(name.sourceKey))
+                owners.append(name.sourceKey);
+        }
+        folder = m_recorded.insert(folderKey, std::move(names));
+    }
+    const auto owners = folder->constFind(nameKey);
+    if (owners == folder->constEnd())
+        return false;
+    return std::any_of(owners->cbegin(), owners->cend(),
+                       [&owner](const QString &recordedFor) { return recordedFor != owner; });
+}
 
 QString NameBook::key(const QString &text)
 {
@@ -42,19 +72,24 @@ void NameBook::reserve(const QString &name, const QString &folder)
     takenIn(folder).insert(key(name));
 }
 
-bool NameBook::isTaken(const QString &name, const QString &folder)
+bool NameBook::isTaken(const QString &name, const QString &folder, const QString &owner)
 {
-    return takenIn(folder).contains(key(name));
+    const QString nameKey = key(name);
+    return takenIn(folder).contains(nameKey) || isRecordedFor(nameKey, key(folder), owner);
 }
 
-QString NameBook::unique(const QString &stem, const QString &ext, const QString &folder)
+QString NameBook::unique(const QString &stem, const QString &ext, const QString &folder, const QString &owner)
 {
     const QSet<QString> &taken = takenIn(folder);
+    const QString folderKey = key(folder);
     const QString dotExt = ext.isEmpty() ? QString() : u'.' + ext;
     QString candidate = stem + dotExt;
-    for (qint64 n = 2; taken.contains(key(candidate)); ++n)
+    for (qint64 n = 2;; ++n) {
+        const QString candidateKey = key(candidate);
+        if (!taken.contains(candidateKey) && !isRecordedFor(candidateKey, folderKey, owner))
+            return candidate;
         candidate = stem + u'_' + QString::number(n) + dotExt;
-    return candidate;
+    }
 }
 
 QString trimmingLeadingDotsAndSpaces(const QString &text)

@@ -53,8 +53,8 @@ class Planning
 {
 public:
     Planning(const QList<Clip> &files, const NamingTemplates &naming, const NamingContext &context,
-             const FileRules &rules, const Lister &existingNames)
-        : m_naming(naming), m_context(context), m_rules(rules), m_book(existingNames),
+             const FileRules &rules, const Lister &existingNames, const RecordedNames &recorded)
+        : m_naming(naming), m_context(context), m_rules(rules), m_recorded(recorded), m_book(existingNames, recorded),
           m_ordered(Offloader::order(files)), m_matched(SidecarMatcher::match(m_ordered, rules))
     {
     }
@@ -92,7 +92,7 @@ private:
     void add(const Clip &file, const QString &folder, const QString &stem, const QString &ext,
               std::optional<QString> sidecarOf, FileRole role, std::optional<QString> sortFolder)
     {
-        const QString name = m_book.unique(stem, ext, folder);
+        const QString name = m_book.unique(stem, ext, folder, m_recorded.ownerOf(file));
         m_book.reserve(name, folder);
         m_plan << PlannedFile{file, folder, name, std::move(sidecarOf), role, std::move(sortFolder)};
     }
@@ -114,7 +114,7 @@ private:
         const std::optional<QString> format = FormatFolder::name(ext);
         const QString target = format ? below(folder, *format) : folder;
         const TemplateRenderer::FileStem fileStem = TemplateRenderer::fileStem(m_naming.file, primary, m_context);
-        const QString stem = fileStem.padding ? fileStem.name(sequenceFor(fileStem, folder, target, ext))
+        const QString stem = fileStem.padding ? fileStem.name(sequenceFor(primary, fileStem, folder, target, ext))
                                               : fileStem.name(std::nullopt);
         add(primary, target, stem, ext, std::nullopt, FileRole::main, format);
         const QString newName = m_plan.last().fileName;
@@ -136,10 +136,12 @@ private:
     }
 
     // The number for the next main file under this template folder with this prefix and fixed text: one past the
-    // highest already used (on disk or in this plan), then the first whose name is free in the target folder.
-    qint64 sequenceFor(const TemplateRenderer::FileStem &fileStem, const QString &folder, const QString &target,
-                       const QString &ext)
+    // highest already used (on disk or in this plan), then the first whose name is free in the target folder for
+    // this file: a number whose name the ledger records for another file's copy is passed over as one on disk is.
+    qint64 sequenceFor(const Clip &primary, const TemplateRenderer::FileStem &fileStem, const QString &folder,
+                       const QString &target, const QString &ext)
     {
+        const QString owner = m_recorded.ownerOf(primary);
         const QString prefix = trimmingLeadingDotsAndSpaces(fileStem.before);
         const QString counterKey = NameBook::key(folder) + QChar(0) + NameBook::key(prefix) + QChar(0)
                                    + NameBook::key(fileStem.fixedAfter);
@@ -160,7 +162,7 @@ private:
         for (qint64 i = 0;; ++i) {
             n = start + i;
             const QString stem = fileStem.name(n);
-            if (!m_book.isTaken(withExtension(stem, ext), target))
+            if (!m_book.isTaken(withExtension(stem, ext), target, owner))
                 break;
             // Give up when the number no longer shows in the name (cut at the length limit) or after enough tries;
             // the name book still makes the name free.
@@ -174,6 +176,7 @@ private:
     const NamingTemplates &m_naming;
     const NamingContext &m_context;
     const FileRules &m_rules;
+    const RecordedNames &m_recorded;
     NameBook m_book;
     const QList<Clip> m_ordered;
     const SidecarMatcher::Result m_matched;
@@ -198,9 +201,9 @@ bool taken(const QString &path)
 } // namespace
 
 QList<PlannedFile> plan(const QList<Clip> &files, const NamingTemplates &naming, const NamingContext &context,
-                        const FileRules &rules, const Lister &existingNames)
+                        const FileRules &rules, const Lister &existingNames, const RecordedNames &recorded)
 {
-    return Planning(files, naming, context, rules, existingNames).run();
+    return Planning(files, naming, context, rules, existingNames, recorded).run();
 }
 
 qint64 highestSequence(const QStringList &names, const QString &prefix, const QString &fixedAfter,

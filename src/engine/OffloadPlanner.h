@@ -16,7 +16,8 @@
 // Gives every file of an offload its folder below the destination and a name that is free there: the folder
 // template's levels, one more level per file format (MP4, JPG) or "Proxies" / "Sidecars" for companions, and a name
 // from the file template whose sequence number continues after the highest already in the folder. Companions take
-// their main file's new name. Only reads the destination, through the lister.
+// their main file's new name. A name the ledger records for another file's copy is never given, even where that copy
+// is gone. Only reads the destination, through the lister.
 namespace OffloadPlanner {
 
 using Lister = NameBook::Lister;
@@ -38,7 +39,7 @@ QString freeURL(const QString &target);
 
 // Exactly one planned file per input file: each main file followed by its companions, in capture order.
 QList<PlannedFile> plan(const QList<Clip> &files, const NamingTemplates &naming, const NamingContext &context,
-                        const FileRules &rules, const Lister &existingNames);
+                        const FileRules &rules, const Lister &existingNames, const RecordedNames &recorded = {});
 
 // The highest number that names of the form <prefix><digits><fixedAfter>… already use (case-blind; the value of at
 // most the first nine digits), 0 when none. With `endsAfterFixed`, only names that end after fixedAfter or continue

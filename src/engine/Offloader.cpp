@@ -5,6 +5,7 @@
 #include "engine/OffloadPipeline.h"
 #include "platform/Log.h"
 #include "scanning/CopyJournal.h"
+#include "scanning/CopyLook.h"
 #include "scanning/FileName.h"
 
 #include <QDateTime>
@@ -279,10 +280,14 @@ void Run::flushFolders(const QList<CopyTask *> &renamed)
     }
     const QSet<QString> failedFolders(failed.keyBegin(), failed.keyEnd());
     for (CopyTask *task : renamed) {
-        if (const auto folder = FolderFlushes::failedFor(task->folderPath, unflushed, failedFolders))
+        if (const auto folder = FolderFlushes::failedFor(task->folderPath, unflushed, failedFolders)) {
             task->finishError = failed.value(*folder);
-        else
+        } else {
             task->committed = true;
+            // As the destination's file system keeps it from now on: what later tells this copy from another file
+            // of its size put at its name.
+            task->entry = withCopyTime(task->entry, CopyLook::at(task->finalPath));
+        }
     }
     m_unflushed.removeIf([&](const CreatedFolder &created) { return !failed.contains(created.parentPath); });
 }

@@ -30,12 +30,12 @@ QSet<QString> StillReadyCheck::discardedKeys(const CardInventory &inventory, con
 
 CardInventory StillReadyCheck::freshInventory(const QString &volumePath, const QString &volumeIdentity,
                                               const FileRules &rules, const QHash<QString, LedgerEntry> &entries,
-                                              const CardInventory::FileSize &fileSize)
+                                              const CopyLook::Reader &look)
 {
     const QList<MediaCategory> &all = MediaCategory::allCases();
     const ClipScanner::Result scan =
         ClipScanner::scanReport(volumePath, QSet<MediaCategory>(all.begin(), all.end()), rules);
-    CardInventory inventory = CardInventory::classify(scan.clips, volumeIdentity, entries, fileSize);
+    CardInventory inventory = CardInventory::classify(scan.clips, volumeIdentity, entries, look);
     inventory.ignored = scan.ignored;
     inventory.unreadable = scan.unreadable;
     return inventory;
@@ -43,6 +43,6 @@ CardInventory StillReadyCheck::freshInventory(const QString &volumePath, const Q
 
 std::optional<QString> StillReadyCheck::operator()() const
 {
-    const CardInventory inventory = freshInventory(volumePath, volumeIdentity, rules, entries, fileSize);
+    const CardInventory inventory = freshInventory(volumePath, volumeIdentity, rules, entries, look);
     return FormatReadiness::notReadyReason(inventory, volumeIdentity, discarding, cardName);
 }

@@ -25,7 +25,7 @@ struct StillReadyCheck
     FileRules rules;
     QHash<QString, LedgerEntry> entries;
     QSet<QString> discarding; // ledger keys of the new files the short-clip rule leaves on the card
-    CardInventory::FileSize fileSize = CardInventory::diskFileSize;
+    CopyLook::Reader look = CopyLook::at;
 
     // `inventory` is the card's inventory the user saw; `skip` its offload session's short-clip skip (empty when
     // there is no session).
@@ -41,7 +41,7 @@ struct StillReadyCheck
     // the scan set aside or could not read.
     static CardInventory freshInventory(const QString &volumePath, const QString &volumeIdentity,
                                         const FileRules &rules, const QHash<QString, LedgerEntry> &entries,
-                                        const CardInventory::FileSize &fileSize = CardInventory::diskFileSize);
+                                        const CopyLook::Reader &look = CopyLook::at);
 
     // Why the card is no longer ready to be erased, or none while it is.
     std::optional<QString> operator()() const;

@@ -1,8 +1,6 @@
 #include "scanning/CardInventory.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
+#include <QSet>
 
 namespace {
 
@@ -24,21 +22,54 @@ QString folderOf(const QString &path)
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// The source keys of those of `matched` whose path the ledger also records for another file, recorded at the same
+// time or later: no copy is ever written over an existing file, so that file's copy took the path once the first one
+// was gone. Tells the two apart where the disk cannot: entries recorded before the copy's time was kept, of files of
+// one size.
+QSet<QString> givenAwayKeys(const QList<const LedgerEntry *> &matched, const QHash<QString, LedgerEntry> &entries)
+{
+    QHash<QString, QList<const LedgerEntry *>> byPath;
+    for (const LedgerEntry *entry : matched)
+        byPath[entry->destinationPath].append(entry);
+    QSet<QString> givenAway;
+    if (byPath.isEmpty())
+        return givenAway;
+    for (const LedgerEntry &other : entries) {
+        const auto mine = byPath.constFind(other.destinationPath);
+        if (mine == byPath.constEnd())
+            continue;
+        for (const LedgerEntry *entry : *mine)
+            if (entry->sourceKey != other.sourceKey && other.offloadedAt >= entry->offloadedAt)
+                givenAway.insert(entry->sourceKey);
+    }
+    return givenAway;
+}
+
 } // namespace
 
 CardInventory CardInventory::classify(const QList<Clip> &files, const QString &volumeIdentity,
-                                      const QHash<QString, LedgerEntry> &entries, const FileSize &fileSize)
+                                      const QHash<QString, LedgerEntry> &entries, const CopyLook::Reader &look)
 {
     CardInventory inventory;
-    QStringList copyFolders;
+    QList<const LedgerEntry *> matched; // per file: its entry, or none for a new file
+    matched.reserve(files.size());
     for (const Clip &clip : files) {
         const auto found = entries.constFind(clip.ledgerKey(volumeIdentity));
-        if (found == entries.constEnd() || found->size != clip.size) {
+        matched.append(found == entries.constEnd() || found->size != clip.size ? nullptr : &*found);
+    }
+    QList<const LedgerEntry *> recorded = matched;
+    recorded.removeAll(nullptr);
+    const QSet<QString> givenAway = givenAwayKeys(recorded, entries);
+
+    QStringList copyFolders;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const Clip &clip = files.at(i);
+        const LedgerEntry *const found = matched.at(i);
+        if (!found) {
             inventory.newClips.append(clip);
             continue;
         }
-        const std::optional<qint64> copySize = fileSize(found->destinationPath);
-        if (!copySize || *copySize != clip.size) {
+        if (givenAway.contains(found->sourceKey) || !isRecordedCopy(*found, look(found->destinationPath))) {
             inventory.missing.append(clip);
             continue;
         }
@@ -66,12 +97,4 @@ std::optional<QString> CardInventory::commonFolder(const QStringList &folders)
     if (common.first() == u'/')
         return QStringLiteral("/") + QStringList(common.mid(1)).join(u'/');
     return common.join(u'/');
-}
-
-std::optional<qint64> CardInventory::diskFileSize(const QString &path)
-{
-    struct stat status;
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return qint64(status.st_size);
 }

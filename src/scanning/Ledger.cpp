@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Sha256.h"
+#include "scanning/CopyLook.h"
 #include "scanning/LedgerFile.h"
 
 #include <QDir>
@@ -423,7 +424,9 @@ CopyJournal::Recovery Ledger::recoverInterruptedCopies()
             recovery.failures.append(QStringLiteral("Couldn’t remove ") + path + QStringLiteral(": ") +
                                      QString::fromLocal8Bit(std::strerror(errno)) + u'.');
     };
-    const auto record = [this, &recovery, &recorded](const LedgerEntry &entry) {
+    // The copy is at its final name by now: what it looks like there is recorded with it, as a run records it.
+    const auto record = [this, &recovery, &recorded](const LedgerEntry &found) {
+        const LedgerEntry entry = withCopyTime(found, CopyLook::at(found.destinationPath));
         add(entry, true);
         recorded.insert(entry.id());
         recovery.recorded.append(entry);

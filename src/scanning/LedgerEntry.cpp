@@ -16,5 +16,6 @@ MediaCategory LedgerEntry::category() const
 size_t qHash(const LedgerEntry &entry, size_t seed)
 {
     return qHashMulti(seed, entry.sourceKey, entry.cardName, entry.sourceRelativePath, entry.destinationPath,
-                      entry.size, entry.sha256, entry.offloadedAt.toMSecsSinceEpoch());
+                      entry.size, entry.sha256, entry.offloadedAt.toMSecsSinceEpoch(),
+                      entry.copyModifiedMsecs.value_or(0), entry.copyModifiedMsecs.has_value());
 }

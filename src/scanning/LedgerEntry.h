@@ -6,6 +6,8 @@
 #include <QHashFunctions>
 #include <QString>
 
+#include <optional>
+
 // One verified copy: which file of which card went where, with the digest it was verified against.
 struct LedgerEntry
 {
@@ -16,6 +18,10 @@ struct LedgerEntry
     qint64 size = 0;
     QString sha256;             // 64 lower-case hexadecimal digits
     QDateTime offloadedAt;      // when the copy was verified; whole seconds once stored
+    // The copy's modification time as its file system told it once the copy had its final name (ms since 1970 UTC):
+    // what tells the copy from another file of its size put at its path later. None in entries recorded before it
+    // was kept.
+    std::optional<qint64> copyModifiedMsecs;
 
     // The source key, U+0000, then the destination: one file copied twice gives two identities.
     QString id() const;

@@ -197,7 +197,7 @@ QString quoted(QLatin1String key)
 // Qt's parser refused more nested arrays and objects than this.
 constexpr int nestingLimit = 1024;
 
-// No accepted entry is shorter than this: seven keys, their separators and a date.
+// No accepted entry is shorter than this: the seven keys every entry has, their separators and a date.
 constexpr qsizetype shortestEntry = 128;
 
 // Bytes a string holds as they are: ASCII except the quote and the backslash.
@@ -269,9 +269,19 @@ std::optional<qint64> wholeNumber(double value)
     return qint64(value);
 }
 
-enum class Key { other, sourceKey, cardName, sourceRelativePath, destinationPath, sha256, size, offloadedAt };
+enum class Key {
+    other,
+    sourceKey,
+    cardName,
+    sourceRelativePath,
+    destinationPath,
+    sha256,
+    size,
+    offloadedAt,
+    copyModifiedMsecs,
+};
 
-// The seven keys differ in length, so the length picks the one candidate.
+// The keys differ in length, so the length picks the one candidate.
 Key keyNamed(const char *name, qsizetype length)
 {
     const auto is = [name](const char *key) { return std::memcmp(name, key, std::strlen(key)) == 0; };
@@ -288,6 +298,8 @@ Key keyNamed(const char *name, qsizetype length)
         return is("offloadedAt") ? Key::offloadedAt : Key::other;
     case 15:
         return is("destinationPath") ? Key::destinationPath : Key::other;
+    case 17:
+        return is("copyModifiedMsecs") ? Key::copyModifiedMsecs : Key::other;
     case 18:
         return is("sourceRelativePath") ? Key::sourceRelativePath : Key::other;
     default:
@@ -689,10 +701,19 @@ private:
     static QString entryName(qsizetype number) { return QStringLiteral("entry ") + QString::number(number); }
 
     // A value for one of the seven keys; a later duplicate replaces an earlier one, as in a JSON object.
-    bool readField(Key key, LedgerEntry &entry, Found (&found)[8], std::optional<qint64> &size,
+    bool readField(Key key, LedgerEntry &entry, Found (&found)[9], std::optional<qint64> &size,
                    std::optional<QDateTime> &date)
     {
         Found &state = found[size_t(key)];
+        // Kept only in entries recorded since: a value of another kind counts as none, and the copy is then judged
+        // by its size as those older entries are.
+        if (key == Key::copyModifiedMsecs) {
+            entry.copyModifiedMsecs.reset();
+            if (!next('-') && !next('.') && !(m_at < m_end && *m_at >= '0' && *m_at <= '9'))
+                return skipValue(2);
+            state = Found::present;
+            return scanNumber(&entry.copyModifiedMsecs);
+        }
         if (key == Key::size) {
             if (!next('-') && !next('.') && !(m_at < m_end && *m_at >= '0' && *m_at <= '9')) {
                 state = Found::wrongType;
@@ -736,6 +757,7 @@ private:
             date = parseDate(view(span));
             break;
         case Key::size:
+        case Key::copyModifiedMsecs:
         case Key::other:
             break;
         }
@@ -746,7 +768,7 @@ private:
     {
         ++m_at;
         LedgerEntry &entry = m_entries.emplaceBack(); // filled in place; taken back if it is no copy
-        Found found[8] = {};
+        Found found[9] = {};
         std::optional<qint64> size;
         std::optional<QDateTime> date;
         skipSpace();
@@ -785,7 +807,7 @@ private:
     }
 
     // Why an entry is not a copy, in the order the checks have always been made; empty if it is one.
-    static QString invalidEntry(qsizetype number, const Found (&found)[8], const std::optional<qint64> &size,
+    static QString invalidEntry(qsizetype number, const Found (&found)[9], const std::optional<qint64> &size,
                                 const std::optional<QDateTime> &date)
     {
         const struct
@@ -896,6 +918,10 @@ QByteArray encode(const QList<LedgerEntry> &entries)
         // Keys in sorted order.
         out.literal("{\"cardName\":");
         appendString(out, entry.cardName);
+        if (entry.copyModifiedMsecs) {
+            out.literal(",\"copyModifiedMsecs\":");
+            out.digits(*entry.copyModifiedMsecs, 1);
+        }
         out.literal(",\"destinationPath\":");
         appendString(out, entry.destinationPath);
         out.literal(",\"offloadedAt\":\"");

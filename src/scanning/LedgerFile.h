@@ -14,8 +14,9 @@ namespace LedgerFile {
 
 QByteArray encode(const QList<LedgerEntry> &entries);
 
-// Every object needs all seven keys with values of the right type; other keys are ignored. Anything else rejects
-// the whole file, and the failure says why.
+// Every object needs all seven keys with values of the right type; "copyModifiedMsecs" (a whole number) may follow,
+// and is read as none when it is anything else; other keys are ignored. Anything else rejects the whole file, and the
+// failure says why.
 Expected<QList<LedgerEntry>> decode(const QByteArray &json);
 
 // "2025-03-14T09:26:53Z": UTC, whole seconds (rounded down).

@@ -1,4 +1,5 @@
 #include "engine/OffloadPlanner.h"
+#include "engine/RecordedNames.h"
 
 #include "support/TestTree.h"
 
@@ -69,6 +70,9 @@ struct Scenario
     const char *folderTemplate = "{date}/{project}";
     const char *fileTemplate = "{date}_{project}_{seq}";
     const char *project = "Trip";
+    // Copies the ledger records at the destination: the path below it, and the card file it was recorded for (none:
+    // a file of another card). A path starting with "/" lies outside the destination.
+    std::vector<std::pair<const char *, const char *>> recorded = {};
 };
 
 class OffloadPlannerScenarios : public ::testing::TestWithParam<Scenario>
@@ -83,9 +87,21 @@ TEST_P(OffloadPlannerScenarios, Plans)
         destination.write(QString::fromUtf8(path));
     const NamingContext context{QString::fromUtf8(scenario.project), QStringLiteral("FX3"), QStringLiteral("CARD")};
     const QList<Clip> files = card(scenario.files);
+    const QString identity = QStringLiteral("CARD-1");
+    QList<LedgerEntry> entries;
+    for (const auto &[path, owner] : scenario.recorded) {
+        LedgerEntry entry;
+        entry.destinationPath = path[0] == '/' ? QString::fromUtf8(path) : destination.path(QString::fromUtf8(path));
+        entry.sourceKey = QStringLiteral("OTHER-CARD|X.MP4|1|0");
+        for (const Clip &file : files)
+            if (owner && file.relativePath == QString::fromUtf8(owner))
+                entry.sourceKey = file.ledgerKey(identity);
+        entries << entry;
+    }
     const QList<PlannedFile> plan =
         OffloadPlanner::plan(files, templates(scenario.folderTemplate, scenario.fileTemplate), context,
-                             FileRules::standard(), OffloadPlanner::diskLister(destination.root()));
+                             FileRules::standard(), OffloadPlanner::diskLister(destination.root()),
+                             RecordedNames::below(destination.root(), entries, identity));
     EXPECT_EQ(describe(plan), texts(scenario.expected));
 }
 
@@ -185,6 +201,37 @@ const Scenario scenarios[] = {
      {"2024-05-01/Trip/MP4/2024-05-01_Trip_0001.mp4 main in MP4",
       "2024-05-01/Trip/Sidecars/2024-05-01_Trip_0001.xml sidecar in Sidecars of Caf\u00E9.MP4",
       "2024-05-01/Trip/MP4/2024-05-01_Trip_0002.mp4 main in MP4"}},
+    {"names the ledger records stay taken when their copies are gone",
+     {"2024-05-01/Trip/MP4/2024-05-01_Trip_0001.mp4"},
+     {"C0001.MP4", "C0002.MP4"},
+     {"2024-05-01/Trip/MP4/2024-05-01_Trip_0004.mp4 main in MP4",
+      "2024-05-01/Trip/MP4/2024-05-01_Trip_0006.mp4 main in MP4"},
+     "{date}/{project}",
+     "{date}_{project}_{seq}",
+     "Trip",
+     {{"2024-05-01/Trip/MP4/2024-05-01_Trip_0002.mp4", nullptr},
+      {"2024-05-01/Trip/MP4/2024-05-01_TRIP_0003.MP4", nullptr},
+      {"2024-05-01/Trip/MP4/2024-05-01_Trip_0005.mp4", nullptr},
+      {"/elsewhere/2024-05-01/Trip/MP4/2024-05-01_Trip_0004.mp4", nullptr}}},
+    {"a missing copy takes back its own recorded name and no other",
+     {"2024-05-01/Trip/MP4/2024-05-01_Trip_0001.mp4"},
+     {"C0002.MP4", "C0004.MP4"},
+     {"2024-05-01/Trip/MP4/2024-05-01_Trip_0002.mp4 main in MP4",
+      "2024-05-01/Trip/MP4/2024-05-01_Trip_0004.mp4 main in MP4"},
+     "{date}/{project}",
+     "{date}_{project}_{seq}",
+     "Trip",
+     {{"2024-05-01/Trip/MP4/2024-05-01_Trip_0002.mp4", "C0002.MP4"},
+      {"2024-05-01/Trip/MP4/2024-05-01_Trip_0003.mp4", nullptr}}},
+    {"a name without a number recorded for another file gets one of its own, companions with it",
+     {},
+     {"C0001.MP4", "C0001M01.XML", "C0002.MP4"},
+     {"MP4/C0001_2.mp4 main in MP4", "Sidecars/C0001_2M01.xml sidecar in Sidecars of C0001.MP4",
+      "MP4/C0002.mp4 main in MP4"},
+     "",
+     "{original}",
+     "Trip",
+     {{"MP4/c0001.MP4", nullptr}, {"MP4/C0002.mp4", "C0002.MP4"}}},
     {"a file without an extension",
      {},
      {"README", "C0001.MP4", "C0001"},

@@ -30,8 +30,7 @@ QSet<MediaCategory> allCategories()
 CardInventory inventoryOf(const CardVolume &card, const Ledger &ledger)
 {
     const auto scan = ClipScanner::scanReport(card.url, allCategories(), FileRules::standard());
-    return CardInventory::classify(scan.clips, card.volumeIdentity(), ledger.entriesByKey(),
-                                   CardInventory::diskFileSize);
+    return CardInventory::classify(scan.clips, card.volumeIdentity(), ledger.entriesByKey());
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,11 +25,15 @@ struct Scene
         card.write(QStringLiteral("DCIM/C0001.MP4"), QByteArray(300, 'a'));
         card.write(QStringLiteral("DCIM/C0002.MP4"), QByteArray(20, 'b'));
         const QString copy = destination.write(QStringLiteral("C0001.MP4"), QByteArray(300, 'a'));
+        // The copy keeps the time the camera gave the file, as a run's copies do.
+        const timespec shot[2] = {{1700000000, 0}, {1700000000, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), shot, 0);
         const CardInventory before = inventory();
         for (const Clip &clip : before.newClips) {
             if (clip.relativePath == u"DCIM/C0001.MP4") {
                 const QString key = clip.ledgerKey(volume.volumeIdentity());
-                entries.insert(key, LedgerEntry{key, volume.name, clip.relativePath, copy, clip.size, {}, {}});
+                const LedgerEntry entry{key, volume.name, clip.relativePath, copy, clip.size, {}, {}};
+                entries.insert(key, withCopyTime(entry, CopyLook::at(copy)));
             } else {
                 skip.clips.append(clip);
                 skip.ids.insert(clip.id());
@@ -65,6 +72,9 @@ TEST(StillReadyCheck, AnyChangeAfterTheConfirmationSaysWhatChanged)
         {"the copy gone", [](Scene &s) { QFile::remove(s.destination.path(QStringLiteral("C0001.MP4"))); },
          QStringLiteral("1 copy is no longer at the destination, so CARD wasn’t formatted.")},
         {"the copy cut short", [](Scene &s) { s.destination.write(QStringLiteral("C0001.MP4"), "cut"); },
+         QStringLiteral("1 copy is no longer at the destination, so CARD wasn’t formatted.")},
+        {"the copy written over by another file of its size",
+         [](Scene &s) { s.destination.write(QStringLiteral("C0001.MP4"), QByteArray(300, 'z')); },
          QStringLiteral("1 copy is no longer at the destination, so CARD wasn’t formatted.")},
     };
     for (const auto &[what, change, why] : changes) {

@@ -1,6 +1,7 @@
 // The whole road as a user walks it, on the application put together as the executable puts it together: a camera card
 // goes in, its media is listed, offloaded and proven, the card is ejected, comes back with nothing left to copy, and is
-// erased; and the same road when a copy is damaged on its way back. The clicks go to the real widgets; the card is a
+// erased; the same road when a copy is damaged on its way back; and a card of photos of one size whose deleted copies
+// must not have their names taken by a new photo. The clicks go to the real widgets; the card is a
 // real exFAT image mounted through UDisks2.
 #include "RunningApp.h"
 #include "app/AppModel.h"
@@ -17,6 +18,7 @@
 #include "ui/main/CardStageView.h"
 #include "ui/main/models/ClipsListModel.h"
 #include "ui/main/ClipsListView.h"
+#include "ui/main/ClipsStageView.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/FailureList.h"
@@ -47,6 +49,9 @@
 #include <QTest>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -528,4 +533,108 @@ TEST(Road, CopiesDeletedOutsideOrvelWhileTheFinishedRowIsUpAreFollowedAndRefuseT
         << " on the disk";
     EXPECT_TRUE(completion->isVisible());
     road.screenshot(QStringLiteral("gone-1-refused"));
+}
+
+// Photos of one size, as many cameras write them: two copies deleted at the destination, one more photo shot, the card
+// in again and the new photo offloaded. It never takes a deleted copy's name, and the card, whose two photos now have
+// no copy anywhere, is not offered for erasing: their rows say their copies are missing.
+TEST(Road, ANewPhotoOfTheSameSizeNeverTakesTheNameOfADeletedCopyAndTheCardIsNotOfferedForErasing)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    Road road;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window));
+    road.model->settings().setDestinationPath(road.destination.path());
+    QString error;
+    auto image = CardImage::create(64, QStringLiteral("SAMESIZE"), &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    constexpr qint64 photoSize = 500000;
+    const auto shoot = [&](const QString &name, char fill, time_t shot) {
+        const QString path = image->write(QStringLiteral("DCIM/100CANON/") + name, QByteArray(photoSize, fill));
+        const timespec times[2] = {{shot, 0}, {shot, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
+    // The card goes in again, as it does after the camera: it is selected and read anew.
+    const auto insertAgain = [&] {
+        const std::shared_ptr<OffloadSession> read = road.model->cardController().session();
+        const QString before = image->mountPoint();
+        if (!image->unmount(&error))
+            return ADD_FAILURE() << error.toStdString(), false;
+        if (!QTest::qWaitFor([&] { return !road.isListed(before); }, scanMsecs))
+            return ADD_FAILURE() << "the card's removal was not noticed", false;
+        if (!image->mount(&error))
+            return ADD_FAILURE() << error.toStdString(), false;
+        const QString mountPoint = image->mountPoint();
+        if (!QTest::qWaitFor(
+                [&] {
+                    return road.model->cardController().selectedCardID() == mountPoint
+                           && road.model->cardController().session() != read;
+                },
+                scanMsecs))
+            return ADD_FAILURE() << "the card was not selected and read again", false;
+        return road.waitForScan(mountPoint);
+    };
+    const auto copies = [&] {
+        QHash<QString, QString> byName;
+        for (const LedgerEntry &entry : road.model->ledger().entries())
+            byName.insert(QFileInfo(entry.sourceRelativePath).fileName(), entry.destinationPath);
+        return byName;
+    };
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(shoot(QStringLiteral("IMG_000%1.JPG").arg(i), char('a' + i), 1700000000 + 60 * i));
+    ASSERT_TRUE(insertAgain());
+    ASSERT_TRUE(road.clickOffload(scanMsecs))
+        << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+    CompletionRow *firstRun = road.waitForCompletion(copyMsecs);
+    ASSERT_TRUE(firstRun);
+    QTest::mouseClick(firstRun->doneButton(), Qt::LeftButton);
+    const QHash<QString, QString> first = copies();
+    ASSERT_EQ(first.size(), 4);
+
+    const QString freed3 = first.value(QStringLiteral("IMG_0003.JPG"));
+    const QString freed4 = first.value(QStringLiteral("IMG_0004.JPG"));
+    ASSERT_TRUE(QFile::remove(freed3) && QFile::remove(freed4));
+    ASSERT_TRUE(shoot(QStringLiteral("IMG_0300.JPG"), 'z', 1700000600));
+    ASSERT_TRUE(insertAgain());
+    ASSERT_EQ(road.model->cardController().cardInventory()->newClips.size(), 1);
+    ASSERT_TRUE(road.clickOffload(scanMsecs))
+        << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+    CompletionRow *completion = road.waitForCompletion(copyMsecs);
+    ASSERT_TRUE(completion);
+    EXPECT_EQ(road.model->cardController().session()->summary()->copied, 1);
+    const QString added = copies().value(QStringLiteral("IMG_0300.JPG"));
+    EXPECT_FALSE(added.isEmpty());
+    EXPECT_NE(added, freed3);
+    EXPECT_NE(added, freed4);
+    EXPECT_FALSE(QFile::exists(freed3));
+    EXPECT_FALSE(QFile::exists(freed4));
+
+    // As the finished run's row and the card's badge show it, and in once more.
+    auto *status = completion->findChild<FormatStatusLine *>();
+    auto *format = completion->findChild<FormatCardButton *>();
+    auto *cards = road.window->findChild<CardStageView *>(QStringLiteral("cardStage"));
+    ASSERT_TRUE(status && format && cards);
+    const QString missing = QStringLiteral("2 copies missing at the destination");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->status().text == missing; }, scanMsecs))
+        << status->status().text.toStdString();
+    EXPECT_FALSE(format->button()->isEnabled());
+    ASSERT_TRUE(insertAgain());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->rows()->formatStatus().text == missing; }, scanMsecs))
+        << cards->rows()->formatStatus().text.toStdString();
+    EXPECT_FALSE(road.model->cardActions().canFormatSelectedCard());
+
+    auto *media = road.window->findChild<ClipsStageView *>(QStringLiteral("mediaStage"));
+    ASSERT_TRUE(media);
+    road.stages->mediaStage().setScope(ListScope::offloaded);
+    const ClipsListModel &rows = *media->list()->listModel();
+    for (const char *name : {"IMG_0003.JPG", "IMG_0004.JPG", "IMG_0001.JPG", "IMG_0300.JPG"}) {
+        const QString id = QStringLiteral("DCIM/100CANON/") + QString::fromUtf8(name);
+        const bool gone = QByteArray(name) == "IMG_0003.JPG" || QByteArray(name) == "IMG_0004.JPG";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows.rowOf(id) >= 0; }, scanMsecs)) << name;
+        const QModelIndex row = rows.index(rows.rowOf(id));
+        EXPECT_EQ(row.data(ClipsListModel::MissingRole).toBool(), gone) << name;
+        EXPECT_EQ(row.data(ClipsListModel::DetailRole).toString() == QStringLiteral("Copy missing at the destination"),
+                  gone)
+            << name << ": " << row.data(ClipsListModel::DetailRole).toString().toStdString();
+    }
+    road.screenshot(QStringLiteral("same-size-1-missing"));
 }

@@ -9,7 +9,11 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -53,10 +57,10 @@ TEST(CardInventory, ClassifiesNewOffloadedAndMissingInScanOrder)
         {QStringLiteral("/Volumes/Backup/2025/B/g.jpg"), 70}, {QStringLiteral("/Volumes/Backup/2025/Old/f.mp4"), 1},
     };
     QStringList asked;
-    const auto fileSize = [&](const QString &path) -> std::optional<qint64> {
+    const auto fileSize = [&](const QString &path) -> std::optional<CopyLook> {
         asked << path;
         const auto found = disk.constFind(path);
-        return found == disk.constEnd() ? std::nullopt : std::optional<qint64>(*found);
+        return found == disk.constEnd() ? std::nullopt : std::optional<CopyLook>(CopyLook{*found, 0});
     };
 
     const CardInventory inventory = CardInventory::classify(files, QStringLiteral("UUID-1"), entries, fileSize);
@@ -75,6 +79,55 @@ TEST(CardInventory, ClassifiesNewOffloadedAndMissingInScanOrder)
     EXPECT_FALSE(other.copiesFolder);
     EXPECT_EQ(CardInventory::classify(files, QStringLiteral("UUID-1"), {}, fileSize).newClips, files);
     EXPECT_TRUE(asked.isEmpty());
+}
+
+// Entries recorded before the copy's time was kept cannot tell two files of one size apart on disk. A path the ledger
+// records later for another file is that file's copy (none is ever written over an existing file): the earlier
+// file's copy is gone, on whichever card each of them is.
+TEST(CardInventory, APathRecordedLaterForAnotherFileIsThatFilesCopy)
+{
+    const Clip first = clip("IMG_0006.JPG", 500000);
+    const Clip later = clip("IMG_0300.JPG", 500000);
+    const QString path = QStringLiteral("/Backup/2023-11-14_Trip_0006.jpg");
+    const auto at = [&](const Clip &c, qint64 seconds, const QString &card = QStringLiteral("UUID-1")) {
+        LedgerEntry entry = recorded(c, c.size, "");
+        entry.sourceKey = c.ledgerKey(card);
+        entry.destinationPath = path;
+        entry.offloadedAt = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+        return entry;
+    };
+    const auto disk = [&](const QString &) { return std::optional<CopyLook>(CopyLook{500000, 0}); };
+    const struct
+    {
+        const char *what;
+        QList<LedgerEntry> ledger;
+        std::vector<const char *> missing;
+        std::vector<const char *> offloaded;
+    } cases[] = {
+        {"both files on this card", {at(first, 100), at(later, 200)}, {"IMG_0006.JPG"}, {"IMG_0300.JPG"}},
+        {"recorded in the other order", {at(later, 200), at(first, 100)}, {"IMG_0006.JPG"}, {"IMG_0300.JPG"}},
+        {"the later file on another card", {at(first, 100), at(later, 200, QStringLiteral("UUID-2"))},
+         {"IMG_0006.JPG"}, {}},
+        {"the earlier file on another card", {at(first, 100, QStringLiteral("UUID-2")), at(later, 200)},
+         {}, {"IMG_0300.JPG"}},
+        {"recorded in the same second: neither can be told", {at(first, 100), at(later, 100)},
+         {"IMG_0006.JPG", "IMG_0300.JPG"}, {}},
+        {"the path alone", {at(first, 100)}, {}, {"IMG_0006.JPG"}},
+    };
+    for (const auto &c : cases) {
+        QHash<QString, LedgerEntry> entries;
+        for (const LedgerEntry &entry : c.ledger)
+            entries.insert(entry.sourceKey, entry);
+        const CardInventory inventory = CardInventory::classify({first, later}, QStringLiteral("UUID-1"), entries, disk);
+        const auto texts = [](const std::vector<const char *> &names) {
+            QStringList list;
+            for (const char *name : names)
+                list << QString::fromUtf8(name);
+            return list;
+        };
+        EXPECT_EQ(relativePathsOf(inventory.missing), texts(c.missing)) << c.what;
+        EXPECT_EQ(relativePathsOf(inventory.offloaded), texts(c.offloaded)) << c.what;
+    }
 }
 
 TEST(CardInventory, CommonFolderByWholeComponents)
@@ -104,17 +157,51 @@ TEST(CardInventory, CommonFolderByWholeComponents)
         EXPECT_EQ(CardInventory::commonFolder(c.folders), c.expected) << c.folders.join(u' ').toStdString();
 }
 
-TEST(CardInventory, DiskFileSizeCountsOnlyRegularFiles)
+TEST(CardInventory, CopyLookSeesOnlyRegularFiles)
 {
     TestTree tree;
     const QString file = tree.write(QStringLiteral("copy.mp4"), "12345");
+    const timespec times[2] = {{1700000000, 0}, {1700000123, 456789000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
     const QString folder = tree.makeFolder(QStringLiteral("folder.mp4"));
     const QString link = tree.path(QStringLiteral("link.mp4"));
     ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
-    EXPECT_EQ(CardInventory::diskFileSize(file), 5);
-    EXPECT_FALSE(CardInventory::diskFileSize(folder));
-    EXPECT_FALSE(CardInventory::diskFileSize(link));
-    EXPECT_FALSE(CardInventory::diskFileSize(tree.path(QStringLiteral("absent.mp4"))));
+    EXPECT_EQ(CopyLook::at(file), (CopyLook{5, 1700000123456}));
+    EXPECT_FALSE(CopyLook::at(folder));
+    EXPECT_FALSE(CopyLook::at(link));
+    EXPECT_FALSE(CopyLook::at(tree.path(QStringLiteral("absent.mp4"))));
+}
+
+// A copy is its entry's while its size and the modification time recorded with it hold, that time read as loosely
+// as file systems that store it coarser than they keep it while mounted; an entry without the time is judged by size.
+TEST(CardInventory, RecordedCopyIsJudgedBySizeAndKeptTime)
+{
+    LedgerEntry timed;
+    timed.size = 500000;
+    timed.copyModifiedMsecs = 1700000001000;
+    LedgerEntry untimed = timed;
+    untimed.copyModifiedMsecs.reset();
+    const struct
+    {
+        const char *what;
+        std::optional<CopyLook> look;
+        bool timedHolds;
+        bool untimedHolds;
+    } cases[] = {
+        {"nothing there", std::nullopt, false, false},
+        {"the copy as recorded", CopyLook{500000, 1700000001000}, true, true},
+        {"stored to the 10 ms", CopyLook{500000, 1700000000990}, true, true},
+        {"stored to the 2 s", CopyLook{500000, 1700000000001}, true, true},
+        {"another size", CopyLook{499999, 1700000001000}, false, false},
+        {"written over later", CopyLook{500000, 1700000003000}, false, true},
+        {"an older file put there", CopyLook{500000, 1690000000000}, false, true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(isRecordedCopy(timed, c.look), c.timedHolds) << c.what;
+        EXPECT_EQ(isRecordedCopy(untimed, c.look), c.untimedHolds) << c.what;
+    }
+    EXPECT_EQ(withCopyTime(untimed, CopyLook{500000, 1700000001000}), timed);
+    EXPECT_EQ(withCopyTime(untimed, std::nullopt), untimed);
 }
 
 TEST(ReoffloadMode, RawValuesAreCaseSensitive)

@@ -1,5 +1,6 @@
 #include "platform/Sha256.h"
 #include "scanning/CopyJournal.h"
+#include "scanning/CopyLook.h"
 #include "scanning/Ledger.h"
 
 #include "QtPrinters.h"
@@ -150,6 +151,12 @@ TEST_F(CopyJournalTest, RecoveryFinishesOrCleansUpWhateverAKillLeft)
     Ledger ledger(ledgerPath);
     const CopyJournal::Recovery recovery = ledger.recoverInterruptedCopies();
     EXPECT_TRUE(recovery.failures.isEmpty()) << recovery.failures.join(u'\n').toStdString();
+    // Each recorded with its copy as it stands at its final name, as a run records it.
+    for (LedgerEntry &recorded : expectRecorded) {
+        const std::optional<CopyLook> copy = CopyLook::at(recorded.destinationPath);
+        ASSERT_TRUE(copy) << recorded.destinationPath.toStdString();
+        recorded = withCopyTime(recorded, copy);
+    }
     EXPECT_EQ(recovery.recorded, expectRecorded);
     EXPECT_EQ(ledger.entries(), expectRecorded);
     EXPECT_EQ(Ledger(ledgerPath).entries(), expectRecorded) << "recorded on disk before the notes went";
@@ -189,6 +196,8 @@ TEST_F(CopyJournalTest, RecoveriesThatMeetRecordEachCopyOnce)
     for (std::thread &recovery : recoveries)
         recovery.join();
     EXPECT_EQ(recorded, 2);
+    for (LedgerEntry &entry : interrupted)
+        entry = withCopyTime(entry, CopyLook::at(entry.destinationPath));
     EXPECT_EQ(ledger.entries(), interrupted);
     EXPECT_EQ(Ledger(ledgerPath).entries(), interrupted);
 }

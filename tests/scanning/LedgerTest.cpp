@@ -146,6 +146,32 @@ TEST(LedgerFile, ReaderAcceptsPlainSlashesAndRejectsWhatIsNotALedger)
     EXPECT_EQ(big->first().size, std::numeric_limits<qint64>::max());
 }
 
+// The copy's modification time is kept where it was taken; entries recorded before it was kept, and a value of
+// another kind, read without it, and the file still loads.
+TEST(LedgerFile, TheCopysTimeIsKeptWhenTakenAndReadAsNoneOtherwise)
+{
+    LedgerEntry timed = entry(QStringLiteral("CARD"), QStringLiteral("a.jpg"));
+    timed.copyModifiedMsecs = 1700000001234;
+    const LedgerEntry untimed = entry(QStringLiteral("CARD"), QStringLiteral("b.jpg"));
+    const QByteArray encoded = LedgerFile::encode({timed, untimed});
+    EXPECT_TRUE(encoded.contains(R"({"cardName":"CARD","copyModifiedMsecs":1700000001234,"destinationPath")"))
+        << encoded.toStdString();
+    EXPECT_EQ(encoded.count("copyModifiedMsecs"), 1);
+    const auto decoded = LedgerFile::decode(encoded);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, (QList<LedgerEntry>{timed, untimed}));
+
+    for (const char *value : {R"("1700000001234")", "1.5", "null", "true", "[1]"}) {
+        QByteArray json = encoded;
+        json.replace("1700000001234", value);
+        const auto read = LedgerFile::decode(json);
+        ASSERT_TRUE(read) << value << ": " << read.error().toStdString();
+        ASSERT_EQ(read->size(), 2) << value;
+        EXPECT_EQ(read->first().copyModifiedMsecs, std::nullopt) << value;
+        EXPECT_EQ(read->first().destinationPath, timed.destinationPath) << value;
+    }
+}
+
 TEST(Ledger, MissingFileStaysAbsentUntilTheFirstAdd)
 {
     TestTree folder;

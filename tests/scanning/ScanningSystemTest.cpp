@@ -65,7 +65,7 @@ TEST(ScanningOnExfat, ScansACameraCardAndComparesItWithTheLedger)
     record(clip, copy);
     record(scan.clips.at(3), destination.path(QStringLiteral("Footage/Sidecars/C0001M01.xml")));
     const CardInventory inventory = CardInventory::classify(scan.clips, QStringLiteral("ORVELSCAN"),
-                                                            ledger.entriesByKey(), CardInventory::diskFileSize);
+                                                            ledger.entriesByKey());
     EXPECT_EQ(relativePathsOf(inventory.newClips),
               (QStringList{QStringLiteral("DCIM/100MSDCF/DSC00001.ARW"), QStringLiteral("DCIM/100MSDCF/DSC00001.JPG")}));
     EXPECT_EQ(relativePathsOf(inventory.offloaded), QStringList{QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001.MP4")});

@@ -232,8 +232,7 @@ void CardController::select(const CardVolume &card, bool keepFormatState)
             ScanResult result;
             const ClipScanner::Result scan = ClipScanner::scanReport(card.url, allCategories(), rules);
             LedgerRecovery::recoverEarlierRuns(*ledger);
-            result.inventory = CardInventory::classify(scan.clips, card.volumeIdentity(), ledger->entriesByKey(),
-                                                       CardInventory::diskFileSize);
+            result.inventory = CardInventory::classify(scan.clips, card.volumeIdentity(), ledger->entriesByKey());
             result.inventory.ignored = scan.ignored;
             result.inventory.unreadable = scan.unreadable;
             if (stop.stop_requested())

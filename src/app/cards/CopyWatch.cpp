@@ -51,7 +51,7 @@ void CopyWatch::look()
                 return {};
             Look look{{}, entries ? entries : std::make_shared<const QHash<QString, LedgerEntry>>(ledger->entriesByKey())};
             look.now = CardInventory::classify(known.newClips + known.offloaded + known.missing, identity,
-                                               *look.entries, CardInventory::diskFileSize);
+                                               *look.entries);
             look.now.ignored = known.ignored;
             look.now.unreadable = known.unreadable;
             return look;

@@ -1,6 +1,8 @@
 #include "app/destination/PreviewPlan.h"
 
 #include "engine/OffloadPlanner.h"
+#include "engine/RecordedNames.h"
+#include "scanning/Ledger.h"
 
 #include <utility>
 
@@ -8,7 +10,10 @@ QList<PlannedFile> PreviewPlanRequest::plan() const
 {
     if (sessionPlan)
         return *sessionPlan;
-    return OffloadPlanner::plan(clips, naming, context, rules, OffloadPlanner::diskLister(destination));
+    const RecordedNames recorded = destination && ledger
+                                       ? RecordedNames::below(*destination, ledger->entries(), volumeIdentity)
+                                       : RecordedNames();
+    return OffloadPlanner::plan(clips, naming, context, rules, OffloadPlanner::diskLister(destination), recorded);
 }
 
 PreviewPlan PreviewPlan::of(QList<PlannedFile> files)

@@ -13,11 +13,12 @@
 #include <memory>
 #include <optional>
 
+class Ledger;
 class OffloadSession;
 
 // What the names shown before a copy are made from, taken on the main thread. Planning it lists the destination's
-// folders, as the offload's start does with the same inputs, so that the names shown are the names the copies get;
-// listing may block on the destination, so it only ever runs on a worker.
+// folders and reads the ledger's recorded names there, as the offload's start does with the same inputs, so that the
+// names shown are the names the copies get; listing may block on the destination, so it only ever runs on a worker.
 struct PreviewPlanRequest
 {
     std::optional<QList<PlannedFile>> sessionPlan; // once the offload runs: its own plan, shown as it is
@@ -26,6 +27,9 @@ struct PreviewPlanRequest
     NamingContext context;
     FileRules rules;
     std::optional<QString> destination; // none: nothing is listed
+    // Whose recorded names no other file may take, and the card being planned, whose files may take back their own.
+    std::shared_ptr<const Ledger> ledger;
+    QString volumeIdentity;
 
     // Blocks on the destination: never on the main thread.
     QList<PlannedFile> plan() const;

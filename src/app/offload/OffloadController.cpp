@@ -38,6 +38,8 @@ OffloadController::OffloadController(Parts parts, QObject *parent)
     for (auto signal : {&AppSettings::fileRulesChanged, &AppSettings::destinationPathChanged})
         connect(&m_settings, signal, this, &OffloadController::planInputsChanged);
     connect(&m_destination, &DestinationController::contentsChanged, this, &OffloadController::planInputsChanged);
+    // Copies recorded or forgotten take or free names.
+    connect(m_ledger.get(), &Ledger::entriesChanged, this, &OffloadController::planInputsChanged);
     connect(&m_destination.destinations(), &DestinationStore::mountRevisionChanged, this,
             &OffloadController::planInputsChanged);
 }
@@ -294,6 +296,8 @@ PreviewPlanRequest OffloadController::planRequest(const OffloadSession &session,
     request.context = fillBlanks ? namingContext(session).fillingBlanks() : namingContext(session);
     request.rules = m_settings.fileRules();
     request.destination = m_settings.destinationPath();
+    request.ledger = m_ledger;
+    request.volumeIdentity = session.card().volumeIdentity();
     return request;
 }
 
