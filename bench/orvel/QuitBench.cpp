@@ -21,6 +21,28 @@
 
 #include <unistd.h>
 
+namespace {
+
+// Lets the window idle for a second, then times the quit and the letting go of the application apart.
+bool timeIdleQuit(benchmark::State &state, std::unique_ptr<RunningApp> &app)
+{
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    state.ResumeTiming();
+
+    QElapsedTimer clock;
+    clock.start();
+    const bool inTime = app->quit();
+    state.counters["quit_ms"] = double(clock.nsecsElapsed()) / 1e6;
+    clock.restart();
+    app.reset();
+    state.counters["teardown_ms"] = double(clock.nsecsElapsed()) / 1e6;
+    return inTime;
+}
+
+} // namespace
+
 // How long quitting takes when nothing runs, with range(0) cards listed: each card a folder under /media (so this runs
 // as root) with a few photos and clips, every one of them scanned once as it arrived and the last one selected. The
 // quit is the application's own, as the end of its event loop runs it. Counters: "quit_ms" (that quit) and
@@ -79,18 +101,7 @@ static void BM_IdleQuit(benchmark::State &state)
             state.SkipWithError("the work never ended");
             return;
         }
-        QEventLoop settle;
-        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
-        settle.exec();
-        state.ResumeTiming();
-
-        QElapsedTimer clock;
-        clock.start();
-        const bool inTime = app->quit();
-        state.counters["quit_ms"] = double(clock.nsecsElapsed()) / 1e6;
-        clock.restart();
-        app.reset();
-        state.counters["teardown_ms"] = double(clock.nsecsElapsed()) / 1e6;
+        const bool inTime = timeIdleQuit(state, app);
         if (!inTime)
             state.SkipWithError("the quit ran past its budget");
     }
@@ -148,18 +159,7 @@ static void BM_IdleQuitRealCards(benchmark::State &state)
             state.SkipWithError("the cards were never listed and scanned");
             return;
         }
-        QEventLoop settle;
-        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
-        settle.exec();
-        state.ResumeTiming();
-
-        QElapsedTimer clock;
-        clock.start();
-        const bool inTime = app->quit();
-        state.counters["quit_ms"] = double(clock.nsecsElapsed()) / 1e6;
-        clock.restart();
-        app.reset();
-        state.counters["teardown_ms"] = double(clock.nsecsElapsed()) / 1e6;
+        const bool inTime = timeIdleQuit(state, app);
         state.PauseTiming();
         images.clear();
         state.ResumeTiming();
