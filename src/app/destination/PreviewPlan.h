@@ -46,8 +46,11 @@ struct PreviewPlan
     FolderNode tree; // its root unnamed: the panel names it after the destination
     std::optional<PlannedFile> example;
     std::weak_ptr<const OffloadSession> session; // none: planned for no card
+    QString cardID; // the mount point of the card it was made for, which a card scanned again keeps; empty for none
 
     static PreviewPlan of(QList<PlannedFile> files);
     // Whether it was made for this session (a card selected again gets a session of its own).
     bool isFor(const std::shared_ptr<OffloadSession> &card) const { return card && session.lock() == card; }
+    // Whether it was made for the card with this mount point, in this session or an earlier one of it.
+    bool isForCard(const std::optional<QString> &id) const { return id && !cardID.isEmpty() && *id == cardID; }
 };

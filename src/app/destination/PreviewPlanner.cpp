@@ -117,6 +117,7 @@ void PreviewPlanner::start()
     std::shared_ptr<const PreviewPlan> before = m_preview->isFor(session) ? m_preview : nullptr;
     m_watcher.setFuture(m_parts.work.future(
         [request = *m_requested, make = m_parts.make, card = std::weak_ptr<const OffloadSession>(session),
+         cardID = session ? session->card().url : QString(),
          newest = m_newest.watch(generation), stop = m_parts.work.stopToken(), before = std::move(before)]() -> Made {
             const auto stale = [&] { return !newest.isCurrent() || stop.stop_requested(); };
             if (stale())
@@ -128,6 +129,7 @@ void PreviewPlanner::start()
                 return {newest.generation(), before};
             PreviewPlan made = PreviewPlan::of(std::move(files));
             made.session = card;
+            made.cardID = cardID;
             return {newest.generation(), std::make_shared<const PreviewPlan>(std::move(made))};
         }));
 }

@@ -268,7 +268,7 @@ void DestinationStageView::refreshNow()
     // the card's on screen. Another card's never show, not even on their way out, and neither do the template's own
     // words in place of a card's names: the panel of a card switched away from goes at once, and the new card's
     // comes with its plan.
-    const bool anotherCard = !m_layoutModel->showsPlanFor(session);
+    const bool anotherCard = !m_layoutModel->showsPlanForCard(m_parts.cards.selectedCardID());
     const bool leaving = files.isEmpty() && !m_layout->isHidden() && !anotherCard;
     m_layoutModel->setRoot(*destination);
     if (!leaving) {

@@ -62,7 +62,7 @@ public:
     QString rootName() const;
     const QList<PlannedFile> &plan() const { return m_plan->files; }
     // The plan shown was made for this card's session.
-    bool showsPlanFor(const std::shared_ptr<OffloadSession> &session) const { return m_plan->isFor(session); }
+    bool showsPlanForCard(const std::optional<QString> &cardID) const { return m_plan->isForCard(cardID); }
     bool editable() const { return m_editable; }
     const FolderNode &tree() const { return m_tree; }
     FolderListing &listing() { return m_listing; }
