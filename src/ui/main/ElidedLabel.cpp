@@ -26,9 +26,7 @@ void ElidedLabel::setText(const QString &text)
 void ElidedLabel::followCut()
 {
     // A text shortened for its width is given whole on hover; screen readers have it whole always.
-    const QString whole = shownText() == m_text ? QString() : plainToolTip(m_text);
-    if (whole != toolTip())
-        setToolTip(whole);
+    ::followCut(*this, shownText(), m_text);
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 
 // A tooltip that shows `text` exactly as written. QToolTip guesses rich text, so a card named "<b>A</b>" would be drawn
 // bold; the text is escaped and marked as rich text so that every character shows as typed.
@@ -16,4 +17,12 @@ inline QString plainToolTip(const QString &text)
 inline QString plainActionText(QString text)
 {
     return text.replace(u'&', QStringLiteral("&&"));
+}
+
+// Gives `widget` its whole text on hover while what it shows is shortened, and no tooltip while it is shown whole.
+inline void followCut(QWidget &widget, const QString &shown, const QString &whole)
+{
+    const QString tip = shown == whole ? QString() : plainToolTip(whole);
+    if (tip != widget.toolTip())
+        widget.setToolTip(tip);
 }

@@ -84,9 +84,7 @@ QString StageHeader::shownTitle() const
 void StageHeader::followCut()
 {
     // A title shortened for a narrow window is given whole on hover (screen readers always hear it whole).
-    const QString whole = shownTitle() == m_title ? QString() : plainToolTip(m_title);
-    if (whole != toolTip())
-        setToolTip(whole);
+    ::followCut(*this, shownTitle(), m_title);
 }
 
 void StageHeader::resizeEvent(QResizeEvent *event)
