@@ -175,6 +175,11 @@ void AppMainWindowModel::eject(const CardRef &card)
     m_app.actions.eject(card);
 }
 
+void AppMainWindowModel::stopFormatCheck()
+{
+    m_app.actions.stopFormatCheck();
+}
+
 void AppMainWindowModel::menuWithdrawn(const CardRef &card)
 {
     m_app.questions.menuWithdrawn(card);

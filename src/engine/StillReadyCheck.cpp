@@ -4,6 +4,63 @@
 #include "scanning/ClipScanner.h"
 #include "scanning/MediaCategory.h"
 
+#include "platform/DeviceWork.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The times of files of one size: sorted where known, counted where not.
+struct SizeGroup
+{
+    std::vector<qint64> times;
+    qsizetype untimed = 0;
+};
+
+class TimesBySize
+{
+public:
+    void add(qint64 size, std::optional<qint64> msecs)
+    {
+        SizeGroup &group = m_groups[size];
+        if (msecs)
+            group.times.push_back(*msecs);
+        else
+            ++group.untimed;
+    }
+    void sort()
+    {
+        for (SizeGroup &group : m_groups)
+            std::sort(group.times.begin(), group.times.end());
+    }
+    // How many files of `size` have a time within the slack of `msecs`: the asking file among them.
+    qsizetype near(qint64 size, std::optional<qint64> msecs) const
+    {
+        const auto found = m_groups.constFind(size);
+        if (found == m_groups.constEnd())
+            return 0;
+        const SizeGroup &group = *found;
+        if (!msecs)
+            return group.untimed + qsizetype(group.times.size());
+        const auto first = std::upper_bound(group.times.begin(), group.times.end(), *msecs - copyTimeSlackMsecs);
+        const auto last = std::lower_bound(group.times.begin(), group.times.end(), *msecs + copyTimeSlackMsecs);
+        return group.untimed + qsizetype(std::max<std::ptrdiff_t>(0, last - first));
+    }
+
+private:
+    QHash<qint64, SizeGroup> m_groups;
+};
+
+std::optional<qint64> msecsOf(const Clip &clip)
+{
+    return clip.modificationDate ? std::optional(clip.modificationDate->toMSecsSinceEpoch()) : std::nullopt;
+}
+
+} // namespace
+
 StillReadyCheck StillReadyCheck::atConfirmation(const CardVolume &card, const FileRules &rules,
                                                 const QHash<QString, LedgerEntry> &entries,
                                                 const CardInventory &inventory, const ShortClipSkip &skip)
@@ -41,8 +98,90 @@ CardInventory StillReadyCheck::freshInventory(const QString &volumePath, const Q
     return inventory;
 }
 
+QList<StillReadyCheck::LookAlike> StillReadyCheck::lookAlikes(const CardInventory &inventory,
+                                                               const QString &volumeIdentity,
+                                                               const QHash<QString, LedgerEntry> &entries)
+{
+    QList<LookAlike> found;
+    if (inventory.offloaded.isEmpty())
+        return found;
+    TimesBySize card;
+    for (const QList<Clip> *list : {&inventory.newClips, &inventory.offloaded, &inventory.missing})
+        for (const Clip &clip : *list)
+            card.add(clip.size, msecsOf(clip));
+    card.sort();
+    TimesBySize copies;
+    for (const LedgerEntry &entry : entries)
+        copies.add(entry.size, entry.copyModifiedMsecs);
+    copies.sort();
+    for (const Clip &clip : inventory.offloaded) {
+        const auto entry = entries.constFind(clip.ledgerKey(volumeIdentity));
+        if (entry == entries.constEnd())
+            continue;
+        if (card.near(clip.size, msecsOf(clip)) > 1 || copies.near(entry->size, entry->copyModifiedMsecs) > 1)
+            found.append({clip.relativePath, clip.url, entry->destinationPath, clip.size});
+    }
+    return found;
+}
+
 std::optional<QString> StillReadyCheck::operator()() const
 {
     const CardInventory inventory = freshInventory(volumePath, volumeIdentity, rules, entries, look);
-    return FormatReadiness::notReadyReason(inventory, volumeIdentity, discarding, cardName);
+    if (std::optional<QString> why = FormatReadiness::notReadyReason(inventory, volumeIdentity, discarding, cardName))
+        return why;
+    const QList<LookAlike> alike = lookAlikes(inventory, volumeIdentity, entries);
+    if (alike.isEmpty())
+        return std::nullopt;
+
+    // A few files at a time, so that a drive or card that answers several reads at once is kept busy; each thread
+    // reads a file's blocks and then its copy's. The first file found wanting ends the comparing.
+    enum Verdict : char { unread, same, different, unreadable };
+    std::vector<Verdict> verdicts(size_t(alike.size()), unread);
+    std::atomic<qsizetype> next = 0;
+    std::atomic<bool> ended = false;
+    std::mutex told;
+    qint64 compared = 0;
+    const auto compare = [&] {
+        for (qsizetype i = next++; i < alike.size() && !ended; i = next++) {
+            if (stopped && stopped()) {
+                ended = true;
+                return;
+            }
+            const LookAlike &file = alike.at(i);
+            const std::optional<QByteArray> original = sample(file.cardPath, file.size);
+            const std::optional<QByteArray> copy = original ? sample(file.copyPath, file.size) : std::nullopt;
+            const Verdict verdict = !original || !copy ? unreadable : *original == *copy ? same : different;
+            verdicts[size_t(i)] = verdict;
+            if (verdict != same) {
+                ended = true;
+                return;
+            }
+            const std::lock_guard lock(told);
+            ++compared;
+            if (progress)
+                progress(compared, alike.size());
+        }
+    };
+    {
+        // The comparing threads use this call's locals: the pool waits for them however long a device takes, as
+        // this thread itself would.
+        const int threads = int(std::min<qsizetype>(alike.size(), comparingThreads)) - 1;
+        DeviceWork pool({QStringLiteral("format check"), std::max(threads, 1), DeviceWork::untilEnded});
+        for (int i = 0; i < threads; ++i)
+            pool.start(compare);
+        compare();
+    }
+    for (qsizetype i = 0; i < alike.size(); ++i) {
+        const QString &name = alike.at(i).relativePath;
+        if (verdicts[size_t(i)] == different)
+            return QStringLiteral("The copy of “%1” at the destination doesn’t match the file on %2, so it wasn’t "
+                                  "formatted.")
+                .arg(name, cardName);
+        if (verdicts[size_t(i)] == unreadable)
+            return QStringLiteral("Orvel couldn’t compare “%1” with its copy, so %2 wasn’t formatted.")
+                .arg(name, cardName);
+    }
+    if (compared < alike.size())
+        return QStringLiteral("Orvel stopped comparing, so %1 wasn’t formatted.").arg(cardName);
+    return std::nullopt;
 }

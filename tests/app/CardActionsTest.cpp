@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -166,4 +168,70 @@ TEST(CardActions, AFormatQuestionAboutACardTheSelectionLeftFollowsThatCardsCopie
     EXPECT_EQ(cards.selectedCardID(), other.root());
     EXPECT_FALSE(cards.isFormatting());
     EXPECT_EQ(set.actions.formatState(), FormatState{});
+}
+
+// A last check that compares files with their copies says how far it is once it has taken long enough to say, and the
+// user may stop it: the card is let go at once, while a read on it has not come back, and nothing is erased when it
+// does.
+TEST(CardActions, ALongLastCheckTellsHowFarItIsAndStopsWhenTheUserSaysSo)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    const QStringList files{u"DCIM/IMG_0001.CR3"_s, u"DCIM/IMG_0002.CR3"_s};
+    card.write(files[0], QByteArray(100, 'a'));
+    card.write(files[1], QByteArray(100, 'b'));
+    auto runner = std::make_shared<FakeDiskRunner>();
+    standardMachine(runner.get())->disks[1].children[0].mountPoint = card.root();
+    auto eraser = std::make_shared<FakeEraser>();
+    eraser->answer.mountPoint = card.root();
+    // The second file's reads hang until the test lets them go.
+    const auto hold = std::make_shared<QSemaphore>();
+    ControllerParts parts;
+    // Let go before the parts wait for their work, whatever the test found.
+    const auto letGo = qScopeGuard([hold] { hold->release(100); });
+    parts.settings.setEjectAfterOffload(false);
+    CardController cards(parts.cardParts());
+    CardQuestions questions(parts.questionParts(cards));
+    CardActions::Parts actionParts =
+        parts.actionParts(cards, questions, std::make_shared<CardFormatter>(runner, eraser));
+    actionParts.checkTiming = {0, 0};
+    actionParts.sample = [hold](const QString &path, qint64 size) {
+        if (path.endsWith(u"IMG_0002.CR3"))
+            hold->acquire();
+        return BlockSample::read(path, size);
+    };
+    CardActions actions(std::move(actionParts));
+    QSignalSpy finished(&actions, &CardActions::formatFinished);
+    parts.mounts->add(card.root(), u"CARD"_s);
+    parts.watcher.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    // Copies of one size recorded without their time: the size alone cannot tell them apart.
+    const std::shared_ptr<OffloadSession> session = cards.session();
+    for (const QString &file : files) {
+        const QString copy = parts.path(u"copies/"_s + file.section(u'/', -1));
+        ASSERT_TRUE(writeCopy(copy, QByteArray(100, file == files[0] ? 'a' : 'b')));
+        parts.ledger->add(copyOf(clipAt(session->inventory(), file), session->card().volumeIdentity(), copy), false);
+    }
+    cards.select(*cards.selectedCard(), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(actions.canFormatSelectedCard());
+    actions.confirmFormat(CardRef::of(*cards.selectedCard()));
+    std::exchange(parts.fakeWindows.pendingAnswer, nullptr)(true);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actions.formatState() == FormatState::comparingFiles(u"CARD"_s, 1, 2); },
+                                10000))
+        << "the check never told how far it was";
+    EXPECT_TRUE(cards.isFormatting());
+    actions.stopFormatCheck();
+    EXPECT_EQ(actions.formatState(), FormatState{});
+    EXPECT_FALSE(cards.isFormatting());
+    EXPECT_EQ(finished.count(), 1);
+
+    hold->release(100);
+    ASSERT_TRUE(QTest::qWaitFor([] { return DeviceWork::runningJobs() == 0; }, 10000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(eraser->calls.load(), 0);
+    EXPECT_EQ(actions.formatState(), FormatState{});
+    EXPECT_EQ(finished.count(), 1);
 }

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -146,3 +151,74 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"ejectAfterErase", EraseResult::erased, true, false, FormatState::formatted},
                       FormatCase{"lateRemountIsSelected", EraseResult::erased, false, true, FormatState::formatted}),
     [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+
+// A burst shares its size and its second, and the copies keep that time: a sibling's copy put at a file's copy path
+// with its time kept (as `cp -p` does) looks like that file's copy to every look at the destination, and the card
+// still reads as ready. Confirmed, the erase is refused at the last look before it, naming the file, and nothing is
+// erased.
+TEST(CardFormat, ASiblingsCopyInPlaceOfAFilesCopyIsRefusedBeforeTheErase)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    const QString culled = QStringLiteral("DCIM/IMG_0001.CR3");
+    const QString sibling = QStringLiteral("DCIM/IMG_0002.CR3");
+    for (const auto &[name, fill] : {std::pair(culled, 'a'), std::pair(sibling, 'b'),
+                                     std::pair(QStringLiteral("DCIM/IMG_0003.CR3"), 'c')}) {
+        const QString path = card.write(name, QByteArray(3'000, fill));
+        // One second, as a burst is shot.
+        const timespec shot[2] = {{1700000000, 0}, {1700000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), shot, 0), 0);
+    }
+    QTemporaryDir destination;
+    auto runner = std::make_shared<FakeDiskRunner>();
+    machineWithCardAt(*runner, card.root());
+    auto eraser = std::make_shared<FakeEraser>();
+    eraser->answer.mountPoint = card.root();
+    ModelRig rig([&](AppModel::Parts &parts, ModelRig &) {
+        parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
+    });
+    AppModel &model = *rig.model;
+    model.settings().setLastProject(QStringLiteral("Burst"));
+    model.settings().setDestinationPath(destination.path());
+    model.settings().setEjectAfterOffload(false);
+    model.settings().setAskToImport(false);
+
+    rig.mounts->mount(card.root(), QStringLiteral("CARD"));
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000));
+    model.offloadController().startOffload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model.cardController().session()
+                && model.cardController().session()->phase() == OffloadSession::Phase::finished
+                && model.cardController().cardInventory()
+                && model.cardController().cardInventory()->offloaded.size() == 3;
+        },
+        30000));
+    QHash<QString, QString> copies;
+    for (const LedgerEntry &entry : model.ledger().entries())
+        copies.insert(entry.sourceRelativePath, entry.destinationPath);
+    ASSERT_EQ(copies.size(), 3);
+
+    // The copy of the first file culled, and the second one's copied into its place with its time kept.
+    ASSERT_TRUE(QFile::remove(copies.value(culled)));
+    ASSERT_TRUE(QFile::copy(copies.value(sibling), copies.value(culled)));
+    const QFileInfo kept(copies.value(sibling));
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {time_t(kept.lastModified().toSecsSinceEpoch()),
+                                long(kept.lastModified().time().msec()) * 1'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copies.value(culled)).constData(), times, 0), 0);
+
+    model.cardController().finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(model.cardActions().canFormatSelectedCard()) << "size and time alone call the card ready";
+    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    ASSERT_TRUE(formatted.wait(30000));
+    EXPECT_EQ(model.cardActions().formatState(),
+              FormatState::failedWith(QStringLiteral("The copy of “DCIM/IMG_0001.CR3” at the destination doesn’t "
+                                                     "match the file on CARD, so it wasn’t formatted.")));
+    EXPECT_EQ(eraser->calls.load(), 0);
+    EXPECT_FALSE(model.isFormatting());
+}

@@ -36,7 +36,9 @@ CardActions::CardActions(Parts parts, QObject *parent)
       m_cards(parts.cards),
       m_questions(parts.questions),
       m_formatter(std::move(parts.formatter)),
-      m_ejector(std::move(parts.ejector))
+      m_ejector(std::move(parts.ejector)),
+      m_sample(std::move(parts.sample)),
+      m_checkTiming(parts.checkTiming)
 {
     connect(&m_cards, &CardController::selectedAfresh, this, [this] { setFormatState({}); });
     for (auto signal : {&CardController::sessionStateChanged, &CardController::sessionChanged,
@@ -184,21 +186,58 @@ void CardActions::formatCard(const CardRef &offered)
     const FileRules rules = m_settings.fileRules();
     const CardInventory inventory = session->inventory();
     const std::shared_ptr<const CardFormatter> formatter = m_formatter;
+    const BlockSample::Reader sample = m_sample;
+    auto check = std::make_shared<FormatCheckRun>(
+        this,
+        [this, name = card.name](qint64 compared, qint64 total) {
+            if (m_check)
+                setFormatState(FormatState::comparingFiles(name, compared, total));
+        },
+        m_work.stopToken(), m_checkTiming);
+    m_check = check;
     m_work.run(
         this,
-        [card, ledger, destination, skip, rules, inventory, formatter] {
+        [card, ledger, destination, skip, rules, inventory, formatter, sample, check] {
             // The last look at the card, after the formatter's own checks: a fresh scan against what the user saw.
-            const StillReadyCheck stillReady =
+            StillReadyCheck stillReady =
                 StillReadyCheck::atConfirmation(card, rules, ledger->entriesByKey(), inventory, skip);
+            stillReady.sample = sample;
+            stillReady.progress = [check](qint64 compared, qint64 total) { check->compared(compared, total); };
+            stillReady.stopped = [check] { return check->stopped(); };
             std::optional<QString> destinationVolume;
             if (destination) {
                 const QStorageInfo volume(*destination);
                 if (volume.isValid())
                     destinationVolume = volume.rootPath();
             }
-            return formatter->format(card, destination, destinationVolume, stillReady);
+            return formatter->format(card, destination, destinationVolume,
+                                     [&stillReady, &check, &card]() -> std::optional<QString> {
+                                         if (std::optional<QString> why = stillReady())
+                                             return why;
+                                         // Stopped by the user at the last moment: the card was let go already.
+                                         if (!check->pass())
+                                             return QStringLiteral("%1 wasn’t formatted.").arg(card.name);
+                                         return std::nullopt;
+                                     });
         },
-        [this, card](const FormatOutcome &outcome) { applyFormatOutcome(card, outcome); });
+        [this, card, check](const FormatOutcome &outcome) {
+            // A stopped erase has ended already.
+            if (m_check != check)
+                return;
+            m_check.reset();
+            applyFormatOutcome(card, outcome);
+        });
+}
+
+void CardActions::stopFormatCheck()
+{
+    if (!m_check || !m_check->stop())
+        return;
+    m_check.reset();
+    m_cards.eraseEnded();
+    setFormatState({});
+    m_prompter.offloadEnded();
+    Q_EMIT formatFinished();
 }
 
 void CardActions::applyFormatOutcome(const CardVolume &card, const FormatOutcome &outcome)

@@ -2,7 +2,9 @@
 
 #include "app/AppWindows.h"
 #include "app/cards/CardEjector.h"
+#include "app/cards/FormatCheckRun.h"
 #include "app/cards/FormatState.h"
+#include "engine/BlockSample.h"
 #include "engine/CardFormatter.h"
 #include "engine/FormatReadiness.h"
 #include "platform/SetAndSignal.h"
@@ -43,6 +45,9 @@ public:
         CardQuestions &questions;        // asks before erasing
         std::shared_ptr<const CardFormatter> formatter;
         std::shared_ptr<const CardEjector> ejector;
+        // How the last re-check reads the blocks it compares, and when it tells how far it is.
+        BlockSample::Reader sample = BlockSample::read;
+        FormatCheckRun::Timing checkTiming = {};
     };
 
     explicit CardActions(Parts parts, QObject *parent = nullptr);
@@ -64,6 +69,9 @@ public:
     // took it meanwhile.
     void confirmFormat(const CardRef &card);
     void formatCard(const CardRef &card);
+    // Stops the erase under way while its last re-check still runs: the card is not erased and is free again at
+    // once. Does nothing once the check has passed.
+    void stopFormatCheck();
 
 Q_SIGNALS:
     void isEjectingChanged();
@@ -98,6 +106,9 @@ private:
     CardQuestions &m_questions;
     const std::shared_ptr<const CardFormatter> m_formatter;
     const std::shared_ptr<const CardEjector> m_ejector;
+    const BlockSample::Reader m_sample;
+    const FormatCheckRun::Timing m_checkTiming;
+    std::shared_ptr<FormatCheckRun> m_check; // the erase under way, from its start until its answer or its stop
 
     bool m_isEjecting = false;
     std::optional<QString> m_ejectError;

@@ -13,12 +13,17 @@ FormatCardButton::FormatCardButton(MainWindowModel &model, QWidget *parent)
           return card ? std::optional(CardRef::of(*card)) : std::nullopt;
       }()),
       m_button(new QPushButton(QStringLiteral("Format Card…"), this)),
-      m_progress(new FormatStatusLine(model, this))
+      m_progress(new FormatStatusLine(model, this)),
+      m_stop(new QPushButton(QStringLiteral("Stop"), this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_button);
     layout->addWidget(m_progress);
+    layout->addWidget(m_stop);
+    m_stop->setAutoDefault(false);
+    m_stop->setToolTip(QStringLiteral("Stop comparing and leave the card as it is"));
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_model.stopFormatCheck(); });
     // Enter in the window never starts an erase: the confirmation is one click away at most.
     m_button->setAutoDefault(false);
     connect(m_button, &QPushButton::clicked, this, [this] {
@@ -33,11 +38,13 @@ FormatCardButton::FormatCardButton(MainWindowModel &model, QWidget *parent)
 
 void FormatCardButton::refresh()
 {
-    const bool formatting = m_model.formatState().kind == FormatState::formatting;
+    const FormatState state = m_model.formatState();
+    const bool formatting = state.kind == FormatState::formatting;
     const std::optional<CardVolume> selected = m_model.selectedCard();
     const bool canFormat = m_card && selected && m_card->names(*selected) && m_model.isConnected(*m_card)
                            && m_model.canFormatSelectedCard();
     m_button->setVisible(!formatting);
+    m_stop->setVisible(formatting && state.comparing > 0);
     m_button->setEnabled(canFormat);
     m_button->setToolTip(CardStage::formatHelp(canFormat, m_model.formatReadiness()));
     // The status line shows itself exactly while there is something to say; here only the spinner is wanted.

@@ -144,6 +144,8 @@ TEST(CardStage, FormatStatusByStateAndReadiness)
         {"unreadable items are never ready", {}, unreadable, {Kind::pending, QStringLiteral("1 item couldn’t be read")}},
         {"formatting", State::formattingCard(QStringLiteral("A")), readiness(12),
          {Kind::formatting, QStringLiteral("Formatting…")}},
+        {"comparing files with their copies", State::comparingFiles(QStringLiteral("A"), 120, 2000), readiness(12),
+         {Kind::formatting, QStringLiteral("Comparing 120 of 2,000 files…")}},
         {"formatted", State::formattedCard(QStringLiteral("A")), std::nullopt,
          {Kind::formatted, QStringLiteral("Formatted")}},
     };

@@ -88,6 +88,14 @@ TEST(FormatCardButton, AsksTheModelOnlyWhenTheCardMayBeErased)
     model.publish();
     EXPECT_FALSE(button.button()->isVisible());
     EXPECT_TRUE(button.progress()->isVisible());
+    EXPECT_FALSE(button.stopButton()->isVisible()) << "nothing to stop before the comparing is told";
+
+    // A long last check says how far it is, and may be stopped.
+    model.format = FormatState::comparingFiles(QStringLiteral("A"), 120, 2000);
+    model.publish();
+    ASSERT_TRUE(button.stopButton()->isVisible());
+    QTest::mouseClick(button.stopButton(), Qt::LeftButton);
+    EXPECT_EQ(model.formatChecksStopped, 1);
 }
 
 // The button belongs to the card of the run it is shown with: once another card is selected it is neither enabled

@@ -3,6 +3,7 @@
 #include "app/ByteCount.h"
 #include "engine/OffloadFormatting.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -100,6 +101,12 @@ FormatStatus formatStatus(const FormatState &state, const std::optional<FormatRe
 {
     switch (state.kind) {
     case FormatState::formatting:
+        if (state.comparing > 0) {
+            const QLocale counts(QLocale::English, QLocale::UnitedStates);
+            const QString text = QStringLiteral("Comparing %1 of %2 files…")
+                                     .arg(counts.toString(state.compared), counts.toString(state.comparing));
+            return {FormatStatus::formatting, text};
+        }
         return {FormatStatus::formatting, QStringLiteral("Formatting…")};
     case FormatState::formatted:
         return {FormatStatus::formatted, QStringLiteral("Formatted")};

@@ -53,7 +53,7 @@ struct FormatStatus
 {
     enum Kind {
         none,       // nothing to say
-        formatting, // a spinner and "Formatting…"
+        formatting, // a spinner and "Formatting…", or how far comparing files with their copies has got
         formatted,  // "Formatted" in green
         ready,      // the green "Ready to format" badge
         pending,    // why the card is not ready yet, in the secondary colour

@@ -1,0 +1,47 @@
+#include "app/cards/FormatCheckRun.h"
+
+#include "platform/DeviceWork.h"
+
+FormatCheckRun::FormatCheckRun(QObject *receiver, Report report, std::stop_token quit, Timing timing)
+    : m_receiver(receiver), m_report(std::move(report)), m_quit(std::move(quit)), m_timing(timing)
+{
+    m_started.start();
+}
+
+void FormatCheckRun::compared(qint64 done, qint64 total)
+{
+    m_done.store(done, std::memory_order_relaxed);
+    m_total.store(total, std::memory_order_relaxed);
+    const qint64 now = m_started.elapsed();
+    if (now < m_timing.quietMsecs || (m_lastSentMsecs > 0 && now - m_lastSentMsecs < m_timing.gapMsecs))
+        return;
+    // The report on its way reads the newest count when it arrives: a count told meanwhile rides with it.
+    if (m_onItsWay.exchange(true, std::memory_order_acq_rel))
+        return;
+    m_lastSentMsecs = std::max<qint64>(now, 1);
+    DeviceWork::answer([run = shared_from_this()] { run->deliver(); });
+}
+
+void FormatCheckRun::deliver()
+{
+    m_onItsWay.store(false, std::memory_order_release);
+    if (m_receiver && m_state.load(std::memory_order_acquire) == checking)
+        m_report(m_done.load(std::memory_order_relaxed), m_total.load(std::memory_order_relaxed));
+}
+
+bool FormatCheckRun::stopped() const
+{
+    return m_quit.stop_requested() || m_state.load(std::memory_order_acquire) == stoppedByUser;
+}
+
+bool FormatCheckRun::pass()
+{
+    int expected = checking;
+    return m_state.compare_exchange_strong(expected, passed, std::memory_order_acq_rel);
+}
+
+bool FormatCheckRun::stop()
+{
+    int expected = checking;
+    return m_state.compare_exchange_strong(expected, stoppedByUser, std::memory_order_acq_rel);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+// One erase's last re-check, shared by the thread that runs it and the main thread that follows it. The checking
+// thread tells how far its comparing has gone; the main thread hears of it only once the check has taken longer than
+// `quietMsecs`, and then at most once every `gapMsecs`, never with more than one report on its way, so that a fast
+// check says nothing and a slow one cannot flood the event loop. The user may stop the check until it has passed:
+// from then on the erase is never started, so the main thread can let the card go at once, without waiting for a
+// read that may never come back.
+class FormatCheckRun : public std::enable_shared_from_this<FormatCheckRun>
+{
+public:
+    // Called on the main thread with the newest count, while `receiver` lives.
+    using Report = std::function<void(qint64 compared, qint64 total)>;
+
+    struct Timing
+    {
+        qint64 quietMsecs = 1000;
+        qint64 gapMsecs = 33;
+    };
+
+    FormatCheckRun(QObject *receiver, Report report, std::stop_token quit, Timing timing);
+
+    // The checking thread's side.
+    void compared(qint64 done, qint64 total);
+    // The user stopped the check, or the application is quitting.
+    bool stopped() const;
+    // The check found the card still ready: true unless the user stopped it first; stop() fails from then on.
+    bool pass();
+
+    // The main thread's side: true when the check had not passed, so nothing will be erased.
+    bool stop();
+
+private:
+    enum State { checking, passed, stoppedByUser };
+
+    void deliver();
+
+    const QPointer<QObject> m_receiver;
+    const Report m_report;
+    const std::stop_token m_quit;
+    const Timing m_timing;
+    QElapsedTimer m_started;
+    qint64 m_lastSentMsecs = 0; // checking thread only
+    std::atomic<int> m_state = checking;
+    std::atomic<qint64> m_done = 0;
+    std::atomic<qint64> m_total = 0;
+    std::atomic<bool> m_onItsWay = false;
+};

@@ -1,0 +1,78 @@
+#include "app/cards/FormatCheckRun.h"
+
+#include "platform/DeviceWork.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using Heard = QList<std::pair<qint64, qint64>>;
+
+// Runs `counting` on a thread of its own while the main thread does not turn, then waits for an answer sent after it:
+// every report it sent has been delivered by then.
+void countOnAnotherThread(const std::function<void()> &counting)
+{
+    std::thread(counting).join();
+    bool delivered = false;
+    DeviceWork::answer([&delivered] { delivered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered; }, 10000));
+}
+
+} // namespace
+
+// A check that compares a thousand files while the main thread is busy sends it one report, which reads the newest
+// count when it arrives; one that ends within its quiet time sends none.
+TEST(FormatCheckRun, OneReportAtATimeAndNoneWithinTheQuietTime)
+{
+    QObject receiver;
+    Heard heard;
+    const auto report = [&heard](qint64 done, qint64 total) { heard.append({done, total}); };
+    auto told = std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, FormatCheckRun::Timing{0, 0});
+    countOnAnotherThread([told] {
+        for (int i = 1; i <= 1000; ++i)
+            told->compared(i, 1000);
+    });
+    EXPECT_EQ(heard, (Heard{{1000, 1000}}));
+
+    heard.clear();
+    auto quiet =
+        std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, FormatCheckRun::Timing{3'600'000, 0});
+    countOnAnotherThread([quiet] {
+        for (int i = 1; i <= 1000; ++i)
+            quiet->compared(i, 1000);
+    });
+    EXPECT_TRUE(heard.isEmpty());
+}
+
+// The user may stop a check until it has passed, and only then: a stopped check never passes, so its erase never
+// starts, and tells nothing more; a check that passed can no longer be stopped. A quit stops it too.
+TEST(FormatCheckRun, AStopBeforeThePassKeepsTheEraseFromStarting)
+{
+    QObject receiver;
+    Heard heard;
+    const auto report = [&heard](qint64 done, qint64 total) { heard.append({done, total}); };
+    const FormatCheckRun::Timing now{0, 0};
+
+    auto stopped = std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, now);
+    EXPECT_FALSE(stopped->stopped());
+    EXPECT_TRUE(stopped->stop());
+    EXPECT_TRUE(stopped->stopped());
+    EXPECT_FALSE(stopped->pass());
+    countOnAnotherThread([stopped] { stopped->compared(1, 2); });
+    EXPECT_TRUE(heard.isEmpty()) << "a stopped check tells nothing more";
+
+    auto passed = std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, now);
+    EXPECT_TRUE(passed->pass());
+    EXPECT_FALSE(passed->stop());
+    EXPECT_FALSE(passed->stopped());
+
+    std::stop_source quit;
+    auto quitting = std::make_shared<FormatCheckRun>(&receiver, report, quit.get_token(), now);
+    quit.request_stop();
+    EXPECT_TRUE(quitting->stopped());
+}
