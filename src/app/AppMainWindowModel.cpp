@@ -175,9 +175,9 @@ void AppMainWindowModel::eject(const CardRef &card)
     m_app.actions.eject(card);
 }
 
-void AppMainWindowModel::stopFormatCheck()
+void AppMainWindowModel::stopFormatCheck(const CardRef &card)
 {
-    m_app.actions.stopFormatCheck();
+    m_app.actions.stopFormatCheck(card);
 }
 
 void AppMainWindowModel::menuWithdrawn(const CardRef &card)

@@ -57,7 +57,7 @@ public:
     void confirmFormat(const CardRef &card) override;
     void confirmForgetHistory(const CardRef &card) override;
     void eject(const CardRef &card) override;
-    void stopFormatCheck() override;
+    void stopFormatCheck(const CardRef &card) override;
     void menuWithdrawn(const CardRef &card) override;
     void setShowingRecent(bool showing) override;
 

@@ -63,8 +63,8 @@ public:
     virtual void confirmFormat(const CardRef &card) = 0;
     virtual void confirmForgetHistory(const CardRef &card) = 0;
     virtual void eject(const CardRef &card) = 0;
-    // Stops the erase under way while it still compares files with their copies; the card is not erased.
-    virtual void stopFormatCheck() = 0;
+    // Stops the erase of the card while it still compares files with their copies; the card is not erased.
+    virtual void stopFormatCheck(const CardRef &card) = 0;
     // The card's actions menu closed because the card left: the user is told that nothing was done to it.
     virtual void menuWithdrawn(const CardRef &card) = 0;
     virtual void setShowingRecent(bool showing) = 0;

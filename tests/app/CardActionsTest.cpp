@@ -215,14 +215,17 @@ TEST(CardActions, ALongLastCheckTellsHowFarItIsAndStopsWhenTheUserSaysSo)
     cards.select(*cards.selectedCard(), false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
     ASSERT_TRUE(actions.canFormatSelectedCard());
-    actions.confirmFormat(CardRef::of(*cards.selectedCard()));
+    const CardRef offered = CardRef::of(*cards.selectedCard());
+    actions.confirmFormat(offered);
     std::exchange(parts.fakeWindows.pendingAnswer, nullptr)(true);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return actions.formatState() == FormatState::comparingFiles(u"CARD"_s, 1, 2); },
                                 10000))
         << "the check never told how far it was";
     EXPECT_TRUE(cards.isFormatting());
-    actions.stopFormatCheck();
+    actions.stopFormatCheck(CardRef::of(CardVolume{u"/media/other"_s, u"OTHER"_s, u"0000-0000"_s}));
+    EXPECT_TRUE(cards.isFormatting()) << "stopped for another card";
+    actions.stopFormatCheck(offered);
     EXPECT_EQ(actions.formatState(), FormatState{});
     EXPECT_FALSE(cards.isFormatting());
     EXPECT_EQ(finished.count(), 1);

@@ -38,6 +38,9 @@ TEST(FormatCheckRun, OneReportAtATimeAndNoneWithinTheQuietTime)
             told->compared(i, 1000);
     });
     EXPECT_EQ(heard, (Heard{{1000, 1000}}));
+    // Passed, it makes way for the erase.
+    countOnAnotherThread([told] { EXPECT_TRUE(told->pass()); });
+    EXPECT_EQ(heard, (Heard{{1000, 1000}, {0, 0}}));
 
     heard.clear();
     auto quiet =
@@ -46,6 +49,7 @@ TEST(FormatCheckRun, OneReportAtATimeAndNoneWithinTheQuietTime)
         for (int i = 1; i <= 1000; ++i)
             quiet->compared(i, 1000);
     });
+    countOnAnotherThread([quiet] { EXPECT_TRUE(quiet->pass()); });
     EXPECT_TRUE(heard.isEmpty());
 }
 

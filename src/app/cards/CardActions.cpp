@@ -195,6 +195,7 @@ void CardActions::formatCard(const CardRef &offered)
         },
         m_work.stopToken(), m_checkTiming);
     m_check = check;
+    m_checkedCard = offered;
     m_work.run(
         this,
         [card, ledger, destination, skip, rules, inventory, formatter, sample, check] {
@@ -229,9 +230,9 @@ void CardActions::formatCard(const CardRef &offered)
         });
 }
 
-void CardActions::stopFormatCheck()
+void CardActions::stopFormatCheck(const CardRef &card)
 {
-    if (!m_check || !m_check->stop())
+    if (!m_check || m_checkedCard != card || !m_check->stop())
         return;
     m_check.reset();
     m_cards.eraseEnded();

@@ -69,9 +69,9 @@ public:
     // took it meanwhile.
     void confirmFormat(const CardRef &card);
     void formatCard(const CardRef &card);
-    // Stops the erase under way while its last re-check still runs: the card is not erased and is free again at
-    // once. Does nothing once the check has passed.
-    void stopFormatCheck();
+    // Stops the erase of `card` while its last re-check still runs: the card is not erased and is free again at
+    // once. Does nothing once the check has passed, nor for any other card.
+    void stopFormatCheck(const CardRef &card);
 
 Q_SIGNALS:
     void isEjectingChanged();
@@ -109,6 +109,7 @@ private:
     const BlockSample::Reader m_sample;
     const FormatCheckRun::Timing m_checkTiming;
     std::shared_ptr<FormatCheckRun> m_check; // the erase under way, from its start until its answer or its stop
+    std::optional<CardRef> m_checkedCard;    // the card it erases
 
     bool m_isEjecting = false;
     std::optional<QString> m_ejectError;

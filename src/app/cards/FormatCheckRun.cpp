@@ -37,7 +37,15 @@ bool FormatCheckRun::stopped() const
 bool FormatCheckRun::pass()
 {
     int expected = checking;
-    return m_state.compare_exchange_strong(expected, passed, std::memory_order_acq_rel);
+    if (!m_state.compare_exchange_strong(expected, passed, std::memory_order_acq_rel))
+        return false;
+    // The count told last gives way to the erase: a report of nothing compared.
+    if (m_lastSentMsecs > 0)
+        DeviceWork::answer([run = shared_from_this()] {
+            if (run->m_receiver)
+                run->m_report(0, 0);
+        });
+    return true;
 }
 
 bool FormatCheckRun::stop()

@@ -18,7 +18,8 @@
 class FormatCheckRun : public std::enable_shared_from_this<FormatCheckRun>
 {
 public:
-    // Called on the main thread with the newest count, while `receiver` lives.
+    // Called on the main thread with the newest count, while `receiver` lives; with 0 of 0 once a check that told its
+    // count has passed.
     using Report = std::function<void(qint64 compared, qint64 total)>;
 
     struct Timing
@@ -29,7 +30,7 @@ public:
 
     FormatCheckRun(QObject *receiver, Report report, std::stop_token quit, Timing timing);
 
-    // The checking thread's side.
+    // The checking thread's side; one thread at a time.
     void compared(qint64 done, qint64 total);
     // The user stopped the check, or the application is quitting.
     bool stopped() const;

@@ -53,6 +53,9 @@ void fill(QMenu &menu, MainWindowModel &model, const CardRef &card)
             case CardStage::Action::format:
                 target->confirmFormat(card);
                 break;
+            case CardStage::Action::stopFormat:
+                target->stopFormatCheck(card);
+                break;
             case CardStage::Action::forget:
                 target->confirmForgetHistory(card);
                 break;

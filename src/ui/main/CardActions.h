@@ -5,8 +5,9 @@
 class MainWindowModel;
 class QMenu;
 
-// The selected card's actions, the same in its actions button and its context menu: "Format Card…", "Forget This
-// Card’s History…", a separator and "Eject Card", each enabled by the model's state when the menu opens. The items
+// The selected card's actions, the same in its actions button and its context menu: "Format Card…" ("Stop
+// Formatting" while its last look compares files), "Forget This Card’s History…", a separator and "Eject Card", each
+// enabled by the model's state when the menu opens. The items
 // only ask the model; the confirmations are the model's. An item is chosen by a click or a fresh key press, never by
 // a held key's repeats.
 namespace CardActions {

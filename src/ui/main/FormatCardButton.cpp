@@ -23,7 +23,10 @@ FormatCardButton::FormatCardButton(MainWindowModel &model, QWidget *parent)
     layout->addWidget(m_stop);
     m_stop->setAutoDefault(false);
     m_stop->setToolTip(QStringLiteral("Stop comparing and leave the card as it is"));
-    connect(m_stop, &QPushButton::clicked, this, [this] { m_model.stopFormatCheck(); });
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        if (m_card)
+            m_model.stopFormatCheck(*m_card);
+    });
     // Enter in the window never starts an erase: the confirmation is one click away at most.
     m_button->setAutoDefault(false);
     connect(m_button, &QPushButton::clicked, this, [this] {

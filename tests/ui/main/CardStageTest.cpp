@@ -216,3 +216,16 @@ TEST(CardStage, ActionsAreEnabledByTheModelsState)
         EXPECT_EQ(actions[2].enabled, c.eject) << c.what;
     }
 }
+
+// While the last look before an erase compares files with their copies, the card's first action stops it.
+TEST(CardStage, AFormatStillComparingFilesMayBeStopped)
+{
+    FakeMainWindowModel model;
+    model.historyCount = 4;
+    model.format = FormatState::comparingFiles(QStringLiteral("A"), 120, 2000);
+    const QList<CardStage::Action> actions = CardStage::actions(model);
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0], (CardStage::Action{CardStage::Action::stopFormat, QStringLiteral("Stop Formatting"), true}));
+    EXPECT_FALSE(actions[1].enabled);
+    EXPECT_FALSE(actions[2].enabled);
+}

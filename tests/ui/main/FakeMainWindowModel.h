@@ -30,7 +30,7 @@ public:
     int formatConfirmations = 0;
     int forgetConfirmations = 0;
     QList<CardVolume> ejections;
-    int formatChecksStopped = 0;
+    QList<CardRef> formatChecksStopped;
     QList<CardRef> formatted; // the cards format confirmations were asked for
     QList<CardRef> withdrawnMenus; // the cards whose menus closed because they left
     std::optional<CardVolume> shownSession; // what sessionCard() answers; by default the selected card
@@ -97,7 +97,7 @@ public:
     }
     void confirmForgetHistory(const CardRef &) override { ++forgetConfirmations; }
     void eject(const CardRef &card) override { ejections.append(card.volume()); }
-    void stopFormatCheck() override { ++formatChecksStopped; }
+    void stopFormatCheck(const CardRef &card) override { formatChecksStopped.append(card); }
     void menuWithdrawn(const CardRef &card) override { withdrawnMenus.append(card); }
     void setShowingRecent(bool showing) override
     {

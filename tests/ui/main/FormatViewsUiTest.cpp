@@ -95,7 +95,7 @@ TEST(FormatCardButton, AsksTheModelOnlyWhenTheCardMayBeErased)
     model.publish();
     ASSERT_TRUE(button.stopButton()->isVisible());
     QTest::mouseClick(button.stopButton(), Qt::LeftButton);
-    EXPECT_EQ(model.formatChecksStopped, 1);
+    EXPECT_EQ(model.formatChecksStopped, QList<CardRef>{CardRef::of(card)});
 }
 
 // The button belongs to the card of the run it is shown with: once another card is selected it is neither enabled

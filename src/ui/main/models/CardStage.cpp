@@ -159,8 +159,11 @@ QString formatHelp(bool canFormat, const std::optional<FormatReadiness> &readine
 QList<Action> actions(const MainWindowModel &model)
 {
     const bool formatting = isFormatting(model.formatState());
+    const Action format = formatting && model.formatState().comparing > 0
+                              ? Action{Action::stopFormat, QStringLiteral("Stop Formatting"), true}
+                              : Action{Action::format, QStringLiteral("Format Card…"), model.canFormatSelectedCard()};
     return {
-        {Action::format, QStringLiteral("Format Card…"), model.canFormatSelectedCard()},
+        format,
         {Action::forget, QStringLiteral("Forget This Card’s History…"),
          model.selectedCardHistoryCount() > 0 && !model.isBusy() && !formatting},
         {Action::eject, QStringLiteral("Eject Card"), !model.isBusy() && !model.isEjecting() && !formatting},

@@ -79,10 +79,11 @@ FormatResult formatResult(const FormatState &state);
 // The tooltip of the "Format Card…" button.
 QString formatHelp(bool canFormat, const std::optional<FormatReadiness> &readiness);
 
-// The selected card's actions, in menu order; a separator sits between `forget` and `eject`.
+// The selected card's actions, in menu order; a separator sits between `forget` and `eject`. While the last look
+// before an erase tells how far its comparing is, `stopFormat` takes the place of `format`.
 struct Action
 {
-    enum Kind { format, forget, eject };
+    enum Kind { format, stopFormat, forget, eject };
     Kind kind;
     QString text;
     bool enabled = false;
