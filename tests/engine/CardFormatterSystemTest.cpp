@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 const QString label = QStringLiteral("ORVELFMT");
@@ -32,8 +35,10 @@ void offloadEverything(const CardVolume &card, const QString &destination, Ledge
         QDir().mkpath(QFileInfo(copy).absolutePath());
         const CopyResult result = Copier::copyAndVerify(clip.url, copy);
         ASSERT_TRUE(result.ok()) << clip.relativePath.toStdString();
-        ledger.add(LedgerEntry{clip.ledgerKey(card.volumeIdentity()), card.name, clip.relativePath, copy, clip.size,
-                               result.digest, QDateTime::currentDateTimeUtc()},
+        // The copy's time is kept, as a run keeps it.
+        ledger.add(withCopyTime(LedgerEntry{clip.ledgerKey(card.volumeIdentity()), card.name, clip.relativePath, copy,
+                                            clip.size, result.digest, QDateTime::currentDateTimeUtc()},
+                                CopyLook::at(copy)),
                    false);
     }
 }
@@ -114,6 +119,51 @@ TEST(CardFormatterSystem, ErasesAnOffloadedCardOnlyWhileNothingNewIsOnIt)
     EXPECT_EQ(facts->filesystemType, QStringLiteral("exfat"));
     // The copies are untouched.
     EXPECT_EQ(QFileInfo(destination.path(QStringLiteral("Footage/DCIM/100CANON/MVI_0002.MP4"))).size(), 90000);
+}
+
+// A burst on a real exFAT card: two photos of one size shot in one second. The second one's copy put in place of the
+// first one's with its time kept (as `cp -p` does) passes for it by size and time; the last look before the erase
+// compares their bytes, refuses naming the file, and leaves the card as it is.
+TEST(CardFormatterSystem, RefusesASiblingsCopyPutInPlaceOfAFilesCopy)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    QString error;
+    auto image = CardImage::createPartitioned(64, label, &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    for (const auto &[name, fill] : {std::pair("DCIM/100CANON/IMG_0001.CR3", 'a'),
+                                     std::pair("DCIM/100CANON/IMG_0002.CR3", 'b')}) {
+        const QString path = image->write(QLatin1String(name), QByteArray(300'000, fill));
+        ASSERT_FALSE(path.isEmpty());
+        const timespec shot[2] = {{1700000000, 0}, {1700000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), shot, 0), 0);
+    }
+    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    TestTree destination;
+    Ledger ledger(destination.path(QStringLiteral("ledger.json")));
+    const QString footage = destination.makeFolder(QStringLiteral("Footage"));
+    offloadEverything(card, footage, ledger);
+    ASSERT_EQ(ledger.count(), 2);
+
+    const QString culled = footage + QStringLiteral("/DCIM/100CANON/IMG_0001.CR3");
+    const QString sibling = footage + QStringLiteral("/DCIM/100CANON/IMG_0002.CR3");
+    ASSERT_TRUE(QFile::remove(culled));
+    ASSERT_TRUE(QFile::copy(sibling, culled));
+    struct stat kept;
+    ASSERT_EQ(::stat(QFile::encodeName(sibling).constData(), &kept), 0);
+    const timespec times[2] = {kept.st_atim, kept.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(culled).constData(), times, 0), 0);
+
+    const CardInventory inventory =
+        StillReadyCheck::freshInventory(card.url, card.volumeIdentity(), FileRules::standard(), ledger.entriesByKey());
+    ASSERT_EQ(inventory.offloaded.size(), 2) << "size and time alone call both files offloaded";
+    const StillReadyCheck stillReady =
+        StillReadyCheck::atConfirmation(card, FileRules::standard(), ledger.entriesByKey(), inventory, {});
+    const CardFormatter formatter(std::make_shared<ProcessRunner>(),
+                                  std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+    EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
+              FormatOutcome::refusedWith(QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.CR3” at the destination "
+                                                        "doesn’t match the file on ORVELFMT, so it wasn’t formatted.")));
+    EXPECT_EQ(QFileInfo(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.CR3"))).size(), 300'000);
 }
 
 TEST(CardFormatterSystem, FactsOfARealCardAndOfTheStartupDisk)
