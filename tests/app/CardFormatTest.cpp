@@ -45,6 +45,29 @@ void machineWithCardAt(FakeDiskRunner &runner, const QString &mountPoint)
     runner.disks = {boot, reader};
 }
 
+// Mounts `card` as "CARD" in the rig's model and offloads it to `destination` as the user would, until its `files`
+// files have their verified copies.
+void offloadAll(ModelRig &rig, const CardFolder &card, const QString &destination, qsizetype files)
+{
+    AppModel &model = *rig.model;
+    model.settings().setLastProject(QStringLiteral("Erase"));
+    model.settings().setDestinationPath(destination);
+    model.settings().setEjectAfterOffload(false);
+    model.settings().setAskToImport(false);
+    rig.mounts->mount(card.root(), QStringLiteral("CARD"));
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000));
+    model.offloadController().startOffload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model.cardController().session()
+                && model.cardController().session()->phase() == OffloadSession::Phase::finished
+                && model.cardController().cardInventory()
+                && model.cardController().cardInventory()->offloaded.size() == files;
+        },
+        30000));
+}
+
 } // namespace
 
 // Erasing an offloaded card ends one of three ways, and each must leave Orvel usable: a failure shows its sentence
@@ -87,24 +110,8 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
         parts.importPrompter = std::move(prompter);
     });
     AppModel &model = *rig.model;
-    model.settings().setLastProject(QStringLiteral("Erase"));
-    model.settings().setDestinationPath(destination.path());
-    model.settings().setEjectAfterOffload(false);
-    model.settings().setAskToImport(false);
-
     // Offloaded first: only a card whose every file has a verified copy may be erased.
-    rig.mounts->mount(card.root(), QStringLiteral("CARD"));
-    ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000));
-    model.offloadController().startOffload();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return model.cardController().session()
-                && model.cardController().session()->phase() == OffloadSession::Phase::finished
-                && model.cardController().cardInventory()
-                && model.cardController().cardInventory()->offloaded.size() == 3;
-        },
-        30000));
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 3));
     model.cardController().finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
     ASSERT_TRUE(model.cardActions().canFormatSelectedCard());
@@ -178,23 +185,7 @@ TEST(CardFormat, ASiblingsCopyInPlaceOfAFilesCopyIsRefusedBeforeTheErase)
         parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
     });
     AppModel &model = *rig.model;
-    model.settings().setLastProject(QStringLiteral("Burst"));
-    model.settings().setDestinationPath(destination.path());
-    model.settings().setEjectAfterOffload(false);
-    model.settings().setAskToImport(false);
-
-    rig.mounts->mount(card.root(), QStringLiteral("CARD"));
-    ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000));
-    model.offloadController().startOffload();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return model.cardController().session()
-                && model.cardController().session()->phase() == OffloadSession::Phase::finished
-                && model.cardController().cardInventory()
-                && model.cardController().cardInventory()->offloaded.size() == 3;
-        },
-        30000));
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 3));
     QHash<QString, QString> copies;
     for (const LedgerEntry &entry : model.ledger().entries())
         copies.insert(entry.sourceRelativePath, entry.destinationPath);
