@@ -142,7 +142,7 @@ TEST(FormatQuestion, ItFollowsItsOwnCardWhileAnotherCardIsSelected)
 
 // The forget question, asked from the actions of a card ready to format, says that forgetting takes that away. Another
 // card takes the selection and one of the asked card's copies is deleted: the question is asked again about the same
-// card, without those words, and cancelling it forgets nothing.
+// card, without those words but saying what changed, and cancelling it forgets nothing.
 TEST(ForgetQuestion, ItSpeaksOfFormattingOnlyWhileItsOwnCardIsReadyWhileAnotherCardIsSelected)
 {
     CardFolder card;
@@ -187,6 +187,10 @@ TEST(ForgetQuestion, ItSpeaksOfFormattingOnlyWhileItsOwnCardIsReadyWhileAnotherC
     EXPECT_FALSE(question && question->isVisible());
     EXPECT_EQ(again->text(), QStringLiteral("Forget the offload history of “ASKED”?"));
     EXPECT_FALSE(again->informativeText().contains(losesReadiness)) << again->informativeText().toStdString();
+    EXPECT_TRUE(again->informativeText().startsWith(
+        QStringLiteral("1 copy is no longer at the destination, so ASKED isn’t ready to format any more.\n\nOrvel "
+                       "will forget the 2 files")))
+        << "what changed: " << again->informativeText().toStdString();
     again->reject();
     EXPECT_EQ(app.model->ledger().count(), 2);
     EXPECT_EQ(app.model->cardController().selectedCardID(), other.root());
