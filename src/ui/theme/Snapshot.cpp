@@ -43,11 +43,31 @@ void Snapshot::setPose(double opacity, qreal offset)
     update();
 }
 
+void Snapshot::setBottomEdge(std::optional<int> edge)
+{
+    if (edge == m_bottomEdge)
+        return;
+    m_bottomEdge = edge;
+    update();
+}
+
+QRect Snapshot::shownRect() const
+{
+    if (!isVisible() || m_opacity <= 0 || m_picture.isNull())
+        return {};
+    QRect shown = geometry();
+    if (m_bottomEdge)
+        shown.setBottom(std::min(shown.bottom(), *m_bottomEdge - 1));
+    return shown.isValid() ? shown : QRect();
+}
+
 void Snapshot::paintEvent(QPaintEvent *)
 {
-    if (m_opacity <= 0 || m_picture.isNull())
+    const QRect shown = shownRect();
+    if (shown.isEmpty())
         return;
     QPainter painter(this);
     painter.setOpacity(m_opacity);
+    painter.setClipRect(shown.translated(-pos()));
     painter.drawPixmap(0, 0, m_picture);
 }

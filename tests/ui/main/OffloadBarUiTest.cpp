@@ -13,6 +13,7 @@
 #include "ui/theme/CountUpText.h"
 #include "ui/theme/DrawnCheckmark.h"
 #include "ui/theme/RollingLabel.h"
+#include "ui/theme/Snapshot.h"
 #include "ui/theme/ThemeProminentButton.h"
 #include "ui/theme/ThemeTestSupport.h"
 #include "ui/wagon/WagonStrip.h"
@@ -934,5 +935,48 @@ TEST(CompletionRow, AResultSymbolBouncesOnceAfterAPause)
         }
         frozen.run(1.5);
         EXPECT_EQ(symbol->bounceScale(), 1.0);
+    }
+}
+
+// A run that filled the disk ends: on every frame of the change, sampled on the frozen clock, the progress row going
+// and the completion row coming are never drawn over each other. With motion, the progress row still shows above the
+// completion row as it rises; with reduced motion, it has gone once the completion row fades in.
+TEST(OffloadBar, TheRowGoingAndTheRowComingAreNeverDrawnOverEachOther)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme frozen(ThemeID::standard, AppAppearance::light, withMotion(reduced));
+        BarRig rig;
+        frozen.attach(rig.window);
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready); });
+        rig.show();
+        frozen.run(0.5);
+        rig.set([](OffloadBarState &s) { s.phase = Phase::running; });
+        rig.model.setProgress(progressOf(2, 3, 200, 300));
+        frozen.run(0.5);
+        rig.set([](OffloadBarState &s) {
+            s.phase = Phase::finished;
+            s.summary = OffloadSummary{2, 0, 1, false, {QStringLiteral("IMG_3.JPG: The destination disk is full.")}};
+        });
+        ASSERT_NE(rig.bar->completionRow(), nullptr);
+        const QWidget *coming = rig.bar->completionRow()->parentWidget();
+        int bothShown = 0;
+        for (int frame = 0; frame <= 36; ++frame) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const auto *going = rig.bar->findChild<Snapshot *>(QStringLiteral("leavingRow"));
+            const QRect goingShown = going ? going->shownRect() : QRect();
+            const auto [opacity, offset] = rig.bar->rowEntrance();
+            const QRect comingShown =
+                opacity > 0 ? coming->geometry().translated(0, int(std::floor(offset))) : QRect();
+            EXPECT_FALSE(goingShown.intersects(comingShown))
+                << "frame " << frame << ": the progress row drawn over " << goingShown.top() << "–"
+                << goingShown.bottom() << ", the completion row at " << opacity << " over " << comingShown.top()
+                << "–" << comingShown.bottom();
+            bothShown += !goingShown.isEmpty() && !comingShown.isEmpty() ? 1 : 0;
+            frozen.step(1.0 / 60);
+        }
+        EXPECT_EQ(bothShown > 0, !reduced) << "the progress row never showed as the completion row rose";
+        EXPECT_EQ(rig.bar->rowEntrance(), (std::pair<double, qreal>(1, 0)));
+        EXPECT_EQ(rig.bar->rowExit(), (std::pair<double, qreal>(0, 0)));
     }
 }
