@@ -31,6 +31,18 @@ namespace {
 
 using Phase = OffloadSession::Phase;
 
+OffloadBarState sessionState(Phase phase, qint64 newClips = 3)
+{
+    OffloadBarState state;
+    state.hasSession = true;
+    state.sessionID = QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+    state.phase = phase;
+    state.newClipCount = newClips;
+    state.hasSelectedCard = true;
+    state.destinationPath = QStringLiteral("/dest");
+    return state;
+}
+
 // The bar in a window of its own, over a model the test drives by hand.
 struct BarRig
 {
@@ -55,6 +67,14 @@ struct BarRig
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
+    // On the frozen clock, settled on a session ready to start.
+    void showReady(FrozenTheme &frozen)
+    {
+        frozen.attach(window);
+        set([](OffloadBarState &s) { s = sessionState(Phase::ready); });
+        show();
+        frozen.run(0.5);
+    }
     void set(const std::function<void(OffloadBarState &)> &change)
     {
         OffloadBarState state = model.state();
@@ -62,18 +82,6 @@ struct BarRig
         model.setState(state);
     }
 };
-
-OffloadBarState sessionState(Phase phase, qint64 newClips = 3)
-{
-    OffloadBarState state;
-    state.hasSession = true;
-    state.sessionID = QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
-    state.phase = phase;
-    state.newClipCount = newClips;
-    state.hasSelectedCard = true;
-    state.destinationPath = QStringLiteral("/dest");
-    return state;
-}
 
 OffloadProgress progressOf(qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal,
                            bool verifying = false, const QString &file = QStringLiteral("A001C002_240501.MOV"))
@@ -626,10 +634,7 @@ TEST(OffloadBar, RowsRiseFromTheBottomEdgeAndTheStripFromBelowUnlessMotionIsRedu
         SCOPED_TRACE(motionName(reduced));
         FrozenTheme frozen(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         BarRig rig;
-        frozen.attach(rig.window);
-        rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready); });
-        rig.show();
-        frozen.run(0.5);
+        rig.showReady(frozen);
         EXPECT_EQ(rig.bar->stripEntrance(), (std::pair<double, qreal>(0, 0))) << "no strip before the run";
 
         const QWidget *readyRow = rig.bar->readyRow();
@@ -947,10 +952,7 @@ TEST(OffloadBar, TheRowGoingAndTheRowComingAreNeverDrawnOverEachOther)
         SCOPED_TRACE(motionName(reduced));
         FrozenTheme frozen(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         BarRig rig;
-        frozen.attach(rig.window);
-        rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready); });
-        rig.show();
-        frozen.run(0.5);
+        rig.showReady(frozen);
         rig.set([](OffloadBarState &s) { s.phase = Phase::running; });
         rig.model.setProgress(progressOf(2, 3, 200, 300));
         frozen.run(0.5);
