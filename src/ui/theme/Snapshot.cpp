@@ -51,9 +51,9 @@ void Snapshot::setBottomEdge(std::optional<int> edge)
     update();
 }
 
-QRect Snapshot::shownRect() const
+QRect Snapshot::drawnRect() const
 {
-    if (!isVisible() || m_opacity <= 0 || m_picture.isNull())
+    if (m_opacity <= 0 || m_picture.isNull())
         return {};
     QRect shown = geometry();
     if (m_bottomEdge)
@@ -61,9 +61,15 @@ QRect Snapshot::shownRect() const
     return shown.isValid() ? shown : QRect();
 }
 
+QRect Snapshot::shownRect() const
+{
+    return isVisible() ? drawnRect() : QRect();
+}
+
 void Snapshot::paintEvent(QPaintEvent *)
 {
-    const QRect shown = shownRect();
+    // Drawn also into a picture of a window that is not on screen.
+    const QRect shown = drawnRect();
     if (shown.isEmpty())
         return;
     QPainter painter(this);

@@ -38,6 +38,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The part of the parent the picture covers as drawn, shown or not.
+    QRect drawnRect() const;
+
     QPixmap m_picture;
     QRect m_place;
     double m_opacity = 1;
