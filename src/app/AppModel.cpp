@@ -117,10 +117,15 @@ AppModel::AppModel(Parts parts, QObject *parent)
     // Last: cards already mounted reach the card controller now, with every store in place.
     if (parts.startWatching)
         m_watcher->start();
-    if (parts.startWatching && !m_testHost) {
+    m_driveMonitor = std::move(parts.driveMonitor);
+    if (!m_driveMonitor && parts.startWatching && !m_testHost)
         m_driveMonitor = std::make_unique<MountMonitor>();
-        // The destination controller reads its facts again as the store announces the mounts' change.
+    if (m_driveMonitor) {
+        // The destination controller reads its facts again as the store announces the mounts' change; a destination
+        // on a drive that went is gone at once, whatever a reading still under way on it says.
         m_destinations->startWatchingDrives(m_driveMonitor.get());
+        connect(m_driveMonitor.get(), &MountMonitor::unmounted, m_destination,
+                [destination = m_destination](const MountEntry &entry) { destination->driveGone(entry.mountPoint); });
         m_driveMonitor->start();
     }
 }

@@ -22,6 +22,7 @@
 #include "engine/OffloadSession.h"
 #include "engine/PlannedFile.h"
 #include "platform/DeviceWork.h"
+#include "platform/MountMonitor.h"
 #include "scanning/CardInventory.h"
 #include "scanning/CardVolume.h"
 #include "scanning/DurationReading.h"
@@ -47,7 +48,6 @@
 #include <optional>
 
 class Defaults;
-class MountMonitor;
 
 // The owner of the application's parts: every store, the ledger, the volume watcher, the import prompter, the login
 // item and the controllers that follow each concern: the cards and the selected one (CardController), the questions
@@ -86,8 +86,11 @@ public:
         std::shared_ptr<const DurationReading> durationReader;
         // Reads the destination folder's facts, on a worker; none: DestinationFacts::read.
         std::function<DestinationFacts(const QString &path)> destinationReader;
+        // Follows the drives coming and going, for the destinations; none: the system's mount table, except under
+        // tests.
+        std::unique_ptr<MountMonitor> driveMonitor;
         // Running under tests: nothing that touches the desktop (notifications, the login item, the appearance, the
-        // drive watch of the destinations), the presets and the support prompt in memory when the model makes them.
+        // drive watch of the destinations unless given one), the presets and the support prompt in memory when the model makes them.
         // The watcher still starts with `startWatching`: tests give it a mount source of their own.
         bool testHost = false;
         bool startWatching = true;

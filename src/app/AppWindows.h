@@ -19,10 +19,11 @@ struct Confirmation
     };
     Kind kind = format;
     QString cardName;
-    qint64 count = 0;                         // reoffloadEverything: files; forgetHistory: ledger entries
+    qint64 count = 0;                         // reoffloadEverything, forgetHistory: the card's files
     std::optional<FormatReadiness> readiness; // format only
     QString shortClipLimit;                   // format: the short-clip rule's length in words ("3 seconds")
     bool readyToFormat = false;               // forgetHistory: the card may be erased now, which forgetting undoes
+    QString changed; // forgetHistory asked again: what changed since it was last asked, in one sentence
 
     friend bool operator==(const Confirmation &, const Confirmation &) = default;
 };

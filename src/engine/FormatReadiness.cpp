@@ -62,23 +62,58 @@ std::optional<QString> FormatReadiness::pendingText() const
                    QStringLiteral(" short clips not offloaded"));
 }
 
-std::optional<QString> FormatReadiness::notReadyReason(const CardInventory &inventory, const QString &volumeIdentity,
-                                                       const QSet<QString> &discarding, const QString &cardName)
+namespace {
+
+// The first thing that keeps a card from being erased, as the start of a sentence, and whether those words already
+// name the card (the sentence then goes on with "it").
+struct Obstacle
+{
+    QString words;
+    bool namesCard = false;
+};
+
+std::optional<Obstacle> obstacle(const CardInventory &inventory, const QString &volumeIdentity,
+                                 const QSet<QString> &discarding, const QString &cardName)
 {
     // The copies first: a card whose copies are gone is the one erase that loses footage for good.
     if (const qsizetype gone = inventory.missing.size(); gone > 0)
-        return (gone == 1 ? QStringLiteral("1 copy is no longer at the destination")
-                          : QString::number(gone) + QStringLiteral(" copies are no longer at the destination"))
-               + QStringLiteral(", so %1 wasn’t formatted.").arg(cardName);
+        return Obstacle{gone == 1 ? QStringLiteral("1 copy is no longer at the destination")
+                                  : QString::number(gone) + QStringLiteral(" copies are no longer at the destination")};
     if (const qsizetype unread = inventory.unreadable.size(); unread > 0)
-        return (unread == 1 ? QStringLiteral("1 item on %1 couldn’t be read").arg(cardName)
-                            : QStringLiteral("%1 items on %2 couldn’t be read").arg(QString::number(unread), cardName))
-               + QStringLiteral(", so it wasn’t formatted.");
+        return Obstacle{unread == 1 ? QStringLiteral("1 item on %1 couldn’t be read").arg(cardName)
+                                    : QStringLiteral("%1 items on %2 couldn’t be read").arg(QString::number(unread), cardName),
+                        true};
     for (const Clip &clip : inventory.newClips)
         if (!discarding.contains(clip.ledgerKey(volumeIdentity)))
-            return QStringLiteral("Something on %1 changed and isn’t offloaded yet, so it wasn’t formatted.")
-                .arg(cardName);
+            return Obstacle{QStringLiteral("Something on %1 changed and isn’t offloaded yet").arg(cardName), true};
     if (inventory.newClips.isEmpty() && inventory.offloaded.isEmpty())
-        return QStringLiteral("Orvel found no files on %1 any more, so it wasn’t formatted.").arg(cardName);
+        return Obstacle{QStringLiteral("Orvel found no files on %1 any more").arg(cardName), true};
     return std::nullopt;
+}
+
+// The obstacle's words, then what it means for the card: `consequence` with "%1" for the card or "it".
+std::optional<QString> obstacleSentence(const CardInventory &inventory, const QString &volumeIdentity,
+                                        const QSet<QString> &discarding, const QString &cardName,
+                                        const QString &consequence)
+{
+    const std::optional<Obstacle> found = obstacle(inventory, volumeIdentity, discarding, cardName);
+    if (!found)
+        return std::nullopt;
+    return found->words + consequence.arg(found->namesCard ? QStringLiteral("it") : cardName);
+}
+
+} // namespace
+
+std::optional<QString> FormatReadiness::notReadyReason(const CardInventory &inventory, const QString &volumeIdentity,
+                                                       const QSet<QString> &discarding, const QString &cardName)
+{
+    return obstacleSentence(inventory, volumeIdentity, discarding, cardName, QStringLiteral(", so %1 wasn’t formatted."));
+}
+
+std::optional<QString> FormatReadiness::noLongerReadyReason(const CardInventory &inventory,
+                                                            const QString &volumeIdentity,
+                                                            const QSet<QString> &discarding, const QString &cardName)
+{
+    return obstacleSentence(inventory, volumeIdentity, discarding, cardName,
+                            QStringLiteral(", so %1 isn’t ready to format any more."));
 }

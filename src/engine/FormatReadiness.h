@@ -36,6 +36,10 @@ struct FormatReadiness
     // `discarding` (the ledger keys of the files the user agreed to lose), no file at all.
     static std::optional<QString> notReadyReason(const CardInventory &inventory, const QString &volumeIdentity,
                                                  const QSet<QString> &discarding, const QString &cardName);
+    // The same first reason, for a card that was ready a moment ago and is still there: what changed, in one sentence
+    // that says the card is no longer ready to format.
+    static std::optional<QString> noLongerReadyReason(const CardInventory &inventory, const QString &volumeIdentity,
+                                                      const QSet<QString> &discarding, const QString &cardName);
 
     friend bool operator==(const FormatReadiness &, const FormatReadiness &) = default;
 };

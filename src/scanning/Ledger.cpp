@@ -382,6 +382,19 @@ qsizetype Ledger::entryCount(const QString &volumeIdentity) const
     });
 }
 
+qsizetype Ledger::fileCount(const QString &volumeIdentity) const
+{
+    const QString prefix = volumeIdentity + u'|';
+    return readEntries([&prefix](const LedgerEntries &all) {
+        QSet<QString> files;
+        all.forEach([&](const LedgerEntry &entry) {
+            if (entry.sourceKey.startsWith(prefix))
+                files.insert(entry.sourceKey);
+        });
+        return files.size();
+    });
+}
+
 qsizetype Ledger::forget(const QString &volumeIdentity)
 {
     const QString prefix = volumeIdentity + u'|';

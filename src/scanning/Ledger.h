@@ -76,6 +76,8 @@ public:
     QHash<QString, LedgerEntry> entriesByKey() const;
     // Entries whose source key begins with the identity and "|".
     qsizetype entryCount(const QString &volumeIdentity) const;
+    // The card's files that have entries: a file copied twice has two entries and counts once.
+    qsizetype fileCount(const QString &volumeIdentity) const;
     // Removes a card's entries and has the file written; returns how many went.
     qsizetype forget(const QString &volumeIdentity);
     // Removes every entry equal to `entry` in all fields.

@@ -120,17 +120,20 @@ class ForgetQuestion : public ::testing::TestWithParam<ForgetCase>
 
 } // namespace
 
-// The forget question speaks of formatting only while forgetting would take away a readiness the card has: a copy
-// deleted at the destination while it is open asks it again without those words, and the copy put back asks it again
-// with them, whether its card is still selected or another card took the selection meanwhile. Confirmed, it forgets
-// the card it was asked about.
-TEST_P(ForgetQuestion, ItFollowsWhetherItsCardIsReadyToFormat)
+// The forget question counts the card's files, a file copied twice once, and speaks of formatting only while
+// forgetting would take away a readiness the card has: a copy deleted at the destination while it is open asks it
+// again without those words, saying what changed, and the copy put back asks it again with them, saying so, whether its
+// card is still selected or another card took the selection meanwhile. Confirmed, it forgets the card it was asked
+// about.
+TEST_P(ForgetQuestion, ItCountsTheCardsFilesAndFollowsWhetherItsCardIsReadyToFormat)
 {
     CardFolder card;
     CardFolder other;
     ORVEL_REQUIRE_CARD_FOLDERS(card);
     const QString file = QStringLiteral("DCIM/IMG_0001.JPG");
+    const QString twice = QStringLiteral("DCIM/IMG_0003.JPG");
     card.write(file, QByteArray(100, 'h'));
+    card.write(twice, QByteArray(300, 't'));
     other.write(QStringLiteral("DCIM/IMG_0002.JPG"), QByteArray(200, 'o'));
     ControllerParts parts;
     CardSet set(parts);
@@ -142,12 +145,20 @@ TEST_P(ForgetQuestion, ItFollowsWhetherItsCardIsReadyToFormat)
     const QString copy = parts.path(QStringLiteral("copies/IMG_0001.JPG"));
     ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'h')));
     const std::shared_ptr<OffloadSession> session = cards.session();
-    parts.ledger->add(copyOf(clipAt(session->inventory(), file), session->card().volumeIdentity(), copy), false);
+    const QString identity = session->card().volumeIdentity();
+    parts.ledger->add(copyOf(clipAt(session->inventory(), file), identity, copy), false);
+    // Copied twice, as re-offloading everything does: two entries of one file.
+    for (const QString &name : {QStringLiteral("copies/IMG_0003.JPG"), QStringLiteral("copies/IMG_0003_2.JPG")}) {
+        ASSERT_TRUE(writeCopy(parts.path(name), QByteArray(300, 't')));
+        parts.ledger->add(copyOf(clipAt(session->inventory(), twice), identity, parts.path(name)), false);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return set.actions.canFormatSelectedCard(); }, 10000));
     history.confirmForgetHistory(CardRef::of(*cards.selectedCard()));
     QList<Confirmation> &asked = parts.fakeWindows.confirmations;
     ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.last().count, 2) << "the card's files, not its ledger entries";
     EXPECT_TRUE(asked.last().readyToFormat);
+    EXPECT_EQ(asked.last().changed, QString());
     if (GetParam().anotherCardSelected) {
         parts.mounts->mount(other.root(), QStringLiteral("OTHER"));
         ASSERT_TRUE(QTest::qWaitFor(
@@ -160,10 +171,14 @@ TEST_P(ForgetQuestion, ItFollowsWhetherItsCardIsReadyToFormat)
         << "the question still says that forgetting takes away a readiness to format";
     EXPECT_EQ(asked.last().kind, Confirmation::forgetHistory);
     EXPECT_EQ(asked.last().cardName, QStringLiteral("CARD"));
+    EXPECT_EQ(asked.last().count, 2);
     EXPECT_FALSE(asked.last().readyToFormat);
+    EXPECT_EQ(asked.last().changed,
+              QStringLiteral("1 copy is no longer at the destination, so CARD isn’t ready to format any more."));
     ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'h')));
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 3; }, 20000)) << "the copy came back";
     EXPECT_TRUE(asked.last().readyToFormat);
+    EXPECT_EQ(asked.last().changed, QStringLiteral("CARD is ready to format now."));
     EXPECT_EQ(parts.fakeWindows.withdrawn, asked.mid(0, 2));
     EXPECT_TRUE(parts.fakeWindows.told.isEmpty()) << "asked again, not closed";
 

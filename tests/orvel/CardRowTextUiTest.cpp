@@ -1,7 +1,8 @@
 // The card list's texts in the application the executable assembles, at the main window's default size and at its
 // smallest, with more cards than the list shows at once: a size stays with its unit, the reason a card is not ready
 // to format is shown whole however many lines it takes and clear of the card's actions button, the "Ready to format"
-// badge is whole while the list scrolls, and every card, the last one too, can be scrolled wholly into view.
+// badge is whole while the list scrolls, and every card, the last one too, can be scrolled wholly into view. A name cut
+// short in its row is given whole on hover and to a screen reader.
 #include "CardApp.h"
 
 #include "engine/OffloadSession.h"
@@ -14,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QListView>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,4 +147,61 @@ TEST(CardRowText, SizesReasonsAndTheBadgeAreShownWholeWhileTheListScrolls)
         [&] { return stage->rows()->formatStatus().kind == CardStage::FormatStatus::ready; }, waitMsecs));
     faults = cutTextsAtEachSize(app.window, stage);
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
+}
+
+// A card labelled with eleven wide letters is cut short in its row, in a wide window too: the pointer resting on the
+// row gives the whole name, as typed, and a screen reader hears it whole. A name shown whole has no tooltip to repeat
+// it.
+TEST(CardRowText, AShortenedNameIsGivenWholeOnHoverAndToScreenReaders)
+{
+    QTemporaryDir destination;
+    CardApp app(quietRunInto(destination.path(), QStringLiteral("Names")));
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    auto *stage = app.window->findChild<CardStageView *>();
+    ASSERT_NE(stage, nullptr);
+    QListView *list = stage->list();
+    const auto *delegate = static_cast<const CardRowDelegate *>(list->itemDelegate());
+    const CardListModel *rows = stage->rows();
+    const QString wideName = QStringLiteral("WWWWWWWWWWW");
+    CardFolder wide;
+    wide.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(3000, 'w'));
+    ASSERT_TRUE(app.mount(wide, wideName));
+    ASSERT_TRUE(app.insertCard());
+
+    int cut = 0;
+    for (const QSize size : {MainWindow::defaultWindowSize, QSize(1920, 1080)}) {
+        app.window->resize(size);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            const QString name = rows->row(row).card.name;
+            SCOPED_TRACE(QStringLiteral("%1 at %2 wide").arg(name).arg(size.width()).toStdString());
+            const QModelIndex index = rows->index(row);
+            list->scrollTo(index);
+            const QRect item = list->visualRect(index);
+            const bool shortened = delegate->shownName(item, row) != name;
+            cut += shortened ? 1 : 0;
+            EXPECT_EQ(shortened, name == wideName);
+            // On the name's line.
+            const QPoint onName(item.left() + 60, item.top() + CardRowDelegate::rowGap + CardRowDelegate::paddingY + 6);
+            QToolTip::hideText();
+            QHelpEvent hover(QEvent::ToolTip, onName, list->viewport()->mapToGlobal(onName));
+            QApplication::sendEvent(list->viewport(), &hover);
+            if (shortened)
+                EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text().contains(name.toHtmlEscaped()))
+                    << "on hover: " << QToolTip::text().toStdString();
+            else
+                EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text().contains(name))
+                    << "on hover: " << QToolTip::text().toStdString();
+            QToolTip::hideText();
+            QAccessibleInterface *listAccess = QAccessible::queryAccessibleInterface(list);
+            ASSERT_NE(listAccess, nullptr);
+            bool heard = false;
+            for (int child = 0; child < listAccess->childCount(); ++child)
+                if (QAccessibleInterface *cell = listAccess->child(child))
+                    heard = heard || cell->text(QAccessible::Name).startsWith(name + u',');
+            EXPECT_TRUE(heard) << "no row reads the whole name";
+        }
+    }
+    EXPECT_EQ(cut, 2) << "the wide name is cut at both sizes";
 }

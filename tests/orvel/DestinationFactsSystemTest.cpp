@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSemaphore>
 #include <QFileDialog>
 #include <QLabel>
 #include <QTest>
@@ -34,6 +35,29 @@
 namespace {
 
 constexpr int waitMsecs = 20000;
+
+// Reads the destination's facts as the application does, until told to hold every further reading, as a reading of a
+// drive that is going away may hang; opened again, they all go on.
+struct HeldReadings
+{
+    std::atomic_bool holding = false;
+    std::atomic_int held = 0;
+    QSemaphore gate;
+
+    DestinationFacts read(const QString &path)
+    {
+        if (holding) {
+            ++held;
+            gate.acquire();
+        }
+        return DestinationFacts::read(path);
+    }
+    void open()
+    {
+        holding = false;
+        gate.release(100);
+    }
+};
 
 } // namespace
 
@@ -204,4 +228,39 @@ TEST(DestinationFacts, AFolderThatStopsAnsweringNeverHoldsTheLayout)
     EXPECT_TRUE(showsEarlier(rows)) << "the folders listed before did not show while the new listing hung";
 
     network.kill(); // the look-ups still waiting fail, and their threads end
+}
+
+// The destination's drive is unmounted while a reading of it hangs: the space gauge follows the unmount as the mount
+// table announces it, rather than keep showing the drive's free space until some reading answers.
+TEST(DestinationFacts, TheGaugeFollowsTheDestinationsDriveAsItIsUnmounted)
+{
+    SmallTmpfs disk(4 * 1024 * 1024);
+    ORVEL_REQUIRE_TMPFS(disk);
+    const QString destination = disk.path(QStringLiteral("Footage"));
+    ASSERT_TRUE(QDir().mkdir(destination));
+    auto readings = std::make_shared<HeldReadings>();
+    RunningApp::Setup setup;
+    setup.parts = [readings](AppModel::Parts &parts, const QString &) {
+        parts.driveMonitor = std::make_unique<MountMonitor>();
+        parts.destinationReader = [readings](const QString &path) { return readings->read(path); };
+    };
+    setup.settings = [&](AppModel &model) { model.settings().setDestinationPath(destination); };
+    RunningApp app(setup);
+    auto *stage = app.window->findChild<DestinationStageView *>();
+    ASSERT_TRUE(stage);
+    const auto shown = [&] {
+        stage->refreshNow();
+        return stage->spaceInfo()->current().available;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().endsWith(QStringLiteral(" available")); }, waitMsecs))
+        << shown().toStdString();
+
+    readings->holding = true;
+    app.model->destinationController().refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readings->held > 0; }, waitMsecs));
+    ASSERT_TRUE(disk.unmount());
+    const bool followed = QTest::qWaitFor([&] { return shown() == QStringLiteral("Free space unknown"); }, waitMsecs);
+    readings->open();
+    EXPECT_TRUE(followed) << "the gauge still says " << shown().toStdString();
+    EXPECT_FALSE(app.model->destinationController().facts().value_or(DestinationFacts{true}).isDirectory);
 }

@@ -10,6 +10,8 @@
 #include "ui/main/CardStageView.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/FormatCardButton.h"
+#include "ui/main/FormatStatusLine.h"
+#include "ui/main/models/CardListModel.h"
 #include "ui/main/MainWindow.h"
 #include "ui/theme/ThemeProminentButton.h"
 
@@ -142,7 +144,7 @@ TEST(FormatQuestion, ItFollowsItsOwnCardWhileAnotherCardIsSelected)
 
 // The forget question, asked from the actions of a card ready to format, says that forgetting takes that away. Another
 // card takes the selection and one of the asked card's copies is deleted: the question is asked again about the same
-// card, without those words, and cancelling it forgets nothing.
+// card, without those words but saying what changed, and cancelling it forgets nothing.
 TEST(ForgetQuestion, ItSpeaksOfFormattingOnlyWhileItsOwnCardIsReadyWhileAnotherCardIsSelected)
 {
     CardFolder card;
@@ -187,6 +189,10 @@ TEST(ForgetQuestion, ItSpeaksOfFormattingOnlyWhileItsOwnCardIsReadyWhileAnotherC
     EXPECT_FALSE(question && question->isVisible());
     EXPECT_EQ(again->text(), QStringLiteral("Forget the offload history of “ASKED”?"));
     EXPECT_FALSE(again->informativeText().contains(losesReadiness)) << again->informativeText().toStdString();
+    EXPECT_TRUE(again->informativeText().startsWith(
+        QStringLiteral("1 copy is no longer at the destination, so ASKED isn’t ready to format any more.\n\nOrvel "
+                       "will forget the 2 files")))
+        << "what changed: " << again->informativeText().toStdString();
     again->reject();
     EXPECT_EQ(app.model->ledger().count(), 2);
     EXPECT_EQ(app.model->cardController().selectedCardID(), other.root());
@@ -254,4 +260,37 @@ TEST(FormatQuestion, NewFactsWhileTheCardMayStillBeErasedAskItAgainWithThem)
     EXPECT_EQ(windows.openNotice(), nullptr) << "a refusal was told: " << windows.openNotice()->text().toStdString();
     EXPECT_FALSE(cards.isFormatting());
     again->reject();
+}
+
+// A card ready to format is pulled while its finished run's row is shown: the row says the card is gone, and neither
+// it nor the card's row offers to format it or calls it ready.
+TEST(FormatQuestion, APulledCardIsNeitherCalledReadyNorOfferedForFormatting)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (int i = 0; i < 2; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(3000 + i, 'p'));
+    QTemporaryDir destination;
+    ModelMountSource *mounts = nullptr;
+    RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Pulled"))});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    mounts->mount(card.root(), QStringLiteral("PULLED"));
+    FormatCardButton *format = offloadUntilReadyToFormat(app, card.root());
+    ASSERT_TRUE(format) << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+    CompletionRow *completion = app.waitForCompletion(waitMsecs);
+    ASSERT_TRUE(completion);
+    auto *badge = completion->findChild<FormatStatusLine *>();
+    ASSERT_TRUE(badge);
+    ASSERT_TRUE(badge->isVisible() && badge->status().kind == CardStage::FormatStatus::ready);
+
+    mounts->unmount(card.root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completion->countLine().contains(QStringLiteral("card ejected")); },
+                                waitMsecs))
+        << completion->countLine().toStdString();
+    EXPECT_FALSE(badge->isVisible()) << "beside “card ejected”: " << badge->status().text.toStdString();
+    EXPECT_FALSE(format->isVisible() && format->button()->isEnabled());
+    EXPECT_FALSE(app.model->cardActions().canFormatSelectedCard());
+    auto *stage = app.window->findChild<CardStageView *>();
+    ASSERT_TRUE(stage);
+    EXPECT_EQ(stage->rows()->formatStatus().kind, CardStage::FormatStatus::none) << stage->rows()->formatStatus().text.toStdString();
 }

@@ -39,8 +39,15 @@ SmallTmpfs::SmallTmpfs(qint64 sizeBytes, int inodes)
 
 SmallTmpfs::~SmallTmpfs()
 {
-    if (m_mounted)
-        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    (void)unmount();
+}
+
+bool SmallTmpfs::unmount()
+{
+    if (!m_mounted)
+        return false;
+    m_mounted = ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH) != 0;
+    return !m_mounted;
 }
 
 void SmallTmpfs::fill(const QString &relative)

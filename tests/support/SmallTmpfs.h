@@ -23,6 +23,8 @@ public:
     void fill(const QString &relative = QStringLiteral("filler"));
     // Makes room again, as a user who cleared the disk: the same mount, larger. True when it worked.
     bool grow(qint64 sizeBytes, int inodes);
+    // Takes the disk away, as a drive unmounted while in use. True when it went.
+    bool unmount();
 
 private:
     QTemporaryDir m_dir;

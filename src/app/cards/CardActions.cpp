@@ -106,7 +106,11 @@ void CardActions::eject(const CardRef &card)
 
 std::optional<FormatReadiness> CardActions::formatReadiness() const
 {
-    return readiness(CardController::CardFacts{m_cards.session(), true});
+    // A card that was pulled can't be formatted: nothing is said of whether it would be ready.
+    const std::shared_ptr<OffloadSession> &session = m_cards.session();
+    if (session && session->cardRemoved())
+        return std::nullopt;
+    return readiness(CardController::CardFacts{session, true});
 }
 
 bool CardActions::canFormatSelectedCard() const

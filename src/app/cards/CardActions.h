@@ -60,6 +60,8 @@ public:
     // The user's eject of the card it was offered for, while it is connected.
     void eject(const CardRef &card);
 
+    // The selected card's readiness to be erased, as its format status shows it; none without a session or once the
+    // card was pulled.
     std::optional<FormatReadiness> formatReadiness() const;
     bool canFormatSelectedCard() const;
     // The card may be erased now, judged on what the window showed of it: the selected card, or a card the selection

@@ -97,6 +97,17 @@ void DestinationController::takeFacts(const QString &path, const DestinationFact
     applyFacts(path, facts);
 }
 
+void DestinationController::driveGone(const QString &mountPoint)
+{
+    const std::optional<QString> destination = m_settings.destinationPath();
+    if (isShutDown() || !destination || mountPoint.isEmpty() || mountPoint == QStringLiteral("/"))
+        return;
+    if (*destination != mountPoint && !destination->startsWith(mountPoint + u'/'))
+        return;
+    // What a reading of the folder would say once the drive has gone; a reading started before is older and dropped.
+    takeFacts(*destination, DestinationFacts{});
+}
+
 void DestinationController::applyFacts(const QString &path, const DestinationFacts &facts)
 {
     const bool same = m_facts == facts && m_factsPath == path;

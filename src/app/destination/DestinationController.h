@@ -64,6 +64,9 @@ public:
     void refresh();
     // Facts read by someone else (the start reads them with its plan); any reading still running is older.
     void takeFacts(const QString &path, const DestinationFacts &facts);
+    // The drive mounted at `mountPoint` went: a destination on it is not connected from now on, without waiting for
+    // a reading still under way there, which may hang on the drive as it goes.
+    void driveGone(const QString &mountPoint);
     // Starts or stops the periodic reading and the watch of the destination as the card waits on screen (an offload
     // ready, or a finished run's row up) or not.
     void followReadiness(bool ready);

@@ -6,6 +6,8 @@
 #include "app/cards/CardController.h"
 #include "app/cards/CardQuestions.h"
 #include "app/support/SupportPromptStore.h"
+#include "engine/FormatReadiness.h"
+#include "engine/StillReadyCheck.h"
 
 #include <QPointer>
 
@@ -34,6 +36,11 @@ qsizetype HistoryController::selectedCardHistoryCount() const
 
 void HistoryController::confirmForgetHistory(const CardRef &card)
 {
+    ask(card, QString());
+}
+
+void HistoryController::ask(const CardRef &card, const QString &changed)
+{
     if (const std::optional<QString> why = m_cards.refusal(card)) {
         m_windows.tell(*why);
         return;
@@ -41,12 +48,14 @@ void HistoryController::confirmForgetHistory(const CardRef &card)
     if (isBusy() || m_cards.isFormatting())
         return;
     const QString identity = card.volume().volumeIdentity();
-    const qsizetype count = m_ledger.entryCount(identity);
+    // The card's files, as the user counts them: a file copied twice is still one file.
+    const qsizetype count = m_ledger.fileCount(identity);
     if (count == 0)
         return;
     // Forgetting takes away a readiness to format that the card has now; of one that has none it says nothing.
     const bool readyToFormat = m_actions.canFormat(card);
-    m_questions.askAbout(card, {Confirmation::forgetHistory, card.name, count, std::nullopt, {}, readyToFormat},
+    m_questions.askAbout(card,
+                         {Confirmation::forgetHistory, card.name, count, std::nullopt, {}, readyToFormat, changed},
                          [self = QPointer<HistoryController>(this), card, identity] {
                              if (!self || self->isBusy() || self->m_work.isClosed())
                                  return;
@@ -66,10 +75,22 @@ void HistoryController::followQuestion()
     // card may be is theirs to say.
     if (!facts || !facts->session || isBusy() || m_actions.isEjecting() || m_cards.isFormatting())
         return;
-    if (m_actions.canFormat(open->card) == open->confirmation.readyToFormat)
+    const bool readyToFormat = m_actions.canFormat(open->card);
+    if (readyToFormat == open->confirmation.readyToFormat)
         return;
+    // Asked again, the question says what changed, as the format question's closing sentence does.
+    const QString name = open->card.name;
+    QString changed = QStringLiteral("%1 is ready to format now.").arg(name);
+    if (!readyToFormat) {
+        const CardInventory inventory = facts->session->inventory();
+        const QString identity = open->card.volume().volumeIdentity();
+        changed = FormatReadiness::noLongerReadyReason(
+                      inventory, identity,
+                      StillReadyCheck::discardedKeys(inventory, facts->session->skippedShort(), identity), name)
+                      .value_or(QStringLiteral("%1 isn’t ready to format any more.").arg(name));
+    }
     m_questions.withdraw(std::nullopt);
-    confirmForgetHistory(open->card);
+    ask(open->card, changed);
 }
 
 void HistoryController::forgetLedgerEntry(const LedgerEntry &entry)

@@ -56,6 +56,9 @@ Q_SIGNALS:
 
 private:
     bool isBusy() const { return m_isBusy && m_isBusy(); }
+    // Asks about `card` with its facts as they are now; `changed` says what changed since it was last asked (empty:
+    // asked for the first time).
+    void ask(const CardRef &card, const QString &changed);
     // The forget question holds the facts its card has now, selected or not: asked again with them once forgetting
     // would take away a readiness to format the card did not have when asked, or no longer has.
     void followQuestion();

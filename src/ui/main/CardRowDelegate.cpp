@@ -102,6 +102,17 @@ QStringList CardRowDelegate::subtitleLines(const QString &subtitle, int width)
     return wrapped(subtitle, TextStyles::caption(), std::max(width, 1), maxSubtitleLines);
 }
 
+QString CardRowDelegate::elidedName(const QString &name, int width)
+{
+    return QFontMetrics(TextStyles::body(QFont::DemiBold)).elidedText(name, Qt::ElideRight, width);
+}
+
+QString CardRowDelegate::shownName(const QRect &itemRect, int row) const
+{
+    const CardStage::Row &card = m_model.row(row);
+    return elidedName(card.card.name, textRect(itemRect, card.carriesActions()).width());
+}
+
 QRect CardRowDelegate::statusColumn(const QRect &itemRect, const CardStage::FormatStatus &status) const
 {
     const QRect text = textRect(itemRect, true);
@@ -277,7 +288,7 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setPen(SystemColors::label(dark));
     painter->drawText(QRect(text.left(), y, text.width(), nameMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      nameMetrics.elidedText(row.card.name, Qt::ElideRight, text.width()));
+                      elidedName(row.card.name, text.width()));
     y += nameMetrics.height() + lineGap;
 
     const QFont captionFont = TextStyles::caption();

@@ -61,6 +61,8 @@ public:
         QRect statusRect;
     };
     Shown shown(const QRect &itemRect, int row) const;
+    // The card's name as the row at `row` draws it within its item's rectangle: ended with "…" where it does not fit.
+    QString shownName(const QRect &itemRect, int row) const;
     // Where the format status line of the row at `row` is drawn within its item's rectangle; empty when it has none.
     QRect statusRect(const QRect &itemRect, int row) const { return shown(itemRect, row).statusRect; }
 
@@ -85,6 +87,7 @@ private:
     // The texts' column in an item's rectangle.
     QRect textRect(const QRect &itemRect, bool withActions) const;
     static QStringList subtitleLines(const QString &subtitle, int width);
+    static QString elidedName(const QString &name, int width);
     // The status line's column in an item's rectangle (its left and width).
     QRect statusColumn(const QRect &itemRect, const CardStage::FormatStatus &status) const;
 

@@ -9,6 +9,7 @@
 #include "ui/main/InsertCardPrompt.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/theme/MotionTuning.h"
+#include "ui/theme/PlainToolTip.h"
 #include "ui/theme/StagePanel.h"
 
 #include <QContextMenuEvent>
@@ -253,7 +254,14 @@ QString CardStageView::helpAt(const QPoint &point) const
     const int row = m_rows->actionsRow();
     if (row >= 0 && m_delegate->statusRect(m_list->visualRect(m_rows->index(row)), row).contains(point))
         return FormatStatusLine::help(m_rows->formatStatus());
-    return {};
+    // A name shortened for the row's width is given whole, as typed, before the row's own help.
+    const QModelIndex index = m_list->indexAt(point);
+    if (!index.isValid())
+        return {};
+    const CardStage::Row &card = m_rows->row(index.row());
+    if (m_delegate->shownName(m_list->visualRect(index), index.row()) == card.card.name)
+        return {};
+    return plainToolTip(card.help.isEmpty() ? card.card.name : card.card.name + u'\n' + card.help);
 }
 
 QRect CardStageView::actionsButtonRect() const
@@ -426,7 +434,8 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         case QEvent::ToolTip: {
-            // The actions button and the badge explain themselves; rows give their own tooltip through the model.
+            // The actions button, the badge and a shortened name explain themselves; rows give their own tooltip
+            // through the model.
             const auto *help = static_cast<QHelpEvent *>(event);
             if (const QString text = helpAt(help->pos()); !text.isEmpty()) {
                 QToolTip::showText(help->globalPos(), text, m_list->viewport());

@@ -48,7 +48,8 @@ public:
     // the menu, or none when no row carries actions.
     QMenu *openActionsMenu();
     QRect actionsButtonRect() const;
-    // The tooltip of the actions button or of the ready badge under `point`; empty elsewhere.
+    // The tooltip of the actions button or of the ready badge under `point`, or the whole name of a card whose row
+    // shows it shortened (with the row's own help after it); empty elsewhere.
     QString helpAt(const QPoint &point) const;
     // The entrance, the selection, the bounce and the lift of the row of a card path, as drawn now.
     CardRowDelegate::Look look(const QString &path) const;

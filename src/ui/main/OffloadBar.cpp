@@ -27,6 +27,7 @@ OffloadBar::OffloadBar(OffloadBarModel &model, QWidget *parent)
     , m_rowOpacity(m_theme, [this] {
         if (auto *effect = m_rowHost ? qobject_cast<MotionEffect *>(m_rowHost->graphicsEffect()) : nullptr)
             effect->set(m_rowOpacity.value(), rowOffset());
+        followExit();
     }, 1)
     , m_exitOpacity(m_theme, [this] { followExit(); }, 0)
 {
@@ -250,6 +251,12 @@ void OffloadBar::followExit()
     const double opacity = std::clamp(m_exitOpacity.value(), 0.0, 1.0);
     const int travel = std::max(height() - m_leaving->place().top(), m_leaving->place().height());
     m_leaving->setPose(opacity, m_theme.reduceMotion() ? 0.0 : travel * (1.0 - opacity));
+    // The two rows are never drawn over each other: the leaving one shows only above the top of the row rising in
+    // (where, with reduced motion, it fades in, the leaving one has gone at once).
+    if (m_rowHost && m_rowOpacity.value() > 0)
+        m_leaving->setBottomEdge(m_rowHost->y() + int(std::floor(rowOffset())));
+    else
+        m_leaving->setBottomEdge(std::nullopt);
 }
 
 void OffloadBar::updateStrip()

@@ -12,10 +12,12 @@ AlertText everythingText(const QString &cardName, qint64 fileCount)
                                  "get the next sequence number, or “_2” at the end of the name.")};
 }
 
-AlertText forgetText(const QString &cardName, qint64 entryCount, bool readyToFormat)
+AlertText forgetText(const QString &cardName, qint64 fileCount, bool readyToFormat, const QString &changed)
 {
-    const QString object = entryCount == 1 ? QStringLiteral("the 1 file") : QStringLiteral("the %1 files").arg(entryCount);
-    QString message = QStringLiteral("Orvel will forget ") + object
+    const QString object = fileCount == 1 ? QStringLiteral("the 1 file") : QStringLiteral("the %1 files").arg(fileCount);
+    // Asked again, what changed comes first: it is why the question is back.
+    QString message = changed.isEmpty() ? QString() : changed + QStringLiteral("\n\n");
+    message += QStringLiteral("Orvel will forget ") + object
                       + QStringLiteral(" it offloaded from this card, so they show as new and are copied again next "
                                        "time. The copies already at the destination aren’t touched.");
     if (readyToFormat)

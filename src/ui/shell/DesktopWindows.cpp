@@ -58,7 +58,7 @@ DesktopWindows::Question DesktopWindows::makeQuestion(const Confirmation &confir
     }
     case Confirmation::forgetHistory: {
         const AlertText text = ReoffloadAlert::forgetText(confirmation.cardName, confirmation.count,
-                                                             confirmation.readyToFormat);
+                                                             confirmation.readyToFormat, confirmation.changed);
         question.box = PlainMessageBox::create(QMessageBox::Warning, text.title, text.message, parent);
         QPushButton *cancel = question.box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         QPushButton *forget = question.box->addButton(QStringLiteral("Forget History"), QMessageBox::DestructiveRole);

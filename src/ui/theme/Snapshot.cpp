@@ -43,11 +43,37 @@ void Snapshot::setPose(double opacity, qreal offset)
     update();
 }
 
-void Snapshot::paintEvent(QPaintEvent *)
+void Snapshot::setBottomEdge(std::optional<int> edge)
+{
+    if (edge == m_bottomEdge)
+        return;
+    m_bottomEdge = edge;
+    update();
+}
+
+QRect Snapshot::drawnRect() const
 {
     if (m_opacity <= 0 || m_picture.isNull())
+        return {};
+    QRect shown = geometry();
+    if (m_bottomEdge)
+        shown.setBottom(std::min(shown.bottom(), *m_bottomEdge - 1));
+    return shown.isValid() ? shown : QRect();
+}
+
+QRect Snapshot::shownRect() const
+{
+    return isVisible() ? drawnRect() : QRect();
+}
+
+void Snapshot::paintEvent(QPaintEvent *)
+{
+    // Drawn also into a picture of a window that is not on screen.
+    const QRect shown = drawnRect();
+    if (shown.isEmpty())
         return;
     QPainter painter(this);
     painter.setOpacity(m_opacity);
+    painter.setClipRect(shown.translated(-pos()));
     painter.drawPixmap(0, 0, m_picture);
 }

@@ -116,6 +116,9 @@ TEST(ReoffloadAlert, EverythingAndForgetTexts)
     EXPECT_EQ(ReoffloadAlert::forgetText(QStringLiteral("CARD"), 3, false).message,
               QStringLiteral("Orvel will forget the 3 files it offloaded from this card, so they show as new and are "
                              "copied again next time. The copies already at the destination aren’t touched."));
+    // Asked again, it first says what changed.
+    EXPECT_TRUE(ReoffloadAlert::forgetText(QStringLiteral("CARD"), 3, true, QStringLiteral("CARD is ready to format now."))
+                    .message.startsWith(QStringLiteral("CARD is ready to format now.\n\nOrvel will forget the 3 files")));
 }
 
 // The short clips a format would lose are named with the rule that left them, and its length.

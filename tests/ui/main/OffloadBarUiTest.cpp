@@ -13,6 +13,7 @@
 #include "ui/theme/CountUpText.h"
 #include "ui/theme/DrawnCheckmark.h"
 #include "ui/theme/RollingLabel.h"
+#include "ui/theme/Snapshot.h"
 #include "ui/theme/ThemeProminentButton.h"
 #include "ui/theme/ThemeTestSupport.h"
 #include "ui/wagon/WagonStrip.h"
@@ -29,6 +30,18 @@
 namespace {
 
 using Phase = OffloadSession::Phase;
+
+OffloadBarState sessionState(Phase phase, qint64 newClips = 3)
+{
+    OffloadBarState state;
+    state.hasSession = true;
+    state.sessionID = QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+    state.phase = phase;
+    state.newClipCount = newClips;
+    state.hasSelectedCard = true;
+    state.destinationPath = QStringLiteral("/dest");
+    return state;
+}
 
 // The bar in a window of its own, over a model the test drives by hand.
 struct BarRig
@@ -54,6 +67,14 @@ struct BarRig
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
+    // On the frozen clock, settled on a session ready to start.
+    void showReady(FrozenTheme &frozen)
+    {
+        frozen.attach(window);
+        set([](OffloadBarState &s) { s = sessionState(Phase::ready); });
+        show();
+        frozen.run(0.5);
+    }
     void set(const std::function<void(OffloadBarState &)> &change)
     {
         OffloadBarState state = model.state();
@@ -61,18 +82,6 @@ struct BarRig
         model.setState(state);
     }
 };
-
-OffloadBarState sessionState(Phase phase, qint64 newClips = 3)
-{
-    OffloadBarState state;
-    state.hasSession = true;
-    state.sessionID = QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
-    state.phase = phase;
-    state.newClipCount = newClips;
-    state.hasSelectedCard = true;
-    state.destinationPath = QStringLiteral("/dest");
-    return state;
-}
 
 OffloadProgress progressOf(qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal,
                            bool verifying = false, const QString &file = QStringLiteral("A001C002_240501.MOV"))
@@ -625,10 +634,7 @@ TEST(OffloadBar, RowsRiseFromTheBottomEdgeAndTheStripFromBelowUnlessMotionIsRedu
         SCOPED_TRACE(motionName(reduced));
         FrozenTheme frozen(ThemeID::standard, AppAppearance::light, withMotion(reduced));
         BarRig rig;
-        frozen.attach(rig.window);
-        rig.set([](OffloadBarState &s) { s = sessionState(Phase::ready); });
-        rig.show();
-        frozen.run(0.5);
+        rig.showReady(frozen);
         EXPECT_EQ(rig.bar->stripEntrance(), (std::pair<double, qreal>(0, 0))) << "no strip before the run";
 
         const QWidget *readyRow = rig.bar->readyRow();
@@ -934,5 +940,45 @@ TEST(CompletionRow, AResultSymbolBouncesOnceAfterAPause)
         }
         frozen.run(1.5);
         EXPECT_EQ(symbol->bounceScale(), 1.0);
+    }
+}
+
+// A run that filled the disk ends: on every frame of the change, sampled on the frozen clock, the progress row going
+// and the completion row coming are never drawn over each other. With motion, the progress row still shows above the
+// completion row as it rises; with reduced motion, it has gone once the completion row fades in.
+TEST(OffloadBar, TheRowGoingAndTheRowComingAreNeverDrawnOverEachOther)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(motionName(reduced));
+        FrozenTheme frozen(ThemeID::standard, AppAppearance::light, withMotion(reduced));
+        BarRig rig;
+        rig.showReady(frozen);
+        rig.set([](OffloadBarState &s) { s.phase = Phase::running; });
+        rig.model.setProgress(progressOf(2, 3, 200, 300));
+        frozen.run(0.5);
+        rig.set([](OffloadBarState &s) {
+            s.phase = Phase::finished;
+            s.summary = OffloadSummary{2, 0, 1, false, {QStringLiteral("IMG_3.JPG: The destination disk is full.")}};
+        });
+        ASSERT_NE(rig.bar->completionRow(), nullptr);
+        const QWidget *coming = rig.bar->completionRow()->parentWidget();
+        int bothShown = 0;
+        for (int frame = 0; frame <= 36; ++frame) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const auto *going = rig.bar->findChild<Snapshot *>(QStringLiteral("leavingRow"));
+            const QRect goingShown = going ? going->shownRect() : QRect();
+            const auto [opacity, offset] = rig.bar->rowEntrance();
+            const QRect comingShown =
+                opacity > 0 ? coming->geometry().translated(0, int(std::floor(offset))) : QRect();
+            EXPECT_FALSE(goingShown.intersects(comingShown))
+                << "frame " << frame << ": the progress row drawn over " << goingShown.top() << "–"
+                << goingShown.bottom() << ", the completion row at " << opacity << " over " << comingShown.top()
+                << "–" << comingShown.bottom();
+            bothShown += !goingShown.isEmpty() && !comingShown.isEmpty() ? 1 : 0;
+            frozen.step(1.0 / 60);
+        }
+        EXPECT_EQ(bothShown > 0, !reduced) << "the progress row never showed as the completion row rose";
+        EXPECT_EQ(rig.bar->rowEntrance(), (std::pair<double, qreal>(1, 0)));
+        EXPECT_EQ(rig.bar->rowExit(), (std::pair<double, qreal>(0, 0)));
     }
 }
