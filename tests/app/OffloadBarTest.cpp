@@ -264,6 +264,8 @@ TEST(OffloadBarFeed, NothingToStartBeforeThePlanAndAStartOnlyOfTheSessionPressed
                          model.destinationController(), model.settings(), model.previewPlanner()},
                         bar);
 
+    // The destination is read before the card comes, so nothing but the plan can stand in the way as its scan ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.destinationController().facts().has_value(); }, 10000));
     // As the scan's session comes, its plan is still to be made.
     std::optional<OffloadBarState> atSession;
     QObject::connect(&model.cardController(), &CardController::sessionChanged, &bar, [&] {
@@ -274,6 +276,7 @@ TEST(OffloadBarFeed, NothingToStartBeforeThePlanAndAStartOnlyOfTheSessionPressed
     rig.mounts->mount(first.root(), QStringLiteral("ONE"));
     ASSERT_TRUE(rig.waitForSession(first.root()));
     ASSERT_TRUE(atSession);
+    ASSERT_FALSE(atSession->blocker) << atSession->blocker->toStdString();
     EXPECT_TRUE(atSession->planPending);
     EXPECT_GT(atSession->unpromptedChanges, before);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.state().blocker && !bar.state().planPending; }, 10000))

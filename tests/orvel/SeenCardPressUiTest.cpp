@@ -57,6 +57,16 @@ struct FrozenApp
         auto *ready = app->window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
         return ready ? ready->offloadButton() : nullptr;
     }
+    bool offloadEnabled() const { return offloadButton() && offloadButton()->isEnabled(); }
+    // A click on the Offload button, where it is; false when the bar shows none.
+    bool clickOffload() const
+    {
+        ThemeProminentButton *button = offloadButton();
+        if (!button)
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
     // The card at `root` is selected, scanned, and the names its offload would copy with are planned.
     bool planned(const QString &root) const
     {
@@ -89,91 +99,84 @@ void writePhotos(CardFolder &card, int count)
 
 } // namespace
 
-TEST(SeenCardPress, AClickJustAfterAnotherCardArrivedStartsNothingAndOneAMomentLaterOffloadsTheCardShown)
+// The application with the card the user sees selected, scanned and planned, a second past its scan; the other card
+// is still to come.
+class SeenCardPress : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ORVEL_REQUIRE_CARD_FOLDERS(seen);
+        writePhotos(seen, 3);
+        writePhotos(came, 5);
+        frozen = std::make_unique<FrozenApp>(destination.path());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frozen->app->window));
+        frozen->mounts->mount(seen.root(), QStringLiteral("SEEN"));
+        ASSERT_TRUE(frozen->planned(seen.root()));
+        frozen->pass(1);
+        ASSERT_TRUE(frozen->offloadEnabled())
+            << frozen->app->model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+    }
+
     CardFolder seen;
     CardFolder came;
-    ORVEL_REQUIRE_CARD_FOLDERS(seen);
-    writePhotos(seen, 3);
-    writePhotos(came, 5);
     QTemporaryDir destination;
-    FrozenApp frozen(destination.path());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frozen.app->window));
-    frozen.mounts->mount(seen.root(), QStringLiteral("SEEN"));
-    ASSERT_TRUE(frozen.planned(seen.root()));
-    frozen.pass(1);
-    ASSERT_TRUE(frozen.offloadButton() && frozen.offloadButton()->isEnabled())
-        << frozen.app->model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+    std::unique_ptr<FrozenApp> frozen;
+};
 
+TEST_F(SeenCardPress, AClickJustAfterAnotherCardArrivedStartsNothingAndOneAMomentLaterOffloadsTheCardShown)
+{
     // Another card arrives, takes the selection and is scanned and planned, all within an instant of the clock.
-    frozen.mounts->mount(came.root(), QStringLiteral("CAME"));
-    ASSERT_TRUE(frozen.planned(came.root()));
-    frozen.pass(0.1);
-    EXPECT_FALSE(frozen.offloadButton()->isEnabled()) << "it shows that a press would not act yet";
-    QTest::mouseClick(frozen.offloadButton(), Qt::LeftButton);
-    EXPECT_FALSE(frozen.startsOrRuns()) << "a click 100 ms after the card came started its offload";
-    QTest::keyClick(frozen.app->window, Qt::Key_Return);
-    EXPECT_FALSE(frozen.startsOrRuns()) << "Return 100 ms after the card came started its offload";
+    frozen->mounts->mount(came.root(), QStringLiteral("CAME"));
+    ASSERT_TRUE(frozen->planned(came.root()));
+    frozen->pass(0.1);
+    EXPECT_FALSE(frozen->offloadEnabled()) << "it shows that a press would not act yet";
+    ASSERT_TRUE(frozen->clickOffload());
+    ASSERT_FALSE(frozen->startsOrRuns()) << "a click 100 ms after the card came started its offload";
+    QTest::keyClick(frozen->app->window, Qt::Key_Return);
+    ASSERT_FALSE(frozen->startsOrRuns()) << "Return 100 ms after the card came started its offload";
 
-    frozen.pass(0.5);
-    ASSERT_TRUE(frozen.offloadButton()->isEnabled());
-    QSignalSpy started(&frozen.app->model->offloadController(), &OffloadController::offloadStarted);
-    QTest::mouseClick(frozen.offloadButton(), Qt::LeftButton);
+    frozen->pass(0.5);
+    ASSERT_TRUE(frozen->offloadEnabled());
+    QSignalSpy started(&frozen->app->model->offloadController(), &OffloadController::offloadStarted);
+    ASSERT_TRUE(frozen->clickOffload());
     ASSERT_TRUE(started.count() > 0 || started.wait(waitMsecs));
-    EXPECT_EQ(frozen.cards().session()->card().url, came.root());
+    EXPECT_EQ(frozen->cards().session()->card().url, came.root());
 }
 
-TEST(SeenCardPress, AClickBetweenTheScansEndAndItsPlanStartsNothing)
+TEST_F(SeenCardPress, AClickBetweenTheScansEndAndItsPlanStartsNothing)
 {
-    CardFolder card;
-    ORVEL_REQUIRE_CARD_FOLDERS(card);
-    writePhotos(card, 4);
-    QTemporaryDir destination;
-    FrozenApp frozen(destination.path());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frozen.app->window));
-
     // The moment the scan's session is on screen, long before its plan can have come back from the worker, the
     // moment after the change has passed and the user clicks.
     bool clicked = false;
     bool enabled = true;
     bool startedThen = false;
-    QObject::connect(&frozen.cards(), &CardController::sessionChanged, frozen.app->window, [&] {
-        const std::shared_ptr<OffloadSession> &session = frozen.cards().session();
-        if (clicked || !session || session->card().url != card.root())
+    QObject::connect(&frozen->cards(), &CardController::sessionChanged, frozen->app->window, [&] {
+        const std::shared_ptr<OffloadSession> &session = frozen->cards().session();
+        if (clicked || !session || session->card().url != came.root())
             return;
         clicked = true;
-        frozen.pass(1);
-        enabled = frozen.offloadButton()->isEnabled();
-        QTest::mouseClick(frozen.offloadButton(), Qt::LeftButton);
-        startedThen = frozen.startsOrRuns();
+        frozen->pass(1);
+        enabled = frozen->offloadEnabled();
+        startedThen = frozen->clickOffload() && frozen->startsOrRuns();
     });
-    frozen.mounts->mount(card.root(), QStringLiteral("GAP"));
+    frozen->mounts->mount(came.root(), QStringLiteral("GAP"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, waitMsecs));
     EXPECT_FALSE(enabled) << "the button offered an offload whose plan was not known";
-    EXPECT_FALSE(startedThen) << "a click before the plan was known started the offload";
+    ASSERT_FALSE(startedThen) << "a click before the plan was known started the offload";
 
-    ASSERT_TRUE(frozen.planned(card.root()));
-    EXPECT_FALSE(frozen.startsOrRuns());
-    frozen.pass(1);
-    QSignalSpy started(&frozen.app->model->offloadController(), &OffloadController::offloadStarted);
-    QTest::mouseClick(frozen.offloadButton(), Qt::LeftButton);
+    ASSERT_FALSE(frozen->startsOrRuns());
+    ASSERT_TRUE(frozen->planned(came.root()));
+    frozen->pass(1);
+    QSignalSpy started(&frozen->app->model->offloadController(), &OffloadController::offloadStarted);
+    ASSERT_TRUE(frozen->clickOffload());
     EXPECT_TRUE(started.count() > 0 || started.wait(waitMsecs));
 }
 
-TEST(SeenCardPress, ARowPressedBeforeAnotherCardTookTheSelectionEjectsNothingOnRelease)
+TEST_F(SeenCardPress, ARowPressedBeforeAnotherCardTookTheSelectionEjectsNothingOnRelease)
 {
-    CardFolder seen;
-    CardFolder came;
-    ORVEL_REQUIRE_CARD_FOLDERS(seen);
-    writePhotos(seen, 2);
-    writePhotos(came, 2);
-    QTemporaryDir destination;
-    FrozenApp frozen(destination.path());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frozen.app->window));
-    auto *stage = frozen.app->window->findChild<CardStageView *>(QStringLiteral("cardStage"));
+    auto *stage = frozen->app->window->findChild<CardStageView *>(QStringLiteral("cardStage"));
     ASSERT_TRUE(stage);
-    frozen.mounts->mount(seen.root(), QStringLiteral("SEEN"));
-    ASSERT_TRUE(frozen.planned(seen.root()));
     const QRect seenActions = stage->actionsButtonRect();
     ASSERT_FALSE(seenActions.isEmpty());
 
@@ -181,8 +184,8 @@ TEST(SeenCardPress, ARowPressedBeforeAnotherCardTookTheSelectionEjectsNothingOnR
     // the pointer is let go over the actions that are now that card's.
     QWidget *rows = stage->list()->viewport();
     QTest::mousePress(rows, Qt::LeftButton, {}, seenActions.center());
-    frozen.mounts->mount(came.root(), QStringLiteral("CAME"));
-    ASSERT_TRUE(frozen.planned(came.root()));
+    frozen->mounts->mount(came.root(), QStringLiteral("CAME"));
+    ASSERT_TRUE(frozen->planned(came.root()));
     const QRect cameActions = stage->actionsButtonRect();
     ASSERT_FALSE(cameActions.isEmpty());
     QTest::mouseRelease(rows, Qt::LeftButton, {}, cameActions.center());
@@ -197,11 +200,11 @@ TEST(SeenCardPress, ARowPressedBeforeAnotherCardTookTheSelectionEjectsNothingOnR
         opened->close();
     }
     EXPECT_FALSE(opened) << "the release opened the actions of a card the press never landed on";
-    EXPECT_FALSE(frozen.app->model->cardActions().isEjecting());
-    EXPECT_FALSE(frozen.ejector->ejected().contains(came.root()));
+    EXPECT_FALSE(frozen->app->model->cardActions().isEjecting());
+    EXPECT_FALSE(frozen->ejector->ejected().contains(came.root()));
 
     // A press on the card shown now acts on it.
-    ASSERT_TRUE(frozen.app->triggerCardAction(QStringLiteral("Eject Card")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frozen.ejector->ejected().isEmpty(); }, waitMsecs));
-    EXPECT_EQ(frozen.ejector->ejected(), QStringList{came.root()});
+    ASSERT_TRUE(frozen->app->triggerCardAction(QStringLiteral("Eject Card")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frozen->ejector->ejected().isEmpty(); }, waitMsecs));
+    EXPECT_EQ(frozen->ejector->ejected(), QStringList{came.root()});
 }
