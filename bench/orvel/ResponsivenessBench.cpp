@@ -199,6 +199,11 @@ static void BM_OffloadMainThreadStall(benchmark::State &state)
                 app.model->offloadController().offloadBlocker().value_or(QStringLiteral("the scan never ended"))));
             return;
         }
+        // The run is timed from the press, not from the moment the button waits for after the scan.
+        if (!app.offloadReady(10000)) {
+            state.SkipWithError("the Offload button never became ready");
+            return;
+        }
         StallProbe probe;
         QElapsedTimer run;
         state.ResumeTiming();

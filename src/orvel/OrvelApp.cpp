@@ -22,6 +22,7 @@
 #include "ui/prompt/ImportPromptPanels.h"
 #include "ui/settings/ThemeSettingsLink.h"
 #include "ui/shell/AppResources.h"
+#include "ui/theme/FrameClock.h"
 #include "ui/theme/ThemeEnvironment.h"
 
 #include <QApplication>
@@ -145,7 +146,9 @@ void OrvelApp::assemble()
     QObject::connect(&m_application, &QCoreApplication::aboutToQuit, m_model.get(), [this] { (void)shutDown(); });
 
     // The theme follows the user's choice and the desktop's appearance; it goes before the model does.
-    m_theme = std::make_unique<ThemeEnvironment>();
+    m_theme = m_options.frameClock
+                  ? std::make_unique<ThemeEnvironment>(m_options.frameClock(), FrameTicker::Mode::manual)
+                  : std::make_unique<ThemeEnvironment>();
     linkThemeToSettings(*m_theme, m_model->settings());
     if (m_options.desktop) {
         m_theme->setDesktop(*m_options.desktop);

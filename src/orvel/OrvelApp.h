@@ -16,6 +16,7 @@ class AppMainWindowModel;
 class AppearancePortal;
 class ContentView;
 class FeedFetcher;
+class FrameClock;
 class MainWindow;
 class MainWindowStages;
 class QApplication;
@@ -43,6 +44,9 @@ public:
         bool installDesktopFiles = true;
         // The executable follows the desktop's appearance; tests set one (reduced motion, for settled pictures).
         std::optional<DesktopAppearance> desktop;
+        // The clock the theme's motion and a control's moment of settling run on; with one, its frames come only when
+        // told (tests that move time by hand). None: the system's clock and the display's frames.
+        std::function<std::unique_ptr<FrameClock>()> frameClock;
         // Reads the build's update feed; off in tests.
         bool checkForUpdates = true;
         // Offer the first-run wizard ("--no-onboarding" turns it off for tests that start the executable).

@@ -34,7 +34,7 @@ inline DestinationParts destination(AppModel &model)
 inline OffloadBarFeed::Sources offloadBar(AppModel &model)
 {
     return {model.cardController(), model.cardActions(), model.offloadController(), model.destinationController(),
-            model.settings()};
+            model.settings(), model.previewPlanner()};
 }
 
 inline AppMainWindowModel::Sources mainWindow(AppModel &model)

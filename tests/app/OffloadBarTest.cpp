@@ -1,3 +1,4 @@
+#include "ModelFixture.h"
 #include "app/offload/OffloadBarFeed.h"
 #include "app/offload/OffloadBarState.h"
 #include "app/offload/OffloadOutcome.h"
@@ -8,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -241,4 +243,58 @@ TEST(OffloadBarFeed, TheCommonFolderOfTheCopiesElseTheDestination)
               QStringLiteral("/dest/A"));
     EXPECT_EQ(OffloadBarFeed::commonFolder({QStringLiteral("/one/a.mp4"), QStringLiteral("/two/b.jpg")}, destination),
               destination);
+}
+
+TEST(OffloadBarFeed, NothingToStartBeforeThePlanAndAStartOnlyOfTheSessionPressedFor)
+{
+    CardFolder first;
+    CardFolder second;
+    ORVEL_REQUIRE_CARD_FOLDERS(first);
+    for (int i = 0; i < 3; ++i) {
+        first.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(3000 + i, 'f'));
+        second.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(4000 + i, 's'));
+    }
+    QTemporaryDir destination;
+    ModelRig rig;
+    AppModel &model = *rig.model;
+    model.settings().setLastProject(QStringLiteral("Pressed"));
+    model.settings().setDestinationPath(destination.path());
+    OffloadBarModel bar;
+    OffloadBarFeed feed({model.cardController(), model.cardActions(), model.offloadController(),
+                         model.destinationController(), model.settings(), model.previewPlanner()},
+                        bar);
+
+    // The destination is read before the card comes, so nothing but the plan can stand in the way as its scan ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.destinationController().facts().has_value(); }, 10000));
+    // As the scan's session comes, its plan is still to be made.
+    std::optional<OffloadBarState> atSession;
+    QObject::connect(&model.cardController(), &CardController::sessionChanged, &bar, [&] {
+        if (model.cardController().session() && !atSession)
+            atSession = bar.state();
+    });
+    const quint64 before = bar.state().unpromptedChanges;
+    rig.mounts->mount(first.root(), QStringLiteral("ONE"));
+    ASSERT_TRUE(rig.waitForSession(first.root()));
+    ASSERT_TRUE(atSession);
+    ASSERT_FALSE(atSession->blocker) << atSession->blocker->toStdString();
+    EXPECT_TRUE(atSession->planPending);
+    EXPECT_GT(atSession->unpromptedChanges, before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.state().blocker && !bar.state().planPending; }, 10000))
+        << bar.state().blocker.value_or(QString()).toStdString();
+    const QUuid firstSession = bar.state().sessionID;
+    const quint64 shownFirst = bar.state().unpromptedChanges;
+
+    // Another card arrives and takes the selection: a press made for the first card's session starts nothing.
+    rig.mounts->mount(second.root(), QStringLiteral("TWO"));
+    ASSERT_TRUE(rig.waitForSession(second.root()));
+    EXPECT_GT(bar.state().unpromptedChanges, shownFirst);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.state().blocker && !bar.state().planPending; }, 10000));
+    bar.start(firstSession);
+    EXPECT_FALSE(model.offloadController().isStarting());
+
+    QSignalSpy ended(&model.offloadController(), &OffloadController::offloadEnded);
+    bar.start(bar.state().sessionID);
+    EXPECT_TRUE(model.offloadController().isStarting());
+    ASSERT_TRUE(ended.wait(30000));
+    EXPECT_EQ(model.cardController().session()->card().url, second.root());
 }

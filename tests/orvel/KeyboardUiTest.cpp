@@ -187,6 +187,8 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
         EXPECT_TRUE(visited.contains(2) && visited.contains(3))
             << when << ": Tab skipped the destination or the offload bar: " << names.join(u' ').toStdString();
     };
+    // The Offload button takes the focus once it can be pressed: a moment after the scan ended, with its plan known.
+    ASSERT_TRUE(app.offloadReady(waitMsecs));
     expectReadingOrder(tabFromCards(), "before the offload");
 
     // The list of skipped clips, picked from the "Show list" menu reached with Tab from the cards, and Return on the
@@ -233,8 +235,7 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     // Back to the files to copy; Return there is the window's: it starts the offload.
     stage.setScope(ListScope::toCopy);
     clips->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !app.model->offloadController().offloadBlocker().has_value(); }, waitMsecs))
+    ASSERT_TRUE(app.offloadReady(waitMsecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));

@@ -66,6 +66,7 @@ RunningApp::RunningApp(const Setup &setup)
             parts(p, path);
     };
     options.settings = setup.settings;
+    options.frameClock = setup.frameClock;
     app = std::make_unique<OrvelApp>(*qobject_cast<QApplication *>(QCoreApplication::instance()), std::move(options));
     app->assemble();
     defaults = &app->defaults();
@@ -93,15 +94,20 @@ bool RunningApp::quit()
     return app->shutDown();
 }
 
-bool RunningApp::clickOffload(int msecs) const
+bool RunningApp::offloadReady(int msecs) const
 {
     auto *ready = window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
     if (!ready)
         return false;
     ThemeProminentButton *offload = ready->offloadButton();
-    if (!QTest::qWaitFor([&] { return offload->isVisible() && offload->isEnabled(); }, msecs))
+    return QTest::qWaitFor([&] { return offload->isVisible() && offload->isEnabled(); }, msecs);
+}
+
+bool RunningApp::clickOffload(int msecs) const
+{
+    if (!offloadReady(msecs))
         return false;
-    QTest::mouseClick(offload, Qt::LeftButton);
+    QTest::mouseClick(window->findChild<ReadyRow *>(QStringLiteral("readyRow"))->offloadButton(), Qt::LeftButton);
     return true;
 }
 

@@ -13,6 +13,7 @@ class AppDelegate;
 class CompletionRow;
 class ContentView;
 class DefaultsStore;
+class FrameClock;
 class MainWindow;
 class MainWindowStages;
 class OrvelApp;
@@ -41,6 +42,8 @@ struct RunningApp
         QString sessionBus;
         // The desktop lets the window move, for a test that follows what it shows while it moves.
         bool motion = false;
+        // A clock of the test's own for the theme, whose frames come only when the test ticks them; none: the real one.
+        std::function<std::unique_ptr<FrameClock>()> frameClock;
     };
 
     QTemporaryDir folder;
@@ -59,8 +62,11 @@ struct RunningApp
     ~RunningApp();
     RunningApp(const RunningApp &) = delete;
 
-    // Clicks the offload bar's Offload button once the model lets the offload start; false if it never could within
-    // `msecs` (the model's offloadBlocker() says why).
+    // Waits until the offload bar's Offload button can be pressed: nothing stands in the way, the plan it would start is
+    // known and the moment after the card on screen changed has passed; false if not within `msecs`.
+    bool offloadReady(int msecs) const;
+    // Clicks the offload bar's Offload button once it can be pressed; false if it never could within `msecs` (the
+    // model's offloadBlocker() says why).
     bool clickOffload(int msecs) const;
     // Waits until the card mounted at `mountPoint` is the one shown and its scan has ended; false if not within `msecs`.
     bool showsScannedCard(const QString &mountPoint, int msecs) const;

@@ -3,6 +3,7 @@
 #include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
 #include "app/destination/DestinationController.h"
+#include "app/destination/PreviewPlanner.h"
 #include "app/offload/OffloadController.h"
 #include "stores/AppSettings.h"
 
@@ -34,8 +35,9 @@ OffloadBarFeed::OffloadBarFeed(Sources sources, OffloadBarModel &bar, QObject *p
         connect(&m_app.offload, signal, this, &OffloadBarFeed::refresh);
     connect(&m_app.cards, &CardController::sessionChanged, this, [this] { follow(m_app.cards.session()); });
     connect(&m_app.settings, &AppSettings::destinationPathChanged, this, &OffloadBarFeed::refresh);
+    connect(&m_app.planner, &PreviewPlanner::planChanged, this, &OffloadBarFeed::refresh);
 
-    connect(&m_bar, &OffloadBarModel::startRequested, &m_app.offload, &OffloadController::startOffload);
+    connect(&m_bar, &OffloadBarModel::startRequested, this, &OffloadBarFeed::start);
     connect(&m_bar, &OffloadBarModel::finishRequested, &m_app.cards, &CardController::finishSession);
     connect(&m_bar, &OffloadBarModel::cancelRequested, this, [this] {
         if (const std::shared_ptr<OffloadSession> session = m_session.lock())
@@ -56,6 +58,8 @@ void OffloadBarFeed::follow(const std::shared_ptr<OffloadSession> &session)
 {
     if (session.get() == m_session.lock().get() && m_sessionLink)
         return;
+    if (m_sessionLink)
+        ++m_unprompted;
     m_session = session;
     m_sessionLink = std::make_unique<QObject>();
     const OffloadProgress initial = session ? session->progress() : OffloadProgress{};
@@ -69,6 +73,11 @@ void OffloadBarFeed::follow(const std::shared_ptr<OffloadSession> &session)
                             &OffloadSession::summaryChanged, &OffloadSession::cardRemovedChanged,
                             &OffloadSession::newClipsChanged})
             connect(s, signal, link, [this] { refresh(); });
+        // The user never sets what a card holds: it is scanned or judged again.
+        connect(s, &OffloadSession::inventoryChanged, link, [this] {
+            ++m_unprompted;
+            refresh();
+        });
     }
     refresh();
 }
@@ -95,7 +104,18 @@ void OffloadBarFeed::refresh()
     state.ejectError = m_app.actions.ejectError();
     state.formatState = m_app.actions.formatState();
     state.destinationPath = m_app.settings.destinationPath();
+    state.planPending = session && state.phase == OffloadSession::Phase::ready && !state.blocker
+                        && !m_app.planner.preview()->isFor(session);
+    state.unpromptedChanges = m_unprompted;
     m_bar.setState(state);
+}
+
+void OffloadBarFeed::start(const QUuid &sessionID)
+{
+    const std::shared_ptr<OffloadSession> session = m_session.lock();
+    if (!session || session->id() != sessionID || session != m_app.cards.session())
+        return;
+    m_app.offload.startOffload();
 }
 
 void OffloadBarFeed::showCopies()

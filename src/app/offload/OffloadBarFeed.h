@@ -16,6 +16,7 @@ class CardController;
 class DestinationController;
 class OffloadController;
 class OffloadSession;
+class PreviewPlanner;
 
 // Keeps an OffloadBarModel in step with the application model's controllers and its selected card's session, and carries the
 // bar's requests back: start, cancel, done, eject and revealing the copies. The session's progress reaches the bar
@@ -36,6 +37,7 @@ public:
         OffloadController &offload;
         DestinationController &destination;
         AppSettings &settings;
+        PreviewPlanner &planner; // the plan a start would copy with, known once it arrives
     };
 
     OffloadBarFeed(Sources sources, OffloadBarModel &bar, QObject *parent = nullptr);
@@ -52,6 +54,8 @@ private:
     void follow(const std::shared_ptr<OffloadSession> &session);
     void refresh();
     void showCopies();
+    // A start pressed on the bar: only of the session it showed, never of one that took its place since.
+    void start(const QUuid &sessionID);
 
     const Sources m_app;
     OffloadBarModel &m_bar;
@@ -59,4 +63,5 @@ private:
     std::weak_ptr<OffloadSession> m_session;
     std::unique_ptr<QObject> m_sessionLink;
     Reveal m_reveal;
+    quint64 m_unprompted = 0;
 };

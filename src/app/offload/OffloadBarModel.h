@@ -20,8 +20,8 @@ public:
     const OffloadProgress &progress() const { return m_progress; }
     void setProgress(const OffloadProgress &progress);
 
-    // The bar's requests; each only signals.
-    void start() { Q_EMIT startRequested(); }
+    // The bar's requests; each only signals. A start names the session the bar showed when it was pressed.
+    void start(const QUuid &sessionID) { Q_EMIT startRequested(sessionID); }
     void cancel() { Q_EMIT cancelRequested(); }
     void finish() { Q_EMIT finishRequested(); }
     void eject() { Q_EMIT ejectRequested(); }
@@ -30,7 +30,7 @@ public:
 Q_SIGNALS:
     void stateChanged();
     void progressChanged();
-    void startRequested();
+    void startRequested(const QUuid &sessionID);
     void cancelRequested();
     void finishRequested();
     void ejectRequested();

@@ -28,6 +28,11 @@ struct OffloadBarState
     std::optional<QString> ejectError;
     FormatState formatState;
     std::optional<QString> destinationPath;
+    // The names a start would copy with are still being planned for this card: nothing to start yet.
+    bool planPending = false;
+    // Counts the changes to what the bar shows that the user did not make: another card's session on screen (an
+    // arrival, a scan ending) or what the card holds judged again.
+    quint64 unpromptedChanges = 0;
 
     // "Offload Files", "Offload 1 File", "Offload 1250 Files".
     QString readyTitle() const;

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -103,6 +104,7 @@ void CardStageView::refresh()
         return m_rows->row(row).card.url;
     };
     const std::optional<QString> badgeBefore = badgeOwner();
+    const QStringList placesBefore = placesShown();
     std::map<QString, Before> before;
     for (int row = 0; row < m_rows->rowCount(); ++row) {
         const CardStage::Row &shown = m_rows->row(row);
@@ -110,6 +112,8 @@ void CardStageView::refresh()
                                   shown.carriesActions() ? std::optional(m_rows->formatStatus()) : std::nullopt};
     }
     m_rows->setRows(CardStage::rows(m_model), status);
+    if (!m_userSelects && placesShown() != placesBefore)
+        ++m_unpromptedPlaces;
     followRows(before);
     // The keyboard's place follows the selected card (a reset of the rows forgets it).
     for (int row = 0; row < m_rows->rowCount(); ++row)
@@ -134,6 +138,16 @@ void CardStageView::refresh()
     }
     if (selection != std::exchange(m_selectionShown, selection) || resized)
         keepSelectionInView();
+}
+
+QStringList CardStageView::placesShown() const
+{
+    QStringList places;
+    for (const CardStage::Row &row : m_rows->rows())
+        places << (row.carriesActions() ? QStringLiteral("actions ") : row.isSelected ? QStringLiteral("selected ")
+                                                                                      : QString())
+                      + row.card.url;
+    return places;
 }
 
 void CardStageView::keepSelectionInView()
@@ -308,6 +322,7 @@ void CardStageView::moveCurrent(int step)
     m_list->setCurrentIndex(m_rows->index(to));
     m_list->scrollTo(m_rows->index(to));
     const CardStage::Row row = m_rows->row(to);
+    const QScopedValueRollback selecting(m_userSelects, true);
     if (!row.isSelected)
         m_model.select(row.card);
 }
@@ -337,6 +352,7 @@ bool CardStageView::handleKey(QKeyEvent *event)
         if (!current.isValid())
             return false;
         const CardStage::Row row = m_rows->row(current.row());
+        const QScopedValueRollback selecting(m_userSelects, true);
         if (row.carriesActions())
             openActionsMenu();
         else
@@ -348,6 +364,7 @@ bool CardStageView::handleKey(QKeyEvent *event)
         // it again would scan it again).
         if (!current.isValid())
             return false;
+        const QScopedValueRollback selecting(m_userSelects, true);
         if (const CardStage::Row row = m_rows->row(current.row()); !row.isSelected)
             m_model.select(row.card);
         return true;
@@ -359,6 +376,12 @@ bool CardStageView::handleKey(QKeyEvent *event)
         }
         return false;
     }
+}
+
+QString CardStageView::pathAt(const QPoint &point) const
+{
+    const QModelIndex index = m_list->indexAt(point);
+    return index.isValid() ? m_rows->row(index.row()).card.url : QString();
 }
 
 void CardStageView::clickAt(const QPoint &point)
@@ -375,6 +398,7 @@ void CardStageView::clickAt(const QPoint &point)
         menu->popup(m_list->viewport()->mapToGlobal(actionsButtonRect().bottomLeft()));
         return;
     }
+    const QScopedValueRollback selecting(m_userSelects, true);
     m_model.select(row.card);
 }
 
@@ -412,17 +436,28 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_list->viewport()) {
         switch (event->type()) {
         case QEvent::MouseMove: {
-            const QModelIndex index = m_list->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-            hover(index.isValid() && m_list->isEnabled() ? m_rows->row(index.row()).card.url : QString());
+            hover(m_list->isEnabled() ? pathAt(static_cast<QMouseEvent *>(event)->position().toPoint()) : QString());
             return false;
         }
         case QEvent::Leave:
             hover(QString());
             return false;
-        case QEvent::MouseButtonRelease: {
+        case QEvent::MouseButtonPress: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton)
-                clickAt(mouse->position().toPoint());
+                m_press = Press{pathAt(mouse->position().toPoint()), m_unpromptedPlaces};
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton)
+                return false;
+            // A card that came, left or took the selection between the press and its release moved what lies under
+            // the pointer: the click would land on a row, or on the actions of a card, the user never pressed.
+            const std::optional<Press> press = std::exchange(m_press, std::nullopt);
+            const QPoint point = mouse->position().toPoint();
+            if (press && press->places == m_unpromptedPlaces && press->path == pathAt(point))
+                clickAt(point);
             return false;
         }
         case QEvent::ContextMenu: {

@@ -7,10 +7,12 @@
 #include "ui/theme/SpinnerPhase.h"
 #include "ui/theme/ThemeWatcher.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class CardListModel;
 class InsertCardPrompt;
@@ -108,8 +110,24 @@ private:
     // to take its status line.
     void keepSelectionInView();
 
+    // Which card is in which row, which one is selected and which carries the actions: what a press lands on.
+    QStringList placesShown() const;
+    // The card path of the row at `point` in the viewport; empty off the rows.
+    QString pathAt(const QPoint &point) const;
+
     MainWindowModel &m_model;
     std::optional<QString> m_selectionShown; // the selected card as the list last showed it
+    // Counts the changes of what a press lands on that the user did not make (a card came, left or took the selection).
+    quint64 m_unpromptedPlaces = 0;
+    bool m_userSelects = false; // the user's own click or key is selecting a card
+    // Where a press of the pointer began: the card under it and the places as they were then. Its release acts only on
+    // the card and the places it began on.
+    struct Press
+    {
+        QString path;
+        quint64 places = 0;
+    };
+    std::optional<Press> m_press;
     StagePanel *m_panel;
     QStackedWidget *m_stack;
     InsertCardPrompt *m_prompt;

@@ -11,8 +11,11 @@
 #include <QHBoxLayout>
 #include <QShortcut>
 
+#include <utility>
+
 ReadyRow::ReadyRow(OffloadBarModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_theme(this, [this] { refresh(); })
+    : QWidget(parent), m_model(model), m_theme(this, [this] { refresh(); }), m_settle(m_theme, [this] { refresh(); }),
+      m_unpromptedSeen(model.state().unpromptedChanges)
 {
     setObjectName(QStringLiteral("readyRow"));
     auto *row = new QHBoxLayout(this);
@@ -38,12 +41,23 @@ ReadyRow::ReadyRow(OffloadBarModel &model, QWidget *parent)
         m_shortcuts.append(shortcut);
     }
     connect(&m_model, &OffloadBarModel::stateChanged, this, &ReadyRow::refresh);
+    // A row that comes in showing a card (after a run, as another card takes its place) is new to the user too.
+    if (m_model.state().hasSession)
+        m_settle.changed();
     refresh();
+}
+
+bool ReadyRow::canStart() const
+{
+    const OffloadBarState &state = m_model.state();
+    return !state.blocker && !state.planPending && m_settle.isSettled();
 }
 
 void ReadyRow::refresh()
 {
     const OffloadBarState &state = m_model.state();
+    if (state.unpromptedChanges != std::exchange(m_unpromptedSeen, state.unpromptedChanges))
+        m_settle.changed();
     const bool dark = m_theme.theme().isDark;
     const QColor secondary = SystemColors::secondary(dark);
     switch (state.formatState.kind) {
@@ -69,7 +83,7 @@ void ReadyRow::refresh()
     const QString title = state.readyTitle();
     // A new count rolls into the title.
     m_button->rollText(title);
-    const bool enabled = !state.blocker.has_value();
+    const bool enabled = canStart();
     m_button->setEnabled(enabled);
     const QString help = state.blocker.value_or(QStringLiteral("Copy and verify the new files"));
     m_button->setToolTip(plainToolTip(help));
@@ -82,7 +96,7 @@ void ReadyRow::press()
 {
     // Checked again here: a shortcut may fire between a change of the state and this row's refresh.
     const OffloadBarState &state = m_model.state();
-    if (state.blocker || !state.hasSession || state.phase != OffloadSession::Phase::ready)
+    if (!canStart() || !state.hasSession || state.phase != OffloadSession::Phase::ready)
         return;
-    m_model.start();
+    m_model.start(state.sessionID);
 }

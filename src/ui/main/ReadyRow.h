@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/theme/PressSettle.h"
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QWidget>
@@ -11,7 +12,8 @@ class ThemeProminentButton;
 
 // The offload bar's row while nothing is copying: on the left the last card format's result, or what stands in the
 // way of an offload, or that all is ready; on the right the Offload button, which is the window's Return key while
-// nothing stands in the way.
+// nothing stands in the way. The button takes a press only once the plan it would start is known, and not for a
+// moment after the card it would offload, or what that card holds, changed without the user.
 class ReadyRow : public QWidget
 {
     Q_OBJECT
@@ -27,9 +29,12 @@ public:
 private:
     void refresh();
     void press();
+    bool canStart() const;
 
     OffloadBarModel &m_model;
     ThemeWatcher m_theme;
+    PressSettle m_settle;
+    quint64 m_unpromptedSeen = 0;
     SymbolLabel *m_status;
     ThemeProminentButton *m_button;
     QList<QShortcut *> m_shortcuts;

@@ -73,7 +73,7 @@ TEST(OffloadBarRun, AFewHundredFilesFromReadyToCompleteWithoutStallingTheWindow)
     OffloadBarModel barModel;
     AppModel &model = *rig.model;
     OffloadBarFeed feed({model.cardController(), model.cardActions(), model.offloadController(),
-                         model.destinationController(), model.settings()},
+                         model.destinationController(), model.settings(), model.previewPlanner()},
                         barModel);
     QWidget window;
     auto *bar = new OffloadBar(barModel, &window);
@@ -180,7 +180,9 @@ TEST(OffloadBarRun, EscapeCancelsARealRun)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     rig.mounts->mount(card.root(), QStringLiteral("STOP"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !barModel.state().blocker.has_value(); }, 10000));
+    // Return is the Offload button's once it can be pressed: its plan known, a moment after the scan ended.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bar->readyRow() && bar->readyRow()->offloadButton()->isEnabled(); }, 10000));
     QTest::keyClick(&window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->row() == OffloadBar::Row::progress; }, 10000));
     QTest::keyClick(&window, Qt::Key_Escape);

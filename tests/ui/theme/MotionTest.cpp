@@ -1,6 +1,7 @@
 #include "ui/theme/Easing.h"
 #include "ui/theme/FrameLoop.h"
 #include "ui/theme/MotionValue.h"
+#include "ui/theme/PressSettle.h"
 
 #include "FakeMotionContext.h"
 
@@ -179,4 +180,27 @@ TEST(FrameTicker, AnAutomaticTickerTimesItselfOnlyWhileSomethingAnimates)
     EXPECT_EQ(counter.frames, frames);
     // The reference clock counts from 2001.
     EXPECT_GT(clock.now(), 7e8);
+}
+
+TEST(PressSettle, TakesNoPressForHalfASecondAfterEachChangeAndSaysOnceWhenItMay)
+{
+    FakeMotionContext context;
+    context.reduced = true; // not motion: it lasts all the same
+    int settled = 0;
+    PressSettle settle(context, [&] { ++settled; });
+    EXPECT_TRUE(settle.isSettled());
+
+    settle.changed();
+    EXPECT_FALSE(settle.isSettled());
+    context.step(0.25);
+    settle.changed(); // a second change starts the moment again
+    context.step(0.375);
+    EXPECT_FALSE(settle.isSettled());
+    EXPECT_EQ(settled, 0);
+    context.step(0.125);
+    EXPECT_TRUE(settle.isSettled());
+    EXPECT_EQ(settled, 1);
+    EXPECT_FALSE(context.ticker()->isRunning()) << "no frames once settled";
+    context.step(1);
+    EXPECT_EQ(settled, 1);
 }

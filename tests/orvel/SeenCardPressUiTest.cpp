@@ -1,0 +1,210 @@
+// A press in the window the application assembles acts on the card the user saw. Another card that arrives and takes
+// the selection, or a scan that ends, leaves the Offload button without a press for a moment, and without one until
+// the plan it would start is known; a click on a card's row acts only on the row it was pressed on. The theme's clock
+// is the test's own, so the moment passes only when the test says.
+#include "CardApp.h"
+#include "app/ModelFixture.h"
+#include "app/cards/CardController.h"
+#include "app/destination/PreviewPlanner.h"
+#include "ui/main/CardStageView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/ReadyRow.h"
+#include "ui/theme/FrameClock.h"
+#include "ui/theme/ThemeEnvironment.h"
+#include "ui/theme/ThemeProminentButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int waitMsecs = 20000;
+
+// The running application on a clock that stands still, with cards the test mounts by hand and an ejector that only
+// remembers what it was asked to eject.
+struct FrozenApp
+{
+    explicit FrozenApp(const QString &destination)
+    {
+        RunningApp::Setup setup;
+        setup.parts = [this](AppModel::Parts &parts, const QString &folder) {
+            handMountedCards(mounts)(parts, folder);
+            parts.ejector = ejector;
+        };
+        setup.settings = quietRunInto(destination, QStringLiteral("Seen"));
+        setup.frameClock = [this] {
+            auto frozen = std::make_unique<ManualFrameClock>(1000);
+            clock = frozen.get();
+            return frozen;
+        };
+        app = std::make_unique<RunningApp>(setup);
+    }
+
+    // Time on the theme's clock passes, and its frames see it.
+    void pass(double seconds) const
+    {
+        clock->advance(seconds);
+        ThemeEnvironment::of(app->window)->ticker().tick();
+    }
+    CardController &cards() const { return app->model->cardController(); }
+    ThemeProminentButton *offloadButton() const
+    {
+        auto *ready = app->window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
+        return ready ? ready->offloadButton() : nullptr;
+    }
+    bool offloadEnabled() const { return offloadButton() && offloadButton()->isEnabled(); }
+    // A click on the Offload button, where it is; false when the bar shows none.
+    bool clickOffload() const
+    {
+        ThemeProminentButton *button = offloadButton();
+        if (!button)
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
+    // The card at `root` is selected, scanned, and the names its offload would copy with are planned.
+    bool planned(const QString &root) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const std::shared_ptr<OffloadSession> &session = cards().session();
+                return session && session->card().url == root && !cards().isScanning()
+                       && app->model->previewPlanner().preview()->isFor(session);
+            },
+            waitMsecs);
+    }
+    bool startsOrRuns() const
+    {
+        const std::shared_ptr<OffloadSession> &session = cards().session();
+        return app->model->offloadController().isStarting()
+               || (session && session->phase() != OffloadSession::Phase::ready);
+    }
+
+    ModelMountSource *mounts = nullptr;
+    std::shared_ptr<RecordingEjector> ejector = std::make_shared<RecordingEjector>();
+    ManualFrameClock *clock = nullptr;
+    std::unique_ptr<RunningApp> app;
+};
+
+void writePhotos(CardFolder &card, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        card.write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), QByteArray(2048 + i, 'p'));
+}
+
+} // namespace
+
+// The application with the card the user sees selected, scanned and planned, a second past its scan; the other card
+// is still to come.
+class SeenCardPress : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ORVEL_REQUIRE_CARD_FOLDERS(seen);
+        writePhotos(seen, 3);
+        writePhotos(came, 5);
+        frozen = std::make_unique<FrozenApp>(destination.path());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frozen->app->window));
+        frozen->mounts->mount(seen.root(), QStringLiteral("SEEN"));
+        ASSERT_TRUE(frozen->planned(seen.root()));
+        frozen->pass(1);
+        ASSERT_TRUE(frozen->offloadEnabled())
+            << frozen->app->model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+    }
+
+    CardFolder seen;
+    CardFolder came;
+    QTemporaryDir destination;
+    std::unique_ptr<FrozenApp> frozen;
+};
+
+TEST_F(SeenCardPress, AClickJustAfterAnotherCardArrivedStartsNothingAndOneAMomentLaterOffloadsTheCardShown)
+{
+    // Another card arrives, takes the selection and is scanned and planned, all within an instant of the clock.
+    frozen->mounts->mount(came.root(), QStringLiteral("CAME"));
+    ASSERT_TRUE(frozen->planned(came.root()));
+    frozen->pass(0.1);
+    EXPECT_FALSE(frozen->offloadEnabled()) << "it shows that a press would not act yet";
+    ASSERT_TRUE(frozen->clickOffload());
+    ASSERT_FALSE(frozen->startsOrRuns()) << "a click 100 ms after the card came started its offload";
+    QTest::keyClick(frozen->app->window, Qt::Key_Return);
+    ASSERT_FALSE(frozen->startsOrRuns()) << "Return 100 ms after the card came started its offload";
+
+    frozen->pass(0.5);
+    ASSERT_TRUE(frozen->offloadEnabled());
+    QSignalSpy started(&frozen->app->model->offloadController(), &OffloadController::offloadStarted);
+    ASSERT_TRUE(frozen->clickOffload());
+    ASSERT_TRUE(started.count() > 0 || started.wait(waitMsecs));
+    EXPECT_EQ(frozen->cards().session()->card().url, came.root());
+}
+
+TEST_F(SeenCardPress, AClickBetweenTheScansEndAndItsPlanStartsNothing)
+{
+    // The moment the scan's session is on screen, long before its plan can have come back from the worker, the
+    // moment after the change has passed and the user clicks.
+    bool clicked = false;
+    bool enabled = true;
+    bool startedThen = false;
+    QObject::connect(&frozen->cards(), &CardController::sessionChanged, frozen->app->window, [&] {
+        const std::shared_ptr<OffloadSession> &session = frozen->cards().session();
+        if (clicked || !session || session->card().url != came.root())
+            return;
+        clicked = true;
+        frozen->pass(1);
+        enabled = frozen->offloadEnabled();
+        startedThen = frozen->clickOffload() && frozen->startsOrRuns();
+    });
+    frozen->mounts->mount(came.root(), QStringLiteral("GAP"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, waitMsecs));
+    EXPECT_FALSE(enabled) << "the button offered an offload whose plan was not known";
+    ASSERT_FALSE(startedThen) << "a click before the plan was known started the offload";
+
+    ASSERT_FALSE(frozen->startsOrRuns());
+    ASSERT_TRUE(frozen->planned(came.root()));
+    frozen->pass(1);
+    QSignalSpy started(&frozen->app->model->offloadController(), &OffloadController::offloadStarted);
+    ASSERT_TRUE(frozen->clickOffload());
+    EXPECT_TRUE(started.count() > 0 || started.wait(waitMsecs));
+}
+
+TEST_F(SeenCardPress, ARowPressedBeforeAnotherCardTookTheSelectionEjectsNothingOnRelease)
+{
+    auto *stage = frozen->app->window->findChild<CardStageView *>(QStringLiteral("cardStage"));
+    ASSERT_TRUE(stage);
+    const QRect seenActions = stage->actionsButtonRect();
+    ASSERT_FALSE(seenActions.isEmpty());
+
+    // The press lands on the actions of the card shown; before it is released another card takes the selection, and
+    // the pointer is let go over the actions that are now that card's.
+    QWidget *rows = stage->list()->viewport();
+    QTest::mousePress(rows, Qt::LeftButton, {}, seenActions.center());
+    frozen->mounts->mount(came.root(), QStringLiteral("CAME"));
+    ASSERT_TRUE(frozen->planned(came.root()));
+    const QRect cameActions = stage->actionsButtonRect();
+    ASSERT_FALSE(cameActions.isEmpty());
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, cameActions.center());
+    QMenu *opened = nullptr;
+    for (QMenu *menu : stage->findChildren<QMenu *>())
+        if (menu->isVisible())
+            opened = menu;
+    if (opened) {
+        for (QAction *action : opened->actions())
+            if (action->text() == QStringLiteral("Eject Card") && action->isEnabled())
+                action->trigger();
+        opened->close();
+    }
+    EXPECT_FALSE(opened) << "the release opened the actions of a card the press never landed on";
+    EXPECT_FALSE(frozen->app->model->cardActions().isEjecting());
+    EXPECT_FALSE(frozen->ejector->ejected().contains(came.root()));
+
+    // A press on the card shown now acts on it.
+    ASSERT_TRUE(frozen->app->triggerCardAction(QStringLiteral("Eject Card")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frozen->ejector->ejected().isEmpty(); }, waitMsecs));
+    EXPECT_EQ(frozen->ejector->ejected(), QStringList{came.root()});
+}
