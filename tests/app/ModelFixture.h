@@ -10,6 +10,7 @@
 #include "volumes/MountSource.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>
 
@@ -90,16 +91,30 @@ public:
     void applyAppearance(AppAppearance) override {}
 };
 
+// Ejects with `result` once `gate` lets it, and remembers the mount point of each card it was asked to eject.
 class FakeEjector : public CardEjector
 {
 public:
     Expected<void> result;
     mutable QSemaphore gate{1000};
-    Expected<void> eject(const QString &) const override
+    Expected<void> eject(const QString &mountPoint) const override
     {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_asked.append(mountPoint);
+        }
         gate.acquire();
         return result;
     }
+    QStringList asked() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_asked;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    mutable QStringList m_asked;
 };
 
 // Durations of one second, except that reads of files whose path contains `gatedPart` wait for release().
