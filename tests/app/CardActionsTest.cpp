@@ -69,7 +69,7 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
 
     QSignalSpy ejected(&actions, &CardActions::ejectFinished);
     // The mount points the ejector was asked to eject, in turn.
-    const auto asked = [&] { return parts.ejector->asked().join(u", ").toStdString(); };
+    const auto asked = [&] { return parts.ejector->ejected().join(u", ").toStdString(); };
     parts.ejector->gate.acquire(1000);
     actions.eject(offered);
     EXPECT_TRUE(actions.isEjecting());

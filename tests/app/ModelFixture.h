@@ -91,7 +91,8 @@ public:
     void applyAppearance(AppAppearance) override {}
 };
 
-// Ejects with `result` once `gate` lets it, and remembers the mount point of each card it was asked to eject.
+// Ejects with `result` once `gate` lets it (at once, until a test takes its permits), and remembers the mount point of
+// each card it was asked to eject, also while the gate holds it.
 class FakeEjector : public CardEjector
 {
 public:
@@ -101,20 +102,20 @@ public:
     {
         {
             const QMutexLocker lock(&m_mutex);
-            m_asked.append(mountPoint);
+            m_ejected.append(mountPoint);
         }
         gate.acquire();
         return result;
     }
-    QStringList asked() const
+    QStringList ejected() const
     {
         const QMutexLocker lock(&m_mutex);
-        return m_asked;
+        return m_ejected;
     }
 
 private:
     mutable QMutex m_mutex;
-    mutable QStringList m_asked;
+    mutable QStringList m_ejected;
 };
 
 // Durations of one second, except that reads of files whose path contains `gatedPart` wait for release().
