@@ -14,14 +14,17 @@ using namespace Qt::Literals::StringLiterals;
 // formatter on a machine whose card reader holds this card: a card with a file not yet offloaded is not offered for
 // erasing and is not erased even when asked to; one whose every file has its verified copy is, and asking about it
 // tells what it holds; nothing is erased while it is ejected, nor when the question is declined; confirmed, the card
-// is erased, by its own partition and at its own mount point. An eject reaches the card it was offered for, and a
-// card that has left is told about, not ejected.
+// is erased, by its own partition and at its own mount point. Beside another card, an eject reaches the card it was
+// offered for and no other, whether that card is selected or not, and a card that has left is told about, not ejected,
+// nor is the selected card ejected in its place.
 TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffered)
 {
     CardFolder card;
+    CardFolder other;
     ORVEL_REQUIRE_CARD_FOLDERS(card);
     const QString file = u"DCIM/IMG_0001.JPG"_s;
     card.write(file, QByteArray(100, 'a'));
+    other.write(u"DCIM/IMG_0002.JPG"_s, QByteArray(200, 'b'));
     auto runner = std::make_shared<FakeDiskRunner>();
     standardMachine(runner.get())->disks[1].children[0].mountPoint = card.root();
     auto eraser = std::make_shared<FakeEraser>();
@@ -32,9 +35,14 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     CardQuestions questions(parts.questionParts(cards));
     CardActions actions(parts.actionParts(cards, questions, std::make_shared<CardFormatter>(runner, eraser)));
     QSignalSpy formatted(&actions, &CardActions::formatFinished);
-    parts.mounts->add(card.root(), u"CARD"_s);
+    parts.mounts->add(other.root(), u"OTHER"_s);
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.selectedCardID() == other.root() && !cards.isScanning(); }, 10000));
+    const CardVolume otherVolume = *cards.selectedCard();
+    // The card arriving last takes the selection.
+    parts.mounts->mount(card.root(), u"CARD"_s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cards.selectedCardID() == card.root() && cards.session() && !cards.isScanning(); }, 10000));
     const CardRef offered = CardRef::of(*cards.selectedCard());
     EXPECT_FALSE(actions.canFormatSelectedCard());
     actions.confirmFormat(offered);
@@ -62,6 +70,8 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     EXPECT_EQ(actions.formatState(), FormatState{});
 
     QSignalSpy ejected(&actions, &CardActions::ejectFinished);
+    // The mount points the ejector was asked to eject, in turn.
+    const auto asked = [&] { return parts.ejector->ejected().join(u", ").toStdString(); };
     parts.ejector->gate.acquire(1000);
     actions.eject(offered);
     EXPECT_TRUE(actions.isEjecting());
@@ -72,6 +82,7 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     ASSERT_TRUE(ejected.wait(10000));
     EXPECT_FALSE(actions.isEjecting());
     EXPECT_EQ(actions.ejectError(), std::nullopt);
+    EXPECT_EQ(asked(), card.root().toStdString());
     EXPECT_EQ(formatted.count(), 0);
     EXPECT_EQ(eraser->calls.load(), 0) << "erased without a confirmed question about an offloaded card";
 
@@ -88,11 +99,21 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     EXPECT_EQ(eraser->expectedMountPoint, card.root());
     EXPECT_FALSE(cards.isFormatting());
 
+    // Offered while the other card is selected, the eject still reaches the card offered.
+    cards.select(otherVolume, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.selectedCardID() == other.root() && !cards.isScanning(); }, 10000));
+    actions.eject(offered);
+    ASSERT_TRUE(ejected.wait(10000));
+    EXPECT_EQ(actions.ejectError(), std::nullopt);
+    EXPECT_EQ(asked(), QStringList({card.root(), card.root()}).join(u", ").toStdString());
+
     parts.mounts->unmount(card.root());
     actions.eject(offered);
     EXPECT_FALSE(actions.isEjecting());
     EXPECT_EQ(parts.fakeWindows.told, QStringList{u"“CARD” is no longer connected, so nothing was done."_s});
-    EXPECT_EQ(ejected.count(), 1);
+    EXPECT_EQ(ejected.count(), 2);
+    EXPECT_EQ(asked(), QStringList({card.root(), card.root()}).join(u", ").toStdString())
+        << "another card was ejected in its place";
 }
 
 // The format question holds the facts the card has now, as its row does: a copy deleted at the destination while it

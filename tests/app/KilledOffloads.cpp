@@ -3,15 +3,18 @@
 #include "platform/Sha256.h"
 #include "scanning/Ledger.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <signal.h>
 
@@ -45,14 +48,28 @@ struct Run
     End end = End::failed;
     QString steps; // what it printed of its progress: when it reached each step and how it ended
     QString output;
-    qint64 startedMsecs = -1; // since its launch
+    // Since its launch, when it reached these steps; -1 when it did not.
+    qint64 startedMsecs = -1;
+    qint64 readyMsecs = -1;
+    qint64 copyingMsecs = -1;
+    qint64 finishedMsecs = -1;
     qint64 endMsecs = -1;
+    qint64 copyingSinceEpochMsecs = -1; // the wall clock's time of its copying step
+
+    bool killedAfterCopyBegan() const { return end == End::killed && copyingMsecs >= 0; }
 };
 
-// Starts a child and kills it `killAfterMsecs` after it said it started, or lets it end when that is negative. Prints
-// on one line of standard output, as they happen, when it reached each of its steps and how it ended, so that a log cut
-// short by a hang says in which run and step it stopped.
-Run runChild(const QStringList &arguments, qint64 killAfterMsecs, const QString &name)
+// When a child is killed: `afterMsecs` after it reached the step called `step`; never when `afterMsecs` is negative.
+struct Kill
+{
+    qint64 afterMsecs = -1;
+    QLatin1String step = QLatin1String("started");
+};
+
+// Starts a child and kills it as `kill` says, or lets it end. Prints on one line of standard output, as they happen,
+// when it reached each of its steps and how it ended, so that a log cut short by a hang says in which run and step it
+// stopped.
+Run runChild(const QStringList &arguments, Kill kill, const QString &name)
 {
     Run run;
     QElapsedTimer clock;
@@ -62,8 +79,9 @@ Run runChild(const QStringList &arguments, qint64 killAfterMsecs, const QString 
         std::fflush(stdout);
     };
     QProcess child;
-    // The kill counts from the child's start, not its launch: starting a process takes from a few to thousands of
-    // milliseconds on a busy machine, more under ThreadSanitizer, and a kill before the start finds nothing to break.
+    // The kill counts from one of the child's steps, at the earliest its start, not its launch: starting a process
+    // takes from a few to thousands of milliseconds on a busy machine, more under ThreadSanitizer, and a kill before
+    // the start finds nothing to break.
     qint64 killAt = -1;
     const auto readSteps = [&] {
         while (child.canReadLine()) {
@@ -72,15 +90,27 @@ Run runChild(const QStringList &arguments, qint64 killAfterMsecs, const QString 
             if (!line.startsWith(QLatin1String("step ")))
                 continue;
             const QString step = line.mid(5).trimmed();
-            say(QStringLiteral(", %1 %2 ms").arg(step).arg(clock.elapsed()));
+            const qint64 now = clock.elapsed();
+            say(QStringLiteral(", %1 %2 ms").arg(step).arg(now));
             if (step == QLatin1String("started")) {
-                run.startedMsecs = clock.elapsed();
-                killAt = killAfterMsecs >= 0 ? run.startedMsecs + killAfterMsecs : -1;
+                run.startedMsecs = now;
+            } else if (step == QLatin1String("ready")) {
+                run.readyMsecs = now;
+            } else if (step == QLatin1String("copying")) {
+                run.copyingMsecs = now;
+                run.copyingSinceEpochMsecs = QDateTime::currentMSecsSinceEpoch();
+            } else if (step == QLatin1String("finished")) {
+                run.finishedMsecs = now;
             }
+            if (kill.afterMsecs >= 0 && step == kill.step)
+                killAt = now + kill.afterMsecs;
         }
     };
-    say(killAfterMsecs >= 0 ? QStringLiteral("%1, to be killed %2 ms after its start: launched").arg(name).arg(killAfterMsecs)
-                            : QStringLiteral("%1, to its end: launched").arg(name));
+    say(kill.afterMsecs >= 0 ? QStringLiteral("%1, to be killed %2 ms after it %3: launched")
+                                   .arg(name)
+                                   .arg(kill.afterMsecs)
+                                   .arg(kill.step)
+                             : QStringLiteral("%1, to its end: launched").arg(name));
     child.setProcessChannelMode(QProcess::MergedChannels);
     clock.start();
     child.start(QStringLiteral(ORVEL_MODEL_OFFLOAD_CHILD), arguments);
@@ -101,12 +131,13 @@ Run runChild(const QStringList &arguments, qint64 killAfterMsecs, const QString 
         return run;
     }
     run.end = killAt >= 0 && killAt < stuckMsecs ? Run::End::killed : Run::End::stuck;
+    const qint64 killedAt = clock.elapsed();
     ::kill(pid_t(child.processId()), SIGKILL);
     if (!child.waitForFinished(int(stuckMsecs)))
         run.end = Run::End::stuck;
     readSteps();
     run.output += QString::fromLocal8Bit(child.readAll());
-    say(QStringLiteral(", killed %1 ms\n").arg(clock.elapsed()));
+    say(QStringLiteral(", killed %1 ms\n").arg(killedAt));
     return run;
 }
 
@@ -129,6 +160,18 @@ QString faultOf(const Run &run, Run::End expected)
 } // namespace
 
 using Digests = QHash<QString, QString>; // card-relative path → digest
+
+// How long after `run` began copying its last copy at `destination` was made, as the copies' own change times tell:
+// the child says it finished only once its main thread has heard of every copy, which can come long after.
+std::optional<qint64> copyMsecs(const Run &run, const QString &destination)
+{
+    qint64 last = -1;
+    for (const QString &file : filesBelow(destination))
+        last = std::max(last, QFileInfo(file).metadataChangeTime().toMSecsSinceEpoch());
+    if (run.copyingSinceEpochMsecs < 0 || last <= run.copyingSinceEpochMsecs)
+        return std::nullopt;
+    return last - run.copyingSinceEpochMsecs;
+}
 
 // Checks one finished offload against the card's files and their digests.
 void check(const Digests &sourceDigests, const QString &destination, const QString &ledgerPath, QStringList &faults);
@@ -153,15 +196,29 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
         return !fault.isEmpty();
     };
     // An undisturbed offload tells how long a whole one takes, so that the kills fall anywhere in it: in the copy,
-    // the flush, the read-back, the journal, the rename and the ledger's save. Each next whole one tells again, as the
-    // machine's load comes and goes: kills timed by a busy moment would mostly fall after the end of a quieter one.
+    // the flush, the read-back, the journal, the rename and the ledger's save. Each round's first run tells again how
+    // long the start takes, which the machine's load moves most: kills timed by a busy moment would mostly fall after
+    // the end of a quieter one.
     const QString firstDestination = destinations + QStringLiteral("/undisturbed");
     QDir().mkpath(firstDestination);
-    const Run first = runChild({cardRoot, firstDestination, dataFolder(dataRoot, QStringLiteral("undisturbed"))}, -1,
+    const Run first = runChild({cardRoot, firstDestination, dataFolder(dataRoot, QStringLiteral("undisturbed"))}, {},
                                QStringLiteral("undisturbed offload"));
     if (failed(first, Run::End::finished))
         return outcome;
+    if (first.copyingMsecs < 0 || first.finishedMsecs < 0) {
+        outcome.faults.append(QStringLiteral("the undisturbed offload did not copy: ") + first.steps.trimmed());
+        return outcome;
+    }
     int span = std::max(20, int(first.endMsecs - first.startedMsecs));
+    // Each round's first kill comes while the card is being copied, so that every round's recovery meets a copy cut
+    // short, wherever the other kills fall. It counts from the step that begins the copy, whose time the start's load
+    // moves by seconds, and comes within the first quarter of the copy as the undisturbed one's copies tell it took, so
+    // that a busy moment that makes the kill late still finds files to copy: the child's own word that it finished
+    // comes later, after its main thread has heard of every copy.
+    const qint64 copy = copyMsecs(first, firstDestination).value_or(first.finishedMsecs - first.copyingMsecs);
+    const qint64 afterCopy = first.endMsecs - first.copyingMsecs;
+    std::printf("the undisturbed offload's copies were made within %lld ms of its copying step\n", qlonglong(copy));
+    std::fflush(stdout);
     QDir(firstDestination).removeRecursively();
     // Read once: the card does not change.
     Digests sourceDigests;
@@ -179,21 +236,44 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
         const int killsBefore = outcome.kills;
         int runs = 0;
         const auto name = [&] { return QStringLiteral("offload %1 run %2").arg(round).arg(++runs); };
+        // A kill cut the card's copy short when it came after the copy began and the next run that got as far as
+        // the card's files still found some to copy (a run killed before it could tell, tells nothing).
+        bool copyCut = false;
+        bool cutPending = false;
+        QString firstSteps;
+        const auto cutShort = [&](const Run &run) {
+            const bool copied = run.copyingMsecs >= 0;
+            copyCut = copyCut || (cutPending && copied);
+            if (copied || run.end == Run::End::finished)
+                cutPending = run.killedAfterCopyBegan();
+        };
         // Killed until one ends before its instant comes, then one more to its end, which has nothing left to do or
         // the rest of the card.
         for (bool ended = false; !ended && outcome.kills < kills;) {
-            const Run run = runChild(arguments, random.bounded(span), name());
+            const Kill kill = runs == 0 ? Kill{random.bounded(std::max<qint64>(1, copy / 4)), QLatin1String("copying")}
+                                        : Kill{random.bounded(span)};
+            const Run run = runChild(arguments, kill, name());
             if (failed(run, Run::End::killed))
                 return outcome;
             ended = run.end == Run::End::finished;
             outcome.kills += ended ? 0 : 1;
-            if (ended && runs == 1)
-                span = std::max(20, int(run.endMsecs - run.startedMsecs));
+            cutShort(run);
+            if (runs == 1) {
+                firstSteps = run.steps.trimmed();
+                if (run.copyingMsecs >= 0)
+                    span = std::max(20, int(run.copyingMsecs - run.startedMsecs + afterCopy));
+            }
         }
-        if (failed(runChild(arguments, -1, name()), Run::End::finished))
+        const Run last = runChild(arguments, {}, name());
+        if (failed(last, Run::End::finished))
             return outcome;
+        cutShort(last);
         const qint64 checkedFrom = roundClock.elapsed();
         check(sourceDigests, destination, data + QStringLiteral("/ledger.json"), outcome.faults);
+        if (!copyCut)
+            outcome.faults.append(QStringLiteral("offload %1: none of its kills cut its copy short, so its recovery "
+                                                 "never met one; its first run: %2")
+                                      .arg(round, firstSteps));
         if (!CopyJournal(data + QStringLiteral("/ledger.journal")).leftovers().isEmpty())
             outcome.faults.append(QStringLiteral("the journal still holds copies of earlier runs"));
         std::printf("offload %s: %d kills in %d runs, checked in %lld ms, the round took %lld ms\n", qPrintable(round),

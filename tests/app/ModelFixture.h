@@ -10,6 +10,7 @@
 #include "volumes/MountSource.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>
 
@@ -90,16 +91,31 @@ public:
     void applyAppearance(AppAppearance) override {}
 };
 
+// Ejects with `result` once `gate` lets it (at once, until a test takes its permits), and remembers the mount point of
+// each card it was asked to eject, also while the gate holds it.
 class FakeEjector : public CardEjector
 {
 public:
     Expected<void> result;
     mutable QSemaphore gate{1000};
-    Expected<void> eject(const QString &) const override
+    Expected<void> eject(const QString &mountPoint) const override
     {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_ejected.append(mountPoint);
+        }
         gate.acquire();
         return result;
     }
+    QStringList ejected() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_ejected;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    mutable QStringList m_ejected;
 };
 
 // Durations of one second, except that reads of files whose path contains `gatedPart` wait for release().

@@ -3,44 +3,21 @@
 #include "RunningApp.h"
 #include "app/ModelFixture.h"
 
-#include <QMutex>
-
 #include <memory>
-
-// The running application with a card of its own: a folder under the removable-media roots that the test mounts
-// and unmounts by hand, a card that ejects at once and clips that all last one second (short, so the default rule
-// skips them). Cards in folders need root; isValid() is false without it.
-// Ejects at once and remembers what it ejected.
-class RecordingEjector : public CardEjector
-{
-public:
-    Expected<void> eject(const QString &mountPoint) const override
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_ejected.append(mountPoint);
-        return {};
-    }
-    QStringList ejected() const
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_ejected;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    mutable QStringList m_ejected;
-};
 
 // The parts step of a running application whose cards the test mounts by hand, through `mounts` once it is built.
 std::function<void(AppModel::Parts &, const QString &)> handMountedCards(ModelMountSource *&mounts);
 // Settings of a run into `destination` under `project` that neither asks to import nor ejects.
 std::function<void(AppModel &)> quietRunInto(const QString &destination, const QString &project);
 
+// The running application with a card of its own: a folder under the removable-media roots that the test mounts
+// and unmounts by hand, a card that ejects at once and clips that all last one second (short, so the default rule
+// skips them). Cards in folders need root; isValid() is false without it.
 struct CardAppParts
 {
     CardFolder card;
     ModelMountSource *mounts = nullptr;
-    std::shared_ptr<RecordingEjector> ejector = std::make_shared<RecordingEjector>();
+    std::shared_ptr<FakeEjector> ejector = std::make_shared<FakeEjector>();
 };
 
 // The parts come first: the model is built in RunningApp's constructor and takes them there.

@@ -276,17 +276,25 @@ QWidget *keyboardTarget()
     return QApplication::focusWidget();
 }
 
-// Keys pressed by accident on the selected card, which has never been offloaded (so "Eject Card" is its first item
-// that can be chosen), neither eject nor erase it: Space does what a list's Space does (the card is already
-// selected, so nothing), and the actions menu, opened from the keyboard, has no item highlighted for one more key to
-// choose, nor does a held key choose one with its repeats. The same menu still ejects when the user goes to the item.
+// Keys pressed by accident on the selected card, offloaded (so "Format Card…" is its first item, and it can be
+// chosen), neither eject nor erase it: Space does what a list's Space does (the card is already selected, so
+// nothing), and the actions menu, opened from the keyboard, has no item highlighted for one more key to choose, nor
+// does a held key choose one with its repeats; no question is asked. The same menu still ejects when the user goes to
+// the item.
 TEST(KeyboardRoad, NoAccidentalPairOfKeysOnTheSelectedCardEjectsOrErasesIt)
 {
-    CardApp app([](AppModel &model) { model.settings().setLastProject(QStringLiteral("Slips")); });
+    QTemporaryDir destination;
+    CardApp app(quietRunInto(destination.path(), QStringLiteral("Slips")));
     ORVEL_REQUIRE_CARD_FOLDERS(app);
     QListView *list = activeCardList(app);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(app.insertCard());
+    ASSERT_TRUE(app.clickOffload(waitMsecs))
+        << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+    ASSERT_NE(app.waitForCompletion(60000), nullptr) << "the offload did not finish";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.model->cardActions().canFormatSelectedCard(); }, waitMsecs))
+        << "the offloaded card can't be formatted, so no key could erase it";
+    ASSERT_EQ(activeCardList(app), list);
     QSignalSpy ejecting(&app.model->cardActions(), &CardActions::isEjectingChanged);
     list->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), list);
@@ -321,6 +329,7 @@ TEST(KeyboardRoad, NoAccidentalPairOfKeysOnTheSelectedCardEjectsOrErasesIt)
         EXPECT_EQ(ejecting.count(), 0) << "the card was ejected";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a question was asked";
         EXPECT_EQ(app.model->cardActions().formatState().kind, FormatState::idle);
+        EXPECT_TRUE(app.model->cardActions().canFormatSelectedCard()) << "the keys met no Format Card… to choose";
         EXPECT_EQ(app.model->cardController().session(), session) << "the selected card was scanned again";
         EXPECT_EQ(QApplication::activePopupWidget() != nullptr, slip.opensTheMenu);
         if (QWidget *popup = QApplication::activePopupWidget()) {
