@@ -86,7 +86,7 @@ struct FrozenApp
     }
 
     ModelMountSource *mounts = nullptr;
-    std::shared_ptr<RecordingEjector> ejector = std::make_shared<RecordingEjector>();
+    std::shared_ptr<FakeEjector> ejector = std::make_shared<FakeEjector>();
     ManualFrameClock *clock = nullptr;
     std::unique_ptr<RunningApp> app;
 };
