@@ -22,25 +22,34 @@ QString folderOf(const QString &path)
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// The source keys of those of `matched` whose path the ledger also records for another file, recorded at the same
-// time or later: no copy is ever written over an existing file, so that file's copy took the path once the first one
-// was gone. Tells the two apart where the disk cannot: entries recorded before the copy's time was kept, of files of
-// one size.
+// The source keys of those of `matched` whose place the ledger also records for another file later (see
+// takesPlaceOf). Ledger::entriesByKey() marks them already, also where the later entry is no longer the newest of its
+// file; this covers a snapshot made otherwise.
 QSet<QString> givenAwayKeys(const QList<const LedgerEntry *> &matched, const QHash<QString, LedgerEntry> &entries)
 {
     QHash<QString, QList<const LedgerEntry *>> byPath;
-    for (const LedgerEntry *entry : matched)
+    QHash<QString, QList<const LedgerEntry *>> byPlace;
+    for (const LedgerEntry *entry : matched) {
         byPath[entry->destinationPath].append(entry);
+        if (const QString place = entry->placeKey(); !place.isEmpty())
+            byPlace[place].append(entry);
+    }
     QSet<QString> givenAway;
     if (byPath.isEmpty())
         return givenAway;
-    for (const LedgerEntry &other : entries) {
-        const auto mine = byPath.constFind(other.destinationPath);
-        if (mine == byPath.constEnd())
-            continue;
-        for (const LedgerEntry *entry : *mine)
-            if (entry->sourceKey != other.sourceKey && other.offloadedAt >= entry->offloadedAt)
+    const auto check = [&givenAway](const LedgerEntry &other, const QList<const LedgerEntry *> &mine) {
+        for (const LedgerEntry *entry : mine)
+            if (entry->copyPlaceTakenLater || takesPlaceOf(other, *entry))
                 givenAway.insert(entry->sourceKey);
+    };
+    for (const LedgerEntry &other : entries) {
+        if (const auto mine = byPath.constFind(other.destinationPath); mine != byPath.constEnd())
+            check(other, *mine);
+        if (byPlace.isEmpty())
+            continue;
+        if (const QString place = other.placeKey(); !place.isEmpty())
+            if (const auto mine = byPlace.constFind(place); mine != byPlace.constEnd())
+                check(other, *mine);
     }
     return givenAway;
 }
@@ -48,8 +57,17 @@ QSet<QString> givenAwayKeys(const QList<const LedgerEntry *> &matched, const QHa
 } // namespace
 
 CardInventory CardInventory::classify(const QList<Clip> &files, const QString &volumeIdentity,
-                                      const QHash<QString, LedgerEntry> &entries, const CopyLook::Reader &look)
+                                      const QHash<QString, LedgerEntry> &entries, const CopyLook::Reader &look,
+                                      const CopyPlaces *places)
 {
+    std::optional<CopyPlaces> read;
+    const auto whereNow = [&](const LedgerEntry &entry) {
+        if (entry.placeKey().isEmpty())
+            return entry.destinationPath;
+        if (!places)
+            places = &read.emplace(CopyPlaces::current());
+        return places->whereNow(entry);
+    };
     CardInventory inventory;
     QList<const LedgerEntry *> matched; // per file: its entry, or none for a new file
     matched.reserve(files.size());
@@ -69,12 +87,15 @@ CardInventory CardInventory::classify(const QList<Clip> &files, const QString &v
             inventory.newClips.append(clip);
             continue;
         }
-        if (givenAway.contains(found->sourceKey) || !isRecordedCopy(*found, look(found->destinationPath))) {
+        const QString where = found->copyPlaceTakenLater || givenAway.contains(found->sourceKey)
+            ? QString()
+            : whereNow(*found);
+        if (where.isEmpty() || !isRecordedCopy(*found, look(where))) {
             inventory.missing.append(clip);
             continue;
         }
         inventory.offloaded.append(clip);
-        copyFolders.append(folderOf(found->destinationPath));
+        copyFolders.append(folderOf(where));
     }
     inventory.copiesFolder = commonFolder(copyFolders);
     return inventory;

@@ -11,7 +11,7 @@ QList<PlannedFile> PreviewPlanRequest::plan() const
     if (sessionPlan)
         return *sessionPlan;
     const RecordedNames recorded = destination && ledger
-                                       ? RecordedNames::below(*destination, ledger->entries(), volumeIdentity)
+                                       ? RecordedNames::below(*destination, ledger->entries(), volumeIdentity, CopyPlaces::current())
                                        : RecordedNames();
     return OffloadPlanner::plan(clips, naming, context, rules, OffloadPlanner::diskLister(destination), recorded);
 }
