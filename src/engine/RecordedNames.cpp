@@ -52,7 +52,7 @@ RecordedNames RecordedNames::below(const QString &root, const QList<LedgerEntry>
     const QString placePrefix = inRoot ? asFolder(inRoot->path.chopped(1)) : QString();
     for (const LedgerEntry &entry : entries) {
         auto name = nameBelow(prefix, entry.destinationPath, entry.sourceKey);
-        if (!name && inRoot && entry.copyFileSystem == inRoot->fileSystem && !entry.placeKey().isEmpty())
+        if (!name && inRoot && entry.hasPlace() && entry.copyFileSystem == inRoot->fileSystem)
             name = nameBelow(placePrefix, entry.copyPathInFileSystem, entry.sourceKey);
         if (name)
             recorded.names.append(*name);

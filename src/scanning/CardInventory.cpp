@@ -22,34 +22,25 @@ QString folderOf(const QString &path)
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// The source keys of those of `matched` whose place the ledger also records for another file later (see
-// takesPlaceOf). Ledger::entriesByKey() marks them already, also where the later entry is no longer the newest of its
-// file; this covers a snapshot made otherwise.
+// The source keys of those of `matched` whose path the ledger also records for another file later (see takesPlaceOf).
+// Ledger::entriesByKey() marks these already, and also those whose place (known to both entries) another file's
+// entry took, or whose place was taken by an entry no longer the newest of its file: this covers a snapshot made
+// otherwise, by path.
 QSet<QString> givenAwayKeys(const QList<const LedgerEntry *> &matched, const QHash<QString, LedgerEntry> &entries)
 {
     QHash<QString, QList<const LedgerEntry *>> byPath;
-    QHash<QString, QList<const LedgerEntry *>> byPlace;
-    for (const LedgerEntry *entry : matched) {
+    for (const LedgerEntry *entry : matched)
         byPath[entry->destinationPath].append(entry);
-        if (const QString place = entry->placeKey(); !place.isEmpty())
-            byPlace[place].append(entry);
-    }
     QSet<QString> givenAway;
     if (byPath.isEmpty())
         return givenAway;
-    const auto check = [&givenAway](const LedgerEntry &other, const QList<const LedgerEntry *> &mine) {
-        for (const LedgerEntry *entry : mine)
+    for (const LedgerEntry &other : entries) {
+        const auto mine = byPath.constFind(other.destinationPath);
+        if (mine == byPath.constEnd())
+            continue;
+        for (const LedgerEntry *entry : *mine)
             if (entry->copyPlaceTakenLater || takesPlaceOf(other, *entry))
                 givenAway.insert(entry->sourceKey);
-    };
-    for (const LedgerEntry &other : entries) {
-        if (const auto mine = byPath.constFind(other.destinationPath); mine != byPath.constEnd())
-            check(other, *mine);
-        if (byPlace.isEmpty())
-            continue;
-        if (const QString place = other.placeKey(); !place.isEmpty())
-            if (const auto mine = byPlace.constFind(place); mine != byPlace.constEnd())
-                check(other, *mine);
     }
     return givenAway;
 }
@@ -62,7 +53,7 @@ CardInventory CardInventory::classify(const QList<Clip> &files, const QString &v
 {
     std::optional<CopyPlaces> read;
     const auto whereNow = [&](const LedgerEntry &entry) {
-        if (entry.placeKey().isEmpty())
+        if (!entry.hasPlace())
             return entry.destinationPath;
         if (!places)
             places = &read.emplace(CopyPlaces::current());

@@ -1,38 +1,15 @@
 #include "scanning/CopyPlaces.h"
 
+#include "platform/MountPaths.h"
 #include "platform/UdevDatabase.h"
 #include "scanning/CopyLook.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-bool isBeneath(const QString &path, const QString &folder)
-{
-    if (folder == QLatin1String("/"))
-        return path.startsWith(u'/');
-    return path == folder || path.startsWith(folder + u'/');
-}
-
-// `path` below `folder`, without a leading "/"; empty for the folder itself.
-QString below(const QString &path, const QString &folder)
-{
-    if (path == folder)
-        return {};
-    return path.mid(folder == QLatin1String("/") ? 1 : folder.size() + 1);
-}
-
-QString joined(const QString &folder, const QString &relative)
-{
-    if (relative.isEmpty())
-        return folder;
-    if (folder.endsWith(u'/'))
-        return folder + relative;
-    return folder + u'/' + relative;
-}
-
-} // namespace
+using MountPaths::below;
+using MountPaths::isBeneath;
+using MountPaths::joined;
 
 CopyPlaces::CopyPlaces(const QList<MountEntry> &mounts, const UuidReader &uuidOf)
 {
@@ -82,7 +59,7 @@ std::optional<CopyPlaces::Place> CopyPlaces::placeOf(const QString &absolutePath
 
 QString CopyPlaces::whereNow(const LedgerEntry &entry) const
 {
-    if (entry.placeKey().isEmpty())
+    if (!entry.hasPlace())
         return entry.destinationPath;
     const auto found = m_byFileSystem.constFind(entry.copyFileSystem);
     if (found == m_byFileSystem.constEnd())
@@ -91,11 +68,18 @@ QString CopyPlaces::whereNow(const LedgerEntry &entry) const
     const Mount *best = nullptr;
     for (const qsizetype index : *found) {
         const Mount &mount = m_mounts.at(index);
+        if (mount.root == u'/') {
+            // The whole file system is there: what nearly every mount of a drive shows.
+            best = &mount;
+            break;
+        }
         if (isBeneath(entry.copyPathInFileSystem, mount.root) && (!best || mount.root.size() < best->root.size()))
             best = &mount;
     }
     if (!best)
         return {};
+    if (best->root == u'/')
+        return best->mountPoint == u'/' ? entry.copyPathInFileSystem : best->mountPoint + entry.copyPathInFileSystem;
     return joined(best->mountPoint, below(entry.copyPathInFileSystem, best->root));
 }
 
@@ -110,11 +94,11 @@ LedgerEntry withPlace(LedgerEntry entry, const CopyPlaces &places)
 
 bool notePlace(LedgerEntry &entry, const CopyPlaces &places)
 {
-    if (!entry.placeKey().isEmpty() || entry.copyPlaceTakenLater
+    if (entry.hasPlace() || entry.copyPlaceTakenLater
         || !isRecordedCopy(entry, CopyLook::at(entry.destinationPath)))
         return false;
     const LedgerEntry placed = withPlace(entry, places);
-    if (placed.placeKey().isEmpty())
+    if (!placed.hasPlace())
         return false;
     entry = placed;
     return true;
@@ -124,39 +108,58 @@ bool takesPlaceOf(const LedgerEntry &later, const LedgerEntry &earlier)
 {
     if (later.sourceKey == earlier.sourceKey || later.recordedOrder < earlier.recordedOrder)
         return false;
-    const QString laterPlace = later.placeKey(), earlierPlace = earlier.placeKey();
-    if (!laterPlace.isEmpty() && !earlierPlace.isEmpty())
-        return laterPlace == earlierPlace;
+    if (later.hasPlace() && earlier.hasPlace())
+        return later.samePlace(earlier);
     return later.destinationPath == earlier.destinationPath;
 }
+
+namespace {
+
+// A place by the texts its entry holds: hashed and compared without building one text of the two.
+struct PlaceRef
+{
+    QString fileSystem;
+    QString path;
+    friend bool operator==(const PlaceRef &, const PlaceRef &) = default;
+};
+
+size_t qHash(const PlaceRef &place, size_t seed = 0)
+{
+    return qHashMulti(seed, place.path, place.fileSystem);
+}
+
+} // namespace
 
 void markPlacesTakenLater(QHash<QString, LedgerEntry> &newest,
                           const std::function<void(const std::function<void(const LedgerEntry &)> &)> &all)
 {
     // The last entry recorded at each place, and at each path by an entry that knows no place: only those can take
     // the place of an entry recorded before them.
-    struct Last
-    {
-        const LedgerEntry *any = nullptr;       // by recorded path, whether it knows its place or not
-        const LedgerEntry *placeless = nullptr; // by recorded path, knowing no place
-    };
-    QHash<QString, Last> byPath;
-    QHash<QString, const LedgerEntry *> byPlace;
-    byPath.reserve(newest.size());
+    // Built only as far as the ledger needs: a ledger whose entries all know their places compares by places alone.
+    QHash<QString, const LedgerEntry *> placelessByPath; // the last entry at each path that knows no place
+    QHash<PlaceRef, const LedgerEntry *> byPlace;
+    bool anyPlaceless = false;
     all([&](const LedgerEntry &entry) {
-        Last &last = byPath[entry.destinationPath];
-        last.any = &entry;
-        const QString place = entry.placeKey();
-        if (place.isEmpty())
-            last.placeless = &entry;
-        else
-            byPlace.insert(place, &entry);
+        if (entry.hasPlace()) {
+            byPlace.insert(PlaceRef{entry.copyFileSystem, entry.copyPathInFileSystem}, &entry);
+        } else {
+            placelessByPath.insert(entry.destinationPath, &entry);
+            anyPlaceless = true;
+        }
     });
+    // An entry that knows no place is compared by path with every later one, whether that one knows its place or not.
+    QHash<QString, const LedgerEntry *> anyByPath;
+    bool newestPlaceless = false;
+    for (const LedgerEntry &entry : std::as_const(newest))
+        newestPlaceless = newestPlaceless || !entry.hasPlace();
+    if (newestPlaceless)
+        all([&](const LedgerEntry &entry) { anyByPath.insert(entry.destinationPath, &entry); });
     for (LedgerEntry &entry : newest) {
-        const Last last = byPath.value(entry.destinationPath);
-        const QString place = entry.placeKey();
-        const LedgerEntry *samePath = place.isEmpty() ? last.any : last.placeless;
-        const LedgerEntry *samePlace = place.isEmpty() ? nullptr : byPlace.value(place);
+        const bool placed = entry.hasPlace();
+        const LedgerEntry *samePath = placed ? (anyPlaceless ? placelessByPath.value(entry.destinationPath) : nullptr)
+                                             : anyByPath.value(entry.destinationPath);
+        const LedgerEntry *samePlace =
+            placed ? byPlace.value(PlaceRef{entry.copyFileSystem, entry.copyPathInFileSystem}) : nullptr;
         if ((samePath && takesPlaceOf(*samePath, entry)) || (samePlace && takesPlaceOf(*samePlace, entry)))
             entry.copyPlaceTakenLater = true;
     }

@@ -387,7 +387,7 @@ qsizetype Ledger::notePlaces(const CopyPlaces &places)
     std::unique_lock lock(m_mutex);
     const qsizetype changed = m_entries.update([&found](LedgerEntry &entry) {
         const auto noted = found.constFind(entry.id());
-        if (noted == found.constEnd() || !entry.placeKey().isEmpty())
+        if (noted == found.constEnd() || entry.hasPlace())
             return false;
         entry.copyFileSystem = noted->copyFileSystem;
         entry.copyPathInFileSystem = noted->copyPathInFileSystem;

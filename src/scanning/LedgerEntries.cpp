@@ -48,16 +48,16 @@ qsizetype LedgerEntries::removeIf(const std::function<bool(const LedgerEntry &)>
     QHash<QString, QList<const LedgerEntry *>> byPath;
     for (const LedgerEntry &entry : removed)
         byPath[entry.destinationPath].append(&entry);
-    QHash<QString, QList<const LedgerEntry *>> byPlace;
+    QHash<QString, QList<const LedgerEntry *>> byPlace; // by path inside the file system
     for (const LedgerEntry &entry : removed)
-        if (const QString place = entry.placeKey(); !place.isEmpty())
-            byPlace[place].append(&entry);
+        if (entry.hasPlace())
+            byPlace[entry.copyPathInFileSystem].append(&entry);
     update([&](LedgerEntry &entry) {
         if (entry.copyPlaceTakenLater)
             return false;
         QList<const LedgerEntry *> candidates = byPath.value(entry.destinationPath);
-        if (const QString place = entry.placeKey(); !place.isEmpty())
-            candidates += byPlace.value(place);
+        if (entry.hasPlace())
+            candidates += byPlace.value(entry.copyPathInFileSystem);
         const bool taken = std::any_of(candidates.cbegin(), candidates.cend(),
                                        [&entry](const LedgerEntry *later) { return takesPlaceOf(*later, entry); });
         entry.copyPlaceTakenLater = taken;

@@ -15,7 +15,7 @@ MediaCategory LedgerEntry::category() const
 
 QString LedgerEntry::placeKey() const
 {
-    if (copyFileSystem.isEmpty() || copyPathInFileSystem.isEmpty())
+    if (!hasPlace())
         return QString();
     return copyFileSystem + QChar(u'\0') + copyPathInFileSystem;
 }

@@ -41,6 +41,13 @@ struct LedgerEntry
 
     // The copy's place, as every rule about one place compares it; empty when it is not known.
     QString placeKey() const;
+    bool hasPlace() const { return !copyFileSystem.isEmpty() && !copyPathInFileSystem.isEmpty(); }
+    // The same place as `other`'s, both known.
+    bool samePlace(const LedgerEntry &other) const
+    {
+        return hasPlace() && copyPathInFileSystem == other.copyPathInFileSystem
+            && copyFileSystem == other.copyFileSystem;
+    }
 
     // Equal in what is stored; where the ledger keeps an entry does not count.
     friend bool operator==(const LedgerEntry &a, const LedgerEntry &b);
