@@ -35,6 +35,7 @@ OffloadPipeline::OffloadPipeline(const OffloadJob &job, CopyJournal *journal, st
     : m_job(job),
       m_journal(journal),
       m_userStop(std::move(userStop)),
+      m_recordedNames({}, job.recorded),
       m_blocks(writerBlocks, Copier::blockSize),
       m_sourceHasher(m_blocks),
       m_readBack(Copier::blockSize, Copier::readsInFlight),
@@ -253,7 +254,10 @@ void OffloadPipeline::prepare(CopyTask &task, Descriptor &partial)
         return;
     }
     task.folder = std::get<std::shared_ptr<const Descriptor>>(std::move(folder));
-    task.finalPath = OffloadPlanner::freeURL(folderPath + u'/' + file.fileName);
+    const QString owner = m_job.recorded.ownerOf(file.clip);
+    task.finalPath = OffloadPlanner::freeURL(folderPath + u'/' + file.fileName, [&](const QString &name) {
+        return m_recordedNames.isTaken(name, file.folder, owner);
+    });
     task.finalName = QFileInfo(task.finalPath).fileName();
     task.partialName = task.finalName + PartialSuffix::current;
     if (existsAt(task.folder->get(), task.finalName)) {

@@ -3,6 +3,7 @@
 #include "engine/BufferPool.h"
 #include "engine/ChunkHasher.h"
 #include "engine/CopyTask.h"
+#include "engine/NameBook.h"
 #include "engine/OffloadJob.h"
 #include "engine/ReadBack.h"
 #include "platform/DeviceWork.h"
@@ -104,6 +105,7 @@ private:
     // destination to stop answering right after a rename, the next file's create would otherwise hold the flush of
     // the renamed copies, and a copy with its final name would never be recorded.
     std::mutex m_naming;
+    NameBook m_recordedNames; // the writer's alone
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::deque<std::shared_ptr<CopyTask>> m_tasks; // released ones are let go; a stage may still hold its own

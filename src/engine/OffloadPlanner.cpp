@@ -251,9 +251,12 @@ Lister diskLister(const std::optional<QString> &root)
     };
 }
 
-QString freeURL(const QString &target)
+QString freeURL(const QString &target, const std::function<bool(const QString &name)> &recordedForAnother)
 {
-    if (!taken(target))
+    const auto isFree = [&recordedForAnother](const QString &candidate) {
+        return !taken(candidate) && !(recordedForAnother && recordedForAnother(QFileInfo(candidate).fileName()));
+    };
+    if (isFree(target))
         return target;
     const QFileInfo info(target);
     const QString name = info.fileName();
@@ -263,7 +266,7 @@ QString freeURL(const QString &target)
     const QString dotExt = ext.isEmpty() ? QString() : u'.' + ext;
     for (qint64 n = 2;; ++n) {
         const QString candidate = folder + u'/' + stem + u'_' + QString::number(n) + dotExt;
-        if (!taken(candidate))
+        if (isFree(candidate))
             return candidate;
     }
 }

@@ -33,8 +33,9 @@ Lister diskLister(const std::optional<QString> &root);
 
 // The path to copy to: `target` itself when nothing is at it and no copy of it is in progress there, else the
 // first "<stem>_<n>.<ext>" (n = 2, 3, …) in the same folder that is free in the same sense. Anything counts as
-// being there, a folder or a dangling link too.
-QString freeURL(const QString &target);
+// being there, a folder or a dangling link too. A name `recordedForAnother` answers true for (a name the ledger gives
+// to another file's copy) is no free name either.
+QString freeURL(const QString &target, const std::function<bool(const QString &name)> &recordedForAnother = {});
 
 
 // Exactly one planned file per input file: each main file followed by its companions, in capture order.

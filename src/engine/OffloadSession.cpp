@@ -1,6 +1,7 @@
 #include "engine/OffloadSession.h"
 
 #include "engine/Offloader.h"
+#include "engine/RecordedNames.h"
 #include "engine/SidecarMatcher.h"
 #include "platform/DeviceWork.h"
 #include "platform/SetAndSignal.h"
@@ -337,6 +338,8 @@ void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSess
 {
     OffloadSession *const target = session.get();
     Ledger *const book = ledger.get();
+    job.recorded = RecordedNames::below(job.destination, book->entries(), job.card.volumeIdentity(),
+                                        CopyPlaces::current());
     const OffloadSummary summary = Offloader::run(
         job,
         [target](const OffloadProgress &progress) {

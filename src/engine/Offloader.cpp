@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "scanning/CopyJournal.h"
 #include "scanning/CopyLook.h"
+#include "scanning/CopyPlaces.h"
 #include "scanning/FileName.h"
 
 #include <QDateTime>
@@ -88,6 +89,7 @@ private:
     OffloadProgress m_current;
     std::unique_ptr<OffloadPipeline> m_pipeline;
     qsizetype m_done = 0;              // tasks before this one are recorded or cleaned away
+    std::optional<CopyPlaces> m_places; // the mounts, read once the first copy is committed
     QList<CreatedFolder> m_unflushed;  // created in this run; their parents not flushed since
     std::optional<std::pair<dev_t, ino_t>> m_cardRoot; // the card's root folder when the run started
 };
@@ -287,6 +289,10 @@ void Run::flushFolders(const QList<CopyTask *> &renamed)
             // As the destination's file system keeps it from now on: what later tells this copy from another file
             // of its size put at its name.
             task->entry = withCopyTime(task->entry, CopyLook::at(task->finalPath));
+            // And where it is, told apart from how the destination was spelt: its drive and its path on that drive.
+            if (!m_places)
+                m_places = CopyPlaces::current();
+            task->entry = withPlace(task->entry, *m_places);
         }
     }
     m_unflushed.removeIf([&](const CreatedFolder &created) { return !failed.contains(created.parentPath); });

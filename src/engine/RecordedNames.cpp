@@ -2,25 +2,60 @@
 
 #include <QDir>
 
+namespace {
+
+QString asFolder(const QString &path)
+{
+    QString prefix = QDir::cleanPath(path);
+    if (!prefix.endsWith(u'/'))
+        prefix += u'/';
+    return prefix;
+}
+
+// The name of the copy at `path` below the folder `prefix` (ending in "/"), if it lies below it. Folders are compared
+// case-blind, as the name book compares them; a long ledger mostly fails at once.
+std::optional<RecordedNames::Name> nameBelow(const QString &prefix, const QString &path, const QString &sourceKey)
+{
+    if (!path.startsWith(prefix, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QString relative = QDir::cleanPath(path.mid(prefix.size()));
+    const qsizetype slash = relative.lastIndexOf(u'/');
+    const QString name = relative.mid(slash + 1);
+    if (name.isEmpty() || name == u'.' || name == QStringLiteral("..") || relative.startsWith(QStringLiteral("../")))
+        return std::nullopt;
+    return RecordedNames::Name{slash < 0 ? QString() : relative.left(slash), name, sourceKey};
+}
+
+} // namespace
+
 RecordedNames RecordedNames::below(const QString &root, const QList<LedgerEntry> &entries,
                                    const QString &volumeIdentity)
 {
     RecordedNames recorded;
     recorded.volumeIdentity = volumeIdentity;
-    QString prefix = QDir::cleanPath(root);
-    if (!prefix.endsWith(u'/'))
-        prefix += u'/';
+    const QString prefix = asFolder(root);
     for (const LedgerEntry &entry : entries) {
-        // Folders are compared case-blind, as the name book compares them; a long ledger mostly fails here.
-        if (!entry.destinationPath.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        const QString relative = QDir::cleanPath(entry.destinationPath.mid(prefix.size()));
-        const qsizetype slash = relative.lastIndexOf(u'/');
-        const QString name = relative.mid(slash + 1);
-        if (name.isEmpty() || name == u'.' || name == QStringLiteral("..")
-            || relative.startsWith(QStringLiteral("../")))
-            continue;
-        recorded.names.append(Name{slash < 0 ? QString() : relative.left(slash), name, entry.sourceKey});
+        if (const auto name = nameBelow(prefix, entry.destinationPath, entry.sourceKey))
+            recorded.names.append(*name);
+    }
+    return recorded;
+}
+
+RecordedNames RecordedNames::below(const QString &root, const QList<LedgerEntry> &entries,
+                                   const QString &volumeIdentity, const CopyPlaces &places)
+{
+    RecordedNames recorded;
+    recorded.volumeIdentity = volumeIdentity;
+    const QString prefix = asFolder(root);
+    // The root's place, as a copy directly in it would have it.
+    const auto inRoot = places.placeOf(QDir::cleanPath(root) + QStringLiteral("/_"));
+    const QString placePrefix = inRoot ? asFolder(inRoot->path.chopped(1)) : QString();
+    for (const LedgerEntry &entry : entries) {
+        auto name = nameBelow(prefix, entry.destinationPath, entry.sourceKey);
+        if (!name && inRoot && entry.hasPlace() && entry.copyFileSystem == inRoot->fileSystem)
+            name = nameBelow(placePrefix, entry.copyPathInFileSystem, entry.sourceKey);
+        if (name)
+            recorded.names.append(*name);
     }
     return recorded;
 }

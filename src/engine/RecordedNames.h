@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scanning/Clip.h"
+#include "scanning/CopyPlaces.h"
 #include "scanning/LedgerEntry.h"
 
 #include <QList>
@@ -23,8 +24,13 @@ struct RecordedNames
     QList<Name> names;
     QString volumeIdentity; // the card whose files are being named
 
-    // The entries whose copy lies below `root`.
+    // The entries whose copy lies below `root`, by the path they were recorded with.
     static RecordedNames below(const QString &root, const QList<LedgerEntry> &entries, const QString &volumeIdentity);
+    // The same, and the entries whose copy's place lies below the place of `root` (see CopyPlaces): the names given on
+    // the same drive whatever mount point, link or spelling reached it then or now. Resolves `root`: off the main
+    // thread.
+    static RecordedNames below(const QString &root, const QList<LedgerEntry> &entries, const QString &volumeIdentity,
+                               const CopyPlaces &places);
 
     // The ledger key of a file of the card being named: the key its own recorded names answer to.
     QString ownerOf(const Clip &file) const { return file.ledgerKey(volumeIdentity); }

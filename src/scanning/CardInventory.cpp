@@ -22,10 +22,10 @@ QString folderOf(const QString &path)
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// The source keys of those of `matched` whose path the ledger also records for another file, recorded at the same
-// time or later: no copy is ever written over an existing file, so that file's copy took the path once the first one
-// was gone. Tells the two apart where the disk cannot: entries recorded before the copy's time was kept, of files of
-// one size.
+// The source keys of those of `matched` whose path the ledger also records for another file later (see takesPlaceOf).
+// Ledger::entriesByKey() marks these already, and also those whose place (known to both entries) another file's
+// entry took, or whose place was taken by an entry no longer the newest of its file: this covers a snapshot made
+// otherwise, by path.
 QSet<QString> givenAwayKeys(const QList<const LedgerEntry *> &matched, const QHash<QString, LedgerEntry> &entries)
 {
     QHash<QString, QList<const LedgerEntry *>> byPath;
@@ -39,7 +39,7 @@ QSet<QString> givenAwayKeys(const QList<const LedgerEntry *> &matched, const QHa
         if (mine == byPath.constEnd())
             continue;
         for (const LedgerEntry *entry : *mine)
-            if (entry->sourceKey != other.sourceKey && other.offloadedAt >= entry->offloadedAt)
+            if (entry->copyPlaceTakenLater || takesPlaceOf(other, *entry))
                 givenAway.insert(entry->sourceKey);
     }
     return givenAway;
@@ -48,8 +48,17 @@ QSet<QString> givenAwayKeys(const QList<const LedgerEntry *> &matched, const QHa
 } // namespace
 
 CardInventory CardInventory::classify(const QList<Clip> &files, const QString &volumeIdentity,
-                                      const QHash<QString, LedgerEntry> &entries, const CopyLook::Reader &look)
+                                      const QHash<QString, LedgerEntry> &entries, const CopyLook::Reader &look,
+                                      const CopyPlaces *places)
 {
+    std::optional<CopyPlaces> read;
+    const auto whereNow = [&](const LedgerEntry &entry) {
+        if (!entry.hasPlace())
+            return entry.destinationPath;
+        if (!places)
+            places = &read.emplace(CopyPlaces::current());
+        return places->whereNow(entry);
+    };
     CardInventory inventory;
     QList<const LedgerEntry *> matched; // per file: its entry, or none for a new file
     matched.reserve(files.size());
@@ -69,12 +78,15 @@ CardInventory CardInventory::classify(const QList<Clip> &files, const QString &v
             inventory.newClips.append(clip);
             continue;
         }
-        if (givenAway.contains(found->sourceKey) || !isRecordedCopy(*found, look(found->destinationPath))) {
+        const QString where = found->copyPlaceTakenLater || givenAway.contains(found->sourceKey)
+            ? QString()
+            : whereNow(*found);
+        if (where.isEmpty() || !isRecordedCopy(*found, look(where))) {
             inventory.missing.append(clip);
             continue;
         }
         inventory.offloaded.append(clip);
-        copyFolders.append(folderOf(found->destinationPath));
+        copyFolders.append(folderOf(where));
     }
     inventory.copiesFolder = commonFolder(copyFolders);
     return inventory;

@@ -368,8 +368,38 @@ QHash<QString, LedgerEntry> Ledger::entriesByKey() const
         QHash<QString, LedgerEntry> byKey;
         byKey.reserve(all.size());
         all.forEach([&byKey](const LedgerEntry &entry) { byKey.insert(entry.sourceKey, entry); });
+        markPlacesTakenLater(byKey, [&all](const auto &visit) { all.forEach(visit); });
         return byKey;
     });
+}
+
+qsizetype Ledger::notePlaces(const CopyPlaces &places)
+{
+    // Looked for off the lock; noted under it, into whatever the ledger holds by then.
+    QHash<QString, LedgerEntry> found;
+    for (const LedgerEntry &entry : entries()) {
+        LedgerEntry noted = entry;
+        if (notePlace(noted, places))
+            found.insert(entry.id(), noted);
+    }
+    if (found.isEmpty())
+        return 0;
+    std::unique_lock lock(m_mutex);
+    const qsizetype changed = m_entries.update([&found](LedgerEntry &entry) {
+        const auto noted = found.constFind(entry.id());
+        if (noted == found.constEnd() || entry.hasPlace())
+            return false;
+        entry.copyFileSystem = noted->copyFileSystem;
+        entry.copyPathInFileSystem = noted->copyPathInFileSystem;
+        return true;
+    });
+    if (changed == 0)
+        return 0;
+    ++m_version;
+    requestSaveLocked(lock);
+    lock.unlock();
+    announce(true);
+    return changed;
 }
 
 qsizetype Ledger::entryCount(const QString &volumeIdentity) const
@@ -439,7 +469,7 @@ CopyJournal::Recovery Ledger::recoverInterruptedCopies()
     };
     // The copy is at its final name by now: what it looks like there is recorded with it, as a run records it.
     const auto record = [this, &recovery, &recorded](const LedgerEntry &found) {
-        const LedgerEntry entry = withCopyTime(found, CopyLook::at(found.destinationPath));
+        const LedgerEntry entry = withPlace(withCopyTime(found, CopyLook::at(found.destinationPath)), CopyPlaces::current());
         add(entry, true);
         recorded.insert(entry.id());
         recovery.recorded.append(entry);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scanning/CopyJournal.h"
+#include "scanning/CopyPlaces.h"
 #include "scanning/LedgerEntries.h"
 #include "scanning/LedgerEntry.h"
 
@@ -72,8 +73,12 @@ public:
     // and for tests; nothing else waits for it on the main thread.
     [[nodiscard]] bool waitForSaved(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
-    // Entries by source key; the entry recorded later wins.
+    // Entries by source key; the entry recorded later wins. Each is marked when a later entry records its place for
+    // another file (see markPlacesTakenLater).
     QHash<QString, LedgerEntry> entriesByKey() const;
+    // Gives the entries that know no place yet, and whose copy is found at their path, the place of that copy
+    // (see notePlace), and has the file written when any did. Touches the disk: off the main thread.
+    qsizetype notePlaces(const CopyPlaces &places);
     // Entries whose source key begins with the identity and "|".
     qsizetype entryCount(const QString &volumeIdentity) const;
     // The card's files that have entries: a file copied twice has two entries and counts once.

@@ -1,5 +1,11 @@
 #include "scanning/LedgerEntries.h"
 
+#include "scanning/CopyPlaces.h"
+
+#include <QHash>
+
+#include <algorithm>
+
 LedgerEntries::LedgerEntries(const QList<LedgerEntry> &entries)
 {
     for (const LedgerEntry &entry : entries)
@@ -7,6 +13,13 @@ LedgerEntries::LedgerEntries(const QList<LedgerEntry> &entries)
 }
 
 void LedgerEntries::append(const LedgerEntry &entry)
+{
+    LedgerEntry recorded = entry;
+    recorded.recordedOrder = ++m_lastOrder;
+    keep(recorded);
+}
+
+void LedgerEntries::keep(const LedgerEntry &entry)
 {
     if (m_tail.isEmpty())
         m_tail.reserve(blockSize);
@@ -20,15 +33,53 @@ void LedgerEntries::append(const LedgerEntry &entry)
 
 qsizetype LedgerEntries::removeIf(const std::function<bool(const LedgerEntry &)> &matches)
 {
+    QList<LedgerEntry> removed;
     LedgerEntries kept;
+    kept.m_lastOrder = m_lastOrder;
     forEach([&](const LedgerEntry &entry) {
-        if (!matches(entry))
-            kept.append(entry);
+        if (matches(entry))
+            removed.append(entry);
+        else
+            kept.keep(entry);
     });
-    const qsizetype removed = m_size - kept.m_size;
-    if (removed > 0)
-        *this = std::move(kept);
-    return removed;
+    if (removed.isEmpty())
+        return 0;
+    *this = std::move(kept);
+    QHash<QString, QList<const LedgerEntry *>> byPath;
+    for (const LedgerEntry &entry : removed)
+        byPath[entry.destinationPath].append(&entry);
+    QHash<QString, QList<const LedgerEntry *>> byPlace; // by path inside the file system
+    for (const LedgerEntry &entry : removed)
+        if (entry.hasPlace())
+            byPlace[entry.copyPathInFileSystem].append(&entry);
+    update([&](LedgerEntry &entry) {
+        if (entry.copyPlaceTakenLater)
+            return false;
+        QList<const LedgerEntry *> candidates = byPath.value(entry.destinationPath);
+        if (entry.hasPlace())
+            candidates += byPlace.value(entry.copyPathInFileSystem);
+        const bool taken = std::any_of(candidates.cbegin(), candidates.cend(),
+                                       [&entry](const LedgerEntry *later) { return takesPlaceOf(*later, entry); });
+        entry.copyPlaceTakenLater = taken;
+        return taken;
+    });
+    return removed.size();
+}
+
+qsizetype LedgerEntries::update(const std::function<bool(LedgerEntry &)> &change)
+{
+    qsizetype changed = 0;
+    LedgerEntries updated;
+    updated.m_lastOrder = m_lastOrder;
+    forEach([&](const LedgerEntry &entry) {
+        LedgerEntry copy = entry;
+        if (change(copy))
+            ++changed;
+        updated.keep(copy);
+    });
+    if (changed > 0)
+        *this = std::move(updated);
+    return changed;
 }
 
 void LedgerEntries::forEach(const std::function<void(const LedgerEntry &)> &visit) const

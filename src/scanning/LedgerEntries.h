@@ -20,9 +20,13 @@ public:
 
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
+    // Appends the entry as the last one recorded (see LedgerEntry::recordedOrder).
     void append(const LedgerEntry &entry);
-    // Removes every entry that matches and returns how many went; rebuilds the blocks.
+    // Removes every entry that matches and returns how many went; rebuilds the blocks. An entry left whose place a
+    // removed one recorded later for another file is marked as taken: what was said of that place stays said.
     qsizetype removeIf(const std::function<bool(const LedgerEntry &)> &matches);
+    // Gives each entry that `change` changes (returning true) its new value; returns how many changed.
+    qsizetype update(const std::function<bool(LedgerEntry &)> &change);
 
     // Every entry in order.
     void forEach(const std::function<void(const LedgerEntry &)> &visit) const;
@@ -34,4 +38,7 @@ private:
     QList<std::shared_ptr<const QList<LedgerEntry>>> m_full;
     QList<LedgerEntry> m_tail;
     qsizetype m_size = 0;
+    quint64 m_lastOrder = 0;
+
+    void keep(const LedgerEntry &entry);
 };

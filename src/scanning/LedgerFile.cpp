@@ -279,6 +279,10 @@ enum class Key {
     size,
     offloadedAt,
     copyModifiedMsecs,
+    copyFileSystem,
+    copyPathInFileSystem,
+    copyPlaceTakenLater,
+    count,
 };
 
 // The keys differ in length, so the length picks the one candidate.
@@ -296,8 +300,14 @@ Key keyNamed(const char *name, qsizetype length)
         return is("sourceKey") ? Key::sourceKey : Key::other;
     case 11:
         return is("offloadedAt") ? Key::offloadedAt : Key::other;
+    case 14:
+        return is("copyFileSystem") ? Key::copyFileSystem : Key::other;
     case 15:
         return is("destinationPath") ? Key::destinationPath : Key::other;
+    case 19:
+        return is("copyPlaceTakenLater") ? Key::copyPlaceTakenLater : Key::other;
+    case 20:
+        return is("copyPathInFileSystem") ? Key::copyPathInFileSystem : Key::other;
     case 17:
         return is("copyModifiedMsecs") ? Key::copyModifiedMsecs : Key::other;
     case 18:
@@ -701,7 +711,7 @@ private:
     static QString entryName(qsizetype number) { return QStringLiteral("entry ") + QString::number(number); }
 
     // A value for one of the seven keys; a later duplicate replaces an earlier one, as in a JSON object.
-    bool readField(Key key, LedgerEntry &entry, Found (&found)[9], std::optional<qint64> &size,
+    bool readField(Key key, LedgerEntry &entry, Found (&found)[size_t(Key::count)], std::optional<qint64> &size,
                    std::optional<QDateTime> &date)
     {
         Found &state = found[size_t(key)];
@@ -713,6 +723,15 @@ private:
                 return skipValue(2);
             state = Found::present;
             return scanNumber(&entry.copyModifiedMsecs);
+        }
+        // Kept only in entries recorded since, as the copy's time: a value of another kind counts as none.
+        if (key == Key::copyPlaceTakenLater) {
+            entry.copyPlaceTakenLater = m_end - m_at >= 4 && std::memcmp(m_at, "true", 4) == 0;
+            return skipValue(2);
+        }
+        if ((key == Key::copyFileSystem || key == Key::copyPathInFileSystem) && !next('"')) {
+            (key == Key::copyFileSystem ? entry.copyFileSystem : entry.copyPathInFileSystem).clear();
+            return skipValue(2);
         }
         if (key == Key::size) {
             if (!next('-') && !next('.') && !(m_at < m_end && *m_at >= '0' && *m_at <= '9')) {
@@ -753,12 +772,20 @@ private:
         case Key::sha256:
             entry.sha256 = text(span);
             break;
+        case Key::copyFileSystem:
+            entry.copyFileSystem = text(span);
+            break;
+        case Key::copyPathInFileSystem:
+            entry.copyPathInFileSystem = text(span);
+            break;
         case Key::offloadedAt:
             date = parseDate(view(span));
             break;
         case Key::size:
         case Key::copyModifiedMsecs:
+        case Key::copyPlaceTakenLater:
         case Key::other:
+        case Key::count:
             break;
         }
         return true;
@@ -768,7 +795,7 @@ private:
     {
         ++m_at;
         LedgerEntry &entry = m_entries.emplaceBack(); // filled in place; taken back if it is no copy
-        Found found[9] = {};
+        Found found[size_t(Key::count)] = {};
         std::optional<qint64> size;
         std::optional<QDateTime> date;
         skipSpace();
@@ -807,7 +834,7 @@ private:
     }
 
     // Why an entry is not a copy, in the order the checks have always been made; empty if it is one.
-    static QString invalidEntry(qsizetype number, const Found (&found)[9], const std::optional<qint64> &size,
+    static QString invalidEntry(qsizetype number, const Found (&found)[size_t(Key::count)], const std::optional<qint64> &size,
                                 const std::optional<QDateTime> &date)
     {
         const struct
@@ -918,10 +945,20 @@ QByteArray encode(const QList<LedgerEntry> &entries)
         // Keys in sorted order.
         out.literal("{\"cardName\":");
         appendString(out, entry.cardName);
+        if (!entry.copyFileSystem.isEmpty()) {
+            out.literal(",\"copyFileSystem\":");
+            appendString(out, entry.copyFileSystem);
+        }
         if (entry.copyModifiedMsecs) {
             out.literal(",\"copyModifiedMsecs\":");
             out.digits(*entry.copyModifiedMsecs, 1);
         }
+        if (!entry.copyFileSystem.isEmpty()) {
+            out.literal(",\"copyPathInFileSystem\":");
+            appendString(out, entry.copyPathInFileSystem);
+        }
+        if (entry.copyPlaceTakenLater)
+            out.literal(",\"copyPlaceTakenLater\":true");
         out.literal(",\"destinationPath\":");
         appendString(out, entry.destinationPath);
         out.literal(",\"offloadedAt\":\"");

@@ -14,8 +14,9 @@ namespace LedgerFile {
 
 QByteArray encode(const QList<LedgerEntry> &entries);
 
-// Every object needs all seven keys with values of the right type; "copyModifiedMsecs" (a whole number) may follow,
-// and is read as none when it is anything else; other keys are ignored. Anything else rejects the whole file, and the
+// Every object needs all seven keys with values of the right type; "copyModifiedMsecs" (a whole number),
+// "copyFileSystem" and "copyPathInFileSystem" (texts) and "copyPlaceTakenLater" (true) may follow, and each is read
+// as none when it is anything else; other keys are ignored. Anything else rejects the whole file, and the
 // failure says why.
 Expected<QList<LedgerEntry>> decode(const QByteArray &json);
 

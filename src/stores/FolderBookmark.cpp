@@ -1,5 +1,6 @@
 #include "stores/FolderBookmark.h"
 
+#include "platform/MountPaths.h"
 #include "platform/UdevDatabase.h"
 
 #include <QDir>
@@ -18,6 +19,10 @@ namespace FolderBookmark {
 
 namespace {
 
+using MountPaths::below;
+using MountPaths::isBeneath;
+using MountPaths::joined;
+
 // The search for a moved folder runs on the main thread at every mount and unmount: it stays small.
 constexpr int maximumFoldersVisited = 2000;
 constexpr int maximumLevelsUp = 2;
@@ -29,30 +34,6 @@ const QSet<QString> &fileSystemsWithStableInodes()
                                      QStringLiteral("tmpfs"), QStringLiteral("bcachefs"), QStringLiteral("jfs"),
                                      QStringLiteral("zfs"),   QStringLiteral("nilfs2"),   QStringLiteral("reiserfs")};
     return types;
-}
-
-bool isBeneath(const QString &path, const QString &folder)
-{
-    if (folder == QLatin1String("/"))
-        return path.startsWith(u'/');
-    return path == folder || path.startsWith(folder + u'/');
-}
-
-// The path below `folder`, without a leading "/"; empty for the folder itself.
-QString below(const QString &path, const QString &folder)
-{
-    if (path == folder)
-        return {};
-    return path.mid(folder == QLatin1String("/") ? 1 : folder.size() + 1);
-}
-
-QString joined(const QString &folder, const QString &relative)
-{
-    if (relative.isEmpty())
-        return folder;
-    if (folder == QLatin1String("/"))
-        return u'/' + relative;
-    return folder + u'/' + relative;
 }
 
 QString fileSystemUuid(const MountEntry &entry)

@@ -5,6 +5,7 @@
 #include "scanning/Ledger.h"
 #include "support/CardImage.h"
 #include "support/DamagingFolder.h"
+#include "support/TestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -275,4 +276,199 @@ TEST(AppModelSystem, AQuitThatGaveUpOnTheLedgersSaveDoesNotWaitForItAgainAtTheEn
     // Returns: the ledger, whose writer still waits on the folder, is left to it.
     rig.model.reset();
     store.kill();
+}
+
+namespace {
+
+// A burst of stills of one size shot in one second, as a camera's raw stills are: numbers `from` to `to`.
+void writeBurst(CardImage &card, int from, int to)
+{
+    const QDateTime second = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    for (int n = from; n <= to; ++n) {
+        const QString path = card.write(QStringLiteral("DCIM/100CANON/IMG_%1.CR3").arg(n, 4, 10, QChar(u'0')),
+                                        QByteArray(60000, char('a' + n)));
+        ASSERT_TRUE(TestTree::setModificationTime(path, second)) << path.toStdString();
+    }
+}
+
+// The copy the ledger records for a card file, by the file's name.
+QString copyOf(const Ledger &ledger, const QString &fileName)
+{
+    for (const LedgerEntry &entry : ledger.entries()) {
+        if (entry.sourceRelativePath.endsWith(fileName))
+            return entry.destinationPath;
+    }
+    return {};
+}
+
+// The card scanned again, selected as the user selects it whatever other drive came or went meanwhile.
+void rescan(RealModel &real, const QString &cardMountPoint)
+{
+    std::optional<CardVolume> card;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const CardVolume &listed : real.model->watcher().cards())
+                if (listed.url == cardMountPoint)
+                    card = listed;
+            return card.has_value();
+        },
+        15000));
+    real.model->cardController().select(*card, false);
+    ASSERT_TRUE(real.waitForSession(cardMountPoint))
+        << "selected " << real.model->cardController().selectedCardID().value_or(QString()).toStdString()
+        << ", busy " << real.model->cardController().isBusy() << ", scanning "
+        << real.model->cardController().isScanning();
+}
+
+// An offload of everything new, its summary put away as Done does, so that a drive arriving next is selected.
+void offloadAndFinish(RealModel &real)
+{
+    ASSERT_NO_FATAL_FAILURE(real.offloadAll());
+    real.model->cardController().finishSession();
+}
+
+// A drive mounted: the model lists it, as it lists every drive that arrives, before the test goes on.
+void arrived(RealModel &real, const CardImage &drive)
+{
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<CardVolume> listed = real.model->watcher().cards();
+            return std::any_of(listed.begin(), listed.end(),
+                               [&](const CardVolume &card) { return card.url == drive.mountPoint(); });
+        },
+        15000))
+        << drive.mountPoint().toStdString() << " was not taken in";
+}
+
+// A card holding a burst of `count` stills alone.
+std::unique_ptr<CardImage> burstCard(RealModel &real, int count)
+{
+    auto card = real.insertCard(QStringLiteral("ORVELBURST"));
+    if (!card)
+        return nullptr;
+    for (const QString &inserted : filesBelow(card->mountPoint()))
+        QFile::remove(card->path(inserted));
+    writeBurst(*card, 1, count);
+    return card;
+}
+
+// A backup drive with its destination folder "dest".
+std::unique_ptr<CardImage> drive(const QString &label)
+{
+    QString error;
+    auto made = CardImage::create(64, label, &error);
+    EXPECT_TRUE(made) << error.toStdString();
+    if (made) {
+        EXPECT_TRUE(QDir().mkpath(made->path(QStringLiteral("dest"))));
+    }
+    return made;
+}
+
+} // namespace
+
+// Two drives of one name, or one folder reached through a link and by its own path: offloaded to one spelling of the
+// destination, two copies culled there, two more photos of the burst offloaded to the other spelling. The new copies
+// take names of their own, and back at the first spelling the culled photos read as without a copy, so the card is
+// not offered for erasing.
+TEST(AppModelSystem, ACulledCopyStaysMissingWhateverSpellingOfItsDriveAndFolderCameBetween)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    enum class Way { anotherMountPoint, symbolicLink };
+    for (const Way way : {Way::anotherMountPoint, Way::symbolicLink}) {
+        const char *what = way == Way::anotherMountPoint ? "another mount point" : "a symbolic link";
+        RealModel real;
+        auto backup = drive(QStringLiteral("ORVELBACKUP"));
+        ASSERT_TRUE(backup);
+        auto card = burstCard(real, 8);
+        ASSERT_TRUE(card);
+        QTemporaryDir links;
+        const QString link = links.filePath(QStringLiteral("backup"));
+        ASSERT_TRUE(QFile::link(backup->mountPoint(), link));
+        const QString first = (way == Way::symbolicLink ? link : backup->mountPoint()) + QStringLiteral("/dest");
+        real.model->settings().setDestinationPath(first);
+        ASSERT_NO_FATAL_FAILURE(rescan(real, card->mountPoint()));
+        ASSERT_EQ(real.model->cardController().cardInventory()->newClips.size(), 8) << what;
+        ASSERT_NO_FATAL_FAILURE(offloadAndFinish(real));
+
+        const QStringList culled{QStringLiteral("IMG_0007.CR3"), QStringLiteral("IMG_0008.CR3")};
+        QStringList culledNames;
+        for (const QString &file : culled) {
+            const QString copy = copyOf(real.model->ledger(), file);
+            culledNames << QFileInfo(copy).fileName();
+            ASSERT_TRUE(QFile::remove(copy)) << copy.toStdString();
+        }
+
+        std::unique_ptr<CardImage> sameName;
+        QString second = backup->mountPoint() + QStringLiteral("/dest");
+        if (way == Way::anotherMountPoint) {
+            // The other drive of its name takes its mount point while it is out; it comes back under another.
+            ASSERT_TRUE(backup->unmount());
+            sameName = drive(QStringLiteral("ORVELBACKUP"));
+            ASSERT_TRUE(sameName);
+            ASSERT_NO_FATAL_FAILURE(arrived(real, *sameName));
+            ASSERT_TRUE(backup->mount());
+            ASSERT_NO_FATAL_FAILURE(arrived(real, *backup));
+            ASSERT_NE(backup->mountPoint() + QStringLiteral("/dest"), first) << what;
+            second = backup->mountPoint() + QStringLiteral("/dest");
+        }
+        writeBurst(*card, 9, 10);
+        real.model->settings().setDestinationPath(second);
+        ASSERT_NO_FATAL_FAILURE(rescan(real, card->mountPoint()));
+        ASSERT_NO_FATAL_FAILURE(offloadAndFinish(real));
+        for (const QString &file : {QStringLiteral("IMG_0009.CR3"), QStringLiteral("IMG_0010.CR3")})
+            EXPECT_FALSE(culledNames.contains(QFileInfo(copyOf(real.model->ledger(), file)).fileName(), Qt::CaseInsensitive))
+                << what << ": the new copy of " << file.toStdString() << " took a culled copy's name";
+
+        if (way == Way::anotherMountPoint) {
+            ASSERT_TRUE(sameName->detach());
+            ASSERT_TRUE(backup->unmount());
+            ASSERT_TRUE(backup->mount());
+            ASSERT_NO_FATAL_FAILURE(arrived(real, *backup));
+            ASSERT_EQ(backup->mountPoint() + QStringLiteral("/dest"), first) << what;
+        }
+        real.model->settings().setDestinationPath(first);
+        ASSERT_NO_FATAL_FAILURE(rescan(real, card->mountPoint()));
+        const std::optional<CardInventory> judged = real.model->cardController().cardInventory();
+        ASSERT_TRUE(judged);
+        QStringList missing;
+        for (const Clip &clip : judged->missing)
+            missing << QFileInfo(clip.relativePath).fileName();
+        EXPECT_EQ(missing, culled) << what;
+        EXPECT_EQ(judged->offloaded.size(), 8) << what;
+        EXPECT_FALSE(real.model->cardActions().canFormatSelectedCard()) << what;
+    }
+}
+
+// A drive back under another mount point, because another drive of its name took the first one, still holds its
+// copies: the card reads as offloaded there and nothing is copied again.
+TEST(AppModelSystem, ADriveBackUnderAnotherMountPointStillHoldsItsCopies)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    RealModel real;
+    auto backup = drive(QStringLiteral("ORVELBACKUP"));
+    ASSERT_TRUE(backup);
+    auto card = burstCard(real, 4);
+    ASSERT_TRUE(card);
+    real.model->settings().setDestinationPath(backup->mountPoint() + QStringLiteral("/dest"));
+    ASSERT_NO_FATAL_FAILURE(rescan(real, card->mountPoint()));
+    ASSERT_NO_FATAL_FAILURE(offloadAndFinish(real));
+    const QList<LedgerEntry> recorded = real.model->ledger().entries();
+
+    ASSERT_TRUE(backup->unmount());
+    auto sameName = drive(QStringLiteral("ORVELBACKUP"));
+    ASSERT_TRUE(sameName);
+    ASSERT_NO_FATAL_FAILURE(arrived(real, *sameName));
+    ASSERT_TRUE(backup->mount());
+    ASSERT_NO_FATAL_FAILURE(arrived(real, *backup));
+    real.model->settings().setDestinationPath(backup->mountPoint() + QStringLiteral("/dest"));
+    ASSERT_NO_FATAL_FAILURE(rescan(real, card->mountPoint()));
+    const std::optional<CardInventory> judged = real.model->cardController().cardInventory();
+    ASSERT_TRUE(judged);
+    EXPECT_EQ(judged->offloaded.size(), 4);
+    EXPECT_TRUE(judged->missing.isEmpty());
+    EXPECT_TRUE(judged->newClips.isEmpty());
+    EXPECT_EQ(judged->copiesFolder.value_or(QString()).left(backup->mountPoint().size()), backup->mountPoint());
+    EXPECT_TRUE(real.model->cardActions().canFormatSelectedCard());
+    EXPECT_EQ(real.model->ledger().entries(), recorded) << "something was recorded again";
+    EXPECT_TRUE(filesBelow(sameName->mountPoint()).filter(QStringLiteral(".CR3"), Qt::CaseInsensitive).isEmpty());
 }

@@ -243,10 +243,11 @@ TEST_F(OffloadSessionTest, OffloadsRecordsEveryCopyAndFinishesOnce)
     EXPECT_EQ(session->progress().filesDone, plan.size());
     EXPECT_EQ(session->progress().bytesDone, session->progress().bytesTotal);
 
-    ASSERT_EQ(ledger->entries().size(), plan.size());
+    const QList<LedgerEntry> recorded = ledger->entries();
+    ASSERT_EQ(recorded.size(), plan.size());
     QStringList paths;
     for (int i = 0; i < plan.size(); ++i) {
-        const LedgerEntry &entry = ledger->entries()[i];
+        const LedgerEntry &entry = recorded[i];
         EXPECT_EQ(entry.sourceRelativePath, plan[i].clip.relativePath);
         EXPECT_EQ(entry.destinationPath, destination.path(QStringLiteral("2025/") + plan[i].fileName));
         EXPECT_EQ(entry.sha256, referenceDigest(entry.destinationPath));

@@ -178,6 +178,26 @@ TEST_F(OffloaderTest, NameTakenAfterPlanningIsCopiedUnderTheNextFreeNameAndRecor
     EXPECT_EQ(referenceDigest(destination.path(QStringLiteral("Day/C0001_3.MP4"))), referenceDigest(plan[0].clip.url));
 }
 
+// The fallback passes over a name the ledger gives to another file's copy (culled since), as the planner does: taken,
+// the copy of this file would pass for that file's copy.
+TEST_F(OffloaderTest, NameTakenAfterPlanningFallsBackPastNamesTheLedgerGivesToOtherFiles)
+{
+    cardTree.write(QStringLiteral("DCIM/C0001.MP4"), "new bytes");
+    const Clip clip = clipAt(cardTree.root(), QStringLiteral("DCIM/C0001.MP4"));
+    const auto plan = QList<PlannedFile>{planned(clip, QStringLiteral("Day"), QStringLiteral("C0001.MP4"))};
+    destination.write(QStringLiteral("Day/C0001.MP4"), "someone else's file");
+    OffloadJob withLedger = job(plan);
+    withLedger.recorded.volumeIdentity = withLedger.card.volumeIdentity();
+    withLedger.recorded.names = {{QStringLiteral("Day"), QStringLiteral("C0001_2.mp4"), QStringLiteral("another|file")},
+                                 {QStringLiteral("Day"), QStringLiteral("C0001_3.MP4"), withLedger.recorded.ownerOf(clip)}};
+
+    Recorder recorder;
+    EXPECT_EQ(Offloader::run(withLedger, recorder.progress(), recorder.record()), (OffloadSummary{1, 0, 0, false, {}}));
+    ASSERT_EQ(recorder.entries().size(), 1);
+    // Its own recorded name is this file's to take back.
+    EXPECT_EQ(recorder.entries()[0].destinationPath, destination.path(QStringLiteral("Day/C0001_3.MP4")));
+}
+
 TEST_F(OffloaderTest, FailedFilesAreDescribedInPlanOrderWhileTheRestGoesOn)
 {
     cardTree.write(QStringLiteral("A.MP4"), "a");

@@ -83,17 +83,20 @@ TEST(CardInventory, ClassifiesNewOffloadedAndMissingInScanOrder)
 
 // Entries recorded before the copy's time was kept cannot tell two files of one size apart on disk. A path the ledger
 // records later for another file is that file's copy (none is ever written over an existing file): the earlier
-// file's copy is gone, on whichever card each of them is.
+// file's copy is gone, on whichever card each of them is. Later is by the order the ledger recorded them in, not by a
+// clock that can be set back.
 TEST(CardInventory, APathRecordedLaterForAnotherFileIsThatFilesCopy)
 {
     const Clip first = clip("IMG_0006.JPG", 500000);
     const Clip later = clip("IMG_0300.JPG", 500000);
     const QString path = QStringLiteral("/Backup/2023-11-14_Trip_0006.jpg");
-    const auto at = [&](const Clip &c, qint64 seconds, const QString &card = QStringLiteral("UUID-1")) {
+    // Recorded as the `order`th entry, its clock reading the opposite.
+    const auto at = [&](const Clip &c, quint64 order, const QString &card = QStringLiteral("UUID-1")) {
         LedgerEntry entry = recorded(c, c.size, "");
         entry.sourceKey = c.ledgerKey(card);
         entry.destinationPath = path;
-        entry.offloadedAt = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+        entry.recordedOrder = order;
+        entry.offloadedAt = QDateTime::fromSecsSinceEpoch(1000 - qint64(order), Qt::UTC);
         return entry;
     };
     const auto disk = [&](const QString &) { return std::optional<CopyLook>(CopyLook{500000, 0}); };
@@ -110,7 +113,7 @@ TEST(CardInventory, APathRecordedLaterForAnotherFileIsThatFilesCopy)
          {"IMG_0006.JPG"}, {}},
         {"the earlier file on another card", {at(first, 100, QStringLiteral("UUID-2")), at(later, 200)},
          {}, {"IMG_0300.JPG"}},
-        {"recorded in the same second: neither can be told", {at(first, 100), at(later, 100)},
+        {"not taken from one ledger: neither can be told", {at(first, 100), at(later, 100)},
          {"IMG_0006.JPG", "IMG_0300.JPG"}, {}},
         {"the path alone", {at(first, 100)}, {}, {"IMG_0006.JPG"}},
     };

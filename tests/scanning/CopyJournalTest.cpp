@@ -1,6 +1,7 @@
 #include "platform/Sha256.h"
 #include "scanning/CopyJournal.h"
 #include "scanning/CopyLook.h"
+#include "scanning/CopyPlaces.h"
 #include "scanning/Ledger.h"
 
 #include "QtPrinters.h"
@@ -151,11 +152,12 @@ TEST_F(CopyJournalTest, RecoveryFinishesOrCleansUpWhateverAKillLeft)
     Ledger ledger(ledgerPath);
     const CopyJournal::Recovery recovery = ledger.recoverInterruptedCopies();
     EXPECT_TRUE(recovery.failures.isEmpty()) << recovery.failures.join(u'\n').toStdString();
-    // Each recorded with its copy as it stands at its final name, as a run records it.
+    // Each recorded with its copy as it stands at its final name, and where it is, as a run records it.
     for (LedgerEntry &recorded : expectRecorded) {
         const std::optional<CopyLook> copy = CopyLook::at(recorded.destinationPath);
         ASSERT_TRUE(copy) << recorded.destinationPath.toStdString();
-        recorded = withCopyTime(recorded, copy);
+        recorded = withPlace(withCopyTime(recorded, copy), CopyPlaces::current());
+        EXPECT_TRUE(recorded.hasPlace()) << recorded.destinationPath.toStdString();
     }
     EXPECT_EQ(recovery.recorded, expectRecorded);
     EXPECT_EQ(ledger.entries(), expectRecorded);
@@ -197,7 +199,7 @@ TEST_F(CopyJournalTest, RecoveriesThatMeetRecordEachCopyOnce)
         recovery.join();
     EXPECT_EQ(recorded, 2);
     for (LedgerEntry &entry : interrupted)
-        entry = withCopyTime(entry, CopyLook::at(entry.destinationPath));
+        entry = withPlace(withCopyTime(entry, CopyLook::at(entry.destinationPath)), CopyPlaces::current());
     EXPECT_EQ(ledger.entries(), interrupted);
     EXPECT_EQ(Ledger(ledgerPath).entries(), interrupted);
 }

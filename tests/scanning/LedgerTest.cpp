@@ -373,11 +373,15 @@ TEST(Ledger, LookupsCountsAndForgetting)
     EXPECT_EQ(ledger.lastSaveAt(), savedAt); // nothing removed, nothing written
 
     ledger.forget(first); // both identical copies
-    EXPECT_EQ(ledger.entries(), (QList<LedgerEntry>{again, other}));
+    // The forgotten copy was recorded at the other card's copy's path after it: that copy was gone by then, and
+    // stays gone once the entry that said so is forgotten.
+    LedgerEntry otherGone = other;
+    otherGone.copyPlaceTakenLater = true;
+    EXPECT_EQ(ledger.entries(), (QList<LedgerEntry>{again, otherGone}));
     EXPECT_EQ(ledger.forget(QStringLiteral("CARD")), 1);
-    EXPECT_EQ(ledger.entries(), QList<LedgerEntry>{other});
+    EXPECT_EQ(ledger.entries(), QList<LedgerEntry>{otherGone});
     ASSERT_TRUE(ledger.waitForSaved());
-    EXPECT_EQ(Ledger(path).entries(), QList<LedgerEntry>{other});
+    EXPECT_EQ(Ledger(path).entries(), QList<LedgerEntry>{otherGone});
 }
 
 TEST(Ledger, AFailedSaveKeepsEntriesAndTriesAgain)

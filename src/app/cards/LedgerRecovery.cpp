@@ -11,6 +11,9 @@ void recoverEarlierRuns(Ledger &ledger)
         qCInfo(Log::app, "Recorded %lld verified copies an interrupted offload left", qlonglong(recovered.recorded.size()));
     for (const QString &failure : recovered.failures)
         qCWarning(Log::app, "%s", qPrintable(failure));
+    // Entries recorded before copies' places were kept get theirs once their drive is back and the copy is found.
+    if (const qsizetype placed = ledger.notePlaces(CopyPlaces::current()))
+        qCInfo(Log::app, "Noted the drive and path of %lld recorded copies", qlonglong(placed));
 }
 
 CardInventory reclassified(const CardInventory &known, const QString &volumeIdentity, const Ledger &ledger)

@@ -10,9 +10,11 @@ QList<PlannedFile> PreviewPlanRequest::plan() const
 {
     if (sessionPlan)
         return *sessionPlan;
-    const RecordedNames recorded = destination && ledger
-                                       ? RecordedNames::below(*destination, ledger->entries(), volumeIdentity)
-                                       : RecordedNames();
+    // Planned off the main thread: the destination and the drives may be looked at.
+    const RecordedNames recorded =
+        destination && ledger
+            ? RecordedNames::below(*destination, ledger->entries(), volumeIdentity, CopyPlaces::current())
+            : RecordedNames();
     return OffloadPlanner::plan(clips, naming, context, rules, OffloadPlanner::diskLister(destination), recorded);
 }
 

@@ -1,0 +1,202 @@
+#include "scanning/CardInventory.h"
+#include "scanning/CopyPlaces.h"
+#include "scanning/Ledger.h"
+#include "scanning/LedgerFile.h"
+
+#include "QtPrinters.h"
+#include "ScanningTestHelpers.h"
+#include "support/TestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+MountEntry mountAt(const QString &mountPoint, const QString &source, const QString &root = QStringLiteral("/"))
+{
+    MountEntry entry;
+    entry.mountPoint = mountPoint;
+    entry.source = source;
+    entry.root = root;
+    return entry;
+}
+
+// Mounts whose UUID is their source's name after "/dev/" ("/dev/AAAA" is the file system "AAAA"); "none" has none.
+CopyPlaces placesOf(const QList<MountEntry> &mounts)
+{
+    return CopyPlaces(mounts, [](const MountEntry &mount) {
+        return mount.source.startsWith(QLatin1String("/dev/")) ? mount.source.mid(5) : QString();
+    });
+}
+
+Clip cardFile(const QString &relative, qint64 size)
+{
+    Clip c;
+    c.relativePath = relative;
+    c.url = QStringLiteral("/media/root/CARD/") + relative;
+    c.size = size;
+    c.modificationDate = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    return c;
+}
+
+LedgerEntry copyOf(const Clip &clip, const QString &destination, const QString &card = QStringLiteral("CARD-ID"))
+{
+    return LedgerEntry{clip.ledgerKey(card), QStringLiteral("CARD"), clip.relativePath, destination, clip.size,
+                       QString(64, u'0'), QDateTime::fromSecsSinceEpoch(1700000100, Qt::UTC)};
+}
+
+} // namespace
+
+// A place is the folder resolved and the file system's own path: any spelling of the folder gives the one place, and
+// the mount point it was reached through does not count.
+TEST(CopyPlaces, OneFolderSpeltAnyWayIsOnePlace)
+{
+    TestTree tree;
+    tree.write(QStringLiteral("drive/dest/a.jpg"), "a");
+    ASSERT_TRUE(QFile::link(tree.path(QStringLiteral("drive/dest")), tree.path(QStringLiteral("link"))));
+    const CopyPlaces places = placesOf({mountAt(QStringLiteral("/"), QStringLiteral("rootfs")),
+                                        mountAt(tree.path(QStringLiteral("drive")), QStringLiteral("/dev/AAAA"))});
+    const CopyPlaces::Place expected{QStringLiteral("uuid:AAAA"), QStringLiteral("/dest/a.jpg")};
+    for (const QString &spelling : {QStringLiteral("drive/dest/a.jpg"), QStringLiteral("link/a.jpg"),
+                                    QStringLiteral("drive//dest/./a.jpg"), QStringLiteral("drive/x/../dest/a.jpg")})
+        EXPECT_EQ(places.placeOf(tree.root() + u'/' + spelling), expected) << spelling.toStdString();
+    // A file system without a UUID is known by its mount point, as a favorite folder is followed.
+    EXPECT_EQ(places.placeOf(tree.path(QStringLiteral("other.jpg"))),
+              (CopyPlaces::Place{QStringLiteral("mount:/"), tree.path(QStringLiteral("other.jpg"))}));
+    EXPECT_EQ(places.placeOf(tree.path(QStringLiteral("gone/a.jpg"))), std::nullopt); // no folder to resolve
+}
+
+// The drive came back under another mount point (another drive of its name took the first one): its copies are
+// looked for where it is now, and a folder of its old mount point's name on another file system holds none of them.
+TEST(CopyPlaces, ACopyIsLookedForWhereItsDriveIsNow)
+{
+    const Clip photo = cardFile(QStringLiteral("DCIM/IMG_0001.JPG"), 500);
+    LedgerEntry entry = copyOf(photo, QStringLiteral("/media/u/BACKUP/dest/IMG_0001.JPG"));
+    entry.copyFileSystem = QStringLiteral("uuid:AAAA");
+    entry.copyPathInFileSystem = QStringLiteral("/dest/IMG_0001.JPG");
+    const QHash<QString, LedgerEntry> entries{{entry.sourceKey, entry}};
+    const auto disk = [](const QString &path) -> std::optional<CopyLook> {
+        if (path.endsWith(QLatin1String("/dest/IMG_0001.JPG")))
+            return CopyLook{500, 0};
+        return std::nullopt;
+    };
+    const struct
+    {
+        const char *what;
+        QList<MountEntry> mounts;
+        bool offloaded;
+        std::optional<QString> copiesFolder;
+    } cases[] = {
+        {"at its mount point", {mountAt(QStringLiteral("/media/u/BACKUP"), QStringLiteral("/dev/AAAA"))}, true,
+         QStringLiteral("/media/u/BACKUP/dest")},
+        {"at another mount point, another drive of its name at the first",
+         {mountAt(QStringLiteral("/media/u/BACKUP"), QStringLiteral("/dev/BBBB")),
+          mountAt(QStringLiteral("/media/u/BACKUP1"), QStringLiteral("/dev/AAAA"))},
+         true, QStringLiteral("/media/u/BACKUP1/dest")},
+        {"not mounted, another drive of its name at its mount point",
+         {mountAt(QStringLiteral("/media/u/BACKUP"), QStringLiteral("/dev/BBBB"))}, false, std::nullopt},
+        {"not mounted, a folder of its name left on the system drive", {mountAt(QStringLiteral("/"), QStringLiteral("/dev/ROOT"))},
+         false, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const CopyPlaces places = placesOf(c.mounts);
+        const CardInventory inventory =
+            CardInventory::classify({photo}, QStringLiteral("CARD-ID"), entries, disk, &places);
+        EXPECT_EQ(inventory.offloaded.size(), c.offloaded ? 1 : 0) << c.what;
+        EXPECT_EQ(inventory.missing.size(), c.offloaded ? 0 : 1) << c.what;
+        EXPECT_EQ(inventory.copiesFolder, c.copiesFolder) << c.what;
+    }
+}
+
+// Two entries of a ledger recorded before copies' times were kept, both at one path (the earlier file's copy was
+// culled, the later file's copy took its name): the earlier file stays without a copy whatever later happens to the
+// later file's entries, which the ledger recorded after.
+TEST(CopyPlaces, OnlyTheNewestEntryRecordedAtAPlaceCounts)
+{
+    const Clip culled = cardFile(QStringLiteral("DCIM/IMG_0007.JPG"), 500);
+    const Clip later = cardFile(QStringLiteral("DCIM/IMG_0011.JPG"), 500);
+    const QString path = QStringLiteral("/media/u/BACKUP/dest/IMG_0007.JPG");
+    const auto disk = [](const QString &) { return std::optional<CopyLook>(CopyLook{500, 0}); };
+    const struct
+    {
+        const char *what;
+        std::function<void(Ledger &)> then;
+    } cases[] = {
+        {"as recorded", [](Ledger &) {}},
+        {"the later card forgotten", [](Ledger &ledger) { ledger.forget(QStringLiteral("LATER-ID")); }},
+        {"the later file's entry forgotten",
+         [&](Ledger &ledger) { ledger.forget(ledger.entriesByKey().value(later.ledgerKey(QStringLiteral("LATER-ID")))); }},
+        {"the later file copied again elsewhere",
+         [&](Ledger &ledger) {
+             ledger.add(copyOf(later, QStringLiteral("/media/u/BACKUP/dest/IMG_0007_2.JPG"), QStringLiteral("LATER-ID")),
+                        false);
+         }},
+    };
+    for (const auto &c : cases) {
+        TestTree tree;
+        const QString file = tree.path(QStringLiteral("ledger.json"));
+        {
+            // The later entry's clock reads earlier: a clock set back says nothing about the order.
+            LedgerEntry second = copyOf(later, path, QStringLiteral("LATER-ID"));
+            second.offloadedAt = QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC);
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(LedgerFile::encode({copyOf(culled, path), second}));
+        }
+        const auto missing = [&](const Ledger &ledger) {
+            return relativePathsOf(
+                CardInventory::classify({culled}, QStringLiteral("CARD-ID"), ledger.entriesByKey(), disk).missing);
+        };
+        {
+            Ledger ledger(file);
+            c.then(ledger);
+            ASSERT_TRUE(ledger.waitForSaved());
+            EXPECT_EQ(missing(ledger), QStringList{culled.relativePath}) << c.what;
+        }
+        EXPECT_EQ(missing(Ledger(file)), QStringList{culled.relativePath}) << c.what << ", read again";
+    }
+}
+
+// What the ledger keeps of a copy's place survives its file, and a file written before it was kept still reads.
+TEST(CopyPlaces, TheLedgerFileKeepsPlacesAndReadsEntriesWithout)
+{
+    const Clip photo = cardFile(QStringLiteral("DCIM/IMG_0001.JPG"), 500);
+    LedgerEntry placed = copyOf(photo, QStringLiteral("/media/u/BACKUP/dest/IMG_0001.JPG"));
+    placed.copyFileSystem = QStringLiteral("uuid:AAAA");
+    placed.copyPathInFileSystem = QStringLiteral("/dest/IMG_0001.JPG");
+    LedgerEntry taken = copyOf(photo, QStringLiteral("/elsewhere/IMG_0001.JPG"), QStringLiteral("OTHER"));
+    taken.copyPlaceTakenLater = true;
+    const LedgerEntry old = copyOf(photo, QStringLiteral("/old/IMG_0001.JPG"), QStringLiteral("OLD"));
+    const Expected<QList<LedgerEntry>> read = LedgerFile::decode(LedgerFile::encode({placed, taken, old}));
+    ASSERT_TRUE(read) << read.error().toStdString();
+    EXPECT_EQ(*read, (QList<LedgerEntry>{placed, taken, old}));
+    EXPECT_FALSE(LedgerFile::encode({old}).contains("copyFileSystem"));
+    const Expected<QList<LedgerEntry>> odd = LedgerFile::decode(
+        R"([{"cardName":"C","copyFileSystem":7,"copyPathInFileSystem":null,"copyPlaceTakenLater":"yes",)"
+        R"("destinationPath":"/d/a","offloadedAt":"2025-03-14T09:26:53Z","sha256":"00","size":5,"sourceKey":"k",)"
+        R"("sourceRelativePath":"a"}])");
+    ASSERT_TRUE(odd) << odd.error().toStdString();
+    EXPECT_TRUE(odd->first().placeKey().isEmpty());
+    EXPECT_FALSE(odd->first().copyPlaceTakenLater);
+}
+
+// An entry recorded before places were kept gets its place once its copy is found at its path; one whose copy is
+// not there keeps none.
+TEST(CopyPlaces, AnOldEntryGetsItsPlaceOnceItsCopyIsFound)
+{
+    TestTree tree;
+    const QString there = tree.write(QStringLiteral("drive/dest/a.jpg"), QByteArray(500, 'a'));
+    ASSERT_TRUE(QFile::link(tree.path(QStringLiteral("drive")), tree.path(QStringLiteral("link"))));
+    const CopyPlaces places = placesOf({mountAt(QStringLiteral("/"), QStringLiteral("rootfs")),
+                                        mountAt(tree.path(QStringLiteral("drive")), QStringLiteral("/dev/AAAA"))});
+    Ledger ledger(tree.path(QStringLiteral("ledger.json")));
+    ledger.add(copyOf(cardFile(QStringLiteral("a.jpg"), 500), tree.path(QStringLiteral("link/dest/a.jpg"))), false);
+    ledger.add(copyOf(cardFile(QStringLiteral("b.jpg"), 500), tree.path(QStringLiteral("drive/dest/b.jpg"))), false);
+    EXPECT_EQ(ledger.notePlaces(places), 1);
+    const QList<LedgerEntry> entries = ledger.entries();
+    EXPECT_EQ(entries.at(0).placeKey(), QStringLiteral("uuid:AAAA") + QChar(u'\0') + QStringLiteral("/dest/a.jpg"));
+    EXPECT_TRUE(entries.at(1).placeKey().isEmpty());
+    EXPECT_EQ(places.whereNow(entries.at(0)), there);
+    EXPECT_EQ(ledger.notePlaces(places), 0);
+}
