@@ -87,12 +87,12 @@ QSet<QString> StillReadyCheck::discardedKeys(const CardInventory &inventory, con
 
 CardInventory StillReadyCheck::freshInventory(const QString &volumePath, const QString &volumeIdentity,
                                               const FileRules &rules, const QHash<QString, LedgerEntry> &entries,
-                                              const CopyLook::Reader &look)
+                                              const CopyLook::Reader &look, const CopyPlaces *places)
 {
     const QList<MediaCategory> &all = MediaCategory::allCases();
     const ClipScanner::Result scan =
         ClipScanner::scanReport(volumePath, QSet<MediaCategory>(all.begin(), all.end()), rules);
-    CardInventory inventory = CardInventory::classify(scan.clips, volumeIdentity, entries, look);
+    CardInventory inventory = CardInventory::classify(scan.clips, volumeIdentity, entries, look, places);
     inventory.ignored = scan.ignored;
     inventory.unreadable = scan.unreadable;
     return inventory;
@@ -100,7 +100,8 @@ CardInventory StillReadyCheck::freshInventory(const QString &volumePath, const Q
 
 QList<StillReadyCheck::LookAlike> StillReadyCheck::lookAlikes(const CardInventory &inventory,
                                                                const QString &volumeIdentity,
-                                                               const QHash<QString, LedgerEntry> &entries)
+                                                               const QHash<QString, LedgerEntry> &entries,
+                                                               const CopyPlaces &places)
 {
     QList<LookAlike> found;
     if (inventory.offloaded.isEmpty())
@@ -119,17 +120,20 @@ QList<StillReadyCheck::LookAlike> StillReadyCheck::lookAlikes(const CardInventor
         if (entry == entries.constEnd())
             continue;
         if (card.near(clip.size, msecsOf(clip)) > 1 || copies.near(entry->size, entry->copyModifiedMsecs) > 1)
-            found.append({clip.relativePath, clip.url, entry->destinationPath, clip.size});
+            found.append({clip.relativePath, clip.url, places.whereNow(*entry), clip.size});
     }
     return found;
 }
 
 std::optional<QString> StillReadyCheck::operator()() const
 {
-    const CardInventory inventory = freshInventory(volumePath, volumeIdentity, rules, entries, look);
+    // One reading of the mounts serves both looks, so a file's copy is compared where its presence was judged: on its
+    // drive wherever that is mounted now.
+    const CopyPlaces places = CopyPlaces::current();
+    const CardInventory inventory = freshInventory(volumePath, volumeIdentity, rules, entries, look, &places);
     if (std::optional<QString> why = FormatReadiness::notReadyReason(inventory, volumeIdentity, discarding, cardName))
         return why;
-    const QList<LookAlike> alike = lookAlikes(inventory, volumeIdentity, entries);
+    const QList<LookAlike> alike = lookAlikes(inventory, volumeIdentity, entries, places);
     if (alike.isEmpty())
         return std::nullopt;
 

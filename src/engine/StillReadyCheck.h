@@ -66,13 +66,15 @@ struct StillReadyCheck
     // the scan set aside or could not read.
     static CardInventory freshInventory(const QString &volumePath, const QString &volumeIdentity,
                                         const FileRules &rules, const QHash<QString, LedgerEntry> &entries,
-                                        const CopyLook::Reader &look = CopyLook::at);
+                                        const CopyLook::Reader &look = CopyLook::at,
+                                        const CopyPlaces *places = nullptr);
 
     // The offloaded files of `inventory` whose size and time another file of the card (any of its lists), or another
     // entry of `entries`, shares within the slack, in the inventory's order. A time that is not known shares every
     // time.
     static QList<LookAlike> lookAlikes(const CardInventory &inventory, const QString &volumeIdentity,
-                                       const QHash<QString, LedgerEntry> &entries);
+                                       const QHash<QString, LedgerEntry> &entries,
+                                       const CopyPlaces &places = CopyPlaces());
 
     // Why the card is no longer ready to be erased, or none while it is.
     std::optional<QString> operator()() const;
