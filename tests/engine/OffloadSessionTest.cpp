@@ -421,7 +421,12 @@ TEST_F(OffloadSessionTest, ARunFasterThanTheWindowKeepsOneAnswerWaitingAndLosesN
     });
     const int before = DeviceWork::waitingAnswers();
     session->start(plan, destination.root(), ledger);
-    // No event is processed until the run has ended: the run is the only job of any pool here.
+    // No event is processed until the run has ended. The ledger, which the run fills from its own thread, is asked
+    // on this one; once every copy is recorded, the run is the only job of any pool here.
+    const QDeadlineTimer recorded(20000);
+    while (ledger->count() < plan.size() && !recorded.hasExpired())
+        std::this_thread::yield();
+    ASSERT_EQ(ledger->count(), plan.size());
     ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer(20000)));
     EXPECT_LE(DeviceWork::waitingAnswers() - before, 2) << "the run's reports and its end";
 

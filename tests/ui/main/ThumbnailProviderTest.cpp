@@ -385,8 +385,9 @@ TEST(AsyncLimiter, LowerRanksGoFirstAndARankCanChangeWhileWaiting)
                                                                QStringLiteral("shown2")}
                                               : QList<QString>{QStringLiteral("shown2"), QStringLiteral("late"),
                                                                QStringLiteral("shown1")};
-        EXPECT_EQ(admitted, QList<QString>{QStringLiteral("holder")} + shownFirst
-                                + QList<QString>{QStringLiteral("near"), QStringLiteral("far")});
+        const QList<QString> expected = QList<QString>{QStringLiteral("holder")} + shownFirst
+                                        + QList<QString>{QStringLiteral("near"), QStringLiteral("far")};
+        EXPECT_EQ(admitted, expected);
         EXPECT_EQ(limiter.rankOf(*late), std::nullopt);
     }
 }
