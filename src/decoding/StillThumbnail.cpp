@@ -1,12 +1,17 @@
 #include "decoding/StillThumbnail.h"
 
+#include "decoding/ExifPreview.h"
 #include "decoding/RegularFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include <unistd.h>
 
 namespace StillThumbnail {
 
@@ -39,6 +44,31 @@ QImage read(QIODevice &device, int pixelSize, const DecodeLimits &limits, bool a
                                                          : QImage::Format_RGB32);
 }
 
+// The camera's own small picture of a JPEG photo, when it is large enough for `pixelSize`: enlarged by at most a
+// quarter, which a tile's picture, cut to fill its frame, does not show. None otherwise.
+QImage embeddedPreview(int fd, int pixelSize, const DecodeLimits &limits)
+{
+    QByteArray head(ExifPreview::headBytes, Qt::Uninitialized);
+    const ssize_t got = ::pread(fd, head.data(), size_t(head.size()), 0);
+    if (got <= 0)
+        return {};
+    head.truncate(qsizetype(got));
+    const std::optional<ExifPreview::Found> found = ExifPreview::find(head);
+    if (!found)
+        return {};
+    QByteArray bytes = head.sliced(found->offset, found->length);
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader probe(&buffer, "jpeg");
+    const QSize size = probe.size();
+    if (!size.isValid() || 5 * std::max(size.width(), size.height()) < 4 * pixelSize)
+        return {};
+    buffer.seek(0);
+    QImage image = read(buffer, pixelSize, limits, false);
+    return image.isNull() ? image : ExifPreview::oriented(std::move(image), found->orientation);
+}
+
 } // namespace
 
 QSize fittedSize(const QSize &source, int pixelSize)
@@ -58,6 +88,8 @@ QImage decode(const QString &path, int pixelSize, const DecodeLimits &limits)
     RegularFile opened(path);
     if (!opened.isOpen())
         return {};
+    if (QImage preview = embeddedPreview(opened.fd(), pixelSize, limits); !preview.isNull())
+        return preview;
     QFile file;
     if (!file.open(opened.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {};

@@ -331,7 +331,7 @@ void OffloadSession::cancel()
 // instant can be finished or cleaned up by the next. Records go straight to the ledger, which is safe from any thread
 // and writes on its own, and the run waits until they are on disk before it ends. What the session shows is handed to
 // the main thread as answers, which keep their order, so progress, verified copies and the end arrive as the
-// offloader made them. The copy never waits for the main thread. The references to the session and the ledger travel with the end, so they are let go on
+// offloader made them, a few at a time when the window is slower than the run (see RunAnswers). The copy never waits for the main thread. The references to the session and the ledger travel with the end, so they are let go on
 // the main thread once the run has been applied there.
 void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSession> session,
                                      std::shared_ptr<Ledger> ledger, std::stop_token stop)
@@ -340,16 +340,17 @@ void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSess
     Ledger *const book = ledger.get();
     job.recorded = RecordedNames::below(job.destination, book->entries(), job.card.volumeIdentity(),
                                         CopyPlaces::current());
+    RunAnswers answers(
+        [target](const QList<RunAnswers::Verified> &verified, const std::optional<OffloadProgress> &progress) {
+            target->applyVerifiedCopies(verified);
+            if (progress)
+                target->applyProgress(*progress);
+        });
     const OffloadSummary summary = Offloader::run(
-        job,
-        [target](const OffloadProgress &progress) {
-            DeviceWork::answer([target, progress] { target->applyProgress(progress); });
-        },
-        [target, book](const LedgerEntry &entry) {
+        job, [&answers](const OffloadProgress &progress) { answers.progress(progress); },
+        [&answers, book](const LedgerEntry &entry) {
             book->add(entry, true);
-            DeviceWork::answer([target, path = entry.destinationPath, id = entry.sourceRelativePath] {
-                target->applyVerifiedCopy(path, id);
-            });
+            answers.verified(entry.destinationPath, entry.sourceRelativePath);
         },
         stop, &book->journal());
     // A failed save shows in the ledger's lastError; its entries stay in memory and the next save tries again.
@@ -368,14 +369,18 @@ void OffloadSession::applyProgress(const OffloadProgress &progress)
     setAndSignal(*this, m_progress, progress, &OffloadSession::progressChanged);
 }
 
-void OffloadSession::applyVerifiedCopy(const QString &destinationPath, const QString &relativePath)
+void OffloadSession::applyVerifiedCopies(const QList<RunAnswers::Verified> &verified)
 {
-    m_copiedPaths.append(destinationPath);
-    Q_EMIT copiedPathsChanged();
-    if (!m_verifiedIDs.contains(relativePath)) {
-        m_verifiedIDs.insert(relativePath);
-        Q_EMIT verifiedIDsChanged();
+    if (verified.isEmpty())
+        return;
+    const qsizetype newIDs = m_verifiedIDs.size();
+    for (const RunAnswers::Verified &copy : verified) {
+        m_copiedPaths.append(copy.destinationPath);
+        m_verifiedIDs.insert(copy.relativePath);
     }
+    Q_EMIT copiedPathsChanged();
+    if (m_verifiedIDs.size() != newIDs)
+        Q_EMIT verifiedIDsChanged();
 }
 
 void OffloadSession::applyEnd(const OffloadSummary &summary)

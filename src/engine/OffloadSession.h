@@ -4,6 +4,7 @@
 #include "engine/OffloadProgress.h"
 #include "engine/OffloadSummary.h"
 #include "engine/PlannedFile.h"
+#include "engine/RunAnswers.h"
 #include "scanning/CardInventory.h"
 #include "scanning/CardVolume.h"
 #include "scanning/Clip.h"
@@ -195,7 +196,7 @@ private:
     static void runInBackground(OffloadJob job, std::shared_ptr<OffloadSession> session,
                                 std::shared_ptr<Ledger> ledger, std::stop_token stop);
     void applyProgress(const OffloadProgress &progress);
-    void applyVerifiedCopy(const QString &destinationPath, const QString &relativePath);
+    void applyVerifiedCopies(const QList<RunAnswers::Verified> &verified);
     void applyEnd(const OffloadSummary &summary);
 
     const QUuid m_id;

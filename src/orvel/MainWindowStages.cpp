@@ -69,14 +69,14 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     m_mediaView = mediaView;
     content.setMediaStage(mediaView);
     // The grid's tiles, and the list's rows when they show thumbnails, show the provider's pictures; while an offload
-    // copies, one picture is made at a time.
+    // copies, they keep up with it.
     m_rowPictures = std::make_unique<GridThumbnails>(m_thumbnails, mediaView->list()->viewport());
     mediaView->list()->rowDelegate()->setPictures(
         [pictures = m_rowPictures.get()](const Clip &clip, const QSize &size, qreal scale) {
             return pictures->picture(clip, size, scale);
         });
-    QObject::connect(&m_mediaStage, &MediaStageModel::thumbnailLimitChanged, &m_thumbnails, [this] {
-        m_thumbnails.setThrottled(m_mediaStage.thumbnailLimit() < ThumbnailProvider::openLimit);
+    QObject::connect(&m_mediaStage, &MediaStageModel::copyingChanged, &m_thumbnails, [this] {
+        m_thumbnails.setCopying(m_mediaStage.isCopying());
     });
 
     DestinationStageView::Services services;

@@ -114,6 +114,12 @@ public:
         answer();
     }
 
+    int waiting()
+    {
+        const std::lock_guard lock(m_mutex);
+        return int(m_queue.size());
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable_any m_arrived; // the "any" kind relocks in our code, where ThreadSanitizer sees it
@@ -173,6 +179,11 @@ int DeviceWork::runningJobs()
     Census &all = census();
     std::lock_guard lock(all.mutex);
     return all.running;
+}
+
+int DeviceWork::waitingAnswers()
+{
+    return Answers::instance().waiting();
 }
 
 std::stop_token DeviceWork::stopToken() const

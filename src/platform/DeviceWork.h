@@ -52,6 +52,8 @@ public:
     [[nodiscard]] static bool waitForAllJobs(QDeadlineTimer deadline);
     // Jobs of every pool that run now.
     static int runningJobs();
+    // Answers handed to the main thread and not yet delivered: for tests and measurements.
+    static int waitingAnswers();
 
     // Runs `work` with nothing coming back. Once the pool has stopped, new work is dropped.
     template<typename Work>

@@ -396,3 +396,48 @@ TEST_F(OffloadSessionTest, RecordsLandWithoutTheMainEventLoop)
         recordedNames.append(QFileInfo(entry.destinationPath).fileName());
     EXPECT_EQ(QDir(destination.root()).entryList(QDir::Files), recordedNames);
 }
+
+// A run of many small files reports faster than a busy window takes answers in. Whatever it has reported waits as one
+// answer, not one per step: the answers of others (a picture, a folder listing) are never queued behind thousands of
+// the run's, and the window, once it turns, hears every verified copy in the order of the plan and where the run
+// stands.
+TEST_F(OffloadSessionTest, ARunFasterThanTheWindowKeepsOneAnswerWaitingAndLosesNothing)
+{
+    TestTree manyCard;
+    QList<PlannedFile> plan;
+    QStringList ids;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("DSC%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        manyCard.writeRandom(name, 2000 + i, quint32(i + 1));
+        plan.append(planned(clipAt(manyCard.root(), name), {}, name));
+        ids.append(plan.last().clip.relativePath);
+    }
+    auto session = makeSession();
+    QSignalSpy verifiedChanges(session.get(), &OffloadSession::verifiedIDsChanged);
+    QStringList verifiedInOrder;
+    QObject::connect(session.get(), &OffloadSession::copiedPathsChanged, [&] {
+        verifiedInOrder.clear();
+        for (const QString &path : session->copiedPaths())
+            verifiedInOrder.append(QFileInfo(path).fileName());
+    });
+    const int before = DeviceWork::waitingAnswers();
+    session->start(plan, destination.root(), ledger);
+    // No event is processed until the run has ended. The ledger, which the run fills from its own thread, is asked
+    // on this one; once every copy is recorded, the run is the only job of any pool here.
+    const QDeadlineTimer recorded(20000);
+    while (ledger->count() < plan.size() && !recorded.hasExpired())
+        std::this_thread::yield();
+    ASSERT_EQ(ledger->count(), plan.size());
+    ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer(20000)));
+    EXPECT_LE(DeviceWork::waitingAnswers() - before, 2) << "the run's reports and its end";
+
+    ASSERT_TRUE(waitForFinish(*session));
+    QStringList names;
+    for (const PlannedFile &file : plan)
+        names.append(file.fileName);
+    EXPECT_EQ(verifiedInOrder, names);
+    EXPECT_EQ(session->verifiedIDs(), QSet<QString>(ids.begin(), ids.end()));
+    EXPECT_GE(verifiedChanges.count(), 1);
+    EXPECT_EQ(session->progress().filesDone, plan.size());
+    EXPECT_EQ(session->summary()->copied, plan.size());
+}

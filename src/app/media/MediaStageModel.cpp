@@ -68,10 +68,9 @@ void MediaStageModel::adoptSession()
     m_items.clear();
     m_order.clear();
     m_tileOf.clear();
-    const int limit = thumbnailLimit();
-    if (limit != m_thumbnailLimit) {
-        m_thumbnailLimit = limit;
-        Q_EMIT thumbnailLimitChanged();
+    if (isCopying() != m_copying) {
+        m_copying = isCopying();
+        Q_EMIT copyingChanged();
     }
     Q_EMIT sessionReplaced();
     Q_EMIT itemsChanged();
@@ -131,10 +130,9 @@ void MediaStageModel::wireSession()
     on(&OffloadSession::summaryChanged, [this] { m_marks.sessionMarksChanged(); });
     on(&OffloadSession::phaseChanged, [this] {
         m_marks.sessionMarksChanged();
-        const int limit = thumbnailLimit();
-        if (limit != m_thumbnailLimit) {
-            m_thumbnailLimit = limit;
-            Q_EMIT thumbnailLimitChanged();
+        if (isCopying() != m_copying) {
+            m_copying = isCopying();
+            Q_EMIT copyingChanged();
         }
         m_itemsValid = false;
         scheduleRebuild();
@@ -247,9 +245,9 @@ bool MediaStageModel::isGrid() const
     return m_host.settings().mediaLayout() == MediaLayout::grid;
 }
 
-int MediaStageModel::thumbnailLimit() const
+bool MediaStageModel::isCopying() const
 {
-    return m_session && m_session->phase() == OffloadSession::Phase::running ? 1 : 4;
+    return m_session && m_session->phase() == OffloadSession::Phase::running;
 }
 
 QString MediaStageModel::currentItemID()

@@ -74,7 +74,8 @@ public:
     ListScope shownScope() const override;
     bool cardIsEmpty() const;
     bool isGrid() const;
-    int thumbnailLimit() const;
+    // The session's offload runs: the views follow the copy, and the thumbnails keep up with it.
+    bool isCopying() const;
 
     // The planner's plan the to-copy list shows now; empty while the card has no new files.
     const QList<PlannedFile> &plan() const { return m_plan; }
@@ -101,7 +102,7 @@ Q_SIGNALS:
     void itemsChanged(); // the shown list holds other items
     void scopeChanged();
     void filterChanged();
-    void thumbnailLimitChanged();
+    void copyingChanged();
     // The file being copied changed while the offload runs: the lists keep it in view.
     void currentFileChanged(const QString &itemID);
 
@@ -152,6 +153,6 @@ private:
     QHash<QString, QString> m_tileOf;
     bool m_itemsValid = false;
     bool m_rebuildScheduled = false;
-    int m_thumbnailLimit = 4;
+    bool m_copying = false;
     QString m_lastCurrentID;
 };

@@ -25,6 +25,10 @@ MediaStageGrid::MediaStageGrid(MediaStageModel &stage, MediaSelection &selection
     });
     connect(&stage, &MediaStageModel::currentFileChanged, this,
             [this](const QString &itemID) { followCurrent(itemID, true); });
+    for (const auto changed : {&MediaStageModel::copyingChanged, &MediaStageModel::stateChanged,
+                               &MediaStageModel::sessionReplaced})
+        connect(&stage, changed, this, &MediaStageGrid::refreshFollowing);
+    refreshFollowing();
     connect(this, &MediaTileGrid::tileClicked, this, [this](const QString &id, Qt::KeyboardModifiers modifiers) {
         m_selection.click(id, MediaListInput::modifierOf(modifiers), 1);
     });
@@ -121,6 +125,11 @@ void MediaStageGrid::followCurrent(const QString &itemID, bool animated)
 {
     if (isVisible() && m_stage.shownScope() == ListScope::toCopy)
         centreOnTile(itemID, animated);
+}
+
+void MediaStageGrid::refreshFollowing()
+{
+    setFollowingCopy(m_stage.isCopying() && m_stage.shownScope() == ListScope::toCopy);
 }
 
 void MediaStageGrid::showEvent(QShowEvent *event)

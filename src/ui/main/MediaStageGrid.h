@@ -40,6 +40,8 @@ private:
     void refreshSelection();
     // Centres the tile of the file being copied: gliding there as the copy moves on, at once when the grid opens.
     void followCurrent(const QString &itemID, bool animated);
+    // While the files to copy are shown and copied, the tiles the copy is about to reach ask for their pictures too.
+    void refreshFollowing();
     // From the keyboard the menu belongs to the tile under the focus and opens over it.
     void showFocusedMenu();
 

@@ -22,9 +22,14 @@ MediaThumbnailLoader::~MediaThumbnailLoader()
     hide();
 }
 
-void MediaThumbnailLoader::show(const Clip &clip, const ThumbnailKey &key)
+void MediaThumbnailLoader::show(const Clip &clip, const ThumbnailKey &key, int rank)
 {
-    if (m_currentKey == key && (m_ticket != 0 || m_loadedKey == key))
+    if (m_currentKey == key && m_ticket != 0) {
+        if (m_provider)
+            m_provider->setRank(m_ticket, rank);
+        return;
+    }
+    if (m_currentKey == key && m_loadedKey == key)
         return;
     hide();
     m_currentKey = key;
@@ -56,7 +61,8 @@ void MediaThumbnailLoader::show(const Clip &clip, const ThumbnailKey &key)
             m_fade.set(0.0);
             m_fade.animate(1.0, MotionCurve::easeOut(fadeSeconds));
             Q_EMIT changed();
-        });
+        },
+        rank);
     if (!*answered)
         m_ticket = ticket;
 }

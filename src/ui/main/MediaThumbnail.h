@@ -28,10 +28,11 @@ public:
     MediaThumbnailLoader(ThumbnailProvider *provider, const MotionContext &context, QObject *parent = nullptr);
     ~MediaThumbnailLoader() override;
 
-    // The thumbnail is on screen for `key`: shows a cached picture at once, else asks the provider (once per key).
-    // A picture that has to be waited for fades in over 0.2 seconds on an ease-out when it arrives (at once with
-    // reduced motion).
-    void show(const Clip &clip, const ThumbnailKey &key);
+    // The thumbnail is on screen for `key`, or about to come on screen: shows a cached picture at once, else asks the
+    // provider (once per key) at `rank` (the provider's order: 0 for a picture on screen), and moves a request still
+    // waiting to a new rank. A picture that has to be waited for fades in over 0.2 seconds on an ease-out when it
+    // arrives (at once with reduced motion).
+    void show(const Clip &clip, const ThumbnailKey &key, int rank = 0);
     // The thumbnail left the screen: its request is cancelled; the picture stays for a quick return.
     void hide();
 

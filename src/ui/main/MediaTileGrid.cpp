@@ -397,18 +397,18 @@ void MediaTileGrid::updateVisible()
                 if (ring->opacity.isAnimating())
                     rings.insert(id, std::move(ring));
             }
-            if (m_provider) {
-                std::shared_ptr<MediaThumbnailLoader> loader = m_loaders.take(id);
-                if (!loader) {
-                    loader = std::make_shared<MediaThumbnailLoader>(m_provider, m_theme);
-                    connect(loader.get(), &MediaThumbnailLoader::changed, viewport(), qOverload<>(&QWidget::update));
-                }
-                loader->show(tile.clip, ThumbnailKey::of(tile.clip, MediaTilePainter::thumbnailPoints, scale));
-                loaders.insert(id, std::move(loader));
-            }
+            keepLoading(loaders, tile.clip, scale, 0);
             states.insert(id, tile.status.kind);
             shown.insert(index, tile);
         }
+    }
+    // The copy leads the view down the grid: the tiles it is about to bring into view ask after those in view, the
+    // nearest first, so that each has its picture by the time it comes in.
+    if (m_followingCopy && !shown.isEmpty()) {
+        const int afterView = std::min(n, (lastRow + 1) * g.columns);
+        const int ahead = std::max(aheadScreens * int(shown.size()), aheadAtLeast);
+        for (int index = afterView; index < std::min(n, afterView + ahead); ++index)
+            keepLoading(loaders, m_model->tile(index).clip, scale, 1 + index - afterView);
     }
     // What scrolled away stops asking.
     dropLoaders();
@@ -418,6 +418,29 @@ void MediaTileGrid::updateVisible()
     m_rings = std::move(rings);
     // A tile seen before that turned verified grows its check.
     m_checks.follow(checks);
+}
+
+void MediaTileGrid::keepLoading(QHash<QString, std::shared_ptr<MediaThumbnailLoader>> &loaders, const Clip &clip,
+                                qreal scale, int rank)
+{
+    if (!m_provider)
+        return;
+    const QString &id = clip.relativePath;
+    std::shared_ptr<MediaThumbnailLoader> loader = m_loaders.take(id);
+    if (!loader) {
+        loader = std::make_shared<MediaThumbnailLoader>(m_provider, m_theme);
+        connect(loader.get(), &MediaThumbnailLoader::changed, viewport(), qOverload<>(&QWidget::update));
+    }
+    loader->show(clip, ThumbnailKey::of(clip, MediaTilePainter::thumbnailPoints, scale), rank);
+    loaders.insert(id, std::move(loader));
+}
+
+void MediaTileGrid::setFollowingCopy(bool following)
+{
+    if (following == m_followingCopy)
+        return;
+    m_followingCopy = following;
+    updateVisible();
 }
 
 void MediaTileGrid::dropLoaders()

@@ -88,8 +88,15 @@ public:
     // How much of a tile's copying ring shows now: it fades in as the file's copy starts and out as it ends, on the
     // tile's status spring (at once with reduced motion). 0 when the tile shows no ring.
     double ringOpacity(const QString &id) const;
-    // The tiles that hold a thumbnail request or picture now: the ones on screen.
+    // The tiles that hold a thumbnail request or picture now: the ones on screen and, while the grid follows a copy,
+    // those the copy is about to bring into view.
     int liveThumbnails() const { return int(m_loaders.size()); }
+    // While a copy runs, the grid follows it down: the tiles of the next two screens below the view (at least the
+    // next 60 tiles) ask for their pictures too, after the tiles in view, the nearest first.
+    void setFollowingCopy(bool following);
+    bool isFollowingCopy() const { return m_followingCopy; }
+    static constexpr int aheadScreens = 2;
+    static constexpr int aheadAtLeast = 60;
 
 Q_SIGNALS:
     void tileClicked(const QString &id, Qt::KeyboardModifiers modifiers);
@@ -130,6 +137,9 @@ private:
     // was last taken grows its check.
     void updateVisible();
     MediaTilePainter::State stateOf(const MediaTileInfo &tile) const;
+    // Moves the loader of `clip` (made when there is none) into `loaders` and has it show the picture at `rank`.
+    void keepLoading(QHash<QString, std::shared_ptr<MediaThumbnailLoader>> &loaders, const Clip &clip, qreal scale,
+                     int rank);
     void dropLoaders();
     void hover(int index);
 
@@ -144,6 +154,7 @@ private:
     QHash<QString, MediaTileInfo::Status::Kind> m_shownStates;
     QSet<QString> m_selected;
     QHash<QString, std::shared_ptr<MediaThumbnailLoader>> m_loaders;
+    bool m_followingCopy = false;
     // The ring of a tile on screen that is being copied, or whose ring still fades out.
     struct Ring
     {

@@ -134,6 +134,35 @@ TEST(MediaTileGrid, TilesScrolledAwayCancelTheirRequests)
     EXPECT_EQ(h.provider->limiter().running(), 0);
 }
 
+// While the grid follows a copy, the tiles of the next screens below the view ask too: after every tile in view,
+// the nearest first. When the copy ends they stop asking.
+TEST(MediaTileGrid, FollowingACopyTheTilesAheadAskAfterThoseInViewNearestFirst)
+{
+    GridHarness h;
+    h.grid->show();
+    const QSet<QString> top = h.visible();
+    const int last = h.grid->shownRange().second;
+    ASSERT_EQ(h.generator->requests.size(), 4);
+    h.grid->setFollowingCopy(true);
+    const int ahead = std::max(MediaTileGrid::aheadScreens * int(top.size()), MediaTileGrid::aheadAtLeast);
+    EXPECT_EQ(h.grid->liveThumbnails(), top.size() + ahead);
+    // One at a time from here, each answer letting in the next.
+    for (int answered = 0; answered < int(top.size()) + 5; ++answered)
+        ASSERT_TRUE(h.generator->answer(h.generator->requests.at(answered).id));
+    QStringList asked;
+    for (const auto &request : std::as_const(h.generator->requests))
+        asked.append(request.path);
+    const QSet<QString> firstAsked(asked.begin(), asked.begin() + top.size());
+    EXPECT_EQ(firstAsked, top) << "a tile ahead was asked before a tile in view";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(asked.at(top.size() + i), h.grid->tiles().at(last + 1 + i).clip.url);
+
+    h.generator->answerAtOnce = true;
+    h.grid->setFollowingCopy(false);
+    EXPECT_EQ(h.grid->liveThumbnails(), top.size());
+    EXPECT_EQ(h.provider->limiter().waiting(), 0);
+}
+
 TEST(MediaTileGrid, EachTileIsOneAccessibleItemWithItsSentence)
 {
     GridHarness h;

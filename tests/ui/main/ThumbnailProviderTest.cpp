@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -162,6 +163,56 @@ TEST(ThumbnailProvider, WaitingRequestsAreMadeNewestFirst)
     EXPECT_EQ(h.generator->requests.last().path, QStringLiteral("/media/card/DCIM/OLD.JPG"));
 }
 
+// A view asks for the tiles in view at rank 0 and for those it is about to reach at their distance: whatever order
+// they were asked in, a tile in view is made first, then the nearest ahead; a tile that comes into view moves up.
+TEST(ThumbnailProvider, LowerRanksAreMadeFirstAndATileThatComesIntoViewMovesUp)
+{
+    Harness h;
+    for (int i = 0; i < 4; ++i)
+        h.ask(QStringLiteral("RUNS_%1.JPG").arg(i));
+    const auto ask = [&](const QString &name, int rank) {
+        const Clip clip = clipNamed(name);
+        return h.provider->image(clip, keyOf(clip), [&h, name](const QImage &image) { h.answers[name] = image; }, rank);
+    };
+    ask(QStringLiteral("AHEAD_2.JPG"), 2);
+    const auto comesIn = ask(QStringLiteral("AHEAD_3.JPG"), 3);
+    ask(QStringLiteral("AHEAD_1.JPG"), 1);
+    ask(QStringLiteral("SHOWN.JPG"), 0);
+    EXPECT_EQ(h.provider->waitingRank(comesIn), 3);
+    h.provider->setRank(comesIn, 0);
+    const QStringList expected{QStringLiteral("SHOWN.JPG"), QStringLiteral("AHEAD_3.JPG"), QStringLiteral("AHEAD_1.JPG"),
+                               QStringLiteral("AHEAD_2.JPG")};
+    QStringList started;
+    for (int answered = 0; answered < 4; ++answered) {
+        ASSERT_TRUE(h.generator->answer(answered));
+        started.append(h.generator->requests.last().path.section(u'/', -1));
+    }
+    EXPECT_EQ(started, expected);
+    EXPECT_EQ(h.provider->waitingRank(comesIn), std::nullopt);
+}
+
+// While an offload copies, the gate lets twice as many requests through; throttled, one.
+TEST(ThumbnailProvider, CopyingLetsEightThroughAndThrottlingStillLetsOne)
+{
+    Harness h;
+    for (int i = 0; i < 10; ++i)
+        h.ask(QStringLiteral("IMG_%1.JPG").arg(i));
+    EXPECT_EQ(h.generator->requests.size(), 4);
+    QSignalSpy copying(h.provider.get(), &ThumbnailProvider::isCopyingChanged);
+    h.provider->setCopying(true);
+    EXPECT_EQ(copying.count(), 1);
+    EXPECT_EQ(h.provider->limiter().limit(), 8);
+    EXPECT_EQ(h.generator->requests.size(), 8);
+    h.provider->setThrottled(true);
+    EXPECT_EQ(h.provider->limiter().limit(), 1);
+    h.provider->setThrottled(false);
+    h.provider->setCopying(false);
+    EXPECT_EQ(h.provider->limiter().limit(), 4);
+    for (int id = 0; id < 5; ++id)
+        h.generator->answer(id);
+    EXPECT_EQ(h.generator->requests.size(), 9) << "eight ran; with four again, one more starts once five ended";
+}
+
 TEST(ThumbnailProvider, CancelAllVoidsWhatRunsAndReleasesWhatWaits)
 {
     Harness g;
@@ -308,6 +359,37 @@ TEST(AsyncLimiter, AdmitsInArrivalOrderAndReleasesWaitersOnCancel)
     limiter.release();
     limiter.release();
     EXPECT_EQ(limiter.running(), 0);
+}
+
+TEST(AsyncLimiter, LowerRanksGoFirstAndARankCanChangeWhileWaiting)
+{
+    for (const AsyncLimiter::Order order : {AsyncLimiter::Order::arrival, AsyncLimiter::Order::newestFirst}) {
+        SCOPED_TRACE(order == AsyncLimiter::Order::arrival ? "arrival" : "newest first");
+        AsyncLimiter limiter(1, order);
+        QList<QString> admitted;
+        auto waiter = [&](QString name) { return [&admitted, name](bool in) { if (in) admitted.append(name); }; };
+        limiter.acquire(waiter(QStringLiteral("holder")));
+        limiter.acquire(waiter(QStringLiteral("far")), 3);
+        limiter.acquire(waiter(QStringLiteral("near")), 1);
+        limiter.acquire(waiter(QStringLiteral("shown1")), 0);
+        const auto late = limiter.acquire(waiter(QStringLiteral("late")), 5);
+        limiter.acquire(waiter(QStringLiteral("shown2")), 0);
+        ASSERT_TRUE(late);
+        EXPECT_EQ(limiter.rankOf(*late), 5);
+        limiter.setRank(*late, 0); // came into view
+        EXPECT_EQ(limiter.rankOf(*late), 0);
+        for (int i = 0; i < 6; ++i)
+            limiter.release();
+        const QList<QString> shownFirst = order == AsyncLimiter::Order::arrival
+                                              ? QList<QString>{QStringLiteral("shown1"), QStringLiteral("late"),
+                                                               QStringLiteral("shown2")}
+                                              : QList<QString>{QStringLiteral("shown2"), QStringLiteral("late"),
+                                                               QStringLiteral("shown1")};
+        const QList<QString> expected = QList<QString>{QStringLiteral("holder")} + shownFirst
+                                        + QList<QString>{QStringLiteral("near"), QStringLiteral("far")};
+        EXPECT_EQ(admitted, expected);
+        EXPECT_EQ(limiter.rankOf(*late), std::nullopt);
+    }
 }
 
 } // namespace

@@ -20,7 +20,7 @@ ThumbnailProvider::~ThumbnailProvider()
     m_generator.reset();
 }
 
-ThumbnailProvider::Ticket ThumbnailProvider::image(const Clip &clip, const ThumbnailKey &key, Done done)
+ThumbnailProvider::Ticket ThumbnailProvider::image(const Clip &clip, const ThumbnailKey &key, Done done, int rank)
 {
     if (!MediaPreviewSupport::hasThumbnail(FileName::lastComponent(clip.url).toString()) || key.pixelSize() <= 0) {
         done(QImage());
@@ -37,7 +37,8 @@ ThumbnailProvider::Ticket ThumbnailProvider::image(const Clip &clip, const Thumb
     }
     const Ticket ticket = m_nextTicket++;
     m_calls.insert(ticket, Call{clip.url, key, m_generation.current(), std::nullopt, std::nullopt, false, std::move(done)});
-    const std::optional<int> waiter = m_limiter.acquire([this, ticket](bool holdsSlot) { admitted(ticket, holdsSlot); });
+    const std::optional<int> waiter =
+        m_limiter.acquire([this, ticket](bool holdsSlot) { admitted(ticket, holdsSlot); }, rank);
     if (waiter) {
         if (const auto call = m_calls.find(ticket); call != m_calls.end())
             call->waiterID = waiter;
@@ -72,8 +73,11 @@ void ThumbnailProvider::admitted(Ticket ticket, bool holdsSlot)
     const int requestID = m_nextRequestID++;
     call->requestID = requestID;
     m_requests.insert(requestID, ticket);
-    m_generator->generate(requestID, call->path, call->key.pixelSize(),
+    const QString path = call->path;
+    const int pixelSize = call->key.pixelSize();
+    m_generator->generate(requestID, path, pixelSize,
                           [this, ticket, requestID](const QImage &image) { generated(ticket, requestID, image); });
+    Q_EMIT requestStarted(path);
 }
 
 void ThumbnailProvider::generated(Ticket ticket, int requestID, const QImage &image)
@@ -120,6 +124,21 @@ void ThumbnailProvider::cancel(Ticket ticket)
     }
 }
 
+void ThumbnailProvider::setRank(Ticket ticket, int rank)
+{
+    const auto call = m_calls.constFind(ticket);
+    if (call != m_calls.cend() && call->waiterID)
+        m_limiter.setRank(*call->waiterID, rank);
+}
+
+std::optional<int> ThumbnailProvider::waitingRank(Ticket ticket) const
+{
+    const auto call = m_calls.constFind(ticket);
+    if (call == m_calls.cend() || !call->waiterID)
+        return std::nullopt;
+    return m_limiter.rankOf(*call->waiterID);
+}
+
 QImage ThumbnailProvider::cachedImage(const ThumbnailKey &key)
 {
     return m_cache.object(key.cacheKey());
@@ -140,7 +159,21 @@ void ThumbnailProvider::setThrottled(bool throttled)
     if (throttled == m_throttled)
         return;
     m_throttled = throttled;
-    m_limiter.setLimit(throttled ? throttledLimit : openLimit);
-    m_limiter.resumeWaiting();
+    applyLimit();
     Q_EMIT isThrottledChanged();
+}
+
+void ThumbnailProvider::setCopying(bool copying)
+{
+    if (copying == m_copying)
+        return;
+    m_copying = copying;
+    applyLimit();
+    Q_EMIT isCopyingChanged();
+}
+
+void ThumbnailProvider::applyLimit()
+{
+    m_limiter.setLimit(m_throttled ? throttledLimit : m_copying ? copyingLimit : openLimit);
+    m_limiter.resumeWaiting();
 }
