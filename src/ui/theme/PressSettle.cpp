@@ -13,6 +13,7 @@ void PressSettle::changed()
     if (!ticker)
         return;
     m_until = ticker->now() + seconds;
+    m_untilOn = ticker;
     // Not motion: the moment lasts with reduced motion too, and the frames only look at the clock.
     m_loop.setRunning(true);
 }
@@ -20,7 +21,7 @@ void PressSettle::changed()
 bool PressSettle::isSettled() const
 {
     const FrameTicker *ticker = m_context.ticker();
-    return !m_until || !ticker || ticker->now() >= *m_until;
+    return !m_until || !ticker || ticker != m_untilOn || ticker->now() >= *m_until;
 }
 
 void PressSettle::frame()

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+class FrameTicker;
+
 class MotionContext;
 
 // A control whose meaning changed without the user (another card took the selection, a scan ended, what a card holds
@@ -29,4 +31,7 @@ private:
     std::function<void()> m_settled;
     FrameLoop m_loop;
     std::optional<double> m_until;
+    // The clock `m_until` was read from: a widget built before its window joins the application's theme reads
+    // another clock first, whose times mean nothing on the window's.
+    const FrameTicker *m_untilOn = nullptr;
 };

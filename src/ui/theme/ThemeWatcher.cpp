@@ -36,12 +36,15 @@ bool ThemeWatcher::eventFilter(QObject *watched, QEvent *event)
 
 void ThemeWatcher::refresh()
 {
+    ThemeEnvironment *const before = m_environment;
     m_environment = ThemeEnvironment::of(m_widget);
     if (!m_environment)
         return;
     const ResolvedTheme theme = m_environment->theme();
     const bool reduceMotion = m_environment->reduceMotion();
-    if (theme == m_theme && reduceMotion == m_reduceMotion)
+    // Another environment is another clock too: what its owner timed on the one it left must be looked at again, even
+    // where the two look alike.
+    if (theme == m_theme && reduceMotion == m_reduceMotion && m_environment == before)
         return;
     m_theme = theme;
     m_reduceMotion = reduceMotion;

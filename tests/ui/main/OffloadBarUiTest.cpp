@@ -253,6 +253,24 @@ TEST(ReadyRow, ReturnStartsOnlyWithoutABlocker)
     EXPECT_EQ(rig.starts.count(), 1);
 }
 
+TEST(ReadyRow, ABarBuiltBeforeItsWindowJoinsTheThemeStillTakesAPressOnceTheMomentIsOver)
+{
+    // The row comes in showing a session while its window still reads another clock; the moment it waits must end on
+    // the clock the window then runs on.
+    OffloadBarModel model;
+    model.setState(sessionState(Phase::ready));
+    QWidget window;
+    auto *bar = new OffloadBar(model, &window);
+    window.resize(1080, 220);
+    bar->resize(1080, 220);
+    FrozenTheme frozen;
+    frozen.attach(window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    frozen.run(1.0);
+    EXPECT_TRUE(bar->readyRow()->offloadButton()->isEnabled());
+}
+
 TEST(ProgressRow, FiguresStageAndFileForEachSnapshot)
 {
     BarRig rig;
