@@ -109,6 +109,9 @@ TEST(CancelledRun, TheFilesItDidNotReachAreMarkedGreyAsNotCopied)
     ClipsListView &list = *media->list();
     const ClipsListModel &rows = *list.listModel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && rows.rowCount() == 5; }, waitMsecs));
+    // The rows come in once the plan has named them, which may be while the run goes on: their entrance fades them in
+    // on the theme's clock, and a mark read before it ends is paler than the grey it is drawn in.
+    ASSERT_TRUE(app.filesToCopyCameIn(waitMsecs)) << "the files to copy never finished coming in";
     for (int i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(ids[i].toStdString());
         const QModelIndex index = rows.index(rows.rowOf(ids[i]));

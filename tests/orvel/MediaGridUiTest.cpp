@@ -185,10 +185,19 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     EXPECT_EQ(grid->columns(), MediaTileGrid::columns(grid->viewport()->width()));
     EXPECT_LE(grid->tileRect(0).width(), MediaTileGrid::maximumColumn);
 
-    // The picture keeps its proportions: cut to the frame, not stretched into it.
-    BandReading fresh;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (fresh = readBand(*grid, 0)).share > 0; }, waitMsecs))
+    // The picture keeps its proportions: cut to the frame, not stretched into it. It is read as it stands once the
+    // files to copy have come in (with reduced motion they still fade in, on the theme's clock) and the picture has
+    // arrived and shows in full: read earlier, it is paler than the dimmed look it is the measure of.
+    const QString first = grid->tileID(0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const MediaTilePainter::State state = grid->tileState(first);
+            return !state.thumbnail.isNull() && state.thumbnailOpacity == 1;
+        },
+        waitMsecs))
         << "the thumbnail never arrived";
+    ASSERT_TRUE(app.filesToCopyCameIn(waitMsecs)) << "the files to copy never finished coming in";
+    const BandReading fresh = readBand(*grid, 0);
     EXPECT_NEAR(fresh.share, 0.25, 0.05);
     app.screenshot(QStringLiteral("to-copy"));
 

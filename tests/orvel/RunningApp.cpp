@@ -6,10 +6,12 @@
 #include "orvel/OrvelApp.h"
 #include "stores/DefaultsStore.h"
 #include "ui/main/CardStageView.h"
+#include "ui/main/ClipsStageView.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ReadyRow.h"
+#include "ui/main/StaggeredReveal.h"
 #include "ui/theme/ThemeProminentButton.h"
 
 #include <QAction>
@@ -133,6 +135,15 @@ CompletionRow *RunningApp::waitForCompletion(int msecs) const
     if (!completion || !QTest::qWaitFor(settled, int(deadline.remainingTime())))
         return nullptr;
     return completion;
+}
+
+bool RunningApp::filesToCopyCameIn(int msecs) const
+{
+    auto *media = window->findChild<ClipsStageView *>(QStringLiteral("mediaStage"));
+    if (!media)
+        return false;
+    const StaggeredReveal &entrance = *media->reveal();
+    return QTest::qWaitFor([&] { return entrance.isRevealed() && !entrance.isMoving(); }, msecs);
 }
 
 bool RunningApp::triggerCardAction(const QString &text) const

@@ -72,6 +72,10 @@ struct RunningApp
     bool showsScannedCard(const QString &mountPoint, int msecs) const;
     // The finished run's row once it has faded in and the card's scan after the run has ended; none within `msecs`.
     CompletionRow *waitForCompletion(int msecs) const;
+    // Waits until the files to copy have come in on the media stage: the entrance they make once per card, which with
+    // reduced motion is still a short fade on the theme's clock, has played and ended, so that what the rows or tiles
+    // draw is their own look, not a paler moment of it; false if not within `msecs`.
+    bool filesToCopyCameIn(int msecs) const;
     // Opens the selected card's actions as its actions button does and triggers the item called `text`; false when
     // the menu did not open or holds no such item that can be chosen.
     bool triggerCardAction(const QString &text) const;
