@@ -7,8 +7,6 @@
 #include "ui/main/models/CardStage.h"
 #include "ui/main/FormatStatusLine.h"
 #include "ui/main/InsertCardPrompt.h"
-#include "ui/main/SymbolIcon.h"
-#include "ui/theme/MotionTuning.h"
 #include "ui/theme/PlainToolTip.h"
 #include "ui/theme/StagePanel.h"
 
@@ -18,12 +16,12 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
@@ -35,6 +33,13 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
           [this]() -> qreal { return m_spinner.turn(); },
           [this](const QString &path) { return look(path); }, this)),
       m_theme(this, [this] { m_list->viewport()->update(); }),
+      m_rowMotions(
+          m_theme, [this] { m_list->viewport()->update(); },
+          [this](const QString &path) {
+              m_list->doItemsLayout();
+              if (m_model.selectedCardID() == path)
+                  keepSelectionInView();
+          }),
       m_badgeGlow(m_theme, [this] { m_list->viewport()->update(); }),
       m_lifts(m_theme, [this] { m_list->viewport()->update(); }),
       m_spinner(m_theme, [this] { m_list->viewport()->update(); })
@@ -78,11 +83,7 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     refresh();
 }
 
-CardStageView::~CardStageView()
-{
-    // The motions animate through the theme watcher; they go first.
-    m_motion.clear();
-}
+CardStageView::~CardStageView() = default;
 
 bool CardStageView::showsPrompt() const
 {
@@ -104,17 +105,17 @@ void CardStageView::refresh()
         return m_rows->row(row).card.url;
     };
     const std::optional<QString> badgeBefore = badgeOwner();
-    const QStringList placesBefore = placesShown();
-    std::map<QString, Before> before;
+    const QList<CardStage::Row> rowsBefore = m_rows->rows();
+    std::map<QString, CardRowMotions::Before> before;
     for (int row = 0; row < m_rows->rowCount(); ++row) {
         const CardStage::Row &shown = m_rows->row(row);
         before[shown.card.url] = {m_list->visualRect(m_rows->index(row)).height(),
                                   shown.carriesActions() ? std::optional(m_rows->formatStatus()) : std::nullopt};
     }
     m_rows->setRows(CardStage::rows(m_model), status);
-    if (!m_userSelects && placesShown() != placesBefore)
-        ++m_unpromptedPlaces;
-    followRows(before);
+    m_press.rowsSet(rowsBefore, m_rows->rows());
+    for (const QString &gone : m_rowMotions.follow(m_rows->rows(), before))
+        m_lifts.forget(gone);
     // The keyboard's place follows the selected card (a reset of the rows forgets it).
     for (int row = 0; row < m_rows->rowCount(); ++row)
         if (m_rows->row(row).isSelected && m_list->currentIndex().row() != row)
@@ -140,16 +141,6 @@ void CardStageView::refresh()
         keepSelectionInView();
 }
 
-QStringList CardStageView::placesShown() const
-{
-    QStringList places;
-    for (const CardStage::Row &row : m_rows->rows())
-        places << (row.carriesActions() ? QStringLiteral("actions ") : row.isSelected ? QStringLiteral("selected ")
-                                                                                      : QString())
-                      + row.card.url;
-    return places;
-}
-
 void CardStageView::keepSelectionInView()
 {
     for (int row = 0; row < m_rows->rowCount(); ++row) {
@@ -164,91 +155,20 @@ void CardStageView::followBusy()
 {
     // While an offload runs no row takes a click or opens a menu, nor answers the pointer.
     m_list->setEnabled(!m_model.isBusy());
-    if (!m_list->isEnabled() || !m_motion.contains(m_hovered))
+    if (!m_list->isEnabled() || !m_rowMotions.contains(m_hovered))
         hover(QString());
-}
-
-void CardStageView::followRows(const std::map<QString, Before> &before)
-{
-    std::map<QString, std::unique_ptr<RowMotion>> kept;
-    for (const CardStage::Row &row : m_rows->rows()) {
-        const QString &path = row.card.url;
-        const double selection = row.isSelected ? 1.0 : 0.0;
-        auto found = m_motion.find(path);
-        if (found != m_motion.end()) {
-            RowMotion &motion = *found->second;
-            if (motion.selection.target() != selection) {
-                motion.selection.animate(selection, MotionCurve::easeInOut(0.2));
-                // The row grows to take its detail and status line, or shrinks as they go, along with the ease; the
-                // status line it loses fades out where it was.
-                const auto was = before.find(path);
-                if (was != before.end() && was->second.height > 0) {
-                    motion.heightFrom = was->second.height;
-                    motion.resize.set(0);
-                    motion.resize.animate(1, MotionCurve::easeInOut(0.2));
-                }
-                motion.formerStatus = row.isSelected || was == before.end() ? std::nullopt : was->second.status;
-                // A row that becomes selected greets the user again; one that loses the selection only restyles.
-                if (row.isSelected)
-                    SymbolIcon::playBounce(motion.bounce);
-            }
-            if (row.isRemoved != motion.removed) {
-                // One symbol gives way to the other; turning back halfway continues from the picture shown.
-                motion.removed = row.isRemoved;
-                motion.replace.set(1.0 - std::clamp(motion.replace.value(), 0.0, 1.0));
-                motion.replace.animate(1, MotionTuning::symbolReplace);
-            }
-            kept.emplace(path, std::move(found->second));
-            continue;
-        }
-        auto motion = std::make_unique<RowMotion>(
-            m_theme, [this] { m_list->viewport()->update(); },
-            [this, path] {
-                m_list->doItemsLayout();
-                if (m_model.selectedCardID() == path)
-                    keepSelectionInView();
-            });
-        // Grows in on a lively spring while its symbol bounces; the glow holds a moment, then fades. With reduced
-        // motion everything lands at once.
-        motion->appear.set(0);
-        motion->appear.animate(1, MotionCurve::springy(MotionTuning::arrival));
-        motion->glow.set(1);
-        motion->glow.animate(0, MotionCurve::easeOut(1.1, 0.35));
-        SymbolIcon::playBounce(motion->bounce);
-        motion->selection.set(selection);
-        motion->removed = row.isRemoved;
-        kept.emplace(path, std::move(motion));
-    }
-    for (const auto &[path, motion] : m_motion)
-        if (!kept.contains(path))
-            m_lifts.forget(path);
-    m_motion = std::move(kept);
 }
 
 CardRowDelegate::Look CardStageView::look(const QString &path) const
 {
-    const auto found = m_motion.find(path);
-    // A row's motion is moved aside while the rows are followed, and the list may measure them meanwhile.
-    if (found == m_motion.end() || !found->second)
+    std::optional<CardRowDelegate::Look> look = m_rowMotions.look(path);
+    if (!look)
         return {};
-    const RowMotion &motion = *found->second;
-    CardRowDelegate::Look look;
-    look.appear = motion.appear.value();
-    look.glow = motion.glow.value();
-    look.badgeGlow = m_badgeGlow.value();
-    look.sealScale = m_badgeGlow.sealScale();
-    look.hover = m_lifts.amount(path);
-    look.lift = m_lifts.scale(path);
-    look.selection = motion.selection.value();
-    look.symbolScale = 1.0 + motion.bounce.value();
-    look.symbolReplace = motion.replace.value();
-    if (motion.resize.value() < 1 || motion.resize.isAnimating()) {
-        look.heightFrom = motion.heightFrom;
-        look.resize = motion.resize.value();
-    }
-    if (motion.selection.value() > 0)
-        look.formerStatus = motion.formerStatus;
-    return look;
+    look->badgeGlow = m_badgeGlow.value();
+    look->sealScale = m_badgeGlow.sealScale();
+    look->hover = m_lifts.amount(path);
+    look->lift = m_lifts.scale(path);
+    return *look;
 }
 
 void CardStageView::hover(const QString &path)
@@ -322,7 +242,7 @@ void CardStageView::moveCurrent(int step)
     m_list->setCurrentIndex(m_rows->index(to));
     m_list->scrollTo(m_rows->index(to));
     const CardStage::Row row = m_rows->row(to);
-    const QScopedValueRollback selecting(m_userSelects, true);
+    const auto selecting = m_press.userSelecting();
     if (!row.isSelected)
         m_model.select(row.card);
 }
@@ -352,7 +272,7 @@ bool CardStageView::handleKey(QKeyEvent *event)
         if (!current.isValid())
             return false;
         const CardStage::Row row = m_rows->row(current.row());
-        const QScopedValueRollback selecting(m_userSelects, true);
+        const auto selecting = m_press.userSelecting();
         if (row.carriesActions())
             openActionsMenu();
         else
@@ -364,7 +284,7 @@ bool CardStageView::handleKey(QKeyEvent *event)
         // it again would scan it again).
         if (!current.isValid())
             return false;
-        const QScopedValueRollback selecting(m_userSelects, true);
+        const auto selecting = m_press.userSelecting();
         if (const CardStage::Row row = m_rows->row(current.row()); !row.isSelected)
             m_model.select(row.card);
         return true;
@@ -398,7 +318,7 @@ void CardStageView::clickAt(const QPoint &point)
         menu->popup(m_list->viewport()->mapToGlobal(actionsButtonRect().bottomLeft()));
         return;
     }
-    const QScopedValueRollback selecting(m_userSelects, true);
+    const auto selecting = m_press.userSelecting();
     m_model.select(row.card);
 }
 
@@ -445,18 +365,15 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonPress: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton)
-                m_press = Press{pathAt(mouse->position().toPoint()), m_unpromptedPlaces};
+                m_press.press(pathAt(mouse->position().toPoint()));
             return false;
         }
         case QEvent::MouseButtonRelease: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() != Qt::LeftButton)
                 return false;
-            // A card that came, left or took the selection between the press and its release moved what lies under
-            // the pointer: the click would land on a row, or on the actions of a card, the user never pressed.
-            const std::optional<Press> press = std::exchange(m_press, std::nullopt);
             const QPoint point = mouse->position().toPoint();
-            if (press && press->places == m_unpromptedPlaces && press->path == pathAt(point))
+            if (m_press.release(pathAt(point)))
                 clickAt(point);
             return false;
         }

@@ -2,16 +2,14 @@
 
 #include "ui/main/BadgeGlow.h"
 #include "ui/main/CardRowDelegate.h"
+#include "ui/main/CardRowMotions.h"
+#include "ui/main/CardRowPress.h"
 #include "ui/theme/HoverLifts.h"
-#include "ui/theme/MotionValue.h"
 #include "ui/theme/SpinnerPhase.h"
 #include "ui/theme/ThemeWatcher.h"
 
-#include <QStringList>
 #include <QWidget>
 
-#include <map>
-#include <memory>
 #include <optional>
 
 class CardListModel;
@@ -68,38 +66,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A row's motion: it grows in and glows once when its card first appears in the list, its symbol bounces then
-    // and each time the row becomes selected, its symbol turns into the eject symbol when the card is pulled (and
-    // back if it returns), and the selection's look and the row's height ease in and out.
-    struct RowMotion
-    {
-        RowMotion(const MotionContext &context, const std::function<void()> &changed,
-                  const std::function<void()> &resized)
-            : appear(context, changed), glow(context, changed), bounce(context, changed), selection(context, changed),
-              resize(context, resized, 1), replace(context, changed, 1)
-        {
-        }
-        MotionValue appear;
-        MotionValue glow;
-        MotionValue bounce; // added to the symbol's scale of 1
-        MotionValue selection; // 0 unselected, 1 selected
-        MotionValue resize;    // 0 at `heightFrom`, 1 at the row's own height
-        MotionValue replace;   // 0 showing the symbol before the card was pulled or returned, 1 the one after
-        bool removed = false;  // the symbol shown is the eject symbol
-        int heightFrom = 0;
-        // The status line the row showed while it was selected, drawn as it fades out.
-        std::optional<CardStage::FormatStatus> formerStatus;
-    };
-    // What a row looked like before the rows changed: its height and, on the selected card, its status line.
-    struct Before
-    {
-        int height = 0;
-        std::optional<CardStage::FormatStatus> status;
-    };
-
     void refresh();
     void followBusy();
-    void followRows(const std::map<QString, Before> &before);
     // The keyboard's way through the list: the arrows move to a card and select it, Return selects the card under
     // the focus or, on the selected card, opens its actions (as the menu key and Shift+F10 do); Space only selects.
     bool handleKey(QKeyEvent *event);
@@ -110,35 +78,23 @@ private:
     // to take its status line.
     void keepSelectionInView();
 
-    // Which card is in which row, which one is selected and which carries the actions: what a press lands on.
-    QStringList placesShown() const;
     // The card path of the row at `point` in the viewport; empty off the rows.
     QString pathAt(const QPoint &point) const;
 
     MainWindowModel &m_model;
     std::optional<QString> m_selectionShown; // the selected card as the list last showed it
-    // Counts the changes of what a press lands on that the user did not make (a card came, left or took the selection).
-    quint64 m_unpromptedPlaces = 0;
-    bool m_userSelects = false; // the user's own click or key is selecting a card
-    // Where a press of the pointer began: the card under it and the places as they were then. Its release acts only on
-    // the card and the places it began on.
-    struct Press
-    {
-        QString path;
-        quint64 places = 0;
-    };
-    std::optional<Press> m_press;
+    CardRowPress m_press; // a click acts only on the row it was pressed on
     StagePanel *m_panel;
     QStackedWidget *m_stack;
     InsertCardPrompt *m_prompt;
     QListView *m_list;
     CardListModel *m_rows;
     CardRowDelegate *m_delegate;
-    std::map<QString, std::unique_ptr<RowMotion>> m_motion; // by card path
     QString m_hovered;
     // Last: it may call back into the view as soon as it exists.
     ThemeWatcher m_theme;
-    BadgeGlow m_badgeGlow;       // animates through the theme watcher
+    CardRowMotions m_rowMotions; // animates through the theme watcher
+    BadgeGlow m_badgeGlow;       // likewise
     HoverLifts<QString> m_lifts; // likewise
     SpinnerPhase m_spinner;      // likewise
 };

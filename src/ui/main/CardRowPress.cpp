@@ -1,0 +1,37 @@
+#include "ui/main/CardRowPress.h"
+
+#include <QStringList>
+
+#include <utility>
+
+namespace {
+
+// What a press lands on: which card is in which row, which one is selected and which carries the actions.
+QStringList places(const QList<CardStage::Row> &rows)
+{
+    QStringList places;
+    for (const CardStage::Row &row : rows)
+        places << (row.carriesActions() ? QStringLiteral("actions ") : row.isSelected ? QStringLiteral("selected ")
+                                                                                      : QString())
+                      + row.card.url;
+    return places;
+}
+
+} // namespace
+
+void CardRowPress::rowsSet(const QList<CardStage::Row> &before, const QList<CardStage::Row> &after)
+{
+    if (!m_userSelects && places(after) != places(before))
+        ++m_unpromptedPlaces;
+}
+
+void CardRowPress::press(const QString &path)
+{
+    m_press = Press{path, m_unpromptedPlaces};
+}
+
+bool CardRowPress::release(const QString &path)
+{
+    const std::optional<Press> press = std::exchange(m_press, std::nullopt);
+    return press && press->places == m_unpromptedPlaces && press->path == path;
+}
