@@ -2,9 +2,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
-#include "platform/Sha256.h"
-#include "scanning/CopyLook.h"
 #include "scanning/LedgerFile.h"
+#include "scanning/LeftoverCopies.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,54 +12,14 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-std::optional<struct stat> statOf(const QString &path)
-{
-    struct stat status;
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return status;
-}
-
-bool exists(const QString &path)
-{
-    return statOf(path).has_value();
-}
 
 QString journalPathFor(const QString &ledgerPath)
 {
     const QFileInfo info(ledgerPath);
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".journal"));
-}
-
-// A regular file of the entry's size whose bytes have the entry's digest.
-bool holdsTheCopy(const QString &path, const LedgerEntry &entry)
-{
-    const auto status = statOf(path);
-    if (!status || !S_ISREG(status->st_mode) || status->st_size != entry.size)
-        return false;
-    const Expected<QString> digest = Sha256::ofFile(path);
-    return digest && *digest == entry.sha256;
-}
-
-bool isEmptyFile(const QString &path)
-{
-    const auto status = statOf(path);
-    return status && S_ISREG(status->st_mode) && status->st_size == 0;
-}
-
-void flushFolderOf(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -101,7 +60,8 @@ QDateTime Ledger::now() const
 
 void Ledger::load()
 {
-    if (!exists(m_filePath))
+    struct stat status;
+    if (::lstat(QFile::encodeName(m_filePath).constData(), &status) != 0)
         return;
     QString description;
     QFile file(m_filePath);
@@ -451,64 +411,15 @@ qsizetype Ledger::remove(const std::function<bool(const LedgerEntry &)> &matches
 
 CopyJournal::Recovery Ledger::recoverInterruptedCopies()
 {
-    CopyJournal::Recovery recovery;
     const std::lock_guard recovering(m_recovering);
     const QList<CopyJournal::Leftover> leftovers = m_journal->leftovers();
     if (leftovers.isEmpty())
-        return recovery;
+        return {};
     QSet<QString> recorded;
     for (const LedgerEntry &entry : entries())
         recorded.insert(entry.id());
-
-    const auto removeFile = [&recovery](const QString &path) {
-        if (::unlink(QFile::encodeName(path).constData()) == 0)
-            recovery.removed.append(path);
-        else
-            recovery.failures.append(QStringLiteral("Couldn’t remove ") + path + QStringLiteral(": ") +
-                                     QString::fromLocal8Bit(std::strerror(errno)) + u'.');
-    };
-    // The copy is at its final name by now: what it looks like there is recorded with it, as a run records it.
-    const auto record = [this, &recovery, &recorded](const LedgerEntry &found) {
-        const LedgerEntry entry = withPlace(withCopyTime(found, CopyLook::at(found.destinationPath)), CopyPlaces::current());
-        add(entry, true);
-        recorded.insert(entry.id());
-        recovery.recorded.append(entry);
-    };
-
-    for (const CopyJournal::Leftover &leftover : leftovers) {
-        const bool partialThere = exists(leftover.partialPath);
-        if (!leftover.intent) {
-            // Killed while the copy was written: the partial file is ours and half made.
-            if (partialThere)
-                removeFile(leftover.partialPath);
-            continue;
-        }
-        const LedgerEntry &entry = *leftover.intent;
-        const QString &finalPath = entry.destinationPath;
-        if (recorded.contains(entry.id()) || holdsTheCopy(finalPath, entry)) {
-            // The copy took its final name; at most the ledger had not saved it, or a partial name was left
-            // beside it by the link fallback.
-            if (!recorded.contains(entry.id()))
-                record(entry);
-            if (partialThere)
-                removeFile(leftover.partialPath);
-            continue;
-        }
-        if (!partialThere)
-            continue; // neither the copy nor its partial file: nothing of ours is there
-        if (holdsTheCopy(leftover.partialPath, entry)) {
-            // Verified, then killed before or during the rename. An empty file at the final name while the partial
-            // file is still there is the claim the exclusive-rename fallback makes: ours to remove.
-            if (entry.size > 0 && isEmptyFile(finalPath))
-                removeFile(finalPath);
-            if (AtomicFile::moveWithoutReplacing(leftover.partialPath, finalPath)) {
-                flushFolderOf(finalPath);
-                record(entry);
-                continue;
-            }
-        }
-        removeFile(leftover.partialPath);
-    }
+    CopyJournal::Recovery recovery =
+        LeftoverCopies::putRight(leftovers, std::move(recorded), [this](const LedgerEntry &entry) { add(entry, true); });
     // The notes may go only once the ledger holds what they stood for.
     if (waitForSaved())
         m_journal->dropLeftovers();

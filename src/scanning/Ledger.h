@@ -90,10 +90,11 @@ public:
 
     // The copies under way, noted beside the ledger ("<ledger name>.journal").
     CopyJournal &journal() { return *m_journal; }
-    // Finishes or cleans up what an earlier run that was killed left behind (see CopyJournal). Reads files back, so
-    // it belongs off the main thread; run it before anything is classified against the ledger. Callers take turns:
-    // one that comes while another recovers waits for it, and finds the copies it recorded already here, so each
-    // interrupted copy is recorded once however often or from however many threads this is called.
+    // Finishes or cleans up what an earlier run that was killed left behind (see CopyJournal; the files are put right
+    // by LeftoverCopies). Reads files back, so it belongs off the main thread; run it before anything is classified
+    // against the ledger. Callers take turns: one that comes while another recovers waits for it, and finds the
+    // copies it recorded already here, so each interrupted copy is recorded once however often or from however many
+    // threads this is called.
     CopyJournal::Recovery recoverInterruptedCopies();
 
 Q_SIGNALS:
