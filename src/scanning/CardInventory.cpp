@@ -1,5 +1,6 @@
 #include "scanning/CardInventory.h"
 
+#include <QMultiHash>
 #include <QSet>
 
 namespace {
@@ -28,19 +29,20 @@ QString folderOf(const QString &path)
 // otherwise, by path.
 QSet<QString> givenAwayKeys(const QList<const LedgerEntry *> &matched, const QHash<QString, LedgerEntry> &entries)
 {
-    QHash<QString, QList<const LedgerEntry *>> byPath;
+    QMultiHash<QStringView, const LedgerEntry *> byPath;
+    byPath.reserve(matched.size());
     for (const LedgerEntry *entry : matched)
-        byPath[entry->destinationPath].append(entry);
+        byPath.insert(entry->destinationPath, entry);
     QSet<QString> givenAway;
     if (byPath.isEmpty())
         return givenAway;
     for (const LedgerEntry &other : entries) {
-        const auto mine = byPath.constFind(other.destinationPath);
-        if (mine == byPath.constEnd())
-            continue;
-        for (const LedgerEntry *entry : *mine)
+        const auto [first, last] = byPath.equal_range(other.destinationPath);
+        for (auto mine = first; mine != last; ++mine) {
+            const LedgerEntry *entry = *mine;
             if (entry->copyPlaceTakenLater || takesPlaceOf(other, *entry))
                 givenAway.insert(entry->sourceKey);
+        }
     }
     return givenAway;
 }
@@ -98,6 +100,10 @@ std::optional<QString> CardInventory::commonFolder(const QStringList &folders)
         return std::nullopt;
     QStringList common = componentsOf(folders.first());
     for (qsizetype i = 1; i < folders.size() && !common.isEmpty(); ++i) {
+        // A card's copies lie in few folders, listed in runs: a folder like the one before it shortens nothing, and
+        // splitting each of ten thousand paths cost more than judging the card.
+        if (folders.at(i) == folders.at(i - 1))
+            continue;
         const QStringList components = componentsOf(folders.at(i));
         qsizetype shared = 0;
         while (shared < common.size() && shared < components.size() && common.at(shared) == components.at(shared))

@@ -115,11 +115,12 @@ bool takesPlaceOf(const LedgerEntry &later, const LedgerEntry &earlier)
 
 namespace {
 
-// A place by the texts its entry holds: hashed and compared without building one text of the two.
+// A place by the texts its entry holds: hashed and compared without building one text of the two, nor taking a
+// reference to either; it lives no longer than the entries it views.
 struct PlaceRef
 {
-    QString fileSystem;
-    QString path;
+    QStringView fileSystem;
+    QStringView path;
     friend bool operator==(const PlaceRef &, const PlaceRef &) = default;
 };
 
@@ -138,6 +139,7 @@ void markPlacesTakenLater(QHash<QString, LedgerEntry> &newest,
     // Built only as far as the ledger needs: a ledger whose entries all know their places compares by places alone.
     QHash<QString, const LedgerEntry *> placelessByPath; // the last entry at each path that knows no place
     QHash<PlaceRef, const LedgerEntry *> byPlace;
+    byPlace.reserve(newest.size());
     bool anyPlaceless = false;
     all([&](const LedgerEntry &entry) {
         if (entry.hasPlace()) {
