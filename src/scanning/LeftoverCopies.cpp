@@ -64,9 +64,13 @@ CopyJournal::Recovery LeftoverCopies::putRight(const QList<CopyJournal::Leftover
             recovery.failures.append(QStringLiteral("Couldn’t remove ") + path + QStringLiteral(": ") +
                                      QString::fromLocal8Bit(std::strerror(errno)) + u'.');
     };
-    // The copy is at its final name by now: what it looks like there is recorded with it, as a run records it.
-    const auto recordFound = [&record, &recovery, &recorded](const LedgerEntry &found) {
-        const LedgerEntry entry = withPlace(withCopyTime(found, CopyLook::at(found.destinationPath)), CopyPlaces::current());
+    // The copy is at its final name by now: what it looks like there is recorded with it, as a run records it. The
+    // mounts are read once, and only when a copy is found.
+    std::optional<CopyPlaces> places;
+    const auto recordFound = [&record, &recovery, &recorded, &places](const LedgerEntry &found) {
+        if (!places)
+            places = CopyPlaces::current();
+        const LedgerEntry entry = withPlace(withCopyTime(found, CopyLook::at(found.destinationPath)), *places);
         record(entry);
         recorded.insert(entry.id());
         recovery.recorded.append(entry);
