@@ -333,7 +333,9 @@ TEST_F(Preview, AClipWithSoundPlaysItsPicturesInTheirOwnTimeAndSaysOnceWhyItIsSi
     // Every position the player reports, with the time since the first.
     QElapsedTimer clock;
     QList<std::pair<qint64, qint64>> positions;
-    QObject::connect(player, &QMediaPlayer::positionChanged, window, [&](qint64 position) {
+    // Ends the recording with the test: the window outlives it, and its player reports a position as it stops.
+    QObject recording;
+    QObject::connect(player, &QMediaPlayer::positionChanged, &recording, [&](qint64 position) {
         if (!clock.isValid())
             clock.start();
         positions.append({position, clock.elapsed()});
