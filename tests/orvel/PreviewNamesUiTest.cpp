@@ -41,8 +41,9 @@ QStringList layoutWords(const DestinationStageView &stage)
     if (!stage.layoutView()->isVisible())
         return words;
     FolderLayoutModel &layout = stage.layoutModel();
+    const TreeRowFacts facts = layout.rowFacts();
     for (const TreeRow &row : layout.rows()) {
-        const TreeRowContent content = layout.content(row);
+        const TreeRowContent content = facts.content(row);
         words << content.title;
         for (const TreeSegment &segment : content.segments)
             words << segment.text;

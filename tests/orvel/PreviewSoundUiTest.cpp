@@ -4,6 +4,7 @@
 // and the window says why.
 #include "RunningApp.h"
 #include "orvel/MainWindowStages.h"
+#include "ui/main/MediaPlaybackBar.h"
 #include "ui/main/MediaPreviewWindow.h"
 
 #include <gtest/gtest.h>
@@ -71,16 +72,16 @@ TEST(PreviewSound, TheTransportTellsTheTruthWithoutASoundOutput)
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->position() > 300; }, 10000));
         return;
     }
-    EXPECT_EQ(window->timeLabel()->text(), QStringLiteral("0:00 / 0:02"));
+    EXPECT_EQ(window->playbackBar()->time()->text(), QStringLiteral("0:00 / 0:02"));
     EXPECT_FALSE(window->playback().isPlaying());
-    EXPECT_EQ(window->playButton()->accessibleName(), QStringLiteral("Play"));
-    EXPECT_FALSE(window->playButton()->isEnabled()) << "a play button that can do nothing";
-    EXPECT_FALSE(window->positionSlider()->isEnabled());
-    EXPECT_EQ(window->playButton()->toolTip(), QStringLiteral("This computer has no sound output"));
+    EXPECT_EQ(window->playbackBar()->play()->accessibleName(), QStringLiteral("Play"));
+    EXPECT_FALSE(window->playbackBar()->play()->isEnabled()) << "a play button that can do nothing";
+    EXPECT_FALSE(window->playbackBar()->slider()->isEnabled());
+    EXPECT_EQ(window->playbackBar()->play()->toolTip(), QStringLiteral("This computer has no sound output"));
     // Nothing K, J or L do makes it pretend to play.
     for (const Qt::Key key : {Qt::Key_K, Qt::Key_L, Qt::Key_J, Qt::Key_K})
         QTest::keyClick(window, key);
     EXPECT_NE(window->player()->playbackState(), QMediaPlayer::PlayingState);
-    EXPECT_EQ(window->timeLabel()->text(), QStringLiteral("0:00 / 0:02"));
+    EXPECT_EQ(window->playbackBar()->time()->text(), QStringLiteral("0:00 / 0:02"));
     EXPECT_TRUE(window->isVisible()) << "the clip's keys close nothing";
 }

@@ -1,48 +1,14 @@
 #include "ui/destination/FolderLayoutModel.h"
 
-#include "app/media/MediaStageTexts.h"
 #include "engine/FolderTemplateEditor.h"
-#include "engine/InlineLevel.h"
 #include "engine/NamingTemplates.h"
-#include "scanning/MediaCategory.h"
 #include "stores/AppSettings.h"
-#include "stores/OffloadPreset.h"
 #include "ui/destination/EditFeedback.h"
+#include "ui/destination/TemplateDrop.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
-
-QString counted(qsizetype n, const QString &one, const QString &many)
-{
-    return QString::number(n) + u' ' + (n == 1 ? one : many);
-}
-
-QString fileNameOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
-QString extensionOf(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
-
-MediaCategory categoryOf(const PlannedFile &file)
-{
-    return MediaCategory::classify(extensionOf(fileNameOf(file.clip.url)));
-}
-
-// The project token as quick dump finds it: {project} or its old name {shoot}, any case, spaces or a ":" suffix.
-bool holdsProjectToken(const QString &item)
-{
-    static const QRegularExpression token(QStringLiteral(R"(\{\s*(project|shoot)\s*(:[^}]*)?\})"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return token.match(item).hasMatch();
-}
 
 QStringList childNames(const FolderNode *node)
 {
@@ -151,11 +117,19 @@ std::optional<QStringList> FolderLayoutModel::listed(const QString &path)
     return m_lister ? m_listing.subfolders(m_root, path, m_lister) : m_listing.subfoldersOnDisk(m_root, path);
 }
 
-NamingContext FolderLayoutModel::context() const
+TreeRowFacts FolderLayoutModel::rowFacts() const
 {
-    if (m_sessionContext)
-        return m_sessionContext->fillingBlanks();
-    return {QStringLiteral("Project"), QStringLiteral("Camera"), QStringLiteral("Card")};
+    TreeRowFacts facts;
+    facts.tree = m_tree;
+    facts.rootPath = m_root;
+    facts.rootName = rootName();
+    facts.folderTemplate = m_settings.folderTemplate();
+    facts.editable = m_editable;
+    facts.quickDump = m_settings.quickDump();
+    facts.names = m_sessionContext ? m_sessionContext->fillingBlanks()
+                                   : NamingContext{QStringLiteral("Project"), QStringLiteral("Camera"),
+                                                   QStringLiteral("Card")};
+    return facts;
 }
 
 // Rows
@@ -330,151 +304,6 @@ QString FolderLayoutModel::accessibilityLabel() const
     return QStringLiteral("Files are saved like ") + names.join(QStringLiteral(", then "));
 }
 
-// Row content
-
-TreeRowContent FolderLayoutModel::content(const TreeRow &row)
-{
-    TreeRowContent c;
-    const QString root = rootName();
-    switch (row.kind) {
-    case TreeRow::Kind::folder: {
-        const FolderNode *node = m_tree.node(row.path);
-        const QString name = node ? node->name : row.name;
-        const qsizetype n = node ? node->fileCount() : 0;
-        c.title = name;
-        c.symbol = row.exists ? QStringLiteral("folder.fill") : QStringLiteral("folder");
-        c.style = row.exists ? TreeRowContent::Style::existing : TreeRowContent::Style::newFolder;
-        if (row.depth == 0) {
-            c.symbol = QStringLiteral("folder.fill");
-            c.style = TreeRowContent::Style::root;
-            c.help = m_root;
-            break;
-        }
-        if (node && node->isRoleFolder) {
-            const bool proxies = !node->files.isEmpty() && node->files.first().role == FileRole::proxy;
-            c.detail = proxies ? counted(n, QStringLiteral("proxy"), QStringLiteral("proxies"))
-                               : counted(n, QStringLiteral("file"), QStringLiteral("files"));
-            c.help = row.exists ? QString(QStringLiteral("Already in ") + root) : QStringLiteral("Orvel creates this folder");
-            break;
-        }
-        if (node && node->isFormatFolder) {
-            c.detail = counted(n, QStringLiteral("file"), QStringLiteral("files"));
-            c.help = QStringLiteral("Every .") + name + QStringLiteral(" file goes in here");
-            if (row.exists)
-                c.help += QStringLiteral(" (already in ") + root + u')';
-            break;
-        }
-        c.help = row.exists ? QString(name + QStringLiteral(" is already in ") + root)
-                            : QString(QStringLiteral("Orvel creates ") + name);
-        if (row.level) {
-            const int level = *row.level;
-            const QString t = FolderTemplateEditor::levels(m_settings.folderTemplate()).value(level);
-            const InlineLevel inlineLevel(t);
-            c.level = level;
-            c.description = TemplateDescription::level(t);
-            if (m_editable && node)
-                c.segments = segments(t, level, *node);
-            if (inlineLevel.items.size() >= 2)
-                c.separator = inlineLevel.separator;
-            c.editingLevel = level;
-        }
-        break;
-    }
-    case TreeRow::Kind::ghost:
-        c.title = TemplateDescription::level(row.levelTemplate);
-        c.symbol = QStringLiteral("folder");
-        c.style = TreeRowContent::Style::ghost;
-        c.help = QStringLiteral("Quick dump leaves this folder out");
-        c.level = row.level;
-        c.description = c.title;
-        c.editingLevel = row.level;
-        break;
-    case TreeRow::Kind::files: {
-        const qsizetype n = row.files.size();
-        const QString count = counted(n, QStringLiteral("file"), QStringLiteral("files"));
-        c.style = TreeRowContent::Style::file;
-        c.help = count + QStringLiteral(" go in this folder");
-        if (row.expanded.value_or(false)) {
-            c.title = count;
-            c.symbol = QStringLiteral("doc.on.doc");
-        } else {
-            c.title = row.files.first().fileName;
-            c.symbol = MediaStageTexts::categorySymbol(categoryOf(row.files.first()));
-            c.trailingNote = QStringLiteral("+ ") + QString::number(n - 1) + QStringLiteral(" more");
-        }
-        break;
-    }
-    case TreeRow::Kind::file: {
-        const PlannedFile &file = row.files.first();
-        c.title = file.fileName;
-        c.symbol = MediaStageTexts::categorySymbol(categoryOf(file));
-        c.style = file.role == FileRole::main ? TreeRowContent::Style::file : TreeRowContent::Style::sidecar;
-        c.help = QStringLiteral("From ") + fileNameOf(file.clip.url);
-        break;
-    }
-    case TreeRow::Kind::other:
-        c.title = row.name;
-        c.symbol = QStringLiteral("folder.fill");
-        c.style = TreeRowContent::Style::other;
-        c.help = QStringLiteral("Already in ") + root + QStringLiteral("; not used by this offload");
-        break;
-    case TreeRow::Kind::otherGroup:
-        c.title = QString::number(row.count) + QStringLiteral(" other folders");
-        c.symbol = QStringLiteral("folder.fill");
-        c.style = TreeRowContent::Style::other;
-        c.help = QStringLiteral("Folders already there that this offload doesn\u2019t use");
-        break;
-    }
-    return c;
-}
-
-QList<TreeSegment> FolderLayoutModel::segments(const QString &levelTemplate, int level, const FolderNode &node) const
-{
-    const InlineLevel inlineLevel(levelTemplate);
-    const std::optional<PlannedFile> sample = firstFile(node);
-    const NamingContext names = context();
-    const bool several = inlineLevel.items.size() >= 2;
-    QList<TreeSegment> result;
-    for (int i = 0; i < inlineLevel.items.size(); ++i) {
-        const QString &item = inlineLevel.items.at(i);
-        TreeSegment s;
-        s.index = i;
-        s.label = TemplateDescription::level(item);
-        if (m_settings.quickDump() && holdsProjectToken(item)) {
-            s.text = s.label;
-            s.isPlaceholder = true;
-            s.isLeftOut = true;
-        } else if (!sample) {
-            s.text = s.label;
-            s.isPlaceholder = true;
-        } else {
-            const std::optional<QString> rendered = FolderTree::render(item, sample->clip, names);
-            s.isPlaceholder = !rendered || rendered->isEmpty();
-            s.text = s.isPlaceholder ? s.label : *rendered;
-        }
-        s.payload = several ? FolderTemplateEditor::Payload::ofItem(level, i) : FolderTemplateEditor::Payload::ofLevel(level);
-        if (i + 1 < inlineLevel.items.size())
-            s.separatorAfter = inlineLevel.separator;
-        result.append(s);
-    }
-    return result;
-}
-
-std::optional<PlannedFile> FolderLayoutModel::firstFile(const FolderNode &node)
-{
-    for (const PlannedFile &file : node.files) {
-        if (file.role == FileRole::main)
-            return file;
-    }
-    for (const FolderNode &child : node.children) {
-        if (auto file = firstFile(child))
-            return file;
-    }
-    if (!node.files.isEmpty())
-        return node.files.first();
-    return std::nullopt;
-}
-
 // Opening and closing
 
 void FolderLayoutModel::toggle(const TreeRow &row, bool recursive)
@@ -569,71 +398,18 @@ void FolderLayoutModel::edit(const std::function<QString(const QString &)> &tran
     m_settings.setFolderTemplate(next);
 }
 
-std::optional<FolderLayoutModel::DropRule> FolderLayoutModel::dropAction(const TreeRow &row) const
+bool FolderLayoutModel::acceptsTemplateDrops(const TreeRow &row) const
 {
-    const int n = int(FolderTemplateEditor::levels(m_settings.folderTemplate()).size());
-    switch (row.kind) {
-    case TreeRow::Kind::folder:
-        if (row.depth == 0)
-            return [](const TreeDropPlace &) { return DropAction::toSlot(0); };
-        if (row.level) {
-            const int level = *row.level;
-            return [level](const TreeDropPlace &place) {
-                switch (place.kind) {
-                case TreeDropPlace::Kind::inlineAt:
-                    return DropAction::into(level, place.slot);
-                case TreeDropPlace::Kind::above:
-                    return DropAction::toSlot(level);
-                case TreeDropPlace::Kind::below:
-                    break;
-                }
-                return DropAction::toSlot(level + 1);
-            };
-        }
-        return [n](const TreeDropPlace &) { return DropAction::toSlot(n); };
-    case TreeRow::Kind::files:
-    case TreeRow::Kind::file:
-        return [n](const TreeDropPlace &) { return DropAction::toSlot(n); };
-    case TreeRow::Kind::ghost: {
-        const int g = row.level.value_or(0);
-        return [g](const TreeDropPlace &place) {
-            return place.kind == TreeDropPlace::Kind::above ? DropAction::toSlot(g) : DropAction::toSlot(g + 1);
-        };
-    }
-    case TreeRow::Kind::other:
-    case TreeRow::Kind::otherGroup:
-        break;
-    }
-    return std::nullopt;
-}
-
-void FolderLayoutModel::apply(const FolderTemplateEditor::Payload &payload, const DropAction &action)
-{
-    using PK = FolderTemplateEditor::Payload::Kind;
-    edit([&](const QString &t) {
-        if (action.kind == DropAction::Kind::inlineAt)
-            return FolderTemplateEditor::dropInline(payload, action.level, action.at, t);
-        const int s = action.slot;
-        switch (payload.kind) {
-        case PK::level: {
-            const qint64 l = payload.level;
-            const qint64 target = l < s ? s - 1 : s;
-            return target == l ? t : FolderTemplateEditor::move(t, l, target);
-        }
-        case PK::token:
-            return FolderTemplateEditor::insert(payload.token, t, s);
-        case PK::item:
-            break;
-        }
-        return FolderTemplateEditor::extractItem(t, payload.level, payload.item, s);
-    });
+    return m_editable && TemplateDrop::rule(row, m_settings.folderTemplate()).has_value();
 }
 
 void FolderLayoutModel::perform(const TreeRow &row, const FolderTemplateEditor::Payload &payload,
                                 const TreeDropPlace &place)
 {
-    if (const auto rule = dropAction(row))
-        apply(payload, (*rule)(place));
+    if (const auto rule = TemplateDrop::rule(row, m_settings.folderTemplate())) {
+        const TemplateDrop drop = (*rule)(place);
+        edit([&](const QString &t) { return drop.applied(payload, t); });
+    }
 }
 
 void FolderLayoutModel::addToken(TemplateToken token)

@@ -6,6 +6,7 @@
 #include "ui/destination/FolderListing.h"
 #include "app/destination/FolderTree.h"
 #include "ui/destination/TreeRow.h"
+#include "ui/destination/TreeRowFacts.h"
 
 #include <QHash>
 #include <QObject>
@@ -18,29 +19,14 @@ class AppSettings;
 class EditFeedback;
 
 // What the layout panel shows and does, without drawing: the planned tree under the destination beside the folders
-// already there, flattened into rows that open and close, each row's texts, and the edits of the folder template
-// made from the tree. Every accepted edit is written to the settings at once; the plan, and so the panel, follow
+// already there, flattened into rows that open and close, what the rows' texts are told from, and the edits of the
+// folder template made from the tree. Every accepted edit is written to the settings at once; the plan, and so the panel, follow
 // the settings. Main thread only.
 class FolderLayoutModel : public QObject
 {
     Q_OBJECT
 
 public:
-    // Where a dragged level, token or item goes: in as a level at a boundary between levels, or into a level.
-    struct DropAction
-    {
-        enum class Kind { slot, inlineAt };
-        Kind kind = Kind::slot;
-        int slot = 0;  // slot: 0 before the first level
-        int level = 0; // inlineAt
-        int at = 0;    // inlineAt: the item position
-
-        static DropAction toSlot(int slot) { return {Kind::slot, slot, 0, 0}; }
-        static DropAction into(int level, int at) { return {Kind::inlineAt, 0, level, at}; }
-        friend bool operator==(const DropAction &, const DropAction &) = default;
-    };
-    using DropRule = std::function<DropAction(const TreeDropPlace &)>;
-
     FolderLayoutModel(AppSettings &settings, EditFeedback &feedback, QObject *parent = nullptr);
     // The folder template in the settings, read afresh.
     QString folderTemplate() const;
@@ -72,9 +58,8 @@ public:
 
     // The rows, as the tree and the expansion state now stand.
     QList<TreeRow> rows();
-    TreeRowContent content(const TreeRow &row);
-    QList<TreeSegment> segments(const QString &levelTemplate, int level, const FolderNode &node) const;
-    static std::optional<PlannedFile> firstFile(const FolderNode &node);
+    // What the rows' texts are made from, as the layout now stands.
+    TreeRowFacts rowFacts() const;
 
     // The plan's first main video, else its first main file, else its first file; taken once per plan, as on a card
     // of thousands of photos the clips come last.
@@ -94,9 +79,7 @@ public:
 
     // Template edits. Refused edits beep; in a panel that is not editable every edit is ignored silently.
     void edit(const std::function<QString(const QString &)> &transform);
-    std::optional<DropRule> dropAction(const TreeRow &row) const;
-    void apply(const FolderTemplateEditor::Payload &payload, const DropAction &action);
-    bool acceptsTemplateDrops(const TreeRow &row) const { return m_editable && dropAction(row).has_value(); }
+    bool acceptsTemplateDrops(const TreeRow &row) const;
     void perform(const TreeRow &row, const FolderTemplateEditor::Payload &payload, const TreeDropPlace &place);
     void addToken(TemplateToken token);
     void removeLevel(int level);
@@ -117,7 +100,6 @@ private:
     void appendOther(QList<TreeRow> &rows, const QString &name, const QString &path, int depth);
     void expandOthers(QHash<QString, bool> &expansion, const QString &path, int depth);
     void openOthersBelow(QHash<QString, bool> &expansion, const FolderNode &root);
-    NamingContext context() const;
 
     AppSettings &m_settings;
     EditFeedback &m_feedback;

@@ -187,9 +187,10 @@ void FolderLayoutView::rebuildNow()
         view->deleteLater();
     };
     const auto rowItems = [list] { return list->count() - 1; }; // the stretch comes last
+    const TreeRowFacts facts = m_model.rowFacts();
     for (int i = 0; i < int(rows.size()); ++i) {
         const TreeRow &row = rows[i];
-        const TreeRowContent content = m_model.content(row);
+        const TreeRowContent content = facts.content(row);
         const bool acceptsDrops = m_model.acceptsTemplateDrops(row);
         QLayoutItem *item = i < rowItems() ? list->itemAt(i) : nullptr;
         auto *current = item ? qobject_cast<TreeRowView *>(item->widget()) : nullptr;

@@ -10,6 +10,8 @@
 #include "ui/destination/SegmentFlowLayout.h"
 #include "ui/destination/SegmentView.h"
 #include "ui/destination/SeparatorMenu.h"
+#include "ui/destination/TreeDisclosure.h"
+#include "ui/destination/TreeDropMarks.h"
 #include "ui/destination/TreeTag.h"
 #include "ui/destination/TreeText.h"
 #include "ui/theme/MotionValue.h"
@@ -36,117 +38,7 @@ namespace {
 
 using Style = TreeRowContent::Style;
 
-// The chevron that opens and closes a row; Alt- or Shift-click for everything inside (many window managers take
-// Alt-clicks for themselves).
-class Disclosure : public QAbstractButton
-{
-public:
-    Disclosure(bool expanded, QWidget *parent) : QAbstractButton(parent), m_expanded(expanded)
-    {
-        setFixedSize(10, 12);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    bool recursive = false;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        recursive = event->modifiers() & (Qt::AltModifier | Qt::ShiftModifier);
-        QAbstractButton::mousePressEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(width() / 2.0, height() / 2.0);
-        if (m_expanded)
-            painter.rotate(90);
-        const bool dark = palette().color(QPalette::Window).lightness() < 128;
-        Symbol::paint(painter, QRectF(-5, -5, 10, 10), QStringLiteral("chevron.right"), SystemColors::secondary(dark), 9);
-    }
-
-private:
-    bool m_expanded;
-};
-
 } // namespace
-
-// Draws the drop marks over the row's children; takes no pointer events. A mark fades in and out over 0.12 seconds
-// (at once with reduced motion); one that fades out keeps its place meanwhile. A slot line also grows from 0.6 of its
-// size out of its ring as it comes, and shrinks back into it as it goes, so the eye follows the slot it points at.
-class TreeRowView::Markers : public QWidget
-{
-public:
-    explicit Markers(TreeRowView *row)
-        : QWidget(row), m_row(row), m_opacity(row->m_theme, [this] { update(); }, 0)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    double opacity() const { return m_place ? m_opacity.value() : 0.0; }
-    // How large a slot line is drawn now, about its ring: 0.6 when it is not shown, 1 when it is fully there.
-    double lineScale() const { return 0.6 + 0.4 * std::clamp(opacity(), 0.0, 1.0); }
-
-    void follow()
-    {
-        const auto &target = m_row->m_layout.dropTarget();
-        if (target && target->row == m_row->m_row.id) {
-            m_place = target->place;
-            m_opacity.animate(1, MotionCurve::easeOut(0.12));
-        } else if (m_place) {
-            m_opacity.animate(0, MotionCurve::easeOut(0.12), [this] { m_place.reset(); });
-        }
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_place || m_opacity.value() <= 0)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(std::clamp(m_opacity.value(), 0.0, 1.0));
-        const QColor accent = m_row->m_theme.theme().accent();
-        const int depth = m_row->m_row.depth;
-        auto line = [&](qreal x, qreal centreY) {
-            // Scaled about the middle of its leading end.
-            const double scale = lineScale();
-            painter.translate(x, centreY);
-            painter.scale(scale, scale);
-            painter.translate(-x, -centreY);
-            painter.setPen(QPen(accent, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(QRectF(x + 0.75, centreY - 2.25, 4.5, 4.5));
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(accent);
-            painter.drawRoundedRect(QRectF(x + 6, centreY - 1, width() - x - 6, 2), 1, 1);
-        };
-        switch (m_place->kind) {
-        case TreeDropPlace::Kind::above:
-            line(14 + 12 * depth, 1);
-            break;
-        case TreeDropPlace::Kind::below:
-            line(26 + 12 * depth, height() - 1);
-            break;
-        case TreeDropPlace::Kind::inlineAt: {
-            const QRectF marker = m_row->inlineMarker(m_place->slot);
-            if (marker.isEmpty())
-                break;
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(accent);
-            painter.drawRoundedRect(marker, 1, 1);
-            break;
-        }
-        }
-    }
-
-private:
-    TreeRowView *m_row;
-    MotionValue m_opacity;
-    std::optional<TreeDropPlace> m_place;
-};
 
 TreeRowView::TreeRowView(const TreeRow &row, const TreeRowContent &content, bool editable, bool acceptsTemplateDrops,
                          FolderLayoutModel &layout, UseFolder useFolder, EditFeedback &feedback, QWidget *parent)
@@ -161,10 +53,11 @@ TreeRowView::TreeRowView(const TreeRow &row, const TreeRowContent &content, bool
     build();
     setToolTip(plainToolTip(helpText()));
     setAccessibleName(accessibleLabel());
-    m_markers = new Markers(this);
-    m_markers->raise();
-    connect(&m_layout, &FolderLayoutModel::dropTargetChanged, m_markers, [this] { m_markers->follow(); });
-    m_markers->follow();
+    m_dropMarks = new TreeDropMarks(m_theme, m_row, [this](int slot) { return inlineMarker(slot); }, this);
+    m_dropMarks->raise();
+    connect(&m_layout, &FolderLayoutModel::dropTargetChanged, m_dropMarks,
+            [this] { m_dropMarks->follow(m_layout.dropTarget()); });
+    m_dropMarks->follow(m_layout.dropTarget());
 }
 
 void TreeRowView::build()
@@ -176,7 +69,7 @@ void TreeRowView::build()
     layout->setSpacing(3);
 
     if (m_row.expanded) {
-        auto *disclosure = new Disclosure(*m_row.expanded, this);
+        auto *disclosure = new TreeDisclosure(*m_row.expanded, this);
         disclosure->setObjectName(QStringLiteral("disclosure"));
         disclosure->setToolTip(*m_row.expanded ? QStringLiteral("Collapse (Alt-click to collapse everything inside)")
                                                : QStringLiteral("Expand (Alt-click to expand everything inside)"));
@@ -184,7 +77,7 @@ void TreeRowView::build()
                                       + m_content.title);
         connect(disclosure, &QAbstractButton::clicked, this, [this, disclosure] {
             const TreeRow row = m_row;
-            const bool recursive = disclosure->recursive;
+            const bool recursive = disclosure->isRecursive();
             m_layout.toggle(row, recursive);
         });
         m_disclosure = disclosure;
@@ -440,7 +333,7 @@ void TreeRowView::paintEvent(QPaintEvent *)
 
 void TreeRowView::resizeEvent(QResizeEvent *event)
 {
-    m_markers->setGeometry(rect());
+    m_dropMarks->setGeometry(rect());
     QWidget::resizeEvent(event);
 }
 
@@ -579,14 +472,4 @@ void TreeRowView::dropEvent(QDropEvent *event)
     EditFeedback &feedback = m_feedback;
     layout.perform(row, *carried.payload, place);
     feedback.taken();
-}
-
-double TreeRowView::dropMarkOpacity() const
-{
-    return m_markers->opacity();
-}
-
-double TreeRowView::dropLineScale() const
-{
-    return m_markers->lineScale();
 }

@@ -12,6 +12,7 @@ class FolderLayoutModel;
 class QAbstractButton;
 class QLabel;
 class SegmentView;
+class TreeDropMarks;
 
 // One row of the layout tree: disclosure, icon (the handle for dragging its level), name (piece by piece for an
 // editable level), trailing notes and, while the pointer is over an editable level row, its separator menu and
@@ -45,11 +46,9 @@ public:
     // The context menu's entries in order ("Separator" stands for its picker).
     QStringList menuTitles() const;
     void setHovering(bool hovering);
+    // The marks of a drag over the row.
+    const TreeDropMarks &dropMarks() const { return *m_dropMarks; }
 
-    // The drop mark's opacity as drawn now (0 without one): it fades in and out.
-    double dropMarkOpacity() const;
-    // The slot line's size as drawn now, about its leading end: from 0.6 (not shown) to 1 as it fades in.
-    double dropLineScale() const;
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -63,7 +62,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class Markers;
     void build();
     void updateAffordances();
     TreeDropPlace placeAt(QPointF position) const;
@@ -85,7 +83,7 @@ private:
     QWidget *m_separatorMenu = nullptr;
     QWidget *m_removeButton = nullptr;
     QWidget *m_hoverDescription = nullptr;
-    Markers *m_markers = nullptr;
+    TreeDropMarks *m_dropMarks = nullptr;
     QPoint m_iconPressAt;
     bool m_iconPressed = false;
 };

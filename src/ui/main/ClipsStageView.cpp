@@ -10,6 +10,7 @@
 #include "stores/CameraStore.h"
 #include "ui/main/CameraField.h"
 #include "ui/main/CategoryPicker.h"
+#include "ui/main/ClipsListBox.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/DateFilterPicker.h"
 #include "ui/main/ElidedLabel.h"
@@ -17,17 +18,16 @@
 #include "ui/main/MediaListHeader.h"
 #include "ui/main/MediaStageGrid.h"
 #include "ui/theme/MotionTuning.h"
-#include "ui/theme/Symbol.h"
 #include "ui/main/NameField.h"
 #include "ui/main/NoPreviewPopover.h"
 #include "ui/main/NothingToCopyView.h"
 #include "ui/main/QuickDumpToggle.h"
 #include "ui/main/StaggeredReveal.h"
+#include "ui/main/SymbolNotice.h"
 #include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/models/ClipsListModel.h"
 #include "ui/theme/Crossfade.h"
 #include "ui/theme/StagePanel.h"
-#include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeEnvironment.h"
 
@@ -37,8 +37,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -46,68 +44,6 @@
 #include <algorithm>
 
 namespace {
-
-// The frame of a list: a rounded, lightly filled box with a hairline border.
-class ListBox : public QWidget
-{
-public:
-    explicit ListBox(QWidget *child, QWidget *parent) : QWidget(parent)
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(1, 1, 1, 1);
-        layout->addWidget(child);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const bool dark = ThemeEnvironment::of(this)->theme().isDark;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        QColor fill = dark ? QColor(30, 30, 32) : QColor(255, 255, 255);
-        fill.setAlphaF(0.6);
-        p.fillPath(box, fill);
-        p.setPen(QPen(SystemColors::separator(dark), 1));
-        p.drawPath(box);
-    }
-};
-
-// A symbol above a line of text, centred: the placeholder and the empty card's notice.
-class Notice : public QWidget
-{
-public:
-    Notice(QString symbol, QLabel *title, QLabel *text, QWidget *parent) : QWidget(parent), m_symbol(std::move(symbol))
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->addStretch(1);
-        layout->addSpacing(44);
-        for (QLabel *label : {title, text}) {
-            if (!label)
-                continue;
-            label->setParent(this);
-            label->setTextFormat(Qt::PlainText);
-            label->setAlignment(Qt::AlignHCenter);
-            label->setWordWrap(true);
-            layout->addWidget(label);
-        }
-        layout->addStretch(1);
-        m_anchor = title;
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        Symbol::paint(p, QRectF(width() / 2.0 - 20, m_anchor->geometry().top() - 44, 40, 40), m_symbol,
-                           SystemColors::secondary(ThemeEnvironment::of(this)->theme().isDark), 34);
-    }
-
-private:
-    QString m_symbol;
-    QLabel *m_anchor = nullptr;
-};
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
@@ -159,7 +95,7 @@ QWidget *ClipsStageView::makePlaceholder()
     m_placeholder = new QLabel;
     m_placeholder->setObjectName(QStringLiteral("mediaPlaceholder"));
     m_placeholder->setForegroundRole(QPalette::PlaceholderText);
-    auto *notice = new Notice(QStringLiteral("photo.on.rectangle.angled"), m_placeholder, nullptr, nullptr);
+    auto *notice = new SymbolNotice(QStringLiteral("photo.on.rectangle.angled"), m_placeholder, nullptr, nullptr);
     // A scan has no count to show until it ends: a bar that keeps moving says it is under way.
     m_scanBusy = new QProgressBar(notice);
     m_scanBusy->setObjectName(QStringLiteral("scanProgress"));
@@ -179,7 +115,7 @@ QWidget *ClipsStageView::makeEmptyCard()
     title->setFont(TextStyles::sized(17, QFont::DemiBold));
     auto *text = new QLabel(QStringLiteral("There’s nothing on this card to offload."));
     text->setForegroundRole(QPalette::PlaceholderText);
-    auto *notice = new Notice(QStringLiteral("sdcard"), title, text, nullptr);
+    auto *notice = new SymbolNotice(QStringLiteral("sdcard"), title, text, nullptr);
     notice->setObjectName(QStringLiteral("emptyCard"));
     return notice;
 }
@@ -266,7 +202,7 @@ QWidget *ClipsStageView::makeContent()
     m_rowsOrGrid = new QStackedWidget;
     m_rowsOrGrid->addWidget(m_list);
     m_rowsOrGrid->addWidget(m_grid);
-    m_listOrNothing->addWidget(new ListBox(m_rowsOrGrid, nullptr));
+    m_listOrNothing->addWidget(new ClipsListBox(m_rowsOrGrid, nullptr));
     m_nothing = new NothingToCopyView(m_stage);
     m_listOrNothing->addWidget(m_nothing);
     m_listLayout = listLayout;

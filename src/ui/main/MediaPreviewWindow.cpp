@@ -3,9 +3,11 @@
 #include "decoding/RegularFile.h"
 #include "decoding/ThumbnailDecoder.h"
 #include "platform/DeviceWork.h"
+#include "ui/main/MediaMessagePane.h"
+#include "ui/main/MediaPicturePane.h"
+#include "ui/main/MediaPlaybackBar.h"
 #include "ui/main/MediaPreviewContent.h"
-#include "ui/theme/Symbol.h"
-#include "ui/theme/SystemColors.h"
+#include "ui/main/MediaVideoPane.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeEnvironment.h"
 
@@ -16,22 +18,15 @@
 #include <QLabel>
 #include <QMediaDevices>
 #include <QMediaPlayer>
-#include <QPainter>
-#include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoFrame>
 #include <QVideoSink>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -49,213 +44,6 @@ QString noSoundOutput()
 }
 
 } // namespace
-
-// A picture scaled to fit the pane, centred.
-class MediaPicturePane : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-    void setImage(const QImage &image)
-    {
-        m_image = image;
-        update();
-    }
-    const QImage &image() const { return m_image; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (m_image.isNull())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-        const QSizeF shown = fitted.width() > m_image.width() ? QSizeF(m_image.size()) : fitted;
-        painter.drawImage(QRectF(rect().center() - QPointF(shown.width() / 2, shown.height() / 2), shown), m_image);
-    }
-
-private:
-    QImage m_image;
-};
-
-// A symbol with a line or two under it: files without a preview, sound, and files that could not be read.
-class MediaMessagePane : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-    void setMessage(const QString &symbol, const QString &title, const QString &explanation)
-    {
-        m_symbol = symbol;
-        m_title = title;
-        m_explanation = explanation;
-        update();
-    }
-    const QString &title() const { return m_title; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = ThemeEnvironment::of(this)->theme().isDark;
-        const QColor ink = SystemColors::secondary(dark);
-        const QPointF centre = QRectF(rect()).center();
-        Symbol::paint(painter, QRectF(centre.x() - 32, centre.y() - 80, 64, 64), m_symbol,
-                      ink, 56);
-        painter.setPen(SystemColors::label(dark));
-        painter.setFont(TextStyles::headline());
-        painter.drawText(QRectF(0, centre.y() - 6, width(), 22), Qt::AlignHCenter | Qt::AlignTop, m_title);
-        painter.setPen(ink);
-        painter.setFont(TextStyles::callout());
-        painter.drawText(QRectF(24, centre.y() + 18, width() - 48, 60), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                         m_explanation);
-    }
-
-private:
-    QString m_symbol;
-    QString m_title;
-    QString m_explanation;
-};
-
-// The player's frames, drawn with QPainter: QVideoWidget needs a graphics card's help (OpenGL or Vulkan) and stays black
-// on a computer without one (a virtual machine, a remote desktop). A frame is turned into a picture only when the pane
-// is painted, so frames that arrive faster than the screen draws cost nothing.
-class MediaVideoPane : public QWidget
-{
-public:
-    explicit MediaVideoPane(QWidget *parent) : QWidget(parent), m_sink(new QVideoSink(this))
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-            m_frame = frame;
-            m_converted = false;
-            update();
-        });
-    }
-
-    QVideoSink *sink() const { return m_sink; }
-    void clear()
-    {
-        m_frame = QVideoFrame();
-        m_image = QImage();
-        m_converted = true;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_converted) {
-            m_image = m_frame.isValid() ? m_frame.toImage() : QImage();
-            m_converted = true;
-        }
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        if (m_image.isNull())
-            return;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF shown = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF(QRectF(rect()).center() - QPointF(shown.width() / 2, shown.height() / 2), shown),
-                          m_image);
-    }
-
-private:
-    QVideoSink *m_sink;
-    QVideoFrame m_frame;
-    QImage m_image;
-    bool m_converted = true;
-};
-
-// The position slider: a click on the groove goes where it was clicked, as in every player, rather than a page on.
-class MediaPositionSlider : public QSlider
-{
-public:
-    MediaPositionSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent) {}
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            QStyleOptionSlider option;
-            initStyleOption(&option);
-            const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-            if (!handle.contains(event->position().toPoint())) {
-                const QRect groove =
-                    style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-                const int span = std::max(groove.width() - handle.width(), 1);
-                const int x = int(event->position().x()) - groove.x() - handle.width() / 2;
-                setSliderPosition(
-                    QStyle::sliderValueFromPosition(minimum(), maximum(), std::clamp(x, 0, span), span));
-                // The handle is under the pointer now, and the press below takes it for a drag.
-                Q_EMIT sliderMoved(sliderPosition());
-            }
-        }
-        QSlider::mousePressEvent(event);
-    }
-};
-
-// The bar under a clip or a sound: play or pause, the position, and the time as "0:03 / 0:12". None of it takes the
-// keyboard: the window's keys (arrows, Space, K, J, L) work wherever the focus was.
-class MediaPlaybackBar : public QWidget
-{
-public:
-    explicit MediaPlaybackBar(QWidget *parent)
-        : QWidget(parent), m_play(new QToolButton(this)), m_slider(new MediaPositionSlider(this)),
-          m_time(new QLabel(this))
-    {
-        setObjectName(QStringLiteral("playbackBar"));
-        m_play->setObjectName(QStringLiteral("playPause"));
-        m_play->setAutoRaise(true);
-        m_play->setFocusPolicy(Qt::NoFocus);
-        m_play->setIconSize(QSize(22, 22));
-        m_slider->setObjectName(QStringLiteral("position"));
-        m_slider->setFocusPolicy(Qt::NoFocus);
-        m_slider->setToolTip(PreviewPlayback::sliderToolTip());
-        m_slider->setAccessibleName(QStringLiteral("Position"));
-        m_slider->setRange(0, 0);
-        m_time->setObjectName(QStringLiteral("time"));
-        m_time->setTextFormat(Qt::PlainText);
-        m_time->setFont(TextStyles::callout());
-        m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        layout->addWidget(m_play);
-        layout->addWidget(m_slider, 1);
-        layout->addWidget(m_time);
-    }
-
-    QToolButton *play() const { return m_play; }
-    QSlider *slider() const { return m_slider; }
-    QLabel *time() const { return m_time; }
-
-    void follow(const PreviewPlayback &playback)
-    {
-        const bool dark = ThemeEnvironment::of(this)->theme().isDark;
-        m_play->setIcon(Symbol::icon(playback.playSymbol(), SystemColors::label(dark), 22));
-        m_play->setToolTip(playback.playToolTip());
-        m_play->setAccessibleName(playback.isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
-        // Milliseconds fit an int for clips of up to 24 days.
-        const int length = int(std::min<qint64>(playback.duration(), std::numeric_limits<int>::max()));
-        if (m_slider->maximum() != length)
-            m_slider->setRange(0, length);
-        // While the user drags, the slider stays under the pointer and the time shows where it is.
-        const qint64 shown = m_slider->isSliderDown() ? m_slider->sliderPosition() : playback.position();
-        if (!m_slider->isSliderDown())
-            m_slider->setValue(int(std::min<qint64>(playback.position(), length)));
-        m_time->setText(PreviewPlayback::timeText(shown, playback.duration()));
-        // Wide enough for the longest time of this clip, so the slider does not shift as the seconds change.
-        const QString widest = PreviewPlayback::timeText(playback.duration(), playback.duration());
-        m_time->setMinimumWidth(m_time->fontMetrics().horizontalAdvance(widest) + 2);
-    }
-
-private:
-    QToolButton *m_play;
-    MediaPositionSlider *m_slider;
-    QLabel *m_time;
-};
 
 MediaPreviewWindow::MediaPreviewWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool), m_title(new QLabel(this)), m_stack(new QStackedWidget(this)),
@@ -441,31 +229,6 @@ bool MediaPreviewWindow::event(QEvent *event)
     return QWidget::event(event);
 }
 
-QWidget *MediaPreviewWindow::playbackBar() const
-{
-    return m_bar;
-}
-
-QToolButton *MediaPreviewWindow::playButton() const
-{
-    return m_bar->play();
-}
-
-QSlider *MediaPreviewWindow::positionSlider() const
-{
-    return m_bar->slider();
-}
-
-QLabel *MediaPreviewWindow::timeLabel() const
-{
-    return m_bar->time();
-}
-
-void MediaPreviewWindow::showPlayback()
-{
-    m_bar->follow(m_playback);
-}
-
 void MediaPreviewWindow::togglePlay()
 {
     if (!m_player || !m_playingDevice || m_playback.isSilent())
@@ -505,7 +268,7 @@ void MediaPreviewWindow::seekTo(qint64 position)
     m_playback.setPosition(position);
     if (position < m_playback.duration())
         m_playback.setEnded(false);
-    showPlayback();
+    m_bar->follow(m_playback);
 }
 
 void MediaPreviewWindow::showEvent(QShowEvent *event)
@@ -587,7 +350,7 @@ void MediaPreviewWindow::ensurePlayer()
             cannotPlay(QStringLiteral("The file may be damaged or in a format this computer can’t read."));
         else if (status == QMediaPlayer::EndOfMedia && m_playingDevice) {
             m_playback.setEnded(true);
-            showPlayback();
+            m_bar->follow(m_playback);
         }
     });
     // A player that is stopping (another file, the window closing) still reports; only the file shown now counts.
@@ -595,19 +358,19 @@ void MediaPreviewWindow::ensurePlayer()
         if (!m_playingDevice)
             return;
         m_playback.setDuration(duration);
-        showPlayback();
+        m_bar->follow(m_playback);
     });
     connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
         if (!m_playingDevice)
             return;
         m_playback.setPosition(position);
-        showPlayback();
+        m_bar->follow(m_playback);
     });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
         if (!m_playingDevice)
             return;
         m_playback.setPlaying(state == QMediaPlayer::PlayingState);
-        showPlayback();
+        m_bar->follow(m_playback);
     });
 }
 
@@ -616,7 +379,7 @@ void MediaPreviewWindow::showMedia(const MediaPreviewItem &item, bool video)
     ensurePlayer();
     m_video->clear();
     m_playback.reset();
-    showPlayback();
+    m_bar->follow(m_playback);
     m_bar->setEnabled(false);
     m_bar->show();
     if (video)
@@ -670,7 +433,7 @@ void MediaPreviewWindow::play(const MediaPreviewItem &item, const PlayableMedia:
     // nothing to hear. (Turning the sound track off instead crashes Qt 6.4's FFmpeg player without an output.)
     m_soundNote->setVisible(!canSound && checked.hasVideo && checked.hasAudio);
     m_playback.setSilent(silent);
-    showPlayback();
+    m_bar->follow(m_playback);
     m_bar->setEnabled(!silent);
     if (!silent)
         m_player->play();

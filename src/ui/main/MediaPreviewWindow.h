@@ -19,9 +19,7 @@ class QFile;
 class QLabel;
 class QMediaPlayer;
 class QPlainTextEdit;
-class QSlider;
 class QStackedWidget;
-class QToolButton;
 class MediaPicturePane;
 class MediaPlaybackBar;
 class MediaMessagePane;
@@ -55,10 +53,7 @@ public:
     QImage shownPicture() const;
     QMediaPlayer *player() const { return m_player; }
     // The bar under a clip or a sound, shown only while one is there; for tests.
-    QWidget *playbackBar() const;
-    QToolButton *playButton() const;
-    QSlider *positionSlider() const;
-    QLabel *timeLabel() const;
+    MediaPlaybackBar *playbackBar() const { return m_bar; }
     // The quiet line under a video whose sound has nowhere to go; for tests.
     QLabel *soundNote() const { return m_soundNote; }
     const PreviewPlayback &playback() const { return m_playback; }
@@ -91,7 +86,6 @@ private:
     void togglePlay();
     void seekBy(qint64 delta);
     void seekTo(qint64 position);
-    void showPlayback();
 
     QList<MediaPreviewItem> m_items;
     int m_index = 0;

@@ -3,6 +3,7 @@
 #include "stores/AppSettings.h"
 #include "ui/destination/EditFeedback.h"
 #include "ui/destination/FolderLayoutModel.h"
+#include "ui/destination/TemplateDrop.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +99,12 @@ TEST(LayoutRows, OneFileShowsItselfTwoFilesGroup)
     EXPECT_EQ(rig.ids(), (QStringList{QStringLiteral("f:@0"), QStringLiteral("f:A@1"), QStringLiteral("file:1.MOV@2"),
                                       QStringLiteral("f:B@1"), QStringLiteral("n:B@2")}));
     EXPECT_EQ(rig.row(QStringLiteral("n:B")).expanded, false);
-    const TreeRowContent collapsed = rig.model.content(rig.row(QStringLiteral("n:B")));
+    const TreeRowContent collapsed = rig.model.rowFacts().content(rig.row(QStringLiteral("n:B")));
     EXPECT_EQ(collapsed.title, QStringLiteral("2.MOV"));
     EXPECT_EQ(collapsed.symbol, QStringLiteral("film"));
     EXPECT_EQ(collapsed.trailingNote, QStringLiteral("+ 1 more"));
     rig.model.toggle(rig.row(QStringLiteral("n:B")), false);
-    const TreeRowContent open = rig.model.content(rig.row(QStringLiteral("n:B")));
+    const TreeRowContent open = rig.model.rowFacts().content(rig.row(QStringLiteral("n:B")));
     EXPECT_EQ(open.title, QStringLiteral("2 files"));
     EXPECT_EQ(open.symbol, QStringLiteral("doc.on.doc"));
     EXPECT_EQ(rig.ids().last(), QStringLiteral("file:3.MOV@3"));
@@ -119,7 +120,7 @@ TEST(LayoutRows, QuickDumpShowsTheLeftOutLevelFirst)
     EXPECT_EQ(rows[1].depth, 1);
     EXPECT_EQ(rows[2].id, QStringLiteral("f:2024-05-01"));
     EXPECT_EQ(rows[2].level, 1);
-    const TreeRowContent ghost = rig.model.content(rows[1]);
+    const TreeRowContent ghost = rig.model.rowFacts().content(rows[1]);
     EXPECT_EQ(ghost.title, QStringLiteral("Project"));
     EXPECT_EQ(ghost.style, TreeRowContent::Style::ghost);
     EXPECT_EQ(ghost.help, QStringLiteral("Quick dump leaves this folder out"));
@@ -165,15 +166,15 @@ TEST(LayoutContent, FolderTextsTable)
     Rig rig({planned(QStringLiteral("2024-05-01/MOV"), QStringLiteral("A001.MOV"), FileRole::main, QStringLiteral("MOV"))},
             QStringLiteral("{date}"));
     rig.disk.insert(QStringLiteral("2024-05-01"), {});
-    const TreeRowContent root = rig.model.content(rig.row(QStringLiteral("f:")));
+    const TreeRowContent root = rig.model.rowFacts().content(rig.row(QStringLiteral("f:")));
     EXPECT_EQ(root.help, QStringLiteral("/dest/Footage"));
     EXPECT_EQ(root.style, TreeRowContent::Style::root);
-    const TreeRowContent day = rig.model.content(rig.row(QStringLiteral("f:2024-05-01")));
+    const TreeRowContent day = rig.model.rowFacts().content(rig.row(QStringLiteral("f:2024-05-01")));
     EXPECT_EQ(day.help, QStringLiteral("2024-05-01 is already in Footage"));
     EXPECT_EQ(day.symbol, QStringLiteral("folder.fill"));
     EXPECT_EQ(day.level, 0);
     EXPECT_EQ(day.description, QStringLiteral("Date"));
-    const TreeRowContent mov = rig.model.content(rig.row(QStringLiteral("f:2024-05-01/MOV")));
+    const TreeRowContent mov = rig.model.rowFacts().content(rig.row(QStringLiteral("f:2024-05-01/MOV")));
     EXPECT_EQ(mov.detail, QStringLiteral("1 file"));
     EXPECT_EQ(mov.help, QStringLiteral("Every .MOV file goes in here"));
     EXPECT_EQ(mov.symbol, QStringLiteral("folder"));
@@ -182,7 +183,7 @@ TEST(LayoutContent, FolderTextsTable)
     rig.disk.remove(QStringLiteral("2024-05-01"));
     rig.model.setRefreshKey(QStringLiteral("1"));
     rig.model.setRefreshKey(QStringLiteral("2"));
-    EXPECT_EQ(rig.model.content(rig.row(QStringLiteral("f:2024-05-01"))).help,
+    EXPECT_EQ(rig.model.rowFacts().content(rig.row(QStringLiteral("f:2024-05-01"))).help,
               QStringLiteral("Orvel creates 2024-05-01"));
 }
 
@@ -195,8 +196,8 @@ TEST(LayoutContent, ProxyFolderAndFileRows)
             QStringLiteral("{date}"));
     rig.model.expandAll();
     rig.model.toggle(rig.row(QStringLiteral("n:D/Proxies")), false);
-    EXPECT_EQ(rig.model.content(rig.row(QStringLiteral("f:D/Proxies"))).detail, QStringLiteral("3 proxies"));
-    const TreeRowContent proxy = rig.model.content(rig.row(QStringLiteral("file:B_proxy.MP4")));
+    EXPECT_EQ(rig.model.rowFacts().content(rig.row(QStringLiteral("f:D/Proxies"))).detail, QStringLiteral("3 proxies"));
+    const TreeRowContent proxy = rig.model.rowFacts().content(rig.row(QStringLiteral("file:B_proxy.MP4")));
     EXPECT_EQ(proxy.style, TreeRowContent::Style::sidecar);
     EXPECT_EQ(proxy.help, QStringLiteral("From B_proxy.MP4"));
 }
@@ -205,7 +206,7 @@ TEST(LayoutContent, SegmentsRenderForTheFirstFileOrShowLabels)
 {
     Rig rig({planned(QStringLiteral("Project_x"), QStringLiteral("A.MOV"))}, QStringLiteral("{project}_{camera}"));
     // One planned level whose rendered name is the level: its items render for the sample file.
-    const TreeRowContent content = rig.model.content(rig.row(QStringLiteral("f:Project_x")));
+    const TreeRowContent content = rig.model.rowFacts().content(rig.row(QStringLiteral("f:Project_x")));
     ASSERT_EQ(content.segments.size(), 2);
     EXPECT_EQ(content.segments[0].text, QStringLiteral("Project"));
     EXPECT_FALSE(content.segments[0].isPlaceholder);
@@ -215,14 +216,14 @@ TEST(LayoutContent, SegmentsRenderForTheFirstFileOrShowLabels)
     EXPECT_EQ(content.separator, QStringLiteral("_"));
 
     rig.settings.setQuickDump(true);
-    const TreeRowContent dump = rig.model.content(rig.row(QStringLiteral("f:Project_x")));
+    const TreeRowContent dump = rig.model.rowFacts().content(rig.row(QStringLiteral("f:Project_x")));
     ASSERT_EQ(dump.segments.size(), 2);
     EXPECT_TRUE(dump.segments[0].isLeftOut);
     EXPECT_EQ(dump.segments[0].text, QStringLiteral("Project"));
 
     rig.model.setEditable(false);
     rig.settings.setQuickDump(false);
-    const TreeRowContent locked = rig.model.content(rig.row(QStringLiteral("f:Project_x")));
+    const TreeRowContent locked = rig.model.rowFacts().content(rig.row(QStringLiteral("f:Project_x")));
     EXPECT_TRUE(locked.segments.isEmpty());
     EXPECT_EQ(locked.level, 0);
     EXPECT_EQ(locked.editingLevel, 0);
@@ -300,11 +301,11 @@ TEST(LayoutEdits, GhostOthersAndLockedPanel)
     Rig rig({planned(QStringLiteral("2024"), QStringLiteral("A001.MOV"))}, QStringLiteral("{project}/{year}"));
     rig.settings.setQuickDump(true);
     rig.disk.insert(QString(), {QStringLiteral("Old")});
-    const auto ghost = rig.model.dropAction(rig.row(QStringLiteral("g:0")));
+    const auto ghost = TemplateDrop::rule(rig.row(QStringLiteral("g:0")), rig.settings.folderTemplate());
     ASSERT_TRUE(ghost.has_value());
-    EXPECT_EQ((*ghost)(TreeDropPlace::onAbove()), FolderLayoutModel::DropAction::toSlot(0));
-    EXPECT_EQ((*ghost)(TreeDropPlace::inlineAtSlot(0)), FolderLayoutModel::DropAction::toSlot(1));
-    EXPECT_FALSE(rig.model.dropAction(rig.row(QStringLiteral("f:Old"))).has_value());
+    EXPECT_EQ((*ghost)(TreeDropPlace::onAbove()), TemplateDrop::toSlot(0));
+    EXPECT_EQ((*ghost)(TreeDropPlace::inlineAtSlot(0)), TemplateDrop::toSlot(1));
+    EXPECT_FALSE(TemplateDrop::rule(rig.row(QStringLiteral("f:Old")), rig.settings.folderTemplate()).has_value());
     EXPECT_FALSE(rig.model.acceptsTemplateDrops(rig.row(QStringLiteral("f:Old"))));
 
     rig.model.setEditable(false);

@@ -7,6 +7,7 @@
 #include "ui/destination/SegmentView.h"
 #include "ui/destination/TokenChip.h"
 #include "ui/destination/TokenPalette.h"
+#include "ui/destination/TreeDropMarks.h"
 #include "ui/destination/TreeRowView.h"
 #include "ui/destination/TreeTag.h"
 #include "ui/theme/MotionEffect.h"
@@ -511,28 +512,28 @@ TEST(FolderLayoutView, DropMarksFadeInAndOutAsTheDragMovesFromRowToRow)
         QDragEnterEvent enterA(top, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(a, &enterA);
         ASSERT_TRUE(rig.model.dropTarget().has_value());
-        EXPECT_EQ(a->dropMarkOpacity(), reduced ? 1.0 : 0.0);
+        EXPECT_EQ(a->dropMarks().opacity(), reduced ? 1.0 : 0.0);
         runFor(theme, 0.12);
-        EXPECT_EQ(a->dropMarkOpacity(), 1.0);
+        EXPECT_EQ(a->dropMarks().opacity(), 1.0);
 
         QDragEnterEvent enterB(top, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(b, &enterB);
-        EXPECT_EQ(a->dropMarkOpacity(), reduced ? 0.0 : 1.0);
-        EXPECT_EQ(b->dropMarkOpacity(), reduced ? 1.0 : 0.0);
+        EXPECT_EQ(a->dropMarks().opacity(), reduced ? 0.0 : 1.0);
+        EXPECT_EQ(b->dropMarks().opacity(), reduced ? 1.0 : 0.0);
         runFor(theme, 0.05);
         if (!reduced) {
-            EXPECT_GT(a->dropMarkOpacity(), 0.05);
-            EXPECT_LT(a->dropMarkOpacity(), 0.95);
-            EXPECT_GT(b->dropMarkOpacity(), 0.05);
-            EXPECT_LT(b->dropMarkOpacity(), 0.95);
+            EXPECT_GT(a->dropMarks().opacity(), 0.05);
+            EXPECT_LT(a->dropMarks().opacity(), 0.95);
+            EXPECT_GT(b->dropMarks().opacity(), 0.05);
+            EXPECT_LT(b->dropMarks().opacity(), 0.95);
         }
         runFor(theme, 0.07);
-        EXPECT_EQ(a->dropMarkOpacity(), 0.0);
-        EXPECT_EQ(b->dropMarkOpacity(), 1.0);
+        EXPECT_EQ(a->dropMarks().opacity(), 0.0);
+        EXPECT_EQ(b->dropMarks().opacity(), 1.0);
         QDragLeaveEvent leaveB;
         QApplication::sendEvent(b, &leaveB);
         runFor(theme, 0.12);
-        EXPECT_EQ(b->dropMarkOpacity(), 0.0);
+        EXPECT_EQ(b->dropMarks().opacity(), 0.0);
     }
 }
 
@@ -567,35 +568,35 @@ TEST(FolderLayoutView, ASlotLineGrowsOutOfItsRingAndShrinksBackIntoIt)
         ASSERT_TRUE(rig.model.dropTarget().has_value());
         ASSERT_EQ(rig.model.dropTarget()->place.kind, TreeDropPlace::Kind::above);
 
-        EXPECT_EQ(row->dropLineScale(), reduced ? 1.0 : 0.6) << "as the drag comes";
+        EXPECT_EQ(row->dropMarks().lineScale(), reduced ? 1.0 : 0.6) << "as the drag comes";
         if (reduced) {
             EXPECT_NEAR(reach(), full, 1);
         }
         runFor(theme, 0.05);
         if (!reduced) {
-            EXPECT_GT(row->dropLineScale(), 0.6);
-            EXPECT_LT(row->dropLineScale(), 1.0);
-            const qreal expected = ring + (full - ring) * row->dropLineScale();
+            EXPECT_GT(row->dropMarks().lineScale(), 0.6);
+            EXPECT_LT(row->dropMarks().lineScale(), 1.0);
+            const qreal expected = ring + (full - ring) * row->dropMarks().lineScale();
             EXPECT_NEAR(reach(), expected, 2) << "the line is drawn at that length";
             EXPECT_LT(reach(), full - 10);
         }
         runFor(theme, 0.07);
-        EXPECT_EQ(row->dropLineScale(), 1.0);
+        EXPECT_EQ(row->dropMarks().lineScale(), 1.0);
         EXPECT_NEAR(reach(), full, 1);
 
         QDragLeaveEvent leave;
         QApplication::sendEvent(row, &leave);
         runFor(theme, 0.05);
         if (!reduced) {
-            EXPECT_GT(row->dropLineScale(), 0.6);
-            EXPECT_LT(row->dropLineScale(), 1.0);
+            EXPECT_GT(row->dropMarks().lineScale(), 0.6);
+            EXPECT_LT(row->dropMarks().lineScale(), 1.0);
             EXPECT_LT(reach(), full - 10) << "it shrinks towards its ring";
             EXPECT_GT(reach(), ring);
         } else {
             EXPECT_EQ(reach(), 0) << "gone at once";
         }
         runFor(theme, 0.07);
-        EXPECT_EQ(row->dropMarkOpacity(), 0.0);
+        EXPECT_EQ(row->dropMarks().opacity(), 0.0);
         EXPECT_EQ(reach(), 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "decoding/MediaFixtures.h"
 #include "support/TestTree.h"
 #include "ui/main/MediaLayoutPicker.h"
+#include "ui/main/MediaPlaybackBar.h"
 #include "ui/main/MediaPreviewController.h"
 #include "ui/main/MediaPreviewWindow.h"
 #include "ui/main/NoPreviewPopover.h"
@@ -202,59 +203,59 @@ TEST_F(Preview, AClipCanBePausedMovedThroughAndPlayedAgainFromTheKeyboard)
     ASSERT_TRUE(QTest::qWaitFor([&] { return playing() && player->position() > 200; }, 10000)) << "the clip plays";
     EXPECT_TRUE(window->playbackBar()->isVisible());
     EXPECT_EQ(player->duration() / 1000, 12);
-    EXPECT_EQ(window->positionSlider()->maximum(), player->duration());
-    EXPECT_EQ(window->playButton()->toolTip(), QStringLiteral("Pause (K)"));
-    EXPECT_TRUE(window->positionSlider()->toolTip().contains(QStringLiteral("J")));
+    EXPECT_EQ(window->playbackBar()->slider()->maximum(), player->duration());
+    EXPECT_EQ(window->playbackBar()->play()->toolTip(), QStringLiteral("Pause (K)"));
+    EXPECT_TRUE(window->playbackBar()->slider()->toolTip().contains(QStringLiteral("J")));
 
     QTest::keyClick(window, Qt::Key_K);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 10000));
-    EXPECT_EQ(window->playButton()->toolTip(), QStringLiteral("Play (K)"));
+    EXPECT_EQ(window->playbackBar()->play()->toolTip(), QStringLiteral("Play (K)"));
     const qint64 paused = player->position();
 
     QTest::keyClick(window, Qt::Key_L);
     ASSERT_TRUE(QTest::qWaitFor([&] { return near(paused + 5000); }, 10000)) << player->position();
     EXPECT_FALSE(playing()) << "moving does not play";
-    EXPECT_EQ(window->timeLabel()->text(), timeShown());
-    EXPECT_EQ(window->timeLabel()->text().section(u'/', 0, 0).trimmed(),
+    EXPECT_EQ(window->playbackBar()->time()->text(), timeShown());
+    EXPECT_EQ(window->playbackBar()->time()->text().section(u'/', 0, 0).trimmed(),
               QStringLiteral("0:0%1").arg((paused + 5000) / 1000));
-    EXPECT_TRUE(near(window->positionSlider()->value()));
+    EXPECT_TRUE(near(window->playbackBar()->slider()->value()));
 
     QTest::keyClick(window, Qt::Key_J);
     ASSERT_TRUE(QTest::qWaitFor([&] { return near(paused); }, 10000)) << player->position();
-    EXPECT_EQ(window->timeLabel()->text(), timeShown());
+    EXPECT_EQ(window->playbackBar()->time()->text(), timeShown());
 
     // Dragging the slider moves the clip.
-    QSlider *slider = window->positionSlider();
+    QSlider *slider = window->playbackBar()->slider();
     slider->setSliderDown(true);
     slider->setSliderPosition(10500);
     slider->setSliderDown(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return near(10500); }, 10000)) << player->position();
-    EXPECT_EQ(window->timeLabel()->text(), QStringLiteral("0:10 / 0:12"));
+    EXPECT_EQ(window->playbackBar()->time()->text(), QStringLiteral("0:10 / 0:12"));
 
     // Played on to its end, the clip stops there; play starts it again from the beginning.
     QTest::keyClick(window, Qt::Key_K);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->mediaStatus() == QMediaPlayer::EndOfMedia; }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !playing(); }, 10000));
     EXPECT_TRUE(window->playback().hasEnded());
-    EXPECT_EQ(window->playButton()->toolTip(), QStringLiteral("Play (K)"));
+    EXPECT_EQ(window->playbackBar()->play()->toolTip(), QStringLiteral("Play (K)"));
     QTest::keyClick(window, Qt::Key_K);
     EXPECT_TRUE(QTest::qWaitFor([&] { return playing() && player->position() > 0 && player->position() < 5000; },
                                 10000))
         << "the clip does not play again: " << player->position();
 
     // A click on the play button pauses, as K does.
-    QTest::mouseClick(window->playButton(), Qt::LeftButton);
+    QTest::mouseClick(window->playbackBar()->play(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 10000));
 
     // Moved to the end while paused, the clip plays again from the start too.
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(window, Qt::Key_L);
-    EXPECT_EQ(window->timeLabel()->text(), QStringLiteral("0:12 / 0:12"));
+    EXPECT_EQ(window->playbackBar()->time()->text(), QStringLiteral("0:12 / 0:12"));
     QTest::keyClick(window, Qt::Key_K);
     EXPECT_TRUE(QTest::qWaitFor([&] { return playing() && player->position() > 0 && player->position() < 5000; },
                                 10000))
         << "the clip does not play again after moving to its end: " << player->position();
-    EXPECT_EQ(window->playButton()->toolTip(), QStringLiteral("Pause (K)"));
+    EXPECT_EQ(window->playbackBar()->play()->toolTip(), QStringLiteral("Pause (K)"));
 
     // The clip's keys moved nothing and closed nothing.
     EXPECT_TRUE(moves.isEmpty());
@@ -333,7 +334,9 @@ TEST_F(Preview, AClipWithSoundPlaysItsPicturesInTheirOwnTimeAndSaysOnceWhyItIsSi
     // Every position the player reports, with the time since the first.
     QElapsedTimer clock;
     QList<std::pair<qint64, qint64>> positions;
-    QObject::connect(player, &QMediaPlayer::positionChanged, window, [&](qint64 position) {
+    // Ends the recording with the test: the window outlives it, and its player reports a position as it stops.
+    QObject recording;
+    QObject::connect(player, &QMediaPlayer::positionChanged, &recording, [&](qint64 position) {
         if (!clock.isValid())
             clock.start();
         positions.append({position, clock.elapsed()});
@@ -341,7 +344,7 @@ TEST_F(Preview, AClipWithSoundPlaysItsPicturesInTheirOwnTimeAndSaysOnceWhyItIsSi
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->playback().hasEnded(); }, 60000)) << "the clip never ended";
     const qint64 length = window->playback().duration();
     ASSERT_GT(length, 2500);
-    EXPECT_EQ(window->timeLabel()->text(), QStringLiteral("0:03 / 0:03"));
+    EXPECT_EQ(window->playbackBar()->time()->text(), QStringLiteral("0:03 / 0:03"));
     EXPECT_TRUE(std::any_of(positions.cbegin(), positions.cend(),
                             [&](const auto &p) { return p.first > length / 4 && p.first < length * 3 / 4; }))
         << "the pictures skipped the middle of the clip";
