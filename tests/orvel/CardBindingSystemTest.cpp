@@ -168,9 +168,18 @@ struct Desk : DeskParts, RunningApp
 
     CardStageView *stage() const { return window->findChild<CardStageView *>(QStringLiteral("cardStage")); }
 
+    // The actions take a press: the moment after the rows changed without the user (a card came, went or was
+    // selected by the model) has passed.
+    bool actionsTakePresses() const
+    {
+        return QTest::qWaitFor([&] { return stage()->actionsTakePresses(); }, 5000);
+    }
+
     // The selected card's actions menu as a click on its button opens it.
     QMenu *openActions() const
     {
+        if (!actionsTakePresses())
+            return nullptr;
         const QRect button = stage()->actionsButtonRect();
         if (button.isEmpty())
             return nullptr;
@@ -182,6 +191,8 @@ struct Desk : DeskParts, RunningApp
     QMenu *openContextMenu() const
     {
         QListView *list = stage()->list();
+        if (!actionsTakePresses())
+            return nullptr;
         const QRect button = stage()->actionsButtonRect();
         if (button.isEmpty())
             return nullptr;

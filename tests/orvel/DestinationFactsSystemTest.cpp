@@ -2,6 +2,7 @@
 // answering outside Orvel.
 #include "CardApp.h"
 #include "orvel/AppDelegate.h"
+#include "support/CardImage.h"
 #include "support/DamagingFolder.h"
 #include "support/SmallTmpfs.h"
 #include "ui/destination/DestinationStageView.h"
@@ -263,4 +264,64 @@ TEST(DestinationFacts, TheGaugeFollowsTheDestinationsDriveAsItIsUnmounted)
     readings->open();
     EXPECT_TRUE(followed) << "the gauge still says " << shown().toStdString();
     EXPECT_FALSE(app.model->destinationController().facts().value_or(DestinationFacts{true}).isDirectory);
+}
+
+// The destination is on an exFAT drive, unmounted through UDisks2 as a desktop's file manager does, while a card waits
+// to be offloaded there (the destination is read every few seconds and its folders watched): by the time the mount
+// table's announcement of the unmount has been handled, the space gauge no longer shows the drive's free space, and it
+// does not come back once UDisks2 has taken the mount point away, whether the destination is the drive itself or a
+// folder on it.
+TEST(DestinationFacts, TheGaugeFollowsAnExFatDestinationUnmountedThroughUDisks)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    for (const QString &folder : {QStringLiteral("Footage"), QString()}) {
+        SCOPED_TRACE(folder.isEmpty() ? "the drive itself" : "a folder on the drive");
+        QString error;
+        std::unique_ptr<CardImage> drive = CardImage::create(64, QStringLiteral("DESTDRIVE"), &error);
+        ASSERT_TRUE(drive) << error.toStdString();
+        const QString mountPoint = drive->mountPoint();
+        const QString destination = folder.isEmpty() ? mountPoint : mountPoint + u'/' + folder;
+        ASSERT_TRUE(QDir().mkpath(destination));
+        MountMonitor *monitor = nullptr;
+        RunningApp::Setup setup;
+        setup.parts = [&](AppModel::Parts &parts, const QString &) {
+            parts.driveMonitor = std::make_unique<MountMonitor>();
+            monitor = parts.driveMonitor.get();
+        };
+        setup.settings = quietRunInto(destination, QStringLiteral("Gone"));
+        RunningApp app(setup);
+        // The drive is the destination, not a card to offload.
+        app.model->destinationController().useFolder(destination);
+        std::unique_ptr<CardImage> card = CardImage::create(32, QStringLiteral("SHOWN"), &error);
+        ASSERT_TRUE(card) << error.toStdString();
+        card->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(40000, 'j'));
+        ASSERT_TRUE(app.showsScannedCard(card->mountPoint(), waitMsecs));
+        ASSERT_TRUE(app.offloadReady(waitMsecs))
+            << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+        auto *stage = app.window->findChild<DestinationStageView *>();
+        ASSERT_TRUE(stage);
+        const auto shown = [&] {
+            stage->refreshNow();
+            return stage->spaceInfo()->current().available;
+        };
+        ASSERT_TRUE(shown().endsWith(QStringLiteral(" available"))) << shown().toStdString();
+
+        // Told after the application: its own handling of the announcement has run by then.
+        ASSERT_TRUE(monitor);
+        bool announced = false;
+        QObject::connect(monitor, &MountMonitor::unmounted, app.window,
+                         [&](const MountEntry &entry) { announced = announced || entry.mountPoint == mountPoint; });
+        ASSERT_TRUE(drive->unmount(&error)) << error.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return announced; }, waitMsecs)) << "the mount table never announced the unmount";
+        EXPECT_EQ(shown().toStdString(), "Free space unknown") << "as the unmount was announced";
+
+        // UDisks2 takes the mount point away; whatever reading of it ran meanwhile has answered.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !QFileInfo::exists(mountPoint) && app.model->destinationController().readings().pending() == 0;
+            },
+            waitMsecs));
+        EXPECT_EQ(shown().toStdString(), "Free space unknown") << "once the mount point was gone";
+        EXPECT_FALSE(app.model->destinationController().facts().value_or(DestinationFacts{true}).isDirectory);
+    }
 }

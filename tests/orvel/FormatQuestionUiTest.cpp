@@ -161,6 +161,7 @@ TEST(ForgetQuestion, ItSpeaksOfFormattingOnlyWhileItsOwnCardIsReadyWhileAnotherC
     ASSERT_TRUE(offloadUntilReadyToFormat(app, card.root()));
     auto *stage = app.window->findChild<CardStageView *>();
     ASSERT_TRUE(stage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage->actionsTakePresses(); }, waitMsecs));
     QMenu *menu = stage->openActionsMenu();
     ASSERT_TRUE(menu);
     QAction *forget = nullptr;

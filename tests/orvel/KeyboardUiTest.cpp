@@ -120,7 +120,9 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.model->cardController().isScanning(); }, waitMsecs));
 
-    // Its actions open from the keyboard (Return on the selected card, the menu key, Shift+F10), and Eject ejects it.
+    // Its actions open from the keyboard (Return on the selected card, the menu key, Shift+F10), and Eject ejects it,
+    // once the moment after the second card came has passed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards->actionsTakePresses(); }, waitMsecs));
     for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier},
                                          std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
         QTest::keyClick(list, key, modifiers);

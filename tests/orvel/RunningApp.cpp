@@ -151,6 +151,9 @@ bool RunningApp::triggerCardAction(const QString &text) const
     CardStageView *stage = window->findChild<CardStageView *>(QStringLiteral("cardStage"));
     if (!stage)
         return false;
+    // The actions take no press for a moment after the rows changed without the user (a card came or went).
+    if (!QTest::qWaitFor([&] { return stage->actionsTakePresses(); }, 5000))
+        return false;
     const QRect button = stage->actionsButtonRect();
     if (button.isEmpty())
         return false;

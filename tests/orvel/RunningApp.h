@@ -76,8 +76,8 @@ struct RunningApp
     // reduced motion is still a short fade on the theme's clock, has played and ended, so that what the rows or tiles
     // draw is their own look, not a paler moment of it; false if not within `msecs`.
     bool filesToCopyCameIn(int msecs) const;
-    // Opens the selected card's actions as its actions button does and triggers the item called `text`; false when
-    // the menu did not open or holds no such item that can be chosen.
+    // Opens the selected card's actions as its actions button does, once they take a press, and triggers the item
+    // called `text`; false when the menu did not open or holds no such item that can be chosen.
     bool triggerCardAction(const QString &text) const;
 
     // The application's quit, as the end of its event loop runs it; true when it ended within its budget.

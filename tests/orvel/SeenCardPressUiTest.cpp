@@ -1,7 +1,8 @@
 // A press in the window the application assembles acts on the card the user saw. Another card that arrives and takes
 // the selection, or a scan that ends, leaves the Offload button without a press for a moment, and without one until
-// the plan it would start is known; a click on a card's row acts only on the row it was pressed on. The theme's clock
-// is the test's own, so the moment passes only when the test says.
+// the plan it would start is known; a click on a card's row acts only on the row it was pressed on, and the selected
+// card's actions, by pointer or key, take no press for a moment after the rows changed without the user. The theme's
+// clock is the test's own, so the moment passes only when the test says.
 #include "CardApp.h"
 #include "app/ModelFixture.h"
 #include "app/cards/CardController.h"
@@ -9,17 +10,24 @@
 #include "ui/main/CardStageView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ReadyRow.h"
+#include "ui/main/models/CardListModel.h"
 #include "ui/theme/FrameClock.h"
+#include "ui/theme/PressSettle.h"
 #include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeProminentButton.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <ostream>
 
 namespace {
 
@@ -203,8 +211,128 @@ TEST_F(SeenCardPress, ARowPressedBeforeAnotherCardTookTheSelectionEjectsNothingO
     EXPECT_FALSE(frozen->app->model->cardActions().isEjecting());
     EXPECT_FALSE(frozen->ejector->ejected().contains(came.root()));
 
-    // A press on the card shown now acts on it.
+    // A press on the card shown, once the moment after it came has passed, acts on it.
+    frozen->pass(PressSettle::seconds);
     ASSERT_TRUE(frozen->app->triggerCardAction(QStringLiteral("Eject Card")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frozen->ejector->ejected().isEmpty(); }, waitMsecs));
     EXPECT_EQ(frozen->ejector->ejected(), QStringList{came.root()});
 }
+
+namespace {
+
+// A way the user opens the selected card's actions: a press on its "…" button, a right click on its row, or a key on
+// the card list.
+struct ActionsWay
+{
+    const char *name;
+    std::function<void(CardStageView &)> open;
+    friend void PrintTo(const ActionsWay &way, std::ostream *out) { *out << way.name; }
+};
+
+void pressKey(CardStageView &stage, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    stage.list()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(stage.list(), key, modifiers);
+}
+
+const ActionsWay actionsWays[] = {
+    {"TheActionsButton",
+     [](CardStageView &stage) {
+         QTest::mouseClick(stage.list()->viewport(), Qt::LeftButton, {}, stage.actionsButtonRect().center());
+     }},
+    {"ARightClickOnTheRow",
+     [](CardStageView &stage) {
+         QWidget *rows = stage.list()->viewport();
+         const QPoint point(rows->width() / 3, stage.actionsButtonRect().center().y());
+         QContextMenuEvent event(QContextMenuEvent::Mouse, point, rows->mapToGlobal(point));
+         QApplication::sendEvent(rows, &event);
+     }},
+    {"TheMenuKey", [](CardStageView &stage) { pressKey(stage, Qt::Key_Menu); }},
+    {"ShiftF10", [](CardStageView &stage) { pressKey(stage, Qt::Key_F10, Qt::ShiftModifier); }},
+    {"Return", [](CardStageView &stage) { pressKey(stage, Qt::Key_Return); }},
+};
+
+QMenu *visibleMenu(const CardStageView &stage)
+{
+    for (QMenu *menu : stage.findChildren<QMenu *>())
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+// Chooses "Eject Card" in the open menu, when it is there and enabled; closes the menu.
+void chooseEject(QMenu &menu)
+{
+    for (QAction *action : menu.actions())
+        if (action->text() == QStringLiteral("Eject Card") && action->isEnabled())
+            action->trigger();
+    menu.close();
+}
+
+} // namespace
+
+class SeenCardActions : public SeenCardPress, public ::testing::WithParamInterface<ActionsWay>
+{
+protected:
+    CardStageView *stage() const { return frozen->app->window->findChild<CardStageView *>(QStringLiteral("cardStage")); }
+    // The row of the card at `root`, in the list's viewport.
+    QRect rowOf(const QString &root) const
+    {
+        for (int row = 0; row < stage()->rows()->rowCount(); ++row)
+            if (stage()->rows()->row(row).card.url == root)
+                return stage()->list()->visualRect(stage()->rows()->index(row));
+        return {};
+    }
+};
+
+// Another card arrives and takes the selection: its row may now lie under the pointer where the card the user saw was,
+// and the keys act on it. The user's press a moment after opens nothing; half a second on it opens the actions of the
+// card shown, and the user's own choice of a card leaves its actions open to a press at once.
+TEST_P(SeenCardActions, APressJustAfterAnotherCardArrivedOpensNothingAndOneAMomentLaterActsOnTheCardShown)
+{
+    CardStageView *cards = stage();
+    ASSERT_TRUE(cards);
+    frozen->app->window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frozen->app->window));
+    frozen->mounts->mount(came.root(), QStringLiteral("CAME"));
+    ASSERT_TRUE(frozen->planned(came.root()));
+    frozen->pass(0.1);
+    ASSERT_FALSE(cards->actionsButtonRect().isEmpty());
+    EXPECT_FALSE(cards->actionsTakePresses());
+
+    GetParam().open(*cards);
+    QMenu *opened = visibleMenu(*cards);
+    if (opened)
+        chooseEject(*opened);
+    EXPECT_FALSE(opened) << "a press 100 ms after the card came opened its actions";
+    EXPECT_FALSE(frozen->app->model->cardActions().isEjecting());
+    EXPECT_TRUE(frozen->ejector->ejected().isEmpty());
+
+    frozen->pass(0.5);
+    EXPECT_TRUE(cards->actionsTakePresses());
+    GetParam().open(*cards);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened = visibleMenu(*cards)) != nullptr; }, waitMsecs))
+        << "a press 600 ms after the card came opened nothing";
+    chooseEject(*opened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frozen->ejector->ejected().isEmpty(); }, waitMsecs));
+    EXPECT_EQ(frozen->ejector->ejected(), QStringList{came.root()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frozen->app->model->cardActions().isEjecting(); }, waitMsecs));
+
+    // The user picks the card first shown with a click on its row; its actions take a press at once.
+    frozen->pass(1);
+    ASSERT_NE(frozen->cards().selectedCardID(), seen.root());
+    const QRect seenRow = rowOf(seen.root());
+    ASSERT_FALSE(seenRow.isEmpty());
+    QTest::mouseClick(cards->list()->viewport(), Qt::LeftButton, {}, QPoint(seenRow.width() / 3, seenRow.center().y()));
+    ASSERT_EQ(frozen->cards().selectedCardID(), seen.root());
+    EXPECT_TRUE(cards->actionsTakePresses()) << "the user's own choice of a card refused the next press";
+    GetParam().open(*cards);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened = visibleMenu(*cards)) != nullptr; }, waitMsecs))
+        << "a press right after the user chose the card opened nothing";
+    chooseEject(*opened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frozen->ejector->ejected().size() == 2; }, waitMsecs));
+    EXPECT_EQ(frozen->ejector->ejected(), (QStringList{came.root(), seen.root()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SeenCardActions, ::testing::ValuesIn(actionsWays),
+                         [](const ::testing::TestParamInfo<ActionsWay> &info) { return std::string(info.param.name); });

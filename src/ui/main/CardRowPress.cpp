@@ -19,19 +19,28 @@ QStringList places(const QList<CardStage::Row> &rows)
 
 } // namespace
 
+// Nothing to redraw when the moment ends: the rows look the same throughout, and only a press is refused.
+CardRowPress::CardRowPress(const MotionContext &context) : m_settle(context, {})
+{
+}
+
 void CardRowPress::rowsSet(const QList<CardStage::Row> &before, const QList<CardStage::Row> &after)
 {
-    if (!m_userSelects && places(after) != places(before))
-        ++m_unpromptedPlaces;
+    if (m_userSelects || places(after) == places(before))
+        return;
+    ++m_unpromptedPlaces;
+    m_settle.changed();
 }
 
 void CardRowPress::press(const QString &path)
 {
-    m_press = Press{path, m_unpromptedPlaces};
+    m_press = Press{path, m_unpromptedPlaces, m_settle.isSettled()};
 }
 
-bool CardRowPress::release(const QString &path)
+CardRowPress::Click CardRowPress::release(const QString &path)
 {
     const std::optional<Press> press = std::exchange(m_press, std::nullopt);
-    return press && press->places == m_unpromptedPlaces && press->path == path;
+    if (!press || press->places != m_unpromptedPlaces || press->path != path)
+        return Click::none;
+    return press->settled ? Click::acts : Click::selects;
 }

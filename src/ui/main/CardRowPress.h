@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/models/CardStage.h"
+#include "ui/theme/PressSettle.h"
 
 #include <QList>
 #include <QScopedValueRollback>
@@ -8,31 +9,51 @@
 
 #include <optional>
 
+class MotionContext;
+
 // Keeps a click on the card row it was pressed on. Cards come, leave and take the selection on their own while the
 // left button is held; a release after such a change would land on a row, or on the actions of a card, the user never
-// pressed, so it does not click. The changes the user's own click or key makes do not count against a press.
+// pressed, so it does not click. Nor does a press that lands in the moment after such a change open the selected
+// card's actions: the row under the pointer, and the card the keys act on, may be another than the user saw. The
+// changes the user's own click or key makes do not count against a press.
 class CardRowPress
 {
 public:
+    // What a release does.
+    enum class Click
+    {
+        none,    // nothing: the press began elsewhere, or before the rows changed without the user
+        selects, // it may select a card, but not open the actions: it landed in the moment after such a change
+        acts,    // anything a click on the row does
+    };
+
+    explicit CardRowPress(const MotionContext &context);
+
     // While the returned rollback lives, the rows that change are changed by the user's own click or key.
     [[nodiscard]] QScopedValueRollback<bool> userSelecting() { return QScopedValueRollback<bool>(m_userSelects, true); }
     // The list's rows were set anew, from `before` to `after`.
     void rowsSet(const QList<CardStage::Row> &before, const QList<CardStage::Row> &after);
     // The left button went down over the row of card `path` (empty off the rows).
     void press(const QString &path);
-    // The left button came up over the row of card `path`. Whether it clicks: only on the card the press began on,
-    // with nothing moved meanwhile that the user did not move. Ends the press.
-    [[nodiscard]] bool release(const QString &path);
+    // The left button came up over the row of card `path`. What it clicks: only on the card the press began on, with
+    // nothing moved meanwhile that the user did not move. Ends the press.
+    [[nodiscard]] Click release(const QString &path);
+    // A press or a key may act on the selected card now: the moment after the rows last changed without the user is
+    // over.
+    bool mayAct() const { return m_settle.isSettled(); }
 
 private:
     // Counts the changes of what a press lands on that the user did not make.
     quint64 m_unpromptedPlaces = 0;
     bool m_userSelects = false;
-    // Where a press began: the card under the pointer and the count of unprompted changes then.
+    PressSettle m_settle;
+    // Where a press began: the card under the pointer, the count of unprompted changes then, and whether the moment
+    // after the last of them was over.
     struct Press
     {
         QString path;
         quint64 places = 0;
+        bool settled = true;
     };
     std::optional<Press> m_press;
 };

@@ -32,7 +32,7 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
           *m_rows, [this]() -> const ResolvedTheme & { return m_theme.theme(); },
           [this]() -> qreal { return m_spinner.turn(); },
           [this](const QString &path) { return look(path); }, this)),
-      m_theme(this, [this] { m_list->viewport()->update(); }),
+      m_theme(this, [this] { m_list->viewport()->update(); }), m_press(m_theme),
       m_rowMotions(
           m_theme, [this] { m_list->viewport()->update(); },
           [this](const QString &path) {
@@ -220,7 +220,7 @@ QMenu *CardStageView::menuAt(const QPoint &point)
 QMenu *CardStageView::openActionsMenu()
 {
     const QRect button = actionsButtonRect();
-    if (button.isEmpty() || !m_list->isEnabled())
+    if (button.isEmpty() || !m_list->isEnabled() || !m_press.mayAct())
         return nullptr;
     QMenu *menu = menuAt(button.center());
     if (!menu)
@@ -373,13 +373,15 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
             if (mouse->button() != Qt::LeftButton)
                 return false;
             const QPoint point = mouse->position().toPoint();
-            if (m_press.release(pathAt(point)))
+            const CardRowPress::Click click = m_press.release(pathAt(point));
+            if (click == CardRowPress::Click::acts
+                || (click == CardRowPress::Click::selects && !actionsButtonRect().contains(point)))
                 clickAt(point);
             return false;
         }
         case QEvent::ContextMenu: {
             const auto *context = static_cast<QContextMenuEvent *>(event);
-            if (QMenu *menu = m_list->isEnabled() ? menuAt(context->pos()) : nullptr) {
+            if (QMenu *menu = m_list->isEnabled() && m_press.mayAct() ? menuAt(context->pos()) : nullptr) {
                 menu->setAttribute(Qt::WA_DeleteOnClose);
                 menu->popup(context->globalPos());
             }

@@ -45,8 +45,11 @@ public:
     // card. Owned by the caller.
     QMenu *menuAt(const QPoint &point);
     // Opens the actions menu of the selected, mounted card under its actions button, as a click on the button does;
-    // the menu, or none when no row carries actions.
+    // the menu, or none when no row carries actions or the rows changed without the user a moment ago.
     QMenu *openActionsMenu();
+    // A press on the actions, or a key that opens them, acts now: the moment after the rows last changed without the
+    // user is over.
+    bool actionsTakePresses() const { return m_press.mayAct(); }
     QRect actionsButtonRect() const;
     // The tooltip of the actions button or of the ready badge under `point`, or the whole name of a card whose row
     // shows it shortened (with the row's own help after it); empty elsewhere.
@@ -83,7 +86,6 @@ private:
 
     MainWindowModel &m_model;
     std::optional<QString> m_selectionShown; // the selected card as the list last showed it
-    CardRowPress m_press; // a click acts only on the row it was pressed on
     StagePanel *m_panel;
     QStackedWidget *m_stack;
     InsertCardPrompt *m_prompt;
@@ -93,6 +95,7 @@ private:
     QString m_hovered;
     // Last: it may call back into the view as soon as it exists.
     ThemeWatcher m_theme;
+    CardRowPress m_press;        // a click acts only on the row it was pressed on; times its moment on the theme's clock
     CardRowMotions m_rowMotions; // animates through the theme watcher
     BadgeGlow m_badgeGlow;       // likewise
     HoverLifts<QString> m_lifts; // likewise

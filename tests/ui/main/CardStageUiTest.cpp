@@ -55,6 +55,8 @@ protected:
     }
 
     QPoint centreOf(int row) { return view.list()->visualRect(view.rows()->index(row)).center(); }
+    // Waits until the actions take a press again: the cards the model publishes change the rows without the user.
+    bool actionsTakePresses() { return QTest::qWaitFor([&] { return view.actionsTakePresses(); }); }
 
     FakeMainWindowModel model;
     CardStageView view{model};
@@ -166,6 +168,7 @@ TEST_F(CardStageUi, TheActionsButtonAndTheContextMenuOfferTheSameEntries)
     again.reset();
 
     // A click on the button opens the menu; it does not select the card again.
+    ASSERT_TRUE(actionsTakePresses());
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, button.center());
     EXPECT_TRUE(model.selections.isEmpty());
     QMenu *open = view.findChild<QMenu *>();
@@ -187,6 +190,7 @@ TEST_F(CardStageUi, TheActionsMenuStaysWithItsCardUntilTheCardLeaves)
     model.publish();
     QCoreApplication::processEvents();
 
+    ASSERT_TRUE(actionsTakePresses());
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.actionsButtonRect().center());
     QPointer<QMenu> open = view.findChild<QMenu *>();
     ASSERT_TRUE(open && open->isVisible());
@@ -202,6 +206,7 @@ TEST_F(CardStageUi, TheActionsMenuStaysWithItsCardUntilTheCardLeaves)
     EXPECT_TRUE(model.withdrawnMenus.isEmpty());
 
     open->close();
+    ASSERT_TRUE(actionsTakePresses());
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.actionsButtonRect().center());
     open = nullptr;
     for (QMenu *menu : view.findChildren<QMenu *>())
