@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 #include "app/MakeModel.h"
 #include "app/ModelFixture.h"
+#include "app/onboarding/OnboardingApplier.h"
 #include "scanning/LedgerEntry.h"
 #include "support/TestTree.h"
 
@@ -537,4 +538,36 @@ TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
     EXPECT_FALSE(rig.model->cardActions().isEjecting());
     EXPECT_EQ(rig.model->cardController().selectedCardID(), first.root())
         << "the card mounted there since was selected on arrival";
+}
+
+TEST(AppModelCards, ADriveChosenAsTheDestinationInTheFirstRunWizardIsNoLongerOfferedAsACard)
+{
+    CardFolder card;
+    CardFolder drive;
+    ORVEL_REQUIRE_CARD_FOLDERS(drive);
+    card.write(QStringLiteral("DCIM/IMG_0001.JPG"), QByteArray(100, 'a'));
+    ModelRig rig;
+    rig.mounts->mount(card.root(), QStringLiteral("CARD"));
+    rig.mounts->mount(drive.root(), QStringLiteral("BACKUP"));
+    const auto listed = [&](const QString &root) {
+        const QList<CardVolume> cards = rig.model->watcher().cards();
+        return std::any_of(cards.cbegin(), cards.cend(), [&](const CardVolume &c) { return c.url == root; });
+    };
+    ASSERT_TRUE(listed(drive.root()));
+
+    // The wizard writes the settings and favourites itself, past the destination controller.
+    OnboardingDraft draft;
+    draft.destinationPath = drive.root();
+    draft.makeDefaultDestination = true;
+    draft.useNow = true;
+    const OnboardingApplied applied =
+        OnboardingApplier::apply(draft, rig.model->settings(), rig.model->destinations(), rig.model->presets());
+    ASSERT_TRUE(applied.problems.isEmpty()) << applied.problems.join(u' ').toStdString();
+    ASSERT_EQ(rig.model->settings().destinationPath(), drive.root());
+    EXPECT_FALSE(listed(drive.root())) << "the destination's drive is still offered as a card to offload or erase";
+    EXPECT_TRUE(listed(card.root()));
+
+    // Leaving the drive for another folder offers it again.
+    rig.model->destinationController().useFolder(rig.path(QStringLiteral("elsewhere")));
+    EXPECT_TRUE(listed(drive.root()));
 }

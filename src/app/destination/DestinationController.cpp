@@ -35,6 +35,12 @@ DestinationController::DestinationController(Parts parts, QObject *parent)
 
     connect(&m_settings, &AppSettings::destinationPathChanged, this, &DestinationController::refresh);
     connect(&m_settings, &AppSettings::destinationPathChanged, this, &DestinationController::destinationChanged);
+    // Whoever sets the destination (a favourite, the folder dialog, a preset, the first-run wizard), the drive that
+    // holds it stops being offered as a card, and the drive it left is offered again.
+    connect(&m_settings, &AppSettings::destinationPathChanged, &m_watcher, [this] {
+        if (m_watcher.isStarted())
+            m_watcher.refresh();
+    });
     for (auto signal : {&DestinationStore::favoritesChanged, &DestinationStore::defaultIDChanged,
                         &DestinationStore::lastUsedIDChanged, &DestinationStore::lastErrorChanged,
                         &DestinationStore::mountRevisionChanged})
@@ -230,7 +236,6 @@ void DestinationController::useFavorite(const FavoriteDestination &favorite)
         return;
     m_settings.setDestinationPath(favorite.path);
     m_destinations.markUsed(favorite.id);
-    m_watcher.refresh();
 }
 
 void DestinationController::chooseOtherDestination()
@@ -243,7 +248,6 @@ void DestinationController::chooseOtherDestination()
     });
     const auto favorite = m_destinations.favoriteForPath(m_settings.destinationPath());
     m_destinations.markUsed(favorite ? std::optional(favorite->id) : std::nullopt);
-    m_watcher.refresh();
 }
 
 bool DestinationController::useDroppedFolder(const QString &path)
@@ -262,7 +266,6 @@ void DestinationController::useFolder(const QString &path)
 {
     m_settings.setDestinationPath(path);
     m_destinations.markUsed(std::nullopt);
-    m_watcher.refresh();
 }
 
 void DestinationController::addCurrentDestinationToFavorites()
