@@ -401,7 +401,9 @@ TEST(AppModelSystem, ACulledCopyStaysMissingWhateverSpellingOfItsDriveAndFolderC
         std::unique_ptr<CardImage> sameName;
         QString second = backup->mountPoint() + QStringLiteral("/dest");
         if (way == Way::anotherMountPoint) {
-            // The other drive of its name takes its mount point while it is out; it comes back under another.
+            // The other drive of its name takes its mount point while it is out; it comes back under another. The
+            // destination is elsewhere meanwhile, as a drive at the destination's path is no card to wait for.
+            real.model->settings().setDestinationPath(real.destination.path());
             ASSERT_TRUE(backup->unmount());
             sameName = drive(QStringLiteral("ORVELBACKUP"));
             ASSERT_TRUE(sameName);
@@ -454,6 +456,8 @@ TEST(AppModelSystem, ADriveBackUnderAnotherMountPointStillHoldsItsCopies)
     ASSERT_NO_FATAL_FAILURE(offloadAndFinish(real));
     const QList<LedgerEntry> recorded = real.model->ledger().entries();
 
+    // The destination is elsewhere while the drives come, as a drive at the destination's path is no card to wait for.
+    real.model->settings().setDestinationPath(real.destination.path());
     ASSERT_TRUE(backup->unmount());
     auto sameName = drive(QStringLiteral("ORVELBACKUP"));
     ASSERT_TRUE(sameName);
