@@ -1,32 +1,10 @@
 #include "scanning/LedgerDate.h"
 
+#include "platform/CivilDate.h"
+
 namespace LedgerDate {
 
 namespace {
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's civil-date algorithms).
-qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + qint64(doe) - 719468;
-}
-
-void civilFromDays(qint64 z, qint64 &y, unsigned &m, unsigned &d)
-{
-    z += 719468;
-    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = qint64(yoe) + era * 400 + (m <= 2);
-}
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -40,8 +18,11 @@ Fields fields(const QDateTime &when)
     const qint64 seconds = floorDiv(when.toMSecsSinceEpoch(), 1000);
     const qint64 days = floorDiv(seconds, 86400);
     const qint64 inDay = seconds - days * 86400;
+    const CivilDate date = CivilDate::ofDays(days);
     Fields out;
-    civilFromDays(days, out.year, out.month, out.day);
+    out.year = date.year;
+    out.month = date.month;
+    out.day = date.day;
     out.hour = unsigned(inDay / 3600);
     out.minute = unsigned(inDay / 60 % 60);
     out.second = unsigned(inDay % 60);
@@ -85,7 +66,7 @@ std::optional<QDateTime> parse(QStringView text)
         offsetSeconds = (sign == u'-' ? -1 : 1) * qint64(offsetHours * 3600 + offsetMinutes * 60);
     }
     const qint64 seconds =
-        daysFromCivil(year, unsigned(month), unsigned(day)) * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
+        CivilDate{year, unsigned(month), unsigned(day)}.days() * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
