@@ -67,7 +67,7 @@ public:
     // Checks one value of any kind and steps over it; `depth` is the nesting of the array or object holding it.
     bool skipValue(int depth);
 
-    // A checked string's text, as QString::fromUtf8 gives it (a leading byte order mark dropped).
+    // A checked string's text.
     QString text(const Span &span);
     // The same, in a buffer the next read reuses.
     QStringView view(const Span &span);
