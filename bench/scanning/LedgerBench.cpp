@@ -1,6 +1,7 @@
 #include "support/SampleLedger.h"
 #include "scanning/Ledger.h"
-#include "scanning/LedgerFile.h"
+#include "scanning/LedgerReader.h"
+#include "scanning/LedgerWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +63,7 @@ static void BM_LedgerEncode(benchmark::State &state)
 {
     const QList<LedgerEntry> list = SampleLedger::entries(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(LedgerFile::encode(list));
+        benchmark::DoNotOptimize(LedgerWriter::encode(list));
 }
 BENCHMARK(BM_LedgerEncode)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -83,9 +84,9 @@ BENCHMARK(BM_LedgerLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTim
 // The decoding part of start-up alone, from bytes in memory: reading the file and the ledger's own work excluded.
 static void BM_LedgerDecode(benchmark::State &state)
 {
-    const QByteArray json = LedgerFile::encode(SampleLedger::entries(int(state.range(0))));
+    const QByteArray json = LedgerWriter::encode(SampleLedger::entries(int(state.range(0))));
     for (auto _ : state) {
-        const Expected<QList<LedgerEntry>> decoded = LedgerFile::decode(json);
+        const Expected<QList<LedgerEntry>> decoded = LedgerReader::decode(json);
         if (!decoded || decoded->size() != state.range(0))
             state.SkipWithError("the ledger did not decode");
     }

@@ -1,6 +1,6 @@
 #include "support/SampleLedger.h"
 
-#include "scanning/LedgerFile.h"
+#include "scanning/LedgerWriter.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -35,7 +35,7 @@ void write(const QString &path, int count)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write the ledger");
-    file.write(LedgerFile::encode(entries(count)));
+    file.write(LedgerWriter::encode(entries(count)));
 }
 
 } // namespace SampleLedger

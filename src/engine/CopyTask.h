@@ -36,12 +36,12 @@ struct CopyTask
     std::optional<quint64> ticket; // the copy journal's, once the partial file was noted there
     bool partialCreated = false;
     // The partial file's identity: only that file is ever removed again. A copy tried again once it ran out of space
-    // has a new one, set under the pipeline's lock before the file is handed on again.
+    // has a new one, set under the lock of CopyTasks before the file is handed on again.
     dev_t device = 0;
     ino_t inode = 0;
     QList<CreatedFolder> created; // folders created for this file
 
-    // Shared by the stages; only under the pipeline's lock.
+    // Shared by the stages; only under the lock of CopyTasks.
     bool partialExists = false; // the partial file is there to read back: the verifier waits while it is not
     int attempt = 0;            // bumped when a copy that ran out of space is given up, to be tried again or failed
     bool reading = false;       // the verifier holds the partial file open

@@ -1,12 +1,9 @@
 #include "engine/OffloadSession.h"
 
-#include "engine/Offloader.h"
-#include "engine/RecordedNames.h"
+#include "engine/SessionRun.h"
 #include "engine/SidecarMatcher.h"
 #include "platform/DeviceWork.h"
 #include "platform/SetAndSignal.h"
-#include "scanning/FileName.h"
-#include "scanning/Ledger.h"
 #include "scanning/OffloadSelection.h"
 
 #include <QCoreApplication>
@@ -33,11 +30,6 @@ QHash<QString, Clip> clipsByID(const CardInventory &inventory)
         for (const Clip &clip : *list)
             clips.insert(clip.relativePath, clip);
     return clips;
-}
-
-MediaCategory categoryOf(const Clip &clip)
-{
-    return MediaCategory::ofName(clip.url);
 }
 
 } // namespace
@@ -228,7 +220,7 @@ void OffloadSession::toggleReoffload(const Clip &clip)
 
 bool OffloadSession::isShortClip(const Clip &clip) const
 {
-    if (categoryOf(clip) != MediaCategory::video)
+    if (MediaCategory::ofName(clip.url) != MediaCategory::video)
         return false;
     if (m_fileRules.role(clip.url) != FileRole::main)
         return false;
@@ -259,40 +251,6 @@ std::optional<double> OffloadSession::duration(const Clip &clip) const
     return *found;
 }
 
-qint64 OffloadSession::newBytes() const
-{
-    qint64 total = 0;
-    for (const Clip &clip : m_newClips)
-        total += clip.size;
-    return total;
-}
-
-QHash<MediaCategory, qint64> OffloadSession::categoryCounts() const
-{
-    QHash<MediaCategory, qint64> counts;
-    for (const Clip &clip : m_newClips)
-        ++counts[categoryOf(clip)];
-    return counts;
-}
-
-qint64 OffloadSession::offloadedInView() const
-{
-    qint64 count = 0;
-    for (const QList<Clip> *list : {&m_inventory.offloaded, &m_inventory.missing}) {
-        for (const Clip &clip : *list)
-            count += m_includedCategories.contains(categoryOf(clip)) ? 1 : 0;
-    }
-    return count;
-}
-
-qint64 OffloadSession::missingCopiesInView() const
-{
-    qint64 count = 0;
-    for (const Clip &clip : m_inventory.missing)
-        count += m_includedCategories.contains(categoryOf(clip)) ? 1 : 0;
-    return count;
-}
-
 void OffloadSession::start(const QList<PlannedFile> &plan, const QString &destination, std::shared_ptr<Ledger> ledger)
 {
     if (m_phase != Phase::ready || plan.isEmpty() || !ledger)
@@ -315,9 +273,18 @@ void OffloadSession::start(const QList<PlannedFile> &plan, const QString &destin
     OffloadJob job{m_card, plan, destination,
                    m_alreadyOffloadedCount + m_missingCopyCount + qint64(m_skippedShort.ids.size())};
     m_task.emplace();
+    // The run holds the session until its end has been applied on the main thread, and lets it go there.
     DeviceWork::shared().start([job = std::move(job), session = shared_from_this(), ledger = std::move(ledger),
                                 stop = m_task->get_token()]() mutable {
-        runInBackground(std::move(job), std::move(session), std::move(ledger), stop);
+        OffloadSession *const target = session.get();
+        SessionRun::run(
+            std::move(job), std::move(ledger), stop,
+            [target](const QList<RunAnswers::Verified> &verified, const std::optional<OffloadProgress> &progress) {
+                target->applyVerifiedCopies(verified);
+                if (progress)
+                    target->applyProgress(*progress);
+            },
+            [session = std::move(session)](const OffloadSummary &summary) { session->applyEnd(summary); });
     });
 }
 
@@ -325,43 +292,6 @@ void OffloadSession::cancel()
 {
     if (m_task)
         m_task->request_stop();
-}
-
-// Runs on a pool thread. Every copy is noted in the ledger's journal while it is under way, so a run killed at any
-// instant can be finished or cleaned up by the next. Records go straight to the ledger, which is safe from any thread
-// and writes on its own, and the run waits until they are on disk before it ends. What the session shows is handed to
-// the main thread as answers, which keep their order, so progress, verified copies and the end arrive as the
-// offloader made them, a few at a time when the window is slower than the run (see RunAnswers). The copy never waits for the main thread. The references to the session and the ledger travel with the end, so they are let go on
-// the main thread once the run has been applied there.
-void OffloadSession::runInBackground(OffloadJob job, std::shared_ptr<OffloadSession> session,
-                                     std::shared_ptr<Ledger> ledger, std::stop_token stop)
-{
-    OffloadSession *const target = session.get();
-    Ledger *const book = ledger.get();
-    job.recorded = RecordedNames::below(job.destination, book->entries(), job.card.volumeIdentity(),
-                                        CopyPlaces::current());
-    RunAnswers answers(
-        [target](const QList<RunAnswers::Verified> &verified, const std::optional<OffloadProgress> &progress) {
-            target->applyVerifiedCopies(verified);
-            if (progress)
-                target->applyProgress(*progress);
-        });
-    const OffloadSummary summary = Offloader::run(
-        job, [&answers](const OffloadProgress &progress) { answers.progress(progress); },
-        [&answers, book](const LedgerEntry &entry) {
-            book->add(entry, true);
-            answers.verified(entry.destinationPath, entry.sourceRelativePath);
-        },
-        stop, &book->journal());
-    // A failed save shows in the ledger's lastError; its entries stay in memory and the next save tries again.
-    (void)book->waitForSaved();
-    // The end comes last, behind every answer above, and holds the session until then: what they touch still exists.
-    // The references are let go on the main thread once the end is applied, not in whatever order this thread unwinds.
-    DeviceWork::answer([session = std::move(session), ledger = std::move(ledger), summary]() mutable {
-        session->applyEnd(summary);
-        ledger.reset();
-        session.reset();
-    });
 }
 
 void OffloadSession::applyProgress(const OffloadProgress &progress)

@@ -147,12 +147,6 @@ public:
     bool isShortClip(const Clip &clip) const;
     std::optional<double> duration(const Clip &clip) const;
 
-    // Derived afresh at every read.
-    qint64 newBytes() const;
-    QHash<MediaCategory, qint64> categoryCounts() const; // a category without clips has no key
-    qint64 offloadedInView() const;                      // offloaded and missing-copy clips in the included categories
-    qint64 missingCopiesInView() const;
-
     // Copies `plan` into `destination` in the background and records every verified copy in `ledger`. Does nothing
     // unless the session is ready and the plan holds a file.
     void start(const QList<PlannedFile> &plan, const QString &destination, std::shared_ptr<Ledger> ledger);
@@ -193,8 +187,6 @@ private:
     OffloadSession(const CardVolume &card, const CardInventory &inventory, const Durations &durations);
 
     void refreshFiles();
-    static void runInBackground(OffloadJob job, std::shared_ptr<OffloadSession> session,
-                                std::shared_ptr<Ledger> ledger, std::stop_token stop);
     void applyProgress(const OffloadProgress &progress);
     void applyVerifiedCopies(const QList<RunAnswers::Verified> &verified);
     void applyEnd(const OffloadSummary &summary);

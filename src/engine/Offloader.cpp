@@ -118,25 +118,25 @@ OffloadSummary Run::go()
         if (next != Next::goOn)
             break;
         m_done = index + 1;
-        m_pipeline->release(index);
+        m_pipeline->tasks().release(index);
     }
 
     // A run that ended early for any reason but the user's stop leaves files it never reached. They are not
     // offloaded either, and the summary names each one, so that the card never passes for offloaded. Every file
     // handled counts once as copied or failed, in plan order, so the first one not reached follows from those.
     if (!m_summary.cancelled) {
+        const QString notReached = CopierError{CopierError::notReached, m_pipeline->destination().name()}.description();
         for (qsizetype index = m_summary.copied + m_summary.failed; index < m_job.plan.size(); ++index) {
             ++m_summary.failed;
-            m_summary.failures.append(m_job.plan[index].clip.relativePath + QStringLiteral(": ")
-                                      + CopierError{CopierError::notReached, m_pipeline->destinationName()}.description());
+            m_summary.failures.append(m_job.plan[index].clip.relativePath + QStringLiteral(": ") + notReached);
         }
     }
 
     // Whatever the stages did ahead of the files that were handled goes again.
     m_pipeline->stop();
     QList<CopyTask *> left;
-    for (qsizetype index = m_done; index < m_pipeline->taskCount(); ++index)
-        left.append(&m_pipeline->task(index));
+    for (qsizetype index = m_done; index < m_pipeline->tasks().count(); ++index)
+        left.append(&m_pipeline->tasks().task(index));
     cleanUp(left);
     return m_summary;
 }
@@ -153,20 +153,20 @@ Run::Next Run::handle(qsizetype index)
     m_current.isVerifying = false;
     publish(m_current);
 
-    if (!m_pipeline->sameDestination()) {
+    if (!m_pipeline->destination().stillThere()) {
         // The file fails and nothing more is done; the stages' work for it is undone with the rest.
         ++m_summary.failed;
-        m_summary.failures.append(file.clip.relativePath + QStringLiteral(": ")
-                                  + CopierError{CopierError::destinationGone, m_pipeline->destinationName()}.description());
+        const CopierError gone{CopierError::destinationGone, m_pipeline->destination().name()};
+        m_summary.failures.append(file.clip.relativePath + QStringLiteral(": ") + gone.description());
         close(index, startBytes);
         return Next::end;
     }
 
-    OffloadPipeline::View seen;
-    OffloadPipeline::View view;
+    CopyTasks::View seen;
+    CopyTasks::View view;
     qint64 shown = 0;
     for (;;) {
-        view = m_pipeline->wait(index, seen, m_stop);
+        view = m_pipeline->tasks().wait(index, seen, m_stop);
         if (m_stop.stop_requested())
             return Next::cancel;
         if (!view.exists && view.writerEnded)
@@ -187,7 +187,7 @@ Run::Next Run::handle(qsizetype index)
         publishBytes(view.bytesCopied - shown);
     }
 
-    CopyTask &task = m_pipeline->task(index);
+    CopyTask &task = m_pipeline->tasks().task(index);
     if (view.copyError) {
         if (view.copyError->kind == CopierError::cancelled)
             return Next::cancel;
@@ -204,7 +204,7 @@ Run::Next Run::handle(qsizetype index)
     publish(verifying);
 
     if (!task.committed && !task.finishError) {
-        view = m_pipeline->waitForVerdict(index);
+        view = m_pipeline->tasks().waitForVerdict(index);
         if (view.verifyError)
             return fail(task, *view.verifyError, startBytes);
         commitFrom(index);
@@ -223,15 +223,15 @@ Run::Next Run::handle(qsizetype index)
 void Run::commitFrom(qsizetype index)
 {
     QList<CopyTask *> batch;
-    for (qsizetype count = m_pipeline->verifiedFrom(index), k = 0; k < count; ++k)
-        batch.append(&m_pipeline->task(index + k));
+    for (qsizetype count = m_pipeline->tasks().verifiedFrom(index), k = 0; k < count; ++k)
+        batch.append(&m_pipeline->tasks().task(index + k));
     const auto failAll = [&](const CopierError &error) {
         for (CopyTask *task : batch)
             task->finishError = error;
     };
     // The moves go by path, so the path must still lead to the destination the copies were written to.
-    if (!m_pipeline->sameDestination())
-        return failAll(CopierError{CopierError::destinationGone, m_pipeline->destinationName()});
+    if (!m_pipeline->destination().stillThere())
+        return failAll(CopierError{CopierError::destinationGone, m_pipeline->destination().name()});
 
     QList<CopyJournal::Intent> intents;
     for (CopyTask *task : batch) {
@@ -246,7 +246,7 @@ void Run::commitFrom(qsizetype index)
 
     // Nothing new is named at the destination until the renamed copies are durable, so that a file system that stops
     // answering after the renames cannot hold their flush behind the writer's next file.
-    const std::unique_lock naming = m_pipeline->holdNames();
+    const std::unique_lock naming = m_pipeline->destination().holdNames();
     QList<CopyTask *> renamed;
     for (CopyTask *task : batch) {
         m_unflushed.append(task->created);
@@ -388,7 +388,7 @@ void Run::close(qsizetype index, qint64 startBytes)
 
 QString Run::folderName(const QString &relative) const
 {
-    return relative.isEmpty() ? m_pipeline->destinationName() : relative.section(u'/', -1);
+    return relative.isEmpty() ? m_pipeline->destination().name() : relative.section(u'/', -1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/CrashHandler.h"
 
+#include "platform/CivilDate.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -83,20 +85,6 @@ struct Buffer
     }
 };
 
-// The civil date of a day count since 1970-01-01 (Howard Hinnant's algorithm): no library call, so no lock.
-void civilFromDays(long long days, long long &year, unsigned &month, unsigned &day)
-{
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned dayOfEra = unsigned(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned shifted = (5 * dayOfYear + 2) / 153;
-    day = dayOfYear - (153 * shifted + 2) / 5 + 1;
-    month = shifted < 10 ? shifted + 3 : shifted - 9;
-    year = (long long)yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-}
-
 // "2026-12-14", then `between`, then "12-45-01" or "12:45:01" with `timeSeparator`.
 void addTime(Buffer &buffer, const struct timespec &now, const char *between, const char *timeSeparator)
 {
@@ -107,14 +95,12 @@ void addTime(Buffer &buffer, const struct timespec &now, const char *between, co
         rest += 86400;
         --days;
     }
-    long long year = 0;
-    unsigned month = 0, day = 0;
-    civilFromDays(days, year, month, day);
-    buffer.addNumber((unsigned long long)(year < 0 ? 0 : year), 10, 4);
+    const CivilDate date = CivilDate::ofDays(days);
+    buffer.addNumber((unsigned long long)(date.year < 0 ? 0 : date.year), 10, 4);
     buffer.add("-");
-    buffer.addNumber(month, 10, 2);
+    buffer.addNumber(date.month, 10, 2);
     buffer.add("-");
-    buffer.addNumber(day, 10, 2);
+    buffer.addNumber(date.day, 10, 2);
     buffer.add(between);
     buffer.addNumber((unsigned long long)(rest / 3600), 10, 2);
     buffer.add(timeSeparator);

@@ -1,7 +1,8 @@
 #include "scanning/CopyJournal.h"
 
 #include "platform/AtomicFile.h"
-#include "scanning/LedgerFile.h"
+#include "scanning/LedgerReader.h"
+#include "scanning/LedgerWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,14 +31,14 @@ Failure journalFailure(const QString &why)
 
 QByteArray entryJson(const LedgerEntry &entry)
 {
-    const QByteArray list = LedgerFile::encode({entry});
+    const QByteArray list = LedgerWriter::encode({entry});
     return list.mid(1, list.size() - 2);
 }
 
 std::optional<LedgerEntry> entryFrom(const QJsonObject &object)
 {
     const QByteArray list = '[' + QJsonDocument(object).toJson(QJsonDocument::Compact) + ']';
-    const auto entries = LedgerFile::decode(list);
+    const auto entries = LedgerReader::decode(list);
     if (!entries || entries->size() != 1)
         return std::nullopt;
     return entries->first();

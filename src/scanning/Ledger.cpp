@@ -2,7 +2,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
-#include "scanning/LedgerFile.h"
+#include "scanning/LedgerReader.h"
+#include "scanning/LedgerWriter.h"
 #include "scanning/LeftoverCopies.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ void Ledger::load()
         const QByteArray data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
                                        : file.readAll();
         if (file.error() == QFileDevice::NoError) {
-            const Expected<QList<LedgerEntry>> decoded = LedgerFile::decode(data);
+            const Expected<QList<LedgerEntry>> decoded = LedgerReader::decode(data);
             if (decoded) {
                 m_entries = LedgerEntries(*decoded);
                 return;
@@ -126,7 +127,7 @@ void Ledger::writerLoop()
         for (const LedgerEntry &entry : snapshot.last(qsizetype(version - listedUpTo)))
             unsettled.append({version, entry.id()});
         listedUpTo = version;
-        QByteArray bytes = LedgerFile::encode(snapshot.toList());
+        QByteArray bytes = LedgerWriter::encode(snapshot.toList());
         // Let go under the lock, as readEntries() does, so that the next add's writes to the tail come after these
         // reads.
         lock.lock();

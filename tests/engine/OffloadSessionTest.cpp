@@ -2,6 +2,7 @@
 #include "platform/DeviceWork.h"
 
 #include "OffloadFixture.h"
+#include "scanning/ClipCounts.h"
 #include "scanning/Ledger.h"
 #include "scanning/ScanningTestHelpers.h"
 #include "support/ReferenceDigest.h"
@@ -101,18 +102,18 @@ TEST_F(OffloadSessionTest, NewSessionHoldsTheSelectionOfTheDefaultChoices)
     EXPECT_EQ(session->alreadyOffloadedCount(), 2);
     EXPECT_EQ(session->missingCopyCount(), 1);
     EXPECT_EQ(session->outsideDatesCount(), 0);
-    EXPECT_EQ(session->offloadedInView(), 3);
-    EXPECT_EQ(session->missingCopiesInView(), 1);
+    EXPECT_EQ(ClipCounts::copiedInCategories(session->inventory(), session->includedCategories()), 3);
+    EXPECT_EQ(ClipCounts::inCategories(session->inventory().missing, session->includedCategories()), 1);
     EXPECT_EQ(session->progress(), OffloadProgress{});
     EXPECT_FALSE(session->plan().has_value());
     EXPECT_FALSE(session->summary().has_value());
     qint64 bytes = 0;
     for (const Clip &clip : inventory.newClips)
         bytes += clip.size;
-    EXPECT_EQ(session->newBytes(), bytes);
+    EXPECT_EQ(ClipCounts::bytes(session->newClips()), bytes);
     const QHash<MediaCategory, qint64> counts{
         {MediaCategory::video, 3}, {MediaCategory::photo, 1}, {MediaCategory::audio, 1}, {MediaCategory::other, 1}};
-    EXPECT_EQ(session->categoryCounts(), counts);
+    EXPECT_EQ(ClipCounts::byCategory(session->newClips()), counts);
 }
 
 TEST_F(OffloadSessionTest, ChoicesRecomputeAsTheirRulesSay)
@@ -143,13 +144,14 @@ TEST_F(OffloadSessionTest, ChoicesRecomputeAsTheirRulesSay)
     EXPECT_EQ(relativePathsOf(session->newClips()),
               (QStringList{QStringLiteral("DCIM/C0001.MP4"), QStringLiteral("DCIM/C0002.MP4"),
                            QStringLiteral("DCIM/C0003.MP4")}));
-    EXPECT_TRUE(session->categoryCounts().contains(MediaCategory::video));
-    EXPECT_FALSE(session->categoryCounts().contains(MediaCategory::photo));
-    EXPECT_EQ(session->offloadedInView(), 2) << "the missing video counts as offloaded once";
-    EXPECT_EQ(session->missingCopiesInView(), 1);
+    EXPECT_TRUE(ClipCounts::byCategory(session->newClips()).contains(MediaCategory::video));
+    EXPECT_FALSE(ClipCounts::byCategory(session->newClips()).contains(MediaCategory::photo));
+    EXPECT_EQ(ClipCounts::copiedInCategories(session->inventory(), session->includedCategories()), 2)
+        << "the missing video counts as offloaded once";
+    EXPECT_EQ(ClipCounts::inCategories(session->inventory().missing, session->includedCategories()), 1);
     session->setIncludedCategories({});
-    EXPECT_TRUE(session->categoryCounts().isEmpty());
-    EXPECT_EQ(session->newBytes(), 0);
+    EXPECT_TRUE(ClipCounts::byCategory(session->newClips()).isEmpty());
+    EXPECT_EQ(ClipCounts::bytes(session->newClips()), 0);
 
     session->setIncludedCategories({MediaCategory::video, MediaCategory::photo});
     session->toggleReoffload(inventory.offloaded[0]);
@@ -226,7 +228,7 @@ TEST_F(OffloadSessionTest, OffloadsRecordsEveryCopyAndFinishesOnce)
     EXPECT_EQ(session->plan(), plan);
     EXPECT_TRUE(session->startedAt().has_value());
     EXPECT_EQ(session->progress().filesTotal, plan.size());
-    EXPECT_EQ(session->progress().bytesTotal, session->newBytes());
+    EXPECT_EQ(session->progress().bytesTotal, ClipCounts::bytes(session->newClips()));
     // Frozen: choices are stored but the selection stays, and a second start is ignored.
     session->setIncludedCategories({MediaCategory::photo});
     EXPECT_EQ(session->includedCategories(), QSet<MediaCategory>{MediaCategory::photo});

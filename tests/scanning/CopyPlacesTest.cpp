@@ -1,7 +1,8 @@
 #include "scanning/CardInventory.h"
 #include "scanning/CopyPlaces.h"
 #include "scanning/Ledger.h"
-#include "scanning/LedgerFile.h"
+#include "scanning/LedgerReader.h"
+#include "scanning/LedgerWriter.h"
 
 #include "QtPrinters.h"
 #include "ScanningTestHelpers.h"
@@ -142,7 +143,7 @@ TEST(CopyPlaces, OnlyTheNewestEntryRecordedAtAPlaceCounts)
             second.offloadedAt = QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC);
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(LedgerFile::encode({copyOf(culled, path), second}));
+            out.write(LedgerWriter::encode({copyOf(culled, path), second}));
         }
         const auto missing = [&](const Ledger &ledger) {
             return relativePathsOf(
@@ -168,11 +169,11 @@ TEST(CopyPlaces, TheLedgerFileKeepsPlacesAndReadsEntriesWithout)
     LedgerEntry taken = copyOf(photo, QStringLiteral("/elsewhere/IMG_0001.JPG"), QStringLiteral("OTHER"));
     taken.copyPlaceTakenLater = true;
     const LedgerEntry old = copyOf(photo, QStringLiteral("/old/IMG_0001.JPG"), QStringLiteral("OLD"));
-    const Expected<QList<LedgerEntry>> read = LedgerFile::decode(LedgerFile::encode({placed, taken, old}));
+    const Expected<QList<LedgerEntry>> read = LedgerReader::decode(LedgerWriter::encode({placed, taken, old}));
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_EQ(*read, (QList<LedgerEntry>{placed, taken, old}));
-    EXPECT_FALSE(LedgerFile::encode({old}).contains("copyFileSystem"));
-    const Expected<QList<LedgerEntry>> odd = LedgerFile::decode(
+    EXPECT_FALSE(LedgerWriter::encode({old}).contains("copyFileSystem"));
+    const Expected<QList<LedgerEntry>> odd = LedgerReader::decode(
         R"([{"cardName":"C","copyFileSystem":7,"copyPathInFileSystem":null,"copyPlaceTakenLater":"yes",)"
         R"("destinationPath":"/d/a","offloadedAt":"2025-03-14T09:26:53Z","sha256":"00","size":5,"sourceKey":"k",)"
         R"("sourceRelativePath":"a"}])");

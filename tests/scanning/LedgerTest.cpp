@@ -1,6 +1,7 @@
 #include "scanning/Ledger.h"
 #include "scanning/LedgerEntries.h"
-#include "scanning/LedgerFile.h"
+#include "scanning/LedgerReader.h"
+#include "scanning/LedgerWriter.h"
 
 #include "QtPrinters.h"
 #include "platform/AtomicFile.h"
@@ -99,12 +100,12 @@ TEST(LedgerFile, ReaderAcceptsPlainSlashesAndRejectsWhatIsNotALedger)
                              R"("sha256":"ab","size":5,"sourceKey":"C|x.mp4|5|1","sourceRelativePath":"x.mp4")";
     const auto one = [&valid](const QByteArray &extra) -> QByteArray { return '[' + valid + extra + "}]"; };
 
-    const auto plain = LedgerFile::decode(one(R"(,"note":"extra keys are ignored")"));
+    const auto plain = LedgerReader::decode(one(R"(,"note":"extra keys are ignored")"));
     ASSERT_TRUE(plain);
     ASSERT_EQ(plain->size(), 1);
     EXPECT_EQ(plain->first().destinationPath, QStringLiteral("/d/x.mp4"));
     EXPECT_EQ(plain->first().offloadedAt, march14);
-    const auto empty = LedgerFile::decode("[]");
+    const auto empty = LedgerReader::decode("[]");
     ASSERT_TRUE(empty);
     EXPECT_EQ(*empty, QList<LedgerEntry>{});
 
@@ -133,15 +134,15 @@ TEST(LedgerFile, ReaderAcceptsPlainSlashesAndRejectsWhatIsNotALedger)
         {swapped("09:26:53Z", "24:00:00Z"), "hour 24"},
     };
     for (const auto &c : rejected) {
-        const auto decoded = LedgerFile::decode(c.json);
+        const auto decoded = LedgerReader::decode(c.json);
         ASSERT_FALSE(decoded) << c.why;
         EXPECT_FALSE(decoded.error().isEmpty()) << c.why;
     }
 
-    const auto offset = LedgerFile::decode(swapped("09:26:53Z", "10:26:53+01:00"));
+    const auto offset = LedgerReader::decode(swapped("09:26:53Z", "10:26:53+01:00"));
     ASSERT_TRUE(offset);
     EXPECT_EQ(offset->first().offloadedAt, march14);
-    const auto big = LedgerFile::decode(swapped(R"("size":5)", R"("size":9223372036854775807)"));
+    const auto big = LedgerReader::decode(swapped(R"("size":5)", R"("size":9223372036854775807)"));
     ASSERT_TRUE(big);
     EXPECT_EQ(big->first().size, std::numeric_limits<qint64>::max());
 }
@@ -153,18 +154,18 @@ TEST(LedgerFile, TheCopysTimeIsKeptWhenTakenAndReadAsNoneOtherwise)
     LedgerEntry timed = entry(QStringLiteral("CARD"), QStringLiteral("a.jpg"));
     timed.copyModifiedMsecs = 1700000001234;
     const LedgerEntry untimed = entry(QStringLiteral("CARD"), QStringLiteral("b.jpg"));
-    const QByteArray encoded = LedgerFile::encode({timed, untimed});
+    const QByteArray encoded = LedgerWriter::encode({timed, untimed});
     EXPECT_TRUE(encoded.contains(R"({"cardName":"CARD","copyModifiedMsecs":1700000001234,"destinationPath")"))
         << encoded.toStdString();
     EXPECT_EQ(encoded.count("copyModifiedMsecs"), 1);
-    const auto decoded = LedgerFile::decode(encoded);
+    const auto decoded = LedgerReader::decode(encoded);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, (QList<LedgerEntry>{timed, untimed}));
 
     for (const char *value : {R"("1700000001234")", "1.5", "null", "true", "[1]"}) {
         QByteArray json = encoded;
         json.replace("1700000001234", value);
-        const auto read = LedgerFile::decode(json);
+        const auto read = LedgerReader::decode(json);
         ASSERT_TRUE(read) << value << ": " << read.error().toStdString();
         ASSERT_EQ(read->size(), 2) << value;
         EXPECT_EQ(read->first().copyModifiedMsecs, std::nullopt) << value;

@@ -1,6 +1,7 @@
 #include "app/media/MediaCounts.h"
 
 #include "engine/OffloadSession.h"
+#include "scanning/ClipCounts.h"
 
 void MediaCounts::update(const OffloadSession *session, DateFilter::Mode dateMode)
 {
@@ -10,9 +11,11 @@ void MediaCounts::update(const OffloadSession *session, DateFilter::Mode dateMod
     if (session) {
         const MediaPills::Counts counts = MediaPills::Counts::of(*session, dateMode);
         pills = MediaPills::make(counts);
-        reoffload = {session->reoffloadMode(), session->reoffloadingIDs().size(), session->missingCopiesInView(),
+        const qint64 missingInView =
+            ClipCounts::inCategories(session->inventory().missing, session->includedCategories());
+        reoffload = {session->reoffloadMode(), session->reoffloadingIDs().size(), missingInView,
                      MediaPills::showsReoffloadMenu(counts)};
-        totalBytes = session->newBytes();
+        totalBytes = ClipCounts::bytes(session->newClips());
     }
     if (pills != m_pills) {
         m_pills = std::move(pills);

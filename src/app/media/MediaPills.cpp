@@ -2,6 +2,7 @@
 
 #include "app/media/MediaStageTexts.h"
 #include "engine/OffloadSession.h"
+#include "scanning/ClipCounts.h"
 #include "scanning/DurationFormatting.h"
 
 namespace MediaPills {
@@ -9,7 +10,7 @@ namespace MediaPills {
 Counts Counts::of(const OffloadSession &session, DateFilter::Mode dateMode)
 {
     Counts counts;
-    counts.categoryCounts = session.categoryCounts();
+    counts.categoryCounts = ClipCounts::byCategory(session.newClips());
     counts.nothingNew = session.newClips().isEmpty();
     counts.alreadyOffloaded = session.alreadyOffloadedCount();
     counts.missingCopies = session.missingCopyCount();
@@ -17,7 +18,7 @@ Counts Counts::of(const OffloadSession &session, DateFilter::Mode dateMode)
     counts.shortThreshold = session.shortRule().threshold;
     counts.outsideDates = session.outsideDatesCount();
     counts.ready = session.phase() == OffloadSession::Phase::ready;
-    counts.offloadedInView = session.offloadedInView();
+    counts.offloadedInView = ClipCounts::copiedInCategories(session.inventory(), session.includedCategories());
     counts.dateMode = dateMode;
     return counts;
 }

@@ -2,6 +2,7 @@
 
 #include "app/media/MediaStageTexts.h"
 #include "engine/OffloadSession.h"
+#include "scanning/ClipCounts.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ QList<ListScope> MediaPlanTexts::availableScopes(const OffloadSession *session)
     QList<ListScope> scopes{ListScope::toCopy};
     if (!session || session->phase() != OffloadSession::Phase::ready)
         return scopes;
-    if (session->offloadedInView() > 0)
+    if (ClipCounts::copiedInCategories(session->inventory(), session->includedCategories()) > 0)
         scopes.append(ListScope::offloaded);
     if (!session->skippedShort().clips.isEmpty())
         scopes.append(ListScope::skipped);
@@ -59,7 +60,8 @@ QString MediaPlanTexts::title(const OffloadSession *session, ListScope scope)
 {
     if (!session)
         return MediaStageTexts::title(scope, 0, 0);
-    return MediaStageTexts::title(scope, session->offloadedInView(), session->skippedShort().clips.size());
+    const qint64 copied = ClipCounts::copiedInCategories(session->inventory(), session->includedCategories());
+    return MediaStageTexts::title(scope, copied, session->skippedShort().clips.size());
 }
 
 QString MediaPlanTexts::trailing(const OffloadSession *session, ListScope shown, const QString &planFolderSummary)
@@ -70,7 +72,8 @@ QString MediaPlanTexts::trailing(const OffloadSession *session, ListScope shown,
     case ListScope::toCopy:
         return session->newClips().isEmpty() ? QString() : planFolderSummary;
     case ListScope::offloaded:
-        return MediaStageTexts::offloadedTrailing(session->missingCopiesInView());
+        return MediaStageTexts::offloadedTrailing(
+            ClipCounts::inCategories(session->inventory().missing, session->includedCategories()));
     case ListScope::skipped:
         break;
     }

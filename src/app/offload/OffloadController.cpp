@@ -11,6 +11,7 @@
 #include "engine/NamingNeeds.h"
 #include "engine/Renamer.h"
 #include "platform/Log.h"
+#include "scanning/ClipCounts.h"
 #include "scanning/Ledger.h"
 #include "scanning/MediaCategory.h"
 #include "stores/AppSettings.h"
@@ -78,7 +79,7 @@ OffloadBlockerInput OffloadController::blockerInput() const
     const CardInventory &inventory = session.inventory();
     in.inventoryFiles = inventory.newClips.size() + inventory.offloaded.size() + inventory.missing.size();
     in.newClips = session.newClips().size();
-    in.newBytes = session.newBytes();
+    in.newBytes = ClipCounts::bytes(session.newClips());
     in.missingCopyCount = session.missingCopyCount();
     in.skippedShortClips = session.skippedShort().clips.size();
     in.outsideDatesCount = session.outsideDatesCount();

@@ -1,4 +1,7 @@
-#include "scanning/LedgerFile.h"
+#include "scanning/LedgerReader.h"
+
+#include "scanning/LedgerDate.h"
+#include "scanning/LedgerWriter.h"
 
 #include "QtPrinters.h"
 
@@ -80,7 +83,7 @@ Verdict throughQJsonDocument(const QByteArray &json)
         const QJsonValue date = object.value(dateKey);
         if (date.isUndefined())
             return fail(where + QStringLiteral(" has no ") + quoted(dateKey));
-        const std::optional<QDateTime> when = date.isString() ? LedgerFile::parseDate(date.toString()) : std::nullopt;
+        const std::optional<QDateTime> when = date.isString() ? LedgerDate::parse(date.toString()) : std::nullopt;
         if (!when)
             return fail(where + QStringLiteral(" has a ") + quoted(dateKey) + QStringLiteral(" that is not a date"));
         entry.offloadedAt = *when;
@@ -96,7 +99,7 @@ std::optional<QList<LedgerEntry>> decodeExactly(const QByteArray &json, QString 
 {
     const std::unique_ptr<char[]> copy(new char[size_t(std::max<qsizetype>(json.size(), 1))]);
     std::copy(json.cbegin(), json.cend(), copy.get());
-    Expected<QList<LedgerEntry>> decoded = LedgerFile::decode(QByteArray::fromRawData(copy.get(), json.size()));
+    Expected<QList<LedgerEntry>> decoded = LedgerReader::decode(QByteArray::fromRawData(copy.get(), json.size()));
     if (!decoded) {
         if (error)
             *error = decoded.error();
@@ -405,7 +408,7 @@ TEST(LedgerFileReader, MutatedFilesAsBeforeAndAcceptedOnesRoundTrip)
         if (!entries)
             continue;
         ++accepted;
-        const Expected<QList<LedgerEntry>> again = LedgerFile::decode(LedgerFile::encode(*entries));
+        const Expected<QList<LedgerEntry>> again = LedgerReader::decode(LedgerWriter::encode(*entries));
         ASSERT_TRUE(again) << round;
         if (writable(*entries)) {
             EXPECT_EQ(*again, *entries) << round;
