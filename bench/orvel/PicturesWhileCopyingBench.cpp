@@ -1,6 +1,7 @@
 #include "app/ModelFixture.h"
 #include "engine/OffloadSession.h"
 #include "orvel/RunningApp.h"
+#include "support/BenchmarkSetup.h"
 #include "support/WidgetBenchmarks.h"
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/MainWindow.h"
@@ -178,20 +179,10 @@ static void BM_PicturesWhileCopying(benchmark::State &state)
             state.SkipWithError("the card could not be written");
             return;
         }
-        ModelMountSource *mounts = nullptr;
-        RunningApp::Setup setup;
+        BenchmarkSetup bench(destination.path());
+        RunningApp::Setup setup =
+            bench.setup({}, [](AppModel &model) { model.settings().setMediaLayout(MediaLayout::grid); });
         setup.motion = true;
-        setup.parts = [&](AppModel::Parts &parts, const QString &) {
-            auto source = std::make_unique<ModelMountSource>();
-            mounts = source.get();
-            parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
-            parts.durationReader = std::make_shared<GatedReader>();
-        };
-        setup.settings = [&](AppModel &model) {
-            model.settings().setLastProject(QStringLiteral("Bench"));
-            model.settings().setDestinationPath(destination.path());
-            model.settings().setMediaLayout(MediaLayout::grid);
-        };
         RunningApp app(setup);
         if (state.range(1) != 0)
             app.window->resize(1920, 1080);
@@ -199,7 +190,7 @@ static void BM_PicturesWhileCopying(benchmark::State &state)
             state.SkipWithError("the window did not show");
             return;
         }
-        mounts->mount(card.root(), QStringLiteral("BENCH"));
+        bench.mount(card.root(), QStringLiteral("BENCH"));
         auto *stage = app.window->findChild<ClipsStageView *>(QStringLiteral("mediaStage"));
         if (!stage || !QTest::qWaitFor(
                 [&] {

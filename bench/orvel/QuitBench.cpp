@@ -1,5 +1,6 @@
 #include "app/ModelFixture.h"
 #include "orvel/RunningApp.h"
+#include "support/BenchmarkSetup.h"
 #include "ui/main/MainWindow.h"
 #include "platform/DeviceWork.h"
 #include "stores/AppSettings.h"
@@ -65,19 +66,9 @@ static void BM_IdleQuit(benchmark::State &state)
                 cards.back()->write(QStringLiteral("DCIM/100CANON/MVI_%1.MP4").arg(c * 10 + i), QByteArray(8192 + i, 'v'));
         }
         QTemporaryDir destination(QStringLiteral("/var/tmp/orvel-bench-XXXXXX"));
-        ModelMountSource *mounts = nullptr;
-        RunningApp::Setup setup;
-        setup.parts = [&](AppModel::Parts &parts, const QString &) {
-            auto source = std::make_unique<ModelMountSource>();
-            mounts = source.get();
-            parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
-        };
-        setup.settings = [&](AppModel &model) {
-            model.settings().setLastProject(QStringLiteral("Bench"));
-            model.settings().setDestinationPath(destination.path());
-            model.settings().setAskToImport(false);
-        };
-        auto app = std::make_unique<RunningApp>(setup);
+        BenchmarkSetup bench(destination.path(), false);
+        auto app = std::make_unique<RunningApp>(
+            bench.setup({}, [](AppModel &model) { model.settings().setAskToImport(false); }));
         if (!QTest::qWaitForWindowExposed(app->window)) {
             state.SkipWithError("the window did not show");
             return;
@@ -85,7 +76,7 @@ static void BM_IdleQuit(benchmark::State &state)
         CardController &controller = app->model->cardController();
         for (int c = 0; c < cardCount; ++c) {
             const QString root = cards.at(c)->root();
-            mounts->mount(root, QStringLiteral("CARD%1").arg(c));
+            bench.mount(root, QStringLiteral("CARD%1").arg(c));
             if (!QTest::qWaitFor(
                     [&] {
                         return controller.session() && controller.session()->card().url == root

@@ -2,6 +2,7 @@
 #include "orvel/RunningApp.h"
 #include "scanning/Ledger.h"
 #include "support/SampleLedger.h"
+#include "support/BenchmarkSetup.h"
 #include "support/WidgetBenchmarks.h"
 #include "orvel/MainWindowStages.h"
 #include "stores/CameraStore.h"
@@ -167,28 +168,19 @@ static void BM_OffloadMainThreadStall(benchmark::State &state)
             state.SkipWithError("the card could not be written");
             return;
         }
-        ModelMountSource *mounts = nullptr;
-        RunningApp::Setup setup;
-        setup.parts = [&](AppModel::Parts &parts, const QString &folder) {
-            auto source = std::make_unique<ModelMountSource>();
-            mounts = source.get();
-            parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
-            parts.durationReader = std::make_shared<GatedReader>();
-            const QString ledger = folder + QStringLiteral("/ledger.json");
-            SampleLedger::write(ledger, ledgerEntries);
-            parts.ledger = std::make_shared<Ledger>(ledger);
-        };
-        setup.settings = [&](AppModel &model) {
-            model.settings().setSkipShortClips(false);
-            model.settings().setLastProject(QStringLiteral("Bench"));
-            model.settings().setDestinationPath(destination.path());
-        };
-        RunningApp app(setup);
+        BenchmarkSetup bench(destination.path());
+        RunningApp app(bench.setup(
+            [&](AppModel::Parts &parts, const QString &folder) {
+                const QString ledger = folder + QStringLiteral("/ledger.json");
+                SampleLedger::write(ledger, ledgerEntries);
+                parts.ledger = std::make_shared<Ledger>(ledger);
+            },
+            [](AppModel &model) { model.settings().setSkipShortClips(false); }));
         if (!QTest::qWaitForWindowExposed(app.window)) {
             state.SkipWithError("the window did not show");
             return;
         }
-        mounts->mount(card.root(), QStringLiteral("BENCH"));
+        bench.mount(card.root(), QStringLiteral("BENCH"));
         if (!QTest::qWaitFor(
                 [&] {
                     return app.model->offloadController().offloadBlocker() == std::nullopt
@@ -283,29 +275,19 @@ static void BM_LargeCardEditingStall(benchmark::State &state)
             state.SkipWithError("the card could not be written");
             return;
         }
-        ModelMountSource *mounts = nullptr;
-        RunningApp::Setup setup;
-        setup.parts = [&](AppModel::Parts &parts, const QString &) {
-            auto source = std::make_unique<ModelMountSource>();
-            mounts = source.get();
-            parts.watcher = std::make_unique<VolumeWatcher>(std::move(source));
-            parts.durationReader = std::make_shared<GatedReader>();
-        };
-        setup.settings = [&](AppModel &model) {
+        BenchmarkSetup bench(destination.path());
+        RunningApp app(bench.setup({}, [](AppModel &model) {
             model.settings().setSkipShortClips(false);
-            model.settings().setLastProject(QStringLiteral("Bench"));
-            model.settings().setDestinationPath(destination.path());
             model.settings().setFolderTemplate(QStringLiteral("{date}/{project}_{camera}"));
             model.cameras().add(QStringLiteral("Alpha"), QStringLiteral("A"));
             model.cameras().add(QStringLiteral("Bravo"), QStringLiteral("B"));
-        };
-        RunningApp app(setup);
+        }));
         app.window->resize(1400, 900);
         if (!QTest::qWaitForWindowExposed(app.window)) {
             state.SkipWithError("the window did not show");
             return;
         }
-        mounts->mount(card.root(), QStringLiteral("BENCH"));
+        bench.mount(card.root(), QStringLiteral("BENCH"));
         if (!QTest::qWaitFor(
                 [&] { return app.model->cardController().session() && !app.model->cardController().isScanning(); },
                 120000)) {

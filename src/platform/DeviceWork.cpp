@@ -36,8 +36,10 @@ void countJob(int delta)
     all.changed.notify_all();
 }
 
-// Answers delivered in one turn of the main thread's loop, at most.
-constexpr int answersPerTurn = 8;
+// Answers delivered in one turn of the main thread's loop, at most. An offload of small files answers several times a
+// file, hundreds of files a second, and the thumbnails of the grid following it one answer a picture, through the same
+// queue: a turn that paints the window takes a frame or two, and at 8 a turn the pictures trailed the copy by a screen.
+constexpr int answersPerTurn = 32;
 
 // Answers on their way to the main thread. They cross under a lock of our own rather than inside posted events: Qt
 // queues, counts and lets go of a posted call inside its own library, where ThreadSanitizer sees neither the lock nor

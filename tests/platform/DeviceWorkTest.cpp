@@ -179,7 +179,7 @@ TEST(DeviceWork, AnswersMadeWhileOthersAreDeliveredArriveWholeAndInOrder)
 // behind its own, a thumbnail's or the run's end, waiting a turn for each of them.
 TEST(DeviceWork, WaitingAnswersComeAFewToEachTurnInTheirOrder)
 {
-    const int perTurn = 8; // the most a turn delivers
+    const int perTurn = 32; // the most a turn delivers
     const int count = 3 * perTurn + 2;
     DeviceWork work({QStringLiteral("test"), 1, 0});
     QObject receiver;

@@ -1,9 +1,7 @@
 #include "ui/main/MediaTileGrid.h"
 
+#include "ui/main/MediaTileGridAccessible.h"
 #include "ui/main/models/MediaTileModel.h"
-#include "ui/main/PaintedItemsAccessible.h"
-#include "ui/main/thumbnails/ThumbnailProvider.h"
-#include "ui/theme/MotionTuning.h"
 #include "ui/theme/PlainToolTip.h"
 #include "ui/theme/SmoothScroll.h"
 
@@ -17,85 +15,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// One tile, whose actions are its context menu's choices.
-class TileItem : public PaintedItemsAccessible::Item
-{
-public:
-    using Item::Item;
-
-    QStringList actionNames() const override
-    {
-        return isValid() ? grid()->tileActions(id()) : QStringList();
-    }
-
-    void doAction(const QString &name) override
-    {
-        if (isValid())
-            grid()->triggerTileAction(id(), name);
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind != QAccessible::Name || !isValid())
-            return {};
-        return grid()->tile(index()).accessibilityText();
-    }
-
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const QRect local = grid()->tileRect(index()).toAlignedRect();
-        return QRect(grid()->viewport()->mapToGlobal(local.topLeft()), local.size());
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.selectable = true;
-        if (!isValid())
-            return state;
-        state.selected = grid()->isSelected(id());
-        state.offscreen = !grid()->viewport()->rect().intersects(grid()->tileRect(index()).toAlignedRect());
-        return state;
-    }
-
-private:
-    MediaTileGrid *grid() const { return owner<MediaTileGrid>(); }
-    QString id() const { return grid()->tileID(index()); }
-};
-
-// What assistive technologies see of the tile grid: a list whose items are the tiles, each one element announced
-// with the tile's sentence and marked selected when it is. The grid draws its tiles without widgets, so the items are
-// made here, on demand, and dropped when the tiles change.
-class MediaTileGridAccessible : public PaintedItemsAccessible
-{
-public:
-    explicit MediaTileGridAccessible(MediaTileGrid *grid) : PaintedItemsAccessible(grid) {}
-
-    int childCount() const override { return grid()->count(); }
-
-private:
-    QAccessibleInterface *makeItem(int index) const override { return new TileItem(grid(), index); }
-    int itemAt(const QPoint &global) const override
-    {
-        return grid()->tileAt(grid()->viewport()->mapFromGlobal(global));
-    }
-    MediaTileGrid *grid() const { return static_cast<MediaTileGrid *>(widget()); }
-};
-
-} // namespace
-
 MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
     : QAbstractScrollArea(parent),
-      m_provider(provider),
       m_theme(this),
+      m_inView(provider, m_theme, [this](const QString &id, MediaTilePainter::Part part) { updateTile(id, part); }),
       m_lifts(m_theme, [this] { viewport()->update(); }),
-      m_checks(m_theme, [this] { viewport()->update(); })
+      m_selection(m_theme, [this](const QString &id) { updateTile(id); })
 {
-    PaintedItemsAccessible::installFactoryFor<MediaTileGrid, MediaTileGridAccessible>();
+    PaintedItemsAccessible::installFactoryFor<MediaTileGrid, MediaTileGridAccessible<MediaTileGrid>>();
     setObjectName(QStringLiteral("mediaTileGrid"));
     setAccessibleName(QStringLiteral("Files"));
     setFrameShape(QFrame::NoFrame);
@@ -107,10 +34,7 @@ MediaTileGrid::MediaTileGrid(ThumbnailProvider *provider, QWidget *parent)
     verticalScrollBar()->setSingleStep(24);
 }
 
-MediaTileGrid::~MediaTileGrid()
-{
-    dropLoaders();
-}
+MediaTileGrid::~MediaTileGrid() = default;
 
 void MediaTileGrid::setModel(MediaTileModel *model)
 {
@@ -144,7 +68,7 @@ void MediaTileGrid::tilesReset()
 {
     m_allTiles.reset();
     hover(-1);
-    if (auto *accessible = dynamic_cast<MediaTileGridAccessible *>(QAccessible::queryAccessibleInterface(this)))
+    if (auto *accessible = dynamic_cast<PaintedItemsAccessible *>(QAccessible::queryAccessibleInterface(this)))
         accessible->forgetItems();
     relayout();
 }
@@ -153,11 +77,15 @@ void MediaTileGrid::tilesChanged(const QModelIndex &first, const QModelIndex &la
 {
     m_allTiles.reset();
     // Only the tiles on screen are taken again; the others are asked for when they scroll in.
-    const auto [low, high] = std::minmax_element(m_shown.keyBegin(), m_shown.keyEnd());
-    if (m_shown.isEmpty() || last.row() < *low || first.row() > *high)
+    const QHash<int, MediaTileInfo> before = m_inView.shown();
+    const auto [low, high] = std::minmax_element(before.keyBegin(), before.keyEnd());
+    if (before.isEmpty() || last.row() < *low || first.row() > *high)
         return;
+    // Of the tiles on screen, only those that look different now are drawn again.
     updateVisible();
-    viewport()->update();
+    for (auto tile = m_inView.shown().constBegin(); tile != m_inView.shown().constEnd(); ++tile)
+        if (const auto was = before.constFind(tile.key()); was == before.constEnd() || !(*was == tile.value()))
+            updateTile(tile.value().clip.relativePath);
 }
 
 const QList<MediaTileInfo> &MediaTileGrid::tiles() const
@@ -185,8 +113,8 @@ QString MediaTileGrid::tileID(int index) const
 
 MediaTileInfo MediaTileGrid::tile(int index) const
 {
-    const auto shown = m_shown.constFind(index);
-    return shown != m_shown.constEnd() ? *shown : m_model->tile(index);
+    const auto shown = m_inView.shown().constFind(index);
+    return shown != m_inView.shown().constEnd() ? *shown : m_model->tile(index);
 }
 
 int MediaTileGrid::indexOf(const QString &id) const
@@ -213,25 +141,8 @@ QList<QString> MediaTileGrid::order() const
 
 void MediaTileGrid::setSelection(const QSet<QString> &selected)
 {
-    if (selected == m_selected)
+    if (!m_selection.set(selected, !m_theme.reduceMotion() && isVisible()))
         return;
-    std::erase_if(m_selectionMoves, [](const auto &move) { return !move.second->isAnimating(); });
-    if (!m_theme.reduceMotion() && isVisible()) {
-        // A tile whose selection is still moving turns back from where it is.
-        const auto ease = [this](const QString &id, bool on) {
-            std::unique_ptr<MotionValue> &move = m_selectionMoves[id];
-            if (!move)
-                move = std::make_unique<MotionValue>(m_theme, [this] { viewport()->update(); }, on ? 0.0 : 1.0);
-            move->animate(on ? 1.0 : 0.0, MotionCurve::easeOut(selectionSeconds));
-        };
-        for (const QString &id : selected - m_selected)
-            ease(id, true);
-        for (const QString &id : m_selected - selected)
-            ease(id, false);
-    } else {
-        m_selectionMoves.clear();
-    }
-    m_selected = selected;
     viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::SelectionWithin);
@@ -241,9 +152,7 @@ void MediaTileGrid::setSelection(const QSet<QString> &selected)
 
 int MediaTileGrid::columns(double width)
 {
-    if (width <= 0)
-        return 1;
-    return std::max(1, int((width - 2 * margin + spacing) / (minimumColumn + spacing)));
+    return MediaTileLayout::columns(width);
 }
 
 int MediaTileGrid::columns() const
@@ -251,56 +160,28 @@ int MediaTileGrid::columns() const
     return geometry().columns;
 }
 
-MediaTileGrid::Geometry MediaTileGrid::geometry() const
+MediaTileLayout::Grid MediaTileGrid::geometry() const
 {
-    Geometry g;
-    const double width = viewport()->width();
-    g.columns = columns(width);
-    const double inner = std::max(0.0, width - 2 * margin);
-    g.columnWidth = std::clamp((inner - (g.columns - 1) * spacing) / g.columns, 1.0, maximumColumn);
-    const double used = g.columns * g.columnWidth + (g.columns - 1) * spacing;
-    g.left = margin + std::max(0.0, (inner - used) / 2);
-    g.rowHeight = MediaTilePainter::height(g.columnWidth);
-    const qsizetype rows = (count() + g.columns - 1) / g.columns;
-    g.contentHeight = rows == 0 ? 0 : 2 * margin + rows * g.rowHeight + (rows - 1) * spacing;
-    return g;
+    return MediaTileLayout::of(viewport()->width(), count());
 }
 
 QRectF MediaTileGrid::tileRect(int index) const
 {
-    const Geometry g = geometry();
-    const int row = index / g.columns;
-    const int column = index % g.columns;
-    return {g.left + column * (g.columnWidth + spacing),
-            margin + row * (g.rowHeight + spacing) - verticalScrollBar()->value(), g.columnWidth, g.rowHeight};
+    return MediaTileLayout::tileRect(geometry(), index, verticalScrollBar()->value());
 }
 
 int MediaTileGrid::tileAt(const QPoint &point) const
 {
-    const Geometry g = geometry();
-    const double y = point.y() + verticalScrollBar()->value() - margin;
-    const double x = point.x() - g.left;
-    if (x < 0 || y < 0)
-        return -1;
-    const int column = int(x / (g.columnWidth + spacing));
-    const int row = int(y / (g.rowHeight + spacing));
-    if (column >= g.columns || x - column * (g.columnWidth + spacing) > g.columnWidth ||
-        y - row * (g.rowHeight + spacing) > g.rowHeight)
-        return -1;
-    const int index = row * g.columns + column;
-    return index < count() ? index : -1;
+    return MediaTileLayout::tileAt(geometry(), point, verticalScrollBar()->value(), count());
 }
 
 std::pair<int, int> MediaTileGrid::shownRange() const
 {
     if (viewport()->height() <= 0 || viewport()->width() <= 0)
         return {0, -1};
-    const Geometry g = geometry();
-    const double top = verticalScrollBar()->value();
-    const double pitch = g.rowHeight + spacing;
-    const int firstRow = std::max(0, int((top - margin) / pitch));
-    const int lastRow = int((top + viewport()->height() - margin) / pitch);
-    return {firstRow * g.columns, std::min(count(), (lastRow + 1) * g.columns) - 1};
+    const MediaTileLayout::Grid g = geometry();
+    const auto rows = MediaTileLayout::rowsInView(g, verticalScrollBar()->value(), viewport()->height());
+    return {rows.first * g.columns, std::min(count(), (rows.last + 1) * g.columns) - 1};
 }
 
 void MediaTileGrid::scrollToTile(const QString &id)
@@ -330,7 +211,7 @@ void MediaTileGrid::centreOnTile(const QString &id, bool animated)
 
 void MediaTileGrid::relayout()
 {
-    const Geometry g = geometry();
+    const MediaTileLayout::Grid g = geometry();
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, int(std::ceil(g.contentHeight)) - viewport()->height()));
@@ -341,98 +222,31 @@ void MediaTileGrid::relayout()
 void MediaTileGrid::updateVisible()
 {
     if (!isVisible() || !m_model) {
-        dropLoaders();
-        m_shown.clear();
-        m_shownStates.clear();
-        m_rings.clear();
-        m_checks.clear();
+        m_inView.forget();
         return;
     }
-    const Geometry g = geometry();
+    const MediaTileLayout::Grid g = geometry();
     const double top = verticalScrollBar()->value();
-    const double bottom = top + viewport()->height();
-    const double pitch = g.rowHeight + spacing;
-    const int firstRow = std::max(0, int((top - margin) / pitch));
-    const int lastRow = int((bottom - margin) / pitch);
+    const auto rows = MediaTileLayout::rowsInView(g, top, viewport()->height());
     const int n = count();
-    QHash<QString, std::shared_ptr<MediaThumbnailLoader>> loaders;
-    QHash<int, MediaTileInfo> shown;
-    QHash<QString, MediaTileInfo::Status::Kind> states;
-    QHash<QString, std::shared_ptr<Ring>> rings;
-    QList<RowCopyMotion::Row> checks;
-    const double scale = viewport()->devicePixelRatioF();
-    for (int row = firstRow; row <= lastRow; ++row) {
+    QList<std::pair<int, MediaTileInfo>> shown;
+    for (int row = rows.first; row <= rows.last; ++row) {
         // The first row may lie wholly in the spacing above the top edge: off screen, it asks for nothing.
-        if (margin + row * pitch + g.rowHeight <= top || margin + row * pitch >= bottom)
+        if (!MediaTileLayout::rowIsInView(g, row, top, viewport()->height()))
             continue;
-        for (int column = 0; column < g.columns; ++column) {
-            const int index = row * g.columns + column;
-            if (index >= n)
-                break;
-            const MediaTileInfo tile = m_model->tile(index);
-            const QString &id = tile.clip.relativePath;
-            const auto was = m_shownStates.constFind(id);
-            // Seen on screen before as something else: the change is the tile's own, and it moves.
-            const bool changedOnScreen = was != m_shownStates.constEnd() && *was != tile.status.kind;
-            checks.append({id, false, tile.status.kind == MediaTileInfo::Status::verified});
-            std::shared_ptr<Ring> ring = m_rings.take(id);
-            if (tile.status.kind == MediaTileInfo::Status::copying) {
-                // The ring follows the copy smoothly; a ring first seen starts where the copy is.
-                const double fraction = tile.status.fraction;
-                if (!ring) {
-                    ring = std::make_shared<Ring>(m_theme, [this] { viewport()->update(); }, fraction,
-                                                  changedOnScreen ? 0.0 : 1.0);
-                } else if (!std::isfinite(fraction) || !std::isfinite(ring->fraction.target())) {
-                    ring->fraction.set(fraction);
-                } else if (ring->fraction.target() != fraction) {
-                    ring->fraction.animate(fraction, MotionCurve::linear(ringSeconds));
-                }
-                if (ring->opacity.target() != 1.0)
-                    ring->opacity.animate(1.0, MotionCurve::springy(MotionTuning::status));
-                rings.insert(id, std::move(ring));
-            } else if (ring && (ring->opacity.target() != 0.0 || ring->opacity.isAnimating())) {
-                // The copy is over: the ring fades out where it stopped.
-                if (ring->opacity.target() != 0.0)
-                    ring->opacity.animate(0.0, MotionCurve::springy(MotionTuning::status));
-                if (ring->opacity.isAnimating())
-                    rings.insert(id, std::move(ring));
-            }
-            keepLoading(loaders, tile.clip, scale, 0);
-            states.insert(id, tile.status.kind);
-            shown.insert(index, tile);
-        }
+        for (int index = row * g.columns; index < std::min(n, (row + 1) * g.columns); ++index)
+            shown.append({index, m_model->tile(index)});
     }
     // The copy leads the view down the grid: the tiles it is about to bring into view ask after those in view, the
     // nearest first, so that each has its picture by the time it comes in.
+    QList<Clip> ahead;
     if (m_followingCopy && !shown.isEmpty()) {
-        const int afterView = std::min(n, (lastRow + 1) * g.columns);
-        const int ahead = std::max(aheadScreens * int(shown.size()), aheadAtLeast);
-        for (int index = afterView; index < std::min(n, afterView + ahead); ++index)
-            keepLoading(loaders, m_model->tile(index).clip, scale, 1 + index - afterView);
+        const int afterView = std::min(n, (rows.last + 1) * g.columns);
+        const int count = std::max(aheadScreens * int(shown.size()), aheadAtLeast);
+        for (int index = afterView; index < std::min(n, afterView + count); ++index)
+            ahead.append(m_model->tile(index).clip);
     }
-    // What scrolled away stops asking.
-    dropLoaders();
-    m_loaders = std::move(loaders);
-    m_shown = std::move(shown);
-    m_shownStates = std::move(states);
-    m_rings = std::move(rings);
-    // A tile seen before that turned verified grows its check.
-    m_checks.follow(checks);
-}
-
-void MediaTileGrid::keepLoading(QHash<QString, std::shared_ptr<MediaThumbnailLoader>> &loaders, const Clip &clip,
-                                qreal scale, int rank)
-{
-    if (!m_provider)
-        return;
-    const QString &id = clip.relativePath;
-    std::shared_ptr<MediaThumbnailLoader> loader = m_loaders.take(id);
-    if (!loader) {
-        loader = std::make_shared<MediaThumbnailLoader>(m_provider, m_theme);
-        connect(loader.get(), &MediaThumbnailLoader::changed, viewport(), qOverload<>(&QWidget::update));
-    }
-    loader->show(clip, ThumbnailKey::of(clip, MediaTilePainter::thumbnailPoints, scale), rank);
-    loaders.insert(id, std::move(loader));
+    m_inView.take(shown, ahead, viewport()->devicePixelRatioF());
 }
 
 void MediaTileGrid::setFollowingCopy(bool following)
@@ -443,36 +257,55 @@ void MediaTileGrid::setFollowingCopy(bool following)
     updateVisible();
 }
 
-void MediaTileGrid::dropLoaders()
+QRectF MediaTileGrid::reach(const QRectF &rect, int index) const
 {
-    for (const auto &loader : std::as_const(m_loaders))
-        loader->hide();
-    m_loaders.clear();
+    // A lift grows a tile by a point and a half on each side at most, a little more while its spring overshoots.
+    constexpr double lift = spacing / 2;
+    return rect.translated(tilePose(index).offset, 0).adjusted(-lift, -lift, lift, lift);
 }
 
-void MediaTileGrid::paintEvent(QPaintEvent *)
+void MediaTileGrid::updateTile(const QString &id, MediaTilePainter::Part part)
+{
+    const int index = m_model ? indexOf(id) : -1;
+    if (index < 0)
+        return;
+    const QRectF rect = tileRect(index);
+    // A lifted tile is drawn larger: all of it is drawn again.
+    const QRectF changed = part == MediaTilePainter::Part::whole || m_lifts.scale(id) != 1.0
+                               ? reach(rect, index)
+                               : MediaTilePainter::partRect(part, rect).translated(tilePose(index).offset, 0);
+    const QRect drawn = changed.toAlignedRect() & viewport()->rect();
+    if (!drawn.isEmpty())
+        viewport()->update(drawn);
+}
+
+void MediaTileGrid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
+    const QRegion &region = event->region();
     const ResolvedTheme &theme = m_theme.theme();
-    // Only the rows on screen are drawn, whatever the number of tiles.
-    const Geometry g = geometry();
+    // Only the tiles that reach into the region are drawn, in the order a whole view draws them, so that each pixel
+    // of the region comes out as the whole view's would.
+    const MediaTileLayout::Grid g = geometry();
     const double top = verticalScrollBar()->value();
-    const double pitch = g.rowHeight + spacing;
-    const int firstRow = std::max(0, int((top - margin) / pitch));
-    const int lastRow = int((top + viewport()->height() - margin) / pitch);
+    const auto rows = MediaTileLayout::rowsInView(g, top, viewport()->height());
     const int n = count();
-    for (int row = firstRow; row <= lastRow; ++row) {
+    for (int row = rows.first; row <= rows.last; ++row) {
         for (int column = 0; column < g.columns; ++column) {
             const int index = row * g.columns + column;
             if (index >= n)
                 return;
-            const QRectF rect(g.left + column * (g.columnWidth + spacing), margin + row * pitch - top, g.columnWidth,
-                              g.rowHeight);
+            const QRectF rect = MediaTileLayout::tileRect(g, index, top);
+            if (!region.intersects(reach(rect, index).toAlignedRect()))
+                continue;
             const StaggeredReveal::Pose pose = tilePose(index);
             if (pose.opacity <= 0)
                 continue;
             const MediaTileInfo tile = this->tile(index);
             const MediaTilePainter::State state = stateOf(tile);
+            // The part of the region the tile reaches, where it stands once its entrance has moved it.
+            const QRectF needed =
+                QRectF((region & reach(rect, index).toAlignedRect()).boundingRect()).translated(-pose.offset, 0);
             // A tile coming in is drawn where its entrance has brought it.
             painter.save();
             painter.setOpacity(pose.opacity);
@@ -482,8 +315,10 @@ void MediaTileGrid::paintEvent(QPaintEvent *)
                 painter.translate(rect.center());
                 painter.scale(scale, scale);
                 painter.translate(-rect.center());
+                MediaTilePainter::paint(painter, rect, tile, state, theme);
+            } else {
+                MediaTilePainter::paint(painter, rect, tile, state, theme, needed);
             }
-            MediaTilePainter::paint(painter, rect, tile, state, theme);
             painter.restore();
         }
     }
@@ -493,18 +328,9 @@ MediaTilePainter::State MediaTileGrid::stateOf(const MediaTileInfo &tile) const
 {
     const QString &id = tile.clip.relativePath;
     MediaTilePainter::State state;
-    state.isSelected = m_selected.contains(id);
-    if (const auto move = m_selectionMoves.find(id); move != m_selectionMoves.end())
-        state.selection = move->second->value();
-    if (const auto ring = m_rings.constFind(id); ring != m_rings.constEnd()) {
-        state.ringFraction = (*ring)->fraction.value();
-        state.ringOpacity = std::clamp((*ring)->opacity.value(), 0.0, 1.0);
-    }
-    state.check = m_checks.look(id, false, tile.status.kind == MediaTileInfo::Status::verified).check;
-    if (const auto loader = m_loaders.value(id)) {
-        state.thumbnail = loader->image();
-        state.thumbnailOpacity = loader->imageOpacity();
-    }
+    state.isSelected = m_selection.isSelected(id);
+    state.selection = m_selection.easing(id);
+    m_inView.addTo(state, tile);
     state.hover = m_lifts.amount(id);
     return state;
 }
@@ -513,25 +339,6 @@ MediaTilePainter::State MediaTileGrid::tileState(const QString &id) const
 {
     const int index = indexOf(id);
     return index < 0 ? MediaTilePainter::State() : stateOf(tile(index));
-}
-
-bool MediaTileGrid::isAnimating() const
-{
-    return m_checks.isMoving()
-           || std::any_of(m_selectionMoves.begin(), m_selectionMoves.end(),
-                          [](const auto &move) { return move.second->isAnimating(); });
-}
-
-std::optional<double> MediaTileGrid::ringFraction(const QString &id) const
-{
-    const auto ring = m_rings.constFind(id);
-    return ring == m_rings.constEnd() ? std::nullopt : std::optional<double>((*ring)->fraction.value());
-}
-
-double MediaTileGrid::ringOpacity(const QString &id) const
-{
-    const auto ring = m_rings.constFind(id);
-    return ring == m_rings.constEnd() ? 0.0 : std::clamp((*ring)->opacity.value(), 0.0, 1.0);
 }
 
 StaggeredReveal::Pose MediaTileGrid::tilePose(int) const
@@ -545,10 +352,11 @@ void MediaTileGrid::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
-void MediaTileGrid::scrollContentsBy(int, int)
+void MediaTileGrid::scrollContentsBy(int dx, int dy)
 {
     updateVisible();
-    viewport()->update();
+    // What stays in view moves as it is; only the tiles brought in are drawn.
+    viewport()->scroll(dx, dy);
 }
 
 void MediaTileGrid::showEvent(QShowEvent *event)
@@ -559,11 +367,7 @@ void MediaTileGrid::showEvent(QShowEvent *event)
 
 void MediaTileGrid::hideEvent(QHideEvent *event)
 {
-    dropLoaders();
-    m_shown.clear();
-    m_shownStates.clear();
-    m_rings.clear();
-    m_checks.clear();
+    m_inView.forget();
     QAbstractScrollArea::hideEvent(event);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ui/main/MediaThumbnail.h"
+#include "ui/main/MediaTileLayout.h"
 #include "ui/main/MediaTilePainter.h"
-#include "ui/main/RowCopyMotion.h"
+#include "ui/main/MediaTileSelection.h"
+#include "ui/main/MediaTilesInView.h"
 #include "ui/main/StaggeredReveal.h"
 #include "ui/main/models/MediaTileInfo.h"
 #include "ui/main/models/MediaTileModel.h"
@@ -10,13 +11,10 @@
 #include "ui/theme/ThemeWatcher.h"
 
 #include <QAbstractScrollArea>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
 
-#include <map>
-#include <memory>
 #include <optional>
 
 class SmoothScroll;
@@ -24,18 +22,18 @@ class ThumbnailProvider;
 
 // A grid of media tiles that builds only what is on screen: thousands of files cost one paint of the visible rows,
 // only the tiles on screen are asked of the model, and only they ask for thumbnails (a tile scrolled away cancels its
-// request). Columns adapt to the
-// width: at least 132 and at most 200 points wide, 8 points apart, inside an 8-point margin. The grid only draws and
-// reports clicks; the media stage owns the selection and the keys (arrows, Space and Escape pass through to it).
+// request). Columns adapt to the width (MediaTileLayout). A change draws again only the tiles it changed, and a scroll
+// moves what is drawn and draws only the tiles it brings in. The grid only draws and reports clicks; the media stage
+// owns the selection and the keys (arrows, Space and Escape pass through to it).
 class MediaTileGrid : public QAbstractScrollArea
 {
     Q_OBJECT
 
 public:
-    static constexpr double minimumColumn = 132;
-    static constexpr double maximumColumn = 200;
-    static constexpr double spacing = 8;
-    static constexpr double margin = 8;
+    static constexpr double minimumColumn = MediaTileLayout::minimumColumn;
+    static constexpr double maximumColumn = MediaTileLayout::maximumColumn;
+    static constexpr double spacing = MediaTileLayout::spacing;
+    static constexpr double margin = MediaTileLayout::margin;
 
     explicit MediaTileGrid(ThumbnailProvider *provider, QWidget *parent = nullptr);
     ~MediaTileGrid() override;
@@ -55,7 +53,7 @@ public:
     // The index of a tile's identifier; -1 when it is not shown.
     int indexOf(const QString &id) const;
     void setSelection(const QSet<QString> &selected);
-    bool isSelected(const QString &id) const { return m_selected.contains(id); }
+    bool isSelected(const QString &id) const { return m_selection.isSelected(id); }
 
     // The columns the arrow keys move by: max(1, ⌊(width − 16 + 8) ÷ 140⌋).
     int columns() const;
@@ -76,21 +74,21 @@ public:
     virtual void triggerTileAction(const QString &id, const QString &action);
 
     // A selection or a verified check is still easing in.
-    bool isAnimating() const;
+    bool isAnimating() const { return m_inView.checksMoving() || m_selection.isMoving(); }
     // How the tile of a shown identifier is drawn now: its selection easing in or out over 0.15 seconds, its
     // verified check springing in as a list row's does, its thumbnail fading in (each at once with reduced motion).
     MediaTilePainter::State tileState(const QString &id) const;
-    static constexpr double selectionSeconds = 0.15;
+    static constexpr double selectionSeconds = MediaTileSelection::seconds;
     // The fraction the copying ring of a tile on screen shows now: it moves to a new fraction linearly in 0.2 seconds
     // (at once with reduced motion). None when the tile shows no ring.
-    std::optional<double> ringFraction(const QString &id) const;
-    static constexpr double ringSeconds = 0.2;
+    std::optional<double> ringFraction(const QString &id) const { return m_inView.rings().fraction(id); }
+    static constexpr double ringSeconds = MediaTileRings::seconds;
     // How much of a tile's copying ring shows now: it fades in as the file's copy starts and out as it ends, on the
     // tile's status spring (at once with reduced motion). 0 when the tile shows no ring.
-    double ringOpacity(const QString &id) const;
+    double ringOpacity(const QString &id) const { return m_inView.rings().opacity(id); }
     // The tiles that hold a thumbnail request or picture now: the ones on screen and, while the grid follows a copy,
     // those the copy is about to bring into view.
-    int liveThumbnails() const { return int(m_loaders.size()); }
+    int liveThumbnails() const { return m_inView.pictureCount(); }
     // While a copy runs, the grid follows it down: the tiles of the next two screens below the view (at least the
     // next 60 tiles) ask for their pictures too, after the tiles in view, the nearest first.
     void setFollowingCopy(bool following);
@@ -120,16 +118,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
-    struct Geometry
-    {
-        int columns = 1;
-        double columnWidth = minimumColumn;
-        double rowHeight = 0;
-        double left = margin;
-        double contentHeight = 0;
-    };
-
-    Geometry geometry() const;
+    MediaTileLayout::Grid geometry() const;
     void tilesReset();
     void tilesChanged(const QModelIndex &first, const QModelIndex &last);
     void relayout();
@@ -137,40 +126,21 @@ private:
     // was last taken grows its check.
     void updateVisible();
     MediaTilePainter::State stateOf(const MediaTileInfo &tile) const;
-    // Moves the loader of `clip` (made when there is none) into `loaders` and has it show the picture at `rank`.
-    void keepLoading(QHash<QString, std::shared_ptr<MediaThumbnailLoader>> &loaders, const Clip &clip, qreal scale,
-                     int rank);
-    void dropLoaders();
+    // Where the tile at `index` may draw: its place, moved by its entrance, with room for its lift.
+    QRectF reach(const QRectF &rect, int index) const;
+    // Draws again the tile of `id` alone, or the part of it that changed, when it is on screen.
+    void updateTile(const QString &id, MediaTilePainter::Part part = MediaTilePainter::Part::whole);
     void hover(int index);
 
-    ThumbnailProvider *m_provider;
     ThemeWatcher m_theme;
     QPointer<MediaTileModel> m_model;
     MediaTileListModel *m_ownModel = nullptr; // the tiles given whole
     QList<QMetaObject::Connection> m_modelLinks;
     mutable std::optional<QList<MediaTileInfo>> m_allTiles;
-    // The tiles on screen as last taken from the model, by index, and their states by identifier.
-    QHash<int, MediaTileInfo> m_shown;
-    QHash<QString, MediaTileInfo::Status::Kind> m_shownStates;
-    QSet<QString> m_selected;
-    QHash<QString, std::shared_ptr<MediaThumbnailLoader>> m_loaders;
+    MediaTilesInView m_inView;
     bool m_followingCopy = false;
-    // The ring of a tile on screen that is being copied, or whose ring still fades out.
-    struct Ring
-    {
-        Ring(const MotionContext &context, const std::function<void()> &changed, double fraction, double opacity)
-            : fraction(context, changed, fraction), opacity(context, changed, opacity)
-        {
-        }
-        MotionValue fraction;
-        MotionValue opacity;
-    };
-    QHash<QString, std::shared_ptr<Ring>> m_rings;
     int m_hovered = -1;
     HoverLifts<QString> m_lifts; // the tile under the pointer rises, the one it left settles back
     SmoothScroll *m_scroll;
-
-    // A selection that comes or goes while it eases, by identifier; a check that arrives when a file is verified.
-    std::map<QString, std::unique_ptr<MotionValue>> m_selectionMoves;
-    RowCopyMotion m_checks;
+    MediaTileSelection m_selection;
 };

@@ -13,10 +13,12 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <optional>
 
 namespace MediaTilePainter {
 
@@ -28,17 +30,46 @@ constexpr double badgeInset = 5;
 constexpr double typeBadgeSide = 18;
 constexpr double statusBadgeSide = 17;
 
-QFont nameFont()
+// The two lines' fonts and their measures, made again only when the application's font changes: a grid draws dozens
+// of tiles a frame, and each asked for them several times.
+struct LineFonts
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(10);
-    font.setWeight(QFont::Medium);
-    return font;
+    QFont application;
+    QFont name;
+    QFont detail;
+    QFontMetricsF nameMetrics{name};
+    QFontMetricsF detailMetrics{detail};
+};
+
+const LineFonts &lineFonts()
+{
+    static std::optional<LineFonts> fonts;
+    const QFont application = QGuiApplication::font();
+    if (!fonts || !(fonts->application == application)) {
+        QFont name = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        name.setPixelSize(10);
+        name.setWeight(QFont::Medium);
+        const QFont detail = TextStyles::sized(9, QFont::Normal);
+        fonts.emplace(LineFonts{application, name, detail, QFontMetricsF(name), QFontMetricsF(detail)});
+    }
+    return *fonts;
+}
+
+const QFont &nameFont()
+{
+    return lineFonts().name;
 }
 
 QFont detailFont(QFont::Weight weight = QFont::Normal)
 {
-    return TextStyles::sized(9, weight);
+    return weight == QFont::Normal ? lineFonts().detail : TextStyles::sized(9, weight);
+}
+
+// Whether a part drawn within `bounds` can touch a pixel of `needed`: a part that cannot is left out, as the clip
+// would leave out all of it. The bounds are widened by the reach of antialiasing and of glyphs past their boxes.
+bool touches(const QRectF &bounds, const QRectF &needed)
+{
+    return bounds.adjusted(-2, -2, 2, 2).intersects(needed);
 }
 
 QPainterPath rounded(const QRectF &rect, double radius)
@@ -76,8 +107,8 @@ QString sidecarTitle(int count)
 TextLayout textLayout(const MediaTileInfo &info, const QRectF &tile)
 {
     const QRectF picture = pictureRect(tile);
-    const QFontMetricsF nameMetrics(nameFont());
-    const QFontMetricsF detailMetrics(detailFont());
+    const QFontMetricsF &nameMetrics = lineFonts().nameMetrics;
+    const QFontMetricsF &detailMetrics = lineFonts().detailMetrics;
     const double left = picture.left() + 2;
     const double width = picture.width() - 4;
     TextLayout layout;
@@ -155,13 +186,18 @@ void paintDurationBadge(QPainter &painter, const QRectF &picture, double seconds
     painter.drawText(capsule, Qt::AlignCenter, text);
 }
 
+QRectF ringDisc(const QRectF &picture)
+{
+    return {picture.center() - QPointF(21, 21), QSizeF(42, 42)};
+}
+
 void paintCenter(QPainter &painter, const QRectF &picture, const MediaTileInfo &info, const State &state,
-                 const ResolvedTheme &theme)
+                 const ResolvedTheme &theme, const QRectF &needed)
 {
     const bool copying = info.status.kind == MediaTileInfo::Status::copying;
     const double ring = std::clamp(state.ringOpacity.value_or(copying ? 1.0 : 0.0), 0.0, 1.0);
-    if (ring > 0) {
-        const QRectF disc(picture.center() - QPointF(21, 21), QSizeF(42, 42));
+    if (ring > 0 && touches(ringDisc(picture), needed)) {
+        const QRectF disc = ringDisc(picture);
         painter.save();
         painter.setOpacity(painter.opacity() * ring);
         painter.setPen(Qt::NoPen);
@@ -181,6 +217,8 @@ void paintCenter(QPainter &painter, const QRectF &picture, const MediaTileInfo &
     const double symbol = metrics.height();
     const QSizeF size(symbol + 3 + metrics.horizontalAdvance(text) + 16, metrics.height() + 6);
     const QRectF capsule(picture.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    if (!touches(capsule, needed))
+        return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(SystemColors::material(theme.isDark));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
@@ -198,8 +236,23 @@ void paintCenter(QPainter &painter, const QRectF &picture, const MediaTileInfo &
 double height(double width)
 {
     const double content = std::max(0.0, width - 2 * padding);
-    return padding + content / pictureAspect + textGap + QFontMetricsF(nameFont()).height() + lineGap +
-           QFontMetricsF(detailFont()).height() + padding;
+    return padding + content / pictureAspect + textGap + lineFonts().nameMetrics.height() + lineGap +
+           lineFonts().detailMetrics.height() + padding;
+}
+
+QRectF partRect(Part part, const QRectF &tile)
+{
+    switch (part) {
+    case Part::whole:
+        break;
+    case Part::picture:
+        return pictureRect(tile).adjusted(-1, -1, 1, 2);
+    case Part::statusBadge:
+        return statusBadgeRect(pictureRect(tile)).adjusted(-3, -3, 3, 3);
+    case Part::ring:
+        return ringDisc(pictureRect(tile)).adjusted(-2, -2, 2, 2);
+    }
+    return tile;
 }
 
 QRectF pictureRect(const QRectF &tile)
@@ -275,6 +328,12 @@ QString toolTipAt(const MediaTileInfo &info, const QRectF &tile, const QPointF &
 void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, const State &state,
            const ResolvedTheme &theme)
 {
+    paint(painter, tile, info, state, theme, tile.adjusted(-2, -2, 2, 2));
+}
+
+void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, const State &state,
+           const ResolvedTheme &theme, const QRectF &needed)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = theme.isDark;
@@ -288,26 +347,30 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
         painter.fillPath(rounded(tile, 11), SystemColors::primary(dark, 0.05 * state.hover));
 
     const QRectF picture = pictureRect(tile);
+    const bool pictureNeeded = touches(picture.adjusted(0, 0, 0, 1), needed);
     // The shadow under the picture block.
-    painter.fillPath(rounded(picture.translated(0, 1), 8), QColor(0, 0, 0, dark ? 77 : 20));
+    if (pictureNeeded)
+        painter.fillPath(rounded(picture.translated(0, 1), 8), QColor(0, 0, 0, dark ? 77 : 20));
 
     const PictureLook look = pictureLook(info.status.kind);
     const double opacity = painter.opacity(); // the tile's own, while it comes in
-    painter.save();
-    painter.setClipPath(rounded(picture, 8));
-    painter.fillRect(picture, SystemColors::windowBackground(dark));
-    painter.setOpacity(opacity * look.opacity);
-    MediaThumbnailPainter::Look thumbnailLook;
-    thumbnailLook.points = thumbnailPoints;
-    thumbnailLook.dark = dark;
-    thumbnailLook.saturation = look.saturation;
-    MediaThumbnailPainter::paint(painter, picture, info.clip.url, state.thumbnail, state.thumbnailOpacity,
-                                 thumbnailLook);
-    if (look.stripes) {
-        painter.setOpacity(opacity * look.opacity * 0.5);
-        StripeOverlay::paint(painter, picture, SystemColors::primary(dark, 0.35));
+    if (pictureNeeded) {
+        painter.save();
+        painter.setClipPath(rounded(picture, 8));
+        painter.fillRect(picture, SystemColors::windowBackground(dark));
+        painter.setOpacity(opacity * look.opacity);
+        MediaThumbnailPainter::Look thumbnailLook;
+        thumbnailLook.points = thumbnailPoints;
+        thumbnailLook.dark = dark;
+        thumbnailLook.saturation = look.saturation;
+        MediaThumbnailPainter::paint(painter, picture, info.clip.url, state.thumbnail, state.thumbnailOpacity,
+                                     thumbnailLook);
+        if (look.stripes) {
+            painter.setOpacity(opacity * look.opacity * 0.5);
+            StripeOverlay::paint(painter, picture, SystemColors::primary(dark, 0.35));
+        }
+        painter.restore();
     }
-    painter.restore();
 
     // The border, inside the picture's edge.
     const double border = 1 + 1.5 * selected;
@@ -318,10 +381,19 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
                                          hairline.alphaF() + (1 - hairline.alphaF()) * selected);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(edge, border));
-    painter.drawPath(rounded(picture.adjusted(border / 2, border / 2, -border / 2, -border / 2), 8 - border / 2));
+    // The border runs along the picture's edge: a part wholly inside it, clear of the rounded corners, misses it.
+    const double clear = border + 2;
+    const bool insideBorder =
+        picture.adjusted(clear, clear + 8, -clear, -clear - 8).contains(needed)
+        || picture.adjusted(clear + 8, clear, -clear - 8, -clear).contains(needed);
+    if (pictureNeeded && !insideBorder)
+        painter.drawPath(rounded(picture.adjusted(border / 2, border / 2, -border / 2, -border / 2), 8 - border / 2));
 
-    paintTypeBadge(painter, picture, info.clip.url);
-    if (const auto badge = statusBadge(info)) {
+    if (touches(QRectF(picture.left() + badgeInset, picture.top() + badgeInset, typeBadgeSide, typeBadgeSide), needed))
+        paintTypeBadge(painter, picture, info.clip.url);
+    // The check may overshoot its size a little while it springs in.
+    const QRectF statusArea = statusBadgeRect(picture).adjusted(-2, -2, 2, 2);
+    if (const auto badge = touches(statusArea, needed) ? statusBadge(info) : std::nullopt) {
         QColor mark = Qt::white;
         QColor shape = accent;
         if (badge->symbol == u"arrow.clockwise.circle.fill")
@@ -350,26 +422,31 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
             paintStatusBadge(painter, picture, *badge, mark, shape);
         }
     }
-    if (info.duration)
+    if (info.duration && pictureNeeded)
         paintDurationBadge(painter, picture, *info.duration);
-    paintCenter(painter, picture, info, state, theme);
+    if (pictureNeeded)
+        paintCenter(painter, picture, info, state, theme, needed);
 
     // The two lines under the picture.
     const TextLayout layout = textLayout(info, tile);
+    if (!touches(layout.name.united(layout.detail), needed)) {
+        painter.restore();
+        return;
+    }
     const bool quiet = info.isPlaceholderName || info.status.kind == MediaTileInfo::Status::offloaded ||
                        info.status.kind == MediaTileInfo::Status::skipped;
     const QColor secondary = SystemColors::secondary(dark);
     painter.setFont(nameFont());
     painter.setPen(quiet ? secondary : SystemColors::label(dark));
     painter.drawText(layout.name, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(nameFont()).elidedText(info.name, Qt::ElideMiddle, layout.name.width()));
+                     lineFonts().nameMetrics.elidedText(info.name, Qt::ElideMiddle, layout.name.width()));
     painter.setFont(detailFont());
     painter.setPen(secondary);
     painter.drawText(layout.detail, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(detailFont()).elidedText(info.detail, Qt::ElideMiddle, layout.detail.width()));
+                     lineFonts().detailMetrics.elidedText(info.detail, Qt::ElideMiddle, layout.detail.width()));
     if (info.sidecars > 0) {
         const QString title = sidecarTitle(info.sidecars);
-        const double titleWidth = QFontMetricsF(detailFont()).horizontalAdvance(title);
+        const double titleWidth = lineFonts().detailMetrics.horizontalAdvance(title);
         painter.drawText(QRectF(layout.sidecars.left(), layout.sidecars.top(), titleWidth, layout.sidecars.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, title);
         const double side = layout.sidecars.height();

@@ -41,6 +41,10 @@ constexpr double thumbnailPoints = 180;
 double height(double width);
 // Where the picture lies inside a tile at `tile`.
 QRectF pictureRect(const QRectF &tile);
+// The parts of a tile that change on their own, and where each reaches inside a tile at `tile`: all of it; the
+// picture with its shadow; the status badge, with room for a check that overshoots while it springs in; the ring.
+enum class Part { whole, picture, statusBadge, ring };
+QRectF partRect(Part part, const QRectF &tile);
 
 // The picture's look by status: saturation and opacity.
 struct PictureLook
@@ -69,5 +73,9 @@ QString toolTipAt(const MediaTileInfo &info, const QRectF &tile, const QPointF &
 
 void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, const State &state,
            const ResolvedTheme &theme);
+// The same, for a painter clipped to `needed`: the parts that lie wholly outside it are left out, so that drawing one
+// badge or ring again costs that part, not the whole tile. What is drawn inside `needed` is the same.
+void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, const State &state,
+           const ResolvedTheme &theme, const QRectF &needed);
 
 } // namespace MediaTilePainter

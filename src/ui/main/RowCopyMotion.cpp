@@ -7,7 +7,12 @@
 #include <algorithm>
 
 RowCopyMotion::RowCopyMotion(const MotionContext &context, std::function<void()> changed)
-    : m_context(context), m_changed(std::move(changed))
+    : RowCopyMotion(context, [changed = std::move(changed)](const QString &) { changed(); })
+{
+}
+
+RowCopyMotion::RowCopyMotion(const MotionContext &context, std::function<void(const QString &id)> rowChanged)
+    : m_context(context), m_changed(std::move(rowChanged))
 {
 }
 
@@ -17,7 +22,7 @@ MotionValue &RowCopyMotion::motion(Motions &motions, const QString &id, double i
 {
     auto &value = motions[id];
     if (!value)
-        value = std::make_unique<MotionValue>(m_context, m_changed, initial);
+        value = std::make_unique<MotionValue>(m_context, [this, id] { m_changed(id); }, initial);
     return *value;
 }
 

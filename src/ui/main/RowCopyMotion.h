@@ -24,6 +24,9 @@ class RowCopyMotion
 public:
     // `changed` runs after every change of any row's look (typically the view's update()).
     RowCopyMotion(const MotionContext &context, std::function<void()> changed);
+    // `rowChanged` runs, with the row's identifier, after every change of that row's look (the view's update of
+    // that row alone).
+    RowCopyMotion(const MotionContext &context, std::function<void(const QString &id)> rowChanged);
     ~RowCopyMotion();
 
     struct Row
@@ -58,7 +61,7 @@ private:
     static void dropSettled(Motions &motions, const QHash<QString, Row> &seen);
 
     const MotionContext &m_context;
-    std::function<void()> m_changed;
+    std::function<void(const QString &id)> m_changed;
     QHash<QString, Row> m_seen; // the rows on screen at the last look
     QHash<QString, double> m_activeSince; // clock time since which a row on screen shows the file being copied
     Motions m_highlights;

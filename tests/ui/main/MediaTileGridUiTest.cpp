@@ -13,11 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -429,5 +432,185 @@ TEST(MediaTileGrid, TheCopyingRingMovesToEachNewFractionInAFifthOfASecond)
         EXPECT_NEAR(*h.grid->ringFraction(id), 0.4, 1e-6);
         theme.step(MediaTileGrid::ringSeconds / 2);
         EXPECT_EQ(h.grid->ringFraction(id), 0.6);
+    }
+}
+
+namespace {
+
+// The regions the viewport is asked to paint, as the window's turns deliver them.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *viewport) { viewport->installEventFilter(this); }
+
+    // Lets the window draw what is pending, and gives the region drawn since the last call.
+    QRegion drawn()
+    {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        return std::exchange(m_region, QRegion());
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion m_region;
+};
+
+} // namespace
+
+// A change on one tile draws that tile, or the part of it that changed, again, and a scroll draws only the tiles it
+// brings in: while an offload is followed, dozens of tiles change every frame, and drawing the whole view for each
+// kept the window from taking the pictures in.
+TEST(MediaTileGrid, AChangeDrawsOnlyWhatItChangedAndAScrollOnlyWhatItBringsIn)
+{
+    FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(false));
+    GridHarness h;
+    theme.show(*h.grid);
+    QWidget *viewport = h.grid->viewport();
+    PaintRecorder paints(viewport);
+    (void)paints.drawn();
+    const auto aligned = [viewport](const QRectF &rect) { return QRegion(rect.toAlignedRect() & viewport->rect()); };
+    const auto within = [](const QRegion &drawn, const QRegion &allowed) { return (drawn - allowed).isEmpty(); };
+
+    // A picture that arrives, and each step of its fade, draws the tile's picture block. The pictures asked before it
+    // come first.
+    const int index = h.grid->columns() + 1; // a tile with neighbours on every side
+    const MediaTileInfo tile = h.grid->tile(index);
+    while (h.generator->requestOf(tile.clip.url) < 0 && !h.generator->pendingIDs().isEmpty())
+        ASSERT_TRUE(h.generator->answer(h.generator->pendingIDs().constFirst()));
+    theme.step(1);
+    (void)paints.drawn();
+    ASSERT_TRUE(h.generator->answer(h.generator->requestOf(tile.clip.url)));
+    const QRegion picture = aligned(MediaTilePainter::partRect(MediaTilePainter::Part::picture, h.grid->tileRect(index)));
+    for (int frame = 0; frame < 4; ++frame) {
+        const QRegion drawn = paints.drawn();
+        EXPECT_FALSE(drawn.isEmpty()) << "frame " << frame << ": the picture was not drawn";
+        EXPECT_TRUE(within(drawn, picture)) << "frame " << frame << ": drawn beyond the picture: "
+                                            << drawn.boundingRect().width() << "×" << drawn.boundingRect().height();
+        theme.step(MediaThumbnailLoader::fadeSeconds / 4);
+    }
+    theme.step(1);
+    (void)paints.drawn();
+
+    // A tile whose copy is verified draws that tile again, not its neighbours.
+    QList<MediaTileInfo> tiles = h.grid->tiles();
+    tiles[index].status = {MediaTileInfo::Status::verified};
+    h.grid->setTiles(tiles);
+    const QRectF rect = h.grid->tileRect(index);
+    const QRegion drawn = paints.drawn();
+    EXPECT_TRUE(drawn.intersects(rect.toAlignedRect()));
+    EXPECT_TRUE(within(drawn, aligned(rect.adjusted(-4, -4, 4, 4))))
+        << "drawn beyond the tile: " << drawn.boundingRect().width() << "×" << drawn.boundingRect().height();
+    theme.step(1);
+    (void)paints.drawn();
+
+    // Scrolled down by 40 points, the view draws the strip that came in at its foot.
+    QScrollBar *bar = h.grid->verticalScrollBar();
+    bar->setValue(bar->value() + 40);
+    const QRegion scrolled = paints.drawn();
+    const QRect strip(0, viewport->height() - 40, viewport->width(), 40);
+    EXPECT_FALSE(scrolled.isEmpty());
+    EXPECT_TRUE(within(scrolled, strip)) << "drawn beyond the strip: " << scrolled.boundingRect().y() << "+"
+                                         << scrolled.boundingRect().height();
+}
+
+// What a tile shows where it is drawn again in part is what drawing all of it shows there, pixel for pixel, for
+// every look a tile has and each part that changes on its own, at a place between pixels as the grid's columns are.
+TEST(MediaTilePainter, DrawingAPartOfATileGivesThePixelsOfTheWholeTile)
+{
+    FrozenTheme theme(ThemeID::standard, AppAppearance::light, withMotion(false));
+    using S = MediaTileInfo::Status;
+    struct Look
+    {
+        const char *name;
+        S status;
+        MediaTilePainter::State state;
+        bool reoffload = false;
+        bool includedShort = false;
+        int sidecars = 0;
+        std::optional<double> duration;
+    };
+    QImage picture(240, 160, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    MediaTilePainter::State plain;
+    MediaTilePainter::State springing;
+    springing.check = 0.5;
+    MediaTilePainter::State overshooting;
+    overshooting.check = 1.06;
+    MediaTilePainter::State ring;
+    ring.ringFraction = 0.4;
+    ring.ringOpacity = 0.7;
+    MediaTilePainter::State fading;
+    fading.thumbnail = picture;
+    fading.thumbnailOpacity = 0.45;
+    MediaTilePainter::State selected;
+    selected.isSelected = true;
+    selected.selection = 0.6;
+    selected.hover = 0.5;
+    selected.thumbnail = picture;
+    const QList<Look> looks{
+        {"pending", {S::pending}, plain},
+        {"pending again", {S::pending}, plain, true},
+        {"copying", S::copyingAt(0.3), ring},
+        {"verified, check springing", {S::verified}, springing},
+        {"verified, check overshooting", {S::verified}, overshooting, false, false, 2, 12.5},
+        {"offloaded before", {S::offloaded}, fading},
+        {"skipped short clip", {S::skipped}, plain, false, false, 0, 1.0},
+        {"included short clip", {S::pending}, selected, false, true, 3, 2.0},
+        {"failed", {S::failed}, ring},
+        {"not copied", {S::notCopied}, plain},
+    };
+    const QRectF tile(10.37, 7.81, 151.6, MediaTilePainter::height(151.6));
+    const QRectF picturePart = MediaTilePainter::pictureRect(tile);
+    const QList<std::pair<const char *, QRectF>> parts{
+        {"picture", MediaTilePainter::partRect(MediaTilePainter::Part::picture, tile)},
+        {"status badge", MediaTilePainter::partRect(MediaTilePainter::Part::statusBadge, tile)},
+        {"ring", MediaTilePainter::partRect(MediaTilePainter::Part::ring, tile)},
+        {"lines", QRectF(tile.left(), picturePart.bottom() + 2, tile.width(), tile.bottom() - picturePart.bottom())},
+        {"a corner", QRectF(tile.left(), tile.top(), 14, 14)},
+        {"a strip across", QRectF(tile.left() - 4, tile.top() + 40, tile.width() + 8, 9)},
+        {"the picture's edge", QRectF(picturePart.left() + 1.2, picturePart.center().y(), 20, 6)},
+    };
+    const ResolvedTheme &resolved = theme.environment->theme();
+    const auto draw = [&](const MediaTileInfo &info, const MediaTilePainter::State &state,
+                          const std::optional<QRect> &part) {
+        QImage image(180, 160, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(236, 236, 236));
+        QPainter painter(&image);
+        if (part) {
+            painter.setClipRect(*part);
+            MediaTilePainter::paint(painter, tile, info, state, resolved, QRectF(*part));
+        } else {
+            MediaTilePainter::paint(painter, tile, info, state, resolved);
+        }
+        return image;
+    };
+    for (const Look &look : looks) {
+        MediaTileInfo info = card(1).first();
+        info.name = QStringLiteral("20241214_Coast_A_0001_a_rather_long_name.JPG");
+        info.status = look.status;
+        info.outcome = QStringLiteral("The copy could not be read back");
+        info.isReoffload = look.reoffload;
+        info.isIncludedShort = look.includedShort;
+        info.sidecars = look.sidecars;
+        info.duration = look.duration;
+        const QImage whole = draw(info, look.state, std::nullopt);
+        for (const auto &[name, rect] : parts) {
+            SCOPED_TRACE(std::string(look.name) + ", " + name);
+            const QRect part = rect.toAlignedRect();
+            const QImage inPart = draw(info, look.state, part);
+            int differing = 0;
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x)
+                    differing += whole.pixel(x, y) != inPart.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+        }
     }
 }

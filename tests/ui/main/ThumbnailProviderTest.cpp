@@ -191,26 +191,27 @@ TEST(ThumbnailProvider, LowerRanksAreMadeFirstAndATileThatComesIntoViewMovesUp)
     EXPECT_EQ(h.provider->waitingRank(comesIn), std::nullopt);
 }
 
-// While an offload copies, the gate lets twice as many requests through; throttled, one.
-TEST(ThumbnailProvider, CopyingLetsEightThroughAndThrottlingStillLetsOne)
+// While an offload copies, the gate lets four times as many requests through (a picture's trip back through a busy
+// window takes several times as long as making it); throttled, one.
+TEST(ThumbnailProvider, CopyingLetsSixteenThroughAndThrottlingStillLetsOne)
 {
     Harness h;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 20; ++i)
         h.ask(QStringLiteral("IMG_%1.JPG").arg(i));
     EXPECT_EQ(h.generator->requests.size(), 4);
     QSignalSpy copying(h.provider.get(), &ThumbnailProvider::isCopyingChanged);
     h.provider->setCopying(true);
     EXPECT_EQ(copying.count(), 1);
-    EXPECT_EQ(h.provider->limiter().limit(), 8);
-    EXPECT_EQ(h.generator->requests.size(), 8);
+    EXPECT_EQ(h.provider->limiter().limit(), 16);
+    EXPECT_EQ(h.generator->requests.size(), 16);
     h.provider->setThrottled(true);
     EXPECT_EQ(h.provider->limiter().limit(), 1);
     h.provider->setThrottled(false);
     h.provider->setCopying(false);
     EXPECT_EQ(h.provider->limiter().limit(), 4);
-    for (int id = 0; id < 5; ++id)
+    for (int id = 0; id < 13; ++id)
         h.generator->answer(id);
-    EXPECT_EQ(h.generator->requests.size(), 9) << "eight ran; with four again, one more starts once five ended";
+    EXPECT_EQ(h.generator->requests.size(), 17) << "sixteen ran; with four again, one more starts once thirteen ended";
 }
 
 TEST(ThumbnailProvider, CancelAllVoidsWhatRunsAndReleasesWhatWaits)

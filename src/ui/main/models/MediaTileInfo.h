@@ -41,4 +41,6 @@ struct MediaTileInfo
     QString fileName() const;
     // The sentence the tile is announced with: "Video, A001.mov, 1:12 long".
     QString accessibilityText() const;
+
+    friend bool operator==(const MediaTileInfo &, const MediaTileInfo &) = default;
 };

@@ -18,7 +18,7 @@
 
 // The source of every thumbnail the media stage draws; one for the application, on the main thread. Between the
 // views and the generator it decides which files are worth asking for, lets at most 4 requests through at once (1
-// when throttled; 8 while an offload copies, see isCopying), keeps the pictures made (800 of them or 96 MiB of
+// when throttled; 16 while an offload copies, see isCopying), keeps the pictures made (800 of them or 96 MiB of
 // bitmaps) and the keys that failed (never asked again), and voids everything in flight when the card's session is
 // replaced. A request has a rank, which the asker may change while it waits: lower ranks are made first (the tiles
 // in view before those the view is about to reach, nearest first). Waiting requests of one rank are made newest
@@ -39,7 +39,7 @@ public:
     static constexpr qint64 costLimit = 100'663'296; // 96 MiB
     static constexpr int openLimit = 4;
     static constexpr int throttledLimit = 1;
-    static constexpr int copyingLimit = 8;
+    static constexpr int copyingLimit = 16;
 
     // Without a generator: Orvel's decoders on worker threads.
     explicit ThumbnailProvider(std::unique_ptr<ThumbnailGenerator> generator = {}, QObject *parent = nullptr);
@@ -62,9 +62,10 @@ public:
     bool isThrottled() const { return m_throttled; }
     void setThrottled(bool throttled);
     // An offload copies, and the view follows it down the card: the pictures of the files it is about to reach are
-    // wanted faster than the window takes each one in, so the gate lets 8 requests through while the generator still
+    // wanted faster than the window takes each one in, so the gate lets 16 requests through while the generator still
     // makes at most 4 at once; the others wait for its threads, which no picture's trip to the main thread leaves
-    // idle. The copy loses little: it reads through the same cache the pictures read, and mostly after them.
+    // idle (a picture takes a few milliseconds to make, its trip back through a busy window's turn several times
+    // that). The copy loses little: it reads through the same cache the pictures read, and mostly after them.
     bool isCopying() const { return m_copying; }
     void setCopying(bool copying);
 
