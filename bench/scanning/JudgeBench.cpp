@@ -15,7 +15,7 @@
 #endif
 
 // A card of 10,000 files every one of which the ledger records, their copies on disk: what judging it against the
-// ledger costs (the snapshot by key, then one look at each copy), as a scan does after every offload.
+// ledger costs (the card's snapshot by key, then one look at each copy), as a scan does after every offload.
 namespace {
 
 constexpr int fileCount = 10000;
@@ -73,7 +73,8 @@ static void BM_JudgeRecordedCard(benchmark::State &state)
     qsizetype offloaded = 0;
     for (auto _ : state) {
         const CardInventory inventory =
-            CardInventory::classify(card.clips, QStringLiteral("CARD-ID"), card.ledger->entriesByKey());
+            CardInventory::classify(card.clips, QStringLiteral("CARD-ID"),
+                                    card.ledger->entriesByKey(QStringLiteral("CARD-ID")));
         offloaded = inventory.offloaded.size();
     }
     if (offloaded != fileCount)

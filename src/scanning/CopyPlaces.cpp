@@ -134,35 +134,42 @@ size_t qHash(const PlaceRef &place, size_t seed = 0)
 void markPlacesTakenLater(QHash<QString, LedgerEntry> &newest,
                           const std::function<void(const std::function<void(const LedgerEntry &)> &)> &all)
 {
-    // The last entry recorded at each place, and at each path by an entry that knows no place: only those can take
-    // the place of an entry recorded before them.
-    // Built only as far as the ledger needs: a ledger whose entries all know their places compares by places alone.
-    QHash<QString, const LedgerEntry *> placelessByPath; // the last entry at each path that knows no place
-    QHash<PlaceRef, const LedgerEntry *> byPlace;
-    byPlace.reserve(newest.size());
-    bool anyPlaceless = false;
-    all([&](const LedgerEntry &entry) {
+    // Only the places and paths of `newest` are asked about, so the pass over every entry keeps the last entry at
+    // those alone: a card's snapshot needs as much memory as the card, however many entries the ledger holds.
+    // An entry that knows its place is compared with the last entry at its place, and with the last entry at its
+    // path that knows none; one that knows no place with the last entry at its path, whether that one knows its place
+    // or not. The keys view the texts of `newest`, whose marks are only set once the pass is over.
+    QHash<PlaceRef, const LedgerEntry *> lastAtPlace;
+    QHash<QStringView, const LedgerEntry *> lastPlacelessAtPath;
+    QHash<QStringView, const LedgerEntry *> lastAtPath;
+    for (const LedgerEntry &entry : std::as_const(newest)) {
         if (entry.hasPlace()) {
-            byPlace.insert(PlaceRef{entry.copyFileSystem, entry.copyPathInFileSystem}, &entry);
+            lastAtPlace.insert(PlaceRef{entry.copyFileSystem, entry.copyPathInFileSystem}, nullptr);
+            lastPlacelessAtPath.insert(entry.destinationPath, nullptr);
         } else {
-            placelessByPath.insert(entry.destinationPath, &entry);
-            anyPlaceless = true;
+            lastAtPath.insert(entry.destinationPath, nullptr);
         }
+    }
+    const auto note = [](auto &last, const auto &key, const LedgerEntry &entry) {
+        if (const auto found = last.find(key); found != last.end())
+            *found = &entry;
+    };
+    all([&](const LedgerEntry &entry) {
+        if (entry.hasPlace())
+            note(lastAtPlace, PlaceRef{entry.copyFileSystem, entry.copyPathInFileSystem}, entry);
+        else
+            note(lastPlacelessAtPath, QStringView(entry.destinationPath), entry);
+        note(lastAtPath, QStringView(entry.destinationPath), entry);
     });
-    // An entry that knows no place is compared by path with every later one, whether that one knows its place or not.
-    QHash<QString, const LedgerEntry *> anyByPath;
-    bool newestPlaceless = false;
-    for (const LedgerEntry &entry : std::as_const(newest))
-        newestPlaceless = newestPlaceless || !entry.hasPlace();
-    if (newestPlaceless)
-        all([&](const LedgerEntry &entry) { anyByPath.insert(entry.destinationPath, &entry); });
+    const auto taken = [](const LedgerEntry *later, const LedgerEntry &entry) {
+        return later && takesPlaceOf(*later, entry);
+    };
     for (LedgerEntry &entry : newest) {
-        const bool placed = entry.hasPlace();
-        const LedgerEntry *samePath = placed ? (anyPlaceless ? placelessByPath.value(entry.destinationPath) : nullptr)
-                                             : anyByPath.value(entry.destinationPath);
-        const LedgerEntry *samePlace =
-            placed ? byPlace.value(PlaceRef{entry.copyFileSystem, entry.copyPathInFileSystem}) : nullptr;
-        if ((samePath && takesPlaceOf(*samePath, entry)) || (samePlace && takesPlaceOf(*samePlace, entry)))
+        const bool takenLater = entry.hasPlace()
+            ? taken(lastPlacelessAtPath.value(entry.destinationPath), entry)
+                || taken(lastAtPlace.value(PlaceRef{entry.copyFileSystem, entry.copyPathInFileSystem}), entry)
+            : taken(lastAtPath.value(entry.destinationPath), entry);
+        if (takenLater)
             entry.copyPlaceTakenLater = true;
     }
 }

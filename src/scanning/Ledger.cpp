@@ -334,24 +334,46 @@ QHash<QString, LedgerEntry> Ledger::entriesByKey() const
     });
 }
 
+QHash<QString, LedgerEntry> Ledger::entriesByKey(const QString &volumeIdentity) const
+{
+    const QString prefix = volumeIdentity + u'|';
+    return readEntries([&prefix](const LedgerEntries &all) {
+        QHash<QString, LedgerEntry> byKey;
+        all.forEach([&](const LedgerEntry &entry) {
+            if (entry.sourceKey.startsWith(prefix))
+                byKey.insert(entry.sourceKey, entry);
+        });
+        markPlacesTakenLater(byKey, [&all](const auto &visit) { all.forEach(visit); });
+        return byKey;
+    });
+}
+
 qsizetype Ledger::notePlaces(const CopyPlaces &places)
 {
-    // Looked for off the lock; noted under it, into whatever the ledger holds by then.
-    QHash<QString, LedgerEntry> found;
+    // Looked for off the lock; noted under it, into whatever the ledger holds by then. Each place found is kept by
+    // the order its entry was recorded in, which the entry keeps while it is in the ledger: the places of a whole
+    // ledger found at once cost two texts each, not a copy of every entry.
+    struct Found
+    {
+        QString destinationPath;
+        CopyPlaces::Place place;
+    };
+    QHash<quint64, Found> found;
     for (const LedgerEntry &entry : entries()) {
         LedgerEntry noted = entry;
         if (notePlace(noted, places))
-            found.insert(entry.id(), noted);
+            found.insert(entry.recordedOrder, Found{entry.destinationPath,
+                                                    {noted.copyFileSystem, noted.copyPathInFileSystem}});
     }
     if (found.isEmpty())
         return 0;
     std::unique_lock lock(m_mutex);
     const qsizetype changed = m_entries.update([&found](LedgerEntry &entry) {
-        const auto noted = found.constFind(entry.id());
-        if (noted == found.constEnd() || entry.hasPlace())
+        const auto noted = found.constFind(entry.recordedOrder);
+        if (noted == found.constEnd() || entry.hasPlace() || entry.destinationPath != noted->destinationPath)
             return false;
-        entry.copyFileSystem = noted->copyFileSystem;
-        entry.copyPathInFileSystem = noted->copyPathInFileSystem;
+        entry.copyFileSystem = noted->place.fileSystem;
+        entry.copyPathInFileSystem = noted->place.path;
         return true;
     });
     if (changed == 0)

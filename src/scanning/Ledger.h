@@ -76,6 +76,9 @@ public:
     // Entries by source key; the entry recorded later wins. Each is marked when a later entry records its place for
     // another file (see markPlacesTakenLater).
     QHash<QString, LedgerEntry> entriesByKey() const;
+    // The same for one card's entries (their source keys begin with the identity and "|"), marked against every
+    // entry: what judging that card needs, at the card's size rather than the ledger's.
+    QHash<QString, LedgerEntry> entriesByKey(const QString &volumeIdentity) const;
     // Gives the entries that know no place yet, and whose copy is found at their path, the place of that copy
     // (see notePlace), and has the file written when any did. Touches the disk: off the main thread.
     qsizetype notePlaces(const CopyPlaces &places);

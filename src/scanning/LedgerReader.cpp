@@ -205,13 +205,7 @@ private:
             entry.sourceKey = m_json.text(span);
             break;
         case Key::cardName:
-            // Entries of one card mostly follow each other: they share one copy of its name.
-            if (!m_cardNameSpan.begin || span.end - span.begin != m_cardNameSpan.end - m_cardNameSpan.begin ||
-                std::memcmp(span.begin, m_cardNameSpan.begin, size_t(span.end - span.begin)) != 0) {
-                m_cardName = m_json.text(span);
-                m_cardNameSpan = span;
-            }
-            entry.cardName = m_cardName;
+            entry.cardName = m_cardName.take(m_json, span);
             break;
         case Key::sourceRelativePath:
             entry.sourceRelativePath = m_json.text(span);
@@ -223,7 +217,7 @@ private:
             entry.sha256 = m_json.text(span);
             break;
         case Key::copyFileSystem:
-            entry.copyFileSystem = m_json.text(span);
+            entry.copyFileSystem = m_fileSystem.take(m_json, span);
             break;
         case Key::copyPathInFileSystem:
             entry.copyPathInFileSystem = m_json.text(span);
@@ -326,8 +320,28 @@ private:
     JsonCursor m_json;
     QString m_invalid; // the first reason the file is no ledger, though its syntax is sound so far
     QList<LedgerEntry> m_entries;
-    Span m_cardNameSpan; // the last card name read, as it stands in the file
-    QString m_cardName;
+    // Entries of one offload follow each other: they share one copy of their card's name and of their drive's
+    // identity, so a ledger of a million entries holds each of those once per run of entries, not once per entry.
+    class RepeatedText
+    {
+    public:
+        const QString &take(JsonCursor &json, const Span &span)
+        {
+            const auto length = size_t(span.end - span.begin);
+            if (!m_span.begin || length != size_t(m_span.end - m_span.begin)
+                || std::memcmp(span.begin, m_span.begin, length) != 0) {
+                m_text = json.text(span);
+                m_span = span;
+            }
+            return m_text;
+        }
+
+    private:
+        Span m_span; // the last text read, as it stands in the file
+        QString m_text;
+    };
+    RepeatedText m_cardName;
+    RepeatedText m_fileSystem;
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <thread>
@@ -342,6 +343,52 @@ TEST(Ledger, SaveThrottleWithAFakeClock)
     ASSERT_TRUE(ledger.waitForSaved()); // flushes
     EXPECT_EQ(stored(), 6);
     EXPECT_FALSE(ledger.hasUnsavedChanges());
+}
+
+// A card's own snapshot, as judging one card takes it: that card's entries alone, each marked as it is in the
+// snapshot of the whole ledger, by later entries of any card at its place or, known to neither, at its path; and
+// a card whose identity begins with another's is another card.
+TEST(Ledger, ACardsSnapshotHoldsItsEntriesMarkedByEveryCards)
+{
+    TestTree folder;
+    Ledger ledger(folder.path(QStringLiteral("ledger.json")));
+    const auto placed = [](LedgerEntry e, const QString &fileSystem, const QString &path) {
+        e.copyFileSystem = fileSystem;
+        e.copyPathInFileSystem = path;
+        return e;
+    };
+    const QString card = QStringLiteral("1234-ABCD");
+    const LedgerEntry takenAtPlace =
+        placed(entry(card, QStringLiteral("1.jpg")), QStringLiteral("uuid:A"), QStringLiteral("/dst/1.jpg"));
+    const LedgerEntry kept =
+        placed(entry(card, QStringLiteral("2.jpg")), QStringLiteral("uuid:A"), QStringLiteral("/dst/2.jpg"));
+    const LedgerEntry takenAtPath = entry(card, QStringLiteral("3.jpg"));
+    const LedgerEntry elsewhere =
+        placed(entry(card, QStringLiteral("4.jpg")), QStringLiteral("uuid:A"), QStringLiteral("/dst/4.jpg"));
+    for (const LedgerEntry &e : {takenAtPlace, kept, takenAtPath, elsewhere})
+        ledger.add(e, false);
+    // Later, other cards' copies: one at the first copy's place reached through another mount point, one at the
+    // third's path, one at the fourth's path on another drive, and one of a card whose identity extends this one's.
+    LedgerEntry samePlace =
+        placed(entry(QStringLiteral("OTHER"), QStringLiteral("1.jpg")), QStringLiteral("uuid:A"), QStringLiteral("/dst/1.jpg"));
+    samePlace.destinationPath = QStringLiteral("/media/u/A1/dst/1.jpg");
+    ledger.add(samePlace, false);
+    ledger.add(entry(QStringLiteral("OTHER"), QStringLiteral("3.jpg")), false);
+    ledger.add(placed(entry(QStringLiteral("OTHER"), QStringLiteral("4.jpg")), QStringLiteral("uuid:B"),
+                      QStringLiteral("/dst/4.jpg")),
+               false);
+    ledger.add(entry(card + QStringLiteral("-2"), QStringLiteral("9.jpg")), false);
+
+    const QHash<QString, LedgerEntry> whole = ledger.entriesByKey();
+    const QHash<QString, LedgerEntry> own = ledger.entriesByKey(card);
+    EXPECT_EQ(QSet<QString>(own.keyBegin(), own.keyEnd()),
+              (QSet<QString>{takenAtPlace.sourceKey, kept.sourceKey, takenAtPath.sourceKey, elsewhere.sourceKey}));
+    for (const LedgerEntry &e : own)
+        EXPECT_EQ(e, whole.value(e.sourceKey)) << e.sourceRelativePath.toStdString();
+    EXPECT_TRUE(own.value(takenAtPlace.sourceKey).copyPlaceTakenLater);
+    EXPECT_FALSE(own.value(kept.sourceKey).copyPlaceTakenLater);
+    EXPECT_TRUE(own.value(takenAtPath.sourceKey).copyPlaceTakenLater);
+    EXPECT_FALSE(own.value(elsewhere.sourceKey).copyPlaceTakenLater);
 }
 
 TEST(Ledger, LookupsCountsAndForgetting)

@@ -232,7 +232,8 @@ void CardController::select(const CardVolume &card, bool keepFormatState)
             ScanResult result;
             const ClipScanner::Result scan = ClipScanner::scanReport(card.url, allCategories(), rules);
             LedgerRecovery::recoverEarlierRuns(*ledger);
-            result.inventory = CardInventory::classify(scan.clips, card.volumeIdentity(), ledger->entriesByKey());
+            result.inventory = CardInventory::classify(scan.clips, card.volumeIdentity(),
+                                                       ledger->entriesByKey(card.volumeIdentity()));
             result.inventory.ignored = scan.ignored;
             result.inventory.unreadable = scan.unreadable;
             if (stop.stop_requested())

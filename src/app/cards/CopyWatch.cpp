@@ -28,6 +28,8 @@ void CopyWatch::follow(const std::optional<CardInventory> &inventory, const QStr
     if (wanted == m_inventory && volumeIdentity == m_volumeIdentity)
         return;
     m_inventory = wanted;
+    if (volumeIdentity != m_volumeIdentity)
+        m_entries.reset(); // another card's entries
     m_volumeIdentity = volumeIdentity;
     (void)m_followed.next();
     if (m_inventory)
@@ -49,7 +51,7 @@ void CopyWatch::look()
          watch = m_followed.watch(generation)]() -> Look {
             if (!watch.isCurrent())
                 return {};
-            Look look{{}, entries ? entries : std::make_shared<const QHash<QString, LedgerEntry>>(ledger->entriesByKey())};
+            Look look{{}, entries ? entries : std::make_shared<const QHash<QString, LedgerEntry>>(ledger->entriesByKey(identity))};
             look.now = CardInventory::classify(known.newClips + known.offloaded + known.missing, identity,
                                                *look.entries);
             look.now.ignored = known.ignored;
@@ -58,8 +60,9 @@ void CopyWatch::look()
         },
         [this, generation, ledgerChanges](const Look &look) {
             m_looking = false;
-            // Entries read before the ledger last changed describe the ledger as it was.
-            if (ledgerChanges == m_ledgerChanges && look.entries)
+            // Entries read before the ledger last changed describe the ledger as it was, and those read for a card
+            // no longer followed another card's.
+            if (ledgerChanges == m_ledgerChanges && look.entries && m_followed.isCurrent(generation))
                 m_entries = look.entries;
             if (!m_followed.isCurrent(generation) || !m_inventory || !look.entries || look.now == *m_inventory)
                 return;

@@ -57,7 +57,7 @@ private:
     std::optional<CardInventory> m_inventory;
     QString m_volumeIdentity;
     WorkGeneration m_followed; // the inventory followed; a look at an older one is dropped
-    Entries m_entries;         // the ledger's entries by key as last read; none once it changed
+    Entries m_entries;         // the card's entries by key as last read; none once the ledger or the card changed
     quint64 m_ledgerChanges = 0;
     bool m_looking = false;
 };

@@ -19,7 +19,7 @@ void recoverEarlierRuns(Ledger &ledger)
 CardInventory reclassified(const CardInventory &known, const QString &volumeIdentity, const Ledger &ledger)
 {
     CardInventory inventory = CardInventory::classify(known.newClips + known.offloaded + known.missing, volumeIdentity,
-                                                      ledger.entriesByKey());
+                                                      ledger.entriesByKey(volumeIdentity));
     inventory.ignored = known.ignored;
     inventory.unreadable = known.unreadable;
     return inventory;

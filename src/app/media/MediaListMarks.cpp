@@ -100,10 +100,11 @@ QList<MediaStageItems::Cell> MediaListMarks::cells(const QList<MediaStageItems::
     return cells;
 }
 
-const QHash<QString, LedgerEntry> &MediaListMarks::entriesByKey() const
+const QHash<QString, LedgerEntry> &MediaListMarks::entriesByKey(const QString &volumeIdentity) const
 {
-    if (!m_entriesValid) {
-        m_entries = m_host.ledger().entriesByKey();
+    if (!m_entriesValid || m_entriesCard != volumeIdentity) {
+        m_entries = m_host.ledger().entriesByKey(volumeIdentity);
+        m_entriesCard = volumeIdentity;
         m_entriesValid = true;
     }
     return m_entries;
@@ -114,8 +115,9 @@ std::optional<LedgerEntry> MediaListMarks::ledgerEntry(const Clip &clip) const
     const std::shared_ptr<OffloadSession> &session = m_list.session();
     if (!session)
         return std::nullopt;
-    const QHash<QString, LedgerEntry> &entries = entriesByKey();
-    const auto found = entries.constFind(clip.ledgerKey(session->card().volumeIdentity()));
+    const QString &card = session->card().volumeIdentity();
+    const QHash<QString, LedgerEntry> &entries = entriesByKey(card);
+    const auto found = entries.constFind(clip.ledgerKey(card));
     if (found == entries.cend())
         return std::nullopt;
     return *found;

@@ -44,14 +44,15 @@ Q_SIGNALS:
 
 private:
     MediaStageItems::CellContext cellContext() const;
-    const QHash<QString, LedgerEntry> &entriesByKey() const;
+    const QHash<QString, LedgerEntry> &entriesByKey(const QString &volumeIdentity) const;
     // What the ended run did with the files it did not copy, taken once per change of the marks.
     const RunOutcomes &outcomes() const;
 
     const ShownMediaList &m_list;
     MediaStageHost &m_host;
-    // The ledger's records by key, taken again on the first look after the ledger changed.
+    // The shown card's records by key, taken again on the first look after the ledger or the card changed.
     mutable QHash<QString, LedgerEntry> m_entries;
+    mutable QString m_entriesCard;
     mutable bool m_entriesValid = false;
     mutable std::optional<RunOutcomes> m_outcomes;
 };
