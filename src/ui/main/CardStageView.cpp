@@ -75,7 +75,7 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     m_stack->addWidget(m_list);
     m_panel->setContent(m_stack);
 
-    for (auto signal : {&MainWindowModel::cardsChanged, &MainWindowModel::capacitiesChanged,
+    for (auto signal : {&MainWindowModel::cardsChanged, &MainWindowModel::unseenChanged, &MainWindowModel::capacitiesChanged,
                         &MainWindowModel::selectionChanged, &MainWindowModel::scanningChanged,
                         &MainWindowModel::sessionChanged, &MainWindowModel::formatChanged})
         connect(&m_model, signal, this, &CardStageView::refresh);
