@@ -144,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         Selecting{"arrivalAfterACleanRun", "+A run +B", 'A', "B"},
         Selecting{"done", "+A run +B done", 'B', ""},
         Selecting{"doneWithoutArrival", "+A run done", 'A', ""},
+        Selecting{"arrivalAfterDone", "+A run done +B", 'B', ""},
         Selecting{"arrivalAfterARunsCardWasPulled", "+A run -A +B", 'B', ""},
         Selecting{"theEndOfAFormat", "+A ~A +B", 'A', "B"},
         // The prompt's "Import" is the user's choice: the card is theirs.

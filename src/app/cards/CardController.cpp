@@ -332,10 +332,11 @@ void CardController::finishSession()
         choose(*deferred, false, Chooser::orvel);
         return;
     }
+    // The user is done with the card: shown again as it is now, it gives way to the next card that comes.
     if (m_session->cardRemoved())
         clearSelection();
     else
-        select(m_session->card(), false);
+        choose(m_session->card(), false, Chooser::orvel);
 }
 
 void CardController::clearSelection()
