@@ -48,7 +48,7 @@ TEST_P(WhoSelects, ACardTakesTheSelectionOnlyFromACardNobodyWorksWith)
     std::map<char, CardFolder> folders;
     for (char name : {'A', 'B', 'C'}) {
         ORVEL_REQUIRE_CARD_FOLDERS(folders[name]);
-        folders[name].write(QStringLiteral("DCIM/IMG_%1.JPG").arg(QChar(name)), QByteArray(500 + name, name));
+        folders[name].write(QStringLiteral("DCIM/IMG_%1.JPG").arg(QLatin1Char(name)), QByteArray(500 + name, name));
     }
     const auto path = [&](char name) { return folders[name].root(); };
     const QStringList steps = QString::fromLatin1(c.steps).split(u' ', Qt::SkipEmptyParts);
@@ -79,7 +79,7 @@ TEST_P(WhoSelects, ACardTakesTheSelectionOnlyFromACardNobodyWorksWith)
         SCOPED_TRACE(step.toStdString());
         const char card = step.size() == 2 ? step.at(1).toLatin1() : 0;
         if (step.startsWith(u'+')) {
-            rig.mounts->mount(path(card), QStringLiteral("CARD_") + QChar(card));
+            rig.mounts->mount(path(card), QStringLiteral("CARD_") + QLatin1Char(card));
         } else if (step.startsWith(u'-')) {
             rig.mounts->unmount(path(card));
         } else if (step == QLatin1String("act")) {
@@ -108,7 +108,7 @@ TEST_P(WhoSelects, ACardTakesTheSelectionOnlyFromACardNobodyWorksWith)
             rig.mounts->unmount(path(card));
             cards.eraseEnded();
             cards.selectErasedAt(path(card));
-            rig.mounts->mount(path(card), QStringLiteral("CARD_") + QChar(card));
+            rig.mounts->mount(path(card), QStringLiteral("CARD_") + QLatin1Char(card));
         } else if (!step.startsWith(u'@')) {
             FAIL() << "unknown step";
         }
