@@ -29,6 +29,7 @@ AppMainWindowModel::AppMainWindowModel(Sources sources, QObject *parent)
         reconsider();
     });
     connect(&m_app.settings, &AppSettings::destinationPathChanged, this, &AppMainWindowModel::reconsider);
+    connect(&m_app.cards, &CardController::unseenChanged, this, &MainWindowModel::unseenChanged);
     connect(&m_capacities, &CardCapacities::changed, this, &MainWindowModel::capacitiesChanged);
 }
 
@@ -74,6 +75,11 @@ std::optional<CardVolume> AppMainWindowModel::selectedCard() const
 std::optional<QString> AppMainWindowModel::selectedCardID() const
 {
     return m_app.cards.selectedCardID();
+}
+
+bool AppMainWindowModel::isUnseen(const CardVolume &card) const
+{
+    return m_app.cards.isUnseen(card.url);
 }
 
 bool AppMainWindowModel::isConnected(const CardRef &card) const

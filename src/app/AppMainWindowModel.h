@@ -39,6 +39,7 @@ public:
     QList<CardVolume> cards() const override;
     std::optional<CardVolume> selectedCard() const override;
     std::optional<QString> selectedCardID() const override;
+    bool isUnseen(const CardVolume &card) const override;
     bool isConnected(const CardRef &card) const override;
     std::optional<CardVolume> sessionCard() const override;
     bool isScanning() const override;

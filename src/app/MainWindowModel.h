@@ -38,6 +38,8 @@ public:
     virtual std::optional<QString> selectedCardID() const = 0;
     // The card is still connected as the same volume: what its actions were offered for, selected or not.
     virtual bool isConnected(const CardRef &card) const = 0;
+    // The card came while the user worked with another one and has not been looked at (selected) since.
+    virtual bool isUnseen(const CardVolume &card) const = 0;
     // The card of the offload session on screen, if any.
     virtual std::optional<CardVolume> sessionCard() const = 0;
     virtual bool isScanning() const = 0;
@@ -72,6 +74,8 @@ public:
 Q_SIGNALS:
     // The mounted cards changed, and with them which card is still connected.
     void cardsChanged();
+    // A card became unseen, or was seen or left.
+    void unseenChanged();
     // A card's capacity became known, or another one was read.
     void capacitiesChanged();
     // The selected card, or the card of the session on screen.

@@ -22,6 +22,7 @@
 #include "ui/prompt/ImportPromptPanels.h"
 #include "ui/settings/ThemeSettingsLink.h"
 #include "ui/shell/AppResources.h"
+#include "ui/shell/UserActivity.h"
 #include "ui/theme/FrameClock.h"
 #include "ui/theme/ThemeEnvironment.h"
 
@@ -164,6 +165,9 @@ void OrvelApp::assemble()
     m_window = std::make_unique<MainWindow>();
     m_content = new ContentView(*m_windowModel);
     m_window->setContent(m_content);
+    m_activity = std::make_unique<UserActivity>(*m_window, [&cards = m_model->cardController()] {
+        cards.noteUserActed();
+    });
     AppDelegate::Options options{m_launchedAtLogin, {}, &m_defaults, m_options.version};
     options.logSink = m_logSink.get();
     if (m_options.installCrashHandler)
@@ -220,6 +224,7 @@ void OrvelApp::tearDown()
     // The widgets and the delegate go before the models they read, the theme before the model it follows, the model
     // before the log.
     m_stages.reset();
+    m_activity.reset();
     m_delegate.reset();
     m_window.reset();
     m_content = nullptr;

@@ -21,6 +21,7 @@ class MainWindow;
 class MainWindowStages;
 class QApplication;
 class ThemeEnvironment;
+class UserActivity;
 
 // The application: everything that lives as long as QApplication, assembled once and ended once. Process-wide set-up
 // comes first (the log, the crash handler, the settings' database); then the model with its import panels, the theme,
@@ -128,6 +129,8 @@ private:
     std::unique_ptr<AppMainWindowModel> m_windowModel;
     std::unique_ptr<MainWindow> m_window;
     ContentView *m_content = nullptr; // the window's
+    // What the user does in the main window makes the card on screen theirs.
+    std::unique_ptr<UserActivity> m_activity;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<MainWindowStages> m_stages;
 };

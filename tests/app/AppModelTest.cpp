@@ -265,7 +265,7 @@ struct HeldOutcomeCase
 {
     const char *name;
     bool oneFileFails;
-    bool outcomeHeld; // the card that arrives after the run waits for "Done"
+    bool outcomeHeld; // problems are on screen: even the import prompt's "Import" waits for "Done"
 };
 
 class AppModelOutcome : public testing::TestWithParam<HeldOutcomeCase>
@@ -274,7 +274,7 @@ class AppModelOutcome : public testing::TestWithParam<HeldOutcomeCase>
 
 } // namespace
 
-TEST_P(AppModelOutcome, ACardArrivingAfterTheRunTakesTheSelectionOnlyWhenNoProblemIsLeftUnseen)
+TEST_P(AppModelOutcome, ACardArrivingAfterTheRunWaitsForDoneAndProblemsHoldOffEvenTheImportPrompt)
 {
     const HeldOutcomeCase &c = GetParam();
     CardFolder card;
@@ -308,21 +308,19 @@ TEST_P(AppModelOutcome, ACardArrivingAfterTheRunTakesTheSelectionOnlyWhenNoProbl
 
     rig.mounts->mount(next.root(), QStringLiteral("NEXT"));
     EXPECT_EQ(rig.model->watcher().cards().size(), 2) << "the new card is listed either way";
-    if (!c.outcomeHeld) {
-        EXPECT_EQ(rig.model->cardController().selectedCardID(), next.root());
-        EXPECT_TRUE(rig.waitForSession(next.root()));
-        return;
+    EXPECT_TRUE(rig.model->cardController().isUnseen(next.root()));
+    if (c.outcomeHeld) {
+        // The outcome and its failure lines stay, also when the import prompt's "Import" asks for the new card, and
+        // when the run's own card goes away.
+        for (const CardVolume &listed : rig.model->watcher().cards())
+            if (listed.url == next.root())
+                rig.model->showForImport(listed);
+        rig.mounts->unmount(card.root());
     }
-    // The outcome and its failure lines stay, also when the import prompt's "Import" asks for the new card, and
-    // when the run's own card goes away.
-    for (const CardVolume &listed : rig.model->watcher().cards())
-        if (listed.url == next.root())
-            rig.model->showForImport(listed);
-    rig.mounts->unmount(card.root());
     EXPECT_EQ(rig.model->cardController().selectedCardID(), card.root());
     EXPECT_EQ(rig.model->cardController().session(), finished);
     EXPECT_EQ(finished->phase(), OffloadSession::Phase::finished);
-    EXPECT_EQ(finished->summary()->failures.size(), 1);
+    EXPECT_EQ(finished->summary()->failures.size(), c.oneFileFails ? 1 : 0);
     EXPECT_FALSE(rig.model->cardController().isScanning());
 
     // "Done": the card that came meanwhile is selected and scanned.
@@ -380,8 +378,12 @@ TEST(AppModelCards, TheTypedProjectFollowsTheSelectionAsCardsComeAndGoAndIsRemem
     EXPECT_EQ(rig.model->cardController().session()->projectInput(), QStringLiteral("Remembered"));
     rig.model->cardController().session()->setProjectInput(QStringLiteral("Wedding"));
 
-    // Another card takes the selection, then goes again; a rescan of the same card keeps it too.
+    // The user selects another card, which then goes again; a rescan of the same card keeps it too.
     rig.mounts->mount(second.root(), QStringLiteral("SECOND"));
+    EXPECT_EQ(rig.model->cardController().selectedCardID(), first.root()) << "typing made the card the user's";
+    for (const CardVolume &listed : rig.model->watcher().cards())
+        if (listed.url == second.root())
+            rig.model->cardController().select(listed, false);
     ASSERT_TRUE(rig.waitForSession(second.root()));
     EXPECT_EQ(rig.model->cardController().session()->projectInput(), QStringLiteral("Wedding"));
     rig.model->cardController().session()->setProjectInput(QString());

@@ -88,6 +88,7 @@ TEST_P(PreviewNames, AreTheNamesTheCopiesGet)
         ASSERT_TRUE(rig.waitForSession(earlier.root()));
         ASSERT_TRUE(offload(rig));
         ASSERT_EQ(rig.model->cardController().session()->summary()->copied, 2);
+        rig.model->cardController().finishSession();
     }
 
     rig.mounts->mount(card.root(), u"CARD"_s);

@@ -412,7 +412,7 @@ TEST(CardBinding, AMenuOrQuestionWhoseCardLeavesClosesAndSaysWhatWasNotDone)
 
 // RUNCARD's run finished cleanly and its row offers "Format Card…"; the question is open when SECONDCARD, fully
 // offloaded earlier, goes in and takes the selection. The question stays; confirmed, it erases RUNCARD and only it.
-TEST(CardBinding, TheFinishedRunsFormatQuestionErasesItsOwnCardAfterAnotherTookTheSelection)
+TEST(CardBinding, TheFinishedRunsFormatQuestionErasesItsOwnCardWhileAnotherArrives)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Desk desk;
@@ -438,10 +438,10 @@ TEST(CardBinding, TheFinishedRunsFormatQuestionErasesItsOwnCardAfterAnotherTookT
     EXPECT_EQ(question->text(), QStringLiteral("Format “RUNCARD”?"));
 
     ASSERT_TRUE(second->reinsert(&error)) << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return desk.cards().selectedCardID() == second->mountPoint() && !desk.cards().isScanning(); },
-        scanMsecs));
-    ASSERT_TRUE(question && question->isVisible()) << "the question closed when another card was selected";
+    // The finished run keeps its card: the one that came is only listed, marked new.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.cards().isUnseen(second->mountPoint()); }, scanMsecs));
+    EXPECT_EQ(desk.cards().selectedCardID(), runCard->mountPoint());
+    ASSERT_TRUE(question && question->isVisible()) << "the question closed when another card arrived";
     desk.confirmAnyQuestion();
     ASSERT_TRUE(QTest::qWaitFor([&] { return desk.actions().formatState().kind == FormatState::formatted; }, 120000))
         << desk.actions().formatState().text.toStdString();

@@ -181,41 +181,34 @@ TEST_F(SeenCardPress, AClickBetweenTheScansEndAndItsPlanStartsNothing)
     EXPECT_TRUE(started.count() > 0 || started.wait(waitMsecs));
 }
 
-TEST_F(SeenCardPress, ARowPressedBeforeAnotherCardTookTheSelectionEjectsNothingOnRelease)
+TEST_F(SeenCardPress, ARowPressedWhileAnotherCardArrivesKeepsItsCardAndEjectsNothingOnRelease)
 {
     auto *stage = frozen->app->window->findChild<CardStageView *>(QStringLiteral("cardStage"));
     ASSERT_TRUE(stage);
     const QRect seenActions = stage->actionsButtonRect();
     ASSERT_FALSE(seenActions.isEmpty());
 
-    // The press lands on the actions of the card shown; before it is released another card takes the selection, and
-    // the pointer is let go over the actions that are now that card's.
+    // The press lands on the actions of the card shown, which makes it the user's; before it is released another
+    // card arrives, and is only listed beside it. The pointer is let go over the selected card's actions.
     QWidget *rows = stage->list()->viewport();
     QTest::mousePress(rows, Qt::LeftButton, {}, seenActions.center());
     frozen->mounts->mount(came.root(), QStringLiteral("CAME"));
-    ASSERT_TRUE(frozen->planned(came.root()));
-    const QRect cameActions = stage->actionsButtonRect();
-    ASSERT_FALSE(cameActions.isEmpty());
-    QTest::mouseRelease(rows, Qt::LeftButton, {}, cameActions.center());
-    QMenu *opened = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage->rows()->rowCount() == 2; }, waitMsecs));
+    EXPECT_EQ(frozen->cards().selectedCardID(), seen.root()) << "an arrival took the card the user pressed on";
+    const QRect shownActions = stage->actionsButtonRect();
+    ASSERT_FALSE(shownActions.isEmpty());
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, shownActions.center());
     for (QMenu *menu : stage->findChildren<QMenu *>())
         if (menu->isVisible())
-            opened = menu;
-    if (opened) {
-        for (QAction *action : opened->actions())
-            if (action->text() == QStringLiteral("Eject Card") && action->isEnabled())
-                action->trigger();
-        opened->close();
-    }
-    EXPECT_FALSE(opened) << "the release opened the actions of a card the press never landed on";
+            menu->close();
     EXPECT_FALSE(frozen->app->model->cardActions().isEjecting());
-    EXPECT_FALSE(frozen->ejector->ejected().contains(came.root()));
+    EXPECT_TRUE(frozen->ejector->ejected().isEmpty());
 
     // A press on the card shown, once the moment after it came has passed, acts on it.
     frozen->pass(PressSettle::seconds);
     ASSERT_TRUE(frozen->app->triggerCardAction(QStringLiteral("Eject Card")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frozen->ejector->ejected().isEmpty(); }, waitMsecs));
-    EXPECT_EQ(frozen->ejector->ejected(), QStringList{came.root()});
+    EXPECT_EQ(frozen->ejector->ejected(), QStringList{seen.root()});
 }
 
 namespace {

@@ -61,7 +61,7 @@ CardController::~CardController() = default;
 void CardController::rescan()
 {
     if (m_session && !m_isScanning && isCardListed(m_session->card()))
-        select(m_session->card(), true);
+        choose(m_session->card(), true, m_orvelsChoice ? Chooser::orvel : Chooser::user);
 }
 
 // Derived state
@@ -151,6 +151,8 @@ void CardController::returnTo(const CardRef &card, const CardFacts &facts)
            qUtf8Printable(Log::redacted(card.path)));
     leaveSelection(card.path);
     m_deferredSelection.reset();
+    m_orvelsChoice = false;
+    setUnseen(card.path, false);
     (void)m_scans.next();
     setScanning(false);
     setSelectedCardID(card.path);
@@ -170,7 +172,7 @@ void CardController::cardInserted(const CardVolume &card, bool isNewMount)
         qCInfo(Log::importPrompt, "Card already there at launch: %s (selected, no prompt)",
                qUtf8Printable(Log::redacted(card.url)));
         if (!isBusy() && !isFormatting())
-            selectArrived(card);
+            selectArrived(card, true);
         return;
     }
     AppWindows *windows = m_windows.get();
@@ -187,11 +189,20 @@ void CardController::cardInserted(const CardVolume &card, bool isNewMount)
            int(settings.askToImport()), panel ? "panel" : "notification", int(settings.keepRunningInMenuBar()),
            int(prompter.isPaused()), int(isBusy()));
 
-    // The scan starts before anyone is asked.
-    if (!isBusy() && !isFormatting())
-        selectArrived(card);
+    // The scan starts before anyone is asked, unless the user works with the card selected: a press aimed at that
+    // card must never land on one that came meanwhile. The new card then waits beside it, marked until it is looked
+    // at; after a run on screen, "Done" turns to it.
+    const bool selected = !isBusy() && !isFormatting() && selectionIsFree() && selectArrived(card, true);
+    if (!selected) {
+        qCInfo(Log::importPrompt, "Not selected, the user works with another card: %s",
+               qUtf8Printable(Log::redacted(card.url)));
+        if (runOnScreen())
+            m_deferredSelection = card;
+        setUnseen(card.url, true);
+    }
     if (frontmost) {
-        qCInfo(Log::importPrompt, "No prompt: %s", "Orvel is in front, the card is selected");
+        qCInfo(Log::importPrompt, "No prompt: %s",
+               selected ? "Orvel is in front, the card is selected" : "Orvel is in front, the card is marked new");
         return;
     }
     if (prompter.isPaused()) {
@@ -208,10 +219,55 @@ void CardController::cardInserted(const CardVolume &card, bool isNewMount)
 
 void CardController::select(const CardVolume &card, bool keepFormatState)
 {
+    choose(card, keepFormatState, Chooser::user);
+}
+
+void CardController::noteUserActed()
+{
+    if (m_selectedCardID)
+        m_orvelsChoice = false;
+}
+
+bool CardController::runOnScreen() const
+{
+    return m_session && m_session->phase() != OffloadSession::Phase::ready;
+}
+
+bool CardController::selectionIsFree() const
+{
+    if (!m_selectedCardID)
+        return true;
+    // Problems are seen first, even those of a card that has left.
+    if (holdsOutcome())
+        return false;
+    if (m_session && m_session->card().url == *m_selectedCardID) {
+        if (m_session->cardRemoved() || !isCardListed(m_session->card()))
+            return true;
+    } else if (!selectedCard()) {
+        return true;
+    }
+    return m_orvelsChoice;
+}
+
+void CardController::setUnseen(const QString &path, bool unseen)
+{
+    if (unseen == m_unseen.contains(path))
+        return;
+    if (unseen)
+        m_unseen.insert(path);
+    else
+        m_unseen.remove(path);
+    Q_EMIT unseenChanged();
+}
+
+void CardController::choose(const CardVolume &card, bool keepFormatState, Chooser chooser)
+{
     if (m_work.isClosed() || isBusy() || isFormatting())
         return;
     m_deferredSelection.reset();
     leaveSelection(card.url);
+    m_orvelsChoice = chooser == Chooser::orvel;
+    setUnseen(card.url, false);
     setSelectedCardID(card.url);
     setSession(nullptr);
     if (!keepFormatState) {
@@ -271,16 +327,17 @@ void CardController::finishSession()
 {
     if (!m_session || m_session->phase() != OffloadSession::Phase::finished)
         return;
-    // A card that came while the outcome was held would have been selected then; it is now.
+    // A card that came while the run was on screen waited for the user to be done with it; it is selected now.
     const std::optional<CardVolume> deferred = std::exchange(m_deferredSelection, std::nullopt);
     if (deferred && isCardListed(*deferred) && *deferred != m_session->card()) {
-        select(*deferred, false);
+        choose(*deferred, false, Chooser::orvel);
         return;
     }
+    // The user is done with the card: shown again as it is now, it gives way to the next card that comes.
     if (m_session->cardRemoved())
         clearSelection();
     else
-        select(m_session->card(), false);
+        choose(m_session->card(), false, Chooser::orvel);
 }
 
 void CardController::clearSelection()
@@ -291,24 +348,26 @@ void CardController::clearSelection()
     (void)m_scans.next();
     const QList<CardVolume> cards = m_watcher.cards();
     if (!cards.isEmpty())
-        select(cards.first(), false);
+        choose(cards.first(), false, Chooser::orvel);
 }
 
-void CardController::selectArrived(const CardVolume &card)
+bool CardController::selectArrived(const CardVolume &card, bool orvels)
 {
     if (holdsOutcome()) {
         qCInfo(Log::importPrompt, "Not selected while a run's problems are on screen: %s",
                qUtf8Printable(Log::redacted(card.url)));
         m_deferredSelection = card;
-        return;
+        return false;
     }
-    select(card, false);
+    choose(card, false, orvels ? Chooser::orvel : Chooser::user);
+    return m_selectedCardID == card.url;
 }
 
 void CardController::cardRemoved(const CardVolume &card)
 {
     m_left.removeIf([&](const Left &left) { return left.card.path == card.url; });
     m_choices.left(card.url);
+    setUnseen(card.url, false);
     if (card.url == m_erasing || card.url == m_pendingFormattedMount)
         return;
     m_prompter.cardRemoved(card);
@@ -334,9 +393,12 @@ void CardController::showForImport(const CardVolume &card)
         return;
     }
     if (!isBusy() && !isFormatting()) {
+        // The user's own choice: the card is theirs from now on.
         const bool onScreen = m_selectedCardID == card.url && (m_session || m_isScanning);
-        if (!onScreen)
-            selectArrived(card);
+        if (onScreen)
+            noteUserActed();
+        else
+            (void)selectArrived(card, false);
     }
     if (AppWindows *windows = m_windows.get())
         windows->showMainWindow(true);
@@ -399,8 +461,15 @@ void CardController::setSession(std::shared_ptr<OffloadSession> session)
               &OffloadSession::inventoryChanged})
             connect(s, signal, link, [this] { Q_EMIT sessionStateChanged(); });
         // Installing a session primes its project before this point, so only the user's own edits arrive here.
-        connect(s, &OffloadSession::projectInputChanged, link,
-                [this, s] { Q_EMIT projectTyped(s->projectInput()); });
+        connect(s, &OffloadSession::projectInputChanged, link, [this, s] {
+            m_orvelsChoice = false;
+            Q_EMIT projectTyped(s->projectInput());
+        });
+        // A run is started by the user's press, and its outcome is their work until "Done".
+        connect(s, &OffloadSession::phaseChanged, link, [this, s] {
+            if (s->phase() != OffloadSession::Phase::ready)
+                m_orvelsChoice = false;
+        });
     }
     if (replaced) {
         if (AppWindows *windows = m_windows.get()) {

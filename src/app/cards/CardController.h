@@ -12,6 +12,7 @@
 #include "scanning/DurationScanner.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -96,9 +97,20 @@ public:
 
     void cardInserted(const CardVolume &card, bool isNewMount);
     void cardRemoved(const CardVolume &card);
-    // Selects the card and scans it. `keepFormatState`: what was told of an erase still stands (the erased card itself,
-    // or the same card scanned again), else the selection starts afresh.
+    // Selects the card and scans it, as the user asked (a click or key on the card list, an erase or forgetting of
+    // history they confirmed): the selection is then theirs, and an arriving card leaves it alone. `keepFormatState`:
+    // what was told of an erase still stands (the erased card itself, or the same card scanned again), else the
+    // selection starts afresh.
     void select(const CardVolume &card, bool keepFormatState);
+
+    // The user did something in the window (a click, a key, an edit, a menu, a question): the card selected is the one
+    // they work with from now on, even when Orvel selected it on its own (at launch, as it arrived). Until then an
+    // arriving card may take its place.
+    void noteUserActed();
+    // The selection was made by Orvel itself and the user has not acted since.
+    bool isSelectionOrvels() const { return m_orvelsChoice; }
+    // A card that arrived without taking the selection, until the user looks at it (selects it) or it leaves.
+    bool isUnseen(const QString &path) const { return m_unseen.contains(path); }
     // The card as an import prompt or the tray offered it; nothing but a sentence why when it has left.
     void showForImport(const CardVolume &card);
     void finishSession();
@@ -126,6 +138,8 @@ Q_SIGNALS:
     // What a card the selection left holds, as kept for a question or menu about it, was judged again.
     void leftCardChanged();
     void isScanningChanged();
+    // A card became unseen (it arrived beside the user's work) or was seen or left.
+    void unseenChanged();
     // A card is selected afresh, by the user or as it arrives: what was told of an earlier erase no longer stands.
     void selectedAfresh();
     // Background results reaching the main thread, for whoever waits on them.
@@ -142,7 +156,23 @@ private:
     void leaveSelection(const QString &nextPath);
     void clearSelection();
     // Selects a card that came or was asked for, unless a held outcome keeps the selection: then after "Done".
-    void selectArrived(const CardVolume &card);
+    // `orvels`: the selection is Orvel's own, not the user's request.
+    // True when it is selected now.
+    bool selectArrived(const CardVolume &card, bool orvels);
+    // Whom a selection is for: Orvel's own choice (a launch, an arrival, the card after one that left) is given up to
+    // the next card that comes as long as the user has not acted on it.
+    enum class Chooser
+    {
+        user,
+        orvel,
+    };
+    void choose(const CardVolume &card, bool keepFormatState, Chooser chooser);
+    // Nobody works with the selected card: none is selected, it has gone, or Orvel chose it and the user has not acted
+    // on it since. An arriving card may then take its place.
+    bool selectionIsFree() const;
+    // The run on screen is the user's work until "Done": a card arriving meanwhile waits for it.
+    bool runOnScreen() const;
+    void setUnseen(const QString &path, bool unseen);
     void install(const std::shared_ptr<OffloadSession> &session);
     void applyScan(const CardVolume &card, quint64 generation, const ScanResult &result);
     void rescan();
@@ -171,7 +201,11 @@ private:
     std::unique_ptr<QObject> m_sessionLink; // the session's change signals reach the controller through it
     bool m_isScanning = false;
     WorkGeneration m_scans; // the newest scan; older results are dropped
-    std::optional<CardVolume> m_deferredSelection; // came while an outcome was held; selected at "Done"
+    std::optional<CardVolume> m_deferredSelection; // came while a run was on screen; selected at "Done"
+    // The selection is Orvel's own (a launch, an arrival, the card after one that left) and the user has not acted on
+    // it since.
+    bool m_orvelsChoice = false;
+    QSet<QString> m_unseen;                        // mount points of the cards that came beside the user's work
     std::optional<QString> m_erasing;              // the mount point of the card being erased
     std::optional<QString> m_pendingFormattedMount;
     DurationScanner::Cache m_durationCache;

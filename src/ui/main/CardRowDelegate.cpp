@@ -276,6 +276,16 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         }
         painter->restore();
     }
+    if (row.isNew) {
+        // A card that came while the user worked with another: an accent dot on its symbol, as an unread mark, until
+        // the user selects it.
+        constexpr qreal radius = 3.5;
+        const QPointF centre(symbolBox.left() + (symbolColumn + symbolSize) / 2.0 - radius / 2,
+                             QRectF(symbolBox).center().y() - symbolSize / 2.0 + radius / 2);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(theme.accent());
+        painter->drawEllipse(centre, radius, radius);
+    }
 
     // The selected card's actions and status line, or those a row losing the selection still draws as they fade.
     const std::optional<CardStage::FormatStatus> extras =

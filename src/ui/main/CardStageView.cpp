@@ -75,8 +75,9 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     m_stack->addWidget(m_list);
     m_panel->setContent(m_stack);
 
-    for (auto signal : {&MainWindowModel::cardsChanged, &MainWindowModel::capacitiesChanged,
-                        &MainWindowModel::selectionChanged, &MainWindowModel::scanningChanged,
+    for (auto signal : {&MainWindowModel::cardsChanged, &MainWindowModel::unseenChanged,
+                        &MainWindowModel::capacitiesChanged, &MainWindowModel::selectionChanged,
+                        &MainWindowModel::scanningChanged,
                         &MainWindowModel::sessionChanged, &MainWindowModel::formatChanged})
         connect(&m_model, signal, this, &CardStageView::refresh);
     connect(&m_model, &MainWindowModel::busyChanged, this, &CardStageView::followBusy);

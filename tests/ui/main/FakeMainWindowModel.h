@@ -3,6 +3,7 @@
 #include "app/MainWindowModel.h"
 
 #include <QHash>
+#include <QSet>
 
 // The application as the main window sees it, with every value set by the test and every request recorded. Call
 // publish() after changing values: it announces every kind of fact, as the real model does each that changed.
@@ -25,6 +26,7 @@ public:
     qsizetype historyCount = 0;
     bool ejecting = false;
     QHash<QString, qint64> capacities; // by mount point
+    QSet<QString> unseen;              // by mount point
 
     QList<CardVolume> selections;
     int formatConfirmations = 0;
@@ -38,6 +40,7 @@ public:
     void publish()
     {
         Q_EMIT cardsChanged();
+        Q_EMIT unseenChanged();
         Q_EMIT capacitiesChanged();
         Q_EMIT selectionChanged();
         Q_EMIT scanningChanged();
@@ -71,6 +74,7 @@ public:
     }
     std::optional<QString> selectedCardID() const override { return selectedID; }
     bool isConnected(const CardRef &card) const override { return card.in(mounted).has_value(); }
+    bool isUnseen(const CardVolume &card) const override { return unseen.contains(card.url); }
     std::optional<CardVolume> sessionCard() const override { return shownSession ? shownSession : selectedCard(); }
     bool isScanning() const override { return scanning; }
     std::optional<SessionFacts> session() const override { return facts; }

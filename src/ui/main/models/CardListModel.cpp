@@ -46,7 +46,7 @@ int CardListModel::actionsRow() const
 
 QString CardListModel::accessibleText(const CardStage::Row &row)
 {
-    return row.card.name + QStringLiteral(", ") + row.subtitle;
+    return row.card.name + (row.isNew ? QStringLiteral(", new, ") : QStringLiteral(", ")) + row.subtitle;
 }
 
 int CardListModel::rowCount(const QModelIndex &parent) const

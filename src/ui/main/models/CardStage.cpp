@@ -88,6 +88,7 @@ QList<Row> rows(const MainWindowModel &model)
         row.card = card;
         row.isSelected = selectedID && *selectedID == card.url;
         row.isRemoved = !listed(mounted, card);
+        row.isNew = !row.isSelected && !row.isRemoved && model.isUnseen(card);
         row.detail = detail(card, model);
         row.subtitle = subtitle(row.isRemoved, row.detail, row.isRemoved ? std::nullopt : model.capacity(card),
                                 card.url);

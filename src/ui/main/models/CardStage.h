@@ -34,6 +34,7 @@ struct Row
     CardVolume card;
     bool isSelected = false;
     bool isRemoved = false;
+    bool isNew = false; // came while the user worked with another card, and not looked at since
     std::optional<QString> detail;
     QString subtitle;
     QString help;
@@ -43,7 +44,7 @@ struct Row
     friend bool operator==(const Row &a, const Row &b)
     {
         return a.card == b.card && a.isSelected == b.isSelected && a.isRemoved == b.isRemoved
-               && a.detail == b.detail && a.subtitle == b.subtitle && a.help == b.help;
+               && a.isNew == b.isNew && a.detail == b.detail && a.subtitle == b.subtitle && a.help == b.help;
     }
 };
 QList<Row> rows(const MainWindowModel &model);
