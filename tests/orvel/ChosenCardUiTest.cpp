@@ -183,6 +183,8 @@ TEST_F(ChosenCard, ArrivalsTakeNoFocusAndTheSelectedCardStaysInViewAsCardsComeAn
     pass(1);
     ASSERT_TRUE(selectedInView());
     ASSERT_GT(list()->verticalScrollBar()->value(), 0);
+    // The user goes back to the card list from the project field their choice gave the keyboard.
+    list()->setFocus(Qt::BacktabFocusReason);
     QWidget *focus = QApplication::focusWidget();
 
     mounts->mount(later.root(), QStringLiteral("LATER"));
@@ -219,7 +221,15 @@ TEST_F(ChosenCard, ATypedProjectStaysWhenAnEmptyCardComes)
     QTest::keyClicks(projectField(), QStringLiteral("Coastline"));
 
     mounts->mount(another.root(), QStringLiteral("EMPTY"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(another.root()); }, waitMsecs));
+    // Nothing on it is planned: it has come in once it is listed and, if it took the selection, scanned.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::shared_ptr<OffloadSession> &session = cardController().session();
+            return rowOf(another.root()) >= 0
+                   && (selected() != another.root()
+                       || (session && session->card().url == another.root() && !cardController().isScanning()));
+        },
+        waitMsecs));
     pass(1);
     QWidget *focus = QApplication::focusWidget();
     EXPECT_TRUE((focus == projectField() && projectField()->isEnabled()) || focus == list())
@@ -264,7 +274,9 @@ TEST_P(ChosenCardPress, PressesAfterAnotherCardCameStartTheChosenCardOrNothing)
     pass(moment);
 
     EXPECT_EQ(QApplication::focusWidget(), list()) << "the card that came moved the keyboard focus";
-    EXPECT_EQ(rectOf(chosen), under) << "the row under the pointer moved";
+    // The row may have lost the selection, and with it its status line; its top stays, and under the pointer.
+    EXPECT_EQ(rectOf(chosen).top(), under.top()) << "the row under the pointer moved";
+    EXPECT_TRUE(rectOf(chosen).contains(pointer));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     closeMenus();
