@@ -69,6 +69,13 @@ ContentView::ContentView(MainWindowModel &model, QWidget *parent)
     refresh();
 }
 
+ContentView::~ContentView()
+{
+    // The stages go with this view's children, and a child that had the focus gives it up as it goes: nothing is
+    // handed on then.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 void ContentView::focusMoved(QWidget *old, QWidget *now)
 {
     if (!old || !isAncestorOf(old) || (old->isEnabled() && old->isVisibleTo(this)))

@@ -19,6 +19,7 @@ class ContentView : public ThemeBackground
 
 public:
     explicit ContentView(MainWindowModel &model, QWidget *parent = nullptr);
+    ~ContentView() override;
 
     static constexpr int cardStageWidth = 230;
     static constexpr int destinationStageWidth = 270;
