@@ -292,6 +292,7 @@ TEST_P(SeenCardActions, APressJustAfterAnotherCardArrivedOpensNothingAndOneAMome
     frozen->pass(0.1);
     ASSERT_FALSE(cards->actionsButtonRect().isEmpty());
     EXPECT_FALSE(cards->actionsTakePresses());
+    EXPECT_FALSE(cards->look(came.root()).actionsEnabled) << "the actions looked ready for a press they refuse";
 
     GetParam().open(*cards);
     QMenu *opened = visibleMenu(*cards);
@@ -303,6 +304,7 @@ TEST_P(SeenCardActions, APressJustAfterAnotherCardArrivedOpensNothingAndOneAMome
 
     frozen->pass(0.5);
     EXPECT_TRUE(cards->actionsTakePresses());
+    EXPECT_TRUE(cards->look(came.root()).actionsEnabled);
     GetParam().open(*cards);
     ASSERT_TRUE(QTest::qWaitFor([&] { return (opened = visibleMenu(*cards)) != nullptr; }, waitMsecs))
         << "a press 600 ms after the card came opened nothing";

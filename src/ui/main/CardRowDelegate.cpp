@@ -326,6 +326,9 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         const QRectF button = actionsRect(item);
         const QRectF circle(button.center() - QPointF(actionsSize / 2.0, actionsSize / 2.0),
                             QSizeF(actionsSize, actionsSize));
+        // A button that would refuse a press now is drawn as a disabled control is.
+        if (!look.actionsEnabled)
+            painter->setOpacity(painter->opacity() * 0.35);
         painter->setPen(QPen(secondary, 1.2));
         painter->setBrush(Qt::NoBrush);
         painter->drawEllipse(circle.adjusted(0.6, 0.6, -0.6, -0.6));

@@ -40,6 +40,7 @@ public:
         std::optional<int> heightFrom;
         qreal resize = 1;
         std::optional<CardStage::FormatStatus> formerStatus;
+        bool actionsEnabled = true; // false: the actions button takes no press now, and looks it
     };
 
     // `theme`, `spin` and `look` are read at each paint: the current theme, the spinner's turn (0 to 1) and the

@@ -19,8 +19,8 @@ QStringList places(const QList<CardStage::Row> &rows)
 
 } // namespace
 
-// Nothing to redraw when the moment ends: the rows look the same throughout, and only a press is refused.
-CardRowPress::CardRowPress(const MotionContext &context) : m_settle(context, {})
+CardRowPress::CardRowPress(const MotionContext &context, std::function<void()> settled)
+    : m_settle(context, std::move(settled))
 {
 }
 

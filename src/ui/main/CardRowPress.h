@@ -7,6 +7,7 @@
 #include <QScopedValueRollback>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class MotionContext;
@@ -27,7 +28,9 @@ public:
         acts,    // anything a click on the row does
     };
 
-    explicit CardRowPress(const MotionContext &context);
+    // `settled` runs when the moment after such a change is over: the actions, drawn as refusing a press through it,
+    // look ready again.
+    CardRowPress(const MotionContext &context, std::function<void()> settled);
 
     // While the returned rollback lives, the rows that change are changed by the user's own click or key.
     [[nodiscard]] QScopedValueRollback<bool> userSelecting() { return QScopedValueRollback<bool>(m_userSelects, true); }

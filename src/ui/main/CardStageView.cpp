@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -32,12 +33,14 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
           *m_rows, [this]() -> const ResolvedTheme & { return m_theme.theme(); },
           [this]() -> qreal { return m_spinner.turn(); },
           [this](const QString &path) { return look(path); }, this)),
-      m_theme(this, [this] { m_list->viewport()->update(); }), m_press(m_theme),
+      m_theme(this, [this] { m_list->viewport()->update(); }),
+      m_press(m_theme, [this] { m_list->viewport()->update(); }),
       m_rowMotions(
           m_theme, [this] { m_list->viewport()->update(); },
           [this](const QString &path) {
               m_list->doItemsLayout();
-              if (m_model.selectedCardID() == path)
+              holdAnchors();
+              if (m_model.selectedCardID() == path && mayBringSelectionIntoView())
                   keepSelectionInView();
           }),
       m_badgeGlow(m_theme, [this] { m_list->viewport()->update(); }),
@@ -64,12 +67,16 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setMouseTracking(true);
+    // The list scrolls only where this view says: a new current row (the selected card, set again after the rows
+    // were) is no reason to move the rows under the pointer.
+    m_list->setAutoScroll(false);
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);
+    connect(m_list->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_anchors.clear(); });
 
     m_stack->addWidget(m_prompt);
     m_stack->addWidget(m_list);
@@ -106,6 +113,7 @@ void CardStageView::refresh()
         return m_rows->row(row).card.url;
     };
     const std::optional<QString> badgeBefore = badgeOwner();
+    m_anchors = anchorsNow();
     const QList<CardStage::Row> rowsBefore = m_rows->rows();
     std::map<QString, CardRowMotions::Before> before;
     for (int row = 0; row < m_rows->rowCount(); ++row) {
@@ -129,8 +137,10 @@ void CardStageView::refresh()
     m_spinner.setTurning(status.kind == CardStage::FormatStatus::formatting && m_rows->actionsRow() >= 0);
     m_list->doItemsLayout();
     m_list->viewport()->update();
+    // Rows that came or went, above all a reset of the rows, leave the rows the user sees where they were.
+    holdAnchors();
     // A card that has just taken the selection, or whose row grew or shrank with what it shows (its status line
-    // once it is scanned), is kept wholly in view.
+    // once it is scanned), is kept wholly in view, unless that would move the row under the pointer.
     const std::optional<QString> selection = m_model.selectedCardID();
     bool resized = false;
     for (int row = 0; row < m_rows->rowCount(); ++row) {
@@ -138,8 +148,51 @@ void CardStageView::refresh()
         if (m_rows->row(row).isSelected && was != before.end())
             resized = was->second.height != m_list->visualRect(m_rows->index(row)).height();
     }
-    if (selection != std::exchange(m_selectionShown, selection) || resized)
+    if ((selection != std::exchange(m_selectionShown, selection) || resized) && mayBringSelectionIntoView())
         keepSelectionInView();
+}
+
+QList<CardStageView::Anchor> CardStageView::anchorsNow() const
+{
+    QList<Anchor> anchors;
+    const QRect shown = m_list->viewport()->rect();
+    if (m_pointer)
+        if (const QModelIndex under = m_list->indexAt(*m_pointer); under.isValid())
+            anchors.append({m_rows->row(under.row()).card.url, m_list->visualRect(under).top()});
+    for (const bool selected : {true, false}) {
+        for (int row = 0; row < m_rows->rowCount(); ++row) {
+            const QRect rect = m_list->visualRect(m_rows->index(row));
+            if (m_rows->row(row).isSelected == selected && rect.intersects(shown))
+                anchors.append({m_rows->row(row).card.url, rect.top()});
+        }
+    }
+    return anchors;
+}
+
+void CardStageView::holdAnchors()
+{
+    for (const Anchor &anchor : std::as_const(m_anchors)) {
+        for (int row = 0; row < m_rows->rowCount(); ++row) {
+            if (m_rows->row(row).card.url != anchor.path)
+                continue;
+            QScrollBar *bar = m_list->verticalScrollBar();
+            bar->setValue(bar->value() + m_list->visualRect(m_rows->index(row)).top() - anchor.top);
+            return;
+        }
+    }
+}
+
+bool CardStageView::mayBringSelectionIntoView() const
+{
+    return !m_pointer || (!m_chosen.isEmpty() && m_model.selectedCardID() == m_chosen);
+}
+
+void CardStageView::choose(const CardVolume &card)
+{
+    const auto selecting = m_press.userSelecting();
+    m_chosen = card.url;
+    Q_EMIT cardChosen(card.url);
+    m_model.select(card);
 }
 
 void CardStageView::keepSelectionInView()
@@ -169,6 +222,7 @@ CardRowDelegate::Look CardStageView::look(const QString &path) const
     look->sealScale = m_badgeGlow.sealScale();
     look->hover = m_lifts.amount(path);
     look->lift = m_lifts.scale(path);
+    look->actionsEnabled = m_press.mayAct();
     return *look;
 }
 
@@ -243,9 +297,8 @@ void CardStageView::moveCurrent(int step)
     m_list->setCurrentIndex(m_rows->index(to));
     m_list->scrollTo(m_rows->index(to));
     const CardStage::Row row = m_rows->row(to);
-    const auto selecting = m_press.userSelecting();
     if (!row.isSelected)
-        m_model.select(row.card);
+        choose(row.card);
 }
 
 bool CardStageView::handleKey(QKeyEvent *event)
@@ -273,11 +326,10 @@ bool CardStageView::handleKey(QKeyEvent *event)
         if (!current.isValid())
             return false;
         const CardStage::Row row = m_rows->row(current.row());
-        const auto selecting = m_press.userSelecting();
         if (row.carriesActions())
             openActionsMenu();
         else
-            m_model.select(row.card);
+            choose(row.card);
         return true;
     }
     case Qt::Key_Space: {
@@ -285,9 +337,8 @@ bool CardStageView::handleKey(QKeyEvent *event)
         // it again would scan it again).
         if (!current.isValid())
             return false;
-        const auto selecting = m_press.userSelecting();
         if (const CardStage::Row row = m_rows->row(current.row()); !row.isSelected)
-            m_model.select(row.card);
+            choose(row.card);
         return true;
     }
     default:
@@ -313,14 +364,14 @@ void CardStageView::clickAt(const QPoint &point)
     if (!index.isValid())
         return;
     const CardStage::Row row = m_rows->row(index.row());
+    m_pointer = point;
     if (row.carriesActions() && actionsButtonRect().contains(point)) {
         QMenu *menu = menuAt(point);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_list->viewport()->mapToGlobal(actionsButtonRect().bottomLeft()));
         return;
     }
-    const auto selecting = m_press.userSelecting();
-    m_model.select(row.card);
+    choose(row.card);
 }
 
 bool CardStageView::eventFilter(QObject *watched, QEvent *event)
@@ -357,14 +408,21 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_list->viewport()) {
         switch (event->type()) {
         case QEvent::MouseMove: {
-            hover(m_list->isEnabled() ? pathAt(static_cast<QMouseEvent *>(event)->position().toPoint()) : QString());
+            m_pointer = static_cast<QMouseEvent *>(event)->position().toPoint();
+            hover(m_list->isEnabled() ? pathAt(*m_pointer) : QString());
             return false;
         }
         case QEvent::Leave:
+            m_pointer.reset();
             hover(QString());
+            return false;
+        case QEvent::Wheel:
+            // The user scrolls: what was held in place is theirs to move.
+            m_anchors.clear();
             return false;
         case QEvent::MouseButtonPress: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
+            m_pointer = mouse->position().toPoint();
             if (mouse->button() == Qt::LeftButton)
                 m_press.press(pathAt(mouse->position().toPoint()));
             return false;

@@ -65,10 +65,21 @@ public:
     // How far the spinner of the card being formatted has turned, as drawn now.
     double spinnerTurn() const { return m_spinner.turn(); }
 
+Q_SIGNALS:
+    // The user chose the card at `path` with a click or a key (choosing the selected card again scans it again).
+    void cardChosen(const QString &path);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A row and where its top was in the viewport.
+    struct Anchor
+    {
+        QString path;
+        int top = 0;
+    };
+
     void refresh();
     void followBusy();
     // The keyboard's way through the list: the arrows move to a card and select it, Return selects the card under
@@ -80,6 +91,15 @@ private:
     // A card that has just become the selected one is scrolled wholly into view, and kept there while its row grows
     // to take its status line.
     void keepSelectionInView();
+    // The rows that should stay where they are while rows come, go and change height without the user, best first:
+    // the one under the pointer, then the selected one where it is in view, then the others in view from the top.
+    QList<Anchor> anchorsNow() const;
+    // Scrolls the list so that the first of the held anchors still listed is where it was.
+    void holdAnchors();
+    // The selected card may be scrolled into view: the pointer is not over the list, where it would move the row
+    // under it, or the selection is the user's own choice.
+    bool mayBringSelectionIntoView() const;
+    void choose(const CardVolume &card);
 
     // The card path of the row at `point` in the viewport; empty off the rows.
     QString pathAt(const QPoint &point) const;
@@ -93,6 +113,9 @@ private:
     CardListModel *m_rows;
     CardRowDelegate *m_delegate;
     QString m_hovered;
+    std::optional<QPoint> m_pointer; // where the pointer is over the rows, while it is
+    QList<Anchor> m_anchors;         // held while the rows' heights ease after a change
+    QString m_chosen;                // the card the user last chose
     // Last: it may call back into the view as soon as it exists.
     ThemeWatcher m_theme;
     CardRowPress m_press;        // a click acts only on the row it was pressed on; times its moment on the theme's clock

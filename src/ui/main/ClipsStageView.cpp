@@ -31,6 +31,7 @@
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeEnvironment.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -42,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -234,8 +236,20 @@ void ClipsStageView::sessionReplaced()
     m_reveal->hide();
     refresh();
     const std::shared_ptr<OffloadSession> session = m_stage.session();
-    if (session && m_stage.isReady() && !session->newClips().isEmpty() && !m_stage.host().settings().quickDump())
+    if (!session)
+        return;
+    const bool chosen = session->card().url == std::exchange(m_chosen, QString());
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusStayed = !focus || focus == m_chosenFrom;
+    if (chosen && focusStayed && m_stage.isReady() && !session->newClips().isEmpty()
+        && !m_stage.host().settings().quickDump())
         m_name->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+void ClipsStageView::cardChosen(const QString &path)
+{
+    m_chosen = path;
+    m_chosenFrom = QApplication::focusWidget();
 }
 
 QWidget *ClipsStageView::shownList() const

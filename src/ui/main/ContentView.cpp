@@ -5,7 +5,9 @@
 #include "ui/theme/FunnelArrow.h"
 #include "ui/theme/StagePanel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QListView>
 #include <QList>
 #include <QVBoxLayout>
 
@@ -63,7 +65,25 @@ ContentView::ContentView(MainWindowModel &model, QWidget *parent)
     for (auto signal : {&MainWindowModel::sessionChanged, &MainWindowModel::busyChanged,
                         &MainWindowModel::hasDestinationChanged})
         connect(&m_model, signal, this, &ContentView::refresh);
+    connect(qApp, &QApplication::focusChanged, this, &ContentView::focusMoved);
     refresh();
+}
+
+ContentView::~ContentView()
+{
+    // The stages go with this view's children, and a child that had the focus gives it up as it goes: nothing is
+    // handed on then.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+void ContentView::focusMoved(QWidget *old, QWidget *now)
+{
+    if (!old || !isAncestorOf(old) || (old->isEnabled() && old->isVisibleTo(this)))
+        return;
+    QListView *list = m_cardStage->list();
+    if (now == list || !list->isEnabled() || !list->isVisibleTo(this) || (now && !isAncestorOf(now) && now != this))
+        return;
+    list->setFocus(Qt::OtherFocusReason);
 }
 
 void ContentView::refresh()

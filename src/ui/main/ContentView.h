@@ -19,6 +19,7 @@ class ContentView : public ThemeBackground
 
 public:
     explicit ContentView(MainWindowModel &model, QWidget *parent = nullptr);
+    ~ContentView() override;
 
     static constexpr int cardStageWidth = 230;
     static constexpr int destinationStageWidth = 270;
@@ -50,6 +51,10 @@ private:
     // stages put in later, and controls made later inside them, would otherwise come last, after the toolbar.
     void orderTabs();
     QWidget *replace(QWidget *old, QWidget *replacement, QLayout *layout);
+    // The keyboard focus moved from `old` to `now`. A control that loses it because it was disabled or hidden (its
+    // card left the selection, a scan ended) hands it to the card list, not to the next control in the chain: the
+    // user did not move it, and Return anywhere but in the card list starts an offload.
+    void focusMoved(QWidget *old, QWidget *now);
 
     MainWindowModel &m_model;
     QHBoxLayout *m_stages;

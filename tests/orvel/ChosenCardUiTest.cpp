@@ -1,0 +1,305 @@
+// The card the user chose keeps the user's place in the window the application assembles while other cards come and
+// go: at its smallest size, with more cards than the list shows at once, an arrival neither moves the keyboard focus
+// nor the rows under the pointer, a press on Offload or Return never starts a card that only just came, and the
+// selected card stays in view as cards come and leave. Whether an arrival takes the selection is the model's to
+// decide; each check here holds either way. The theme's clock is the test's own, so the moment after a change
+// passes only when the test says.
+#include "CardApp.h"
+#include "app/ModelFixture.h"
+#include "app/cards/CardController.h"
+#include "app/destination/PreviewPlanner.h"
+#include "app/offload/OffloadController.h"
+#include "ui/main/CardStageView.h"
+#include "ui/main/ClipsStageView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/NameField.h"
+#include "ui/main/ReadyRow.h"
+#include "ui/main/models/CardListModel.h"
+#include "ui/theme/FrameClock.h"
+#include "ui/theme/PressSettle.h"
+#include "ui/theme/ThemeEnvironment.h"
+#include "ui/theme/ThemeProminentButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr int waitMsecs = 20000;
+constexpr int cardCount = 12;
+
+void writePhotos(CardFolder &card, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        card.write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), QByteArray(2048 + i, 'p'));
+}
+
+void settleLayout()
+{
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+} // namespace
+
+// The application at its smallest size, on a clock that stands still, with twelve cards mounted one after another
+// (each with new photos) and two more still to come, the second with nothing on it.
+class ChosenCard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (CardFolder &card : cards)
+            ORVEL_REQUIRE_CARD_FOLDERS(card);
+        for (CardFolder &card : cards)
+            writePhotos(card, 2);
+        writePhotos(later, 3);
+        RunningApp::Setup setup;
+        setup.parts = [this](AppModel::Parts &parts, const QString &folder) {
+            handMountedCards(mounts)(parts, folder);
+            parts.ejector = ejector;
+        };
+        setup.settings = quietRunInto(destination.path(), QStringLiteral("Chosen"));
+        setup.frameClock = [this] {
+            auto frozen = std::make_unique<ManualFrameClock>(1000);
+            clock = frozen.get();
+            return frozen;
+        };
+        app = std::make_unique<RunningApp>(setup);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+        app->window->resize(MainWindow::minimumWindowSize);
+        app->window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window));
+        stage = app->window->findChild<CardStageView *>(QStringLiteral("cardStage"));
+        media = app->window->findChild<ClipsStageView *>();
+        ASSERT_TRUE(stage && media);
+        for (int i = 0; i < cardCount; ++i) {
+            mounts->mount(cards[i].root(), QStringLiteral("CARD%1").arg(i, 2, 10, QLatin1Char('0')));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(cards[i].root()) >= 0; }, waitMsecs));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(cardController().selectedCardID().value_or(QString())); },
+                                    waitMsecs));
+        pass(1);
+        settleLayout();
+        ASSERT_GT(list()->verticalScrollBar()->maximum(), 0) << "the list shows every card at once";
+    }
+
+    CardController &cardController() const { return app->model->cardController(); }
+    QListView *list() const { return stage->list(); }
+    // Time on the theme's clock passes, and its frames see it.
+    void pass(double seconds) const
+    {
+        clock->advance(seconds);
+        ThemeEnvironment::of(app->window)->ticker().tick();
+        settleLayout();
+    }
+    int rowOf(const QString &root) const
+    {
+        for (int row = 0; row < stage->rows()->rowCount(); ++row)
+            if (stage->rows()->row(row).card.url == root)
+                return row;
+        return -1;
+    }
+    QRect rectOf(const QString &root) const
+    {
+        const int row = rowOf(root);
+        return row < 0 ? QRect() : list()->visualRect(stage->rows()->index(row));
+    }
+    QString selected() const { return cardController().selectedCardID().value_or(QString()); }
+    bool selectedInView() const
+    {
+        const QRect rect = rectOf(selected());
+        return !rect.isEmpty() && list()->viewport()->rect().contains(rect);
+    }
+    // The card at `root` is shown, scanned and planned.
+    bool settledOn(const QString &root) const
+    {
+        const std::shared_ptr<OffloadSession> &session = cardController().session();
+        return session && session->card().url == root && !cardController().isScanning()
+               && app->model->previewPlanner().preview()->isFor(session);
+    }
+    // The card mounted at `root` is listed and, when it took the selection, scanned and planned.
+    bool cameIn(const QString &root) const { return rowOf(root) >= 0 && (selected() != root || settledOn(root)); }
+    // The card whose offload has started, if any.
+    QString started() const
+    {
+        const std::shared_ptr<OffloadSession> &session = cardController().session();
+        const bool starts = app->model->offloadController().isStarting()
+                            || (session && session->phase() != OffloadSession::Phase::ready);
+        return starts && session ? session->card().url : QString();
+    }
+    ThemeProminentButton *offloadButton() const
+    {
+        auto *ready = app->window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
+        return ready ? ready->offloadButton() : nullptr;
+    }
+    QLineEdit *projectField() const { return media->nameField()->lineEdit(); }
+    void closeMenus() const
+    {
+        for (QMenu *menu : app->window->findChildren<QMenu *>())
+            if (menu->isVisible())
+                menu->close();
+    }
+
+    std::array<CardFolder, cardCount> cards;
+    CardFolder later;
+    CardFolder another;
+    QTemporaryDir destination;
+    ModelMountSource *mounts = nullptr;
+    std::shared_ptr<FakeEjector> ejector = std::make_shared<FakeEjector>();
+    ManualFrameClock *clock = nullptr;
+    std::unique_ptr<RunningApp> app;
+    CardStageView *stage = nullptr;
+    ClipsStageView *media = nullptr;
+};
+
+// Cards that came without the user's asking gave the keyboard to no field, whichever of them took the selection;
+// an arrival and a removal leave the selected card in view, the list neither scrolling to the newcomer nor back to
+// the top.
+TEST_F(ChosenCard, ArrivalsTakeNoFocusAndTheSelectedCardStaysInViewAsCardsComeAndGo)
+{
+    EXPECT_FALSE(projectField()->hasFocus()) << "a card that arrived gave its project field the keyboard";
+
+    // The user scrolls to the foot of the list and chooses a card there with the keys.
+    list()->setFocus(Qt::TabFocusReason);
+    list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->maximum());
+    const QString chosen = cards[cardCount - 3].root();
+    list()->setCurrentIndex(stage->rows()->index(rowOf(chosen) + 1));
+    QTest::keyClick(list(), Qt::Key_Up);
+    ASSERT_EQ(selected(), chosen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(chosen); }, waitMsecs));
+    pass(1);
+    ASSERT_TRUE(selectedInView());
+    ASSERT_GT(list()->verticalScrollBar()->value(), 0);
+    // The user goes back to the card list from the project field their choice gave the keyboard.
+    list()->setFocus(Qt::BacktabFocusReason);
+    QWidget *focus = QApplication::focusWidget();
+
+    mounts->mount(later.root(), QStringLiteral("LATER"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(later.root()); }, waitMsecs));
+    pass(1);
+    EXPECT_TRUE(selectedInView()) << "an arrival left the selected card out of view";
+    EXPECT_EQ(QApplication::focusWidget(), focus) << "an arrival moved the keyboard focus";
+
+    // A card above the selected one leaves.
+    mounts->unmount(cards[0].root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(cards[0].root()) < 0; }, waitMsecs));
+    pass(1);
+    EXPECT_TRUE(selectedInView()) << "a removal left the selected card out of view";
+    EXPECT_GT(list()->verticalScrollBar()->value(), 0) << "a removal sent the list back to the top";
+    EXPECT_EQ(QApplication::focusWidget(), focus) << "a removal moved the keyboard focus";
+}
+
+// The user types a project for their card; a card with nothing on it comes. What was typed stays, and the keys go on
+// to the project field while it takes them, else to the card list, never to another field.
+TEST_F(ChosenCard, ATypedProjectStaysWhenAnEmptyCardComes)
+{
+    const QString chosen = cards[2].root();
+    const auto choose = [&] {
+        list()->setFocus(Qt::TabFocusReason);
+        list()->setCurrentIndex(stage->rows()->index(rowOf(chosen) + 1));
+        QTest::keyClick(list(), Qt::Key_Up);
+        ASSERT_EQ(selected(), chosen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(chosen); }, waitMsecs));
+        pass(1);
+    };
+    choose();
+    ASSERT_TRUE(projectField()->hasFocus());
+    projectField()->selectAll();
+    QTest::keyClicks(projectField(), QStringLiteral("Coastline"));
+
+    mounts->mount(another.root(), QStringLiteral("EMPTY"));
+    // Nothing on it is planned: it has come in once it is listed and, if it took the selection, scanned.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::shared_ptr<OffloadSession> &session = cardController().session();
+            return rowOf(another.root()) >= 0
+                   && (selected() != another.root()
+                       || (session && session->card().url == another.root() && !cardController().isScanning()));
+        },
+        waitMsecs));
+    pass(1);
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE((focus == projectField() && projectField()->isEnabled()) || focus == list())
+        << "the keys went on to " << (focus ? focus->metaObject()->className() : "nothing");
+    EXPECT_EQ(projectField()->text(), QStringLiteral("Coastline"));
+
+    if (selected() != chosen)
+        choose();
+    EXPECT_EQ(projectField()->text(), QStringLiteral("Coastline"));
+    EXPECT_EQ(cardController().session()->projectInput(), QStringLiteral("Coastline"));
+}
+
+// The user clicks their card's row and goes back to the card list with the keyboard; another card mounts. A Return
+// and a click on Offload a moment later start the user's card or nothing, never the card that came (which only the
+// model may give the selection, and then only a press after the moment, on a button that showed it, may start); the
+// keyboard focus stays on the card list and the row under the pointer stays under it.
+class ChosenCardPress : public ChosenCard, public ::testing::WithParamInterface<double>
+{
+};
+
+TEST_P(ChosenCardPress, PressesAfterAnotherCardCameStartTheChosenCardOrNothing)
+{
+    const double moment = GetParam();
+    list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->maximum());
+    settleLayout();
+    const QString chosen = cards[cardCount - 2].root();
+    const QRect chosenRow = rectOf(chosen);
+    ASSERT_TRUE(list()->viewport()->rect().contains(chosenRow));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(chosenRow.width() / 3, chosenRow.top() + 12));
+    ASSERT_EQ(selected(), chosen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(chosen); }, waitMsecs));
+    pass(1);
+    EXPECT_TRUE(projectField()->hasFocus()) << "the card the user chose did not give its project field the keyboard";
+    list()->setFocus(Qt::BacktabFocusReason);
+    // The row, grown with the selection, was kept wholly in view; the pointer rests on it.
+    const QRect under = rectOf(chosen);
+    const QPoint pointer(under.width() / 3, under.top() + 12);
+    QTest::mouseMove(list()->viewport(), pointer);
+    ASSERT_TRUE(under.contains(pointer));
+
+    mounts->mount(later.root(), QStringLiteral("LATER"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(later.root()); }, waitMsecs));
+    const bool cameSelected = selected() == later.root();
+    pass(moment);
+
+    EXPECT_EQ(QApplication::focusWidget(), list()) << "the card that came moved the keyboard focus";
+    // The row may have lost the selection, and with it its status line; its top stays, and under the pointer.
+    EXPECT_EQ(rectOf(chosen).top(), under.top()) << "the row under the pointer moved";
+    EXPECT_TRUE(rectOf(chosen).contains(pointer));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    closeMenus();
+    EXPECT_NE(started(), later.root()) << "Return " << moment << " s after the card came started it";
+    if (!started().isEmpty())
+        return;
+
+    const bool looked = offloadButton() && offloadButton()->isEnabled();
+    if (offloadButton())
+        QTest::mouseClick(offloadButton(), Qt::LeftButton);
+    const QString clicked = started();
+    if (clicked.isEmpty())
+        EXPECT_FALSE(looked) << "a click at " << moment << " s on a button that looked ready started nothing";
+    else if (clicked == later.root())
+        EXPECT_TRUE(cameSelected && moment >= PressSettle::seconds)
+            << "a click " << moment << " s after the card came started it";
+    else
+        EXPECT_EQ(clicked, chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ChosenCardPress, ::testing::Values(0.1, 0.5, 1.0, 2.0, 3.0),
+                         [](const ::testing::TestParamInfo<double> &info) {
+                             return QStringLiteral("At%1ms").arg(qRound(info.param * 1000)).toStdString();
+                         });
