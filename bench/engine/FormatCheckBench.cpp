@@ -12,15 +12,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The last look before an erase on a card of 2,000 offloaded files, every one with its copy: once a burst of one size
-// shot in one second (the check compares every file with its copy at three blocks), once files of as many sizes (it
-// reads no bytes). "warm" finds the files in the page cache; "cold" drops their pages before each check, so the blocks
-// come from the disk as they would from a card and a drive just inserted. The folders are below /var/tmp.
+// The last look before an erase on a card of offloaded files, every one with its copy, every one compared with it:
+// once a burst of one size shot in one second, once files of as many sizes. The files are 2,000 small photos of 400 KiB, or raw photos of 25 MiB;
+// of those only 200, since 2,000 of them and their copies would take 100 GB of the disk: the check's time grows with the
+// number of files, not with their size, so ten times the figure stands for 2,000. "warm" finds the files in the page
+// cache; "cold" drops their pages before each check, so the blocks come from the disk as they would from a card and a
+// drive just inserted. The folders are below /var/tmp.
 namespace {
 
-constexpr int fileCount = 2000;
-constexpr qint64 fileBytes = 400 * 1024;
 constexpr qint64 shotSecond = 1700000000;
+
+struct Kind
+{
+    int fileCount;
+    qint64 fileBytes;
+};
+
+constexpr Kind smallPhotos{2000, 400 * 1024};
+constexpr Kind rawPhotos{200, 25 * 1024 * 1024};
 
 struct Sample
 {
@@ -30,8 +39,11 @@ struct Sample
     QHash<QString, LedgerEntry> entries;
     QStringList files; // the card's files and their copies, whose pages a cold check drops
 
-    explicit Sample(bool burst)
+    int fileCount;
+
+    Sample(bool burst, Kind kind) : fileCount(kind.fileCount)
     {
+        const qint64 fileBytes = kind.fileBytes;
         BenchmarkRun::removeAtEnd(card);
         BenchmarkRun::removeAtEnd(copies);
         QDir().mkpath(card.filePath(QStringLiteral("DCIM/100CANON")));
@@ -73,8 +85,14 @@ struct Sample
         return StillReadyCheck::freshInventory(volume.url, volume.volumeIdentity(), FileRules::standard(), entries);
     }
 
+    // The whole page cache with the folders' entries and inodes, as a restart would leave it, when this runs as root;
+    // otherwise the files' own pages.
     void dropPages() const
     {
+        ::sync();
+        if (QFile caches(QStringLiteral("/proc/sys/vm/drop_caches"));
+            caches.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && caches.write("3") == 1)
+            return;
         for (const QString &path : files) {
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
@@ -83,19 +101,30 @@ struct Sample
     }
 };
 
-const Sample &sample(bool burst)
+// Built when a benchmark first asks for it, so a run of the small photos alone writes no raw photos.
+const Sample &sample(bool burst, bool raw)
 {
-    static Sample burstCard(true);
-    static Sample distinctCard(false);
-    return burst ? burstCard : distinctCard;
+    // Raw photos as a burst only: a second card of them would take another 10 GB.
+    if (raw) {
+        static Sample burstCard(true, rawPhotos);
+        return burstCard;
+    }
+    if (burst) {
+        static Sample burstCard(true, smallPhotos);
+        return burstCard;
+    }
+    static Sample distinctCard(false, smallPhotos);
+    return distinctCard;
 }
 
-// range(0): 1 for the burst, 0 for files of distinct sizes; range(1): 1 to drop the pages first.
+// range(0): 1 for the burst, 0 for files of distinct sizes; range(1): 1 to drop the pages first; range(2): 1 for the
+// raw photos of 25 MiB, 0 for the small ones.
 void BM_FormatLastCheck(benchmark::State &state)
 {
     const bool burst = state.range(0) == 1;
     const bool cold = state.range(1) == 1;
-    const Sample &s = sample(burst);
+    const bool raw = state.range(2) == 1;
+    const Sample &s = sample(burst || raw, raw);
     const StillReadyCheck check =
         StillReadyCheck::atConfirmation(s.volume, FileRules::standard(), s.entries, s.inventory(), {});
     std::optional<QString> why;
@@ -109,17 +138,20 @@ void BM_FormatLastCheck(benchmark::State &state)
     }
     if (why)
         state.SkipWithError(qPrintable(*why));
-    state.counters["files"] = fileCount;
+    state.counters["files"] = s.fileCount;
     state.counters["compared"] =
-        double(StillReadyCheck::lookAlikes(s.inventory(), s.volume.volumeIdentity(), s.entries).size());
-    state.SetLabel(std::string(burst ? "one size, one second" : "distinct sizes") + (cold ? ", cold" : ", warm"));
+        double(StillReadyCheck::copyPairs(s.inventory(), s.volume.volumeIdentity(), s.entries).size());
+    state.SetLabel(std::string(raw ? "25 MiB, " : "400 KiB, ") + (burst ? "one size, one second" : "distinct sizes")
+                   + (cold ? ", cold" : ", warm"));
 }
 BENCHMARK(BM_FormatLastCheck)
-    ->ArgNames({"burst", "cold"})
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 1})
-    ->Args({0, 1})
+    ->ArgNames({"burst", "cold", "raw"})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 1})
     ->MinTime(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

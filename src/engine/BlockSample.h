@@ -8,20 +8,34 @@
 #include <optional>
 #include <utility>
 
-// A few blocks of a file, taken at its start, its middle and its end: enough to tell apart two files that share a
-// size and a modification time without reading either of them whole. Two files are the same here when their samples
-// are; a sample taken of a file shorter than its expected size is none.
+// Blocks of a file at places nobody can know beforehand: its first and its last block, where writers keep headers and
+// indexes, and a few smaller blocks between them drawn afresh for every comparison, one from each of as many equal
+// stretches of the file. A file made to pass for another cannot be prepared for blocks not yet drawn, and a stretch
+// rewritten in place longer than two of those stretches always holds one. A file no longer than the blocks together
+// is taken whole. Two files are the same here when their blocks at one drawing are; a file shorter than its expected
+// size has no blocks.
 struct BlockSample
 {
-    // Reads the sample of the file at `path`, expected to hold `size` bytes; none when it cannot be opened or read.
-    using Reader = std::function<std::optional<QByteArray>(const QString &path, qint64 size)>;
+    using Span = std::pair<qint64, qint64>; // offset and length
+    using Spans = QList<Span>;
+    // Reads the blocks of the file at `path` at `spans`, one after another; none when it cannot be opened or read.
+    using Reader = std::function<std::optional<QByteArray>(const QString &path, const Spans &spans)>;
+    // A number drawn evenly from 0 up to, not including, `bound`.
+    using Draw = std::function<quint64(quint64 bound)>;
 
-    static constexpr qint64 blockBytes = 64 * 1024;
+    static constexpr qint64 edgeBytes = 64 * 1024;  // the first block, and the last
+    static constexpr qint64 drawnBytes = 16 * 1024; // each drawn block
+    static constexpr int drawnBlocks = 8;
+    static constexpr qint64 wholeBytes = 2 * edgeBytes + drawnBlocks * drawnBytes; // at most this, the whole file
+    // Drawn blocks begin on a page, as the page cache and the devices read.
+    static constexpr qint64 pageBytes = 4096;
 
-    // Where the blocks of a file of `size` bytes lie, as offset and length, in file order and never overlapping: the
-    // whole file when it is no longer than three blocks.
-    static QList<std::pair<qint64, qint64>> spans(qint64 size);
+    // The operating system's cryptographic source.
+    static quint64 systemDraw(quint64 bound);
 
-    // The blocks of the file at `path`, one after another, read with one open and one read per block.
-    static std::optional<QByteArray> read(const QString &path, qint64 size);
+    // Where the blocks of a file of `size` bytes lie at one drawing, in file order and never overlapping.
+    static Spans spans(qint64 size, const Draw &draw = systemDraw);
+
+    // The blocks of the file at `path` at `spans`, read with one open and one read per block.
+    static std::optional<QByteArray> read(const QString &path, const Spans &spans);
 };

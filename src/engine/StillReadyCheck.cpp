@@ -11,56 +11,6 @@
 #include <mutex>
 #include <vector>
 
-namespace {
-
-// The times of files of one size: sorted where known, counted where not.
-struct SizeGroup
-{
-    std::vector<qint64> times;
-    qsizetype untimed = 0;
-};
-
-class TimesBySize
-{
-public:
-    void add(qint64 size, std::optional<qint64> msecs)
-    {
-        SizeGroup &group = m_groups[size];
-        if (msecs)
-            group.times.push_back(*msecs);
-        else
-            ++group.untimed;
-    }
-    void sort()
-    {
-        for (SizeGroup &group : m_groups)
-            std::sort(group.times.begin(), group.times.end());
-    }
-    // How many files of `size` have a time within the slack of `msecs`: the asking file among them.
-    qsizetype near(qint64 size, std::optional<qint64> msecs) const
-    {
-        const auto found = m_groups.constFind(size);
-        if (found == m_groups.constEnd())
-            return 0;
-        const SizeGroup &group = *found;
-        if (!msecs)
-            return group.untimed + qsizetype(group.times.size());
-        const auto first = std::upper_bound(group.times.begin(), group.times.end(), *msecs - copyTimeSlackMsecs);
-        const auto last = std::lower_bound(group.times.begin(), group.times.end(), *msecs + copyTimeSlackMsecs);
-        return group.untimed + qsizetype(std::max<std::ptrdiff_t>(0, last - first));
-    }
-
-private:
-    QHash<qint64, SizeGroup> m_groups;
-};
-
-std::optional<qint64> msecsOf(const Clip &clip)
-{
-    return clip.modificationDate ? std::optional(clip.modificationDate->toMSecsSinceEpoch()) : std::nullopt;
-}
-
-} // namespace
-
 StillReadyCheck StillReadyCheck::atConfirmation(const CardVolume &card, const FileRules &rules,
                                                 const QHash<QString, LedgerEntry> &entries,
                                                 const CardInventory &inventory, const ShortClipSkip &skip)
@@ -98,94 +48,91 @@ CardInventory StillReadyCheck::freshInventory(const QString &volumePath, const Q
     return inventory;
 }
 
-QList<StillReadyCheck::LookAlike> StillReadyCheck::lookAlikes(const CardInventory &inventory,
-                                                               const QString &volumeIdentity,
-                                                               const QHash<QString, LedgerEntry> &entries,
-                                                               const CopyPlaces &places)
+QList<StillReadyCheck::CopyPair> StillReadyCheck::copyPairs(const CardInventory &inventory,
+                                                             const QString &volumeIdentity,
+                                                             const QHash<QString, LedgerEntry> &entries,
+                                                             const CopyPlaces &places)
 {
-    QList<LookAlike> found;
-    if (inventory.offloaded.isEmpty())
-        return found;
-    TimesBySize card;
-    for (const QList<Clip> *list : {&inventory.newClips, &inventory.offloaded, &inventory.missing})
-        for (const Clip &clip : *list)
-            card.add(clip.size, msecsOf(clip));
-    card.sort();
-    TimesBySize copies;
-    for (const LedgerEntry &entry : entries)
-        copies.add(entry.size, entry.copyModifiedMsecs);
-    copies.sort();
+    QList<CopyPair> found;
+    found.reserve(inventory.offloaded.size());
     for (const Clip &clip : inventory.offloaded) {
-        const auto entry = entries.constFind(clip.ledgerKey(volumeIdentity));
-        if (entry == entries.constEnd())
-            continue;
-        if (card.near(clip.size, msecsOf(clip)) > 1 || copies.near(entry->size, entry->copyModifiedMsecs) > 1)
-            found.append({clip.relativePath, clip.url, places.whereNow(*entry), clip.size});
+        const QString key = clip.ledgerKey(volumeIdentity);
+        const auto entry = entries.constFind(key);
+        if (entry != entries.constEnd())
+            found.append({clip.relativePath, key, clip.url, places.whereNow(*entry), clip.size});
     }
     return found;
 }
 
-std::optional<QString> StillReadyCheck::operator()() const
+StillReadyCheck::Result StillReadyCheck::run() const
 {
     // One reading of the mounts serves both looks, so a file's copy is compared where its presence was judged: on its
     // drive wherever that is mounted now.
     const CopyPlaces places = CopyPlaces::current();
     const CardInventory inventory = freshInventory(volumePath, volumeIdentity, rules, entries, look, &places);
-    if (std::optional<QString> why = FormatReadiness::notReadyReason(inventory, volumeIdentity, discarding, cardName))
-        return why;
-    const QList<LookAlike> alike = lookAlikes(inventory, volumeIdentity, entries, places);
-    if (alike.isEmpty())
-        return std::nullopt;
+    Result result;
+    result.refusal = FormatReadiness::notReadyReason(inventory, volumeIdentity, discarding, cardName);
+    if (result.refusal)
+        return result;
+    const QList<CopyPair> pairs = copyPairs(inventory, volumeIdentity, entries, places);
 
     // A few files at a time, so that a drive or card that answers several reads at once is kept busy; each thread
-    // reads a file's blocks and then its copy's. The first file found wanting ends the comparing.
+    // draws a file's blocks, reads them from the file and then from its copy. A file found wanting does not end the
+    // comparing: every copy found wrong is told, so none of them passes for a copy afterwards.
     enum Verdict : char { unread, same, different, unreadable };
-    std::vector<Verdict> verdicts(size_t(alike.size()), unread);
+    std::vector<Verdict> verdicts(size_t(pairs.size()), unread);
     std::atomic<qsizetype> next = 0;
     std::atomic<bool> ended = false;
     std::mutex told;
     qint64 compared = 0;
     const auto compare = [&] {
-        for (qsizetype i = next++; i < alike.size() && !ended; i = next++) {
+        for (qsizetype i = next++; i < pairs.size() && !ended; i = next++) {
             if (stopped && stopped()) {
                 ended = true;
                 return;
             }
-            const LookAlike &file = alike.at(i);
-            const std::optional<QByteArray> original = sample(file.cardPath, file.size);
-            const std::optional<QByteArray> copy = original ? sample(file.copyPath, file.size) : std::nullopt;
-            const Verdict verdict = !original || !copy ? unreadable : *original == *copy ? same : different;
-            verdicts[size_t(i)] = verdict;
-            if (verdict != same) {
-                ended = true;
-                return;
-            }
+            const CopyPair &file = pairs.at(i);
+            const BlockSample::Spans spans = BlockSample::spans(file.size, draw);
+            const std::optional<QByteArray> original = sample(file.cardPath, spans);
+            const std::optional<QByteArray> copy = original ? sample(file.copyPath, spans) : std::nullopt;
+            verdicts[size_t(i)] = !original || !copy ? unreadable : *original == *copy ? same : different;
             const std::lock_guard lock(told);
             ++compared;
             if (progress)
-                progress(compared, alike.size());
+                progress(compared, pairs.size());
         }
     };
     {
         // The comparing threads use this call's locals: the pool waits for them however long a device takes, as
         // this thread itself would.
-        const int threads = int(std::min<qsizetype>(alike.size(), comparingThreads)) - 1;
+        const int threads = int(std::min<qsizetype>(pairs.size(), comparingThreads)) - 1;
         DeviceWork pool({QStringLiteral("format check"), std::max(threads, 1), DeviceWork::untilEnded});
         for (int i = 0; i < threads; ++i)
             pool.start(compare);
         compare();
     }
-    for (qsizetype i = 0; i < alike.size(); ++i) {
-        const QString &name = alike.at(i).relativePath;
-        if (verdicts[size_t(i)] == different)
-            return QStringLiteral("The copy of “%1” at the destination doesn’t match the file on %2, so it wasn’t "
-                                  "formatted.")
-                .arg(name, cardName);
-        if (verdicts[size_t(i)] == unreadable)
-            return QStringLiteral("Orvel couldn’t compare “%1” with its copy, so %2 wasn’t formatted.")
-                .arg(name, cardName);
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        switch (verdicts[size_t(i)]) {
+        case different: result.mismatched.append(pairs.at(i)); break;
+        case unreadable: result.unreadable.append(pairs.at(i)); break;
+        case same: result.confirmed.append(pairs.at(i)); break;
+        case unread: break;
+        }
     }
-    if (compared < alike.size())
-        return QStringLiteral("Orvel stopped comparing, so %1 wasn’t formatted.").arg(cardName);
-    return std::nullopt;
+    // The first file of the card found wanting names the refusal.
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        const QString &name = pairs.at(i).relativePath;
+        if (verdicts[size_t(i)] == different)
+            result.refusal = QStringLiteral("The copy of “%1” at the destination doesn’t match the file on %2, so it "
+                                            "wasn’t formatted.")
+                                 .arg(name, cardName);
+        else if (verdicts[size_t(i)] == unreadable)
+            result.refusal = QStringLiteral("Orvel couldn’t compare “%1” with its copy, so %2 wasn’t formatted.")
+                                 .arg(name, cardName);
+        if (result.refusal)
+            return result;
+    }
+    if (compared < pairs.size())
+        result.refusal = QStringLiteral("Orvel stopped comparing, so %1 wasn’t formatted.").arg(cardName);
+    return result;
 }

@@ -17,23 +17,34 @@
 // The last look at a card before it is erased. Everything it compares with is taken when the user confirms (the
 // file rules, the ledger's entries, the short files the user agreed to lose); calling it scans the card afresh,
 // classifies it and asks FormatReadiness::notReadyReason. A file added, changed or gone since the confirmation, or a
-// copy gone from the destination, makes it answer why the card is not erased. Size and kept time say a copy is there
-// as long as nothing else has them: wherever another file of the card, or another recorded copy, shares a file's size
-// and a time within the slack (a burst of one second, clips of one bitrate), the file is compared with its copy at a
-// few blocks, since a sibling's copy put at its path with its time kept would pass for it. A card whose files all
-// differ in size or time reads no bytes. Blocks on the card and the destination: call it off the main thread (the
-// formatter does).
+// copy gone from the destination, makes it answer why the card is not erased. Then every offloaded file is compared
+// with its copy at blocks drawn afresh for this check (see BlockSample): size and kept time say only that a file like
+// the copy is there, and a file changed in place with its time kept back, another file put at the copy's path, or the
+// card's file replaced after the offload all keep both. Blocks on the card and the destination: call it off the main
+// thread (the formatter does).
 struct StillReadyCheck
 {
-    // A card file that size and time cannot tell from another file, and the path of its recorded copy.
-    struct LookAlike
+    // An offloaded card file and where its recorded copy is now.
+    struct CopyPair
     {
         QString relativePath;
+        QString ledgerKey;
         QString cardPath;
         QString copyPath;
         qint64 size = 0;
 
-        friend bool operator==(const LookAlike &, const LookAlike &) = default;
+        friend bool operator==(const CopyPair &, const CopyPair &) = default;
+    };
+
+    // What the check found: why the card is not erased (none while it may be), and which card files' copies it found
+    // holding other bytes or could not compare, in the card's order. Stopped, it names what it compared until then.
+    struct [[nodiscard]] Result
+    {
+        std::optional<QString> refusal;
+        QList<CopyPair> mismatched;
+        QList<CopyPair> unreadable;
+        // Compared and found the same, among them entries that knew no place: the bytes vouch for the copy there.
+        QList<CopyPair> confirmed;
     };
 
     QString volumePath;
@@ -44,12 +55,13 @@ struct StillReadyCheck
     QSet<QString> discarding; // ledger keys of the new files the short-clip rule leaves on the card
     CopyLook::Reader look = CopyLook::at;
     BlockSample::Reader sample = BlockSample::read;
-    // Look-alikes compared at once.
+    BlockSample::Draw draw = BlockSample::systemDraw;
+    // Files compared at once.
     static constexpr int comparingThreads = 4;
 
-    // Told after each look-alike compared, from one comparing thread at a time: how many of how many.
+    // Told after each file compared, from one comparing thread at a time: how many of how many.
     std::function<void(qint64 compared, qint64 total)> progress;
-    // Asked between look-alikes; once true the check ends, refusing.
+    // Asked between files; once true the check ends, refusing.
     std::function<bool()> stopped;
 
     // `inventory` is the card's inventory the user saw; `skip` its offload session's short-clip skip (empty when
@@ -69,13 +81,13 @@ struct StillReadyCheck
                                         const CopyLook::Reader &look = CopyLook::at,
                                         const CopyPlaces *places = nullptr);
 
-    // The offloaded files of `inventory` whose size and time another file of the card (any of its lists), or another
-    // entry of `entries`, shares within the slack, in the inventory's order. A time that is not known shares every
-    // time.
-    static QList<LookAlike> lookAlikes(const CardInventory &inventory, const QString &volumeIdentity,
-                                       const QHash<QString, LedgerEntry> &entries,
-                                       const CopyPlaces &places = CopyPlaces());
+    // The offloaded files of `inventory` with their copies found through `places`, in the inventory's order.
+    static QList<CopyPair> copyPairs(const CardInventory &inventory, const QString &volumeIdentity,
+                                     const QHash<QString, LedgerEntry> &entries,
+                                     const CopyPlaces &places = CopyPlaces());
 
+    // The check, with what it compared.
+    Result run() const;
     // Why the card is no longer ready to be erased, or none while it is.
-    std::optional<QString> operator()() const;
+    std::optional<QString> operator()() const { return run().refusal; }
 };

@@ -94,7 +94,9 @@ LedgerEntry withPlace(LedgerEntry entry, const CopyPlaces &places)
 
 bool notePlace(LedgerEntry &entry, const CopyPlaces &places)
 {
-    if (entry.hasPlace() || entry.copyPlaceTakenLater
+    // Never by size alone: another drive of the copy's drive's name, mounted where it was, may hold a file of the
+    // copy's name and size, and its place would then stand for the copy's for good.
+    if (entry.hasPlace() || entry.copyPlaceTakenLater || !entry.copyModifiedMsecs
         || !isRecordedCopy(entry, CopyLook::at(entry.destinationPath)))
         return false;
     const LedgerEntry placed = withPlace(entry, places);

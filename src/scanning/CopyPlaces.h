@@ -57,8 +57,9 @@ private:
 // `entry` with the place of its copy, when its destination path resolves; unchanged otherwise.
 LedgerEntry withPlace(LedgerEntry entry, const CopyPlaces &places);
 
-// Gives an entry that knows no place the place of its copy, when the copy is found at its recorded path (see
-// isRecordedCopy) and the folder resolves; true when it did. An entry whose place was taken later is left alone.
+// Gives an entry that knows no place the place of its copy, when the copy is found at its recorded path with the size
+// and the time it was verified with (see isRecordedCopy) and the folder resolves; true when it did. An entry that kept
+// no time, or whose place was taken later, is left alone.
 bool notePlace(LedgerEntry &entry, const CopyPlaces &places);
 
 // Whether `later`, recorded after `earlier` (or not known to be before it), records the same place for another file:

@@ -476,3 +476,65 @@ TEST(AppModelSystem, ADriveBackUnderAnotherMountPointStillHoldsItsCopies)
     EXPECT_EQ(real.model->ledger().entries(), recorded) << "something was recorded again";
     EXPECT_TRUE(filesBelow(sameName->mountPoint()).filter(QStringLiteral(".CR3"), Qt::CaseInsensitive).isEmpty());
 }
+
+namespace {
+
+// Changes `length` bytes of the file at `path` in place from `offset` and gives it back its modification time, as bit
+// rot or an editor that keeps times would; calling it again undoes it.
+void flipInPlace(const QString &path, qint64 offset, qint64 length)
+{
+    const QDateTime was = QFileInfo(path).lastModified();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(file.seek(offset));
+    QByteArray bytes = file.read(length);
+    for (char &byte : bytes)
+        byte = char(~byte);
+    ASSERT_TRUE(file.seek(offset));
+    ASSERT_EQ(file.write(bytes), length);
+    file.close();
+    ASSERT_TRUE(TestTree::setModificationTime(path, was)) << path.toStdString();
+}
+
+} // namespace
+
+// A card whose files all differ in size and time, offloaded: a copy changed in place with its time kept, and then a card
+// file changed after the offload with its time kept, each keep the card from being erased, naming the file; with both
+// put back the card is erased.
+TEST(AppModelSystem, ACopyOrACardFileChangedWithItsTimeKeptKeepsTheCardFromBeingErased)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    RealModel real;
+    auto image = real.insertCard(QStringLiteral("ORVELGATE"), true);
+    ASSERT_TRUE(image);
+    real.model->cardController().select(*real.model->cardController().selectedCard(), false);
+    ASSERT_TRUE(real.waitForSession(image->mountPoint()));
+    real.offloadAll();
+    ASSERT_TRUE(real.model->cardActions().canFormatSelectedCard());
+    real.windows.autoAnswer = true;
+    QSignalSpy formatted(&real.model->cardActions(), &CardActions::formatFinished);
+    const auto format = [&] {
+        real.model->cardActions().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
+        EXPECT_TRUE(formatted.wait(120000));
+        return real.model->cardActions().formatState();
+    };
+    const auto refused = [](const char *file) {
+        return FormatState::failedWith(QStringLiteral("The copy of “DCIM/100CANON/%1” at the destination doesn’t match "
+                                                      "the file on ORVELGATE, so it wasn’t formatted.")
+                                           .arg(QLatin1String(file)));
+    };
+
+    const QString copy = copyOf(real.model->ledger(), QStringLiteral("IMG_0002.CR3"));
+    ASSERT_FALSE(copy.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(flipInPlace(copy, 45000, 1));
+    EXPECT_EQ(format(), refused("IMG_0002.CR3"));
+    ASSERT_NO_FATAL_FAILURE(flipInPlace(copy, 45000, 1));
+
+    const QString cardFile = image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"));
+    ASSERT_NO_FATAL_FAILURE(flipInPlace(cardFile, 20000, 1));
+    ASSERT_TRUE(real.model->cardActions().canFormatSelectedCard());
+    EXPECT_EQ(format(), refused("IMG_0001.JPG"));
+    ASSERT_NO_FATAL_FAILURE(flipInPlace(cardFile, 20000, 1));
+
+    EXPECT_EQ(format(), FormatState::formattedCard(QStringLiteral("ORVELGATE")));
+}

@@ -216,10 +216,10 @@ TEST(CardActions, ALongLastCheckTellsHowFarItIsAndStopsWhenTheUserSaysSo)
     CardActions::Parts actionParts =
         parts.actionParts(cards, questions, std::make_shared<CardFormatter>(runner, eraser));
     actionParts.checkTiming = {0, 0};
-    actionParts.sample = [hold](const QString &path, qint64 size) {
+    actionParts.sample = [hold](const QString &path, const BlockSample::Spans &spans) {
         if (path.endsWith(u"IMG_0002.CR3"))
             hold->acquire();
-        return BlockSample::read(path, size);
+        return BlockSample::read(path, spans);
     };
     CardActions actions(std::move(actionParts));
     QSignalSpy finished(&actions, &CardActions::formatFinished);

@@ -1,11 +1,14 @@
 #include "engine/StillReadyCheck.h"
 
+#include "scanning/CopyPlaces.h"
+
 #include "support/TestTree.h"
 
 #include <QFile>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,13 +107,39 @@ struct Shot
     const char *name;
     qint64 size;
     qint64 second; // its modification time
-    char fill;
+    int seed;      // which bytes it holds: files of other seeds differ from it at every block
 };
+
+// Bytes that differ from one block to the next and from one seed to another, so a comparison that reads the wrong
+// blocks, or fewer of them, finds a difference where it should not or misses one.
+QByteArray bytesOf(qint64 size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + (i >> 12) * 7 + seed * 29) & 0xff);
+    return bytes;
+}
 
 void setTime(const QString &path, qint64 second)
 {
     const timespec when[2] = {{time_t(second), 0}, {time_t(second), 0}};
     ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, 0);
+}
+
+// Changes bytes of the file at `path` in place and sets its time back, as bit rot or an editor keeping times would.
+void changeInPlace(const QString &path, qint64 offset, qint64 length, qint64 second)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(offset));
+    const QByteArray was = file.read(length);
+    QByteArray changed = was;
+    for (char &byte : changed)
+        byte = char(~byte);
+    ASSERT_TRUE(file.seek(offset));
+    ASSERT_EQ(file.write(changed), length);
+    file.close();
+    setTime(path, second);
 }
 
 // A card whose every file was offloaded: each copy holds the file's bytes and keeps its time, as a run's copies do.
@@ -124,9 +153,9 @@ struct Offloaded
     explicit Offloaded(const QList<Shot> &shots)
     {
         for (const Shot &shot : shots) {
-            setTime(card.write(QStringLiteral("DCIM/") + QLatin1String(shot.name), QByteArray(shot.size, shot.fill)),
+            setTime(card.write(QStringLiteral("DCIM/") + QLatin1String(shot.name), bytesOf(shot.size, shot.seed)),
                     shot.second);
-            setTime(destination.write(QLatin1String(shot.name), QByteArray(shot.size, shot.fill)), shot.second);
+            setTime(destination.write(QLatin1String(shot.name), bytesOf(shot.size, shot.seed)), shot.second);
         }
         for (const Clip &clip : inventory().newClips) {
             const QString key = clip.ledgerKey(volume.volumeIdentity());
@@ -141,18 +170,25 @@ struct Offloaded
         return StillReadyCheck::freshInventory(volume.url, volume.volumeIdentity(), FileRules::standard(), entries);
     }
 
-    // The check as confirmed now, reading its samples through `reads`, which counts them.
-    StillReadyCheck confirm(std::shared_ptr<std::atomic<int>> reads) const
+    StillReadyCheck confirm() const
     {
-        StillReadyCheck check =
-            StillReadyCheck::atConfirmation(volume, FileRules::standard(), entries, inventory(), {});
-        check.sample = [reads](const QString &path, qint64 size) {
-            ++*reads;
-            return BlockSample::read(path, size);
-        };
-        return check;
+        return StillReadyCheck::atConfirmation(volume, FileRules::standard(), entries, inventory(), {});
     }
 };
+
+QStringList relativePathsOf(const QList<StillReadyCheck::CopyPair> &pairs)
+{
+    QStringList paths;
+    for (const StillReadyCheck::CopyPair &pair : pairs)
+        paths.append(pair.relativePath);
+    return paths;
+}
+
+QString doesNotMatch(const QString &relativePath)
+{
+    return QStringLiteral("The copy of “%1” at the destination doesn’t match the file on CARD, so it wasn’t formatted.")
+        .arg(relativePath);
+}
 
 } // namespace
 
@@ -160,58 +196,128 @@ struct Offloaded
 // passes every look at the destination: only its bytes tell it apart, and the erase is refused naming the file.
 TEST(StillReadyCheck, ASiblingsCopyPutInPlaceWithItsTimeKeptIsRefused)
 {
-    for (const qint64 size : {qint64(300), 5 * BlockSample::blockBytes + 7}) {
-        Offloaded s({{"IMG_0001.CR3", size, 1700000000, 'a'}, {"IMG_0002.CR3", size, 1700000000, 'b'}});
-        const auto reads = std::make_shared<std::atomic<int>>(0);
-        const StillReadyCheck check = s.confirm(reads);
+    for (const qint64 size : {qint64(300), 5 * BlockSample::edgeBytes + 7}) {
+        Offloaded s({{"IMG_0001.CR3", size, 1700000000, 1}, {"IMG_0002.CR3", size, 1700000000, 2}});
+        const StillReadyCheck check = s.confirm();
         ASSERT_EQ(check(), std::nullopt) << size;
         const QString culled = s.destination.path(QStringLiteral("IMG_0001.CR3"));
         ASSERT_TRUE(QFile::remove(culled));
         ASSERT_TRUE(QFile::copy(s.destination.path(QStringLiteral("IMG_0002.CR3")), culled));
         setTime(culled, 1700000000);
         ASSERT_EQ(s.inventory().offloaded.size(), 2) << "size and time alone still call it offloaded";
-        EXPECT_EQ(check(), QStringLiteral("The copy of “DCIM/IMG_0001.CR3” at the destination doesn’t match the "
-                                          "file on CARD, so it wasn’t formatted."))
-            << size;
+        EXPECT_EQ(check(), doesNotMatch(QStringLiteral("DCIM/IMG_0001.CR3"))) << size;
     }
 }
 
-// Bytes are read only where size and time cannot tell files apart: another file of the card, or another recorded
-// copy, of the same size and a time within the slack. Elsewhere the check reads nothing.
-TEST(StillReadyCheck, OnlyFilesThatSizeAndTimeCannotTellApartAreRead)
+// Every offloaded file is compared with its copy, on a card whose files all differ in size and time as well: a change
+// that keeps a copy's size and time (bit rot, an editor writing in place, another file put there with its time set
+// back) or the card file's (replaced after the offload) is refused, wherever in the file it lies within the reach of
+// the blocks: the edges always, a stretch longer than two of the parts between them always, a file of up to
+// BlockSample::wholeBytes whole. Every copy found wrong is named, in the card's order.
+TEST(StillReadyCheck, EveryFileIsComparedWithItsCopyWhereverTheChangeLies)
 {
-    const qint64 second = 1700000000;
-    const LedgerEntry elsewhere{QStringLiteral("OTHER|DCIM/IMG_0009.CR3|300|1700000000"), QStringLiteral("OTHER"),
-                                QStringLiteral("DCIM/IMG_0009.CR3"), QStringLiteral("/elsewhere/IMG_0009.CR3"), 300,
-                                {}, {}, second * 1000 + 500};
+    const qint64 shot = 1700000000;
+    // Four files a minute apart, none of one size: nothing on the card looks like anything else.
+    const QList<Shot> shots{{"A.CR3", 500000, shot, 1},
+                            {"B.CR3", 500001, shot + 60, 2},
+                            {"C.JPG", 200000, shot + 120, 3},
+                            {"D.CR3", 8 * 1024 * 1024 + 3, shot + 180, 4}};
+    const QString a = QStringLiteral("DCIM/A.CR3");
+    const QString b = QStringLiteral("DCIM/B.CR3");
+    const QString c = QStringLiteral("DCIM/C.JPG");
+    const QString d = QStringLiteral("DCIM/D.CR3");
+    const auto copyOf = [](Offloaded &s, const char *name) { return s.destination.path(QLatin1String(name)); };
     const struct
     {
         const char *what;
-        QList<Shot> shots;
-        std::optional<LedgerEntry> other;
-        int reads;
+        std::function<void(Offloaded &)> change;
+        QStringList mismatched;
     } cases[] = {
-        {"sizes differ", {{"A.CR3", 300, second, 'a'}, {"B.CR3", 301, second, 'b'}}, std::nullopt, 0},
-        {"times differ by the slack", {{"A.CR3", 300, second, 'a'}, {"B.CR3", 300, second + 2, 'b'}}, std::nullopt, 0},
-        {"one size, one second", {{"A.CR3", 300, second, 'a'}, {"B.CR3", 300, second, 'b'}}, std::nullopt, 4},
-        {"a second apart", {{"A.CR3", 300, second, 'a'}, {"B.CR3", 300, second + 1, 'b'}}, std::nullopt, 4},
-        {"another card's copy of that size and time", {{"A.CR3", 300, second, 'a'}, {"B.CR3", 301, second, 'b'}},
-         elsewhere, 2},
-        {"another card's copy of that size, time not kept",
-         {{"A.CR3", 300, second + 60, 'a'}, {"B.CR3", 301, second, 'b'}},
-         [&] {
-             LedgerEntry old = elsewhere;
-             old.copyModifiedMsecs.reset();
-             return old;
-         }(),
-         2},
+        {"nothing changed", [](Offloaded &) {}, {}},
+        {"a copy's first byte", [&](Offloaded &s) { changeInPlace(copyOf(s, "B.CR3"), 0, 1, shot + 60); }, {b}},
+        {"a copy's last byte", [&](Offloaded &s) { changeInPlace(copyOf(s, "B.CR3"), 500000, 1, shot + 60); }, {b}},
+        {"100,000 bytes of a copy from offset 100,000",
+         [&](Offloaded &s) { changeInPlace(copyOf(s, "B.CR3"), 100000, 100000, shot + 60); }, {b}},
+        {"3 MiB in the middle of a raw photo's copy",
+         [&](Offloaded &s) { changeInPlace(copyOf(s, "D.CR3"), 3 * 1024 * 1024, 3 * 1024 * 1024, shot + 180); },
+         {d}},
+        {"one byte at offset 100,000 of a small photo's copy",
+         [&](Offloaded &s) { changeInPlace(copyOf(s, "C.JPG"), 100000, 1, shot + 120); }, {c}},
+        {"another file of the size put at the copy's place, its time set back",
+         [&](Offloaded &s) { setTime(s.destination.write(QStringLiteral("B.CR3"), bytesOf(500001, 9)), shot + 60); },
+         {b}},
+        {"the card file replaced after the offload by another of its path, size and second",
+         [&](Offloaded &s) { setTime(s.card.write(b, bytesOf(500001, 9)), shot + 60); }, {b}},
+        {"two copies written over in place",
+         [&](Offloaded &s) {
+             changeInPlace(copyOf(s, "D.CR3"), 0, 1, shot + 180);
+             changeInPlace(copyOf(s, "A.CR3"), 499999, 1, shot);
+         },
+         {a, d}},
     };
     for (const auto &c : cases) {
-        Offloaded s(c.shots);
-        if (c.other)
-            s.entries.insert(c.other->sourceKey, *c.other);
+        Offloaded s(shots);
         const auto reads = std::make_shared<std::atomic<int>>(0);
-        EXPECT_EQ(s.confirm(reads)(), std::nullopt) << c.what;
-        EXPECT_EQ(reads->load(), c.reads) << c.what;
+        StillReadyCheck check = s.confirm();
+        check.sample = [reads](const QString &path, const BlockSample::Spans &spans) {
+            ++*reads;
+            return BlockSample::read(path, spans);
+        };
+        c.change(s);
+        ASSERT_EQ(s.inventory().offloaded.size(), 4) << c.what << ": size and time alone still call it offloaded";
+        const StillReadyCheck::Result result = check.run();
+        EXPECT_EQ(relativePathsOf(result.mismatched), c.mismatched) << c.what;
+        EXPECT_EQ(result.refusal, c.mismatched.isEmpty() ? std::nullopt : std::optional(doesNotMatch(c.mismatched.first())))
+            << c.what;
+        EXPECT_EQ(reads->load(), 8) << c.what << ": each file and its copy once";
     }
+}
+
+// The blocks between the edges are drawn afresh for each check, so no file can be made beforehand to pass at them;
+// within one check a file and its copy are read at the same blocks.
+TEST(StillReadyCheck, TheComparedBlocksAreDrawnAfreshAtEachCheck)
+{
+    Offloaded s({{"A.CR3", 500000, 1700000000, 1}, {"B.CR3", 700000, 1700000060, 2}});
+    const auto read = std::make_shared<QHash<QString, QList<BlockSample::Spans>>>();
+    const auto lock = std::make_shared<std::mutex>();
+    StillReadyCheck check = s.confirm();
+    check.sample = [read, lock](const QString &path, const BlockSample::Spans &spans) {
+        const std::lock_guard locked(*lock);
+        (*read)[path.section(u'/', -1)].append(spans);
+        return BlockSample::read(path, spans);
+    };
+    ASSERT_EQ(check(), std::nullopt);
+    ASSERT_EQ(check(), std::nullopt);
+    bool drawnAgain = false;
+    for (const QString &name : {QStringLiteral("A.CR3"), QStringLiteral("B.CR3")}) {
+        const QList<BlockSample::Spans> spans = read->value(name);
+        ASSERT_EQ(spans.size(), 4) << name.toStdString() << ": the file and its copy, twice";
+        EXPECT_EQ(spans.at(0), spans.at(1)) << name.toStdString();
+        EXPECT_EQ(spans.at(2), spans.at(3)) << name.toStdString();
+        drawnAgain = drawnAgain || spans.at(0) != spans.at(2);
+    }
+    // Two files each drawn twice from millions of possible drawings: alike every time only by a fault.
+    EXPECT_TRUE(drawnAgain);
+}
+
+// An entry from before copies' places and times were kept names its copy by path alone. Another drive of its drive's
+// name, mounted where that one was, holds a file of the copy's name and size: size alone calls the card file offloaded,
+// the entry gets no place from it, and the comparison refuses the erase.
+TEST(StillReadyCheck, AnOldEntryAtADecoyDriveOfItsNameGetsNoPlaceAndTheCardIsRefused)
+{
+    Offloaded s({{"A.CR3", 300000, 1700000000, 1}, {"B.CR3", 300001, 1700000060, 2}});
+    for (LedgerEntry &entry : s.entries)
+        entry.copyModifiedMsecs.reset();
+    s.destination.write(QStringLiteral("B.CR3"), bytesOf(300001, 7));
+    const StillReadyCheck check = s.confirm();
+    ASSERT_EQ(s.inventory().offloaded.size(), 2) << "size alone calls it offloaded";
+    const CopyPlaces places = CopyPlaces::current();
+    for (LedgerEntry entry : std::as_const(s.entries)) {
+        EXPECT_FALSE(notePlace(entry, places)) << entry.sourceRelativePath.toStdString();
+        EXPECT_FALSE(entry.hasPlace()) << entry.sourceRelativePath.toStdString();
+    }
+    const StillReadyCheck::Result result = check.run();
+    EXPECT_EQ(result.refusal, doesNotMatch(QStringLiteral("DCIM/B.CR3")));
+    EXPECT_EQ(relativePathsOf(result.mismatched), QStringList{QStringLiteral("DCIM/B.CR3")});
+    EXPECT_EQ(relativePathsOf(result.confirmed), QStringList{QStringLiteral("DCIM/A.CR3")});
 }

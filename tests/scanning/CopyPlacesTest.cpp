@@ -159,6 +159,59 @@ TEST(CopyPlaces, OnlyTheNewestEntryRecordedAtAPlaceCounts)
     }
 }
 
+// The same rule for entries that know their places: one place, however it was reached, holds one copy, the one
+// recorded last; one path on two drives is two places; an entry that knows no place is compared by its path with any
+// other. Forgetting the later card gives the earlier file no copy back.
+TEST(CopyPlaces, OnlyTheNewestEntryRecordedAtAPlaceCountsWhereEntriesKnowTheirPlaces)
+{
+    const Clip culled = cardFile(QStringLiteral("DCIM/IMG_0007.JPG"), 500);
+    const Clip later = cardFile(QStringLiteral("DCIM/IMG_0011.JPG"), 500);
+    const QString path = QStringLiteral("/media/u/BACKUP/dest/IMG_0007.JPG");
+    const QString otherMount = QStringLiteral("/media/u/BACKUP1/dest/IMG_0007.JPG");
+    const auto at = [](LedgerEntry entry, const char *fileSystem) {
+        if (fileSystem) {
+            entry.copyFileSystem = QLatin1String(fileSystem);
+            entry.copyPathInFileSystem = QStringLiteral("/dest/IMG_0007.JPG");
+        }
+        return entry;
+    };
+    const struct
+    {
+        const char *what;
+        const char *earlierPlace;
+        QString laterPath;
+        const char *laterPlace;
+        bool taken;
+    } cases[] = {
+        {"one place reached through another mount point", "uuid:AAAA", otherMount, "uuid:AAAA", true},
+        {"one path on two drives", "uuid:AAAA", path, "uuid:BBBB", false},
+        {"the later entry knows no place, one path", "uuid:AAAA", path, nullptr, true},
+        {"the earlier entry knows no place, one path", nullptr, path, "uuid:AAAA", true},
+        {"the earlier entry knows no place, another path to its place", nullptr, otherMount, "uuid:AAAA", false},
+    };
+    for (const auto &c : cases) {
+        for (const bool forgetLater : {false, true}) {
+            TestTree tree;
+            const QString file = tree.path(QStringLiteral("ledger.json"));
+            {
+                QFile out(file);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(LedgerWriter::encode({at(copyOf(culled, path), c.earlierPlace),
+                                                at(copyOf(later, c.laterPath, QStringLiteral("LATER-ID")), c.laterPlace)}));
+            }
+            const QString key = culled.ledgerKey(QStringLiteral("CARD-ID"));
+            {
+                Ledger ledger(file);
+                if (forgetLater)
+                    ledger.forget(QStringLiteral("LATER-ID"));
+                ASSERT_TRUE(ledger.waitForSaved());
+                EXPECT_EQ(ledger.entriesByKey().value(key).copyPlaceTakenLater, c.taken)
+                    << c.what << (forgetLater ? ", the later card forgotten" : "");
+            }
+        }
+    }
+}
+
 // What the ledger keeps of a copy's place survives its file, and a file written before it was kept still reads.
 TEST(CopyPlaces, TheLedgerFileKeepsPlacesAndReadsEntriesWithout)
 {
@@ -182,22 +235,27 @@ TEST(CopyPlaces, TheLedgerFileKeepsPlacesAndReadsEntriesWithout)
     EXPECT_FALSE(odd->first().copyPlaceTakenLater);
 }
 
-// An entry recorded before places were kept gets its place once its copy is found at its path; one whose copy is
-// not there keeps none.
-TEST(CopyPlaces, AnOldEntryGetsItsPlaceOnceItsCopyIsFound)
+// An entry recorded before places were kept gets its place once its copy is found at its path with the time it was
+// verified with. Never by size alone: another drive of its drive's name, mounted where that one was, may hold a file of
+// the copy's name and size (a decoy), and its place would stand for the copy's for good. None when nothing is there.
+TEST(CopyPlaces, AnOldEntryGetsItsPlaceOnceItsCopyIsFoundWithItsTime)
 {
     TestTree tree;
     const QString there = tree.write(QStringLiteral("drive/dest/a.jpg"), QByteArray(500, 'a'));
+    tree.write(QStringLiteral("drive/dest/c.jpg"), QByteArray(500, 'c'));
     ASSERT_TRUE(QFile::link(tree.path(QStringLiteral("drive")), tree.path(QStringLiteral("link"))));
     const CopyPlaces places = placesOf({mountAt(QStringLiteral("/"), QStringLiteral("rootfs")),
                                         mountAt(tree.path(QStringLiteral("drive")), QStringLiteral("/dev/AAAA"))});
     Ledger ledger(tree.path(QStringLiteral("ledger.json")));
-    ledger.add(copyOf(cardFile(QStringLiteral("a.jpg"), 500), tree.path(QStringLiteral("link/dest/a.jpg"))), false);
+    const QString timed = tree.path(QStringLiteral("link/dest/a.jpg"));
+    ledger.add(withCopyTime(copyOf(cardFile(QStringLiteral("a.jpg"), 500), timed), CopyLook::at(timed)), false);
     ledger.add(copyOf(cardFile(QStringLiteral("b.jpg"), 500), tree.path(QStringLiteral("drive/dest/b.jpg"))), false);
+    ledger.add(copyOf(cardFile(QStringLiteral("c.jpg"), 500), tree.path(QStringLiteral("drive/dest/c.jpg"))), false);
     EXPECT_EQ(ledger.notePlaces(places), 1);
     const QList<LedgerEntry> entries = ledger.entries();
     EXPECT_EQ(entries.at(0).placeKey(), QStringLiteral("uuid:AAAA") + QChar(u'\0') + QStringLiteral("/dest/a.jpg"));
-    EXPECT_TRUE(entries.at(1).placeKey().isEmpty());
+    EXPECT_TRUE(entries.at(1).placeKey().isEmpty()) << "no copy there";
+    EXPECT_TRUE(entries.at(2).placeKey().isEmpty()) << "a file of its size, but no time to know it by";
     EXPECT_EQ(places.whereNow(entries.at(0)), there);
     EXPECT_EQ(ledger.notePlaces(places), 0);
 }
