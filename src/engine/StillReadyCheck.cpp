@@ -120,7 +120,7 @@ QList<StillReadyCheck::LookAlike> StillReadyCheck::lookAlikes(const CardInventor
         if (entry == entries.constEnd())
             continue;
         if (card.near(clip.size, msecsOf(clip)) > 1 || copies.near(entry->size, entry->copyModifiedMsecs) > 1)
-            found.append({clip.relativePath, clip.url, places.whereNow(*entry), clip.size});
+            found.append({clip.relativePath, clip.url, places.whereNow(*entry), clip.size, entry.key()});
     }
     return found;
 }
@@ -139,7 +139,7 @@ std::optional<QString> StillReadyCheck::operator()() const
 
     // A few files at a time, so that a drive or card that answers several reads at once is kept busy; each thread
     // reads a file's blocks and then its copy's. The first file found wanting ends the comparing.
-    enum Verdict : char { unread, same, different, unreadable };
+    enum Verdict : char { unread, same, different, unreadable, copyUnreadable };
     std::vector<Verdict> verdicts(size_t(alike.size()), unread);
     std::atomic<qsizetype> next = 0;
     std::atomic<bool> ended = false;
@@ -154,7 +154,10 @@ std::optional<QString> StillReadyCheck::operator()() const
             const LookAlike &file = alike.at(i);
             const std::optional<QByteArray> original = sample(file.cardPath, file.size);
             const std::optional<QByteArray> copy = original ? sample(file.copyPath, file.size) : std::nullopt;
-            const Verdict verdict = !original || !copy ? unreadable : *original == *copy ? same : different;
+            const Verdict verdict = !original ? unreadable
+                                    : !copy   ? copyUnreadable
+                                    : *original == *copy ? same
+                                                         : different;
             verdicts[size_t(i)] = verdict;
             if (verdict != same) {
                 ended = true;
@@ -175,13 +178,18 @@ std::optional<QString> StillReadyCheck::operator()() const
             pool.start(compare);
         compare();
     }
+    // A copy found wanting is no copy of its file from now on, whatever stopped the erase.
+    if (foundWanting)
+        for (qsizetype i = 0; i < alike.size(); ++i)
+            if (verdicts[size_t(i)] == different || verdicts[size_t(i)] == copyUnreadable)
+                foundWanting(entries.value(alike.at(i).ledgerKey));
     for (qsizetype i = 0; i < alike.size(); ++i) {
         const QString &name = alike.at(i).relativePath;
         if (verdicts[size_t(i)] == different)
             return QStringLiteral("The copy of “%1” at the destination doesn’t match the file on %2, so it wasn’t "
                                   "formatted.")
                 .arg(name, cardName);
-        if (verdicts[size_t(i)] == unreadable)
+        if (verdicts[size_t(i)] == unreadable || verdicts[size_t(i)] == copyUnreadable)
             return QStringLiteral("Orvel couldn’t compare “%1” with its copy, so %2 wasn’t formatted.")
                 .arg(name, cardName);
     }

@@ -157,14 +157,18 @@ struct Offloaded
 } // namespace
 
 // A burst shares its size and its second, so a sibling's copy put at a file's copy path with its time kept (`cp -p`)
-// passes every look at the destination: only its bytes tell it apart, and the erase is refused naming the file.
+// passes every look at the destination: only its bytes tell it apart, and the erase is refused naming the file, whose
+// recorded copy is told as found wanting.
 TEST(StillReadyCheck, ASiblingsCopyPutInPlaceWithItsTimeKeptIsRefused)
 {
     for (const qint64 size : {qint64(300), 5 * BlockSample::blockBytes + 7}) {
         Offloaded s({{"IMG_0001.CR3", size, 1700000000, 'a'}, {"IMG_0002.CR3", size, 1700000000, 'b'}});
         const auto reads = std::make_shared<std::atomic<int>>(0);
-        const StillReadyCheck check = s.confirm(reads);
+        StillReadyCheck check = s.confirm(reads);
+        QList<LedgerEntry> wanting;
+        check.foundWanting = [&wanting](const LedgerEntry &copy) { wanting.append(copy); };
         ASSERT_EQ(check(), std::nullopt) << size;
+        ASSERT_TRUE(wanting.isEmpty()) << size;
         const QString culled = s.destination.path(QStringLiteral("IMG_0001.CR3"));
         ASSERT_TRUE(QFile::remove(culled));
         ASSERT_TRUE(QFile::copy(s.destination.path(QStringLiteral("IMG_0002.CR3")), culled));
@@ -173,6 +177,9 @@ TEST(StillReadyCheck, ASiblingsCopyPutInPlaceWithItsTimeKeptIsRefused)
         EXPECT_EQ(check(), QStringLiteral("The copy of “DCIM/IMG_0001.CR3” at the destination doesn’t match the "
                                           "file on CARD, so it wasn’t formatted."))
             << size;
+        ASSERT_EQ(wanting.size(), 1) << size;
+        EXPECT_EQ(wanting.first().destinationPath, culled) << size;
+        EXPECT_EQ(wanting.first(), s.entries.value(wanting.first().sourceKey)) << size;
     }
 }
 
