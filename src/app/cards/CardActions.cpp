@@ -153,6 +153,8 @@ void CardActions::confirmFormat(const CardRef &card)
     }
     if (!canFormat(card))
         return;
+    // Asked again: the user has answered the last refusal.
+    dropRefusal(card);
     m_questions.askAbout(card,
                          {Confirmation::format, card.name, 0, readiness(*m_cards.factsOf(card)),
                           DurationFormatting::threshold(double(m_settings.shortClipSeconds()))},
@@ -300,6 +302,12 @@ void CardActions::refuse(const CardRef &card, const QString &text)
     m_refusals.removeIf([&card](const Refusal &refusal) { return refusal.card == card; });
     m_refusals.append({card, text});
     showFormatState();
+}
+
+void CardActions::dropRefusal(const CardRef &card)
+{
+    if (m_refusals.removeIf([&card](const Refusal &refusal) { return refusal.card == card; }) > 0)
+        showFormatState();
 }
 
 void CardActions::showFormatState()

@@ -55,7 +55,7 @@ public:
     bool isEjecting() const { return m_isEjecting; }
     std::optional<QString> ejectError() const { return m_ejectError; }
     // The selected card's: its erase under way or just done, else why it was last not erased, which stays with that
-    // card (selected again later, too) until the user erases or offloads it again, or it leaves.
+    // card (selected again later, too) until the user asks to erase it or offloads it again, or it leaves.
     FormatState formatState() const { return m_formatState; }
 
     void ejectCard(const CardVolume &card);
@@ -92,6 +92,7 @@ private:
     void applyFormatOutcome(const CardRef &offered, const CardVolume &card, const FormatOutcome &outcome);
     // The card is not erased, and `text` says why, on that card.
     void refuse(const CardRef &card, const QString &text);
+    void dropRefusal(const CardRef &card);
     // What formatState() shows now, for the card selected now.
     void showFormatState();
 
