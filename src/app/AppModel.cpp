@@ -86,6 +86,10 @@ AppModel::AppModel(Parts parts, QObject *parent)
                                             : std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(),
                                                                               std::make_shared<UDisksEraser>());
     actionParts.ejector = parts.ejector ? std::move(parts.ejector) : std::make_shared<UDisksCardEjector>();
+    if (parts.formatCheckSample)
+        actionParts.sample = std::move(parts.formatCheckSample);
+    if (parts.formatCheckTiming)
+        actionParts.checkTiming = *parts.formatCheckTiming;
     m_cardActions = new CardActions(std::move(actionParts), this);
     m_judge = new CardJudge({m_ledger, m_work, *m_cards, *m_cardActions, *m_questions}, this);
     m_history = new HistoryController(

@@ -79,7 +79,7 @@ StillReadyCheck::Result StillReadyCheck::run() const
     // A few files at a time, so that a drive or card that answers several reads at once is kept busy; each thread
     // draws a file's blocks, reads them from the file and then from its copy. A file found wanting does not end the
     // comparing: every copy found wrong is told, so none of them passes for a copy afterwards.
-    enum Verdict : char { unread, same, different, unreadable };
+    enum Verdict : char { unread, same, different, unreadable, copyUnreadable };
     std::vector<Verdict> verdicts(size_t(pairs.size()), unread);
     std::atomic<qsizetype> next = 0;
     std::atomic<bool> ended = false;
@@ -95,7 +95,10 @@ StillReadyCheck::Result StillReadyCheck::run() const
             const BlockSample::Spans spans = BlockSample::spans(file.size, draw);
             const std::optional<QByteArray> original = sample(file.cardPath, spans);
             const std::optional<QByteArray> copy = original ? sample(file.copyPath, spans) : std::nullopt;
-            verdicts[size_t(i)] = !original || !copy ? unreadable : *original == *copy ? same : different;
+            verdicts[size_t(i)] = !original ? unreadable
+                                : !copy   ? copyUnreadable
+                                : *original == *copy ? same
+                                                     : different;
             const std::lock_guard lock(told);
             ++compared;
             if (progress)
@@ -114,9 +117,18 @@ StillReadyCheck::Result StillReadyCheck::run() const
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         switch (verdicts[size_t(i)]) {
         case different: result.mismatched.append(pairs.at(i)); break;
-        case unreadable: result.unreadable.append(pairs.at(i)); break;
+        case unreadable:
+        case copyUnreadable: result.unreadable.append(pairs.at(i)); break;
         case same: result.confirmed.append(pairs.at(i)); break;
         case unread: break;
+        }
+    }
+    // A copy found wanting is no copy of its file from now on, whatever stopped the erase. A card file that could
+    // not be read says nothing against its copy.
+    if (foundWanting) {
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            if (verdicts[size_t(i)] == different || verdicts[size_t(i)] == copyUnreadable)
+                foundWanting(entries.value(pairs.at(i).ledgerKey));
         }
     }
     // The first file of the card found wanting names the refusal.
@@ -126,7 +138,7 @@ StillReadyCheck::Result StillReadyCheck::run() const
             result.refusal = QStringLiteral("The copy of “%1” at the destination doesn’t match the file on %2, so it "
                                             "wasn’t formatted.")
                                  .arg(name, cardName);
-        else if (verdicts[size_t(i)] == unreadable)
+        else if (verdicts[size_t(i)] == unreadable || verdicts[size_t(i)] == copyUnreadable)
             result.refusal = QStringLiteral("Orvel couldn’t compare “%1” with its copy, so %2 wasn’t formatted.")
                                  .arg(name, cardName);
         if (result.refusal)

@@ -28,7 +28,7 @@ struct StillReadyCheck
     struct CopyPair
     {
         QString relativePath;
-        QString ledgerKey;
+        QString ledgerKey; // of the card file, and so of its recorded copy
         QString cardPath;
         QString copyPath;
         qint64 size = 0;
@@ -63,6 +63,9 @@ struct StillReadyCheck
     std::function<void(qint64 compared, qint64 total)> progress;
     // Asked between files; once true the check ends, refusing.
     std::function<bool()> stopped;
+    // Told, on the calling thread before the check answers, of each recorded copy (its entry of `entries`) that was
+    // compared with its card file and found to hold other bytes, or that could not be read while the card file could.
+    std::function<void(const LedgerEntry &copy)> foundWanting;
 
     // `inventory` is the card's inventory the user saw; `skip` its offload session's short-clip skip (empty when
     // there is no session).

@@ -80,7 +80,8 @@ CardInventory CardInventory::classify(const QList<Clip> &files, const QString &v
             inventory.newClips.append(clip);
             continue;
         }
-        const QString where = found->copyPlaceTakenLater || givenAway.contains(found->sourceKey)
+        const QString where =
+            found->copyPlaceTakenLater || found->copyFoundWanting || givenAway.contains(found->sourceKey)
             ? QString()
             : whereNow(*found);
         if (where.isEmpty() || !isRecordedCopy(*found, look(where))) {

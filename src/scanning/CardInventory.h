@@ -18,7 +18,8 @@ struct CardInventory
     QList<Clip> newClips;  // no usable ledger entry
     QList<Clip> offloaded; // the recorded copy is present: see isRecordedCopy
     // The recorded copy is absent, not a regular file, or another file stands at its place: one of another size or
-    // time, or the copy of another file that the ledger records at that place later.
+    // time, the copy of another file that the ledger records at that place later, or a copy the last check before an
+    // erase found wanting.
     QList<Clip> missing;
     std::optional<QString> copiesFolder; // deepest folder holding every present copy
     QStringList ignored;    // what the scan set aside; classification leaves it empty, the caller fills it

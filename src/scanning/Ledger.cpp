@@ -385,6 +385,29 @@ qsizetype Ledger::notePlaces(const CopyPlaces &places)
     return changed;
 }
 
+qsizetype Ledger::markFoundWanting(const QList<LedgerEntry> &copies)
+{
+    QSet<QString> ids;
+    for (const LedgerEntry &copy : copies)
+        ids.insert(copy.id());
+    if (ids.isEmpty())
+        return 0;
+    std::unique_lock lock(m_mutex);
+    const qsizetype changed = m_entries.update([&ids](LedgerEntry &entry) {
+        if (entry.copyFoundWanting || !ids.contains(entry.id()))
+            return false;
+        entry.copyFoundWanting = true;
+        return true;
+    });
+    if (changed == 0)
+        return 0;
+    ++m_version;
+    requestSaveLocked(lock);
+    lock.unlock();
+    announce(true);
+    return changed;
+}
+
 qsizetype Ledger::entryCount(const QString &volumeIdentity) const
 {
     const QString prefix = volumeIdentity + u'|';

@@ -82,6 +82,9 @@ public:
     // Gives the entries that know no place yet, and whose copy is found at their path, the place of that copy
     // (see notePlace), and has the file written when any did. Touches the disk: off the main thread.
     qsizetype notePlaces(const CopyPlaces &places);
+    // Marks the entries recorded for these copies (the same source key and destination path) as found wanting by the
+    // last check before an erase (see LedgerEntry::copyFoundWanting), and has the file written when any changed.
+    qsizetype markFoundWanting(const QList<LedgerEntry> &copies);
     // Entries whose source key begins with the identity and "|".
     qsizetype entryCount(const QString &volumeIdentity) const;
     // The card's files that have entries: a file copied twice has two entries and counts once.

@@ -30,6 +30,9 @@ struct LedgerEntry
     // A later entry recorded this place for another file's copy before that entry was forgotten: this one's copy
     // was gone then (nothing is written over an existing file), and whatever stands there is not it.
     bool copyPlaceTakenLater = false;
+    // The last check before an erase read this copy and found it not to be the card file's (other bytes, or none it
+    // could read): the file has no copy here, whatever its size and time say, until a newer entry records one.
+    bool copyFoundWanting = false;
     // Where the entry stands in the order the ledger recorded its entries (1 for its first); 0 for an entry not
     // taken from a ledger. Not stored: the file keeps its entries in that order.
     quint64 recordedOrder = 0;

@@ -31,6 +31,7 @@ enum class Key {
     copyFileSystem,
     copyPathInFileSystem,
     copyPlaceTakenLater,
+    copyFoundWanting,
     count,
 };
 
@@ -57,6 +58,8 @@ Key keyNamed(const char *name, qsizetype length)
         return is("copyPlaceTakenLater") ? Key::copyPlaceTakenLater : Key::other;
     case 20:
         return is("copyPathInFileSystem") ? Key::copyPathInFileSystem : Key::other;
+    case 16:
+        return is("copyFoundWanting") ? Key::copyFoundWanting : Key::other;
     case 17:
         return is("copyModifiedMsecs") ? Key::copyModifiedMsecs : Key::other;
     case 18:
@@ -175,8 +178,9 @@ private:
             return m_json.scanNumber(&entry.copyModifiedMsecs);
         }
         // Kept only in entries recorded since, as the copy's time: a value of another kind counts as none.
-        if (key == Key::copyPlaceTakenLater) {
-            entry.copyPlaceTakenLater = m_json.startsWith("true");
+        if (key == Key::copyPlaceTakenLater || key == Key::copyFoundWanting) {
+            (key == Key::copyPlaceTakenLater ? entry.copyPlaceTakenLater : entry.copyFoundWanting) =
+                m_json.startsWith("true");
             return m_json.skipValue(2);
         }
         if ((key == Key::copyFileSystem || key == Key::copyPathInFileSystem) && !m_json.next('"')) {
@@ -228,6 +232,7 @@ private:
         case Key::size:
         case Key::copyModifiedMsecs:
         case Key::copyPlaceTakenLater:
+        case Key::copyFoundWanting:
         case Key::other:
         case Key::count:
             break;

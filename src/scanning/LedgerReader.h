@@ -11,7 +11,7 @@
 namespace LedgerReader {
 
 // Every object needs all seven keys with values of the right type; "copyModifiedMsecs" (a whole number),
-// "copyFileSystem" and "copyPathInFileSystem" (texts) and "copyPlaceTakenLater" (true) may follow, and each is read
+// "copyFileSystem" and "copyPathInFileSystem" (texts) and "copyPlaceTakenLater" and "copyFoundWanting" (true) may follow, and each is read
 // as none when it is anything else; other keys are ignored. Anything else rejects the whole file, and the
 // failure says why.
 Expected<QList<LedgerEntry>> decode(const QByteArray &json);

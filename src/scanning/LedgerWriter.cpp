@@ -162,6 +162,8 @@ QByteArray encode(const QList<LedgerEntry> &entries)
             out.literal(",\"copyFileSystem\":");
             appendString(out, entry.copyFileSystem);
         }
+        if (entry.copyFoundWanting)
+            out.literal(",\"copyFoundWanting\":true");
         if (entry.copyModifiedMsecs) {
             out.literal(",\"copyModifiedMsecs\":");
             out.digits(*entry.copyModifiedMsecs, 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
@@ -212,4 +214,137 @@ TEST(CardFormat, ASiblingsCopyInPlaceOfAFilesCopyIsRefusedBeforeTheErase)
                                                      "match the file on CARD, so it wasn’t formatted.")));
     EXPECT_EQ(eraser->calls.load(), 0);
     EXPECT_FALSE(model.isFormatting());
+}
+
+// What the last look before an erase found is what the card says from then on: the copy it found wanting is a missing
+// copy of its file (the card's row and the format question count it, also after the card is scanned again and in a
+// ledger read afresh), the sentence why the card was not erased stays on that card while another one arrives and is
+// selected, and "Re-offload Missing Copies" copies the file again under a new name, beside the wanting file, after
+// which the card may be erased.
+TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    CardFolder other;
+    other.write(QStringLiteral("DCIM/IMG_9.JPG"), QByteArray(100, 'o'));
+    const QString changed = QStringLiteral("DCIM/IMG_0002.CR3");
+    for (int i = 1; i <= 3; ++i) {
+        // One second, as a burst is shot: only the bytes tell these files apart.
+        const QString path = card.write(QStringLiteral("DCIM/IMG_000%1.CR3").arg(i), QByteArray(3'000, char('a' + i)));
+        const timespec shot[2] = {{1700000000, 0}, {1700000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), shot, 0), 0);
+    }
+    QTemporaryDir destination;
+    auto runner = std::make_shared<FakeDiskRunner>();
+    machineWithCardAt(*runner, card.root());
+    auto eraser = std::make_shared<FakeEraser>();
+    eraser->answer.mountPoint = card.root();
+    ModelRig rig([&](AppModel::Parts &parts, ModelRig &) {
+        parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
+    });
+    AppModel &model = *rig.model;
+    CardController &cards = model.cardController();
+    CardActions &actions = model.cardActions();
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 3));
+    QString wanting;
+    for (const LedgerEntry &entry : model.ledger().entries())
+        if (entry.sourceRelativePath == changed)
+            wanting = entry.destinationPath;
+    ASSERT_FALSE(wanting.isEmpty());
+
+    // The copy changed in place, its size and time kept: bit rot, or an editor writing into it.
+    {
+        const QDateTime kept = QFileInfo(wanting).lastModified();
+        QFile copy(wanting);
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(copy.seek(1'500));
+        ASSERT_EQ(copy.write("x"), 1);
+        copy.close();
+        const timespec times[2] = {{0, UTIME_OMIT},
+                                   {time_t(kept.toSecsSinceEpoch()), long(kept.time().msec()) * 1'000'000}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(wanting).constData(), times, 0), 0);
+    }
+    cards.finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(actions.canFormatSelectedCard()) << "size and time alone call the card ready";
+    const CardRef offered = CardRef::of(*cards.selectedCard());
+    const QString refusal = QStringLiteral("The copy of “DCIM/IMG_0002.CR3” at the destination doesn’t match the file "
+                                           "on CARD, so it wasn’t formatted.");
+    QSignalSpy formatted(&actions, &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    actions.confirmFormat(offered);
+    ASSERT_TRUE(formatted.wait(30000));
+    ASSERT_EQ(actions.formatState(), FormatState::failedWith(refusal));
+    ASSERT_EQ(eraser->calls.load(), 0);
+
+    // Missing as soon as the refusal is told, and after the card is scanned again.
+    const auto readsMissing = [&](const char *when) {
+        const std::optional<FormatReadiness> ready = actions.formatReadiness();
+        ASSERT_TRUE(ready) << when;
+        EXPECT_EQ(ready->missingCopies, 1) << when;
+        EXPECT_EQ(ready->pendingText(), QStringLiteral("1 copy missing at the destination")) << when;
+        EXPECT_FALSE(actions.canFormatSelectedCard()) << when;
+        ASSERT_EQ(cards.cardInventory()->missing.size(), 1) << when;
+        EXPECT_EQ(cards.cardInventory()->missing.first().relativePath, changed) << when;
+    };
+    ASSERT_NO_FATAL_FAILURE(readsMissing("at the refusal"));
+    const qsizetype questions = rig.windows.confirmations.size();
+    actions.confirmFormat(offered);
+    EXPECT_EQ(rig.windows.confirmations.size(), questions) << "no format question for a card with a missing copy";
+
+    // Another card arrives; whichever card it leaves selected, the sentence is told of its own card only.
+    rig.mounts->mount(other.root(), QStringLiteral("OTHER"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<CardVolume> listed = model.watcher().cards();
+            return std::any_of(listed.begin(), listed.end(), [&](const CardVolume &v) { return v.url == other.root(); })
+                && cards.session() && !cards.isScanning();
+        },
+        10000));
+    if (cards.selectedCardID() == other.root()) {
+        EXPECT_EQ(actions.formatState(), FormatState{}) << "the refusal is not the other card's";
+        cards.select(offered.volume(), false);
+    }
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    EXPECT_EQ(actions.formatState(), FormatState::failedWith(refusal)) << "the refusal stays on its card";
+    ASSERT_NO_FATAL_FAILURE(readsMissing("scanned again"));
+    ASSERT_TRUE(model.ledger().waitForSaved(QDeadlineTimer(10000)));
+    {
+        // Kept where the next start of Orvel reads it.
+        Ledger again(model.ledger().filePath());
+        const QHash<QString, LedgerEntry> byKey = again.entriesByKey();
+        const auto found = std::find_if(byKey.begin(), byKey.end(),
+                                        [&](const LedgerEntry &entry) { return entry.sourceRelativePath == changed; });
+        ASSERT_NE(found, byKey.end());
+        EXPECT_TRUE(found->copyFoundWanting);
+        EXPECT_EQ(std::count_if(byKey.begin(), byKey.end(), [](const LedgerEntry &e) { return e.copyFoundWanting; }),
+                  1);
+    }
+
+    // Copied again, under a new name: the wanting file stays where it is, for the user to look at.
+    model.offloadController().setReoffloadMode(ReoffloadMode::missing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000))
+        << model.offloadController().offloadBlocker().value_or(QString()).toStdString();
+    model.offloadController().startOffload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return cards.session() && cards.session()->phase() == OffloadSession::Phase::finished
+                && cards.cardInventory() && cards.cardInventory()->offloaded.size() == 3;
+        },
+        30000));
+    EXPECT_EQ(actions.formatState(), FormatState{}) << "offloading the card again answers the refusal";
+    QString again;
+    for (const LedgerEntry &entry : model.ledger().entriesByKey())
+        if (entry.sourceRelativePath == changed) {
+            EXPECT_FALSE(entry.copyFoundWanting);
+            again = entry.destinationPath;
+        }
+    EXPECT_NE(again, wanting);
+    QFile copy(again);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray(3'000, 'c'));
+    EXPECT_TRUE(QFile::exists(wanting));
+    cards.finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    EXPECT_TRUE(actions.canFormatSelectedCard());
 }

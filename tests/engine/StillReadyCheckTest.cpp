@@ -193,19 +193,26 @@ QString doesNotMatch(const QString &relativePath)
 } // namespace
 
 // A burst shares its size and its second, so a sibling's copy put at a file's copy path with its time kept (`cp -p`)
-// passes every look at the destination: only its bytes tell it apart, and the erase is refused naming the file.
+// passes every look at the destination: only its bytes tell it apart, and the erase is refused naming the file, whose
+// recorded copy is told as found wanting.
 TEST(StillReadyCheck, ASiblingsCopyPutInPlaceWithItsTimeKeptIsRefused)
 {
     for (const qint64 size : {qint64(300), 5 * BlockSample::edgeBytes + 7}) {
         Offloaded s({{"IMG_0001.CR3", size, 1700000000, 1}, {"IMG_0002.CR3", size, 1700000000, 2}});
-        const StillReadyCheck check = s.confirm();
+        StillReadyCheck check = s.confirm();
+        QList<LedgerEntry> wanting;
+        check.foundWanting = [&wanting](const LedgerEntry &copy) { wanting.append(copy); };
         ASSERT_EQ(check(), std::nullopt) << size;
+        ASSERT_TRUE(wanting.isEmpty()) << size;
         const QString culled = s.destination.path(QStringLiteral("IMG_0001.CR3"));
         ASSERT_TRUE(QFile::remove(culled));
         ASSERT_TRUE(QFile::copy(s.destination.path(QStringLiteral("IMG_0002.CR3")), culled));
         setTime(culled, 1700000000);
         ASSERT_EQ(s.inventory().offloaded.size(), 2) << "size and time alone still call it offloaded";
         EXPECT_EQ(check(), doesNotMatch(QStringLiteral("DCIM/IMG_0001.CR3"))) << size;
+        ASSERT_EQ(wanting.size(), 1) << size;
+        EXPECT_EQ(wanting.first().destinationPath, culled) << size;
+        EXPECT_EQ(wanting.first(), s.entries.value(wanting.first().sourceKey)) << size;
     }
 }
 

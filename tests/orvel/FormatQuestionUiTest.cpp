@@ -6,6 +6,8 @@
 #include "CardApp.h"
 #include "app/ModelFixture.h"
 #include "app/cards/CardController.h"
+#include "engine/FakeDisks.h"
+#include "platform/DeviceWork.h"
 #include "orvel/AppDelegate.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/CompletionRow.h"
@@ -13,6 +15,9 @@
 #include "ui/main/FormatStatusLine.h"
 #include "ui/main/models/CardListModel.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OffloadBar.h"
+#include "ui/main/ReadyRow.h"
+#include "ui/main/SymbolLabel.h"
 #include "ui/theme/ThemeProminentButton.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +28,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 TEST(FormatQuestion, CopiesDeletedWhileItIsOpenCloseItSayingWhatChanged)
 {
@@ -294,4 +304,80 @@ TEST(FormatQuestion, APulledCardIsNeitherCalledReadyNorOfferedForFormatting)
     auto *stage = app.window->findChild<CardStageView *>();
     ASSERT_TRUE(stage);
     EXPECT_EQ(stage->rows()->formatStatus().kind, CardStage::FormatStatus::none) << stage->rows()->formatStatus().text.toStdString();
+}
+
+// The last look before an erase says how far its comparing is in the offload bar's status line too, with Stop right
+// beside it: pressed there, the card is let go at once, while a read on it has not come back, and nothing is erased.
+TEST(FormatQuestion, TheStopBesideTheComparingLineInTheStatusLineStopsTheLastLook)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (const QString &name : {QStringLiteral("DCIM/IMG_0001.CR3"), QStringLiteral("DCIM/IMG_0002.CR3")}) {
+        // A burst: one size and one second, so that the look compares bytes.
+        const QString path = card.write(name, QByteArray(3000, name.endsWith(u"1.CR3") ? 'a' : 'b'));
+        const timespec shot[2] = {{1700000000, 0}, {1700000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), shot, 0), 0);
+    }
+    QTemporaryDir destination;
+    auto runner = std::make_shared<FakeDiskRunner>();
+    standardMachine(runner.get())->disks[1].children[0].mountPoint = card.root();
+    auto eraser = std::make_shared<FakeEraser>();
+    eraser->answer.mountPoint = card.root();
+    // The second file's reads hang until the test lets them go.
+    const auto hold = std::make_shared<QSemaphore>();
+    const auto letGo = qScopeGuard([hold] { hold->release(100); });
+    ModelMountSource *mounts = nullptr;
+    RunningApp app({[&](AppModel::Parts &parts, const QString &folder) {
+                        handMountedCards(mounts)(parts, folder);
+                        parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
+                        parts.formatCheckTiming = FormatCheckRun::Timing{0, 0};
+                        parts.formatCheckSample = [hold](const QString &path, qint64 size) {
+                            if (path.endsWith(u"IMG_0002.CR3"))
+                                hold->acquire();
+                            return BlockSample::read(path, size);
+                        };
+                    },
+                    quietRunInto(destination.path(), QStringLiteral("Stopped"))});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    mounts->mount(card.root(), QStringLiteral("CARD"));
+    ASSERT_TRUE(offloadUntilReadyToFormat(app, card.root()));
+    // Done with the run: the bar is back to its status line and the Offload button.
+    app.model->cardController().finishSession();
+    ASSERT_TRUE(app.showsScannedCard(card.root(), waitMsecs));
+    auto *bar = app.window->findChild<OffloadBar *>();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->readyRow() != nullptr; }, waitMsecs));
+    ASSERT_TRUE(app.model->cardActions().canFormatSelectedCard());
+
+    app.model->cardActions().confirmFormat(CardRef::of(*app.model->cardController().selectedCard()));
+    QPointer<QMessageBox> question = app.delegate->windows().openConfirmation();
+    ASSERT_TRUE(question && QTest::qWaitFor([&] { return question->isVisible(); }, waitMsecs));
+    QAbstractButton *erase = nullptr;
+    for (QAbstractButton *button : question->buttons())
+        if (question->buttonRole(button) == QMessageBox::DestructiveRole)
+            erase = button;
+    ASSERT_TRUE(erase);
+    QTest::mouseClick(erase, Qt::LeftButton);
+
+    ReadyRow *ready = bar->readyRow();
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ready->statusLine()->text() == QStringLiteral("Comparing 1 of 2 files…"); }, waitMsecs))
+        << ready->statusLine()->text().toStdString();
+    QPushButton *stop = ready->stopCheckButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop->isVisible(); }, waitMsecs));
+    // Beside the words, not across the bar from them.
+    EXPECT_LT(stop->geometry().left() - ready->statusLine()->geometry().right(), 40);
+    ASSERT_TRUE(app.model->isFormatting());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_FALSE(app.model->isFormatting()) << "the card is let go at once";
+    EXPECT_EQ(app.model->cardActions().formatState(), FormatState{});
+    EXPECT_FALSE(stop->isVisible());
+
+    hold->release(100);
+    ASSERT_TRUE(QTest::qWaitFor([] { return DeviceWork::runningJobs() == 0; }, waitMsecs));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(eraser->calls.load(), 0);
+    EXPECT_FALSE(app.model->isFormatting());
 }

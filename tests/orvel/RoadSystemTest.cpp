@@ -512,11 +512,12 @@ TEST(Road, CopiesDeletedOutsideOrvelWhileTheFinishedRowIsUpAreFollowedAndRefuseT
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(shownWhole(said->label())) << said->label()->width() << " px for " << refusal.toStdString();
 
-    // The row and the card's badge follow the destination, the row still up.
+    // The row and the card's badge follow the destination, the row still up; the card's row keeps the refusal.
     const QString missing = QStringLiteral("%1 copies missing at the destination").arg(copies);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return status->status().text == missing && cards->rows()->formatStatus().text == missing
+            return status->status().text == missing
+                   && cards->rows()->formatStatus().text == refusal + u' ' + missing + u'.'
                    && !format->button()->isEnabled();
         },
         15000))

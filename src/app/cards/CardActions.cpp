@@ -3,6 +3,7 @@
 #include "app/ModelWork.h"
 #include "app/cards/CardController.h"
 #include "app/cards/CardQuestions.h"
+#include "app/cards/LedgerRecovery.h"
 #include "engine/StillReadyCheck.h"
 #include "scanning/DurationFormatting.h"
 #include "scanning/Ledger.h"
@@ -24,6 +25,13 @@ std::optional<FormatReadiness> readiness(const CardController::CardFacts &facts)
     return FormatReadiness(*inventory, facts.session->skippedShort());
 }
 
+// What an erase came to, and the card judged again when its last re-check found copies wanting.
+struct EraseEnd
+{
+    FormatOutcome outcome;
+    std::optional<CardInventory> judged;
+};
+
 } // namespace
 
 CardActions::CardActions(Parts parts, QObject *parent)
@@ -40,7 +48,10 @@ CardActions::CardActions(Parts parts, QObject *parent)
       m_sample(std::move(parts.sample)),
       m_checkTiming(parts.checkTiming)
 {
-    connect(&m_cards, &CardController::selectedAfresh, this, [this] { setFormatState({}); });
+    connect(&m_cards, &CardController::selectedAfresh, this, [this] { setErase({}); });
+    for (auto signal : {&CardController::selectedCardIDChanged, &CardController::sessionChanged,
+                        &CardController::sessionStateChanged, &CardController::leftCardChanged})
+        connect(&m_cards, signal, this, &CardActions::showFormatState);
     for (auto signal : {&CardController::sessionStateChanged, &CardController::sessionChanged,
                         &CardController::isScanningChanged, &CardController::leftCardChanged})
         connect(&m_cards, signal, this, &CardActions::followQuestion);
@@ -142,6 +153,8 @@ void CardActions::confirmFormat(const CardRef &card)
     }
     if (!canFormat(card))
         return;
+    // Asked again: the user has answered the last refusal.
+    dropRefusal(card);
     m_questions.askAbout(card,
                          {Confirmation::format, card.name, 0, readiness(*m_cards.factsOf(card)),
                           DurationFormatting::threshold(double(m_settings.shortClipSeconds()))},
@@ -170,7 +183,7 @@ void CardActions::formatCard(const CardRef &offered)
                 StillReadyCheck::discardedKeys(*inventory, facts->session->skippedShort(), identity);
             if (const std::optional<QString> why =
                     FormatReadiness::notReadyReason(*inventory, identity, discarding, offered.name))
-                setFormatState(FormatState::failedWith(*why));
+                refuse(offered, *why);
         }
         return;
     }
@@ -181,9 +194,10 @@ void CardActions::formatCard(const CardRef &offered)
     const CardVolume card = offered.volume();
     // Held before it is told: whoever follows the format state finds the card already kept from other work.
     m_cards.eraseBegins(card.url);
-    setFormatState(FormatState::formattingCard(card.name));
+    m_refusals.removeIf([&offered](const Refusal &refusal) { return refusal.card == offered; });
+    setErase(FormatState::formattingCard(card.name));
 
-    const std::shared_ptr<const Ledger> ledger = m_ledger;
+    const std::shared_ptr<Ledger> ledger = m_ledger;
     const std::optional<QString> destination = m_settings.destinationPath();
     const std::shared_ptr<OffloadSession> &session = m_cards.session();
     const ShortClipSkip skip = session->skippedShort();
@@ -195,7 +209,7 @@ void CardActions::formatCard(const CardRef &offered)
         this,
         [this, name = card.name](qint64 compared, qint64 total) {
             if (m_check)
-                setFormatState(FormatState::comparingFiles(name, compared, total));
+                setErase(FormatState::comparingFiles(name, compared, total));
         },
         m_work.stopToken(), m_checkTiming);
     m_check = check;
@@ -209,28 +223,43 @@ void CardActions::formatCard(const CardRef &offered)
             stillReady.sample = sample;
             stillReady.progress = [check](qint64 compared, qint64 total) { check->compared(compared, total); };
             stillReady.stopped = [check] { return check->stopped(); };
+            QList<LedgerEntry> wanting;
+            stillReady.foundWanting = [&wanting](const LedgerEntry &copy) { wanting.append(copy); };
             std::optional<QString> destinationVolume;
             if (destination) {
                 const QStorageInfo volume(*destination);
                 if (volume.isValid())
                     destinationVolume = volume.rootPath();
             }
-            return formatter->format(card, destination, destinationVolume,
-                                     [&stillReady, &check, &card]() -> std::optional<QString> {
-                                         if (std::optional<QString> why = stillReady())
-                                             return why;
-                                         // Stopped by the user at the last moment: the card was let go already.
-                                         if (!check->pass())
-                                             return QStringLiteral("%1 wasn’t formatted.").arg(card.name);
-                                         return std::nullopt;
-                                     });
+            EraseEnd end;
+            end.outcome = formatter->format(card, destination, destinationVolume,
+                                            [&stillReady, &check, &card]() -> std::optional<QString> {
+                                                if (std::optional<QString> why = stillReady())
+                                                    return why;
+                                                // Stopped by the user at the last moment: the card was let go
+                                                // already.
+                                                if (!check->pass())
+                                                    return QStringLiteral("%1 wasn’t formatted.").arg(card.name);
+                                                return std::nullopt;
+                                            });
+            // A copy found wanting is missing from now on, for this card and every later look at it: the ledger
+            // keeps that, and the card is judged again against it before the user reads the refusal.
+            if (!wanting.isEmpty()) {
+                ledger->markFoundWanting(wanting);
+                end.judged = LedgerRecovery::reclassified(inventory, card.volumeIdentity(), *ledger);
+            }
+            return end;
         },
-        [this, card, check](const FormatOutcome &outcome) {
+        [this, offered, card, check, inventory, shown = std::weak_ptr<OffloadSession>(session)](const EraseEnd &end) {
+            // Unless something judged the card meanwhile, from a newer look.
+            if (const std::shared_ptr<OffloadSession> judged = shown.lock();
+                end.judged && judged && judged->inventory() == inventory)
+                judged->setInventory(*end.judged);
             // A stopped erase has ended already.
             if (m_check != check)
                 return;
             m_check.reset();
-            applyFormatOutcome(card, outcome);
+            applyFormatOutcome(offered, card, end.outcome);
         });
 }
 
@@ -240,21 +269,22 @@ void CardActions::stopFormatCheck(const CardRef &card)
         return;
     m_check.reset();
     m_cards.eraseEnded();
-    setFormatState({});
+    setErase({});
     m_prompter.offloadEnded();
     Q_EMIT formatFinished();
 }
 
-void CardActions::applyFormatOutcome(const CardVolume &card, const FormatOutcome &outcome)
+void CardActions::applyFormatOutcome(const CardRef &offered, const CardVolume &card, const FormatOutcome &outcome)
 {
     m_cards.eraseEnded();
     if (outcome.kind != FormatOutcome::formatted) {
-        setFormatState(FormatState::failedWith(outcome.text));
+        m_erase = {};
+        refuse(offered, outcome.text);
         m_prompter.offloadEnded();
         Q_EMIT formatFinished();
         return;
     }
-    setFormatState(FormatState::formattedCard(outcome.name));
+    setErase(FormatState::formattedCard(outcome.name));
     m_prompter.offloadEnded();
     // The card holds nothing now, whatever its session was shown with.
     if (const std::shared_ptr<OffloadSession> &session = m_cards.session())
@@ -265,4 +295,33 @@ void CardActions::applyFormatOutcome(const CardVolume &card, const FormatOutcome
     else
         m_cards.selectErasedAt(path);
     Q_EMIT formatFinished();
+}
+
+void CardActions::refuse(const CardRef &card, const QString &text)
+{
+    m_refusals.removeIf([&card](const Refusal &refusal) { return refusal.card == card; });
+    m_refusals.append({card, text});
+    showFormatState();
+}
+
+void CardActions::dropRefusal(const CardRef &card)
+{
+    if (m_refusals.removeIf([&card](const Refusal &refusal) { return refusal.card == card; }) > 0)
+        showFormatState();
+}
+
+void CardActions::showFormatState()
+{
+    // A card that left takes its sentence with it; offloading it again is the user's answer to it.
+    const std::shared_ptr<OffloadSession> &session = m_cards.session();
+    const bool running = session && session->phase() == OffloadSession::Phase::running;
+    m_refusals.removeIf([&](const Refusal &refusal) {
+        return m_cards.refusal(refusal.card) || (running && refusal.card.names(session->card()));
+    });
+    FormatState shown = m_erase;
+    if (const std::optional<CardVolume> selected = m_cards.selectedCard(); selected && shown.kind == FormatState::idle)
+        for (const Refusal &refusal : std::as_const(m_refusals))
+            if (refusal.card.names(*selected))
+                shown = FormatState::failedWith(refusal.text);
+    setAndSignal(*this, m_formatState, shown, &CardActions::formatStateChanged);
 }

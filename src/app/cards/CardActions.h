@@ -37,7 +37,7 @@ public:
     struct Parts
     {
         AppSettings &settings;           // the destination, the file rules, whether to eject after an erase
-        std::shared_ptr<const Ledger> ledger;
+        std::shared_ptr<Ledger> ledger;  // read, and told of the copies the last re-check found wanting
         ImportPrompter &prompter;        // holds its prompts while a card is erased
         const WindowsLink &windows;      // told why an action was not done
         ModelWork &work;                 // ejecting and erasing run there
@@ -54,6 +54,8 @@ public:
 
     bool isEjecting() const { return m_isEjecting; }
     std::optional<QString> ejectError() const { return m_ejectError; }
+    // The selected card's: its erase under way or just done, else why it was last not erased, which stays with that
+    // card (selected again later, too) until the user asks to erase it or offloads it again, or it leaves.
     FormatState formatState() const { return m_formatState; }
 
     void ejectCard(const CardVolume &card);
@@ -87,20 +89,26 @@ private:
     // The format question open about a card holds the facts the card has now, as its row does: asked again with them
     // while the card may still be erased, else closed with the sentence that says what changed.
     void followQuestion();
-    void applyFormatOutcome(const CardVolume &card, const FormatOutcome &outcome);
+    void applyFormatOutcome(const CardRef &offered, const CardVolume &card, const FormatOutcome &outcome);
+    // The card is not erased, and `text` says why, on that card.
+    void refuse(const CardRef &card, const QString &text);
+    void dropRefusal(const CardRef &card);
+    // What formatState() shows now, for the card selected now.
+    void showFormatState();
 
     void setEjecting(bool ejecting) { setAndSignal(*this, m_isEjecting, ejecting, &CardActions::isEjectingChanged); }
     void setEjectError(const std::optional<QString> &text)
     {
         setAndSignal(*this, m_ejectError, text, &CardActions::ejectErrorChanged);
     }
-    void setFormatState(const FormatState &state)
+    void setErase(const FormatState &state)
     {
-        setAndSignal(*this, m_formatState, state, &CardActions::formatStateChanged);
+        m_erase = state;
+        showFormatState();
     }
 
     AppSettings &m_settings;
-    const std::shared_ptr<const Ledger> m_ledger;
+    const std::shared_ptr<Ledger> m_ledger;
     ImportPrompter &m_prompter;
     const WindowsLink &m_windows;
     ModelWork &m_work;
@@ -115,5 +123,12 @@ private:
 
     bool m_isEjecting = false;
     std::optional<QString> m_ejectError;
-    FormatState m_formatState;
+    FormatState m_erase; // the selected card's erase: under way, or just done; never failed
+    struct Refusal
+    {
+        CardRef card;
+        QString text;
+    };
+    QList<Refusal> m_refusals; // why each card was last not erased, one per card
+    FormatState m_formatState; // what formatState() tells
 };

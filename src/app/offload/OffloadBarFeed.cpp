@@ -49,6 +49,11 @@ OffloadBarFeed::OffloadBarFeed(Sources sources, OffloadBarModel &bar, QObject *p
             m_app.actions.eject(CardRef::of(session->card()));
     });
     connect(&m_bar, &OffloadBarModel::showCopiesRequested, this, &OffloadBarFeed::showCopies);
+    // The card being erased keeps the selection until its erase ends.
+    connect(&m_bar, &OffloadBarModel::stopFormatCheckRequested, this, [this] {
+        if (const std::optional<CardVolume> card = m_app.cards.selectedCard())
+            m_app.actions.stopFormatCheck(CardRef::of(*card));
+    });
     follow(m_app.cards.session());
 }
 

@@ -26,6 +26,8 @@ public:
     void finish() { Q_EMIT finishRequested(); }
     void eject() { Q_EMIT ejectRequested(); }
     void showCopies() { Q_EMIT showCopiesRequested(); }
+    // Stops the last re-check before the shown card is erased, while it still compares.
+    void stopFormatCheck() { Q_EMIT stopFormatCheckRequested(); }
 
 Q_SIGNALS:
     void stateChanged();
@@ -35,6 +37,7 @@ Q_SIGNALS:
     void finishRequested();
     void ejectRequested();
     void showCopiesRequested();
+    void stopFormatCheckRequested();
 
 private:
     OffloadBarState m_state;

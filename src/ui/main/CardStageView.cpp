@@ -105,7 +105,7 @@ void CardStageView::refresh()
     const bool empty = m_model.cards().isEmpty() && !selected;
     m_stack->setCurrentWidget(empty ? static_cast<QWidget *>(m_prompt) : m_list);
 
-    const CardStage::FormatStatus status = CardStage::formatStatus(m_model.formatState(), m_model.formatReadiness());
+    const CardStage::FormatStatus status = CardStage::rowStatus(m_model.formatState(), m_model.formatReadiness());
     const auto badgeOwner = [this]() -> std::optional<QString> {
         const int row = m_rows->actionsRow();
         if (row < 0 || m_rows->formatStatus().kind != CardStage::FormatStatus::ready)

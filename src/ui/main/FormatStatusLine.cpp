@@ -1,6 +1,7 @@
 #include "ui/main/FormatStatusLine.h"
 
 #include "app/MainWindowModel.h"
+#include "ui/main/OffloadColors.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -30,7 +31,7 @@ QFont fontFor(const CardStage::FormatStatus &status)
 bool hasSymbol(CardStage::FormatStatus::Kind kind)
 {
     return kind == CardStage::FormatStatus::formatted || kind == CardStage::FormatStatus::ready
-           || kind == CardStage::FormatStatus::formatting;
+           || kind == CardStage::FormatStatus::formatting || kind == CardStage::FormatStatus::refused;
 }
 
 void paintSpinner(QPainter &painter, const QRectF &box, const QColor &color, qreal spin)
@@ -146,6 +147,8 @@ void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardSt
     QColor ink = SystemColors::secondary(theme.isDark);
     if (status.kind == Kind::formatted || status.kind == Kind::ready)
         ink = green;
+    else if (status.kind == Kind::refused)
+        ink = OffloadColors::orange(theme.isDark);
 
     if (status.kind == Kind::ready) {
         // The glow: the capsule again, spread by a few soft rings that fade outwards.
@@ -183,9 +186,10 @@ void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardSt
                 painter.scale(seal, seal);
                 painter.translate(-mark.center());
             }
-            Symbol::paint(painter, mark, status.kind == Kind::ready ? QStringLiteral("verified")
-                                                                    : QStringLiteral("checkmark.circle.fill"),
-                          ink, symbolSize);
+            const QString symbol = status.kind == Kind::ready     ? QStringLiteral("verified")
+                                   : status.kind == Kind::refused ? QStringLiteral("exclamationmark.triangle.fill")
+                                                                  : QStringLiteral("checkmark.circle.fill");
+            Symbol::paint(painter, mark, symbol, ink, symbolSize);
             painter.restore();
         }
         textBox.setLeft(mark.right() + gap);

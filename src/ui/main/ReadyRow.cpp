@@ -4,11 +4,13 @@
 #include "ui/main/OffloadColors.h"
 #include "ui/theme/PlainToolTip.h"
 #include "ui/main/SymbolLabel.h"
+#include "ui/main/models/CardStage.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeProminentButton.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QShortcut>
 
 #include <utility>
@@ -26,13 +28,23 @@ ReadyRow::ReadyRow(OffloadBarModel &model, QWidget *parent)
     m_status->setTextFont(TextStyles::body());
     // Why the offload can't start yet is said whole, over two lines where the window is narrow.
     m_status->setWrapping(true);
+    m_stopCheck = new QPushButton(QStringLiteral("Stop"), this);
+    m_stopCheck->setObjectName(QStringLiteral("stopFormatCheck"));
+    m_stopCheck->setAutoDefault(false);
+    m_stopCheck->setToolTip(QStringLiteral("Stop comparing and leave the card as it is"));
+    m_stopCheck->hide();
     m_button = new ThemeProminentButton(QString(), this);
     m_button->setObjectName(QStringLiteral("offloadButton"));
     m_button->setControlSize(ThemeProminentButton::ControlSize::large);
+    // While comparing, the line takes only its words, Stop stands right after them, and the room left goes between
+    // Stop and the Offload button; otherwise the line takes the room, to wrap a long reason rather than cut it.
     row->addWidget(m_status, 1, Qt::AlignVCenter);
+    row->addWidget(m_stopCheck, 0, Qt::AlignVCenter);
+    row->addStretch(0);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 
     connect(m_button, &QPushButton::clicked, this, &ReadyRow::press);
+    connect(m_stopCheck, &QPushButton::clicked, &m_model, &OffloadBarModel::stopFormatCheck);
     // The window's default action. A disabled shortcut lets Return through to whoever else wants it.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
@@ -60,6 +72,12 @@ void ReadyRow::refresh()
         m_settle.changed();
     const bool dark = m_theme.theme().isDark;
     const QColor secondary = SystemColors::secondary(dark);
+    const bool comparing = state.formatState.kind == FormatState::formatting && state.formatState.comparing > 0;
+    m_stopCheck->setVisible(comparing);
+    if (auto *row = qobject_cast<QHBoxLayout *>(layout())) {
+        row->setStretch(0, comparing ? 0 : 1);
+        row->setStretch(2, comparing ? 1 : 0);
+    }
     switch (state.formatState.kind) {
     case FormatState::formatted:
         m_status->set(QStringLiteral("checkmark.circle.fill"),
@@ -71,8 +89,14 @@ void ReadyRow::refresh()
         m_status->set(QStringLiteral("exclamationmark.triangle.fill"), state.formatState.text,
                       OffloadColors::orange(dark));
         break;
-    case FormatState::idle:
     case FormatState::formatting:
+        if (comparing) {
+            m_status->set(QStringLiteral("magnifyingglass"),
+                          CardStage::formatStatus(state.formatState, std::nullopt).text, secondary);
+            break;
+        }
+        [[fallthrough]];
+    case FormatState::idle:
         if (state.blocker)
             m_status->set(QStringLiteral("info.circle"), *state.blocker, secondary);
         else

@@ -151,6 +151,14 @@ TEST(CardStage, FormatStatusByStateAndReadiness)
     };
     for (const Case &c : cases)
         EXPECT_EQ(CardStage::formatStatus(c.state, c.readiness), c.expected) << c.what;
+
+    // The card's row keeps why the card was last not erased, and says what the card lacks since.
+    EXPECT_EQ(CardStage::rowStatus(State::failedWith(QStringLiteral("Busy")), readiness(12)),
+              (CardStage::FormatStatus{Kind::refused, QStringLiteral("Busy")}));
+    EXPECT_EQ(CardStage::rowStatus(State::failedWith(QStringLiteral("Not erased.")), readiness(12, 0, 1)),
+              (CardStage::FormatStatus{Kind::refused, QStringLiteral("Not erased. 1 copy missing at the destination.")}));
+    EXPECT_EQ(CardStage::rowStatus(State::formattingCard(QStringLiteral("A")), readiness(12)),
+              CardStage::formatStatus(State::formattingCard(QStringLiteral("A")), readiness(12)));
 }
 
 TEST(CardStage, FormatResultAndButtonHelp)

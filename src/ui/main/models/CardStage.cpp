@@ -126,6 +126,14 @@ FormatStatus formatStatus(const FormatState &state, const std::optional<FormatRe
     return {};
 }
 
+FormatStatus rowStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness)
+{
+    if (state.kind != FormatState::failed)
+        return formatStatus(state, readiness);
+    const std::optional<QString> lacks = readiness ? readiness->pendingText() : std::nullopt;
+    return {FormatStatus::refused, lacks ? state.text + u' ' + *lacks + u'.' : state.text};
+}
+
 FormatResult formatResult(const FormatState &state)
 {
     switch (state.kind) {

@@ -58,6 +58,7 @@ struct FormatStatus
         formatted,  // "Formatted" in green
         ready,      // the green "Ready to format" badge
         pending,    // why the card is not ready yet, in the secondary colour
+        refused,    // why the card was last not erased, and what it still lacks, in orange
     };
     Kind kind = none;
     QString text;
@@ -65,6 +66,9 @@ struct FormatStatus
     friend bool operator==(const FormatStatus &, const FormatStatus &) = default;
 };
 FormatStatus formatStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness);
+// The line in the card's row: the same, except that why the card was last not erased stays there, followed by what it
+// still lacks, until the user acts on the card (the offload bar's result line says it too).
+FormatStatus rowStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness);
 
 // The outcome of the last format in full words: green when it worked, orange with the system's message when not.
 struct FormatResult
