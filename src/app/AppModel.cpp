@@ -107,8 +107,8 @@ AppModel::AppModel(Parts parts, QObject *parent)
         this);
     wireControllers();
 
-    m_watcher->destinationPathProvider = [self = QPointer<AppModel>(this)]() -> std::optional<QString> {
-        return self ? self->m_settings->destinationPath() : std::nullopt;
+    m_watcher->heldFoldersProvider = [destination = QPointer<DestinationController>(m_destination)] {
+        return destination ? destination->heldFolders() : QList<VolumeWatcher::HeldFolder>();
     };
     m_importPrompter->setModel(this);
     observeMenuBarSettings();

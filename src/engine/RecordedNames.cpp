@@ -12,10 +12,21 @@ QString asFolder(const QString &path)
     return prefix;
 }
 
+// A recorded path as the name book spells folders. Earlier runs into a destination kept with a trailing slash recorded
+// "/x/Footage//Trip/A.JPG": read as it stands, the name would be filed under a folder "/Trip" that no plan asks about,
+// and handed to the next card's file once its copy was culled. Only such paths are cleaned; the rest pass untouched.
+QString spelledClean(const QString &path)
+{
+    if (path.contains(QLatin1String("//")) || path.contains(QLatin1String("/./")) || path.contains(QLatin1String("/../")))
+        return QDir::cleanPath(path);
+    return path;
+}
+
 // The name of the copy at `path` below the folder `prefix` (ending in "/"), if it lies below it. Folders are compared
 // case-blind, as the name book compares them; a long ledger mostly fails at once.
-std::optional<RecordedNames::Name> nameBelow(const QString &prefix, const QString &path, const QString &sourceKey)
+std::optional<RecordedNames::Name> nameBelow(const QString &prefix, const QString &recorded, const QString &sourceKey)
 {
+    const QString path = spelledClean(recorded);
     if (!path.startsWith(prefix, Qt::CaseInsensitive))
         return std::nullopt;
     const QString relative = QDir::cleanPath(path.mid(prefix.size()));

@@ -5,12 +5,17 @@
 #include "platform/DeviceWork.h"
 #include "scanning/Ledger.h"
 
+#include <QDir>
+
 namespace SessionRun {
 
 void run(OffloadJob job, std::shared_ptr<Ledger> ledger, std::stop_token stop, RunAnswers::Apply answered,
          Ended ended)
 {
     Ledger *const book = ledger.get();
+    // A destination kept as "/x/Footage/" (a preset, a favourite) would record "/x/Footage//Trip/A.JPG": every path
+    // recorded is spelt from the destination, so it is spelt cleanly once here.
+    job.destination = QDir::cleanPath(job.destination);
     job.recorded = RecordedNames::below(job.destination, book->entries(), job.card.volumeIdentity(),
                                         CopyPlaces::current());
     RunAnswers answers(std::move(answered));

@@ -18,7 +18,7 @@ void AppSettings::read()
 {
     Defaults &d = *m_defaults;
     const auto loadAll = [&d](auto &...setting) { (setting.load(d), ...); };
-    loadAll(m_destinationPath, m_ejectAfterOffload, m_folderTemplate, m_fileTemplate, m_lastProject, m_recentProjects,
+    loadAll(m_destinationPath, m_destinationBookmark, m_ejectAfterOffload, m_folderTemplate, m_fileTemplate, m_lastProject, m_recentProjects,
             m_includedCategories, m_playSuccessSound, m_skipShortClips, m_shortClipSeconds, m_quickDump, m_dateFilter,
             m_fileRules, m_themeID, m_appearance, m_mediaLayout, m_showListThumbnails, m_keepRunningInMenuBar,
             m_askToImport, m_importPromptStyle, m_showMenuBarIcon, m_ignoredImportCards);
@@ -45,7 +45,22 @@ void AppSettings::assign(StoredSetting<Codec> &setting, Value &&value, void (App
 
 void AppSettings::setDestinationPath(const std::optional<QString> &path)
 {
-    assign(m_destinationPath, path, &AppSettings::destinationPathChanged);
+    if (!m_destinationPath.assign(m_defaults, path))
+        return;
+    assign(m_destinationBookmark, std::optional<QString>(), &AppSettings::destinationBookmarkChanged);
+    Q_EMIT destinationPathChanged();
+}
+
+std::optional<QByteArray> AppSettings::destinationBookmark() const
+{
+    const std::optional<QString> text = m_destinationBookmark.get();
+    return text ? std::optional(text->toUtf8()) : std::nullopt;
+}
+
+void AppSettings::setDestinationBookmark(const QString &path, const QByteArray &bookmark)
+{
+    if (m_destinationPath.get() == path)
+        assign(m_destinationBookmark, std::optional(QString::fromUtf8(bookmark)), &AppSettings::destinationBookmarkChanged);
 }
 
 void AppSettings::setEjectAfterOffload(bool on)

@@ -54,6 +54,9 @@ public:
     using FolderChooser = std::function<std::optional<QString>(const std::optional<QString> &start, const QString &message)>;
 
     std::optional<QString> destinationPath() const { return m_destinationPath.get(); }
+    // What finds the destination's folder on its drive wherever the drive is mounted (see FolderBookmark); none until
+    // it was made for the path, and in settings of earlier versions.
+    std::optional<QByteArray> destinationBookmark() const;
     bool ejectAfterOffload() const { return m_ejectAfterOffload.get(); }
     QString folderTemplate() const { return m_folderTemplate.get(); }
     QString fileTemplate() const { return m_fileTemplate.get(); }
@@ -80,7 +83,10 @@ public:
     bool menuBarIconWanted() const { return keepRunningInMenuBar() && showMenuBarIcon(); }
     QList<IgnoredImportCard> ignoredImportCards() const { return m_ignoredImportCards.get(); }
 
+    // A destination of another path forgets the bookmark of the one before.
     void setDestinationPath(const std::optional<QString> &path);
+    // The bookmark of `path`'s folder, kept only while `path` is the destination.
+    void setDestinationBookmark(const QString &path, const QByteArray &bookmark);
     void setEjectAfterOffload(bool on);
     void setFolderTemplate(const QString &text);
     void setFileTemplate(const QString &text);
@@ -119,6 +125,7 @@ public:
 
 Q_SIGNALS:
     void destinationPathChanged();
+    void destinationBookmarkChanged();
     void ejectAfterOffloadChanged();
     void folderTemplateChanged();
     void fileTemplateChanged();
@@ -150,6 +157,7 @@ private:
 
     Defaults *m_defaults = nullptr;
     StoredSetting<SettingCodecs::OptionalText> m_destinationPath{SettingKeys::destinationPath, std::nullopt};
+    StoredSetting<SettingCodecs::OptionalText> m_destinationBookmark{SettingKeys::destinationBookmark, std::nullopt};
     StoredSetting<SettingCodecs::LenientBool> m_ejectAfterOffload{SettingKeys::ejectAfterOffload, false};
     StoredSetting<SettingCodecs::Text> m_folderTemplate{SettingKeys::folderTemplate, QStringLiteral("{date}/{project}")};
     StoredSetting<SettingCodecs::Text> m_fileTemplate{SettingKeys::fileTemplate, QStringLiteral("{date}_{project}_{seq}")};

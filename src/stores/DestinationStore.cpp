@@ -334,7 +334,12 @@ QList<DestinationStore::Move> DestinationStore::movedFolders(const QList<Favorit
     QList<MountEntry> mounts;
     bool mountsRead = false;
     for (const FavoriteDestination &favorite : favorites) {
-        if (folderExists(favorite.path) || !favorite.bookmark)
+        if (!favorite.bookmark)
+            continue;
+        // A drive known by its UUID is looked for wherever it is mounted now: its old mount point may hold another
+        // drive of its label, with a folder of the same name that is no favourite of the user's. Without one, only a
+        // folder gone from its path is looked for.
+        if (FolderBookmark::fileSystemUuid(*favorite.bookmark).isEmpty() && folderExists(favorite.path))
             continue;
         if (!mountsRead) {
             mounts = MountTable::read();

@@ -11,7 +11,8 @@
 #include <set>
 
 // The user's favorite destination folders in their order, the default one and the one used last, kept in
-// "destinations.json". Follows favorite folders that moved, at creation and after every mount and unmount, and
+// "destinations.json". Follows favorite folders that moved (a drive mounted elsewhere is followed by its UUID, whatever
+// is at its old mount point now), at creation and after every mount and unmount, and
 // chooses the destination Orvel starts with. After a mount or an unmount the favorites are looked at on a worker: one
 // on a network folder that stopped answering would otherwise hold the window until its server came back.
 class DestinationStore : public QObject

@@ -124,6 +124,11 @@ std::optional<QByteArray> make(const QString &folderPath, const QList<MountEntry
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+QString fileSystemUuid(const QByteArray &bookmark)
+{
+    return QJsonDocument::fromJson(bookmark).object().value(QStringLiteral("fileSystemUuid")).toString();
+}
+
 std::optional<Resolution> resolve(const QByteArray &bookmark)
 {
     return resolve(bookmark, MountTable::read());

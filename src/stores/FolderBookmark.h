@@ -23,6 +23,10 @@ namespace FolderBookmark {
 std::optional<QByteArray> make(const QString &folderPath);
 std::optional<QByteArray> make(const QString &folderPath, const QList<MountEntry> &mounts);
 
+// The UUID of the file system the bookmark's folder is on; empty when it has none (a share, a tmpfs) or the bookmark
+// is unreadable. Reads nothing but the bookmark.
+QString fileSystemUuid(const QByteArray &bookmark);
+
 struct Resolution
 {
     QString path;

@@ -6,6 +6,7 @@ namespace SettingKeys {
 
 // The user's preferences.
 inline constexpr char destinationPath[] = "destinationPath";
+inline constexpr char destinationBookmark[] = "destinationBookmark";
 inline constexpr char ejectAfterOffload[] = "ejectAfterOffload";
 inline constexpr char folderTemplate[] = "folderTemplate";
 inline constexpr char fileTemplate[] = "fileTemplate";

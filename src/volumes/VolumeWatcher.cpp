@@ -37,11 +37,10 @@ void VolumeWatcher::start()
 
 void VolumeWatcher::refresh()
 {
-    const std::optional<QString> destination = destinationPathProvider ? destinationPathProvider() : std::nullopt;
+    const QList<HeldFolder> held = heldFoldersProvider ? heldFoldersProvider() : QList<HeldFolder>();
     bool changed = false;
-    if (destination) {
-        changed = m_cards.removeIf([&](const CardVolume &card) { return holdsDestination(card.url, destination); }) > 0;
-    }
+    if (!held.isEmpty())
+        changed = m_cards.removeIf([&](const CardVolume &card) { return holdsOne(card.url, card.uuid, held); }) > 0;
     for (const QString &path : m_source->mountedVolumes()) {
         if (isListed(path))
             continue;
@@ -99,19 +98,23 @@ std::optional<CardVolume> VolumeWatcher::makeCard(const QString &path) const
     const std::optional<VolumeFacts> facts = m_source->facts(path);
     if (!facts)
         return std::nullopt;
-    const std::optional<QString> destination = destinationPathProvider ? destinationPathProvider() : std::nullopt;
     if (facts->isRootFileSystem.value_or(false))
         return std::nullopt;
     if (!facts->isRemovable.value_or(false) && !facts->isEjectable.value_or(false))
         return std::nullopt;
-    if (holdsDestination(path, destination))
+    if (holdsOne(path, facts->uuid, heldFoldersProvider ? heldFoldersProvider() : QList<HeldFolder>()))
         return std::nullopt;
     return CardVolume{path, facts->name.value_or(QFileInfo(path).fileName()), facts->uuid};
 }
 
-bool VolumeWatcher::holdsDestination(const QString &volumePath, const std::optional<QString> &destination) const
+bool VolumeWatcher::holdsOne(const QString &volumePath, const std::optional<QString> &uuid,
+                             const QList<HeldFolder> &held)
 {
-    return destination && VolumePaths::liesOn(*destination, volumePath);
+    return std::any_of(held.cbegin(), held.cend(), [&](const HeldFolder &folder) {
+        if (!folder.fileSystemUuid.isEmpty() && uuid && !uuid->isEmpty())
+            return folder.fileSystemUuid.compare(*uuid, Qt::CaseInsensitive) == 0;
+        return VolumePaths::liesOn(folder.path, volumePath);
+    });
 }
 
 bool VolumeWatcher::isListed(const QString &path) const

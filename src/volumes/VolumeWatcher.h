@@ -12,8 +12,8 @@
 class MountSource;
 
 // Keeps the list of mounted volumes that count as cards or drives a user may offload: a volume counts when it lies
-// under the removable-media roots, is not the root file system, is removable or ejectable, and does not hold the
-// current destination. Whoever shows cards reads the list and follows cardsChanged; the card controller, which scans
+// under the removable-media roots, is not the root file system, is removable or ejectable, and holds neither the
+// current destination nor a favourite destination. Whoever shows cards reads the list and follows cardsChanged; the card controller, which scans
 // a card and offers it for import, is also handed each card a mount added or an unmount removed (onCardInserted,
 // onCardRemoved). Main thread only.
 class VolumeWatcher : public QObject
@@ -32,16 +32,25 @@ public:
     std::function<void(const CardVolume &card, bool isNewMount)> onCardInserted;
     // Called after a listed card was removed by an unmount.
     std::function<void(const CardVolume &card)> onCardRemoved;
-    // The current destination folder, asked afresh by every admission and refresh().
-    std::function<std::optional<QString>()> destinationPathProvider = [] { return std::optional<QString>(); };
+    // A folder copies go to (the destination, a favourite): the drive that holds it is no card. The UUID of its file
+    // system, when known, tells that drive wherever it is mounted now, and tells another drive of its label that took
+    // its old mount point from it; without one, the folder's path tells.
+    struct HeldFolder
+    {
+        QString path;
+        QString fileSystemUuid;
+        friend bool operator==(const HeldFolder &, const HeldFolder &) = default;
+    };
+    // The folders held, asked afresh by every admission and refresh().
+    std::function<QList<HeldFolder>()> heldFoldersProvider = [] { return QList<HeldFolder>(); };
 
     const QList<CardVolume> &cards() const { return m_cards; }
     bool isStarted() const { return m_started; }
 
     // Follows mounts and lists the volumes mounted now (isNewMount false); a second call does nothing.
     void start();
-    // Applies the destination part of the rule again: drops cards that now hold the destination and lists mounted
-    // volumes that now count. Calls neither action.
+    // Applies the held folders' part of the rule again: drops cards that now hold one and lists mounted volumes that
+    // now count. Calls neither action.
     void refresh();
 
 Q_SIGNALS:
@@ -51,7 +60,7 @@ private:
     void volumeMounted(const QString &path, bool isNewMount);
     void volumeUnmounted(const QString &path);
     std::optional<CardVolume> makeCard(const QString &path) const;
-    bool holdsDestination(const QString &volumePath, const std::optional<QString> &destination) const;
+    static bool holdsOne(const QString &volumePath, const std::optional<QString> &uuid, const QList<HeldFolder> &held);
     bool isListed(const QString &path) const;
 
     std::unique_ptr<MountSource> m_source;

@@ -1,7 +1,9 @@
 #include "app/AppModel.h"
 #include "app/ModelFixture.h"
 #include "app/TestCardsMountSource.h"
+#include "app/onboarding/OnboardingApplier.h"
 #include "platform/DeviceWork.h"
+#include "platform/MountMonitor.h"
 #include "scanning/Ledger.h"
 #include "support/CardImage.h"
 #include "support/DamagingFolder.h"
@@ -38,12 +40,16 @@ struct RealModel
     FakeWindows windows;
     std::unique_ptr<AppModel> model;
 
-    RealModel()
+    // `followDrives`: the model follows the kernel's mount table, as the application does, for the destination and
+    // the favourites.
+    explicit RealModel(bool followDrives = false)
     {
         defaults = std::make_unique<DefaultsStore>(folder.path() + QStringLiteral("/Orvel.conf"));
         AppModel::Parts parts = quietParts(folder.path(), defaults.get());
         // The machine's other cards (another test run's, a reader's) would take the selection from the test's card.
         parts.watcher = testCardsWatcher();
+        if (followDrives)
+            parts.driveMonitor = std::make_unique<MountMonitor>();
         model = std::make_unique<AppModel>(std::move(parts));
         model->setWindows(&windows);
         model->settings().setLastProject(QStringLiteral("System"));
@@ -537,4 +543,70 @@ TEST(AppModelSystem, ACopyOrACardFileChangedWithItsTimeKeptKeepsTheCardFromBeing
     ASSERT_NO_FATAL_FAILURE(flipInPlace(cardFile, 20000, 1));
 
     EXPECT_EQ(format(), FormatState::formattedCard(QStringLiteral("ORVELGATE")));
+
+// A destination chosen on a drive in the first-run wizard, kept as the default favourite, its drive back under another
+// mount point because another drive of its name took the first one meanwhile: the destination and the favourite are
+// where their drive is now as soon as it mounts, never the other drive's folder at the old mount point, and the drive
+// is never offered as a card, while the other drive is.
+TEST(AppModelSystem, TheDestinationAndItsFavouriteFollowTheirDriveToAnotherMountPointAndTheDriveIsNoCard)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    RealModel real(true);
+    auto backup = drive(QStringLiteral("ORVELFOLLOW"));
+    ASSERT_TRUE(backup);
+    const QString first = backup->mountPoint() + QStringLiteral("/dest");
+    OnboardingDraft draft;
+    draft.destinationPath = first;
+    draft.makeDefaultDestination = true;
+    draft.useNow = true;
+    const OnboardingApplied applied = OnboardingApplier::apply(draft, real.model->settings(),
+                                                               real.model->destinations(), real.model->presets());
+    ASSERT_TRUE(applied.problems.isEmpty()) << applied.problems.join(u' ').toStdString();
+    ASSERT_EQ(real.model->settings().destinationPath(), first);
+    const auto listed = [&](const QString &mountPoint) {
+        const QList<CardVolume> cards = real.model->watcher().cards();
+        return std::any_of(cards.cbegin(), cards.cend(), [&](const CardVolume &card) { return card.url == mountPoint; });
+    };
+    real.model->watcher().refresh();
+    ASSERT_FALSE(listed(backup->mountPoint()));
+
+    // The other drive of its name takes its mount point while it is out: that one is a card like any other.
+    ASSERT_TRUE(backup->unmount());
+    auto other = drive(QStringLiteral("ORVELFOLLOW"));
+    ASSERT_TRUE(other);
+    ASSERT_EQ(other->mountPoint() + QStringLiteral("/dest"), first);
+    ASSERT_NO_FATAL_FAILURE(arrived(real, *other));
+
+    QStringList everListed;
+    QObject::connect(&real.model->watcher(), &VolumeWatcher::cardsChanged, [&] {
+        for (const CardVolume &card : real.model->watcher().cards())
+            everListed << card.url;
+    });
+    ASSERT_TRUE(backup->mount());
+    const QString second = backup->mountPoint() + QStringLiteral("/dest");
+    ASSERT_NE(second, first);
+    // Within a bound that only a hang reaches: the drive's mount is what moves them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return real.model->settings().destinationPath() == second; }, 10000))
+        << "the destination stayed at " << real.model->settings().destinationPath().value_or(QString()).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<FavoriteDestination> favorite = real.model->destinations().defaultFavorite();
+            return favorite && favorite->path == second;
+        },
+        10000))
+        << "the favourite stayed at the other drive's folder";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const DestinationController &destination = real.model->destinationController();
+            return destination.factsPath() == second && destination.facts() && destination.facts()->isDirectory;
+        },
+        10000))
+        << "the destination does not read as connected";
+
+    // Whatever the watcher heard of the drive, and whatever it finds mounted now, the drive is no card.
+    real.model->watcher().refresh();
+    EXPECT_FALSE(listed(backup->mountPoint()));
+    EXPECT_FALSE(everListed.contains(backup->mountPoint())) << "the destination's drive was listed as a card";
+    EXPECT_NE(real.model->cardController().selectedCardID(), std::optional<QString>(backup->mountPoint()));
+    EXPECT_TRUE(listed(other->mountPoint()));
 }

@@ -569,7 +569,11 @@ TEST(AppModelCards, ADriveChosenAsTheDestinationInTheFirstRunWizardIsNoLongerOff
     EXPECT_FALSE(listed(drive.root())) << "the destination's drive is still offered as a card to offload or erase";
     EXPECT_TRUE(listed(card.root()));
 
-    // Leaving the drive for another folder offers it again.
+    // A favourite's drive is no card either: leaving it for another folder offers it once it is no favourite.
     rig.model->destinationController().useFolder(rig.path(QStringLiteral("elsewhere")));
+    EXPECT_FALSE(listed(drive.root()));
+    const std::optional<FavoriteDestination> favorite = rig.model->destinations().favoriteForPath(drive.root());
+    ASSERT_TRUE(favorite);
+    rig.model->destinations().remove({favorite->id});
     EXPECT_TRUE(listed(drive.root()));
 }

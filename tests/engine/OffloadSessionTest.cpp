@@ -443,3 +443,35 @@ TEST_F(OffloadSessionTest, ARunFasterThanTheWindowKeepsOneAnswerWaitingAndLosesN
     EXPECT_EQ(session->progress().filesDone, plan.size());
     EXPECT_EQ(session->summary()->copied, plan.size());
 }
+
+// A destination kept as "/x/Footage/" by a preset or a favourite: the copies are recorded as cleanly spelt paths, and
+// a name an earlier run recorded there as "/x/Footage//2025/C0001.MP4", its copy culled since, stays that copy's.
+TEST_F(OffloadSessionTest, ADestinationWithATrailingSlashRecordsCleanPathsAndKeepsTheNamesRecordedThroughIt)
+{
+    LedgerEntry culled;
+    culled.sourceKey = QStringLiteral("OTHERCARD|DCIM/C0001.MP4|1200|1714564800");
+    culled.cardName = QStringLiteral("OTHER");
+    culled.sourceRelativePath = QStringLiteral("DCIM/C0001.MP4");
+    culled.destinationPath = destination.root() + QStringLiteral("//2025/C0001.MP4");
+    culled.size = 1200;
+    culled.sha256 = QString(64, u'0');
+    culled.offloadedAt = QDateTime::currentDateTimeUtc().addDays(-3);
+    ledger->add(culled, false);
+
+    auto session = makeSession();
+    const QList<PlannedFile> plan = planOf(clips({"DCIM/C0001.MP4", "DCIM/C0002.MP4"}));
+    session->start(plan, destination.root() + u'/', ledger);
+    ASSERT_TRUE(waitForFinish(*session));
+    ASSERT_EQ(session->summary()->copied, 2);
+
+    const QList<LedgerEntry> recorded = ledger->entries();
+    ASSERT_EQ(recorded.size(), 3);
+    for (const LedgerEntry &entry : recorded.mid(1)) {
+        EXPECT_FALSE(entry.destinationPath.contains(QStringLiteral("//"))) << entry.destinationPath.toStdString();
+        EXPECT_TRUE(entry.destinationPath.startsWith(destination.path(QStringLiteral("2025/"))))
+            << entry.destinationPath.toStdString();
+    }
+    EXPECT_NE(QFileInfo(recorded[1].destinationPath).fileName(), QStringLiteral("C0001.MP4"))
+        << "the new card's file took the name recorded for the other card's culled copy";
+    EXPECT_EQ(recorded[2].destinationPath, destination.path(QStringLiteral("2025/C0002.MP4")));
+}

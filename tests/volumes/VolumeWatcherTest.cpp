@@ -33,7 +33,10 @@ protected:
             EXPECT_FALSE(watcher->cards().contains(card));
             removed.append(card.url);
         };
-        watcher->destinationPathProvider = [this] { return destination; };
+        watcher->heldFoldersProvider = [this] {
+            return destination ? QList<VolumeWatcher::HeldFolder>{{*destination, destinationUuid}}
+                               : QList<VolumeWatcher::HeldFolder>();
+        };
     }
 
     QStringList listedPaths() const
@@ -48,6 +51,7 @@ protected:
     FakeMountSource *source = nullptr;
     std::unique_ptr<VolumeWatcher> watcher;
     std::optional<QString> destination;
+    QString destinationUuid; // of the drive that holds the destination; empty when unknown
     QList<Inserted> inserted;
     QStringList removed;
 };
@@ -126,25 +130,40 @@ TEST_F(VolumeWatcherTest, NewMountsAreJudgedByTheRule)
     EXPECT_EQ(log.lines(), expected);
 }
 
+// The drive that holds the destination, told by its UUID when the destination's is known, else by the path: a drive
+// of the destination's label mounted where the destination's drive was is a card, the destination's own drive mounted
+// under another mount point is not.
 TEST_F(VolumeWatcherTest, AVolumeHoldingTheDestinationIsNoCard)
 {
     watcher->start();
     struct Case
     {
         const char *destination;
+        const char *destinationUuid;
+        const char *volumeUuid;
         bool listed;
     };
     const Case cases[] = {
-        {"/media/u/CARD/Footage", false},
-        {"/media/u/CARD", false},
-        {"/media/u/CARD/", false},
-        {"/media/u/CARD2/Footage", true},
-        {"/home/u/Footage", true},
+        {"/media/u/CARD/Footage", "", "", false},
+        {"/media/u/CARD", "", "", false},
+        {"/media/u/CARD/", "", "", false},
+        {"/media/u/CARD2/Footage", "", "", true},
+        {"/home/u/Footage", "", "", true},
+        {"/media/u/CARD/Footage", "", "AAAA-0001", false},
+        {"/media/u/CARD/Footage", "AAAA-0001", "", false},
+        {"/media/u/CARD/Footage", "AAAA-0001", "BBBB-0002", true},
+        {"/media/u/CARD1/Footage", "AAAA-0001", "AAAA-0001", false},
+        {"/home/u/Footage", "aaaa-0001", "AAAA-0001", false},
     };
     for (const Case &c : cases) {
         destination = QString::fromUtf8(c.destination);
-        source->mount(QStringLiteral("/media/u/CARD"), FakeMountSource::card(QStringLiteral("CARD")));
-        EXPECT_EQ(!watcher->cards().isEmpty(), c.listed) << c.destination;
+        destinationUuid = QString::fromUtf8(c.destinationUuid);
+        const QString volumeUuid = QString::fromUtf8(c.volumeUuid);
+        source->mount(QStringLiteral("/media/u/CARD"),
+                      FakeMountSource::card(QStringLiteral("CARD"),
+                                            volumeUuid.isEmpty() ? std::nullopt : std::optional(volumeUuid)));
+        EXPECT_EQ(!watcher->cards().isEmpty(), c.listed)
+            << c.destination << " on " << c.destinationUuid << ", the drive " << c.volumeUuid;
         source->unmount(QStringLiteral("/media/u/CARD"));
     }
 }

@@ -4,8 +4,9 @@
 #include "app/ModelWork.h"
 #include "engine/PlanLayout.h"
 #include "platform/DeviceWork.h"
+#include "platform/MountTable.h"
 #include "stores/AppSettings.h"
-#include "volumes/VolumeWatcher.h"
+#include "stores/FolderBookmark.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -35,11 +36,20 @@ DestinationController::DestinationController(Parts parts, QObject *parent)
 
     connect(&m_settings, &AppSettings::destinationPathChanged, this, &DestinationController::refresh);
     connect(&m_settings, &AppSettings::destinationPathChanged, this, &DestinationController::destinationChanged);
-    // Whoever sets the destination (a favourite, the folder dialog, a preset, the first-run wizard), the drive that
-    // holds it stops being offered as a card, and the drive it left is offered again.
-    connect(&m_settings, &AppSettings::destinationPathChanged, &m_watcher, [this] {
+    connect(&m_settings, &AppSettings::destinationPathChanged, this, &DestinationController::noteDestinationDrive);
+    // Whoever sets the destination or the favourites (a favourite, the folder dialog, a preset, the first-run wizard),
+    // the drive that holds it stops being offered as a card, and the drive it left is offered again.
+    const auto refreshCards = [this] {
         if (m_watcher.isStarted())
             m_watcher.refresh();
+    };
+    connect(&m_settings, &AppSettings::destinationPathChanged, &m_watcher, refreshCards);
+    connect(&m_settings, &AppSettings::destinationBookmarkChanged, &m_watcher, refreshCards);
+    connect(&m_destinations, &DestinationStore::favoritesChanged, &m_watcher, refreshCards);
+    // A favourite made after the destination was set (the wizard, "Add to favourites") knows its drive at once.
+    connect(&m_destinations, &DestinationStore::favoritesChanged, this, [this] {
+        if (!m_settings.destinationBookmark())
+            noteDestinationDrive();
     });
     for (auto signal : {&DestinationStore::favoritesChanged, &DestinationStore::defaultIDChanged,
                         &DestinationStore::lastUsedIDChanged, &DestinationStore::lastErrorChanged,
@@ -50,7 +60,79 @@ DestinationController::DestinationController(Parts parts, QObject *parent)
     connect(&m_destinations, &DestinationStore::mountRevisionChanged, this, [this] {
         m_readings.invalidate();
         refresh();
+        followDestinationDrive();
     });
+    // Settings of earlier versions kept no bookmark of the destination.
+    if (!m_settings.destinationBookmark())
+        noteDestinationDrive();
+}
+
+QList<VolumeWatcher::HeldFolder> DestinationController::heldFolders() const
+{
+    QList<VolumeWatcher::HeldFolder> held;
+    if (const std::optional<QString> destination = m_settings.destinationPath()) {
+        const std::optional<QByteArray> bookmark = m_settings.destinationBookmark();
+        held.append({*destination, bookmark ? FolderBookmark::fileSystemUuid(*bookmark) : QString()});
+    }
+    for (const FavoriteDestination &favorite : m_destinations.favorites())
+        held.append({favorite.path, favorite.bookmark ? FolderBookmark::fileSystemUuid(*favorite.bookmark) : QString()});
+    return held;
+}
+
+void DestinationController::noteDestinationDrive()
+{
+    const std::optional<QString> destination = m_settings.destinationPath();
+    if (isShutDown() || !destination || destination->isEmpty())
+        return;
+    if (const auto favorite = m_destinations.favoriteForPath(destination); favorite && favorite->bookmark) {
+        m_settings.setDestinationBookmark(*destination, *favorite->bookmark);
+        return;
+    }
+    DeviceWork::shared().run(
+        this, [path = *destination] { return FolderBookmark::make(path); },
+        [this, path = *destination](const std::optional<QByteArray> &bookmark) {
+            if (bookmark && !isShutDown() && !m_settings.destinationBookmark())
+                m_settings.setDestinationBookmark(path, *bookmark);
+        });
+}
+
+void DestinationController::followDestinationDrive()
+{
+    const std::optional<QString> destination = m_settings.destinationPath();
+    const std::optional<QByteArray> bookmark = m_settings.destinationBookmark();
+    if (isShutDown() || !destination)
+        return;
+    if (!bookmark) {
+        noteDestinationDrive();
+        return;
+    }
+    struct Found
+    {
+        QString path;
+        QByteArray bookmark;
+    };
+    DeviceWork::shared().run(
+        this,
+        [path = *destination, bookmark = *bookmark]() -> std::optional<Found> {
+            // Without a UUID only a folder gone from its path is looked for, as a favourite is.
+            if (FolderBookmark::fileSystemUuid(bookmark).isEmpty() && QFileInfo(path).isDir())
+                return std::nullopt;
+            const QList<MountEntry> mounts = MountTable::read();
+            const std::optional<FolderBookmark::Resolution> resolved = FolderBookmark::resolve(bookmark, mounts);
+            if (!resolved || resolved->path == path)
+                return std::nullopt;
+            return Found{resolved->path, resolved->stale ? FolderBookmark::make(resolved->path, mounts).value_or(bookmark)
+                                                         : bookmark};
+        },
+        [this, path = *destination, bookmark = *bookmark](const std::optional<Found> &found) {
+            // The user chose another destination meanwhile, or an offload runs: it stays as it is; the next mount or
+            // unmount looks again.
+            if (!found || isShutDown() || isBusy() || m_settings.destinationPath() != path
+                || m_settings.destinationBookmark() != bookmark)
+                return;
+            m_settings.setDestinationPath(found->path);
+            m_settings.setDestinationBookmark(found->path, found->bookmark);
+        });
 }
 
 bool DestinationController::isShutDown() const

@@ -4,6 +4,7 @@
 #include "app/destination/DestinationReadings.h"
 #include "engine/PlannedFile.h"
 #include "stores/DestinationStore.h"
+#include "volumes/VolumeWatcher.h"
 
 #include <QList>
 #include <QObject>
@@ -16,7 +17,6 @@
 class AppSettings;
 class ModelWork;
 class QFileSystemWatcher;
-class VolumeWatcher;
 class WindowsLink;
 class QTimer;
 
@@ -84,6 +84,9 @@ public:
     void useFolder(const QString &path);
     void addCurrentDestinationToFavorites();
 
+    // The destination and the favourites, each with the UUID of its drive when known: the drives that are no cards.
+    QList<VolumeWatcher::HeldFolder> heldFolders() const;
+
 Q_SIGNALS:
     void factsChanged();
     // The destination in use or the favorites it is chosen from changed.
@@ -97,6 +100,11 @@ private:
     void checkPlanNames(const QStringList &folders);
     void applyFacts(const QString &path, const DestinationFacts &facts);
     void watch();
+    // Notes which drive holds the destination: a favourite's bookmark when the destination is one, else one made off
+    // the main thread.
+    void noteDestinationDrive();
+    // A drive came or went: the destination is looked for on its own drive, wherever that is mounted now.
+    void followDestinationDrive();
 
     bool isShutDown() const;
 
