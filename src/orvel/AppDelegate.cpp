@@ -160,8 +160,11 @@ void AppDelegate::launch()
            qUtf8Printable(QStringLiteral("Orvel ") + Support::marketingVersion(m_options.version) + QStringLiteral(" (")
                           + Support::bundleBuild(buildNumber()) + QStringLiteral("), ") + Support::systemVersion()));
     applyQuitRule();
+    // The first-run wizard is decided before any window is shown: when it is due it is the first window the user
+    // sees, and the main window comes up as the wizard ends (its routes show it). A login launch never shows it.
+    const bool wizardShown = m_options.onboarding && !m_options.launchedAtLogin && showOnboardingIfNeeded();
     // A login launch that keeps running stays in the tray: its window is never shown.
-    if (!(m_options.launchedAtLogin && keepsRunning()))
+    if (!wizardShown && !(m_options.launchedAtLogin && keepsRunning()))
         m_window.show();
     // A login launch skips the crash offer as it skips the wizard.
     if (!m_options.launchedAtLogin)
@@ -169,15 +172,12 @@ void AppDelegate::launch()
     m_reporter->removeLeftovers();
     m_updates->checkIfDue();
     noteMissingTrayOnce();
-    // The first-run wizard, after the launch has run; a login launch never shows it.
-    if (m_options.onboarding && !m_options.launchedAtLogin)
-        QTimer::singleShot(0, this, &AppDelegate::showOnboardingIfNeeded);
 }
 
-void AppDelegate::showOnboardingIfNeeded()
+bool AppDelegate::showOnboardingIfNeeded()
 {
     if (!m_options.defaults)
-        return;
+        return false;
     OnboardingLauncher::Options options;
     options.enabled = true;
     options.routes.showMain = [this](bool activate) { m_access.show(activate); };
@@ -192,7 +192,8 @@ void AppDelegate::showOnboardingIfNeeded()
     };
     options.home = QDir::homePath();
     options.version = m_options.version;
-    m_onboarding.showIfNeeded(ViewParts::onboarding(m_model), *m_options.defaults, std::move(options));
+    return m_onboarding.showIfNeeded(ViewParts::onboarding(m_model), *m_options.defaults, std::move(options))
+           != nullptr;
 }
 
 void AppDelegate::offerCrashReportOrSupport()

@@ -62,8 +62,8 @@ public:
     AppDelegate(AppModel &model, MainWindow &window, Options options, QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // The launch: logs it, shows the main window unless a login launch keeps running in the tray, and sets the
-    // quit rule.
+    // The launch: logs it, sets the quit rule, and shows the first-run wizard when it is due, else the main window
+    // unless a login launch keeps running in the tray.
     void launch();
     // Another launch asked for the window.
     void reopen();
@@ -137,6 +137,7 @@ private:
     bool m_hasTray = false; // as last asked
 
     // The first-run wizard.
-    void showOnboardingIfNeeded();
+    // Opens the first-run wizard when it is due; true when it did.
+    bool showOnboardingIfNeeded();
     OnboardingLauncher m_onboarding;
 };

@@ -190,8 +190,7 @@ bool OrvelApp::shutDown()
     if (m_shutDown)
         return *m_shutDown;
     const QDeadlineTimer deadline(m_options.quitBudgetMsecs);
-    QElapsedTimer took;
-    took.start();
+    m_quitClock.start();
     // The user asked to quit: nothing of Orvel stays on screen while its work ends.
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->isVisible())
@@ -204,9 +203,8 @@ bool OrvelApp::shutDown()
     inTime = ProcessEnd::waitForBackgroundWork(deadline) && inTime;
     inTime = m_defaults.waitForWrites(deadline) && inTime;
     m_shutDown = inTime;
-    if (inTime)
-        qCInfo(Log::app, "Quit in %lld ms", static_cast<long long>(took.elapsed()));
-    else
+    // A quit in time is told once everything of Orvel is taken apart (~OrvelApp): that is what the user waits for.
+    if (!inTime)
         qCWarning(Log::app, "The quit ran past its budget of %d ms; %d job(s) still wait on a device",
                   m_options.quitBudgetMsecs, ProcessEnd::runningJobs());
     return inTime;
@@ -239,6 +237,8 @@ OrvelApp::~OrvelApp()
 {
     (void)shutDown();
     tearDown();
+    if (shutDownInTime())
+        qCInfo(Log::app, "Quit in %lld ms", static_cast<long long>(m_quitClock.elapsed()));
     if (m_options.installCrashHandler)
         CrashHandler::uninstall();
     if (m_logSink) {

@@ -5,6 +5,7 @@
 #include "platform/LogSink.h"
 #include "stores/DefaultsStore.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <functional>
@@ -120,6 +121,7 @@ private:
     DefaultsStore m_defaults;
     bool m_launchedAtLogin = false;
     std::optional<bool> m_shutDown;
+    QElapsedTimer m_quitClock; // from the quit's start to the last of Orvel taken apart
 
     // In the order of assembly; taken apart in reverse.
     std::unique_ptr<FeedFetcher> m_feeds;

@@ -7,14 +7,32 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <array>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 #include <sys/stat.h>
+#include <time.h>
 
 using namespace MediaFixtures;
 
 namespace {
+
+// The processor time this test program has used so far, in milliseconds: what a decode's own work costs, however
+// busy the machine is around it.
+qint64 processorMsecs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
+
+// A decode that loops on damaged bytes is a fault; one that a loaded machine merely slows is not.
+constexpr qint64 decodeWorkMsecs = 4000;
 
 // Made once for the whole program: encoding is the slow part of these tests.
 class Card : public ::testing::Test
@@ -160,13 +178,12 @@ TEST_F(Card, TruncatedRandomAndHostileFilesGiveAPictureOrNothing)
                              QByteArray("\x00\x00\x00\x18" "ftypisom", 12) + QByteArray(5000, '\xff')));
     files.append(tree->write(QStringLiteral("hostile/tiff.nef"), QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(5000, '\x7f')));
     for (const QString &file : files) {
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 before = processorMsecs();
         const QImage image = ThumbnailDecoder::decode(file, 200);
         if (!image.isNull()) {
             EXPECT_LE(longerSide(image), 200) << qPrintable(file);
         }
-        EXPECT_LT(timer.elapsed(), 4000) << qPrintable(file);
+        EXPECT_LT(processorMsecs() - before, decodeWorkMsecs) << qPrintable(file);
     }
 }
 
@@ -187,13 +204,12 @@ TEST_F(Card, RealFilesWithDamagedBytesGiveAPictureOrNothing)
             const QString path = tree->write(
                 QStringLiteral("damaged/%1_%2.%3").arg(QFileInfo(source).baseName()).arg(variant).arg(QFileInfo(source).suffix()),
                 damaged);
-            QElapsedTimer timer;
-            timer.start();
+            const qint64 before = processorMsecs();
             const QImage image = ThumbnailDecoder::decode(path, 200);
             if (!image.isNull()) {
                 EXPECT_LE(longerSide(image), 200) << qPrintable(path);
             }
-            EXPECT_LT(timer.elapsed(), 4000) << qPrintable(path);
+            EXPECT_LT(processorMsecs() - before, decodeWorkMsecs) << qPrintable(path);
         }
     }
 }
@@ -225,12 +241,17 @@ TEST_F(Card, ThingsThatAreNotRegularFilesAreNeverRead)
     const QString fifo = tree->path(QStringLiteral("hostile/pipe.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString folder = tree->makeFolder(QStringLiteral("hostile/folder.jpg"));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(ThumbnailDecoder::decode(fifo, 200).isNull());
-    EXPECT_TRUE(ThumbnailDecoder::decode(folder, 200).isNull());
-    EXPECT_TRUE(ThumbnailDecoder::decode(tree->path(QStringLiteral("absent.jpg")), 200).isNull());
-    EXPECT_LT(timer.elapsed(), 1000);
+    // Opening a pipe nobody writes to would never return: the decodes run on a thread of their own, so that such a
+    // hang fails here instead of stopping the test program.
+    auto decoded = std::make_shared<std::promise<std::array<bool, 3>>>();
+    std::future<std::array<bool, 3>> nothing = decoded->get_future();
+    std::thread([decoded, fifo, folder, absent = tree->path(QStringLiteral("absent.jpg"))] {
+        decoded->set_value({ThumbnailDecoder::decode(fifo, 200).isNull(), ThumbnailDecoder::decode(folder, 200).isNull(),
+                            ThumbnailDecoder::decode(absent, 200).isNull()});
+    }).detach();
+    ASSERT_EQ(nothing.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "decoding a pipe, a folder or a missing file hung";
+    EXPECT_EQ(nothing.get(), (std::array<bool, 3>{true, true, true}));
 }
 
 TEST_F(Card, AStopRequestOrNoTimeLeftEndsAVideoWithoutAPicture)

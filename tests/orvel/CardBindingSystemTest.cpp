@@ -237,15 +237,16 @@ struct Desk : DeskParts, RunningApp
         return box && box->isVisible() ? box : nullptr;
     }
 
-    // The sentence the application said last, read and closed; empty when none is shown within a moment.
-    QString takeNotice() const
+    // The sentence the application said last, read and closed: waited for when one is `expected`, else read as it
+    // stands (empty when none is open).
+    QString takeNotice(bool expected) const
     {
         QMessageBox *box = nullptr;
         const auto shown = [&] {
             box = delegate->windows().openNotice();
             return box && box->isVisible();
         };
-        if (!QTest::qWaitFor(shown, 2000))
+        if (expected ? !QTest::qWaitFor(shown, scanMsecs) : !shown())
             return {};
         const QString text = box->text();
         box->close();
@@ -349,7 +350,7 @@ TEST(CardBinding, AMenuAndItsQuestionStayWithTheirCardWhileAnotherComesAndGoes)
     EXPECT_TRUE(desk.intact(*first));
     EXPECT_TRUE(desk.intact(*other));
     EXPECT_EQ(desk.model->ledger().count(), records) << "a card's history was forgotten";
-    EXPECT_EQ(desk.takeNotice().toStdString(), "");
+    EXPECT_EQ(desk.takeNotice(false).toStdString(), "");
 }
 
 // A card's menu or question is open when the card is pulled: it closes, one sentence says what was not done, and
@@ -400,7 +401,7 @@ TEST(CardBinding, AMenuOrQuestionWhoseCardLeavesClosesAndSaysWhatWasNotDone)
         EXPECT_TRUE(QTest::qWaitFor([&] { return (!menu || !menu->isVisible()) && (!question || !question->isVisible()); },
                                     5000))
             << "it stayed open after its card left";
-        EXPECT_EQ(desk.takeNotice().toStdString(), c.sentence.toStdString());
+        EXPECT_EQ(desk.takeNotice(true).toStdString(), c.sentence.toStdString());
         desk.confirmAnyQuestion();
         EXPECT_NE(desk.actions().formatState().kind, FormatState::formatting) << "a card is being erased";
         EXPECT_TRUE(desk.intact(*first));

@@ -2,8 +2,9 @@
 // Openbox, the xcb platform), its appearance picked with the pointer in Settings ▸ Appearance while the main window
 // is open, and what the screen shows read back through the X server after each switch. The toolbar's symbols and the
 // layout panel's Expand All and Collapse All stand out from what is behind them (3:1) in the new appearance, and the
-// chosen segment is filled with the accent as a whole, as it is after a restart. The screen after each switch is saved as live-switch-to-dark.png and
-// live-switch-to-light.png in the test's working folder.
+// chosen segment is filled with the accent as a whole, as it is after a restart. The screen after each switch is saved as
+// live-switch-to-dark.png and live-switch-to-light.png where ORVEL_SCREENSHOT_DIR says.
+#include "support/Screenshots.h"
 #include "Contrast.h"
 #include "support/CardImage.h"
 
@@ -18,7 +19,6 @@
 #include "ScreenChild.h"
 #include "XDesktopTest.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -123,9 +123,7 @@ TEST_F(LiveAppearanceOnX11, SwitchingLightAndDarkRepaintsTheToolbarSymbolsAndThe
         EXPECT_TRUE(QTest::qWaitFor([&] { return (failures = lookAt(display, app, dark)).isEmpty(); }, waitMsecs))
             << "after the switch to " << qPrintable(name) << ":\n" << qPrintable(failures.join(u'\n'));
         const QRect both = XDesktop::frameRect(display, *main) | XDesktop::frameRect(display, *settings);
-        const QString path = QDir::current().filePath(QStringLiteral("live-switch-to-%1.png").arg(name));
-        EXPECT_TRUE(XDesktop::grab(display, both).save(path));
-        std::printf("Screenshot: %s\n", qPrintable(path));
+        EXPECT_TRUE(saveScreenshot(XDesktop::grab(display, both), QStringLiteral("live-switch-to-%1.png").arg(name)));
     }
     EXPECT_TRUE(app.isRunning());
 }

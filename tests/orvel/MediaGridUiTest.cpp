@@ -1,5 +1,6 @@
 // The media grid as the running application shows it: the stage the executable assembles, a card with real pictures
 // and a short clip, offloaded through the window's own Offload button.
+#include "support/Screenshots.h"
 #include "CardApp.h"
 #include "app/AppModel.h"
 #include "app/ModelFixture.h"
@@ -99,15 +100,14 @@ struct GridMounts
 
 struct GridApp : GridMounts, RunningApp
 {
-    // The main window as media-grid-<name>.png in the working folder, once what the last change set going is done.
+    // The main window as media-grid-<name>.png where ORVEL_SCREENSHOT_DIR says, once what the last change set going is done.
     void screenshot(const QString &name) const
     {
         for (int turn = 0; turn < 5; ++turn) {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
-        const QString path = QDir::current().filePath(QStringLiteral("media-grid-%1.png").arg(name));
-        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+        EXPECT_TRUE(saveScreenshot(window->grab().toImage(), QStringLiteral("media-grid-%1.png").arg(name)));
     }
 
     CardFolder card;

@@ -1,4 +1,4 @@
-// The launch path in-process: the wizard comes after the launch when the switch is on, never for a login launch
+// The launch path in-process: the wizard comes first at the launch when the switch is on, never for a login launch
 // and never while the switch is off (as every other test leaves it); its last page follows the running application's
 // cards.
 #include "CardApp.h"
@@ -25,20 +25,38 @@ AppDelegate::Options options(EntryRig &rig, bool atLogin, bool onboarding)
     return result;
 }
 
+// Counts the times a window is shown.
+struct ShowCounter : QObject
+{
+    explicit ShowCounter(QWidget &window) { window.installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+    int count = 0;
+};
+
 } // namespace
 
-TEST(OnboardingLaunch, TheWizardFollowsTheLaunchAndHidesTheMainWindow)
+// The wizard is decided before anything is shown: on a new account it is the launch's first window, and the main
+// window is never shown (not even for a moment) until the wizard ends.
+TEST(OnboardingLaunch, TheWizardIsTheFirstWindowAndTheMainWindowFollowsIt)
 {
     EntryRig rig(true);
     MainWindow window;
+    ShowCounter shows(window);
     AppDelegate delegate(*rig.model, window, options(rig, false, true));
     delegate.launch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.onboarding().current() != nullptr; }));
+    ASSERT_NE(delegate.onboarding().current(), nullptr) << "the launch did not open the wizard";
     EXPECT_TRUE(delegate.onboarding().current()->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
-    // Leaving the wizard brings the main window back.
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(shows.count, 0) << "the main window was shown before the wizard";
+    // Leaving the wizard brings the main window up.
     delegate.onboarding().current()->finish(OnboardingExit::skipped());
     EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(shows.count, 1);
     EXPECT_TRUE(OnboardingStore(rig.defaults.get()).isFinished());
 }
 

@@ -3,6 +3,7 @@
 // erased; the same road when a copy is damaged on its way back; and a card of photos of one size whose deleted copies
 // must not have their names taken by a new photo. The clicks go to the real widgets; the card is a
 // real exFAT image mounted through UDisks2.
+#include "support/Screenshots.h"
 #include "RunningApp.h"
 #include "app/AppModel.h"
 #include "app/cards/CardController.h"
@@ -109,7 +110,7 @@ struct Road : RunningApp
     {
     }
 
-    // `shown` (the main window unless told otherwise) as road-<name>.png in the working folder.
+    // `shown` (the main window unless told otherwise) as road-<name>.png where ORVEL_SCREENSHOT_DIR says.
     void screenshot(const QString &name, QWidget *shown = nullptr) const
     {
         // As a person would see it a moment later: what the last change set going (refreshes queued for the next
@@ -120,8 +121,7 @@ struct Road : RunningApp
         }
         const QWidget *row = window->findChild<QWidget *>(QStringLiteral("rowHost"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !row || !row->graphicsEffect(); }, 5000)) << "the bar never settled";
-        const QString path = QDir::current().filePath(QStringLiteral("road-%1.png").arg(name));
-        EXPECT_TRUE((shown ? shown : window)->grab().save(path)) << path.toStdString();
+        EXPECT_TRUE(saveScreenshot((shown ? shown : window)->grab().toImage(), QStringLiteral("road-%1.png").arg(name)));
     }
 
     // The card at `mountPoint` is among the application's cards; other cards may come and go meanwhile.

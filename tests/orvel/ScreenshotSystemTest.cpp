@@ -1,5 +1,5 @@
 // The real executable on a real X server (Xvfb): its first window is found by its name among the server's windows,
-// its File menu opened with the pointer, and the screen saved as main-window.png in the test's working folder.
+// its File menu opened with the pointer, and the screen saved as main-window.png where ORVEL_SCREENSHOT_DIR says.
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines macros (None) that gtest uses as names.
+#include "support/Screenshots.h"
 #include "ScreenChild.h"
 #include "XDesktop.h"
 #include "XvfbServer.h"
@@ -109,9 +110,7 @@ TEST(MainWindowOnX11, TheFirstWindowIsTheMainWindowWithItsMenus)
     ASSERT_TRUE(XGetWindowAttributes(display, root, &screen));
     const QImage shot = grab(display, root, screen.width, screen.height);
     ASSERT_FALSE(shot.isNull());
-    const QString path = QDir::current().filePath(QStringLiteral("main-window.png"));
-    EXPECT_TRUE(shot.copy(QRect(x, y, attributes.width, attributes.height)).save(path));
-    std::printf("Screenshot: %s\n", qPrintable(path));
+    EXPECT_TRUE(saveScreenshot(shot.copy(QRect(x, y, attributes.width, attributes.height)), QStringLiteral("main-window.png")));
 
     ::kill(pid_t(orvel.processId()), SIGTERM);
     ASSERT_TRUE(orvel.waitForFinished(waitMsecs));

@@ -1,3 +1,4 @@
+#include "support/Screenshots.h"
 #include "app/support/BugReporter.h"
 #include "app/support/CrashReports.h"
 #include "app/support/SupportPromptStore.h"
@@ -158,8 +159,7 @@ TEST(SupportCommands, GeneralSettingsEndInTheCreditsAndOfferTheDailyCheckOnlyWit
         // Pictured at its foot, where the update section and the credits are.
         for (QScrollArea *scroll : general->findChildren<QScrollArea *>())
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        const QString shot = QDir::current().filePath(QStringLiteral("settings-general.png"));
-        EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
+        EXPECT_TRUE(saveScreenshot(window->grab().toImage(), QStringLiteral("settings-general.png")));
         QCheckBox *daily = updates->automaticChecks();
         EXPECT_TRUE(daily->isChecked());
         daily->click();

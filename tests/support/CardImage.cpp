@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 namespace {
@@ -383,7 +385,27 @@ QString CardImage::write(const QString &relative, const QByteArray &bytes)
 
 bool CardImage::mount(QString *error, const QString &options)
 {
-    auto point = m_udisks.mount(m_block, options);
+    // UDisks2 says "Unknown error when mounting" when the mount helper (exFAT's FUSE program) exits with a failure
+    // and no message of its own: on a machine under heavy load it does so now and then on a card it mounts at the
+    // next try. That answer is tried again, each time once udev has handled what the card's arrival or format set
+    // going, and said on the test's output with what the machine showed; any other failure, and the third, stands.
+    constexpr int tries = 3;
+    Expected<QString> point = m_udisks.mount(m_block, options);
+    for (int tried = 1; !point && point.error().contains(QLatin1String("Unknown error when mounting")) && tried < tries;
+         ++tried) {
+        QStringList mounted;
+        for (const MountEntry &entry : mounts())
+            if (entry.device == m_device)
+                mounted << entry.mountPoint;
+        std::printf("CardImage: mounting %s failed (%s; mounted at: %s); trying again\n", qPrintable(m_device),
+                    qPrintable(point.error()), mounted.isEmpty() ? "nowhere" : qPrintable(mounted.join(u", ")));
+        std::fflush(stdout);
+        // A mount the failed helper left standing is one UDisks2 does not know of: it goes before the next try.
+        for (const QString &left : std::as_const(mounted))
+            QProcess::execute(QStringLiteral("umount"), {left});
+        QProcess::execute(QStringLiteral("udevadm"), {QStringLiteral("settle"), QStringLiteral("--timeout=60")});
+        point = m_udisks.mount(m_block, options);
+    }
     if (!point) {
         if (error)
             *error = QStringLiteral("mount failed: ") + point.error();
