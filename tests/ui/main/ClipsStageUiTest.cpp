@@ -189,9 +189,10 @@ TEST(ClipsStageView, ToCopyListHeaderPickerAndRows)
         const auto [first, last] = symbolColumns(*segment);
         ASSERT_GE(first, 0);
         EXPECT_GE(first, 6) << "the symbol touches the segment's left edge";
+        // Measured from the symbol's ink, which sits a few points inside its square: room for that on either side.
         const int words = QFontMetrics(segment->font()).horizontalAdvance(segment->text());
         const int right = segment->width() - (first + segment->iconSize().width() + 4 + words);
-        EXPECT_NEAR(first, right, 5) << "the symbol and the words are not centred";
+        EXPECT_NEAR(first, right, 8) << "the symbol and the words are not centred";
     }
     const ClipsListModel &rows = *f.view->list()->listModel();
     ASSERT_EQ(rows.rowCount(), 7);

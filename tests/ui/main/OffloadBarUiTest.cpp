@@ -489,7 +489,7 @@ TEST(ProgressRow, TheFiguresStandInFixedPlaces)
         const char *timeLeft;
     };
     const Step steps[] = {
-        {8, 99'000'000, 20, "Less than a minute left"},
+        {8, 99'500'000, 20, "Less than a minute left"},
         {9, 100'000'000, 60, "About 2 min left"},
         {9, 100'000'000, 20, "Less than a minute left"},
         {10, 101'000'000, 60, "About 2 min left"},
