@@ -84,10 +84,9 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
 
     for (auto signal : {&MainWindowModel::cardsChanged, &MainWindowModel::unseenChanged,
                         &MainWindowModel::capacitiesChanged, &MainWindowModel::selectionChanged,
-                        &MainWindowModel::scanningChanged,
-                        &MainWindowModel::sessionChanged, &MainWindowModel::formatChanged})
+                        &MainWindowModel::scanningChanged, &MainWindowModel::sessionChanged,
+                        &MainWindowModel::formatChanged, &MainWindowModel::busyChanged})
         connect(&m_model, signal, this, &CardStageView::refresh);
-    connect(&m_model, &MainWindowModel::busyChanged, this, &CardStageView::followBusy);
     refresh();
 }
 
@@ -105,7 +104,8 @@ void CardStageView::refresh()
     const bool empty = m_model.cards().isEmpty() && !selected;
     m_stack->setCurrentWidget(empty ? static_cast<QWidget *>(m_prompt) : m_list);
 
-    const CardStage::FormatStatus status = CardStage::rowStatus(m_model.formatState(), m_model.formatReadiness());
+    const CardStage::FormatStatus status =
+        CardStage::rowStatus(m_model.formatState(), m_model.formatReadiness(), m_model.isBusy());
     const auto badgeOwner = [this]() -> std::optional<QString> {
         const int row = m_rows->actionsRow();
         if (row < 0 || m_rows->formatStatus().kind != CardStage::FormatStatus::ready)

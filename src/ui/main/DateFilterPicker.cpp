@@ -7,8 +7,51 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The mode's box, which the line it shares with the camera may make narrower than its longest title: what does not
+// fit ends in an ellipsis rather than being cut off mid-word.
+class ModeBox final : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    QString shownText() const
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return elided(option);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        option.currentText = elided(option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
+private:
+    QString elided(const QStyleOptionComboBox &option) const
+    {
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        // The style draws the label a point in from each side of its field.
+        return fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(0, field.width() - 2));
+    }
+};
+
+} // namespace
 
 const QString &DateFilterPicker::explanation()
 {
@@ -21,7 +64,7 @@ const QString &DateFilterPicker::explanation()
 DateFilterPicker::DateFilterPicker(AppSettings &settings, QWidget *parent)
     : QWidget(parent),
       m_settings(settings),
-      m_mode(new QComboBox(this)),
+      m_mode(new ModeBox(this)),
       m_from(new QDateEdit(this)),
       m_toLabel(new QLabel(QStringLiteral("to"), this)),
       m_to(new QDateEdit(this))
@@ -94,4 +137,9 @@ void DateFilterPicker::write()
     filter.from = withDay(filter.from, m_from->date());
     filter.to = withDay(filter.to, m_to->date());
     m_settings.setDateFilter(filter);
+}
+
+QString DateFilterPicker::shownModeText() const
+{
+    return static_cast<const ModeBox *>(m_mode)->shownText();
 }

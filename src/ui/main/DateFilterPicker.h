@@ -17,6 +17,8 @@ public:
     explicit DateFilterPicker(AppSettings &settings, QWidget *parent = nullptr);
 
     QComboBox *modeBox() const { return m_mode; }
+    // The mode's title as its box shows it: ending in "…" when the box is too narrow for all of it.
+    QString shownModeText() const;
     QDateEdit *fromEdit() const { return m_from; }
     QDateEdit *toEdit() const { return m_to; }
     void refresh();

@@ -5,6 +5,7 @@
 #include "stores/AppSettings.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/MediaLayoutPicker.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QActionGroup>
@@ -13,7 +14,46 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
+
+namespace {
+
+// The list title as a menu: its words and a chevron beside them, in place of the style's small arrow in the button's
+// corner, which reads as a stray mark under the title.
+class TitleMenuButton final : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override
+    {
+        QSize size = QToolButton::sizeHint();
+        size.rwidth() += chevronRoom;
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+        option.rect.setWidth(width() - chevronRoom);
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        const qreal side = 9;
+        const QRectF chevron(width() - chevronRoom, (height() - side) / 2.0, side, side);
+        Symbol::paint(painter, chevron, QStringLiteral("chevron.down"), palette().color(QPalette::ButtonText), side);
+    }
+
+private:
+    static constexpr int chevronRoom = 12;
+};
+
+} // namespace
 
 MediaListHeader::MediaListHeader(const MediaPlanTexts &texts, MediaSelection &choices, MediaStageModel &stage,
                                  QWidget *parent)
@@ -22,7 +62,7 @@ MediaListHeader::MediaListHeader(const MediaPlanTexts &texts, MediaSelection &ch
       m_choices(choices),
       m_stage(stage),
       m_plainTitle(new QLabel(QStringLiteral("Name Preview"), this)),
-      m_menu(new QToolButton(this)),
+      m_menu(new TitleMenuButton(this)),
       m_trailingLabel(new ElidedLabel(this)),
       m_includeAll(new QPushButton(QStringLiteral("Include All"), this)),
       m_layoutPicker(new MediaLayoutPicker(stage.host().settings(), this))

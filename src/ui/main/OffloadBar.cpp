@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 OffloadBar::OffloadBar(OffloadBarModel &model, QWidget *parent)
     : QWidget(parent)
@@ -208,6 +209,7 @@ void OffloadBar::showRow(Row row)
     hostLayout->addWidget(content, 0, Qt::AlignVCenter);
     m_layout->insertWidget(0, m_rowHost);
     m_rowHost->show();
+    layOutNow();
     if (!m_started)
         return;
     // A new row rises from the bar's bottom edge as it fades in (with reduced motion it only fades); the effect goes
@@ -220,6 +222,24 @@ void OffloadBar::showRow(Row row)
         if (host)
             host->setGraphicsEffect(nullptr);
     });
+}
+
+void OffloadBar::layOutNow()
+{
+    // A new row is laid out whole before it is first drawn. Left to the event loop, the window reaches its layouts a
+    // frame apart: the bar would keep the old row's height for a frame, the new row standing over the strip, and a part
+    // added to the row as it is made ("Format Card…") would be drawn at the size and place it had before it joined.
+    if (QLayout *top = window()->layout())
+        top->activate();
+    m_layout->activate();
+    const std::function<void(QWidget &)> down = [&down](QWidget &widget) {
+        if (QLayout *layout = widget.layout())
+            layout->activate();
+        for (QWidget *child : widget.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow())
+                down(*child);
+    };
+    down(*m_rowHost);
 }
 
 void OffloadBar::letLeave(QWidget &host)

@@ -72,6 +72,7 @@ private:
     void warmUp();
     void showRow(Row row);
     // The row `host` shows leaves as a picture of itself, taking no clicks and showing what it last showed.
+    void layOutNow();
     void letLeave(QWidget &host);
     void followExit();
     void updateStrip();

@@ -4,6 +4,7 @@
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/theme/RollingLabel.h"
+#include "ui/theme/TextRoll.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,7 +43,8 @@ void setColor(QWidget *widget, const QColor &color)
 } // namespace
 
 ProgressRow::ProgressRow(OffloadBarModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_theme(this, [this] { restyle(); }), m_clock(&QDateTime::currentDateTime)
+    : QWidget(parent), m_model(model), m_theme(this, [this] { restyle(); }), m_clock(&QDateTime::currentDateTime),
+      m_beat(m_theme, {}, 1.0)
 {
     setObjectName(QStringLiteral("progressRow"));
     setFixedHeight(rowHeight);
@@ -79,9 +83,12 @@ ProgressRow::ProgressRow(OffloadBarModel &model, QWidget *parent)
     m_percent->setFont(TextStyles::sized(12, QFont::DemiBold));
     m_fileCount = new RollingLabel(m_figuresGroup);
     m_bytes = new RollingLabel(m_figuresGroup);
-    for (QLabel *figure : {m_percent, m_fileCount, m_bytes})
+    for (QLabel *figure : {m_percent, m_fileCount, m_bytes}) {
         figure->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     m_timeLeft = plainLabel(m_figuresGroup);
+    m_timeLeft->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const QList<QLabel *> parts{m_percent, m_fileCount, m_bytes, m_timeLeft};
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0) {
@@ -174,10 +181,14 @@ void ProgressRow::refresh()
     if (m_shown && figures == m_figures)
         return;
     const bool verifyingChanged = !m_shown || figures.verifying != m_figures.verifying;
-    // The figures' digits roll once the row shows figures, the percent and the file count the way their values go,
-    // the bytes always upward.
+    // The figures' digits roll once the row shows figures; the first ones are simply there.
     const bool rolls = m_shown;
-    const ProgressFigures before = m_figures;
+    if (!m_shown) {
+        // A new run: its figures find their places afresh.
+        for (QLabel *label : std::initializer_list<QLabel *>{m_percent, m_fileCount, m_bytes, m_timeLeft})
+            label->setMinimumWidth(0);
+        m_beat.set(1.0);
+    }
     m_figures = figures;
     m_shown = true;
     m_figuresGroup->show();
@@ -192,6 +203,29 @@ void ProgressRow::refresh()
         m_file->setText(figures.currentFile);
         changed = true;
     }
+    // During a rest the newest figures wait for its end.
+    if (!m_beat.isAnimating() && showFigures(rolls))
+        changed = true;
+    setTextIfChanged(m_timeLeft, figures.timeLeft, changed);
+    reserveRoom();
+    if (changed) {
+        ++m_redraws;
+        m_figuresGroup->setAccessibleDescription(figures.accessibleValue());
+        // A figure that widens reaches the row through two layouts, a frame apart when left to the event loop, and
+        // would be drawn cut in between: both are laid out now.
+        m_figuresGroup->layout()->invalidate();
+        m_figuresGroup->updateGeometry();
+        layout()->activate();
+        m_figuresGroup->layout()->activate();
+    }
+}
+
+bool ProgressRow::showFigures(bool rolls)
+{
+    const ProgressFigures &figures = m_figures;
+    const ProgressFigures before = m_shownFigures;
+    bool changed = false;
+    // The percent and the file count roll the way their values go, the bytes always upward.
     const auto figure = [&changed, rolls](RollingLabel *label, const QString &text, bool upward) {
         if (label->text() == text)
             return;
@@ -204,15 +238,51 @@ void ProgressRow::refresh()
     figure(m_percent, figures.percentText(), figures.percent >= before.percent);
     figure(m_fileCount, figures.fileCount(), figures.fileNumber >= before.fileNumber);
     figure(m_bytes, figures.bytes, true);
-    setTextIfChanged(m_timeLeft, figures.timeLeft, changed);
-    if (changed) {
-        ++m_redraws;
-        m_figuresGroup->setAccessibleDescription(figures.accessibleValue());
-        // A figure that widens reaches the row through two layouts, a frame apart when left to the event loop, and
-        // would be drawn cut in between: both are laid out now.
-        m_figuresGroup->layout()->invalidate();
-        m_figuresGroup->updateGeometry();
-        layout()->activate();
-        m_figuresGroup->layout()->activate();
+    m_shownFigures = figures;
+    if (changed && rolls) {
+        m_beat.set(0.0);
+        m_beat.animate(1.0, MotionCurve::linear(TextRoll::curve().totalTime() + figureRest), [this] {
+            if (!m_shown || m_model.progress().filesTotal <= 0)
+                return;
+            if (showFigures(true)) {
+                ++m_redraws;
+                reserveRoom();
+                m_figuresGroup->layout()->invalidate();
+                m_figuresGroup->updateGeometry();
+                layout()->activate();
+                m_figuresGroup->layout()->activate();
+            }
+        });
     }
+    return changed;
+}
+
+void ProgressRow::reserveRoom()
+{
+    // Each box widens to the widest text it is known to take in this run, and never narrows while the run lasts.
+    const auto reserve = [](QLabel *label, const QStringList &texts) {
+        const QFontMetrics metrics(label->font());
+        int width = label->minimumWidth();
+        for (const QString &text : texts)
+            width = std::max(width, metrics.horizontalAdvance(text) + label->contentsMargins().left()
+                                        + label->contentsMargins().right());
+        if (width != label->minimumWidth())
+            label->setMinimumWidth(width);
+    };
+    const qint64 total = m_figures.filesTotal;
+    reserve(m_percent, {QStringLiteral("100%"), m_percent->text()});
+    reserve(m_fileCount, {QString::number(total) + QStringLiteral(" of ") + QString::number(total),
+                          m_fileCount->text()});
+    // The bytes done may reach the widest figure of any unit up to the total's before they reach the total.
+    const QString totalText = m_figures.bytes.section(QStringLiteral(" of "), 1);
+    QStringList bytes{m_bytes->text()};
+    for (const QString &done : {QStringLiteral("888 bytes"), QStringLiteral("888 KB"), QStringLiteral("888.8 MB"),
+                                QStringLiteral("888.88 GB"), QStringLiteral("888.88 TB")}) {
+        bytes.append(done + QStringLiteral(" of ") + totalText);
+        if (totalText.endsWith(done.section(u' ', 1)))
+            break;
+    }
+    reserve(m_bytes, bytes);
+    reserve(m_timeLeft, {QStringLiteral("Estimating time…"), QStringLiteral("Less than a minute left"),
+                         QStringLiteral("About 88 min left"), m_timeLeft->text()});
 }

@@ -54,6 +54,7 @@ TEST(CardStage, OnlyTheSelectedCardHasADetailLine)
         bool scanning;
         std::optional<MainWindowModel::SessionFacts> session;
         std::optional<QString> detailA, detailB;
+        bool offloading = false;
     };
     using Facts = MainWindowModel::SessionFacts;
     const Case cases[] = {
@@ -67,6 +68,12 @@ TEST(CardStage, OnlyTheSelectedCardHasADetailLine)
          QStringLiteral("12 new files · 2 ignored")},
         {"after an offload, even none copied", true, false, Facts{0, 0, 0}, std::nullopt,
          QStringLiteral("0 copied")},
+        // While the files are copied the row says so, not that they are new.
+        {"during the copy", true, false, Facts{2000, std::nullopt, 2}, std::nullopt,
+         QStringLiteral("Offloading 2000 files…"), true},
+        {"during the copy of one file", true, false, Facts{1, std::nullopt, 0}, std::nullopt,
+         QStringLiteral("Offloading 1 file…"), true},
+        {"once the copy has ended", true, false, Facts{0, 2000, 0}, std::nullopt, QStringLiteral("2000 copied"), true},
     };
     for (const Case &c : cases) {
         FakeMainWindowModel model;
@@ -74,6 +81,7 @@ TEST(CardStage, OnlyTheSelectedCardHasADetailLine)
         if (c.selectB)
             model.selectedID = card("B").url;
         model.scanning = c.scanning;
+        model.busy = c.offloading;
         model.facts = c.session;
         EXPECT_EQ(CardStage::detail(card("A"), model), c.detailA) << c.what;
         EXPECT_EQ(CardStage::detail(card("B"), model), c.detailB) << c.what;
@@ -85,8 +93,9 @@ TEST(CardStage, SubtitlesAndTheirTooltip)
     const QString path = QStringLiteral("/media/root/A");
     const QString ignored = QStringLiteral("3 new files · 1 ignored");
     EXPECT_EQ(CardStage::subtitle(true, ignored, 64'000'000'000, path), QStringLiteral("Ejected"));
-    EXPECT_EQ(CardStage::subtitle(false, ignored, 64'000'000'000, path), QStringLiteral("3 new files · 1 ignored · 64 GB"));
-    EXPECT_EQ(CardStage::subtitle(false, std::nullopt, 64'000'000'000, path), QStringLiteral("64 GB"));
+    EXPECT_EQ(CardStage::subtitle(false, ignored, 64'000'000'000, path), QStringLiteral("3 new files · 1 ignored · 64 GB card"));
+    // The card's size says it is the card's, not the new files'.
+    EXPECT_EQ(CardStage::subtitle(false, std::nullopt, 64'000'000'000, path), QStringLiteral("64 GB card"));
     EXPECT_EQ(CardStage::subtitle(false, QStringLiteral("Scanning…"), std::nullopt, path), QStringLiteral("Scanning…"));
     EXPECT_EQ(CardStage::subtitle(false, std::nullopt, std::nullopt, path), path);
 
@@ -116,7 +125,7 @@ TEST(CardStage, RowsMarkTheSelectedAndTheRemovedCard)
     EXPECT_EQ(rows[0].subtitle, QStringLiteral("Ejected"));
     EXPECT_FALSE(rows[1].isSelected);
     EXPECT_FALSE(rows[1].isRemoved);
-    EXPECT_EQ(rows[1].subtitle, QStringLiteral("32 GB"));
+    EXPECT_EQ(rows[1].subtitle, QStringLiteral("32 GB card"));
 }
 
 TEST(CardStage, FormatStatusByStateAndReadiness)
@@ -159,6 +168,9 @@ TEST(CardStage, FormatStatusByStateAndReadiness)
               (CardStage::FormatStatus{Kind::refused, QStringLiteral("Not erased. 1 copy missing at the destination.")}));
     EXPECT_EQ(CardStage::rowStatus(State::formattingCard(QStringLiteral("A")), readiness(12)),
               CardStage::formatStatus(State::formattingCard(QStringLiteral("A")), readiness(12)));
+    // While the card is offloaded, what is not offloaded yet is being copied, and no line says it is missing.
+    EXPECT_EQ(CardStage::formatStatus({}, readiness(12, 3), true), CardStage::FormatStatus{});
+    EXPECT_EQ(CardStage::formatStatus({}, readiness(12), true).kind, Kind::ready);
 }
 
 TEST(CardStage, FormatResultAndButtonHelp)

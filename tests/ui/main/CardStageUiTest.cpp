@@ -109,8 +109,8 @@ TEST_F(CardStageUi, ListsTheCardsWithTheirSubtitlesAndSelectsOnClick)
 
     ASSERT_EQ(view.rows()->rowCount(), 2);
     const QModelIndex first = view.rows()->index(0), second = view.rows()->index(1);
-    EXPECT_EQ(first.data(Qt::AccessibleTextRole).toString(), QStringLiteral("A, 32 GB"));
-    EXPECT_EQ(second.data(Qt::AccessibleTextRole).toString(), QStringLiteral("B, 12 new files · 2 ignored · 64 GB"));
+    EXPECT_EQ(first.data(Qt::AccessibleTextRole).toString(), QStringLiteral("A, 32 GB card"));
+    EXPECT_EQ(second.data(Qt::AccessibleTextRole).toString(), QStringLiteral("B, 12 new files · 2 ignored · 64 GB card"));
     EXPECT_FALSE(first.data(Qt::ToolTipRole).isValid());
     EXPECT_TRUE(second.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("Ignored items")));
     EXPECT_EQ(view.rows()->actionsRow(), 1);

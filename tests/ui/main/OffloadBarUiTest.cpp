@@ -4,6 +4,8 @@
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/FailureList.h"
+#include "ui/main/FormatCardButton.h"
+#include "ui/main/FormatStatusLine.h"
 #include "ui/main/Popover.h"
 #include "ui/main/ProgressRow.h"
 #include "ui/main/ReadyRow.h"
@@ -26,6 +28,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include "FakeMainWindowModel.h"
 
 namespace {
 
@@ -273,7 +277,9 @@ TEST(ReadyRow, ABarBuiltBeforeItsWindowJoinsTheThemeStillTakesAPressOnceTheMomen
 
 TEST(ProgressRow, FiguresStageAndFileForEachSnapshot)
 {
+    FrozenTheme theme;
     BarRig rig;
+    theme.attach(rig.window);
     const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000);
     rig.set([&](OffloadBarState &s) {
         s = sessionState(Phase::running);
@@ -307,6 +313,7 @@ TEST(ProgressRow, FiguresStageAndFileForEachSnapshot)
     for (const Case &c : cases) {
         now = start.addMSecs(qint64(c.elapsed * 1000));
         rig.model.setProgress(c.progress);
+        theme.run(2.0); // past the roll and its rest
         EXPECT_EQ(row->stageText(), c.stage);
         EXPECT_EQ(row->figuresText(), c.figures);
         EXPECT_EQ(row->stageIcon()->symbolName(), c.progress.isVerifying ? QStringLiteral("checkmark.shield.fill")
@@ -362,9 +369,10 @@ TEST(ProgressRow, TheFiguresRollToTheirNewDigitsUnlessMotionIsReduced)
                     EXPECT_GT(figures[i]->rollProgress(), 0.2) << i;
                     EXPECT_LT(figures[i]->rollProgress(), 1.0) << i;
                 }
-            theme.run(1.35);
+            theme.run(0.6);
             for (RollingLabel *figure : figures)
                 EXPECT_EQ(figure->rollProgress(), 1.0);
+            theme.run(ProgressRow::figureRest + 0.1);
         }
         EXPECT_EQ(figures[0]->text(), QStringLiteral("30%"));
     }
@@ -382,10 +390,10 @@ TEST(ProgressRow, TheFiguresRollToTheirNewDigitsUnlessMotionIsReduced)
     return ::testing::AssertionSuccess();
 }
 
-// On a fast copy the figures change faster than they roll. A change that overtakes a roll does not start it again
-// from below: the roll under way lands on the newest value, so the figure comes to rest on its line between changes
-// and never sits low; the label is wide enough for both texts while they pass, so neither is cut.
-TEST(ProgressRow, AFigureOvertakenWhileItRollsLandsOnTheNewestValueWhole)
+// On a fast copy progress comes far faster than a reader can follow. The percent, the file count and the bytes take
+// a new value together in one roll, land on it whole, and then stand still for a rest before they take the newest one,
+// so that most frames show figures at rest; the last snapshot's figures come once the rest is over.
+TEST(ProgressRow, OnAFastCopyTheFiguresRollTogetherAndRestBetweenValues)
 {
     FrozenTheme theme;
     BarRig rig;
@@ -396,42 +404,117 @@ TEST(ProgressRow, AFigureOvertakenWhileItRollsLandsOnTheNewestValueWhole)
     theme.run(1.0);
     ProgressRow *row = rig.bar->progressRow();
     ASSERT_NE(row, nullptr);
-    RollingLabel *bytes = row->rollingFigures().at(2);
+    const QList<RollingLabel *> figures = row->rollingFigures();
 
-    // A snapshot every other frame for three seconds, as the thinned-out progress of thousands of small files comes.
-    int landings = 0;
+    // A snapshot every other frame for eight seconds, as the thinned-out progress of thousands of small files comes.
+    int rollingFrames = 0;
+    int rolls = 0;
+    int stillFrames = 0;
+    int shortestRest = 1000;
     qint64 done = 0;
-    for (int frame = 0; frame < 180; ++frame) {
+    const int frames = 8 * 60;
+    for (int frame = 0; frame < frames; ++frame) {
         if (frame % 2 == 0) {
             done += 5333 * 11;
             rig.model.setProgress(progressOf(done / 5333, 3000, done, total));
         }
-        const bool wasRolling = bytes->isRolling();
+        const bool wasRolling = figures[2]->isRolling();
         theme.step(1.0 / 60);
         QApplication::processEvents();
-        EXPECT_TRUE(wholeIn(*bytes)) << "frame " << frame;
-        if (wasRolling && !bytes->isRolling()) {
-            ++landings;
-            EXPECT_EQ(bytes->rollProgress(), 1.0);
-            EXPECT_EQ(bytes->text(), row->figures().bytes) << "it landed on an old value";
+        const bool rolling = figures[2]->isRolling();
+        for (RollingLabel *figure : figures) {
+            EXPECT_TRUE(wholeIn(*figure)) << "frame " << frame;
+            // The three move as one: none rolls apart from the bytes, which change with every value.
+            if (figure->isRolling()) {
+                EXPECT_TRUE(rolling) << "frame " << frame;
+            }
+        }
+        if (rolling) {
+            ++rollingFrames;
+            if (!wasRolling) {
+                ++rolls;
+                if (rolls > 1)
+                    shortestRest = std::min(shortestRest, stillFrames);
+                stillFrames = 0;
+            }
+        } else {
+            ++stillFrames;
         }
     }
-    EXPECT_GE(landings, 3) << "the figure did not come to rest between the values";
+    EXPECT_GE(rolls, 3) << "the figures stopped following the copy";
+    EXPECT_LE(rollingFrames, frames / 2) << "the figures were rolling in most frames";
+    EXPECT_GE(shortestRest, int(ProgressRow::figureRest * 60) - 2) << "the figures rested too briefly";
 
-    // A figure that gets shorter keeps room for the longer one while it leaves, and narrows once it has gone.
-    rig.model.setProgress(progressOf(3000, 3000, 999'000, 999'900'000));
-    theme.run(1.0);
-    QApplication::processEvents();
-    rig.model.setProgress(progressOf(3000, 3000, 1'000'000, 999'900'000));
-    ASSERT_EQ(bytes->leavingText(), QStringLiteral("999 KB of 999.9 MB"));
-    for (int frame = 0; frame < 60; ++frame) {
-        theme.step(1.0 / 60);
-        QApplication::processEvents();
-        EXPECT_TRUE(wholeIn(*bytes)) << "frame " << frame;
+    theme.run(ProgressRow::figureRest + 1.0);
+    for (RollingLabel *figure : figures)
+        EXPECT_FALSE(figure->isRolling());
+    EXPECT_EQ(figures[0]->text(), row->figures().percentText());
+    EXPECT_EQ(figures[1]->text(), row->figures().fileCount());
+    EXPECT_EQ(figures[2]->text(), row->figures().bytes);
+}
+
+// The figures stand in fixed places: a time left that changes width ("Less than a minute left", "About 2 min left")
+// moves no figure beside it, and neither does a count gaining a digit or bytes getting shorter; a shorter bytes text
+// keeps room for the longer one while it leaves, so neither is cut.
+TEST(ProgressRow, TheFiguresStandInFixedPlaces)
+{
+    FrozenTheme theme;
+    BarRig rig;
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    rig.set([&](OffloadBarState &s) {
+        s = sessionState(Phase::running);
+        s.startedAt = start;
+    });
+    theme.show(rig.window);
+    ProgressRow *row = rig.bar->progressRow();
+    ASSERT_NE(row, nullptr);
+    QDateTime now = start;
+    row->setClock([&] { return now; });
+    const qint64 total = 300'000'000;
+    rig.model.setProgress(progressOf(8, 3000, 100'000'000, total));
+    theme.run(2.0);
+    const QList<RollingLabel *> figures = row->rollingFigures();
+    const auto rightEdges = [&] {
+        QList<int> edges;
+        for (RollingLabel *figure : figures)
+            edges.append(figure->mapTo(&rig.window, QPoint(figure->width(), 0)).x());
+        return edges;
+    };
+
+    struct Step
+    {
+        qint64 filesDone;
+        qint64 bytesDone;
+        int elapsed;
+        const char *timeLeft;
+    };
+    const Step steps[] = {
+        {8, 101'000'000, 20, "Less than a minute left"},
+        {9, 102'000'000, 60, "About 2 min left"},
+        {9, 103'000'000, 20, "Less than a minute left"},
+        {10, 104'000'000, 60, "About 2 min left"},
+        {99, 150'000'000, 30, "Less than a minute left"},
+    };
+    QList<int> edges;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.timeLeft);
+        now = start.addSecs(step.elapsed);
+        rig.model.setProgress(progressOf(step.filesDone, 3000, step.bytesDone, total));
+        for (int frame = 0; frame < 120; ++frame) {
+            theme.step(1.0 / 60);
+            QApplication::processEvents();
+            for (RollingLabel *figure : figures)
+                EXPECT_TRUE(wholeIn(*figure)) << "frame " << frame;
+            if (edges.isEmpty())
+                edges = rightEdges();
+            // A bytes text rolling past one of another width may still nudge the figures before it by a few
+            // points; nothing moves by a word's width.
+            const QList<int> now = rightEdges();
+            for (qsizetype i = 0; i < now.size(); ++i)
+                EXPECT_NEAR(now.at(i), edges.at(i), 3) << "figure " << i << ", frame " << frame;
+        }
+        EXPECT_EQ(row->figuresText().section(QStringLiteral(" · "), 3), QString::fromUtf8(step.timeLeft));
     }
-    EXPECT_FALSE(bytes->isRolling());
-    EXPECT_EQ(bytes->width(), bytes->sizeHint().width());
-    EXPECT_LT(bytes->width(), QFontMetrics(bytes->font()).horizontalAdvance(QStringLiteral("999 KB of 999.9 MB")));
 }
 
 // The progress row rises as the run starts, a moment before the run's first figures arrive: until they do it shows
@@ -498,6 +581,45 @@ TEST(ProgressRow, EscapeAndCancelBothCancelTheRun)
     // Return does not start anything while a run is under way.
     QTest::keyClick(&rig.window, Qt::Key_Return);
     EXPECT_EQ(rig.starts.count(), 0);
+}
+
+// The result row comes whole from its first frame: "Format Card…" has its own place beside "Eject Card", at its own
+// size, before anything is drawn, and the row stands above the wagon strip, not under it.
+TEST(CompletionRow, FormatCardHasItsPlaceFromTheRowsFirstFrame)
+{
+    for (const AppAppearance appearance : {AppAppearance::light, AppAppearance::dark}) {
+        FrozenTheme theme(ThemeID::standard, appearance);
+        FakeMainWindowModel windowModel;
+        windowModel.selectMounted({QStringLiteral("/media/u/A"), QStringLiteral("A"), QStringLiteral("1234-ABCD")});
+        BarRig rig;
+        rig.bar->setFormatViews([&windowModel] {
+            return std::pair<QWidget *, QWidget *>(new FormatStatusLine(windowModel),
+                                                   new FormatCardButton(windowModel));
+        });
+        rig.set([](OffloadBarState &s) { s = sessionState(Phase::running); });
+        theme.show(rig.window);
+        rig.model.setProgress(progressOf(11, 12, 900, 1000));
+        theme.run(0.5);
+        rig.set([](OffloadBarState &s) {
+            s.phase = Phase::finished;
+            s.summary = OffloadSummary{12, 0, 0, false, {}};
+        });
+        // What the first frame draws is the row as it stands now, before any event is handled.
+        CompletionRow *row = rig.bar->completionRow();
+        ASSERT_NE(row, nullptr);
+        auto *format = row->findChild<FormatCardButton *>();
+        auto *eject = row->findChild<QPushButton *>(QStringLiteral("ejectButton"));
+        ASSERT_TRUE(format && eject);
+        const auto inBar = [&rig](const QWidget *w) { return QRect(w->mapTo(rig.bar, QPoint()), w->size()); };
+        EXPECT_TRUE(format->button()->isVisibleTo(rig.bar));
+        EXPECT_FALSE(inBar(format->button()).intersects(inBar(eject)))
+            << "Format Card… at x " << inBar(format->button()).x() << ", " << format->button()->width()
+            << " wide, over Eject Card at x " << inBar(eject).x();
+        EXPECT_EQ(format->button()->width(), format->button()->sizeHint().width());
+        EXPECT_LE(inBar(format).bottom(), inBar(row).bottom());
+        EXPECT_TRUE(rig.bar->rect().contains(inBar(row)));
+        theme.run(1.0);
+    }
 }
 
 TEST(CompletionRow, TitleSymbolCountLineAndButtonsForEachEnding)

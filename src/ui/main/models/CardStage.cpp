@@ -42,6 +42,12 @@ std::optional<QString> detail(const CardVolume &card, const MainWindowModel &mod
     const std::optional<MainWindowModel::SessionFacts> session = model.session();
     if (!session)
         return std::nullopt;
+    if (model.isBusy() && !session->copied) {
+        // The card's files are being copied: the row says so, not what was new before the copy began.
+        if (session->newFiles == 1)
+            return QStringLiteral("Offloading 1 file…");
+        return QStringLiteral("Offloading ") + QString::number(session->newFiles) + QStringLiteral(" files…");
+    }
     const qint64 again = session->copied ? 0 : session->reoffloading;
     const qint64 fresh = session->newFiles - again;
     QString text = OffloadFormatting::cardDetail(fresh, session->copied, session->ignoredItems);
@@ -63,8 +69,9 @@ QString subtitle(bool isRemoved, const std::optional<QString> &detail, const std
     QStringList parts;
     if (detail)
         parts.append(*detail);
+    // The card's size is named as such: beside a count of files it would read as the size of those files.
     if (capacity)
-        parts.append(ByteCount::fileStyle(*capacity));
+        parts.append(ByteCount::fileStyle(*capacity) + QStringLiteral(" card"));
     if (parts.isEmpty())
         return path;
     return parts.join(QStringLiteral(" · "));
@@ -98,7 +105,7 @@ QList<Row> rows(const MainWindowModel &model)
     return result;
 }
 
-FormatStatus formatStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness)
+FormatStatus formatStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness, bool offloading)
 {
     switch (state.kind) {
     case FormatState::formatting:
@@ -121,15 +128,18 @@ FormatStatus formatStatus(const FormatState &state, const std::optional<FormatRe
     if (readiness->fileCount > 0 && readiness->notOffloaded + readiness->missingCopies == 0
         && readiness->shortSkippedFiles == 0 && readiness->unreadableItems == 0)
         return {FormatStatus::ready, QStringLiteral("Ready to format")};
+    // While the card is offloaded, what it still lacks is being copied: the detail line says so.
+    if (offloading)
+        return {};
     if (const std::optional<QString> pending = readiness->pendingText())
         return {FormatStatus::pending, *pending};
     return {};
 }
 
-FormatStatus rowStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness)
+FormatStatus rowStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness, bool offloading)
 {
     if (state.kind != FormatState::failed)
-        return formatStatus(state, readiness);
+        return formatStatus(state, readiness, offloading);
     const std::optional<QString> lacks = readiness ? readiness->pendingText() : std::nullopt;
     return {FormatStatus::refused, lacks ? state.text + u' ' + *lacks + u'.' : state.text};
 }

@@ -18,10 +18,12 @@ namespace CardStage {
 // removed during or after an offload).
 QList<CardVolume> cardsToShow(const QList<CardVolume> &mounted, const std::optional<CardVolume> &selected);
 
-// The selected card's detail line: "Scanning…", else the new, copied and ignored counts; none for other cards.
+// The selected card's detail line: "Scanning…", "Offloading 20 files…" while they are copied, else the new, copied
+// and ignored counts; none for other cards.
 std::optional<QString> detail(const CardVolume &card, const MainWindowModel &model);
 
-// "Ejected" for a removed card; else the detail and the capacity joined by " · "; else the card's path.
+// "Ejected" for a removed card; else the detail and the card's capacity ("64 GB card") joined by " · "; else the
+// card's path.
 QString subtitle(bool isRemoved, const std::optional<QString> &detail, const std::optional<qint64> &capacity,
                  const QString &path);
 
@@ -65,10 +67,13 @@ struct FormatStatus
 
     friend bool operator==(const FormatStatus &, const FormatStatus &) = default;
 };
-FormatStatus formatStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness);
+// `offloading`: the card's files are being copied now, so nothing is said of what is not offloaded yet.
+FormatStatus formatStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness,
+                          bool offloading = false);
 // The line in the card's row: the same, except that why the card was last not erased stays there, followed by what it
 // still lacks, until the user acts on the card (the offload bar's result line says it too).
-FormatStatus rowStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness);
+FormatStatus rowStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness,
+                       bool offloading = false);
 
 // The outcome of the last format in full words: green when it worked, orange with the system's message when not.
 struct FormatResult
