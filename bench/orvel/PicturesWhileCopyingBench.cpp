@@ -3,9 +3,11 @@
 #include "orvel/RunningApp.h"
 #include "support/BenchmarkSetup.h"
 #include "support/WidgetBenchmarks.h"
+#include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MediaStageGrid.h"
+#include "ui/main/models/ClipsListModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // What the user sees in the grid while a card is copied: every quarter second, the share of the tiles in view that
@@ -143,6 +146,15 @@ qint64 writeCard(const CardFolder &card, const CardSpec &spec)
     return total;
 }
 
+// Processor seconds used so far by `who` (the process, or the calling thread).
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The share of the tiles in view that show their picture now.
 double pictureShare(const MediaStageGrid &grid)
 {
@@ -158,10 +170,12 @@ double pictureShare(const MediaStageGrid &grid)
 
 } // namespace
 
-// One offload of a card of photos shown as a grid. Counters: "min_share" (the lowest
-// share of tiles in view with a picture over the samples after the first second), "mean_share", "samples_at_3_in_4"
-// (the part of those samples where at least three tiles in four showed their picture), "tiles_in_view", "samples",
-// "MB_per_s" and "files_per_s" (the whole run, copy and verification, from the click to the end).
+// One offload of a card of photos shown as a grid, or as the list (without pictures, the list's own default): what the
+// copy loses to the pictures is the difference of their speeds. Counters of the grid: "min_share" (the lowest share of
+// tiles in view with a picture over the samples after the first second), "mean_share", "samples_at_3_in_4" (the part of
+// those samples where at least three tiles in four showed their picture), "tiles_in_view", "samples"; of both:
+// "MB_per_s" and "files_per_s" (the whole run, copy and verification, from the click to the end), "cpu_s" and
+// "main_thread_cpu_s" (the processor time the process and its main thread used in that time).
 static void BM_PicturesWhileCopying(benchmark::State &state)
 {
     if (::geteuid() != 0) {
@@ -180,8 +194,10 @@ static void BM_PicturesWhileCopying(benchmark::State &state)
             return;
         }
         BenchmarkSetup bench(destination.path());
-        RunningApp::Setup setup =
-            bench.setup({}, [](AppModel &model) { model.settings().setMediaLayout(MediaLayout::grid); });
+        const bool asGrid = state.range(2) == 0;
+        RunningApp::Setup setup = bench.setup({}, [asGrid](AppModel &model) {
+            model.settings().setMediaLayout(asGrid ? MediaLayout::grid : MediaLayout::list);
+        });
         setup.motion = true;
         RunningApp app(setup);
         if (state.range(1) != 0)
@@ -195,11 +211,13 @@ static void BM_PicturesWhileCopying(benchmark::State &state)
         if (!stage || !QTest::qWaitFor(
                 [&] {
                     return app.model->offloadController().offloadBlocker() == std::nullopt
-                        && !app.model->cardController().isScanning() && stage->grid()->isVisible()
-                        && stage->grid()->count() == spec.count;
+                        && !app.model->cardController().isScanning()
+                        && (asGrid ? stage->grid()->isVisible() && stage->grid()->count() == spec.count
+                                   : stage->list()->isVisible()
+                                         && stage->list()->listModel()->rowCount() >= spec.count);
                 },
                 120000)) {
-            state.SkipWithError("the card never showed as a grid");
+            state.SkipWithError("the card never showed as a grid or list");
             return;
         }
         MediaStageGrid &grid = *stage->grid();
@@ -209,7 +227,7 @@ static void BM_PicturesWhileCopying(benchmark::State &state)
         QTimer sampler;
         sampler.setInterval(sampleMsecs);
         QObject::connect(&sampler, &QTimer::timeout, [&] {
-            if (run.elapsed() < 1000)
+            if (!asGrid || run.elapsed() < 1000)
                 return;
             shares.append(pictureShare(grid));
             const auto [first, last] = grid.shownRange();
@@ -217,6 +235,8 @@ static void BM_PicturesWhileCopying(benchmark::State &state)
         });
         state.ResumeTiming();
 
+        const double processCpuBefore = cpuSeconds(RUSAGE_SELF);
+        const double windowCpuBefore = cpuSeconds(RUSAGE_THREAD);
         run.start();
         sampler.start();
         if (!app.clickOffload(10000)) {
@@ -237,33 +257,41 @@ static void BM_PicturesWhileCopying(benchmark::State &state)
         const bool finished = session->phase() == OffloadSession::Phase::finished;
         const double seconds = double(run.nsecsElapsed()) / 1e9;
         sampler.stop();
+        const double processCpu = cpuSeconds(RUSAGE_SELF) - processCpuBefore;
+        const double windowCpu = cpuSeconds(RUSAGE_THREAD) - windowCpuBefore;
 
         state.PauseTiming();
-        if (!finished || app.model->cardController().session()->summary()->copied != spec.count || shares.isEmpty()) {
+        if (!finished || app.model->cardController().session()->summary()->copied != spec.count
+            || (asGrid && shares.isEmpty())) {
             state.SkipWithError("the offload did not copy every photo");
             return;
         }
-        double sum = 0;
-        int atThreeInFour = 0;
-        for (const double share : std::as_const(shares)) {
-            sum += share;
-            if (share >= 0.75)
-                ++atThreeInFour;
+        if (asGrid) {
+            double sum = 0;
+            int atThreeInFour = 0;
+            for (const double share : std::as_const(shares)) {
+                sum += share;
+                if (share >= 0.75)
+                    ++atThreeInFour;
+            }
+            state.counters["min_share"] = *std::min_element(shares.begin(), shares.end());
+            state.counters["mean_share"] = sum / double(shares.size());
+            state.counters["samples_at_3_in_4"] = double(atThreeInFour) / double(shares.size());
+            state.counters["samples"] = double(shares.size());
+            state.counters["tiles_in_view"] = tilesInView;
         }
-        state.counters["min_share"] = *std::min_element(shares.begin(), shares.end());
-        state.counters["mean_share"] = sum / double(shares.size());
-        state.counters["samples_at_3_in_4"] = double(atThreeInFour) / double(shares.size());
-        state.counters["samples"] = double(shares.size());
-        state.counters["tiles_in_view"] = tilesInView;
         state.counters["MB_per_s"] = double(cardBytes) / 1e6 / seconds;
         state.counters["files_per_s"] = spec.count / seconds;
+        state.counters["cpu_s"] = processCpu;
+        state.counters["main_thread_cpu_s"] = windowCpu;
         state.ResumeTiming();
     }
 }
-// The card, then the window. Card 0: 300 camera photos of about 3.8 MB with an Exif preview; card 1: 3,000 small photos
-// of about 0.1 MB without one. Window 0: its default size; window 1: 1920 × 1080.
+// The card, the window, then the layout. Card 0: 300 camera photos of about 3.8 MB with an Exif preview; card 1: 3,000
+// small photos of about 0.1 MB without one. Window 0: its default size; window 1: 1920 × 1080. Layout 0: the grid;
+// layout 1: the list.
 BENCHMARK(BM_PicturesWhileCopying)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

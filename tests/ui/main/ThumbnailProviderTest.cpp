@@ -2,6 +2,7 @@
 
 #include "app/media/NoPreviewFormats.h"
 #include "ui/main/thumbnails/AsyncLimiter.h"
+#include "ui/main/thumbnails/DecoderThumbnailGenerator.h"
 #include "ui/main/thumbnails/MediaPreviewSupport.h"
 #include "ui/main/thumbnails/ThumbnailCache.h"
 #include "ui/main/thumbnails/ThumbnailKey.h"
@@ -10,10 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -311,6 +318,30 @@ TEST(ThumbnailProvider, PicturesAreKeptAtTheirBitmapCost)
     EXPECT_EQ(h.provider->cache().totalCost(), 360 * 360 * 4);
     EXPECT_EQ(h.provider->cache().countLimit(), 800);
     EXPECT_EQ(h.provider->cache().costLimit(), 100663296);
+}
+
+// The pictures never compete with a copy on equal terms: the thread that makes one runs below the priority of the
+// threads the application starts elsewhere (the copy's among them), for the processor and for the disk.
+TEST(DecoderThumbnailGenerator, PicturesAreMadeBelowTheCopysProcessorAndDiskPriority)
+{
+    std::atomic<int> nice = -100;
+    std::atomic<int> io = -1;
+    DecoderThumbnailGenerator generator(1, {}, nullptr,
+                                        [&](const QString &, int, std::stop_token, const DecodeLimits &) {
+                                            const auto thread = id_t(::syscall(SYS_gettid));
+                                            io = int(::syscall(SYS_ioprio_get, 1, thread));
+                                            nice = ::getpriority(PRIO_PROCESS, thread);
+                                            QImage image(4, 4, QImage::Format_RGB32);
+                                            image.fill(Qt::red);
+                                            return image;
+                                        });
+    QImage made;
+    generator.generate(1, QStringLiteral("/card/DCIM/A.JPG"), 4, [&made](const QImage &image) { made = image; });
+    ASSERT_TRUE(QTest::qWaitFor([&made] { return !made.isNull(); }, 30000)) << "the picture never came back";
+    // The main thread's nice is what every thread it starts inherits.
+    const int ours = ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+    EXPECT_EQ(nice.load(), std::min(19, ours + DecoderThumbnailGenerator::niceSteps));
+    EXPECT_EQ(io.load(), (2 << 13) | 7) << "the best-effort class at its lowest level";
 }
 
 TEST(ThumbnailCache, BoundedByCountAndByCostOldestUseLeavesFirst)
