@@ -9,15 +9,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 
-#include <algorithm>
-
-namespace {
-
-// Beyond the widest segment's own margins: what keeps a symbol clear of its segment's left edge.
-constexpr int segmentPadding = 12;
-
-} // namespace
-
 CategoryPicker::CategoryPicker(const MediaPlanTexts &texts, MediaStageModel &stage, QWidget *parent)
     : QWidget(parent), m_texts(texts), m_stage(stage), m_layout(new QHBoxLayout(this)), m_group(new QButtonGroup(this))
 {
@@ -91,14 +82,6 @@ void CategoryPicker::styleSegments()
         auto *tool = static_cast<SegmentButton *>(button);
         const bool symbol = !tool->symbol().isEmpty() && !m_compact;
         tool->setToolButtonStyle(symbol ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
-        tool->setMinimumWidth(0);
     }
-    // The segments are as wide as each other, as one control's parts are, each with room on both sides of its
-    // symbol and words.
-    int widest = 0;
-    for (QAbstractButton *button : m_group->buttons())
-        widest = std::max(widest, button->sizeHint().width());
-    for (QAbstractButton *button : m_group->buttons())
-        button->setMinimumWidth(widest + (m_compact ? segmentPadding / 2 : segmentPadding));
     updateGeometry();
 }
