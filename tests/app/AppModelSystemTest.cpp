@@ -298,13 +298,15 @@ void writeBurst(CardImage &card, int from, int to)
 }
 
 // The copy the ledger records for a card file, by the file's name.
+// The newest recorded copy of the card file.
 QString copyOf(const Ledger &ledger, const QString &fileName)
 {
+    QString newest;
     for (const LedgerEntry &entry : ledger.entries()) {
         if (entry.sourceRelativePath.endsWith(fileName))
-            return entry.destinationPath;
+            newest = entry.destinationPath;
     }
-    return {};
+    return newest;
 }
 
 // The card scanned again, selected as the user selects it whatever other drive came or went meanwhile.
@@ -504,10 +506,9 @@ void flipInPlace(const QString &path, qint64 offset, qint64 length)
 
 } // namespace
 
-// A card whose files all differ in size and time, offloaded: a copy changed in place with its time kept, and then a card
-// file changed after the offload with its time kept, each keep the card from being erased, naming the file; with both
-// put back the card is erased.
-TEST(AppModelSystem, ACopyOrACardFileChangedWithItsTimeKeptKeepsTheCardFromBeingErased)
+// A card whose files all differ in size and time, offloaded: a copy changed in place with its time kept keeps the card
+// from being erased, naming the file, and reads missing from then on.
+TEST(AppModelSystem, ACopyChangedWithItsTimeKeptKeepsTheCardFromBeingErasedAndReadsMissing)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     RealModel real;
@@ -534,15 +535,14 @@ TEST(AppModelSystem, ACopyOrACardFileChangedWithItsTimeKeptKeepsTheCardFromBeing
     ASSERT_FALSE(copy.isEmpty());
     ASSERT_NO_FATAL_FAILURE(flipInPlace(copy, 45000, 1));
     EXPECT_EQ(format(), refused("IMG_0002.CR3"));
-    ASSERT_NO_FATAL_FAILURE(flipInPlace(copy, 45000, 1));
-
-    const QString cardFile = image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"));
-    ASSERT_NO_FATAL_FAILURE(flipInPlace(cardFile, 20000, 1));
-    ASSERT_TRUE(real.model->cardActions().canFormatSelectedCard());
-    EXPECT_EQ(format(), refused("IMG_0001.JPG"));
-    ASSERT_NO_FATAL_FAILURE(flipInPlace(cardFile, 20000, 1));
-
-    EXPECT_EQ(format(), FormatState::formattedCard(QStringLiteral("ORVELGATE")));
+    // The copy found wanting is a missing copy from then on (copying it again is the card-format test's), so the card
+    // is no longer offered for erasing, and nothing on it was erased.
+    CardController &cards = real.model->cardController();
+    ASSERT_TRUE(cards.cardInventory());
+    EXPECT_EQ(cards.cardInventory()->missing.size(), 1);
+    EXPECT_FALSE(real.model->cardActions().canFormatSelectedCard());
+    EXPECT_TRUE(QFile::exists(image->path(QStringLiteral("DCIM/100CANON/IMG_0002.CR3"))));
+}
 
 // A destination chosen on a drive in the first-run wizard, kept as the default favourite, its drive back under another
 // mount point because another drive of its name took the first one meanwhile: the destination and the favourite are

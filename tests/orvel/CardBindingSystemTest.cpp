@@ -323,8 +323,11 @@ TEST(CardBinding, AMenuAndItsQuestionStayWithTheirCardWhileAnotherComesAndGoes)
 
     QPointer<QMenu> menu = desk.openActions();
     ASSERT_TRUE(menu);
+    // The card that comes takes no selection from the card whose menu is open; the user selects it.
     ASSERT_TRUE(other->reinsert(&error)) << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.cards().selectedCardID() == other->mountPoint(); }, scanMsecs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.listed(other->mountPoint()).has_value(); }, scanMsecs));
+    EXPECT_EQ(desk.cards().selectedCardID(), menuCard->mountPoint());
+    ASSERT_TRUE(desk.select(*other));
     EXPECT_TRUE(menu && menu->isVisible()) << "the menu closed when another card took the selection";
     const QString otherPoint = other->mountPoint();
     ASSERT_TRUE(other->detach(&error)) << error.toStdString();
@@ -337,9 +340,8 @@ TEST(CardBinding, AMenuAndItsQuestionStayWithTheirCardWhileAnotherComesAndGoes)
     EXPECT_EQ(question->text(), QStringLiteral("Format “MENUCARD”?"));
 
     ASSERT_TRUE(other->reinsert(&error)) << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return desk.cards().selectedCardID() == other->mountPoint() && !desk.cards().isScanning(); },
-        scanMsecs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.listed(other->mountPoint()).has_value(); }, scanMsecs));
+    ASSERT_TRUE(desk.select(*other));
     ASSERT_TRUE(question && question->isVisible()) << "the question closed when another card took the selection";
     desk.confirmAnyQuestion();
     ASSERT_TRUE(QTest::qWaitFor([&] { return desk.actions().formatState().kind == FormatState::formatted; }, 120000))

@@ -272,7 +272,7 @@ TEST_P(ChosenCardPress, PressesAfterAnotherCardCameStartTheChosenCardOrNothing)
 
     mounts->mount(later.root(), QStringLiteral("LATER"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(later.root()); }, waitMsecs));
-    const bool cameSelected = selected() == later.root();
+    EXPECT_EQ(selected(), chosen) << "the card that came took the selection from the card the user chose";
     pass(moment);
 
     EXPECT_EQ(QApplication::focusWidget(), list()) << "the card that came moved the keyboard focus";
@@ -292,11 +292,8 @@ TEST_P(ChosenCardPress, PressesAfterAnotherCardCameStartTheChosenCardOrNothing)
     const QString clicked = started();
     if (clicked.isEmpty())
         EXPECT_FALSE(looked) << "a click at " << moment << " s on a button that looked ready started nothing";
-    else if (clicked == later.root())
-        EXPECT_TRUE(cameSelected && moment >= PressSettle::seconds)
-            << "a click " << moment << " s after the card came started it";
     else
-        EXPECT_EQ(clicked, chosen);
+        EXPECT_EQ(clicked, chosen) << "a click " << moment << " s after the card came started another card";
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, ChosenCardPress, ::testing::Values(0.1, 0.5, 1.0, 2.0, 3.0),

@@ -10,6 +10,7 @@
 #include "platform/DeviceWork.h"
 #include "orvel/AppDelegate.h"
 #include "ui/main/CardStageView.h"
+#include "ui/main/ContentView.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/FormatCardButton.h"
 #include "ui/main/FormatStatusLine.h"
@@ -105,10 +106,26 @@ QPointer<QMessageBox> askToFormat(const RunningApp &app, FormatCardButton &forma
     return question;
 }
 
-// Mounts `other` and waits until it has taken the selection and is scanned.
+// Mounts `other`, which comes beside the card the user works with, and selects it as the user would once it is
+// listed; waits until it is scanned.
 bool anotherCardTakesTheSelection(const RunningApp &app, ModelMountSource &mounts, const CardFolder &other)
 {
     mounts.mount(other.root(), QStringLiteral("OTHER"));
+    CardListModel *rows = app.content->cardStage()->rows();
+    std::optional<CardVolume> listed;
+    const bool came = QTest::qWaitFor(
+        [&] {
+            for (const CardStage::Row &row : rows->rows()) {
+                if (row.card.url == other.root())
+                    listed = row.card;
+            }
+            return listed.has_value();
+        },
+        waitMsecs);
+    if (!came)
+        return false;
+    if (app.model->cardController().selectedCardID() != other.root())
+        app.model->cardController().select(*listed, false);
     return app.showsScannedCard(other.root(), waitMsecs)
         && app.model->cardController().selectedCardID() == other.root();
 }
@@ -331,10 +348,10 @@ TEST(FormatQuestion, TheStopBesideTheComparingLineInTheStatusLineStopsTheLastLoo
                         handMountedCards(mounts)(parts, folder);
                         parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
                         parts.formatCheckTiming = FormatCheckRun::Timing{0, 0};
-                        parts.formatCheckSample = [hold](const QString &path, qint64 size) {
+                        parts.formatCheckSample = [hold](const QString &path, const BlockSample::Spans &spans) {
                             if (path.endsWith(u"IMG_0002.CR3"))
                                 hold->acquire();
-                            return BlockSample::read(path, size);
+                            return BlockSample::read(path, spans);
                         };
                     },
                     quietRunInto(destination.path(), QStringLiteral("Stopped"))});

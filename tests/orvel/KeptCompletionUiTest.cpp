@@ -53,8 +53,15 @@ TEST(KeptCompletion, ACleanRunsRowStaysUntilDoneWhenAnotherCardArrivesASecondLat
     pass(1);
     ASSERT_TRUE(app.clickOffload(20000))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    QPointer<CompletionRow> completion = app.waitForCompletion(30000);
-    ASSERT_TRUE(completion);
+    // The row fades in on the theme's clock, which moves only as the test moves it.
+    QPointer<CompletionRow> completion;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pass(0.05);
+            completion = app.waitForCompletion(1);
+            return !completion.isNull();
+        },
+        30000));
     ASSERT_TRUE(completion->isClean());
     ASSERT_EQ(completion->title(), QStringLiteral("Offload Complete"));
 
@@ -82,7 +89,12 @@ TEST(KeptCompletion, ACleanRunsRowStaysUntilDoneWhenAnotherCardArrivesASecondLat
 
     // "Done": the card that came meanwhile is selected and no longer new.
     QTest::mouseClick(completion->doneButton(), Qt::LeftButton);
-    ASSERT_TRUE(app.showsScannedCard(next.root(), 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pass(0.05);
+            return app.showsScannedCard(next.root(), 1);
+        },
+        20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !completion || !completion->isVisible(); }, 5000));
     for (const CardStage::Row &row : rows->rows())
         EXPECT_FALSE(row.isNew) << row.card.url.toStdString();
