@@ -325,22 +325,22 @@ bool Ledger::waitForSaved(QDeadlineTimer deadline)
 
 QHash<QString, LedgerEntry> Ledger::entriesByKey() const
 {
-    return readEntries([](const LedgerEntries &all) {
-        QHash<QString, LedgerEntry> byKey;
-        byKey.reserve(all.size());
-        all.forEach([&byKey](const LedgerEntry &entry) { byKey.insert(entry.sourceKey, entry); });
-        markPlacesTakenLater(byKey, [&all](const auto &visit) { all.forEach(visit); });
-        return byKey;
-    });
+    return newestByKey(QString());
 }
 
 QHash<QString, LedgerEntry> Ledger::entriesByKey(const QString &volumeIdentity) const
 {
-    const QString prefix = volumeIdentity + u'|';
-    return readEntries([&prefix](const LedgerEntries &all) {
+    return newestByKey(volumeIdentity + u'|');
+}
+
+QHash<QString, LedgerEntry> Ledger::newestByKey(const QString &keyPrefix) const
+{
+    return readEntries([&keyPrefix](const LedgerEntries &all) {
         QHash<QString, LedgerEntry> byKey;
+        if (keyPrefix.isEmpty())
+            byKey.reserve(all.size());
         all.forEach([&](const LedgerEntry &entry) {
-            if (entry.sourceKey.startsWith(prefix))
+            if (entry.sourceKey.startsWith(keyPrefix))
                 byKey.insert(entry.sourceKey, entry);
         });
         markPlacesTakenLater(byKey, [&all](const auto &visit) { all.forEach(visit); });

@@ -111,6 +111,8 @@ private:
     struct State;
 
     void load();
+    // The newest entry of each source key that begins with `keyPrefix` (every key when it is empty), marked.
+    QHash<QString, LedgerEntry> newestByKey(const QString &keyPrefix) const;
     // Hands a copy of the entries to `read` off the lock, and lets go of the copy under the lock again.
     template<typename Read>
     auto readEntries(Read read) const;
