@@ -367,8 +367,7 @@ qsizetype Ledger::notePlaces(const CopyPlaces &places)
     }
     if (found.isEmpty())
         return 0;
-    std::unique_lock lock(m_mutex);
-    const qsizetype changed = m_entries.update([&found](LedgerEntry &entry) {
+    return change([&found](LedgerEntry &entry) {
         const auto noted = found.constFind(entry.recordedOrder);
         if (noted == found.constEnd() || entry.hasPlace() || entry.destinationPath != noted->destinationPath)
             return false;
@@ -376,13 +375,6 @@ qsizetype Ledger::notePlaces(const CopyPlaces &places)
         entry.copyPathInFileSystem = noted->place.path;
         return true;
     });
-    if (changed == 0)
-        return 0;
-    ++m_version;
-    requestSaveLocked(lock);
-    lock.unlock();
-    announce(true);
-    return changed;
 }
 
 qsizetype Ledger::markFoundWanting(const QList<LedgerEntry> &copies)
@@ -392,13 +384,18 @@ qsizetype Ledger::markFoundWanting(const QList<LedgerEntry> &copies)
         ids.insert(copy.id());
     if (ids.isEmpty())
         return 0;
-    std::unique_lock lock(m_mutex);
-    const qsizetype changed = m_entries.update([&ids](LedgerEntry &entry) {
+    return change([&ids](LedgerEntry &entry) {
         if (entry.copyFoundWanting || !ids.contains(entry.id()))
             return false;
         entry.copyFoundWanting = true;
         return true;
     });
+}
+
+qsizetype Ledger::change(const std::function<bool(LedgerEntry &)> &changeEntry)
+{
+    std::unique_lock lock(m_mutex);
+    const qsizetype changed = m_entries.update(changeEntry);
     if (changed == 0)
         return 0;
     ++m_version;

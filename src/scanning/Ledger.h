@@ -119,6 +119,9 @@ private:
     void writerLoop();
     void requestSaveLocked(std::unique_lock<std::mutex> &lock);
     qsizetype remove(const std::function<bool(const LedgerEntry &)> &matches);
+    // Gives each entry that `changeEntry` changes (returning true) its new value and has the file written; returns how
+    // many changed.
+    qsizetype change(const std::function<bool(LedgerEntry &)> &changeEntry);
     void setLastErrorLocked(const QString &text);
     void announce(bool entries);
     void publish();
