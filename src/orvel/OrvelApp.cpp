@@ -29,8 +29,13 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QObject>
 #include <QWidget>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -55,6 +60,24 @@ void installDesktopFilesInBackground()
             qCInfo(Log::app, "Installed %s", qUtf8Printable(installed->join(QStringLiteral(", "))));
     });
 }
+
+// Sees the application's quit event before the application does: Qt then closes the windows one by one, each with what
+// its closing stops (a clip's playback among them), before the loop ends.
+class QuitRequest final : public QObject
+{
+public:
+    explicit QuitRequest(std::function<void()> requested) : m_requested(std::move(requested)) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && m_requested)
+            std::exchange(m_requested, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_requested;
+};
 
 } // namespace
 
@@ -121,6 +144,8 @@ int OrvelApp::run()
         break;
     }
     assemble();
+    QuitRequest quitRequest([this] { beginQuit(); });
+    m_application.installEventFilter(&quitRequest);
     QObject::connect(&instance, &SingleInstance::showRequested, m_delegate.get(), &AppDelegate::reopen);
     if (m_options.assembled)
         m_options.assembled(*this);
@@ -189,13 +214,8 @@ bool OrvelApp::shutDown()
 {
     if (m_shutDown)
         return *m_shutDown;
-    const QDeadlineTimer deadline(m_options.quitBudgetMsecs);
-    m_quitClock.start();
-    // The user asked to quit: nothing of Orvel stays on screen while its work ends.
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            window->hide();
-    }
+    beginQuit();
+    const QDeadlineTimer deadline = m_quitDeadline;
     bool inTime = true;
     if (m_model)
         inTime = m_model->shutDown(deadline);
@@ -208,6 +228,19 @@ bool OrvelApp::shutDown()
         qCWarning(Log::app, "The quit ran past its budget of %d ms; %d job(s) still wait on a device",
                   m_options.quitBudgetMsecs, ProcessEnd::runningJobs());
     return inTime;
+}
+
+void OrvelApp::beginQuit()
+{
+    if (m_quitClock.isValid())
+        return;
+    m_quitClock.start();
+    m_quitDeadline = QDeadlineTimer(m_options.quitBudgetMsecs);
+    // The user asked to quit: nothing of Orvel stays on screen while its work ends.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            window->hide();
+    }
 }
 
 void OrvelApp::leaveNow(int status)

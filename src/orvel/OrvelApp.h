@@ -5,6 +5,7 @@
 #include "platform/LogSink.h"
 #include "stores/DefaultsStore.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -28,11 +29,12 @@ class UserActivity;
 // comes first (the log, the crash handler, the settings' database); then the model with its import panels, the theme,
 // the main window, its delegate and stages, and the launch.
 //
-// Quitting has one budget. The windows hide at once; the model refuses new work, stops a running offload and waits
-// for its verified copies to be recorded; the ledger and the settings are saved. When all that and every job on a
-// device have ended within the budget, the application is taken apart in the ordinary way. Otherwise something waits
-// on a device that stopped answering (a network folder, a dead card reader): the log is flushed and the process ends
-// at once rather than wait for it, with every verified copy already in the ledger on disk.
+// Quitting has one budget, counted from the user's request. The windows hide at once; the model refuses new work,
+// stops a running offload and waits for its verified copies to be recorded; the ledger and the settings are saved.
+// When all that and every job on a device have ended within the budget, the application is taken apart in the
+// ordinary way. Otherwise something waits on a device that stopped answering (a network folder, a dead card reader):
+// the log is flushed and the process ends at once rather than wait for it, with every verified copy already in the
+// ledger on disk.
 class OrvelApp
 {
 public:
@@ -83,7 +85,8 @@ public:
     int run();
     // Builds the model, theme, window, delegate and stages, and launches. Once.
     void assemble();
-    // The quit: once, within the budget counted from its start. True when everything ended within it.
+    // The quit: once, within the budget counted from its request (or from here, when nothing asked for it before). True
+    // when everything ended within it.
     bool shutDown();
 
     // Started by the login autostart entry rather than by the user.
@@ -114,6 +117,9 @@ private:
     // anything apart, since taking apart would wait on the very device that stopped answering.
     [[noreturn]] static void leaveNow(int status);
     void tearDown();
+    // The user's request to quit, before Qt closes the windows one by one: the quit's clock and budget start, and
+    // every window hides at once.
+    void beginQuit();
 
     QApplication &m_application;
     Options m_options;
@@ -121,7 +127,8 @@ private:
     DefaultsStore m_defaults;
     bool m_launchedAtLogin = false;
     std::optional<bool> m_shutDown;
-    QElapsedTimer m_quitClock; // from the quit's start to the last of Orvel taken apart
+    QElapsedTimer m_quitClock; // from the quit's request to the last of Orvel taken apart
+    QDeadlineTimer m_quitDeadline;
 
     // In the order of assembly; taken apart in reverse.
     std::unique_ptr<FeedFetcher> m_feeds;
