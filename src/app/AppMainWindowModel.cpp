@@ -102,7 +102,9 @@ bool AppMainWindowModel::isScanning() const
 std::optional<MainWindowModel::SessionFacts> AppMainWindowModel::session() const
 {
     const std::shared_ptr<OffloadSession> &session = m_app.cards.session();
-    if (!session)
+    // The facts are the selected card's: for the moment between another card's selection and the end of the old
+    // session, the old card's counts would be told on the new card's row.
+    if (!session || session->card().url != m_app.cards.selectedCardID())
         return std::nullopt;
     SessionFacts facts;
     const QList<Clip> clips = session->newClips();

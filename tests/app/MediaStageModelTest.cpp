@@ -232,3 +232,42 @@ TEST(MediaStageModel, NothingToCopyFixes)
     EXPECT_EQ(stage.host.appSettings.dateFilter().from, before.from);
     EXPECT_EQ(stage.host.current->newClips().size(), 1);
 }
+
+// From the scan until the names of the new files are planned the stage is still taking the card in: its total is not
+// told as a figure, so that nothing on screen reads as the final size while the list beside it is still empty.
+TEST(MediaStageModel, TheTotalIsNotKnownUntilTheCardIsTakenIn)
+{
+    Stage stage;
+    const MediaCounts &counts = stage.model.counts();
+    stage.host.scanning = true;
+    Q_EMIT stage.host.isScanningChanged();
+    EXPECT_FALSE(counts.total().known) << "while the card is scanned";
+
+    CardInventory inventory;
+    inventory.newClips = {clip(u"DCIM/A.JPG"_s, 1000, 1, 1), clip(u"DCIM/B.JPG"_s, 2000, 1, 2),
+                          clip(u"DCIM/C.JPG"_s, 5000, 1, 3)};
+    inventory.offloaded = {clip(u"DCIM/O.JPG"_s, 70000, 1, 4)};
+    stage.host.scanning = false;
+    Q_EMIT stage.host.isScanningChanged();
+    stage.host.open(TestCard::card(), inventory);
+    EXPECT_FALSE(counts.pills().isEmpty()) << "the counts of files are known with the scan";
+    EXPECT_FALSE(counts.total().known) << "the names are still being planned";
+    EXPECT_TRUE(stage.model.state().namesPending);
+
+    stage.model.flush();
+    EXPECT_EQ(counts.total(), (MediaCounts::Total{8000, true}));
+    EXPECT_FALSE(stage.model.state().namesPending);
+    EXPECT_EQ(stage.model.items().size(), 3);
+
+    // Names planned again keep the total: the list shows the plan it has meanwhile.
+    stage.host.current->setProjectInput(u"Coast"_s);
+    stage.host.appSettings.setFileTemplate(u"{project}_{seq}"_s);
+    EXPECT_EQ(counts.total(), (MediaCounts::Total{8000, true}));
+
+    // Nothing new: no names to wait for.
+    CardInventory done;
+    done.offloaded = inventory.offloaded;
+    stage.host.open(TestCard::card(), done);
+    EXPECT_EQ(counts.total(), (MediaCounts::Total{0, true}));
+    EXPECT_FALSE(stage.model.state().namesPending);
+}

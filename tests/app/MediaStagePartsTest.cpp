@@ -18,7 +18,7 @@ struct Signals
         : spies{{u"state"_s, new QSignalSpy(&stage, &MediaStageModel::stateChanged)},
                 {u"pills"_s, new QSignalSpy(&stage.counts(), &MediaCounts::pillsChanged)},
                 {u"reoffload"_s, new QSignalSpy(&stage.counts(), &MediaCounts::reoffloadChanged)},
-                {u"total"_s, new QSignalSpy(&stage.counts(), &MediaCounts::totalBytesChanged)},
+                {u"total"_s, new QSignalSpy(&stage.counts(), &MediaCounts::totalChanged)},
                 {u"scopes"_s, new QSignalSpy(&stage.planTexts(), &MediaPlanTexts::scopesChanged)},
                 {u"shown"_s, new QSignalSpy(&stage.planTexts(), &MediaPlanTexts::shownScopeChanged)},
                 {u"trailing"_s, new QSignalSpy(&stage.planTexts(), &MediaPlanTexts::trailingChanged)},

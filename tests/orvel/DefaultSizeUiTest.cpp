@@ -86,7 +86,9 @@ TEST(DefaultWindow, EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
 
     auto *list = window->findChild<ClipsListView *>();
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(list->isVisible());
+    // The list takes its place once the files' names are prepared.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 20000));
+    settle();
     EXPECT_GE(visibleRows(list), 7) << "the media list shows too few files before an offload";
 
     // The stages' titles are whole, the media stage's too, which shares its line with the counts. The room for the

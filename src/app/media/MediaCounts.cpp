@@ -3,11 +3,11 @@
 #include "engine/OffloadSession.h"
 #include "scanning/ClipCounts.h"
 
-void MediaCounts::update(const OffloadSession *session, DateFilter::Mode dateMode)
+void MediaCounts::update(const OffloadSession *session, DateFilter::Mode dateMode, bool settling)
 {
     QList<MediaPills::Pill> pills;
     Reoffload reoffload;
-    qint64 totalBytes = 0;
+    Total total{0, !settling};
     if (session) {
         const MediaPills::Counts counts = MediaPills::Counts::of(*session, dateMode);
         pills = MediaPills::make(counts);
@@ -15,7 +15,7 @@ void MediaCounts::update(const OffloadSession *session, DateFilter::Mode dateMod
             ClipCounts::inCategories(session->inventory().missing, session->includedCategories());
         reoffload = {session->reoffloadMode(), session->reoffloadingIDs().size(), missingInView,
                      MediaPills::showsReoffloadMenu(counts)};
-        totalBytes = ClipCounts::bytes(session->newClips());
+        total.bytes = ClipCounts::bytes(session->newClips());
     }
     if (pills != m_pills) {
         m_pills = std::move(pills);
@@ -25,8 +25,8 @@ void MediaCounts::update(const OffloadSession *session, DateFilter::Mode dateMod
         m_reoffload = reoffload;
         Q_EMIT reoffloadChanged();
     }
-    if (totalBytes != m_totalBytes) {
-        m_totalBytes = totalBytes;
-        Q_EMIT totalBytesChanged();
+    if (total != m_total) {
+        m_total = total;
+        Q_EMIT totalChanged();
     }
 }

@@ -142,7 +142,7 @@ void MediaStageModel::wireSession()
 
 void MediaStageModel::updateFacts()
 {
-    m_counts.update(m_session.get(), m_host.settings().dateFilter().mode);
+    m_counts.update(m_session.get(), m_host.settings().dateFilter().mode, m_host.isScanning() || namesPending());
     takePlanFacts();
     m_planTexts.update({m_session.get(), m_scope, m_planCategories, m_planFolderSummary});
     State state = makeState();
@@ -167,6 +167,7 @@ MediaStageModel::State MediaStageModel::makeState() const
     state.grid = isGrid();
     state.shownScope = shownScope();
     state.nothingNew = m_session->newClips().isEmpty();
+    state.namesPending = namesPending();
     if (state.shownScope == ListScope::toCopy && state.nothingNew)
         state.nothingToCopy = NothingToCopy::make(NothingToCopy::Input::of(*m_session));
     state.projectInput = m_session->projectInput();
@@ -210,6 +211,12 @@ void MediaStageModel::setFilter(const std::optional<MediaCategory> &filter)
 bool MediaStageModel::isReady() const
 {
     return m_session && m_session->phase() == OffloadSession::Phase::ready;
+}
+
+bool MediaStageModel::namesPending() const
+{
+    // A plan held stays on screen while the next one is made (typing, another template): only none at all is pending.
+    return m_session && !m_session->newClips().isEmpty() && m_plan.isEmpty();
 }
 
 bool MediaStageModel::isLocked() const

@@ -79,6 +79,8 @@ public:
 
     // The planner's plan the to-copy list shows now; empty while the card has no new files.
     const QList<PlannedFile> &plan() const { return m_plan; }
+    // The card has new files and no names planned for them yet: the to-copy list and the total are still being made.
+    bool namesPending() const;
 
     // The shown list and its rows.
     const QList<Item> &items();

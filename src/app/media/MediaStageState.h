@@ -21,6 +21,8 @@ struct MediaStageState
     bool grid = false;
     ListScope shownScope = ListScope::toCopy;
     bool nothingNew = true;
+    // The card's new files wait for their names: the to-copy list has nothing to show yet.
+    bool namesPending = false;
     // Why the to-copy list is empty although the card has files, while it is shown so.
     std::optional<NothingToCopy> nothingToCopy;
     QString projectInput;

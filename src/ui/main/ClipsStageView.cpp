@@ -122,6 +122,28 @@ QWidget *ClipsStageView::makeEmptyCard()
     return notice;
 }
 
+QWidget *ClipsStageView::makePreparingNames()
+{
+    // Until the names are planned the list has nothing to show; an empty list would read as a card without files.
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("preparingNames"));
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(10);
+    auto *text = new QLabel(QStringLiteral("Preparing names…"), page);
+    text->setForegroundRole(QPalette::PlaceholderText);
+    text->setAlignment(Qt::AlignCenter);
+    m_namesBusy = new QProgressBar(page);
+    m_namesBusy->setRange(0, 0);
+    m_namesBusy->setTextVisible(false);
+    m_namesBusy->setFixedSize(160, 6);
+    m_namesBusy->setAccessibleName(QStringLiteral("Preparing names"));
+    column->addStretch(1);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addWidget(m_namesBusy, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
 QWidget *ClipsStageView::makeFields()
 {
     auto *fields = new QWidget;
@@ -207,6 +229,7 @@ QWidget *ClipsStageView::makeContent()
     m_listOrNothing->addWidget(new ClipsListBox(m_rowsOrGrid, nullptr));
     m_nothing = new NothingToCopyView(m_stage);
     m_listOrNothing->addWidget(m_nothing);
+    m_listOrNothing->addWidget(makePreparingNames());
     m_listLayout = listLayout;
     // The header's texts change on their own (the plan's folders arrive later): the picker's place is looked at again.
     m_header->installEventFilter(this);
@@ -329,6 +352,13 @@ bool ClipsStageView::showsNothingToCopy() const
     return !showsPlaceholder() && !showsEmptyCard() && m_listOrNothing->currentIndex() == 1;
 }
 
+std::optional<QString> ClipsStageView::preparingNamesText() const
+{
+    if (showsPlaceholder() || showsEmptyCard() || m_listOrNothing->currentIndex() != 2)
+        return std::nullopt;
+    return m_listOrNothing->currentWidget()->findChild<QLabel *>()->text();
+}
+
 void ClipsStageView::refresh()
 {
     const MediaStageModel::State &state = m_stage.state();
@@ -353,6 +383,9 @@ void ClipsStageView::refresh()
     if (state.nothingToCopy) {
         m_nothing->refresh();
         m_listOrNothing->setCurrentIndex(1);
+    } else if (state.namesPending && state.shownScope == ListScope::toCopy) {
+        m_namesBusy->setVisible(!ThemeEnvironment::of(this)->reduceMotion());
+        m_listOrNothing->setCurrentIndex(2);
     } else {
         placePicker();
         m_rowsOrGrid->setCurrentWidget(state.grid ? static_cast<QWidget *>(m_grid) : m_list);

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class CameraField;
 class CategoryPicker;
 class Crossfade;
@@ -47,6 +49,8 @@ public:
     QString placeholderText() const;
     bool showsEmptyCard() const;
     bool showsNothingToCopy() const;
+    // The to-copy list's place while the names of the card's new files are planned: none when the list is shown.
+    std::optional<QString> preparingNamesText() const;
 
     MediaCountRow *counts() const { return m_counts; }
     NameField *nameField() const { return m_name; }
@@ -86,6 +90,7 @@ private:
     QWidget *makeContent();
     QWidget *makeFields();
     QWidget *makeEmptyCard();
+    QWidget *makePreparingNames();
     void refresh();
     void refreshFields();
     void sessionReplaced();
@@ -100,7 +105,8 @@ private:
     QProgressBar *m_scanBusy = nullptr; // moves while a card is scanned, unless motion is reduced
     QWidget *m_content = nullptr;
     QStackedWidget *m_preview = nullptr;
-    QStackedWidget *m_listOrNothing = nullptr;
+    QStackedWidget *m_listOrNothing = nullptr; // the list, why nothing is copied, or that the names are coming
+    QProgressBar *m_namesBusy = nullptr;        // moves while the names are planned, unless motion is reduced
     MediaCountRow *m_counts = nullptr;
     NameField *m_name = nullptr;
     QString m_chosen;               // the card the user chose, until its files come on screen

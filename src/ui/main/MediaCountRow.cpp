@@ -42,7 +42,7 @@ MediaCountRow::MediaCountRow(const MediaCounts &counts, MediaStageModel &stage, 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     connect(&counts, &MediaCounts::pillsChanged, this, &MediaCountRow::refreshPills);
     connect(&counts, &MediaCounts::reoffloadChanged, this, &MediaCountRow::refreshReoffload);
-    connect(&counts, &MediaCounts::totalBytesChanged, this, &MediaCountRow::refreshTotal);
+    connect(&counts, &MediaCounts::totalChanged, this, &MediaCountRow::refreshTotal);
     refresh();
 }
 
@@ -116,10 +116,17 @@ void MediaCountRow::refreshReoffload()
 
 void MediaCountRow::refreshTotal()
 {
-    const qint64 bytes = m_counts.totalBytes();
-    m_total->setValue(double(bytes));
+    const MediaCounts::Total &total = m_counts.total();
     m_total->setTextColor(SystemColors::secondary(ThemeEnvironment::of(this)->theme().isDark));
-    m_total->setAccessibleName(u"Total size " + ByteCount::fileStyle(bytes));
+    m_total->setValue(double(total.bytes));
+    if (!total.known) {
+        // A figure caught on its way up would read as the final one: until the card is taken in, it says so instead.
+        m_total->setPendingText(QStringLiteral("Counting…"));
+        m_total->setAccessibleName(QStringLiteral("Total size still being counted"));
+        return;
+    }
+    m_total->setPendingText(std::nullopt);
+    m_total->setAccessibleName(u"Total size " + ByteCount::fileStyle(total.bytes));
 }
 
 bool MediaCountRow::eventFilter(QObject *watched, QEvent *event)

@@ -22,7 +22,7 @@ double CountUpText::numberShown() const
 
 QString CountUpText::text() const
 {
-    return m_format(numberShown());
+    return m_pending.value_or(m_format(numberShown()));
 }
 
 void CountUpText::setValue(double value)
@@ -32,10 +32,23 @@ void CountUpText::setValue(double value)
     m_value = value;
     setAccessibleName(m_format(value));
     updateGeometry();
-    if (m_appeared)
+    // While the number is not known it waits unseen; it counts up from 0 once it is.
+    if (m_appeared && !m_pending)
         m_shown.animate(value, MotionCurve::easeOut(0.45));
     else
         update();
+}
+
+void CountUpText::setPendingText(const std::optional<QString> &text)
+{
+    if (text == m_pending)
+        return;
+    const bool wasPending = m_pending.has_value();
+    m_pending = text;
+    updateGeometry();
+    update();
+    if (wasPending && !m_pending && m_appeared)
+        countFromZero();
 }
 
 void CountUpText::setTextColor(const QColor &color)
@@ -55,6 +68,12 @@ void CountUpText::showEvent(QShowEvent *)
     if (m_appeared)
         return;
     m_appeared = true;
+    if (!m_pending)
+        countFromZero();
+}
+
+void CountUpText::countFromZero()
+{
     m_shown.set(m_theme.reduceMotion() ? m_value : 0.0);
     m_shown.animate(m_value, MotionCurve::easeOut(0.8));
 }
@@ -65,7 +84,8 @@ QSize CountUpText::sizeHint() const
     const QFontMetrics metrics = fontMetrics();
     const int width = std::max({metrics.horizontalAdvance(m_format(m_value)),
                                 metrics.horizontalAdvance(m_format(m_shown.value())),
-                                metrics.horizontalAdvance(m_format(0))});
+                                metrics.horizontalAdvance(m_format(0)),
+                                m_pending ? metrics.horizontalAdvance(*m_pending) : 0});
     return {width + 2, metrics.height()};
 }
 
