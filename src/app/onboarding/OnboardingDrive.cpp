@@ -40,7 +40,11 @@ bool OnboardingDrive::holds(const std::optional<QString> &path) const
     const QString s = suggestedPath.normalized(QString::NormalizationForm_C);
     if (p == s || p.startsWith(s + u'/'))
         return true;
-    return !isInternal && p.startsWith(s);
+    // The computer's own disk holds every folder outside the removable-media roots, not only its videos folder: a
+    // folder chosen in the home folder lies on the computer all the same.
+    if (isInternal)
+        return p.startsWith(u'/') && !VolumePaths::isUnderVolumeRoots(p);
+    return p.startsWith(s);
 }
 
 QList<OnboardingDrive> OnboardingDrive::candidates(const QList<OnboardingVolume> &volumes, const QString &videosPath,

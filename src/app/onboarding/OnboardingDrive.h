@@ -42,8 +42,9 @@ struct OnboardingDrive
     QString spaceText() const;
     // The share of the volume in use, 0 to 1; 0 when a size is unknown.
     double usedFraction() const;
-    // Whether the destination `path` lies on this drive: the suggested folder or inside it; for any drive but the
-    // computer's own disk, any path that begins with the drive's root. Canonically equal texts count as equal.
+    // Whether the destination `path` lies on this drive: the suggested folder or inside it; for the computer's own
+    // disk, any absolute path outside the removable-media roots; for any other drive, any path that begins with the
+    // drive's root. Canonically equal texts count as equal.
     bool holds(const std::optional<QString> &path) const;
 
     // The candidates among `volumes`, in their order with the computer's own disk last. `videosPath` is what the

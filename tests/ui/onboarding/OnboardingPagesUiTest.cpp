@@ -157,6 +157,11 @@ TEST(OnboardingDestinationStepUi, RowsChooserAndTheDefaultChoice)
     EXPECT_EQ(chooserMessage, QStringLiteral("Choose the folder Orvel should copy your media into."));
     EXPECT_EQ(page.driveRows().at(0)->accessibleDescription(), QStringLiteral("selected"));
     EXPECT_TRUE(page.driveRows().at(1)->accessibleDescription().isEmpty());
+    // A folder of the computer's own outside its videos folder checks the computer's row.
+    chooserAnswer = QStringLiteral("/home/u/Desktop/Jobs");
+    page.choose();
+    EXPECT_TRUE(page.driveRows().at(0)->accessibleDescription().isEmpty());
+    EXPECT_EQ(page.driveRows().at(1)->accessibleDescription(), QStringLiteral("selected"));
 
     // No other favorite: the note, not the checkbox.
     EXPECT_TRUE(page.defaultCheckbox()->isHidden());
