@@ -196,6 +196,38 @@ TEST(OnboardingDestinationStepUi, NoDrivesShowsTheMessage)
     }));
 }
 
+// A folder chosen on a card, which the wizard does not suggest, shows the card's own row, checked, and not the
+// computer's; a folder elsewhere hides it again.
+TEST(OnboardingDestinationStepUi, AFolderOnACardShowsTheCardsRow)
+{
+    DestinationStore destinations(std::nullopt);
+    OnboardingStore store(nullptr);
+    OnboardingDrive card = drive(QStringLiteral("SMALLX"), QStringLiteral("/media/u/SMALLX"), false);
+    card.offered = false;
+    std::optional<QString> answer;
+    OnboardingDestinationStep page(
+        store, QList<OnboardingDrive>{card, drive(QStringLiteral("Computer"), QStringLiteral("/home/u/Videos"), true)},
+        destinations, [&](const std::optional<QString> &, const QString &) { return answer; }, metrics, false);
+    render(page, QSize(936, 560));
+    const QList<QAbstractButton *> rows = page.driveRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows.at(0)->isVisible());
+    EXPECT_TRUE(rows.at(1)->isVisible());
+    const QList<QLabel *> labels = page.findChildren<QLabel *>();
+    EXPECT_FALSE(
+        std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text().startsWith(u"No drives"); }));
+
+    for (const char *folder : {"/media/u/SMALLX/Footage", "/home/u/Desktop", "/media/u/SMALLX"}) {
+        answer = QString::fromLatin1(folder);
+        page.choose();
+        const bool onCard = answer->startsWith(QStringLiteral("/media/"));
+        EXPECT_EQ(rows.at(0)->isVisible(), onCard) << folder;
+        EXPECT_EQ(rows.at(0)->accessibleDescription(), onCard ? QStringLiteral("selected") : QString()) << folder;
+        EXPECT_EQ(rows.at(0)->accessibleName(), QStringLiteral("SMALLX"));
+        EXPECT_EQ(rows.at(1)->accessibleDescription(), onCard ? QString() : QStringLiteral("selected")) << folder;
+    }
+}
+
 // A preset named with "&" shows it on the button as typed, not as the button's mnemonic.
 TEST(OnboardingDoneUi, TheOffloadButtonShowsTheNameAsTyped)
 {
