@@ -7,9 +7,9 @@
 
 #include <QFuture>
 
-// The real mount table and device facts: a mounted exFAT image is a loop device, so it is never offered, and the
-// computer's own disk always is.
-TEST(OnboardingDriveSystem, ALoopImageIsExcludedAndTheRootListed)
+// The real mount table and device facts: a mounted exFAT image (through FUSE) is a loop device, so it is never
+// offered, but it is listed under its own label for a folder chosen on it; the computer's own disk always is offered.
+TEST(OnboardingDriveSystem, ALoopImageIsNotOfferedButNamedAndTheRootListed)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     QString error;
@@ -29,6 +29,11 @@ TEST(OnboardingDriveSystem, ALoopImageIsExcludedAndTheRootListed)
     ASSERT_FALSE(drives.isEmpty());
     EXPECT_TRUE(drives.last().isInternal);
     EXPECT_EQ(drives.last().suggestedPath, OnboardingDrive::videosFolder());
-    for (const OnboardingDrive &drive : drives)
-        EXPECT_NE(drive.suggestedPath, card->mountPoint());
+    const auto listed = std::find_if(drives.begin(), drives.end(),
+                                     [&](const OnboardingDrive &d) { return d.suggestedPath == card->mountPoint(); });
+    ASSERT_NE(listed, drives.end());
+    EXPECT_FALSE(listed->offered);
+    EXPECT_EQ(listed->name, QStringLiteral("WIZARD"));
+    EXPECT_TRUE(listed->holds(card->mountPoint() + QStringLiteral("/Footage")));
+    EXPECT_FALSE(drives.last().holds(card->mountPoint() + QStringLiteral("/Footage")));
 }

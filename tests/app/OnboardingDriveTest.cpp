@@ -53,26 +53,31 @@ TEST(OnboardingDrive, FilterTable)
         const char *what;
         std::function<void(OnboardingVolume &)> change;
         bool offered;
+        bool listed; // offered or not: a card or an image is listed for a folder chosen on it
     };
     const QList<Case> cases{
-        {"writable fixed disk", [](OnboardingVolume &) {}, true},
-        {"read-only", [](OnboardingVolume &v) { v.readOnly = true; }, false},
-        {"read-only unknown", [](OnboardingVolume &v) { v.readOnly.reset(); }, false},
-        {"removable card reader", [](OnboardingVolume &v) { v.removable = true; }, false},
-        {"removable unknown", [](OnboardingVolume &v) { v.removable.reset(); }, true},
-        {"loop image", [](OnboardingVolume &v) { v.diskImage = true; }, false},
-        {"backup", [](OnboardingVolume &v) { v.backup = true; }, false},
-        {"camera folders", [](OnboardingVolume &v) { v.path = QStringLiteral("/media/u/CAMERA"); }, false},
-        {"unlistable top level", [](OnboardingVolume &v) { v.path = QStringLiteral("/media/u/UNLISTABLE"); }, true},
-        {"outside the media roots", [](OnboardingVolume &v) { v.path = QStringLiteral("/srv/data"); }, false},
-        {"under /run/media", [](OnboardingVolume &v) { v.path = QStringLiteral("/run/media/u/Big"); }, true},
+        {"writable fixed disk", [](OnboardingVolume &) {}, true, true},
+        {"read-only", [](OnboardingVolume &v) { v.readOnly = true; }, false, false},
+        {"read-only unknown", [](OnboardingVolume &v) { v.readOnly.reset(); }, false, false},
+        {"removable card reader", [](OnboardingVolume &v) { v.removable = true; }, false, true},
+        {"removable unknown", [](OnboardingVolume &v) { v.removable.reset(); }, true, true},
+        {"loop image", [](OnboardingVolume &v) { v.diskImage = true; }, false, true},
+        {"backup", [](OnboardingVolume &v) { v.backup = true; }, false, false},
+        {"camera folders", [](OnboardingVolume &v) { v.path = QStringLiteral("/media/u/CAMERA"); }, false, false},
+        {"unlistable top level", [](OnboardingVolume &v) { v.path = QStringLiteral("/media/u/UNLISTABLE"); }, true,
+         true},
+        {"outside the media roots", [](OnboardingVolume &v) { v.path = QStringLiteral("/srv/data"); }, false, false},
+        {"under /run/media", [](OnboardingVolume &v) { v.path = QStringLiteral("/run/media/u/Big"); }, true, true},
     };
     for (const Case &c : cases) {
         OnboardingVolume volume = external(QStringLiteral("/media/u/Disk"));
         c.change(volume);
-        EXPECT_EQ(OnboardingDrive::candidates({volume}, QStringLiteral("/home/u/Videos"), lister).size(),
-                  c.offered ? 1 : 0)
-            << c.what;
+        const QList<OnboardingDrive> drives =
+            OnboardingDrive::candidates({volume}, QStringLiteral("/home/u/Videos"), lister);
+        ASSERT_EQ(drives.size(), c.listed ? 1 : 0) << c.what;
+        if (c.listed) {
+            EXPECT_EQ(drives.first().offered, c.offered) << c.what;
+        }
     }
 }
 
@@ -131,8 +136,12 @@ TEST(OnboardingDrive, SelectionTable)
         {&videos, std::nullopt, false},
         {&videos, QStringLiteral("/home/u/Videos"), true},
         {&videos, QStringLiteral("/home/u/Videos/Footage"), true},
-        {&videos, QStringLiteral("/home/u/Videos2"), false},
-        {&videos, QStringLiteral("/home/u/Desktop/Jobs"), false},
+        // Any folder on the computer's own disk is on it, wherever it lies; one on a mounted drive is not.
+        {&videos, QStringLiteral("/home/u/Desktop/Jobs"), true},
+        {&videos, QStringLiteral("/srv/footage"), true},
+        {&videos, QStringLiteral("/media/u/Card/Jobs"), false},
+        {&videos, QStringLiteral("/run/media/u/Card/Jobs"), false},
+        {&videos, QStringLiteral("Jobs"), false},
         {&card, QStringLiteral("/media/u/Card/Jobs"), true},
         {&card, QStringLiteral("/media/u/Card 2/Jobs"), true},
         {&card, QStringLiteral("/media/u/Other"), false},
@@ -140,6 +149,12 @@ TEST(OnboardingDrive, SelectionTable)
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.drive->holds(c.path), c.selected) << c.path.value_or(QStringLiteral("none")).toStdString();
+    // A card is not offered: only a folder on it or the card itself is on it, never one beside it.
+    OnboardingDrive other = card;
+    other.offered = false;
+    EXPECT_TRUE(other.holds(QStringLiteral("/media/u/Card")));
+    EXPECT_TRUE(other.holds(QStringLiteral("/media/u/Card/Jobs")));
+    EXPECT_FALSE(other.holds(QStringLiteral("/media/u/Card 2/Jobs")));
     OnboardingDrive accented;
     accented.suggestedPath = QString::fromUtf8("/media/u/Caf\u00e9");
     EXPECT_TRUE(accented.holds(QString::fromUtf8("/media/u/Cafe\u0301/x")));

@@ -67,10 +67,19 @@ TEST_P(KindSymbols, AreDrawnAfterALiveSwitchEitherWay)
     ASSERT_TRUE(app.insertCard());
     // The card's short clips go along, so that it holds videos beside its photos and the list can be narrowed by kind.
     app.model->cardController().session()->setIncludeAllShort(true);
+    // A window as wide as a desktop's, where the list's header leaves the picker room for its symbols: in a narrower
+    // one the picker drops them to keep its place on the header's line.
+    app.window->resize(1920, 1080);
     CategoryPicker *picker = nullptr;
+    const auto withSymbols = [&] {
+        const QList<QToolButton *> segments = picker->findChildren<QToolButton *>();
+        return std::all_of(segments.begin(), segments.end(), [](const QToolButton *segment) {
+            return segment->icon().isNull() || segment->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+        });
+    };
     ASSERT_TRUE(QTest::qWaitFor([&] {
         picker = app.window->findChild<CategoryPicker *>(QStringLiteral("categoryPicker"));
-        return picker && picker->isVisible() && picker->segmentTitles().size() == 3;
+        return picker && picker->isVisible() && picker->segmentTitles().size() == 3 && withSymbols();
     }));
 
     // The segments with a symbol, and where each draws it as the window comes up.

@@ -40,7 +40,11 @@ bool OnboardingDrive::holds(const std::optional<QString> &path) const
     const QString s = suggestedPath.normalized(QString::NormalizationForm_C);
     if (p == s || p.startsWith(s + u'/'))
         return true;
-    return !isInternal && p.startsWith(s);
+    // The computer's own disk holds every folder outside the removable-media roots, not only its videos folder: a
+    // folder chosen in the home folder lies on the computer all the same.
+    if (isInternal)
+        return p.startsWith(u'/') && !VolumePaths::isUnderVolumeRoots(p);
+    return offered && p.startsWith(s);
 }
 
 QList<OnboardingDrive> OnboardingDrive::candidates(const QList<OnboardingVolume> &volumes, const QString &videosPath,
@@ -62,11 +66,13 @@ QList<OnboardingDrive> OnboardingDrive::candidates(const QList<OnboardingVolume>
             drives.append(drive);
             continue;
         }
-        if (!VolumePaths::isUnderVolumeRoots(volume.path) || volume.readOnly.value_or(true)
-            || volume.removable.value_or(false) || volume.diskImage || volume.backup)
+        if (!VolumePaths::isUnderVolumeRoots(volume.path) || volume.readOnly.value_or(true) || volume.backup)
             continue;
+        drive.offered = !volume.removable.value_or(false) && !volume.diskImage;
         bool camera = false;
-        if (const std::optional<QStringList> names = list(volume.path, -1)) {
+        // A drive not offered is shown only once the user chose a folder on it: its top level is not read for that.
+        const std::optional<QStringList> names = drive.offered ? list(volume.path, -1) : std::nullopt;
+        if (names) {
             QStringList visible;
             for (const QString &name : *names)
                 if (!name.startsWith(u'.'))

@@ -37,17 +37,22 @@ struct OnboardingDrive
     std::optional<qint64> totalBytes;
     std::optional<qint64> freeBytes;
     bool isInternal = false; // only the root file system
+    // Whether the wizard suggests the drive. A card or a disk image is not suggested, but is listed all the same so
+    // that a folder chosen on it shows the drive's own name rather than no drive at all.
+    bool offered = true;
 
     // "Free space unknown", "12 GB free" or "12 GB free of 500 GB" (decimal units).
     QString spaceText() const;
     // The share of the volume in use, 0 to 1; 0 when a size is unknown.
     double usedFraction() const;
-    // Whether the destination `path` lies on this drive: the suggested folder or inside it; for any drive but the
-    // computer's own disk, any path that begins with the drive's root. Canonically equal texts count as equal.
+    // Whether the destination `path` lies on this drive: the suggested folder or inside it; for the computer's own
+    // disk, any absolute path outside the removable-media roots; for any other offered drive, any path that begins
+    // with the drive's root. Canonically equal texts count as equal.
     bool holds(const std::optional<QString> &path) const;
 
-    // The candidates among `volumes`, in their order with the computer's own disk last. `videosPath` is what the
-    // root file system suggests; `list` lists a volume's top level for the camera-card test.
+    // The candidates among `volumes`, in their order with the computer's own disk last, the cards and disk images
+    // among them not offered. `videosPath` is what the root file system suggests; `list` lists an offered volume's
+    // top level for the camera-card test.
     static QList<OnboardingDrive> candidates(const QList<OnboardingVolume> &volumes, const QString &videosPath,
                                              const CameraMedia::Lister &list = CameraMedia::diskList);
     // The mounted volumes now: the root file system and local block devices under the removable-media roots.

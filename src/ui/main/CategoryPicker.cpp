@@ -9,6 +9,8 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 CategoryPicker::CategoryPicker(const MediaPlanTexts &texts, MediaStageModel &stage, QWidget *parent)
     : QWidget(parent), m_texts(texts), m_stage(stage), m_layout(new QHBoxLayout(this)), m_group(new QButtonGroup(this))
 {
@@ -83,5 +85,12 @@ void CategoryPicker::styleSegments()
         const bool symbol = !tool->symbol().isEmpty() && !m_compact;
         tool->setToolButtonStyle(symbol ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
     }
+    // The segments are as wide as the widest, as one control's parts are; each centres its symbol and words, so the
+    // room a segment has beyond its own falls on both sides of them.
+    int widest = 0;
+    for (QAbstractButton *button : m_group->buttons())
+        widest = std::max(widest, button->sizeHint().width());
+    for (QAbstractButton *button : m_group->buttons())
+        button->setMinimumWidth(widest);
     updateGeometry();
 }

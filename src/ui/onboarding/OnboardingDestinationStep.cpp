@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // One offered drive: icon, name and kind, a usage bar, the free space and a selection mark. Clicking it puts the
@@ -330,13 +332,14 @@ void OnboardingDestinationStep::rebuildDrives()
         delete item;
     }
     const OnboardingPalette palette{isDark()};
-    if (!m_drives || m_drives->isEmpty()) {
+    const bool offers = m_drives && std::any_of(m_drives->begin(), m_drives->end(),
+                                                [](const OnboardingDrive &drive) { return drive.offered; });
+    if (!offers) {
         const QString text = m_drives ? QStringLiteral("No drives found. Choose a folder below.")
                                       : QStringLiteral("Looking for drives…");
         m_driveList->addWidget(new OnboardingLabel(text, metrics().font(12), palette.secondaryText(), this));
-        return;
     }
-    for (const OnboardingDrive &drive : *m_drives) {
+    for (const OnboardingDrive &drive : m_drives.value_or(QList<OnboardingDrive>())) {
         auto *row = new DriveRow(drive, metrics(), isDark(), this);
         connect(row, &QAbstractButton::clicked, this, [this, path = drive.suggestedPath] {
             OnboardingDraft draft = m_store.draft();
@@ -352,7 +355,10 @@ void OnboardingDestinationStep::refresh()
     const OnboardingDraft &draft = m_store.draft();
     for (QAbstractButton *button : driveRows()) {
         auto *row = static_cast<DriveRow *>(button);
-        row->setSelected(row->drive().holds(draft.destinationPath));
+        const bool selected = row->drive().holds(draft.destinationPath);
+        row->setSelected(selected);
+        // A drive that is not suggested shows while the chosen folder lies on it.
+        row->setHidden(!row->drive().offered && !selected);
     }
     static_cast<FolderField *>(m_folderField)->setPath(draft.destinationPath);
     const bool choice = OnboardingApplier::canChooseDefault(draft.destinationPath, m_destinations);

@@ -58,6 +58,8 @@ SettingsWindow::SettingsWindow(Sources sources, SettingsTabRouter &router, Parts
     layout->addWidget(m_tabs, 0, Qt::AlignHCenter);
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack, 0, Qt::AlignHCenter);
+    // A shorter pane leaves the room below it empty.
+    layout->addStretch(1);
 
     AppSettings &settings = sources.presets.settings;
     for (SettingsTab tab : SettingsTabs::all()) {
@@ -140,10 +142,16 @@ void SettingsWindow::fitToPane()
         page->setSizePolicy(page == pane ? QSizePolicy::Preferred : QSizePolicy::Ignored,
                             page == pane ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     }
-    const QSize size = pane->sizeHint().expandedTo(pane->minimumSize());
+    const auto paneSize = [](const QWidget *page) { return page->sizeHint().expandedTo(page->minimumSize()); };
+    const QSize size = paneSize(pane);
     m_stack->setFixedSize(size);
+    // The window is as wide as the selected pane but always as high as the tallest, so that the tabs do not make it
+    // jump up and down as they are picked.
+    int tallest = size.height();
+    for (int i = 0; i < m_stack->count(); ++i)
+        tallest = std::max(tallest, paneSize(m_stack->widget(i)).height());
     const int top = layout()->contentsMargins().top();
-    setFixedSize(std::max(size.width(), m_tabs->sizeHint().width()), top + m_tabs->sizeHint().height() + size.height());
+    setFixedSize(std::max(size.width(), m_tabs->sizeHint().width()), top + m_tabs->sizeHint().height() + tallest);
     // A taller pane grows the window downwards from where it stands: it must not run off the screen.
     ScreenFit::keepOnScreen(this);
 }

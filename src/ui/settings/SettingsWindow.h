@@ -21,7 +21,8 @@ class ThemeEnvironment;
 
 // The settings window: a strip of seven tabs over their panes, in a fixed order. The selected tab is the only state
 // of the window; it lives under "settingsTab" through the router, so the window reopens on the pane last looked at
-// and follows another window that asks for a pane while it is open. The window takes the size of the selected pane.
+// and follows another window that asks for a pane while it is open. The window takes the width of the selected pane
+// and the height of the tallest.
 class SettingsWindow : public QWidget
 {
     Q_OBJECT

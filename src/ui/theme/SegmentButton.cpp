@@ -47,14 +47,40 @@ void SegmentButton::changeEvent(QEvent *event)
         paintSymbol();
 }
 
+QRect SegmentButton::contentRect(const QStyleOptionToolButton &option) const
+{
+    // The symbol and the words are centred as one in the segment, however wide the row makes it, so that the symbol
+    // keeps as much room on its left as the words keep on their right.
+    int width = 0;
+    const bool symbol = !option.icon.isNull() && option.toolButtonStyle != Qt::ToolButtonTextOnly;
+    const bool words = !option.text.isEmpty() && option.toolButtonStyle != Qt::ToolButtonIconOnly;
+    if (symbol)
+        width += option.iconSize.width();
+    if (symbol && words)
+        width += 4; // the gap the style leaves between a symbol and its words
+    if (words)
+        width += option.fontMetrics.horizontalAdvance(option.text) + 1;
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const QRect inside = rect().adjusted(frame, frame, -frame, -frame);
+    if (width >= inside.width())
+        return inside;
+    return QRect(inside.left() + (inside.width() - width) / 2, inside.top(), width, inside.height());
+}
+
 void SegmentButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
+    QStyleOptionToolButton label = option;
+    label.rect = contentRect(option);
     if (!isChecked()) {
-        option.palette.setColor(QPalette::Button, palette().color(QPalette::Base));
-        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        QStyleOptionToolButton bevel = option;
+        bevel.palette.setColor(QPalette::Button, palette().color(QPalette::Base));
+        bevel.text.clear();
+        bevel.icon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ToolButton, bevel);
+        painter.drawControl(QStyle::CE_ToolButtonLabel, label);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
@@ -65,9 +91,6 @@ void SegmentButton::paintEvent(QPaintEvent *)
     const QColor ink = palette().color(QPalette::HighlightedText);
     if (option.state & QStyle::State_HasFocus)
         FocusRing::paintOnFill(painter, shape, cornerRadius, ink);
-    QStyleOptionToolButton label = option;
     label.palette.setColor(QPalette::ButtonText, ink);
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
-    label.rect = rect().adjusted(frame, frame, -frame, -frame);
     painter.drawControl(QStyle::CE_ToolButtonLabel, label);
 }

@@ -2,6 +2,8 @@
 
 #include <QToolButton>
 
+class QStyleOptionToolButton;
+
 // One segment of a segmented control, with words, a symbol or both. The chosen segment is filled with the accent
 // (the palette's highlight, which ThemeControlTint keeps in the theme's accent) under its highlighted text colour;
 // the others lie on the field colour, lighter than the accent in light and darker in dark, so that the chosen one
@@ -24,6 +26,7 @@ protected:
 
 private:
     void paintSymbol();
+    QRect contentRect(const QStyleOptionToolButton &option) const;
 
     QString m_symbol;
     int m_symbolSize = 14;

@@ -22,6 +22,7 @@
 #include "ui/theme/CountUpText.h"
 #include "ui/theme/StagePanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -43,6 +44,28 @@ using namespace Qt::Literals::StringLiterals;
 using TestCard::clip;
 
 namespace {
+
+// The columns of a segment that change when its symbol is taken away: where it draws the symbol.
+std::pair<int, int> symbolColumns(QToolButton &segment)
+{
+    const QImage with = segment.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QIcon symbol = segment.icon();
+    QPixmap clear(segment.iconSize());
+    clear.fill(Qt::transparent);
+    segment.setIcon(QIcon(clear));
+    const QImage without = segment.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    segment.setIcon(symbol);
+    int first = -1, last = -1;
+    for (int x = 0; x < with.width(); ++x)
+        for (int y = 0; y < with.height(); ++y)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
 
 QStringList pillTexts(const MediaCountRow &row)
 {
@@ -155,6 +178,23 @@ TEST(ClipsStageView, ToCopyListHeaderPickerAndRows)
     // Each kind's segment carries its symbol; "All" its word alone.
     for (const QToolButton *segment : f.view->categoryPicker()->findChildren<QToolButton *>())
         EXPECT_EQ(segment->icon().isNull(), segment->text() == u"All"_s) << segment->text().toStdString();
+    // The segments are as wide as each other, and a symbol stands clear of its segment's left edge, with as much room
+    // before it as after the words.
+    QApplication::processEvents();
+    const QList<QToolButton *> segments = f.view->categoryPicker()->findChildren<QToolButton *>();
+    for (QToolButton *segment : segments) {
+        SCOPED_TRACE(segment->text().toStdString());
+        EXPECT_EQ(segment->width(), segments.first()->width());
+        if (segment->icon().isNull() || segment->toolButtonStyle() == Qt::ToolButtonTextOnly)
+            continue;
+        const auto [first, last] = symbolColumns(*segment);
+        ASSERT_GE(first, 0);
+        EXPECT_GE(first, 6) << "the symbol touches the segment's left edge";
+        // Measured from the symbol's ink, which sits a few points inside its square: room for that on either side.
+        const int words = QFontMetrics(segment->font()).horizontalAdvance(segment->text());
+        const int right = segment->width() - (first + segment->iconSize().width() + 4 + words);
+        EXPECT_NEAR(first, right, 8) << "the symbol and the words are not centred";
+    }
     const ClipsListModel &rows = *f.view->list()->listModel();
     ASSERT_EQ(rows.rowCount(), 7);
     QStringList sentences;

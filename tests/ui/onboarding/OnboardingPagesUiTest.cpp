@@ -157,6 +157,11 @@ TEST(OnboardingDestinationStepUi, RowsChooserAndTheDefaultChoice)
     EXPECT_EQ(chooserMessage, QStringLiteral("Choose the folder Orvel should copy your media into."));
     EXPECT_EQ(page.driveRows().at(0)->accessibleDescription(), QStringLiteral("selected"));
     EXPECT_TRUE(page.driveRows().at(1)->accessibleDescription().isEmpty());
+    // A folder of the computer's own outside its videos folder checks the computer's row.
+    chooserAnswer = QStringLiteral("/home/u/Desktop/Jobs");
+    page.choose();
+    EXPECT_TRUE(page.driveRows().at(0)->accessibleDescription().isEmpty());
+    EXPECT_EQ(page.driveRows().at(1)->accessibleDescription(), QStringLiteral("selected"));
 
     // No other favorite: the note, not the checkbox.
     EXPECT_TRUE(page.defaultCheckbox()->isHidden());
@@ -189,6 +194,38 @@ TEST(OnboardingDestinationStepUi, NoDrivesShowsTheMessage)
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel *l) {
         return l->text() == QStringLiteral("No drives found. Choose a folder below.");
     }));
+}
+
+// A folder chosen on a card, which the wizard does not suggest, shows the card's own row, checked, and not the
+// computer's; a folder elsewhere hides it again.
+TEST(OnboardingDestinationStepUi, AFolderOnACardShowsTheCardsRow)
+{
+    DestinationStore destinations(std::nullopt);
+    OnboardingStore store(nullptr);
+    OnboardingDrive card = drive(QStringLiteral("SMALLX"), QStringLiteral("/media/u/SMALLX"), false);
+    card.offered = false;
+    std::optional<QString> answer;
+    OnboardingDestinationStep page(
+        store, QList<OnboardingDrive>{card, drive(QStringLiteral("Computer"), QStringLiteral("/home/u/Videos"), true)},
+        destinations, [&](const std::optional<QString> &, const QString &) { return answer; }, metrics, false);
+    render(page, QSize(936, 560));
+    const QList<QAbstractButton *> rows = page.driveRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows.at(0)->isVisible());
+    EXPECT_TRUE(rows.at(1)->isVisible());
+    const QList<QLabel *> labels = page.findChildren<QLabel *>();
+    EXPECT_FALSE(
+        std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text().startsWith(u"No drives"); }));
+
+    for (const char *folder : {"/media/u/SMALLX/Footage", "/home/u/Desktop", "/media/u/SMALLX"}) {
+        answer = QString::fromLatin1(folder);
+        page.choose();
+        const bool onCard = answer->startsWith(QStringLiteral("/media/"));
+        EXPECT_EQ(rows.at(0)->isVisible(), onCard) << folder;
+        EXPECT_EQ(rows.at(0)->accessibleDescription(), onCard ? QStringLiteral("selected") : QString()) << folder;
+        EXPECT_EQ(rows.at(0)->accessibleName(), QStringLiteral("SMALLX"));
+        EXPECT_EQ(rows.at(1)->accessibleDescription(), onCard ? QString() : QStringLiteral("selected")) << folder;
+    }
 }
 
 // A preset named with "&" shows it on the button as typed, not as the button's mnemonic.

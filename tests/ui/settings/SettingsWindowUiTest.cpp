@@ -132,6 +132,28 @@ TEST(SettingsWindow, FixedPanesGiveTheWindowTheirSize)
     }
 }
 
+TEST(SettingsWindow, TheWindowKeepsOneHeightAcrossTheTabs)
+{
+    SettingsRig rig;
+    auto window = makeWindow(rig);
+    window->open();
+    const int height = window->height();
+    int tallest = 0;
+    for (SettingsTab tab : SettingsTabs::all()) {
+        rig.router->select(tab);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(SettingsTabs::rawValue(tab).toStdString());
+        EXPECT_EQ(window->height(), height);
+        // The pane keeps its own size, at the top of the window under the tabs.
+        const QWidget *pane = window->pane(tab);
+        tallest = std::max(tallest, pane->height());
+        EXPECT_GE(pane->mapTo(window.get(), QPoint(0, 0)).y(), window->tabBar()->geometry().bottom());
+        EXPECT_LE(pane->mapTo(window.get(), QPoint(0, pane->height())).y(), height);
+    }
+    EXPECT_EQ(tallest, 620); // the Naming pane's
+    EXPECT_LE(window->height(), tallest + window->tabBar()->height() + 20);
+}
+
 TEST(SettingsWindow, ANamingPaneGivenLaterTakesItsSlot)
 {
     SettingsRig rig;
