@@ -348,3 +348,55 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
     ASSERT_TRUE(rig.waitForSession(card.root()));
     EXPECT_TRUE(actions.canFormatSelectedCard());
 }
+
+// Entries from before copies' places and times were kept name their copies by path, and size alone calls them there:
+// nothing else gives them a place, since another drive of their drive's name may stand where it was. The last look
+// before an erase compares every file with its copy; an entry whose copy it finds the same is given that copy's place,
+// so that the copy is looked for on its drive from then on.
+TEST(CardFormat, OldEntriesWhoseCopiesTheLastLookConfirmsAreGivenTheirPlaces)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (int i = 0; i < 2; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(3'000 + i, 'p'));
+    QTemporaryDir destination;
+    auto runner = std::make_shared<FakeDiskRunner>();
+    machineWithCardAt(*runner, card.root());
+    auto eraser = std::make_shared<FakeEraser>();
+    eraser->answer.mountPoint = card.root();
+    ModelRig rig([&](AppModel::Parts &parts, ModelRig &) {
+        parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
+    });
+    AppModel &model = *rig.model;
+    Ledger &ledger = model.ledger();
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 2));
+    const QHash<QString, LedgerEntry> recorded = ledger.entriesByKey();
+    ASSERT_EQ(recorded.size(), 2);
+    for (const LedgerEntry &entry : recorded) {
+        ASSERT_TRUE(entry.hasPlace());
+        LedgerEntry old = entry;
+        old.copyFileSystem.clear();
+        old.copyPathInFileSystem.clear();
+        old.copyModifiedMsecs.reset();
+        ledger.forget(entry);
+        ledger.add(old, false);
+    }
+    model.cardController().finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(model.cardActions().canFormatSelectedCard()) << "size alone calls the old entries' copies there";
+    for (const LedgerEntry &entry : ledger.entries())
+        ASSERT_FALSE(entry.hasPlace()) << "placed before the check";
+
+    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    ASSERT_TRUE(formatted.wait(30000));
+    EXPECT_EQ(model.cardActions().formatState(), FormatState::formattedCard(QStringLiteral("CARD")));
+    const QHash<QString, LedgerEntry> placed = ledger.entriesByKey();
+    ASSERT_EQ(placed.size(), 2);
+    for (const LedgerEntry &entry : placed) {
+        const LedgerEntry before = recorded.value(entry.sourceKey);
+        EXPECT_EQ(entry.copyFileSystem, before.copyFileSystem) << entry.sourceKey.toStdString();
+        EXPECT_EQ(entry.copyPathInFileSystem, before.copyPathInFileSystem) << entry.sourceKey.toStdString();
+    }
+}
