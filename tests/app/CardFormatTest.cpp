@@ -1,4 +1,5 @@
 #include "app/ModelFixture.h"
+#include "app/history/HistoryController.h"
 #include "engine/FakeDisks.h"
 
 #include <gtest/gtest.h>
@@ -399,4 +400,51 @@ TEST(CardFormat, OldEntriesWhoseCopiesTheLastLookConfirmsAreGivenTheirPlaces)
         EXPECT_EQ(entry.copyFileSystem, before.copyFileSystem) << entry.sourceKey.toStdString();
         EXPECT_EQ(entry.copyPathInFileSystem, before.copyPathInFileSystem) << entry.sourceKey.toStdString();
     }
+}
+
+// Forgetting a card's history takes with it the sentence why the card was last not erased: it spoke of a copy the
+// ledger no longer records, and the card's row says nothing of it from then on, the card scanned again too.
+TEST(CardFormat, ForgettingACardsHistoryTakesTheSentenceWhyItWasNotErased)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/IMG_0001.CR3"), QByteArray(3'000, 'a'));
+    QTemporaryDir destination;
+    auto runner = std::make_shared<FakeDiskRunner>();
+    machineWithCardAt(*runner, card.root());
+    auto eraser = std::make_shared<FakeEraser>();
+    eraser->answer.mountPoint = card.root();
+    ModelRig rig([&](AppModel::Parts &parts, ModelRig &) {
+        parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
+    });
+    AppModel &model = *rig.model;
+    CardActions &actions = model.cardActions();
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 1));
+    // The copy changed in place with its time kept, so that only the last look before the erase finds it wanting.
+    const QString copyPath = model.ledger().entries().constFirst().destinationPath;
+    const QDateTime kept = QFileInfo(copyPath).lastModified();
+    {
+        QFile copy(copyPath);
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(copy.seek(1'500));
+        ASSERT_EQ(copy.write("x"), 1);
+    }
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {time_t(kept.toSecsSinceEpoch()), long(kept.time().msec()) * 1'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copyPath).constData(), times, 0), 0);
+    model.cardController().finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    const CardRef offered = CardRef::of(*model.cardController().selectedCard());
+    QSignalSpy formatted(&actions, &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    actions.confirmFormat(offered);
+    ASSERT_TRUE(formatted.wait(30000));
+    ASSERT_EQ(actions.formatState().kind, FormatState::failed);
+
+    model.historyController().confirmForgetHistory(offered);
+    ASSERT_EQ(model.ledger().count(), 0);
+    EXPECT_EQ(actions.formatState(), FormatState{}) << actions.formatState().text.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cardController().isScanning(); }, 10000));
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    EXPECT_EQ(actions.formatState(), FormatState{}) << actions.formatState().text.toStdString();
 }

@@ -281,6 +281,11 @@ void CardActions::stopFormatCheck(const CardRef &card)
     Q_EMIT formatFinished();
 }
 
+void CardActions::historyForgotten(const CardRef &card)
+{
+    dropRefusal(card);
+}
+
 void CardActions::applyFormatOutcome(const CardRef &offered, const CardVolume &card, const FormatOutcome &outcome)
 {
     m_cards.eraseEnded();
