@@ -119,7 +119,15 @@ StillReadyCheck::Result StillReadyCheck::run() const
         case different: result.mismatched.append(pairs.at(i)); break;
         case unreadable:
         case copyUnreadable: result.unreadable.append(pairs.at(i)); break;
-        case same: result.confirmed.append(pairs.at(i)); break;
+        case same: {
+            result.confirmed.append(pairs.at(i));
+            // An entry without a time is never placed by size alone (see notePlace); its bytes compared are more.
+            const LedgerEntry entry = entries.value(pairs.at(i).ledgerKey);
+            if (!entry.hasPlace())
+                if (const LedgerEntry placed = withPlace(entry, places); placed.hasPlace())
+                    result.placed.append(placed);
+            break;
+        }
         case unread: break;
         }
     }

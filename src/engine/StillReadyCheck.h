@@ -45,6 +45,10 @@ struct StillReadyCheck
         QList<CopyPair> unreadable;
         // Compared and found the same, among them entries that knew no place: the bytes vouch for the copy there.
         QList<CopyPair> confirmed;
+        // The entries of `confirmed` that knew no place, given the place of the copy compared, as one reading of the
+        // mounts found it with the comparison: for the ledger to keep (Ledger::notePlaces), so that the copy is
+        // looked for on its drive from now on, wherever that is mounted.
+        QList<LedgerEntry> placed;
     };
 
     QString volumePath;

@@ -350,21 +350,30 @@ QHash<QString, LedgerEntry> Ledger::newestByKey(const QString &keyPrefix) const
 
 qsizetype Ledger::notePlaces(const CopyPlaces &places)
 {
-    // Looked for off the lock; noted under it, into whatever the ledger holds by then. Each place found is kept by
-    // the order its entry was recorded in, which the entry keeps while it is in the ledger: the places of a whole
-    // ledger found at once cost two texts each, not a copy of every entry.
+    // Looked for off the lock; noted under it, into whatever the ledger holds by then.
+    QList<LedgerEntry> placed;
+    for (const LedgerEntry &entry : entries()) {
+        LedgerEntry noted = entry;
+        if (notePlace(noted, places))
+            placed.append(noted);
+    }
+    return notePlaces(placed);
+}
+
+qsizetype Ledger::notePlaces(const QList<LedgerEntry> &placed)
+{
+    // Each place is kept by the order its entry was recorded in, which the entry keeps while it is in the ledger: the
+    // places of a whole ledger found at once cost two texts each, not a copy of every entry.
     struct Found
     {
         QString destinationPath;
         CopyPlaces::Place place;
     };
     QHash<quint64, Found> found;
-    for (const LedgerEntry &entry : entries()) {
-        LedgerEntry noted = entry;
-        if (notePlace(noted, places))
+    for (const LedgerEntry &entry : placed)
+        if (entry.recordedOrder != 0 && entry.hasPlace())
             found.insert(entry.recordedOrder, Found{entry.destinationPath,
-                                                    {noted.copyFileSystem, noted.copyPathInFileSystem}});
-    }
+                                                    {entry.copyFileSystem, entry.copyPathInFileSystem}});
     if (found.isEmpty())
         return 0;
     return change([&found](LedgerEntry &entry) {

@@ -82,6 +82,9 @@ public:
     // Gives the entries that know no place yet, and whose copy is found at their path, the place of that copy
     // (see notePlace), and has the file written when any did. Touches the disk: off the main thread.
     qsizetype notePlaces(const CopyPlaces &places);
+    // Gives the entries these were taken from (the ledger's own, by the order they were recorded in), while they
+    // still know no place, the places these carry; has the file written when any changed.
+    qsizetype notePlaces(const QList<LedgerEntry> &placed);
     // Marks the entries recorded for these copies (the same source key and destination path) as found wanting by the
     // last check before an erase (see LedgerEntry::copyFoundWanting), and has the file written when any changed.
     qsizetype markFoundWanting(const QList<LedgerEntry> &copies);

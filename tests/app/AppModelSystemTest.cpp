@@ -546,8 +546,8 @@ TEST(AppModelSystem, ACopyChangedWithItsTimeKeptKeepsTheCardFromBeingErasedAndRe
 
 // A destination chosen on a drive in the first-run wizard, kept as the default favourite, its drive back under another
 // mount point because another drive of its name took the first one meanwhile: the destination and the favourite are
-// where their drive is now as soon as it mounts, never the other drive's folder at the old mount point, and the drive
-// is never offered as a card, while the other drive is.
+// where their drive is now as soon as it mounts, never the other drive's folder at the old mount point, which reads as
+// not connected while their drive is away, and the drive is never offered as a card, while the other drive is.
 TEST(AppModelSystem, TheDestinationAndItsFavouriteFollowTheirDriveToAnotherMountPointAndTheDriveIsNoCard)
 {
     ORVEL_REQUIRE_REAL_CARDS();
@@ -576,6 +576,15 @@ TEST(AppModelSystem, TheDestinationAndItsFavouriteFollowTheirDriveToAnotherMount
     ASSERT_TRUE(other);
     ASSERT_EQ(other->mountPoint() + QStringLiteral("/dest"), first);
     ASSERT_NO_FATAL_FAILURE(arrived(real, *other));
+    DestinationController &destination = real.model->destinationController();
+    ASSERT_TRUE(QFileInfo(first).isDir());
+    // A reading asked for now comes after the other drive's mount, whatever the mount's own readings did.
+    destination.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !destination.readings().isReading(first); }, 10000));
+    ASSERT_EQ(destination.factsPath(), first);
+    ASSERT_TRUE(destination.facts());
+    EXPECT_FALSE(destination.facts()->isDirectory) << "the other drive's folder reads as the destination";
+    EXPECT_EQ(destination.readings().known(first), destination.facts()) << "the favourite reads the same";
 
     QStringList everListed;
     QObject::connect(&real.model->watcher(), &VolumeWatcher::cardsChanged, [&] {

@@ -1,4 +1,5 @@
 #include "app/ModelFixture.h"
+#include "app/history/HistoryController.h"
 #include "engine/FakeDisks.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,56 @@ void offloadAll(ModelRig &rig, const CardFolder &card, const QString &destinatio
         },
         30000));
 }
+
+// Gives the file at `path` the modification time `time`, as a camera shooting a burst, `cp -p` or an editor writing in
+// place leaves it.
+void setModified(const QString &path, const QDateTime &time)
+{
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {time_t(time.toSecsSinceEpoch()), long(time.time().msec()) * 1'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// A burst on `card`: DCIM/IMG_0001.CR3 to IMG_0003.CR3, of one size and shot in one second, so that only their bytes
+// tell them apart (all 'b', 'c' and 'd').
+void writeBurst(CardFolder &card)
+{
+    for (int i = 1; i <= 3; ++i) {
+        const QString path = card.write(QStringLiteral("DCIM/IMG_000%1.CR3").arg(i), QByteArray(3'000, char('a' + i)));
+        ASSERT_NO_FATAL_FAILURE(setModified(path, QDateTime::fromSecsSinceEpoch(1700000000)));
+    }
+}
+
+// The file at `path` changed in place, its size and time kept: bit rot, or an editor writing into it.
+void changeInPlace(const QString &path)
+{
+    const QDateTime kept = QFileInfo(path).lastModified();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(1'500));
+        ASSERT_EQ(file.write("x"), 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(setModified(path, kept));
+}
+
+// A model on a machine whose card reader holds the card at `card`, erasing it with a fake eraser that answers it
+// erased where it was.
+struct EraseRig
+{
+    explicit EraseRig(const CardFolder &card)
+    {
+        machineWithCardAt(*runner, card.root());
+        eraser->answer.mountPoint = card.root();
+    }
+
+    std::shared_ptr<FakeDiskRunner> runner = std::make_shared<FakeDiskRunner>();
+    std::shared_ptr<FakeEraser> eraser = std::make_shared<FakeEraser>();
+    ModelRig rig{[this](AppModel::Parts &parts, ModelRig &) {
+        parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
+    }};
+    AppModel &model = *rig.model;
+};
 
 } // namespace
 
@@ -171,22 +222,11 @@ TEST(CardFormat, ASiblingsCopyInPlaceOfAFilesCopyIsRefusedBeforeTheErase)
     ORVEL_REQUIRE_CARD_FOLDERS(card);
     const QString culled = QStringLiteral("DCIM/IMG_0001.CR3");
     const QString sibling = QStringLiteral("DCIM/IMG_0002.CR3");
-    for (const auto &[name, fill] : {std::pair(culled, 'a'), std::pair(sibling, 'b'),
-                                     std::pair(QStringLiteral("DCIM/IMG_0003.CR3"), 'c')}) {
-        const QString path = card.write(name, QByteArray(3'000, fill));
-        // One second, as a burst is shot.
-        const timespec shot[2] = {{1700000000, 0}, {1700000000, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), shot, 0), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBurst(card));
     QTemporaryDir destination;
-    auto runner = std::make_shared<FakeDiskRunner>();
-    machineWithCardAt(*runner, card.root());
-    auto eraser = std::make_shared<FakeEraser>();
-    eraser->answer.mountPoint = card.root();
-    ModelRig rig([&](AppModel::Parts &parts, ModelRig &) {
-        parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
-    });
-    AppModel &model = *rig.model;
+    EraseRig erase(card);
+    ModelRig &rig = erase.rig;
+    AppModel &model = erase.model;
     ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 3));
     QHash<QString, QString> copies;
     for (const LedgerEntry &entry : model.ledger().entries())
@@ -196,11 +236,7 @@ TEST(CardFormat, ASiblingsCopyInPlaceOfAFilesCopyIsRefusedBeforeTheErase)
     // The copy of the first file culled, and the second one's copied into its place with its time kept.
     ASSERT_TRUE(QFile::remove(copies.value(culled)));
     ASSERT_TRUE(QFile::copy(copies.value(sibling), copies.value(culled)));
-    const QFileInfo kept(copies.value(sibling));
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {time_t(kept.lastModified().toSecsSinceEpoch()),
-                                long(kept.lastModified().time().msec()) * 1'000'000}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copies.value(culled)).constData(), times, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(setModified(copies.value(culled), QFileInfo(copies.value(sibling)).lastModified()));
 
     model.cardController().finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
@@ -212,7 +248,7 @@ TEST(CardFormat, ASiblingsCopyInPlaceOfAFilesCopyIsRefusedBeforeTheErase)
     EXPECT_EQ(model.cardActions().formatState(),
               FormatState::failedWith(QStringLiteral("The copy of “DCIM/IMG_0001.CR3” at the destination doesn’t "
                                                      "match the file on CARD, so it wasn’t formatted.")));
-    EXPECT_EQ(eraser->calls.load(), 0);
+    EXPECT_EQ(erase.eraser->calls.load(), 0);
     EXPECT_FALSE(model.isFormatting());
 }
 
@@ -228,21 +264,11 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
     CardFolder other;
     other.write(QStringLiteral("DCIM/IMG_9.JPG"), QByteArray(100, 'o'));
     const QString changed = QStringLiteral("DCIM/IMG_0002.CR3");
-    for (int i = 1; i <= 3; ++i) {
-        // One second, as a burst is shot: only the bytes tell these files apart.
-        const QString path = card.write(QStringLiteral("DCIM/IMG_000%1.CR3").arg(i), QByteArray(3'000, char('a' + i)));
-        const timespec shot[2] = {{1700000000, 0}, {1700000000, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), shot, 0), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBurst(card));
     QTemporaryDir destination;
-    auto runner = std::make_shared<FakeDiskRunner>();
-    machineWithCardAt(*runner, card.root());
-    auto eraser = std::make_shared<FakeEraser>();
-    eraser->answer.mountPoint = card.root();
-    ModelRig rig([&](AppModel::Parts &parts, ModelRig &) {
-        parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
-    });
-    AppModel &model = *rig.model;
+    EraseRig erase(card);
+    ModelRig &rig = erase.rig;
+    AppModel &model = erase.model;
     CardController &cards = model.cardController();
     CardActions &actions = model.cardActions();
     ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 3));
@@ -252,18 +278,7 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
             wanting = entry.destinationPath;
     ASSERT_FALSE(wanting.isEmpty());
 
-    // The copy changed in place, its size and time kept: bit rot, or an editor writing into it.
-    {
-        const QDateTime kept = QFileInfo(wanting).lastModified();
-        QFile copy(wanting);
-        ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(copy.seek(1'500));
-        ASSERT_EQ(copy.write("x"), 1);
-        copy.close();
-        const timespec times[2] = {{0, UTIME_OMIT},
-                                   {time_t(kept.toSecsSinceEpoch()), long(kept.time().msec()) * 1'000'000}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(wanting).constData(), times, 0), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(changeInPlace(wanting));
     cards.finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
     ASSERT_TRUE(actions.canFormatSelectedCard()) << "size and time alone call the card ready";
@@ -275,7 +290,7 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
     actions.confirmFormat(offered);
     ASSERT_TRUE(formatted.wait(30000));
     ASSERT_EQ(actions.formatState(), FormatState::failedWith(refusal));
-    ASSERT_EQ(eraser->calls.load(), 0);
+    ASSERT_EQ(erase.eraser->calls.load(), 0);
 
     // Missing as soon as the refusal is told, and after the card is scanned again.
     const auto readsMissing = [&](const char *when) {
@@ -347,4 +362,83 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
     cards.finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
     EXPECT_TRUE(actions.canFormatSelectedCard());
+}
+
+// Entries from before copies' places and times were kept name their copies by path, and size alone calls them there:
+// nothing else gives them a place, since another drive of their drive's name may stand where it was. The last look
+// before an erase compares every file with its copy; an entry whose copy it finds the same is given that copy's place,
+// so that the copy is looked for on its drive from then on.
+TEST(CardFormat, OldEntriesWhoseCopiesTheLastLookConfirmsAreGivenTheirPlaces)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (int i = 0; i < 2; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(3'000 + i, 'p'));
+    QTemporaryDir destination;
+    EraseRig erase(card);
+    ModelRig &rig = erase.rig;
+    AppModel &model = erase.model;
+    Ledger &ledger = model.ledger();
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 2));
+    const QHash<QString, LedgerEntry> recorded = ledger.entriesByKey();
+    ASSERT_EQ(recorded.size(), 2);
+    for (const LedgerEntry &entry : recorded) {
+        ASSERT_TRUE(entry.hasPlace());
+        LedgerEntry old = entry;
+        old.copyFileSystem.clear();
+        old.copyPathInFileSystem.clear();
+        old.copyModifiedMsecs.reset();
+        ledger.forget(entry);
+        ledger.add(old, false);
+    }
+    model.cardController().finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(model.cardActions().canFormatSelectedCard()) << "size alone calls the old entries' copies there";
+    for (const LedgerEntry &entry : ledger.entries())
+        ASSERT_FALSE(entry.hasPlace()) << "placed before the check";
+
+    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    ASSERT_TRUE(formatted.wait(30000));
+    EXPECT_EQ(model.cardActions().formatState(), FormatState::formattedCard(QStringLiteral("CARD")));
+    const QHash<QString, LedgerEntry> placed = ledger.entriesByKey();
+    ASSERT_EQ(placed.size(), 2);
+    for (const LedgerEntry &entry : placed) {
+        const LedgerEntry before = recorded.value(entry.sourceKey);
+        EXPECT_EQ(entry.copyFileSystem, before.copyFileSystem) << entry.sourceKey.toStdString();
+        EXPECT_EQ(entry.copyPathInFileSystem, before.copyPathInFileSystem) << entry.sourceKey.toStdString();
+    }
+}
+
+// Forgetting a card's history takes with it the sentence why the card was last not erased: it spoke of a copy the
+// ledger no longer records, and the card's row says nothing of it from then on, the card scanned again too.
+TEST(CardFormat, ForgettingACardsHistoryTakesTheSentenceWhyItWasNotErased)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/IMG_0001.CR3"), QByteArray(3'000, 'a'));
+    QTemporaryDir destination;
+    EraseRig erase(card);
+    ModelRig &rig = erase.rig;
+    AppModel &model = erase.model;
+    CardActions &actions = model.cardActions();
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 1));
+    // Only the last look before the erase finds the copy wanting.
+    ASSERT_NO_FATAL_FAILURE(changeInPlace(model.ledger().entries().constFirst().destinationPath));
+    model.cardController().finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    const CardRef offered = CardRef::of(*model.cardController().selectedCard());
+    QSignalSpy formatted(&actions, &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    actions.confirmFormat(offered);
+    ASSERT_TRUE(formatted.wait(30000));
+    ASSERT_EQ(actions.formatState().kind, FormatState::failed);
+
+    model.historyController().confirmForgetHistory(offered);
+    ASSERT_EQ(model.ledger().count(), 0);
+    EXPECT_EQ(actions.formatState(), FormatState{}) << actions.formatState().text.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cardController().isScanning(); }, 10000));
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    EXPECT_EQ(actions.formatState(), FormatState{}) << actions.formatState().text.toStdString();
 }

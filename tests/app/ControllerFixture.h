@@ -87,7 +87,7 @@ struct ControllerParts
     {
         return {ledger, work, cards, actions, questions, copyWatchPeriodMsecs};
     }
-    HistoryController::Parts historyParts(CardController &cards, CardQuestions &questions, const CardActions &actions)
+    HistoryController::Parts historyParts(CardController &cards, CardQuestions &questions, CardActions &actions)
     {
         return {*ledger, supportPrompt, windows, work, cards, questions, actions, isBusy()};
     }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -178,4 +179,38 @@ TEST(DestinationController, WhileReadyWhatTheDestinationsFoldersHoldIsToldAndNot
     contents.clear();
     destination.watchPlan(plan);
     EXPECT_TRUE(contents.wait(5000)) << "a name planned is taken";
+}
+
+// The destination's drive is known by its file system's UUID. While another drive of its label stands at the mount
+// point it had, holding a folder at the destination's path, that folder is not the destination: it reads as not
+// connected, and as connected again once the destination's own drive holds the path. (The drives are faked by the
+// UUID each reading finds at the folder; the system test with two exFAT drives of one label shows the same.)
+TEST(DestinationController, AFolderAtTheDestinationsPathOnAnotherDriveIsNotConnected)
+{
+    ControllerParts parts;
+    const auto drive = std::make_shared<QString>(QStringLiteral("1111-AAAA"));
+    const auto lock = std::make_shared<std::mutex>();
+    DestinationController::Parts destinationParts = parts.destinationParts();
+    destinationParts.driveUuid = [drive, lock](const QString &) {
+        const std::lock_guard locked(*lock);
+        return *drive;
+    };
+    DestinationController destination(std::move(destinationParts));
+    ASSERT_TRUE(QDir(parts.folder.path()).mkpath(QStringLiteral("dest")));
+    const QString dest = parts.path(QStringLiteral("dest"));
+    parts.settings.setDestinationPath(dest);
+    parts.settings.setDestinationBookmark(dest, QByteArrayLiteral(R"({"fileSystemUuid":"1111-AAAA"})"));
+    const auto readsConnected = [&](const QString &uuid) {
+        {
+            const std::lock_guard locked(*lock);
+            *drive = uuid;
+        }
+        destination.refresh();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !destination.readings().isReading(dest); }, 5000));
+        return destination.factsPath() == dest && destination.facts() && destination.facts()->isDirectory;
+    };
+    EXPECT_TRUE(readsConnected(QStringLiteral("1111-aaaa")));
+    EXPECT_FALSE(readsConnected(QStringLiteral("2222-BBBB"))) << "another drive's folder reads as the destination";
+    EXPECT_FALSE(readsConnected(QString())) << "a folder on a drive without a UUID reads as the destination";
+    EXPECT_TRUE(readsConnected(QStringLiteral("1111-AAAA")));
 }

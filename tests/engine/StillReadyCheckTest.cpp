@@ -309,7 +309,8 @@ TEST(StillReadyCheck, TheComparedBlocksAreDrawnAfreshAtEachCheck)
 
 // An entry from before copies' places and times were kept names its copy by path alone. Another drive of its drive's
 // name, mounted where that one was, holds a file of the copy's name and size: size alone calls the card file offloaded,
-// the entry gets no place from it, and the comparison refuses the erase.
+// the entry gets no place from it, and the comparison refuses the erase. The old entry whose copy the comparison found
+// the same is given the place of that copy.
 TEST(StillReadyCheck, AnOldEntryAtADecoyDriveOfItsNameGetsNoPlaceAndTheCardIsRefused)
 {
     Offloaded s({{"A.CR3", 300000, 1700000000, 1}, {"B.CR3", 300001, 1700000060, 2}});
@@ -327,4 +328,8 @@ TEST(StillReadyCheck, AnOldEntryAtADecoyDriveOfItsNameGetsNoPlaceAndTheCardIsRef
     EXPECT_EQ(result.refusal, doesNotMatch(QStringLiteral("DCIM/B.CR3")));
     EXPECT_EQ(relativePathsOf(result.mismatched), QStringList{QStringLiteral("DCIM/B.CR3")});
     EXPECT_EQ(relativePathsOf(result.confirmed), QStringList{QStringLiteral("DCIM/A.CR3")});
+    ASSERT_EQ(result.placed.size(), 1);
+    EXPECT_EQ(result.placed.first().sourceRelativePath, QStringLiteral("DCIM/A.CR3"));
+    EXPECT_TRUE(result.placed.first().hasPlace());
+    EXPECT_EQ(places.whereNow(result.placed.first()), s.entries.value(result.placed.first().sourceKey).destinationPath);
 }

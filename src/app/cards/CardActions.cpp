@@ -225,6 +225,7 @@ void CardActions::formatCard(const CardRef &offered)
             stillReady.stopped = [check] { return check->stopped(); };
             QList<LedgerEntry> wanting;
             stillReady.foundWanting = [&wanting](const LedgerEntry &copy) { wanting.append(copy); };
+            QList<LedgerEntry> placed;
             std::optional<QString> destinationVolume;
             if (destination) {
                 const QStorageInfo volume(*destination);
@@ -233,15 +234,21 @@ void CardActions::formatCard(const CardRef &offered)
             }
             EraseEnd end;
             end.outcome = formatter->format(card, destination, destinationVolume,
-                                            [&stillReady, &check, &card]() -> std::optional<QString> {
-                                                if (std::optional<QString> why = stillReady())
-                                                    return why;
+                                            [&stillReady, &placed, &check, &card]() -> std::optional<QString> {
+                                                StillReadyCheck::Result checked = stillReady.run();
+                                                placed = std::move(checked.placed);
+                                                if (checked.refusal)
+                                                    return checked.refusal;
                                                 // Stopped by the user at the last moment: the card was let go
                                                 // already.
                                                 if (!check->pass())
                                                     return QStringLiteral("%1 wasn’t formatted.").arg(card.name);
                                                 return std::nullopt;
                                             });
+            // An old entry whose copy the check compared and found the same is looked for on its drive from now on,
+            // whatever the erase came to: the next check need not find it by its path again.
+            if (!placed.isEmpty())
+                ledger->notePlaces(placed);
             // A copy found wanting is missing from now on, for this card and every later look at it: the ledger
             // keeps that, and the card is judged again against it before the user reads the refusal.
             if (!wanting.isEmpty()) {
@@ -272,6 +279,11 @@ void CardActions::stopFormatCheck(const CardRef &card)
     setErase({});
     m_prompter.offloadEnded();
     Q_EMIT formatFinished();
+}
+
+void CardActions::historyForgotten(const CardRef &card)
+{
+    dropRefusal(card);
 }
 
 void CardActions::applyFormatOutcome(const CardRef &offered, const CardVolume &card, const FormatOutcome &outcome)

@@ -55,7 +55,8 @@ public:
     bool isEjecting() const { return m_isEjecting; }
     std::optional<QString> ejectError() const { return m_ejectError; }
     // The selected card's: its erase under way or just done, else why it was last not erased, which stays with that
-    // card (selected again later, too) until the user asks to erase it or offloads it again, or it leaves.
+    // card (selected again later, too) until the user asks to erase it, offloads it again or forgets its history, or
+    // it leaves.
     FormatState formatState() const { return m_formatState; }
 
     void ejectCard(const CardVolume &card);
@@ -76,6 +77,8 @@ public:
     // Stops the erase of `card` while its last re-check still runs: the card is not erased and is free again at
     // once. Does nothing once the check has passed, nor for any other card.
     void stopFormatCheck(const CardRef &card);
+    // The card's history was forgotten: why it was last not erased spoke of copies no longer recorded, and goes.
+    void historyForgotten(const CardRef &card);
 
 Q_SIGNALS:
     void isEjectingChanged();

@@ -13,13 +13,24 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
+#include <mutex>
 #include <utility>
+
+struct DestinationController::HeldDrives
+{
+    std::mutex mutex;
+    QHash<QString, QString> uuidByPath;
+};
 
 DestinationController::DestinationController(Parts parts, QObject *parent)
     : QObject(parent), m_settings(parts.settings), m_destinations(parts.destinations), m_watcher(parts.watcher),
       m_windows(parts.windows), m_work(parts.work), m_isBusy(std::move(parts.isBusy)),
-      m_readings(std::move(parts.reader))
+      m_heldDrives(std::make_shared<HeldDrives>()),
+      m_readings(onTheirDrives(std::move(parts.reader), m_heldDrives, std::move(parts.driveUuid)))
 {
     connect(&m_readings, &DestinationReadings::readingChanged, this, &DestinationController::readingChanged);
     m_timer = new QTimer(this);
@@ -65,6 +76,64 @@ DestinationController::DestinationController(Parts parts, QObject *parent)
     // Settings of earlier versions kept no bookmark of the destination.
     if (!m_settings.destinationBookmark())
         noteDestinationDrive();
+    noteHeldDrives();
+    connect(&m_settings, &AppSettings::destinationPathChanged, this, &DestinationController::noteHeldDrives);
+    connect(&m_settings, &AppSettings::destinationBookmarkChanged, this, &DestinationController::noteHeldDrives);
+    connect(&m_destinations, &DestinationStore::favoritesChanged, this, &DestinationController::noteHeldDrives);
+}
+
+DestinationController::Reader DestinationController::onTheirDrives(Reader reader, std::shared_ptr<HeldDrives> held,
+                                                                   std::function<QString(const QString &)> driveUuid)
+{
+    if (!reader)
+        reader = &DestinationFacts::read;
+    if (!driveUuid)
+        driveUuid = [](const QString &path) {
+            const std::optional<QByteArray> bookmark = FolderBookmark::make(path);
+            return bookmark ? FolderBookmark::fileSystemUuid(*bookmark) : QString();
+        };
+    return [reader = std::move(reader), held = std::move(held), driveUuid = std::move(driveUuid)](const QString &path) {
+        DestinationFacts facts = reader(path);
+        if (!facts.isDirectory)
+            return facts;
+        QString wanted;
+        {
+            const std::lock_guard lock(held->mutex);
+            wanted = held->uuidByPath.value(path);
+        }
+        if (wanted.isEmpty())
+            return facts;
+        if (driveUuid(path).compare(wanted, Qt::CaseInsensitive) == 0)
+            return facts;
+        return DestinationFacts{};
+    };
+}
+
+void DestinationController::noteHeldDrives()
+{
+    // The destination's drive before a favourite's of the same path: the destination is what is copied to.
+    QHash<QString, QString> byPath;
+    for (const VolumeWatcher::HeldFolder &folder : heldFolders())
+        if (!folder.fileSystemUuid.isEmpty() && !byPath.contains(folder.path))
+            byPath.insert(folder.path, folder.fileSystemUuid);
+    QSet<QString> changed;
+    {
+        const std::lock_guard lock(m_heldDrives->mutex);
+        for (auto it = byPath.cbegin(); it != byPath.cend(); ++it)
+            if (m_heldDrives->uuidByPath.value(it.key()) != it.value())
+                changed.insert(it.key());
+        for (auto it = m_heldDrives->uuidByPath.cbegin(); it != m_heldDrives->uuidByPath.cend(); ++it)
+            if (!byPath.contains(it.key()))
+                changed.insert(it.key());
+        m_heldDrives->uuidByPath = std::move(byPath);
+    }
+    // What was read of them, or is being read, was judged by other drives; the last answer stays until the new one
+    // comes. A folder not read yet is judged by these when it is.
+    if (isShutDown())
+        return;
+    for (const QString &path : std::as_const(changed))
+        if (m_readings.known(path) || m_readings.isReading(path))
+            m_readings.refresh(path);
 }
 
 QList<VolumeWatcher::HeldFolder> DestinationController::heldFolders() const

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppSettings;
@@ -41,6 +42,9 @@ public:
         const ModelWork &work;      // once it is closed, nothing is read any more
         std::function<bool()> isBusy; // an offload runs: the destination stays as it is
         Reader reader;              // none: DestinationFacts::read
+        // The UUID of the file system that holds a folder now (empty: none, or no folder), asked on the reading
+        // threads; none: from the mount table and udev, as FolderBookmark reads it.
+        std::function<QString(const QString &folderPath)> driveUuid;
     };
 
     explicit DestinationController(Parts parts, QObject *parent = nullptr);
@@ -85,6 +89,7 @@ public:
     void addCurrentDestinationToFavorites();
 
     // The destination and the favourites, each with the UUID of its drive when known: the drives that are no cards.
+    // A folder of them whose drive is known is read as there only on that drive (see onTheirDrives).
     QList<VolumeWatcher::HeldFolder> heldFolders() const;
 
 Q_SIGNALS:
@@ -108,12 +113,23 @@ private:
 
     bool isShutDown() const;
 
+    // The UUIDs of the held folders' drives by path, shared with the reading threads.
+    struct HeldDrives;
+    // Reads as `reader` does, but a held folder whose drive is known is there only on that drive: another drive of its
+    // label mounted where that drive was shows a folder at the same path, which is not the one held, and copies made
+    // there would be on the wrong drive (a card, even).
+    static Reader onTheirDrives(Reader reader, std::shared_ptr<HeldDrives> held,
+                                std::function<QString(const QString &)> driveUuid);
+    // Takes the held folders' drives as they are now; the folders whose drive changed are read again.
+    void noteHeldDrives();
+
     AppSettings &m_settings;
     DestinationStore &m_destinations;
     VolumeWatcher &m_watcher;
     const WindowsLink &m_windows;
     const ModelWork &m_work;
     const std::function<bool()> m_isBusy;
+    const std::shared_ptr<HeldDrives> m_heldDrives; // before the readings, whose reader holds it
     DestinationReadings m_readings;
     std::optional<DestinationFacts> m_facts;
     std::optional<QString> m_factsPath;

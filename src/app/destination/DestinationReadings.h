@@ -40,6 +40,7 @@ public:
     void apply(const QString &folderPath, const DestinationFacts &facts);
     // Reads still running.
     int pending() const { return int(m_inFlight.size()); }
+    bool isReading(const QString &folderPath) const { return m_inFlight.contains(folderPath); }
 
 Q_SIGNALS:
     void readingChanged(const QString &folderPath);

@@ -60,6 +60,7 @@ void HistoryController::ask(const CardRef &card, const QString &changed)
                              if (!self || self->isBusy() || self->m_work.isClosed())
                                  return;
                              self->m_ledger.forget(identity);
+                             self->m_actions.historyForgotten(card);
                              self->m_cards.historyForgotten(card);
                          });
 }

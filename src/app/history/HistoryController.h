@@ -31,7 +31,7 @@ public:
         const ModelWork &work;      // once it is closed, nothing is forgotten any more
         CardController &cards;      // the selected card, scanned again once its history is forgotten
         CardQuestions &questions;   // asks before a card's history is forgotten
-        const CardActions &actions; // whether the card could be erased now, which forgetting would take away
+        CardActions &actions;       // whether the card could be erased now (which forgetting takes away); told of it
         std::function<bool()> isBusy; // an offload runs
     };
 
@@ -69,7 +69,7 @@ private:
     const ModelWork &m_work;
     CardController &m_cards;
     CardQuestions &m_questions;
-    const CardActions &m_actions;
+    CardActions &m_actions;
     const std::function<bool()> m_isBusy;
     bool m_showingRecent = false;
 };
