@@ -242,9 +242,12 @@ void MediaTileGrid::updateVisible()
     QList<Clip> ahead;
     if (m_followingCopy && !shown.isEmpty()) {
         const int afterView = std::min(n, (rows.last + 1) * g.columns);
-        const int count = std::max(aheadScreens * int(shown.size()), aheadAtLeast);
+        // Counted in whole screens, not in the rows a scroll happens to cut: a count that changed with every partial
+        // row let the farthest tiles drop out and ask again, their pictures half made and thrown away each time.
+        const int screen = g.columns * std::max(1, int(std::ceil(viewport()->height() / g.pitch())));
+        const int count = std::max(aheadScreens * screen, aheadAtLeast);
         for (int index = afterView; index < std::min(n, afterView + count); ++index)
-            ahead.append(m_model->tile(index).clip);
+            ahead.append(m_model->clip(index));
     }
     m_inView.take(shown, ahead, viewport()->devicePixelRatioF());
 }

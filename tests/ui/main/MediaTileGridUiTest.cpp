@@ -166,6 +166,26 @@ TEST(MediaTileGrid, FollowingACopyTheTilesAheadAskAfterThoseInViewNearestFirst)
     EXPECT_EQ(h.provider->limiter().waiting(), 0);
 }
 
+// Following a copy down a large view, the tiles asked for ahead reach farther as the view moves, never back: a row
+// cut at the top or the bottom edge does not make the farthest tiles drop their requests and ask again.
+TEST(MediaTileGrid, FollowingACopyTheTilesAskedAheadNeverDropAsPartialRowsComeAndGo)
+{
+    GridHarness h;
+    h.grid->resize(1400, 1000);
+    h.grid->show();
+    h.grid->setFollowingCopy(true);
+    int farthest = -1;
+    for (int top = 0; top <= 600; top += 5) {
+        h.grid->verticalScrollBar()->setValue(top);
+        int first = 0;
+        while (!h.grid->tileRect(first).intersects(h.grid->viewport()->rect()))
+            ++first;
+        const int reach = first + h.grid->liveThumbnails() - 1;
+        ASSERT_GE(reach, farthest) << "scrolled to " << top;
+        farthest = reach;
+    }
+}
+
 TEST(MediaTileGrid, EachTileIsOneAccessibleItemWithItsSentence)
 {
     GridHarness h;
@@ -369,6 +389,13 @@ TEST(MediaTileGrid, OnlyTheTilesOnScreenAreAskedOfTheModel)
         (void)h.grid->viewport()->grab();
         EXPECT_EQ(model.asked, c.asked);
     }
+
+    // Following a copy, the tiles ahead of the screen ask for their pictures by their clips alone.
+    model.asked.clear();
+    h.grid->setFollowingCopy(true);
+    EXPECT_GT(h.grid->liveThumbnails(), top.size());
+    EXPECT_EQ(model.asked, top);
+    h.grid->setFollowingCopy(false);
 
     // Another list: the tiles on screen, not the whole list.
     model.asked.clear();

@@ -119,6 +119,11 @@ MediaTileInfo MediaStageTileModel::tile(int row) const
     return tile;
 }
 
+Clip MediaStageTileModel::clip(int row) const
+{
+    return m_items.at(row).clip;
+}
+
 int MediaStageTileModel::rowOf(const QString &id) const
 {
     return m_rows.value(id, -1);

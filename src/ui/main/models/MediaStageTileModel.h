@@ -21,6 +21,7 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QString id(int row) const override;
     MediaTileInfo tile(int row) const override;
+    Clip clip(int row) const override;
     int rowOf(const QString &id) const override;
 
 private:

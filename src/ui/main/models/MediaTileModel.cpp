@@ -82,6 +82,11 @@ MediaTileInfo MediaTileListModel::tile(int row) const
     return m_tiles.at(row);
 }
 
+Clip MediaTileListModel::clip(int row) const
+{
+    return m_tiles.at(row).clip;
+}
+
 int MediaTileListModel::rowOf(const QString &id) const
 {
     return m_rows.value(id, -1);

@@ -27,6 +27,8 @@ public:
     // The same without a QVariant, for the grid's painting.
     virtual QString id(int row) const = 0;
     virtual MediaTileInfo tile(int row) const = 0;
+    // The tile's clip alone, without the words a tile is drawn with: what a tile ahead of the view asks its picture by.
+    virtual Clip clip(int row) const = 0;
     // The row of a tile's identifier; -1 when it is not shown.
     virtual int rowOf(const QString &id) const = 0;
 
@@ -49,6 +51,7 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QString id(int row) const override;
     MediaTileInfo tile(int row) const override;
+    Clip clip(int row) const override;
     int rowOf(const QString &id) const override;
 
 private:
