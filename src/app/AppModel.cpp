@@ -72,16 +72,21 @@ AppModel::AppModel(Parts parts, QObject *parent)
     m_destination = new DestinationController({*m_settings, *m_destinations, *m_watcher, m_windows, m_work, busy,
                                                std::move(parts.destinationReader)},
                                               this);
-    CardController::Parts cardParts{*m_settings, m_ledger, *m_watcher, *m_importPrompter, m_windows, m_work};
-    cardParts.durationReader = parts.durationReader ? std::move(parts.durationReader)
-                                                    : std::make_shared<AVDurationReader>(std::chrono::seconds(3));
+    m_cardScanner = std::make_unique<CardScanner>(
+        m_ledger, *m_settings, m_work,
+        parts.durationReader ? std::move(parts.durationReader)
+                             : std::make_shared<AVDurationReader>(std::chrono::seconds(3)));
+    m_leftCards = new LeftCards(*m_watcher, this);
+    CardController::Parts cardParts{*m_settings, *m_cardScanner, *m_leftCards, *m_watcher, *m_importPrompter,
+                                    m_windows,   m_work};
     cardParts.offloadStarting = [this](const OffloadSession &session) {
         return m_offload && m_offload->isStarting(session);
     };
     cardParts.testHost = m_testHost;
     m_cards = new CardController(std::move(cardParts), this);
     m_questions = new CardQuestions({*m_cards, *m_watcher, m_windows}, this);
-    CardActions::Parts actionParts{*m_settings, m_ledger, *m_importPrompter, m_windows, m_work, *m_cards, *m_questions};
+    CardActions::Parts actionParts{*m_settings, m_ledger, *m_importPrompter, m_windows,
+                                   m_work,      *m_cards, *m_leftCards,       *m_questions};
     actionParts.formatter = parts.formatter ? std::move(parts.formatter)
                                             : std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(),
                                                                               std::make_shared<UDisksEraser>());
@@ -91,9 +96,10 @@ AppModel::AppModel(Parts parts, QObject *parent)
     if (parts.formatCheckTiming)
         actionParts.checkTiming = *parts.formatCheckTiming;
     m_cardActions = new CardActions(std::move(actionParts), this);
-    m_judge = new CardJudge({m_ledger, m_work, *m_cards, *m_cardActions, *m_questions}, this);
+    m_judge = new CardJudge({m_ledger, m_work, *m_cards, *m_leftCards, *m_cardActions, *m_questions}, this);
     m_history = new HistoryController(
-        {*m_ledger, *m_supportPrompt, m_windows, m_work, *m_cards, *m_questions, *m_cardActions, busy}, this);
+        {*m_ledger, *m_supportPrompt, m_windows, m_work, *m_cards, *m_leftCards, *m_questions, *m_cardActions, busy},
+        this);
     m_offload = new OffloadController({*m_settings, *m_cameras, m_ledger, *m_importPrompter, m_windows, m_work,
                                        *m_cards, *m_judge, *m_cardActions, *m_destination, *m_history},
                                       this);

@@ -5,6 +5,8 @@
 #include "app/cards/CardController.h"
 #include "app/cards/CardJudge.h"
 #include "app/cards/CardQuestions.h"
+#include "app/cards/CardScanner.h"
+#include "app/cards/LeftCards.h"
 #include "app/cards/CardEjector.h"
 #include "app/destination/DestinationController.h"
 #include "app/cards/FormatState.h"
@@ -120,6 +122,7 @@ public:
     LoginItem &loginItem() const { return *m_loginItem; }
 
     CardController &cardController() const { return *m_cards; }
+    CardScanner &cardScanner() const { return *m_cardScanner; }
     CardQuestions &cardQuestions() const { return *m_questions; }
     CardActions &cardActions() const { return *m_cardActions; }
     CardJudge &cardJudge() const { return *m_judge; }
@@ -167,12 +170,14 @@ private:
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<MountMonitor> m_driveMonitor;
     WindowsLink m_windows;
+    std::unique_ptr<CardScanner> m_cardScanner;
 
     // Children of the model, made once the stores exist; each is given the siblings it reaches.
     DestinationController *m_destination = nullptr;
     PresetController *m_presetActions = nullptr;
     HistoryController *m_history = nullptr;
     OffloadController *m_offload = nullptr;
+    LeftCards *m_leftCards = nullptr;
     CardController *m_cards = nullptr;
     CardQuestions *m_questions = nullptr;
     CardActions *m_cardActions = nullptr;

@@ -1,19 +1,12 @@
 #include "scanning/Ledger.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Log.h"
-#include "scanning/LedgerReader.h"
-#include "scanning/LedgerWriter.h"
 #include "scanning/LeftoverCopies.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -34,9 +27,13 @@ Ledger::Ledger(const QString &filePath, Clock clock, QObject *parent)
     : QObject(parent),
       m_filePath(filePath),
       m_clock(std::move(clock)),
-      m_journal(std::make_unique<CopyJournal>(journalPathFor(filePath)))
+      m_journal(std::make_unique<CopyJournal>(journalPathFor(filePath))),
+      m_file(filePath, *m_journal)
 {
-    load();
+    LedgerFile::Loaded loaded = m_file.load([this] { return now(); });
+    m_entries = std::move(loaded.entries);
+    m_lastError = loaded.error;
+    m_saveBlocked = loaded.saveBlocked;
     // Nobody can have listened yet: what load found is the starting state, not a change.
     m_publishedError = m_lastError;
     m_writer = std::thread([this] { writerLoop(); });
@@ -59,56 +56,11 @@ QDateTime Ledger::now() const
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
-void Ledger::load()
-{
-    struct stat status;
-    if (::lstat(QFile::encodeName(m_filePath).constData(), &status) != 0)
-        return;
-    QString description;
-    QFile file(m_filePath);
-    if (file.open(QIODevice::ReadOnly)) {
-        // Mapped rather than read: a large ledger loads in a fraction of the time when its bytes are not first copied
-        // into fresh memory. Nothing truncates the file under us, since every save replaces it by a rename.
-        const qint64 size = file.size();
-        uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
-        const QByteArray data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
-                                       : file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            const Expected<QList<LedgerEntry>> decoded = LedgerReader::decode(data);
-            if (decoded) {
-                m_entries = LedgerEntries(*decoded);
-                return;
-            }
-            description = decoded.error();
-        } else {
-            description = file.errorString();
-        }
-    } else {
-        description = file.errorString();
-    }
-    file.close();
-
-    const Expected<QString> aside = AtomicFile::setAside(m_filePath, u"corrupt", now());
-    if (aside) {
-        m_lastError = QStringLiteral("Couldn’t read the ledger (") + description +
-                      QStringLiteral("). The old file was kept as ") + *aside + u'.';
-    } else {
-        m_saveBlocked = true;
-        m_lastError = QStringLiteral("Couldn’t read the ledger, and couldn’t set it aside. Orvel won’t overwrite it.");
-    }
-}
-
-// Runs on the ledger's own thread: takes the newest state, encodes it and writes it while callers go on, and tells
-// the journal which copies are now safely recorded.
+// Runs on the ledger's own thread: takes the newest state and has the file encode and write it while callers go on.
 void Ledger::writerLoop()
 {
-    // A save killed in the middle (the process ended, the machine stopped) left its temporary beside the ledger; it
-    // goes before this run's first save, on this thread, which alone saves the ledger.
-    for (const QString &name : AtomicFile::removeLeftoverTemporaries(m_filePath))
-        qCInfo(Log::app, "Removed %s, left by a save of the ledger that never ended", qPrintable(name));
+    m_file.removeLeftovers();
     std::unique_lock lock(m_mutex);
-    QList<std::pair<quint64, QString>> unsettled; // ids added, by the version that added them
-    quint64 listedUpTo = 0;
     for (;;) {
         // A flag rather than a stop token: libstdc++ 12's stop tokens race with themselves under ThreadSanitizer.
         const auto hasWork = [this] {
@@ -122,34 +74,15 @@ void Ledger::writerLoop()
         const std::optional<QDateTime> requestedAt = m_throttleFrom;
         lock.unlock();
 
-        // Entries added since the last pass are the end of the list unless something was removed meanwhile; the
-        // journal only needs the ids of copies it still holds notes for, so an over-count does no harm.
-        for (const LedgerEntry &entry : snapshot.last(qsizetype(version - listedUpTo)))
-            unsettled.append({version, entry.id()});
-        listedUpTo = version;
-        QByteArray bytes = LedgerWriter::encode(snapshot.toList());
+        QByteArray bytes = m_file.encode(snapshot, version);
         // Let go under the lock, as readEntries() does, so that the next add's writes to the tail come after these
         // reads.
         lock.lock();
         snapshot = {};
         lock.unlock();
-        Expected<void> written = QDir().mkpath(QFileInfo(m_filePath).absolutePath())
-                                     ? AtomicFile::write(m_filePath, bytes)
-                                     : Expected<void>(Failure{QStringLiteral("couldn’t create the folder ") +
-                                                              QFileInfo(m_filePath).absolutePath()});
+        const Expected<void> written = m_file.write(bytes, version);
         bytes = {};
 
-        if (written) {
-            // Before anyone learns that the save is done, so that a waiter finds the journal as small as it gets.
-            QSet<QString> settled;
-            for (const auto &[addedIn, id] : std::as_const(unsettled)) {
-                if (addedIn <= version)
-                    settled.insert(id);
-            }
-            unsettled.removeIf([version](const auto &item) { return item.first <= version; });
-            if (!settled.isEmpty())
-                m_journal->settle(settled);
-        }
         lock.lock();
         if (written) {
             m_savedVersion = std::max(m_savedVersion, version);

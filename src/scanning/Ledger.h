@@ -4,6 +4,7 @@
 #include "scanning/CopyPlaces.h"
 #include "scanning/LedgerEntries.h"
 #include "scanning/LedgerEntry.h"
+#include "scanning/LedgerFile.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -111,9 +112,6 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
-    struct State;
-
-    void load();
     // The newest entry of each source key that begins with `keyPrefix` (every key when it is empty), marked.
     QHash<QString, LedgerEntry> newestByKey(const QString &keyPrefix) const;
     // Hands a copy of the entries to `read` off the lock, and lets go of the copy under the lock again.
@@ -133,6 +131,7 @@ private:
     const QString m_filePath;
     const Clock m_clock;
     std::unique_ptr<CopyJournal> m_journal;
+    LedgerFile m_file; // touched by the writer thread alone once loaded
 
     std::mutex m_recovering; // one recovery at a time; never taken under m_mutex
     mutable std::mutex m_mutex;

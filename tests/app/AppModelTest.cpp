@@ -123,7 +123,7 @@ TEST(AppModelCards, AStaleScanIsDroppedButItsDurationsAreKept)
     EXPECT_EQ(scans.at(1).at(0).toString(), slow.root());
     EXPECT_FALSE(scans.at(1).at(1).toBool());
     EXPECT_EQ(rig.model->cardController().session()->card().url, quick.root());
-    EXPECT_EQ(rig.model->cardController().durationCache().size(), 1);
+    EXPECT_EQ(rig.model->cardScanner().durationCache().size(), 1);
 }
 
 TEST(AppModelCards, ACardRemovedDuringItsScanEndsTheScanCleanly)

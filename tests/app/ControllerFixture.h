@@ -9,6 +9,8 @@
 #include "app/cards/CardController.h"
 #include "app/cards/CardJudge.h"
 #include "app/cards/CardQuestions.h"
+#include "app/cards/CardScanner.h"
+#include "app/cards/LeftCards.h"
 #include "app/destination/DestinationController.h"
 #include "app/offload/OffloadController.h"
 #include "app/support/SupportPromptStore.h"
@@ -41,6 +43,8 @@ struct ControllerParts
     bool busy = false;
     int copyWatchPeriodMsecs = CopyWatch::periodMsecs;
     ModelWork work;
+    CardScanner scanner{ledger, settings, work, reader};
+    LeftCards left{watcher};
 
     // One worker runs the jobs in the order they were started: a job the test starts after the controllers' own then
     // tells it that theirs have run.
@@ -68,8 +72,7 @@ struct ControllerParts
     }
     CardController::Parts cardParts()
     {
-        CardController::Parts parts{settings, ledger, watcher, prompter, windows, work};
-        parts.durationReader = reader;
+        CardController::Parts parts{settings, scanner, left, watcher, prompter, windows, work};
         parts.testHost = true;
         return parts;
     }
@@ -78,18 +81,18 @@ struct ControllerParts
     CardActions::Parts actionParts(CardController &cards, CardQuestions &questions,
                                    std::shared_ptr<const CardFormatter> formatter = {})
     {
-        CardActions::Parts parts{settings, ledger, prompter, windows, work, cards, questions};
+        CardActions::Parts parts{settings, ledger, prompter, windows, work, cards, left, questions};
         parts.formatter = formatter ? std::move(formatter) : std::make_shared<CardFormatter>(nullptr, nullptr);
         parts.ejector = ejector;
         return parts;
     }
     CardJudge::Parts judgeParts(CardController &cards, CardActions &actions, CardQuestions &questions)
     {
-        return {ledger, work, cards, actions, questions, copyWatchPeriodMsecs};
+        return {ledger, work, cards, left, actions, questions, copyWatchPeriodMsecs};
     }
     HistoryController::Parts historyParts(CardController &cards, CardQuestions &questions, CardActions &actions)
     {
-        return {*ledger, supportPrompt, windows, work, cards, questions, actions, isBusy()};
+        return {*ledger, supportPrompt, windows, work, cards, left, questions, actions, isBusy()};
     }
 };
 

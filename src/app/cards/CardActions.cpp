@@ -2,6 +2,7 @@
 
 #include "app/ModelWork.h"
 #include "app/cards/CardController.h"
+#include "app/cards/LeftCards.h"
 #include "app/cards/CardQuestions.h"
 #include "app/cards/LedgerRecovery.h"
 #include "engine/StillReadyCheck.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-std::optional<FormatReadiness> readiness(const CardController::CardFacts &facts)
+std::optional<FormatReadiness> readiness(const CardFacts &facts)
 {
     const std::optional<CardInventory> inventory = facts.inventory();
     if (!inventory)
@@ -50,11 +51,13 @@ CardActions::CardActions(Parts parts, QObject *parent)
 {
     connect(&m_cards, &CardController::selectedAfresh, this, [this] { setErase({}); });
     for (auto signal : {&CardController::selectedCardIDChanged, &CardController::sessionChanged,
-                        &CardController::sessionStateChanged, &CardController::leftCardChanged})
+                        &CardController::sessionStateChanged})
         connect(&m_cards, signal, this, &CardActions::showFormatState);
     for (auto signal : {&CardController::sessionStateChanged, &CardController::sessionChanged,
-                        &CardController::isScanningChanged, &CardController::leftCardChanged})
+                        &CardController::isScanningChanged})
         connect(&m_cards, signal, this, &CardActions::followQuestion);
+    connect(&parts.left, &LeftCards::leftCardChanged, this, &CardActions::showFormatState);
+    connect(&parts.left, &LeftCards::leftCardChanged, this, &CardActions::followQuestion);
     connect(this, &CardActions::isEjectingChanged, this, &CardActions::followQuestion);
 }
 
@@ -64,7 +67,7 @@ void CardActions::followQuestion()
     // A card that left closes its question by itself.
     if (!open || open->confirmation.kind != Confirmation::format || m_cards.refusal(open->card))
         return;
-    const std::optional<CardController::CardFacts> facts = m_cards.factsOf(open->card);
+    const std::optional<CardFacts> facts = m_cards.factsOf(open->card);
     // Being scanned again: its facts come with its new session.
     if (!facts || !facts->session)
         return;
@@ -121,7 +124,7 @@ std::optional<FormatReadiness> CardActions::formatReadiness() const
     const std::shared_ptr<OffloadSession> &session = m_cards.session();
     if (session && session->cardRemoved())
         return std::nullopt;
-    return readiness(CardController::CardFacts{session, true});
+    return readiness(CardFacts{session, true});
 }
 
 bool CardActions::canFormatSelectedCard() const
@@ -132,7 +135,7 @@ bool CardActions::canFormatSelectedCard() const
 
 bool CardActions::canFormat(const CardRef &card) const
 {
-    const std::optional<CardController::CardFacts> facts = m_cards.factsOf(card);
+    const std::optional<CardFacts> facts = m_cards.factsOf(card);
     if (m_cards.refusal(card) || !facts)
         return false;
     const std::optional<FormatReadiness> ready = readiness(*facts);
@@ -174,7 +177,7 @@ void CardActions::formatCard(const CardRef &offered)
     }
     if (!canFormat(offered)) {
         // Asked while every file had its copy; since then something changed on the card or at the destination.
-        const std::optional<CardController::CardFacts> facts = m_cards.factsOf(offered);
+        const std::optional<CardFacts> facts = m_cards.factsOf(offered);
         const std::optional<CardInventory> inventory = facts ? facts->inventory() : std::nullopt;
         // The sentence goes to the format status of the selected card, so only that card's refusal is told there.
         if (facts && facts->selected && inventory && !m_cards.isBusy() && !m_cards.isFormatting()) {
@@ -189,7 +192,7 @@ void CardActions::formatCard(const CardRef &offered)
     }
     // Another card took the selection while the question was open: the window shows this card again, as the user
     // saw it when asked, while it is erased.
-    if (const CardController::CardFacts facts = *m_cards.factsOf(offered); !facts.selected)
+    if (const CardFacts facts = *m_cards.factsOf(offered); !facts.selected)
         m_cards.returnTo(offered, facts);
     const CardVolume card = offered.volume();
     // Held before it is told: whoever follows the format state finds the card already kept from other work.

@@ -19,6 +19,7 @@
 
 class AppSettings;
 class CardController;
+class LeftCards;
 class CardQuestions;
 class ImportPrompter;
 class Ledger;
@@ -42,6 +43,7 @@ public:
         const WindowsLink &windows;      // told why an action was not done
         ModelWork &work;                 // ejecting and erasing run there
         CardController &cards;           // the card, its session and the selection
+        const LeftCards &left;           // the sessions of the cards the selection left, as they change
         CardQuestions &questions;        // asks before erasing
         std::shared_ptr<const CardFormatter> formatter;
         std::shared_ptr<const CardEjector> ejector;

@@ -2,45 +2,27 @@
 
 #include "app/AppWindows.h"
 #include "app/ModelWork.h"
-#include "app/cards/LedgerRecovery.h"
+#include "app/cards/CardScanner.h"
+#include "app/cards/LeftCards.h"
 #include "app/cards/SessionRules.h"
 #include "app/offload/OffloadOutcome.h"
 #include "platform/Log.h"
-#include "scanning/ClipScanner.h"
-#include "scanning/Ledger.h"
-#include "scanning/MediaCategory.h"
 #include "stores/AppSettings.h"
-#include "volumes/ImportPrompter.h"
 #include "volumes/VolumeWatcher.h"
 
 #include <QPointer>
 
 #include <utility>
 
-namespace {
-
-// Duration reads in flight per scan; each is bounded by the reader's own timeout.
-constexpr qint64 durationReadWidth = 4;
-
-QSet<MediaCategory> allCategories()
-{
-    const QList<MediaCategory> &all = MediaCategory::allCases();
-    return QSet<MediaCategory>(all.begin(), all.end());
-}
-
-} // namespace
-
 CardController::CardController(Parts parts, QObject *parent)
     : QObject(parent),
-      m_ledger(std::move(parts.ledger)),
-      m_settings(parts.settings),
+      m_left(parts.left),
       m_watcher(parts.watcher),
-      m_prompter(parts.prompter),
       m_windows(parts.windows),
       m_work(parts.work),
       m_offloadStarting(std::move(parts.offloadStarting)),
-      m_durationScanner(std::make_shared<DurationScanner>(std::move(parts.durationReader), durationReadWidth)),
-      m_testHost(parts.testHost),
+      m_scanner(parts.scanner),
+      m_arrivals({parts.settings, parts.prompter, parts.windows, parts.testHost}),
       m_rules(new SessionRules(parts.settings, this))
 {
     connect(m_rules, &SessionRules::rescanNeeded, this, &CardController::rescan);
@@ -123,37 +105,25 @@ std::optional<QString> CardController::refusal(const CardRef &card) const
     return std::nullopt;
 }
 
-std::optional<CardController::CardFacts> CardController::factsOf(const CardRef &card) const
+std::optional<CardFacts> CardController::factsOf(const CardRef &card) const
 {
     if (const std::optional<CardVolume> selected = selectedCard();
         selected && m_selectedCardID == selected->url && card.names(*selected))
         return CardFacts{m_session, true};
-    for (const Left &left : m_left)
-        if (left.card == card)
-            return CardFacts{left.session, false};
+    if (std::shared_ptr<OffloadSession> kept = m_left.sessionOf(card))
+        return CardFacts{std::move(kept), false};
     return std::nullopt;
-}
-
-void CardController::leaveSelection(const QString &nextPath)
-{
-    m_left.removeIf([&](const Left &left) { return left.card.path == nextPath || refusal(left.card); });
-    if (!m_session || m_session->card().url == nextPath || !isCardListed(m_session->card()))
-        return;
-    auto link = std::make_shared<QObject>();
-    for (auto signal : {&OffloadSession::inventoryChanged, &OffloadSession::skippedShortChanged})
-        connect(m_session.get(), signal, link.get(), [this] { Q_EMIT leftCardChanged(); });
-    m_left.append(Left{CardRef::of(m_session->card()), m_session, std::move(link)});
 }
 
 void CardController::returnTo(const CardRef &card, const CardFacts &facts)
 {
     qCInfo(Log::app, "Selecting %s again, as it was shown, to act on it",
            qUtf8Printable(Log::redacted(card.path)));
-    leaveSelection(card.path);
+    m_left.leave(m_session, card.path);
     m_deferredSelection.reset();
     m_orvelsChoice = false;
     setUnseen(card.path, false);
-    (void)m_scans.next();
+    m_scanner.drop();
     setScanning(false);
     setSelectedCardID(card.path);
     setSession(facts.session);
@@ -175,46 +145,16 @@ void CardController::cardInserted(const CardVolume &card, bool isNewMount)
             selectArrived(card, true);
         return;
     }
-    AppWindows *windows = m_windows.get();
-    const AppSettings &settings = m_settings;
-    ImportPrompter &prompter = m_prompter;
-    const bool active = windows && windows->isApplicationActive();
-    const bool windowOpen = windows && windows->hasVisibleMainWindow();
-    const bool frontmost = active && windowOpen;
-    const bool panel = settings.importPromptStyle() == ImportPromptStyle::panel;
-    qCInfo(Log::importPrompt,
-           "Card inserted: %s, new mount %d, Orvel frontmost %d, app active %d, window open %d, askToImport %d, "
-           "style %s, menu bar mode %d, paused %d, busy %d",
-           qUtf8Printable(Log::redacted(card.url)), 1, int(frontmost), int(active), int(windowOpen),
-           int(settings.askToImport()), panel ? "panel" : "notification", int(settings.keepRunningInMenuBar()),
-           int(prompter.isPaused()), int(isBusy()));
-
     // The scan starts before anyone is asked, unless the user works with the card selected: a press aimed at that
     // card must never land on one that came meanwhile. The new card then waits beside it, marked until it is looked
     // at; after a run on screen, "Done" turns to it.
     const bool selected = !isBusy() && !isFormatting() && selectionIsFree() && selectArrived(card, true);
     if (!selected) {
-        qCInfo(Log::importPrompt, "Not selected, the user works with another card: %s",
-               qUtf8Printable(Log::redacted(card.url)));
         if (runOnScreen())
             m_deferredSelection = card;
         setUnseen(card.url, true);
     }
-    if (frontmost) {
-        qCInfo(Log::importPrompt, "No prompt: %s",
-               selected ? "Orvel is in front, the card is selected" : "Orvel is in front, the card is marked new");
-        return;
-    }
-    if (prompter.isPaused()) {
-        qCInfo(Log::importPrompt, "No prompt: %s", "detection is paused");
-        return;
-    }
-    if (settings.askToImport()) {
-        prompter.cardMounted(card, false);
-        return;
-    }
-    if (windowOpen && !isBusy() && !isFormatting() && !m_testHost)
-        windows->showMainWindow(true);
+    m_arrivals.cardMounted(card, selected, isBusy(), isFormatting());
 }
 
 void CardController::select(const CardVolume &card, bool keepFormatState)
@@ -265,7 +205,7 @@ void CardController::choose(const CardVolume &card, bool keepFormatState, Choose
     if (m_work.isClosed() || isBusy() || isFormatting())
         return;
     m_deferredSelection.reset();
-    leaveSelection(card.url);
+    m_left.leave(m_session, card.url);
     m_orvelsChoice = chooser == Chooser::orvel;
     setUnseen(card.url, false);
     setSelectedCardID(card.url);
@@ -275,44 +215,15 @@ void CardController::choose(const CardVolume &card, bool keepFormatState, Choose
         Q_EMIT selectedAfresh();
     }
     setScanning(true);
-
-    const quint64 generation = m_scans.next();
-    const std::shared_ptr<Ledger> ledger = m_ledger;
-    const DurationScanner::Cache cache = m_durationCache;
-    const std::shared_ptr<DurationScanner> durations = m_durationScanner;
-    const FileRules rules = m_settings.fileRules();
-    // The end of the model asks its work to stop: a scan still reading durations then gives up.
-    m_work.run(
-        this,
-        [card, ledger, cache, durations, rules, stop = m_work.stopToken()] {
-            ScanResult result;
-            const ClipScanner::Result scan = ClipScanner::scanReport(card.url, allCategories(), rules);
-            LedgerRecovery::recoverEarlierRuns(*ledger);
-            result.inventory = CardInventory::classify(scan.clips, card.volumeIdentity(),
-                                                       ledger->entriesByKey(card.volumeIdentity()));
-            result.inventory.ignored = scan.ignored;
-            result.inventory.unreadable = scan.unreadable;
-            if (stop.stop_requested())
-                return result;
-            const QList<Clip> timed = result.inventory.newClips + result.inventory.missing;
-            result.durations = durations->read(timed, card.volumeIdentity(), cache, stop);
-            return result;
-        },
-        [this, card, generation](const ScanResult &result) { applyScan(card, generation, result); });
-}
-
-void CardController::applyScan(const CardVolume &card, quint64 generation, const ScanResult &result)
-{
-    // Durations are facts about files, whoever asked: they are kept even when the scan itself is stale.
-    for (auto it = result.durations.fresh.cbegin(); it != result.durations.fresh.cend(); ++it)
-        m_durationCache.insert(it.key(), it.value());
-    // Only the newest scan of the card still selected counts: an older one may predate a change of the ledger.
-    const bool current = m_scans.isCurrent(generation) && m_selectedCardID == card.url;
-    if (current) {
-        setScanning(false);
-        install(OffloadSession::create(card, result.inventory, result.durations.byPath));
-    }
-    Q_EMIT scanFinished(card.url, current);
+    m_scanner.scan(this, card, [this, card](const CardScanner::Result &result, bool newest) {
+        // Only the newest scan of the card still selected counts: an older one may predate a change of the ledger.
+        const bool current = newest && m_selectedCardID == card.url;
+        if (current) {
+            setScanning(false);
+            install(OffloadSession::create(card, result.inventory, result.durations.byPath));
+        }
+        Q_EMIT scanFinished(card.url, current);
+    });
 }
 
 void CardController::install(const std::shared_ptr<OffloadSession> &session)
@@ -345,7 +256,7 @@ void CardController::clearSelection()
     setSession(nullptr);
     setScanning(false);
     setSelectedCardID(std::nullopt);
-    (void)m_scans.next();
+    m_scanner.drop();
     const QList<CardVolume> cards = m_watcher.cards();
     if (!cards.isEmpty())
         choose(cards.first(), false, Chooser::orvel);
@@ -365,12 +276,12 @@ bool CardController::selectArrived(const CardVolume &card, bool orvels)
 
 void CardController::cardRemoved(const CardVolume &card)
 {
-    m_left.removeIf([&](const Left &left) { return left.card.path == card.url; });
+    m_left.drop(card.url);
     m_choices.left(card.url);
     setUnseen(card.url, false);
     if (card.url == m_erasing || card.url == m_pendingFormattedMount)
         return;
-    m_prompter.cardRemoved(card);
+    m_arrivals.cardRemoved(card);
     if (m_selectedCardID != card.url)
         return;
     if (!m_session || m_session->card().url != card.url) {
@@ -406,7 +317,7 @@ void CardController::showForImport(const CardVolume &card)
 
 void CardController::historyForgotten(const CardRef &card)
 {
-    m_left.removeIf([&](const Left &left) { return left.card == card; });
+    m_left.forget(card);
     if (const std::optional<CardVolume> selected = selectedCard(); selected && card.names(*selected)
         && isCardListed(*selected))
         select(*selected, false);

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "app/AppWindows.h"
+#include "app/cards/ArrivalPrompt.h"
+#include "app/cards/CardFacts.h"
 #include "app/cards/KeptChoices.h"
 #include "engine/OffloadSession.h"
-#include "platform/DeviceWork.h"
 #include "platform/SetAndSignal.h"
 #include "scanning/CardInventory.h"
 #include "scanning/CardRef.h"
 #include "scanning/CardVolume.h"
-#include "scanning/DurationReading.h"
-#include "scanning/DurationScanner.h"
 
 #include <QObject>
 #include <QSet>
@@ -20,17 +19,18 @@
 #include <optional>
 
 class AppSettings;
+class CardScanner;
 class ImportPrompter;
-class Ledger;
+class LeftCards;
 class ModelWork;
 class SessionRules;
 class VolumeWatcher;
 
-// The cards and the one selected: each card from its mount to its selection, its scan (with its clips' durations)
-// into a session that takes the settings' file rules, the prompt that a card's arrival may raise, and the cards the
-// selection left while they stayed connected. A main-thread part of the application model; the scans run in the
-// model's background work, which a quit stops through its one stop token, and a scan's answer is dropped when the
-// card it was for is no longer the selected one. What the card holds is kept once, by its session (inventory()).
+// The cards and the one selected: each card from its mount to its selection, and its scan into a session that takes
+// the settings' file rules. A main-thread part of the application model; the scans run in the card scanner, and a
+// scan's answer is dropped when the card it was for is no longer the selected one. The prompt a card's arrival may
+// raise is the arrival prompt's; the sessions the selection leaves are kept by the left cards. What the card holds is
+// kept once, by its session (inventory()).
 class CardController : public QObject
 {
     Q_OBJECT
@@ -40,12 +40,12 @@ public:
     struct Parts
     {
         AppSettings &settings;
-        std::shared_ptr<Ledger> ledger;
+        CardScanner &scanner;         // scans the card selected, in the model's background work
+        LeftCards &left;              // keeps the sessions the selection leaves, for a question or menu about them
         VolumeWatcher &watcher;       // the cards; it tells the controller of each card that comes and goes
         ImportPrompter &prompter;     // asks whether to import a card that came while Orvel was not in front
         const WindowsLink &windows;   // brought forward, told why, and told when the session is replaced
-        ModelWork &work;              // scans run there
-        std::shared_ptr<const DurationReading> durationReader;
+        ModelWork &work;              // closed at a quit: nothing is selected or scanned from then on
         // A start of the session is being planned: its offload runs from the press of Offload.
         std::function<bool(const OffloadSession &)> offloadStarting;
         bool testHost = false; // never brings the main window forward
@@ -59,7 +59,6 @@ public:
     bool isScanning() const { return m_isScanning; }
     // What the selected card holds, as its session keeps it; none while it is scanned.
     std::optional<CardInventory> cardInventory() const;
-    const DurationScanner::Cache &durationCache() const { return m_durationCache; }
 
     // An offload runs: from the press of Offload (while its start is planned, the space checked and earlier runs
     // recovered) until its copying ends. Meanwhile no other card takes the selection and the card is not erased.
@@ -79,18 +78,7 @@ public:
     // The mounted volume that is `card`, if it is still connected.
     std::optional<CardVolume> connected(const CardRef &card) const;
 
-    // What the window showed of a card whose actions may still be chosen: the selected card's session, or the one it
-    // had when the selection left it while it stayed connected.
-    struct CardFacts
-    {
-        std::shared_ptr<OffloadSession> session;
-        bool selected = false;
-
-        std::optional<CardInventory> inventory() const
-        {
-            return session ? std::optional(session->inventory()) : std::nullopt;
-        }
-    };
+    // What the window showed of `card`, if it is selected or the selection left it while it stayed connected.
     std::optional<CardFacts> factsOf(const CardRef &card) const;
     // Takes the selection back to a card the selection left, as it was shown then, without scanning it again.
     void returnTo(const CardRef &card, const CardFacts &facts);
@@ -107,8 +95,6 @@ public:
     // they work with from now on, even when Orvel selected it on its own (at launch, as it arrived). Until then an
     // arriving card may take its place.
     void noteUserActed();
-    // The selection was made by Orvel itself and the user has not acted since.
-    bool isSelectionOrvels() const { return m_orvelsChoice; }
     // A card that arrived without taking the selection, until the user looks at it (selects it) or it leaves.
     bool isUnseen(const QString &path) const { return m_unseen.contains(path); }
     // The card as an import prompt or the tray offered it; nothing but a sentence why when it has left.
@@ -135,8 +121,6 @@ Q_SIGNALS:
     void sessionChanged();
     // The session on screen changed something it shows (not its progress), its inventory included.
     void sessionStateChanged();
-    // What a card the selection left holds, as kept for a question or menu about it, was judged again.
-    void leftCardChanged();
     void isScanningChanged();
     // A card became unseen (it arrived beside the user's work) or was seen or left.
     void unseenChanged();
@@ -146,14 +130,6 @@ Q_SIGNALS:
     void scanFinished(const QString &cardPath, bool applied);
 
 private:
-    struct ScanResult
-    {
-        CardInventory inventory;
-        DurationScanner::Result durations;
-    };
-
-    // The selection leaves the session on screen: kept while its card stays connected, for a question or menu about it.
-    void leaveSelection(const QString &nextPath);
     void clearSelection();
     // Selects a card that came or was asked for, unless a held outcome keeps the selection: then after "Done".
     // `orvels`: the selection is Orvel's own, not the user's request.
@@ -174,7 +150,6 @@ private:
     bool runOnScreen() const;
     void setUnseen(const QString &path, bool unseen);
     void install(const std::shared_ptr<OffloadSession> &session);
-    void applyScan(const CardVolume &card, quint64 generation, const ScanResult &result);
     void rescan();
 
     void setSession(std::shared_ptr<OffloadSession> session);
@@ -184,23 +159,19 @@ private:
     }
     void setScanning(bool scanning) { setAndSignal(*this, m_isScanning, scanning, &CardController::isScanningChanged); }
 
-    const std::shared_ptr<Ledger> m_ledger;
-    AppSettings &m_settings;
+    LeftCards &m_left; // the selection's sessions, kept as it leaves them
     VolumeWatcher &m_watcher;
-    ImportPrompter &m_prompter;
     const WindowsLink &m_windows;
     ModelWork &m_work;
     const std::function<bool(const OffloadSession &)> m_offloadStarting;
-    // Shared with the scans that use it, so that a scan still running at the end keeps it alive.
-    const std::shared_ptr<DurationScanner> m_durationScanner;
-    const bool m_testHost;
+    CardScanner &m_scanner;
+    ArrivalPrompt m_arrivals;
     SessionRules *m_rules;
 
     std::optional<QString> m_selectedCardID;
     std::shared_ptr<OffloadSession> m_session;
     std::unique_ptr<QObject> m_sessionLink; // the session's change signals reach the controller through it
     bool m_isScanning = false;
-    WorkGeneration m_scans; // the newest scan; older results are dropped
     std::optional<CardVolume> m_deferredSelection; // came while a run was on screen; selected at "Done"
     // The selection is Orvel's own (a launch, an arrival, the card after one that left) and the user has not acted on
     // it since.
@@ -208,15 +179,5 @@ private:
     QSet<QString> m_unseen;                        // mount points of the cards that came beside the user's work
     std::optional<QString> m_erasing;              // the mount point of the card being erased
     std::optional<QString> m_pendingFormattedMount;
-    DurationScanner::Cache m_durationCache;
     KeptChoices m_choices; // what was chosen for the cards whose session is not on screen
-    // Cards the selection left while they stayed connected, as they were shown then; dropped when the card leaves or is
-    // selected again.
-    struct Left
-    {
-        CardRef card;
-        std::shared_ptr<OffloadSession> session;
-        std::shared_ptr<QObject> link; // the session's changes reach the controller through it while it is kept
-    };
-    QList<Left> m_left;
 };

@@ -4,6 +4,7 @@
 #include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
 #include "app/cards/CardQuestions.h"
+#include "app/cards/LeftCards.h"
 #include "app/cards/LedgerRecovery.h"
 #include "engine/OffloadSession.h"
 #include "scanning/Ledger.h"
@@ -32,9 +33,9 @@ CardJudge::CardJudge(Parts parts, QObject *parent)
 
     connect(m_askedCopies, &CopyWatch::changed, this, &CardJudge::askedCopiesChanged);
     connect(&m_questions, &CardQuestions::openChanged, this, &CardJudge::followAskedCopies);
-    for (auto signal : {&CardController::selectedCardIDChanged, &CardController::sessionChanged,
-                        &CardController::leftCardChanged})
+    for (auto signal : {&CardController::selectedCardIDChanged, &CardController::sessionChanged})
         connect(&m_cards, signal, this, &CardJudge::followAskedCopies);
+    connect(&parts.left, &LeftCards::leftCardChanged, this, &CardJudge::followAskedCopies);
     for (auto signal : {&CardActions::isEjectingChanged, &CardActions::formatStateChanged})
         connect(&m_actions, signal, this, &CardJudge::followAskedCopies);
 }
@@ -120,7 +121,7 @@ void CardJudge::copiesChanged(const CardInventory &now)
 void CardJudge::followAskedCopies()
 {
     const std::optional<CardQuestions::Open> open = m_questions.open();
-    const std::optional<CardController::CardFacts> facts =
+    const std::optional<CardFacts> facts =
         open && !m_cards.refusal(open->card) ? m_cards.factsOf(open->card) : std::nullopt;
     const std::shared_ptr<OffloadSession> session = facts && !facts->selected ? facts->session : nullptr;
     const bool waiting = session && !m_work.isClosed() && !session->cardRemoved()

@@ -8,6 +8,7 @@
 
 class CardActions;
 class CardController;
+class LeftCards;
 class CardQuestions;
 struct CardInventory;
 class Ledger;
@@ -31,6 +32,7 @@ public:
         std::shared_ptr<Ledger> ledger;
         ModelWork &work;
         const CardController &cards;  // the session on screen, and whether it is being scanned
+        const LeftCards &left;        // the sessions of the cards the selection left, as they change
         const CardActions &actions;   // whether the card is being ejected or erased
         const CardQuestions &questions; // the card a question is open about
         int copyWatchPeriodMsecs = CopyWatch::periodMsecs; // how often the card's copies are looked at

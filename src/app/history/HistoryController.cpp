@@ -5,6 +5,7 @@
 #include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
 #include "app/cards/CardQuestions.h"
+#include "app/cards/LeftCards.h"
 #include "app/support/SupportPromptStore.h"
 #include "engine/FormatReadiness.h"
 #include "engine/StillReadyCheck.h"
@@ -16,8 +17,9 @@ HistoryController::HistoryController(Parts parts, QObject *parent)
       m_work(parts.work), m_cards(parts.cards), m_questions(parts.questions), m_actions(parts.actions), m_isBusy(std::move(parts.isBusy))
 {
     for (auto signal : {&CardController::sessionStateChanged, &CardController::sessionChanged,
-                        &CardController::isScanningChanged, &CardController::leftCardChanged})
+                        &CardController::isScanningChanged})
         connect(&m_cards, signal, this, &HistoryController::followQuestion);
+    connect(&parts.left, &LeftCards::leftCardChanged, this, &HistoryController::followQuestion);
 }
 
 void HistoryController::setShowingRecent(bool showing)
@@ -71,7 +73,7 @@ void HistoryController::followQuestion()
     // A card that left closes its question by itself.
     if (!open || open->confirmation.kind != Confirmation::forgetHistory || m_cards.refusal(open->card))
         return;
-    const std::optional<CardController::CardFacts> facts = m_cards.factsOf(open->card);
+    const std::optional<CardFacts> facts = m_cards.factsOf(open->card);
     // Being scanned again, its facts come with its new session; while an offload, an eject or an erase runs, what the
     // card may be is theirs to say.
     if (!facts || !facts->session || isBusy() || m_actions.isEjecting() || m_cards.isFormatting())

@@ -8,6 +8,7 @@
 #include <functional>
 
 class CardController;
+class LeftCards;
 class CardActions;
 class CardQuestions;
 class ModelWork;
@@ -30,6 +31,7 @@ public:
         const WindowsLink &windows; // told why a card's history was not forgotten
         const ModelWork &work;      // once it is closed, nothing is forgotten any more
         CardController &cards;      // the selected card, scanned again once its history is forgotten
+        const LeftCards &left;      // the sessions of the cards the selection left, as they change
         CardQuestions &questions;   // asks before a card's history is forgotten
         CardActions &actions;       // whether the card could be erased now (which forgetting takes away); told of it
         std::function<bool()> isBusy; // an offload runs
