@@ -33,6 +33,9 @@ struct CardInventory
                                   const QHash<QString, LedgerEntry> &entries,
                                   const CopyLook::Reader &look = CopyLook::at, const CopyPlaces *places = nullptr);
 
+    // Nothing on the card is media: no file new, offloaded or missing.
+    bool isEmpty() const { return newClips.isEmpty() && offloaded.isEmpty() && missing.isEmpty(); }
+
     // The longest run of whole leading path components shared by every folder; none for an empty list or when
     // nothing is shared.
     static std::optional<QString> commonFolder(const QStringList &folders);

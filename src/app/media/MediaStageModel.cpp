@@ -27,11 +27,7 @@ MediaStageModel::MediaStageModel(MediaStageHost &host, PreviewPlanner &planner, 
                         &AppSettings::quickDumpChanged, &AppSettings::fileRulesChanged,
                         &AppSettings::dateFilterChanged, &AppSettings::recentProjectsChanged})
         connect(&settings, signal, this, &MediaStageModel::updateFacts);
-    connect(&settings, &AppSettings::mediaLayoutChanged, this, [this] {
-        m_itemsValid = false;
-        scheduleRebuild();
-        updateFacts();
-    });
+    connect(&settings, &AppSettings::mediaLayoutChanged, this, &MediaStageModel::shownListInputChanged);
     connect(&host.cameras(), &CameraStore::camerasChanged, this, &MediaStageModel::updateFacts);
     adoptSession();
 }
@@ -68,10 +64,7 @@ void MediaStageModel::adoptSession()
     m_items.clear();
     m_order.clear();
     m_tileOf.clear();
-    if (isCopying() != m_copying) {
-        m_copying = isCopying();
-        Q_EMIT copyingChanged();
-    }
+    takeCopying();
     Q_EMIT sessionReplaced();
     Q_EMIT itemsChanged();
     updateFacts();
@@ -102,11 +95,7 @@ void MediaStageModel::wireSession()
     on(&OffloadSession::projectInputChanged, [this] { updateFacts(); });
     for (auto signal : {&OffloadSession::includedCategoriesChanged, &OffloadSession::skippedShortChanged,
                         &OffloadSession::fileRulesChanged})
-        on(signal, [this] {
-            m_itemsValid = false;
-            scheduleRebuild();
-            updateFacts();
-        });
+        on(signal, [this] { shownListInputChanged(); });
     for (auto signal : {&OffloadSession::alreadyOffloadedCountChanged, &OffloadSession::missingCopyCountChanged,
                         &OffloadSession::outsideDatesCountChanged, &OffloadSession::reoffloadModeChanged,
                         &OffloadSession::shortRuleChanged, &OffloadSession::includeAllShortChanged})
@@ -130,14 +119,24 @@ void MediaStageModel::wireSession()
     on(&OffloadSession::summaryChanged, [this] { m_marks.sessionMarksChanged(); });
     on(&OffloadSession::phaseChanged, [this] {
         m_marks.sessionMarksChanged();
-        if (isCopying() != m_copying) {
-            m_copying = isCopying();
-            Q_EMIT copyingChanged();
-        }
-        m_itemsValid = false;
-        scheduleRebuild();
-        updateFacts();
+        takeCopying();
+        shownListInputChanged();
     });
+}
+
+void MediaStageModel::shownListInputChanged()
+{
+    m_itemsValid = false;
+    scheduleRebuild();
+    updateFacts();
+}
+
+void MediaStageModel::takeCopying()
+{
+    if (isCopying() != m_copying) {
+        m_copying = isCopying();
+        Q_EMIT copyingChanged();
+    }
 }
 
 void MediaStageModel::updateFacts()
@@ -234,17 +233,9 @@ bool MediaStageModel::needsAttention() const
     return needs.needsCamera && m_host.cameraTokenValue(*m_session).isEmpty();
 }
 
-ListScope MediaStageModel::shownScope() const
-{
-    return MediaPlanTexts::shownScope(m_session.get(), m_scope);
-}
-
 bool MediaStageModel::cardIsEmpty() const
 {
-    if (!m_session)
-        return true;
-    const CardInventory &inventory = m_session->inventory();
-    return inventory.newClips.isEmpty() && inventory.offloaded.isEmpty() && inventory.missing.isEmpty();
+    return !m_session || m_session->inventory().isEmpty();
 }
 
 bool MediaStageModel::isGrid() const

@@ -71,7 +71,7 @@ public:
     bool isReady() const override;
     bool isLocked() const;
     bool needsAttention() const; // a needed project or camera name is missing
-    ListScope shownScope() const override;
+    ListScope shownScope() const override { return MediaPlanTexts::shownScope(m_session.get(), m_scope); }
     bool cardIsEmpty() const;
     bool isGrid() const;
     // The session's offload runs: the views follow the copy, and the thumbnails keep up with it.
@@ -121,6 +121,9 @@ private:
     bool canMakeItemsOffThread() const;
     void startItems();
     void setItems(QList<Item> items);
+    // What the shown list is made of changed (a layout, the categories or rules, the run's phase): it is made again.
+    void shownListInputChanged();
+    void takeCopying();
     // Takes the stage's facts again after one of their inputs changed: its state and its parts' facts.
     void updateFacts();
     State makeState() const;
