@@ -127,7 +127,9 @@ TEST(MediaTileScreenshot, ARealCardGetsRealThumbnails)
     for (int index : withPictures) {
         const MediaTileInfo &info = tiles.at(index);
         const ThumbnailKey key = ThumbnailKey::of(info.clip, 180, grid.viewport()->devicePixelRatioF());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !provider.cachedImage(key).isNull(); }, 15000))
+        // The decoders run below everything else on the machine, which a busy one holds back for long: the limit only
+        // names a picture that never comes.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !provider.cachedImage(key).isNull(); }, 90000))
             << qPrintable(info.clip.url);
         EXPECT_LE(std::max(provider.cachedImage(key).width(), provider.cachedImage(key).height()), key.pixelSize());
     }
