@@ -6,7 +6,6 @@
 #include "ui/destination/NamingSettingsView.h"
 #include "ui/main/ClipsRowDelegate.h"
 #include "ui/main/ClipsListView.h"
-#include "ui/main/CardStageView.h"
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/FinderReveal.h"
@@ -69,7 +68,6 @@ MainWindowStages::MainWindowStages(AppModel &model, AppDelegate &delegate, Defau
     auto *mediaView = new ClipsStageView(m_mediaStage, &m_thumbnails);
     m_mediaView = mediaView;
     content.setMediaStage(mediaView);
-    QObject::connect(content.cardStage(), &CardStageView::cardChosen, mediaView, &ClipsStageView::cardChosen);
     // The grid's tiles, and the list's rows when they show thumbnails, show the provider's pictures; while an offload
     // copies, they keep up with it.
     m_rowPictures = std::make_unique<GridThumbnails>(m_thumbnails, mediaView->list()->viewport());

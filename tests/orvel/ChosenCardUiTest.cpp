@@ -1,7 +1,8 @@
 // The card the user chose keeps the user's place in the window the application assembles while other cards come and
-// go: at its smallest size, with more cards than the list shows at once, an arrival neither moves the keyboard focus
-// nor the rows under the pointer, a press on Offload or Return never starts a card that only just came, and the
-// selected card stays in view as cards come and leave. Whether an arrival takes the selection is the model's to
+// go: at its smallest size, with more cards than the list shows at once, and in a window tall enough to show them all,
+// an arrival neither moves the keyboard focus nor the rows under the pointer, a press on Offload or Return never starts
+// a card that only just came, and the selected card stays in view as cards come and leave. A card chosen in the list,
+// with a click or the arrows, leaves the keyboard in the list. Whether an arrival takes the selection is the model's to
 // decide; each check here holds either way. The theme's clock is the test's own, so the moment after a change
 // passes only when the test says.
 #include "CardApp.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -54,11 +56,15 @@ void settleLayout()
 
 } // namespace
 
-// The application at its smallest size, on a clock that stands still, with twelve cards mounted one after another
-// (each with new photos) and two more still to come, the second with nothing on it.
+// The application at its smallest size (or at `windowSize()`), on a clock that stands still, with twelve cards
+// mounted one after another (each with new photos) and two more still to come, the second with nothing on it.
 class ChosenCard : public ::testing::Test
 {
 protected:
+    // Tall enough, the list shows every card at once and does not scroll.
+    virtual QSize windowSize() const { return MainWindow::minimumWindowSize; }
+    bool scrolls() const { return windowSize().height() < 1000; }
+
     void SetUp() override
     {
         for (CardFolder &card : cards)
@@ -79,7 +85,7 @@ protected:
         };
         app = std::make_unique<RunningApp>(setup);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
-        app->window->resize(MainWindow::minimumWindowSize);
+        app->window->resize(windowSize());
         app->window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->window));
         stage = app->window->findChild<CardStageView *>(QStringLiteral("cardStage"));
@@ -93,7 +99,8 @@ protected:
                                     waitMsecs));
         pass(1);
         settleLayout();
-        ASSERT_GT(list()->verticalScrollBar()->maximum(), 0) << "the list shows every card at once";
+        ASSERT_EQ(list()->verticalScrollBar()->maximum() > 0, scrolls())
+            << (scrolls() ? "the list shows every card at once" : "the list does not show every card at once");
     }
 
     CardController &cardController() const { return app->model->cardController(); }
@@ -183,9 +190,8 @@ TEST_F(ChosenCard, ArrivalsTakeNoFocusAndTheSelectedCardStaysInViewAsCardsComeAn
     pass(1);
     ASSERT_TRUE(selectedInView());
     ASSERT_GT(list()->verticalScrollBar()->value(), 0);
-    // The user goes back to the card list from the project field their choice gave the keyboard.
-    list()->setFocus(Qt::BacktabFocusReason);
     QWidget *focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, list()) << "the card chosen with the arrows took the keyboard from the list";
 
     mounts->mount(later.root(), QStringLiteral("LATER"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(later.root()); }, waitMsecs));
@@ -216,6 +222,9 @@ TEST_F(ChosenCard, ATypedProjectStaysWhenAnEmptyCardComes)
         pass(1);
     };
     choose();
+    // Tab leads from the card list on to the project field.
+    ASSERT_EQ(QApplication::focusWidget(), list());
+    projectField()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(projectField()->hasFocus());
     projectField()->selectAll();
     QTest::keyClicks(projectField(), QStringLiteral("Coastline"));
@@ -242,17 +251,30 @@ TEST_F(ChosenCard, ATypedProjectStaysWhenAnEmptyCardComes)
     EXPECT_EQ(cardController().session()->projectInput(), QStringLiteral("Coastline"));
 }
 
-// The user clicks their card's row and goes back to the card list with the keyboard; another card mounts. A Return
-// and a click on Offload a moment later start the user's card or nothing, never the card that came (which only the
-// model may give the selection, and then only a press after the moment, on a button that showed it, may start); the
-// keyboard focus stays on the card list and the row under the pointer stays under it.
-class ChosenCardPress : public ChosenCard, public ::testing::WithParamInterface<double>
+// How the list stands: at the window's smallest size it scrolls; in a tall window it shows every card at once.
+struct ListWay
 {
+    double moment; // seconds between a change and the presses after it
+    bool tall;
 };
 
+class ChosenCardPress : public ChosenCard, public ::testing::WithParamInterface<ListWay>
+{
+protected:
+    QSize windowSize() const override
+    {
+        return GetParam().tall ? QSize(MainWindow::minimumWindowSize.width(), 1500) : MainWindow::minimumWindowSize;
+    }
+};
+
+// The user clicks their card's row, which leaves the keyboard on the card list; a card above it leaves and another
+// card mounts. A Return and a click on Offload a moment later start the user's card or nothing, never the card that
+// came (which only the model may give the selection, and then only a press after the moment, on a button that showed
+// it, may start); the keyboard focus stays on the card list and the row under the pointer stays under it, whether the
+// list scrolls or not.
 TEST_P(ChosenCardPress, PressesAfterAnotherCardCameStartTheChosenCardOrNothing)
 {
-    const double moment = GetParam();
+    const double moment = GetParam().moment;
     list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->maximum());
     settleLayout();
     const QString chosen = cards[cardCount - 2].root();
@@ -262,13 +284,19 @@ TEST_P(ChosenCardPress, PressesAfterAnotherCardCameStartTheChosenCardOrNothing)
     ASSERT_EQ(selected(), chosen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(chosen); }, waitMsecs));
     pass(1);
-    EXPECT_TRUE(projectField()->hasFocus()) << "the card the user chose did not give its project field the keyboard";
-    list()->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), list()) << "the card the user clicked took the keyboard from the list";
     // The row, grown with the selection, was kept wholly in view; the pointer rests on it.
     const QRect under = rectOf(chosen);
     const QPoint pointer(under.width() / 3, under.top() + 12);
     QTest::mouseMove(list()->viewport(), pointer);
     ASSERT_TRUE(under.contains(pointer));
+    const auto rowTop = [&] { return list()->viewport()->y() + rectOf(chosen).top(); };
+    const int top = rowTop();
+
+    mounts->unmount(cards[0].root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(cards[0].root()) < 0; }, waitMsecs));
+    pass(moment);
+    EXPECT_EQ(rowTop(), top) << "a card leaving above moved the row under the pointer";
 
     mounts->mount(later.root(), QStringLiteral("LATER"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(later.root()); }, waitMsecs));
@@ -277,8 +305,11 @@ TEST_P(ChosenCardPress, PressesAfterAnotherCardCameStartTheChosenCardOrNothing)
 
     EXPECT_EQ(QApplication::focusWidget(), list()) << "the card that came moved the keyboard focus";
     // The row may have lost the selection, and with it its status line; its top stays, and under the pointer.
-    EXPECT_EQ(rectOf(chosen).top(), under.top()) << "the row under the pointer moved";
-    EXPECT_TRUE(rectOf(chosen).contains(pointer));
+    EXPECT_EQ(rowTop(), top) << "the row under the pointer moved";
+    // The pointer has not moved on the screen: the list's viewport is where it was when the pointer came to rest.
+    const QModelIndex pointed = list()->indexAt(list()->viewport()->mapFromParent(pointer));
+    EXPECT_TRUE(pointed.isValid() && stage->rows()->row(pointed.row()).card.url == chosen)
+        << "another card is under the pointer";
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     closeMenus();
@@ -296,7 +327,102 @@ TEST_P(ChosenCardPress, PressesAfterAnotherCardCameStartTheChosenCardOrNothing)
         EXPECT_EQ(clicked, chosen) << "a click " << moment << " s after the card came started another card";
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, ChosenCardPress, ::testing::Values(0.1, 0.5, 1.0, 2.0, 3.0),
-                         [](const ::testing::TestParamInfo<double> &info) {
-                             return QStringLiteral("At%1ms").arg(qRound(info.param * 1000)).toStdString();
+INSTANTIATE_TEST_SUITE_P(Moments, ChosenCardPress,
+                         ::testing::Values(ListWay{0.1, false}, ListWay{0.5, false}, ListWay{1.0, false},
+                                           ListWay{2.0, false}, ListWay{3.0, false}, ListWay{0.1, true},
+                                           ListWay{1.0, true}),
+                         [](const ::testing::TestParamInfo<ListWay> &info) {
+                             return QStringLiteral("At%1ms%2")
+                                 .arg(qRound(info.param.moment * 1000))
+                                 .arg(info.param.tall ? QStringLiteral("NotScrolled") : QString())
+                                 .toStdString();
                          });
+
+// The arrows walk the card list: each selects the card above or below and leaves the keyboard in the list, however
+// long its files take to come, so the next arrow goes on from there. A screen reader hears which row is selected.
+TEST_F(ChosenCard, TheArrowsWalkTheListAndKeepTheKeyboardThere)
+{
+    list()->setFocus(Qt::TabFocusReason);
+    list()->setCurrentIndex(stage->rows()->index(rowOf(cards[5].root())));
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(list());
+    ASSERT_NE(access, nullptr);
+    const std::pair<Qt::Key, int> walk[] = {{Qt::Key_Up, 4}, {Qt::Key_Up, 3}, {Qt::Key_Down, 4}, {Qt::Key_Down, 5},
+                                            {Qt::Key_Down, 6}, {Qt::Key_Up, 5}};
+    for (const auto &[key, card] : walk) {
+        SCOPED_TRACE(card);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_EQ(selected(), cards[card].root()) << "the arrow did not select the next card";
+        ASSERT_TRUE(QTest::qWaitFor([&, card = card] { return settledOn(cards[card].root()); }, waitMsecs));
+        pass(1);
+        ASSERT_EQ(QApplication::focusWidget(), list()) << "the card's files took the keyboard from the list";
+        // The selected row, and it alone, is selected to a screen reader; every row can be.
+        int heard = 0;
+        for (int child = 0; child < access->childCount(); ++child) {
+            QAccessibleInterface *cell = access->child(child);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_TRUE(cell->state().selectable) << cell->text(QAccessible::Name).toStdString();
+            if (!cell->state().selected)
+                continue;
+            ++heard;
+            EXPECT_TRUE(cell->text(QAccessible::Name).startsWith(stage->rows()->row(rowOf(selected())).card.name))
+                << "heard as selected: " << cell->text(QAccessible::Name).toStdString();
+        }
+        EXPECT_EQ(heard, 1) << "rows heard as selected";
+    }
+}
+
+// The same click on the user's card, then Return, twenty times while other cards come and go around it: the click
+// leaves the keyboard on the card list every time, and Return does what the row shows: it opens the card's actions
+// when they are drawn ready, and nothing (never an offload) in the moment after a change, while the row draws them
+// (and its keyboard ring) faint.
+TEST_F(ChosenCard, TheSameClickAndReturnDoTheSameAroundArrivals)
+{
+    const QString chosen = cards[4].root();
+    const double beforeClick[] = {0, 0.2, 0.45, 0.6, 1.0};
+    const double beforeReturn[] = {0, 0.1, 0.3, 0.5, 0.7, 1.2};
+    int opened = 0;
+    int refused = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        // A card comes or goes, by turns above and below the user's card.
+        CardFolder &other = trial % 4 < 2 ? later : cards[0];
+        const bool present = rowOf(other.root()) >= 0;
+        if (present)
+            mounts->unmount(other.root());
+        else
+            mounts->mount(other.root(), &other == &later ? QStringLiteral("LATER") : QStringLiteral("CARD00"));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return present ? rowOf(other.root()) < 0 : cameIn(other.root()); }, waitMsecs));
+        pass(beforeClick[trial % 5]);
+
+        // The user brings their card into view where it is not.
+        if (!list()->viewport()->rect().contains(rectOf(chosen))) {
+            list()->scrollTo(stage->rows()->index(rowOf(chosen)));
+            settleLayout();
+        }
+        const QRect row = rectOf(chosen);
+        ASSERT_TRUE(list()->viewport()->rect().intersects(row));
+        const QPoint point(row.width() / 3, row.top() + 12);
+        QTest::mouseMove(list()->viewport(), point);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, point);
+        ASSERT_EQ(selected(), chosen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(chosen); }, waitMsecs));
+        EXPECT_EQ(QApplication::focusWidget(), list()) << "the click left the keyboard elsewhere";
+        pass(beforeReturn[trial % 6]);
+
+        const bool drawnReady = stage->look(chosen).actionsEnabled;
+        ASSERT_EQ(drawnReady, stage->actionsTakePresses());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        EXPECT_EQ(menu != nullptr, drawnReady) << "Return did other than the row showed";
+        EXPECT_TRUE(started().isEmpty()) << "Return started an offload";
+        EXPECT_FALSE(projectField()->hasFocus());
+        EXPECT_EQ(selected(), chosen);
+        (menu ? opened : refused) += 1;
+        closeMenus();
+        app->window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window));
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0);
+}

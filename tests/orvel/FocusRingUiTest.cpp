@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QTest>
 
 
@@ -29,7 +30,7 @@ QAbstractButton *shownButton(QWidget *window, const char *name)
     return button;
 }
 
-double focusMark(QAbstractButton *button, double threshold = 3.0)
+double focusMark(QWidget *button, double threshold = 3.0)
 {
     QWidget *window = button->window();
     window->activateWindow();
@@ -75,5 +76,42 @@ TEST(FocusRing, ShowsOnTheAccentFilledButtonsAsOnAnOrdinaryButtonInLightAndDark)
         const double chooseMark = focusMark(choose);
         EXPECT_GE(nextMark, 0.9) << "Next: …";
         EXPECT_GE(chooseMark, 0.9) << "Choose Folder…";
+    }
+}
+
+// The wizard's Destination step, reached with Tab: each control the keyboard comes to (a drive, Choose…, the
+// checkboxes) shows that it has it, and so does the rest of the wizard on the way (nothing takes the keyboard
+// unseen). What counts is as above; a checkbox's ring goes round its box only, so it is measured against the box.
+TEST(FocusRing, EveryControlTabReachesOnTheWizardsDestinationStepShowsIt)
+{
+    RunningApp::Setup setup;
+    setup.onboarding = true;
+    RunningApp app(setup);
+    OnboardingWindow *wizard = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (wizard = app.delegate->onboarding().current()) != nullptr; }));
+    wizard->store().setStep(OnboardingStep::destination);
+    QAbstractButton *choose = shownButton(wizard, "chooseFolder");
+    ASSERT_NE(choose, nullptr);
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+
+    QList<QWidget *> reached;
+    for (int press = 0; press < 40; ++press) {
+        QWidget *from = QApplication::focusWidget() ? QApplication::focusWidget() : wizard;
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || reached.contains(focus))
+            break;
+        reached << focus;
+    }
+    ASSERT_TRUE(reached.contains(choose)) << "Tab never reached Choose…";
+    for (QWidget *control : reached) {
+        const QString name = control->objectName().isEmpty() ? control->accessibleName() : control->objectName();
+        SCOPED_TRACE(QStringLiteral("%1 “%2”").arg(QString::fromLatin1(control->metaObject()->className()), name)
+                         .toStdString());
+        auto *box = qobject_cast<QCheckBox *>(control);
+        // A checkbox's ring is drawn round its box, some 20 pixels a side.
+        const double mark = focusMark(control) * (box ? 2.0 * (control->width() + control->height()) / 80.0 : 1.0);
+        EXPECT_GE(mark, 0.5) << "no visible mark where the keyboard is";
     }
 }

@@ -18,12 +18,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace {
 
-// Clicks `button` and answers the folder chooser it opens with Cancel; the folder the chooser showed first.
-std::optional<QString> folderShownBy(QAbstractButton *button)
+// Runs `press` (a click on a button, or a key on it) and answers the folder chooser it opens with Cancel; the folder
+// the chooser showed first, none when no chooser opened.
+std::optional<QString> folderShownAfter(const std::function<void()> &press)
 {
     std::optional<QString> shown;
     QTimer look;
@@ -35,9 +37,14 @@ std::optional<QString> folderShownBy(QAbstractButton *button)
         }
     });
     look.start(10);
-    QTimer::singleShot(0, button, &QAbstractButton::click);
+    QTimer::singleShot(0, press);
     (void)QTest::qWaitFor([&] { return shown.has_value(); }, 10000);
     return shown;
+}
+
+std::optional<QString> folderShownBy(QAbstractButton *button)
+{
+    return folderShownAfter([button] { button->click(); });
 }
 
 // The process's working folder, somewhere that is neither the home folder nor a destination.
@@ -88,5 +95,32 @@ TEST(FolderChooser, OpensAtTheDestinationOrElseAtHome)
         }));
         EXPECT_EQ(folderShownBy(choose).value_or(QStringLiteral("(none)")).toStdString(),
                   (c.withDestination ? destination.path() : QDir::homePath()).toStdString());
+    }
+}
+
+// The wizard's Choose…, reached with Tab, opens the chooser on Space and on Return alike (Return on it is not the
+// wizard's Next), each time.
+TEST(FolderChooser, TheWizardsChooseOpensOnSpaceAndOnReturn)
+{
+    RunningApp::Setup setup;
+    setup.onboarding = true;
+    RunningApp app(setup);
+    OnboardingWindow *wizard = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (wizard = app.delegate->onboarding().current()) != nullptr; }));
+    wizard->store().setStep(OnboardingStep::destination);
+    QAbstractButton *choose = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        choose = wizard->findChild<QAbstractButton *>(QStringLiteral("chooseFolder"));
+        return choose && choose->isVisible();
+    }));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        wizard->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+        choose->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(choose->hasFocus());
+        EXPECT_TRUE(folderShownAfter([&] { QTest::keyClick(QApplication::focusWidget(), key); }).has_value())
+            << "no chooser opened";
+        EXPECT_EQ(wizard->store().step(), OnboardingStep::destination);
     }
 }

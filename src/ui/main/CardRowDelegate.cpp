@@ -232,7 +232,12 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         // The keyboard's place: a ring in the accent colour just inside the row's edge.
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
-        painter->setPen(QPen(theme.accent(), 2.0));
+        // On the selected card while its actions take no key, Return opens nothing yet: the ring is faint, as the
+        // actions button is.
+        QColor ringColor = theme.accent();
+        if (row.carriesActions() && !look.actionsEnabled)
+            ringColor.setAlphaF(ringColor.alphaF() * 0.35);
+        painter->setPen(QPen(ringColor, 2.0));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(ring);
     }

@@ -12,6 +12,7 @@
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
@@ -28,7 +29,7 @@
 CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     : QWidget(parent), m_model(model),
       m_panel(new StagePanel(1, QStringLiteral("Card"), StageState::active, this)), m_stack(new QStackedWidget),
-      m_prompt(new InsertCardPrompt), m_list(new QListView), m_rows(new CardListModel(this)),
+      m_prompt(new InsertCardPrompt), m_list(new CardListView), m_rows(new CardListModel(this)),
       m_delegate(new CardRowDelegate(
           *m_rows, [this]() -> const ResolvedTheme & { return m_theme.theme(); },
           [this]() -> qreal { return m_spinner.turn(); },
@@ -56,6 +57,8 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     m_list->setModel(m_rows);
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
+    // The list draws the selection itself, from the model's rows; its selection model only tells screen readers which
+    // card is selected. No click or key of the list's own changes it.
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Rows take the keyboard: a card is selected and its actions opened without a pointer.
@@ -125,10 +128,18 @@ void CardStageView::refresh()
     m_press.rowsSet(rowsBefore, m_rows->rows());
     for (const QString &gone : m_rowMotions.follow(m_rows->rows(), before))
         m_lifts.forget(gone);
-    // The keyboard's place follows the selected card (a reset of the rows forgets it).
-    for (int row = 0; row < m_rows->rowCount(); ++row)
-        if (m_rows->row(row).isSelected && m_list->currentIndex().row() != row)
+    // The keyboard's place follows the selected card (a reset of the rows forgets it), and so does the selection
+    // a screen reader hears.
+    QItemSelection heard;
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        if (!m_rows->row(row).isSelected)
+            continue;
+        heard.select(m_rows->index(row), m_rows->index(row));
+        if (m_list->currentIndex().row() != row)
             m_list->setCurrentIndex(m_rows->index(row));
+    }
+    if (m_list->selectionModel()->selection() != heard)
+        m_list->selectionModel()->select(heard, QItemSelectionModel::ClearAndSelect);
     // A badge that has just appeared, or appeared on another card, plays its entrance.
     if (const std::optional<QString> badgeNow = badgeOwner(); badgeNow && badgeNow != badgeBefore)
         m_badgeGlow.appear();
@@ -158,12 +169,12 @@ QList<CardStageView::Anchor> CardStageView::anchorsNow() const
     const QRect shown = m_list->viewport()->rect();
     if (m_pointer)
         if (const QModelIndex under = m_list->indexAt(*m_pointer); under.isValid())
-            anchors.append({m_rows->row(under.row()).card.url, m_list->visualRect(under).top()});
+            anchors.append({m_rows->row(under.row()).card.url, m_list->visualRect(under).top() + m_list->held()});
     for (const bool selected : {true, false}) {
         for (int row = 0; row < m_rows->rowCount(); ++row) {
             const QRect rect = m_list->visualRect(m_rows->index(row));
             if (m_rows->row(row).isSelected == selected && rect.intersects(shown))
-                anchors.append({m_rows->row(row).card.url, rect.top()});
+                anchors.append({m_rows->row(row).card.url, rect.top() + m_list->held()});
         }
     }
     return anchors;
@@ -176,10 +187,31 @@ void CardStageView::holdAnchors()
             if (m_rows->row(row).card.url != anchor.path)
                 continue;
             QScrollBar *bar = m_list->verticalScrollBar();
-            bar->setValue(bar->value() + m_list->visualRect(m_rows->index(row)).top() - anchor.top);
+            // Where the list would have to be scrolled, the held space counted as scrolled.
+            const int top = m_list->visualRect(m_rows->index(row)).top() + m_list->held();
+            const int wanted = bar->value() - m_list->held() + top - anchor.top;
+            bar->setValue(std::clamp(wanted, bar->minimum(), bar->maximum()));
+            setHeld(m_pointerOverList ? bar->value() - wanted : 0);
             return;
         }
     }
+}
+
+void CardStageView::setHeld(int held)
+{
+    if (m_pointer)
+        m_pointer->ry() -= held - m_list->held();
+    m_list->setHeld(held);
+}
+
+void CardStageView::releaseHeld()
+{
+    m_pointerOverList = false;
+    if (m_list->held() == 0)
+        return;
+    // The rows stay where the user sees them as far as the scroll bar reaches.
+    m_anchors = anchorsNow();
+    holdAnchors();
 }
 
 bool CardStageView::mayBringSelectionIntoView() const
@@ -191,7 +223,6 @@ void CardStageView::choose(const CardVolume &card)
 {
     const auto selecting = m_press.userSelecting();
     m_chosen = card.url;
-    Q_EMIT cardChosen(card.url);
     m_model.select(card);
 }
 
@@ -216,8 +247,11 @@ void CardStageView::followBusy()
 CardRowDelegate::Look CardStageView::look(const QString &path) const
 {
     std::optional<CardRowDelegate::Look> look = m_rowMotions.look(path);
-    if (!look)
-        return {};
+    if (!look) {
+        CardRowDelegate::Look still;
+        still.actionsEnabled = m_press.mayAct();
+        return still;
+    }
     look->badgeGlow = m_badgeGlow.value();
     look->sealScale = m_badgeGlow.sealScale();
     look->hover = m_lifts.amount(path);
@@ -397,6 +431,9 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             return false;
+        case QEvent::Leave:
+            releaseHeld();
+            return false;
         case QEvent::FocusIn:
             if (!m_list->currentIndex().isValid() && m_rows->rowCount() > 0)
                 m_list->setCurrentIndex(m_rows->index(std::max(0, m_rows->actionsRow())));
@@ -409,6 +446,7 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::MouseMove: {
             m_pointer = static_cast<QMouseEvent *>(event)->position().toPoint();
+            m_pointerOverList = true;
             hover(m_list->isEnabled() ? pathAt(*m_pointer) : QString());
             return false;
         }
@@ -423,6 +461,7 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonPress: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             m_pointer = mouse->position().toPoint();
+            m_pointerOverList = true;
             if (mouse->button() == Qt::LeftButton)
                 m_press.press(pathAt(mouse->position().toPoint()));
             return false;

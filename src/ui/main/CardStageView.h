@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/BadgeGlow.h"
+#include "ui/main/CardListView.h"
 #include "ui/main/CardRowDelegate.h"
 #include "ui/main/CardRowMotions.h"
 #include "ui/main/CardRowPress.h"
@@ -65,15 +66,11 @@ public:
     // How far the spinner of the card being formatted has turned, as drawn now.
     double spinnerTurn() const { return m_spinner.turn(); }
 
-Q_SIGNALS:
-    // The user chose the card at `path` with a click or a key (choosing the selected card again scans it again).
-    void cardChosen(const QString &path);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A row and where its top was in the viewport.
+    // A row and where its top was in the list (the viewport moves while rows are held past the scroll bar's reach).
     struct Anchor
     {
         QString path;
@@ -94,8 +91,14 @@ private:
     // The rows that should stay where they are while rows come, go and change height without the user, best first:
     // the one under the pointer, then the selected one where it is in view, then the others in view from the top.
     QList<Anchor> anchorsNow() const;
-    // Scrolls the list so that the first of the held anchors still listed is where it was.
+    // Scrolls the list so that the first of the held anchors still listed is where it was. While the pointer is over
+    // the list, rows that came or went where the scroll bar cannot make up for them (a list that does not scroll, or
+    // is scrolled to its end) leave their space held, so the row under the pointer stays under it.
     void holdAnchors();
+    // The space held above the rows (below them, when negative); the pointer's place in the viewport follows it.
+    void setHeld(int held);
+    // The pointer left the list: the rows take the place the scroll bar gives them.
+    void releaseHeld();
     // The selected card may be scrolled into view: the pointer is not over the list, where it would move the row
     // under it, or the selection is the user's own choice.
     bool mayBringSelectionIntoView() const;
@@ -109,11 +112,12 @@ private:
     StagePanel *m_panel;
     QStackedWidget *m_stack;
     InsertCardPrompt *m_prompt;
-    QListView *m_list;
+    CardListView *m_list;
     CardListModel *m_rows;
     CardRowDelegate *m_delegate;
     QString m_hovered;
     std::optional<QPoint> m_pointer; // where the pointer is over the rows, while it is
+    bool m_pointerOverList = false;  // over the rows or the space held above or below them
     QList<Anchor> m_anchors;         // held while the rows' heights ease after a change
     QString m_chosen;                // the card the user last chose
     // Last: it may call back into the view as soon as it exists.

@@ -31,7 +31,6 @@
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeEnvironment.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -255,24 +254,10 @@ QWidget *ClipsStageView::makeContent()
 
 void ClipsStageView::sessionReplaced()
 {
-    // Each session's files come in once.
+    // Each session's files come in once. The keyboard stays where it is: a card chosen in the card list leaves it
+    // there, so that the next arrow or Return goes on in the list whenever the card's files come.
     m_reveal->hide();
     refresh();
-    const std::shared_ptr<OffloadSession> session = m_stage.session();
-    if (!session)
-        return;
-    const bool chosen = session->card().url == std::exchange(m_chosen, QString());
-    QWidget *focus = QApplication::focusWidget();
-    const bool focusStayed = !focus || focus == m_chosenFrom;
-    if (chosen && focusStayed && m_stage.isReady() && !session->newClips().isEmpty()
-        && !m_stage.host().settings().quickDump())
-        m_name->lineEdit()->setFocus(Qt::OtherFocusReason);
-}
-
-void ClipsStageView::cardChosen(const QString &path)
-{
-    m_chosen = path;
-    m_chosenFrom = QApplication::focusWidget();
 }
 
 QWidget *ClipsStageView::shownList() const

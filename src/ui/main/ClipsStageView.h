@@ -3,7 +3,6 @@
 #include "ui/theme/StageState.h"
 #include "ui/theme/ThemeWatcher.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -73,11 +72,6 @@ public:
     QWidget *shownList() const;
     // The rectangle of an item in the shown rows or grid, in global coordinates; empty when it is not shown.
     QRect globalItemRect(const QString &id) const;
-    // The user chose the card at `path` (in the card list): its files, when they come on screen with new ones to
-    // copy, take the keyboard to the project field, provided the keyboard is still where the choice left it. A
-    // card that comes on screen for any other reason (it arrived, or took the place of one pulled) leaves the focus
-    // where it is.
-    void cardChosen(const QString &path);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -109,8 +103,6 @@ private:
     QProgressBar *m_namesBusy = nullptr;        // moves while the names are planned, unless motion is reduced
     MediaCountRow *m_counts = nullptr;
     NameField *m_name = nullptr;
-    QString m_chosen;               // the card the user chose, until its files come on screen
-    QPointer<QWidget> m_chosenFrom; // the focus as the choice left it
     CameraField *m_camera = nullptr;
     QuickDumpToggle *m_quickDump = nullptr;
     DateFilterPicker *m_dates = nullptr;

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -102,6 +103,22 @@ protected:
             m_selected ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"),
             m_selected ? accent : (m_dark ? OnboardingPalette::white(0.25) : OnboardingPalette::black(0.26)),
             m.px(17));
+        // The keyboard's place, as the wizard's other controls show it: a ring in the accent just inside the edge.
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            painter.setPen(QPen(accent, m.px(2)));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(m.px(1), m.px(1), -m.px(1), -m.px(1)), m.px(8), m.px(8));
+        }
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusOutEvent(event);
+        update();
     }
 
 private:
@@ -213,6 +230,9 @@ OnboardingDestinationStep::OnboardingDestinationStep(OnboardingStore &store,
     chooseButton->setFont(m.font(13));
     chooseButton->setMinimumHeight(m.ipx(30));
     chooseButton->setAutoDefault(false);
+    // Return on it chooses, as Space does, rather than going on to the next step.
+    chooseButton->installEventFilter(this);
+    m_chooseButton = chooseButton;
     connect(chooseButton, &QPushButton::clicked, this, &OnboardingDestinationStep::choose);
     folderRow->addWidget(chooseButton);
     left->content()->addLayout(folderRow);
@@ -290,6 +310,20 @@ OnboardingDestinationStep::OnboardingDestinationStep(OnboardingStore &store,
     connect(&m_store, &OnboardingStore::draftChanged, this, &OnboardingDestinationStep::refresh);
     rebuildDrives();
     refresh();
+}
+
+bool OnboardingDestinationStep::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_chooseButton || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
+        return OnboardingPage::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    // Taking the override keeps the wizard's Return from going on; the press then reaches the button.
+    key->accept();
+    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+        m_chooseButton->click();
+    return true;
 }
 
 void OnboardingDestinationStep::setDrives(const QList<OnboardingDrive> &drives)

@@ -44,6 +44,10 @@ public:
     QCheckBox *soundCheckbox() const { return m_sound; }
 
     static QString chooserMessage();
+    QPushButton *chooseButton() const { return m_chooseButton; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuildDrives();
@@ -55,6 +59,7 @@ private:
     FolderChooser m_chooser;
     QVBoxLayout *m_driveList = nullptr;
     QWidget *m_folderField = nullptr;
+    QPushButton *m_chooseButton = nullptr;
     QCheckBox *m_makeDefault = nullptr;
     OnboardingLabel *m_defaultNote = nullptr;
     QCheckBox *m_eject = nullptr;

@@ -93,6 +93,8 @@ OnboardingShell::OnboardingShell(const OnboardingContext &context, const std::op
     column->addLayout(header);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the page's controls, never to the scroll area around them, which shows no mark of it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -48,7 +48,8 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     const bool sunken = option->state & State_Sunken;
     const QColor accent = palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Highlight);
     QColor outline = enabled ? outlineColor(palette) : palette.color(QPalette::Disabled, QPalette::WindowText);
-    if (option->state & State_HasFocus && option->state & State_KeyboardFocusChange)
+    const bool keyboard = option->state & State_HasFocus && option->state & State_KeyboardFocusChange;
+    if (keyboard)
         outline = accent;
 
     painter->save();
@@ -79,6 +80,14 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(CheckmarkShape::path(box.adjusted(box.width() * 0.22, box.height() * 0.25,
                                                             -box.width() * 0.22, -box.height() * 0.25)));
+    }
+    if (keyboard) {
+        // A box that is on is drawn in the accent already: the keyboard's place is a ring round it, apart from it.
+        const QRectF ring = box.adjusted(-2.5, -2.5, 2.5, 2.5);
+        // On a dark window the accent stands out from it too little; a lighter shade of it does.
+        painter->setPen(QPen(palette.color(QPalette::Window).lightness() < 128 ? accent.lighter(170) : accent, 2.0));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(ring, radius + 2.0, radius + 2.0);
     }
     painter->restore();
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -181,6 +182,36 @@ TEST(OnboardingDestinationStepUi, RowsChooserAndTheDefaultChoice)
     page.soundCheckbox()->click();
     EXPECT_TRUE(store.draft().ejectAfterOffload);
     EXPECT_FALSE(store.draft().playSuccessSound);
+}
+
+// A drive's row that the keyboard comes to with Tab shows it with a ring, in light and dark, and loses it with the
+// focus.
+TEST(OnboardingDestinationStepUi, ADriveRowTheKeyboardIsOnShowsARing)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        DestinationStore destinations(std::nullopt);
+        OnboardingStore store(nullptr);
+        const QList<OnboardingDrive> drives{drive(QStringLiteral("Big"), QStringLiteral("/media/u/Big"), false)};
+        OnboardingDestinationStep page(store, drives, destinations, {}, metrics, dark);
+        render(page, QSize(936, 560));
+        QAbstractButton *row = page.driveRows().value(0);
+        ASSERT_NE(row, nullptr);
+        const QImage before = row->grab().toImage();
+        page.setAttribute(Qt::WA_KeyboardFocusChange);
+        QApplication::setActiveWindow(&page);
+        row->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(row->hasFocus());
+        const QImage after = row->grab().toImage();
+        int changed = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+        // Most of the row's outline, at least.
+        EXPECT_GE(changed, row->width() + row->height()) << "the focused row looks as before";
+        row->clearFocus();
+        EXPECT_EQ(row->grab().toImage(), before);
+    }
 }
 
 TEST(OnboardingDestinationStepUi, NoDrivesShowsTheMessage)
