@@ -1,6 +1,7 @@
 #include "stores/FolderBookmark.h"
 
 #include "StoreTestSupport.h"
+#include "support/InodeReuse.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +66,14 @@ TEST(FolderBookmark, FollowsAMovedFolderAndNoFolderThatTookItsNumber)
         if (c.change == Change::moved) {
             ASSERT_TRUE(QDir().rename(original, to));
         } else {
-            const quint64 freed = inodeOf(original);
+            const quint64 freed = InodeReuse::inodeOf(original);
             ASSERT_TRUE(QDir(original).removeRecursively());
             const QFileInfo target(to);
             // Where the file system did not give the number out again in time, the bookmark is pointed at the
             // folder made instead: what it then meets is the same.
-            if (!makeFolderTakingInode(target.absolutePath(), target.fileName(), freed)) {
+            if (!InodeReuse::makeFolderTaking(target.absolutePath(), target.fileName(), freed)) {
                 ASSERT_TRUE(QDir().mkpath(to));
-                bookmark = withInode(bookmark, inodeOf(to));
+                bookmark = withInode(bookmark, InodeReuse::inodeOf(to));
             }
         }
 

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <optional>
 
 // A temporary data folder for one store file, with helpers to look at what the store wrote.
 class StoreFolder
@@ -29,12 +28,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-// Makes folders in `parent` until one gets the freed inode number `inode`, as ext4 gives it to the next folder made,
-// and names that one `name`. Nothing when no folder got it within a bounded number of tries: tmpfs never gives a
-// number out twice, and another process may take it first.
-std::optional<QString> makeFolderTakingInode(const QString &parent, const QString &name, quint64 inode);
-quint64 inodeOf(const QString &path);
 
 // Whether `change` writes the store file: the file is removed first, so any write makes it appear again (stores
 // never read their file after creation).
