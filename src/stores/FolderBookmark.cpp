@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <fcntl.h>
+
 #include <deque>
 
 #include <sys/stat.h>
@@ -69,6 +71,30 @@ std::optional<MountEntry> mountHolding(const QString &canonical, const QList<Mou
     return best;
 }
 
+// When the folder at `path` was made, as "seconds.nanoseconds"; nothing where the file system keeps no birth time
+// (ext4, btrfs, xfs and tmpfs keep one; FAT, exFAT through FUSE and most shares do not).
+std::optional<QString> birthTimeOf(const QString &path)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &st) != 0
+        || !(st.stx_mask & STATX_BTIME))
+        return std::nullopt;
+    return QStringLiteral("%1.%2").arg(st.stx_btime.tv_sec).arg(st.stx_btime.tv_nsec, 9, 10, QLatin1Char('0'));
+}
+
+// Whether the folder that now has the bookmarked inode number is the bookmarked folder. The number alone says
+// little: ext4 hands a freed number to the next folder made, so a deleted destination would be followed into a
+// stranger's folder. The birth time tells them apart where both are known; a bookmark made before birth times were
+// kept only follows a folder that kept its name.
+bool isSameFolder(const QString &found, const QString &bookmarkedName, const std::optional<QString> &bookmarkedBirth)
+{
+    if (bookmarkedBirth) {
+        if (const auto birth = birthTimeOf(found))
+            return *birth == *bookmarkedBirth;
+    }
+    return !bookmarkedName.isEmpty() && QFileInfo(found).fileName() == bookmarkedName;
+}
+
 // Looks for the directory with `inode` below `start`, breadth first, staying on one device and never following links.
 std::optional<QString> findInode(const QString &start, quint64 device, quint64 inode, QSet<QString> &visited,
                                  int &budget)
@@ -121,6 +147,8 @@ std::optional<QByteArray> make(const QString &folderPath, const QList<MountEntry
     const QString uuid = fileSystemUuid(*mount);
     if (!uuid.isEmpty())
         object.insert(QStringLiteral("fileSystemUuid"), uuid);
+    if (const auto birth = birthTimeOf(canonical))
+        object.insert(QStringLiteral("birthTime"), *birth);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -161,7 +189,8 @@ std::optional<Resolution> resolve(const QByteArray &bookmark, const QList<MountE
     if (const auto found = identityOf(where))
         return Resolution{where, moved};
 
-    // Renamed or moved inside its file system: only an inode that survives a remount identifies it.
+    // Renamed or moved inside its file system: an inode number that survives a remount finds it; its birth time or
+    // its name then tells it from a folder made later that took the number.
     if (!inodeOk || !fileSystemsWithStableInodes().contains(type))
         return std::nullopt;
     const auto rootId = identityOf(mount->mountPoint);
@@ -172,10 +201,16 @@ std::optional<Resolution> resolve(const QByteArray &bookmark, const QList<MountE
     QString start = QFileInfo(where).absolutePath();
     while (!identityOf(start) && start != mount->mountPoint && isBeneath(start, mount->mountPoint))
         start = QFileInfo(start).absolutePath();
+    const QString birth = object.value(QStringLiteral("birthTime")).toString();
+    const QString name = QFileInfo(pathInFileSystem).fileName();
     // A folder usually moves near where it was: search the nearest surviving parent, then a few levels above it.
     for (int level = 0; level <= maximumLevelsUp && budget > 0; ++level) {
+        // An inode number is held by one folder at a time: when its holder is another folder, the bookmarked one
+        // is gone, and the destination reads as missing, as any deleted one does.
         if (const auto found = findInode(start, rootId->device, inode, visited, budget))
-            return Resolution{*found, true};
+            return isSameFolder(*found, name, birth.isEmpty() ? std::nullopt : std::optional(birth))
+                       ? std::optional(Resolution{*found, true})
+                       : std::nullopt;
         if (start == mount->mountPoint || !isBeneath(start, mount->mountPoint))
             break;
         start = QFileInfo(start).absolutePath();

@@ -9,12 +9,16 @@
 #include <optional>
 
 // What Orvel keeps of a favorite folder so that the folder can be found again after it moved: the file system's UUID,
-// the folder's path inside that file system, the mount point it was seen under, and its inode number.
+// the folder's path inside that file system, the mount point it was seen under, its inode number and, where the file
+// system keeps one, its birth time.
 //
 // Linux has no bookmarks that the system follows for us, so this is what can be followed:
 // - a drive that mounts under another mount point: found again by its file-system UUID;
 // - a folder renamed or moved within its file system, when that file system keeps inode numbers (ext4, btrfs, xfs,
-//   f2fs, tmpfs…): found by a bounded search for the same inode, starting at the nearest surviving parent.
+//   f2fs, tmpfs…): found by a bounded search for the same inode, starting at the nearest surviving parent. A number
+//   is no name: ext4 gives a freed one to the next folder made, so the folder found must also have the bookmarked
+//   birth time (where both are known) or, for a bookmark without one, the bookmarked name. Otherwise the folder
+//   counts as gone.
 // What cannot be followed: a folder moved on exFAT or FAT (FUSE drivers number inodes anew on every mount, so an
 // inode says nothing), a folder moved to another file system, and a file system without a UUID that mounts elsewhere.
 namespace FolderBookmark {

@@ -1,9 +1,12 @@
 #include "ControllerFixture.h"
+#include "support/InodeReuse.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -213,4 +216,39 @@ TEST(DestinationController, AFolderAtTheDestinationsPathOnAnotherDriveIsNotConne
     EXPECT_FALSE(readsConnected(QStringLiteral("2222-BBBB"))) << "another drive's folder reads as the destination";
     EXPECT_FALSE(readsConnected(QString())) << "a folder on a drive without a UUID reads as the destination";
     EXPECT_TRUE(readsConnected(QStringLiteral("1111-AAAA")));
+}
+
+// A destination deleted, and a folder made afterwards that took its inode number (ext4 gives a freed number to the
+// next folder made): a drive that comes does not move the destination into that folder. It stays where it was and
+// reads as not connected, as any deleted destination does, which is the sentence the offload bar shows.
+TEST(DestinationController, ADeletedDestinationIsNotFollowedIntoTheFolderThatTookItsNumber)
+{
+    ControllerParts parts;
+    DestinationController destination(parts.destinationParts());
+    const QString footage = parts.path(QStringLiteral("Clients/Footage"));
+    ASSERT_TRUE(QDir().mkpath(footage));
+    parts.settings.setDestinationPath(footage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.settings.destinationBookmark().has_value(); }, 5000));
+
+    const quint64 freed = InodeReuse::inodeOf(footage);
+    ASSERT_TRUE(QDir(footage).removeRecursively());
+    if (!InodeReuse::makeFolderTaking(parts.path(QStringLiteral("Clients")), QStringLiteral("Stills"), freed)) {
+        // The file system did not give the number out again in time: the bookmark is pointed at a folder made instead.
+        const QString stills = parts.path(QStringLiteral("Clients/Stills"));
+        ASSERT_TRUE(QDir().mkpath(stills));
+        QJsonObject bookmark = QJsonDocument::fromJson(*parts.settings.destinationBookmark()).object();
+        bookmark.insert(QStringLiteral("inode"), QString::number(InodeReuse::inodeOf(stills)));
+        parts.settings.setDestinationBookmark(footage, QJsonDocument(bookmark).toJson(QJsonDocument::Compact));
+    }
+
+    ModelMountSource drives;
+    parts.destinations.startWatchingDrives(&drives);
+    QSignalSpy looked(&destination, &DestinationController::destinationDriveLookedFor);
+    Q_EMIT drives.mounted(QStringLiteral("/media/someone/Drive"));
+    ASSERT_TRUE(looked.wait(5000)) << "the look for the destination's folder never ended";
+    EXPECT_EQ(parts.settings.destinationPath(), footage);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return destination.factsPath() == footage && destination.facts() && !destination.facts()->isDirectory; },
+        5000))
+        << "the destination reads as connected";
 }

@@ -3,6 +3,7 @@
 #include "stores/StoreJson.h"
 
 #include "StoreTestSupport.h"
+#include "support/InodeReuse.h"
 
 #include <gtest/gtest.h>
 
@@ -281,8 +282,11 @@ TEST(DestinationStore, FollowsAFolderRenamedOnTheSameFileSystem)
     EXPECT_FALSE(writesFile(path, [&] { lookAfter(&FakeMounts::unmounted); })) << "nothing moved: nothing written";
     EXPECT_EQ(store.mountRevision(), 2);
 
-    // A folder that is gone for good keeps its old path.
+    // A folder that is gone for good keeps its old path, and reads as missing, even when a folder made afterwards
+    // took its inode number.
+    const quint64 freed = InodeReuse::inodeOf(after);
     QDir(after).removeRecursively();
+    InodeReuse::makeFolderTaking(folder.path(QStringLiteral("Clients/Acme 2024")), QStringLiteral("Stills"), freed);
     EXPECT_FALSE(writesFile(path, [&] { lookAfter(&FakeMounts::mounted); }));
     EXPECT_EQ(store.favorite(id)->path, after);
 }

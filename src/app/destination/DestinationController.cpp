@@ -196,11 +196,14 @@ void DestinationController::followDestinationDrive()
         [this, path = *destination, bookmark = *bookmark](const std::optional<Found> &found) {
             // The user chose another destination meanwhile, or an offload runs: it stays as it is; the next mount or
             // unmount looks again.
-            if (!found || isShutDown() || isBusy() || m_settings.destinationPath() != path
-                || m_settings.destinationBookmark() != bookmark)
+            if (isShutDown())
                 return;
-            m_settings.setDestinationPath(found->path);
-            m_settings.setDestinationBookmark(found->path, found->bookmark);
+            if (found && !isBusy() && m_settings.destinationPath() == path
+                && m_settings.destinationBookmark() == bookmark) {
+                m_settings.setDestinationPath(found->path);
+                m_settings.setDestinationBookmark(found->path, found->bookmark);
+            }
+            Q_EMIT destinationDriveLookedFor();
         });
 }
 

@@ -98,6 +98,8 @@ Q_SIGNALS:
     void destinationChanged();
     // Something appeared or went in a watched folder of the destination.
     void contentsChanged();
+    // After a drive came or went, the look for where the destination's folder went is over, whether it moved or not.
+    void destinationDriveLookedFor();
 
 private:
     void readingChanged(const QString &path);
