@@ -32,6 +32,28 @@ wait_for_name() {
 }
 
 remember() { echo "$1 $2" >>"$started"; }
+remembered() { grep -qx "[a-z]* $1" "$started"; }
+
+# /sbin/mount.exfat is our helper (scripts/mount-exfat.sh), which starts the FUSE helper without the descriptors of
+# UDisks2 that it would otherwise keep while the card is mounted. It takes the place of a link to the FUSE helper (as
+# an older set-up made) or of an older copy of itself, and leaves any other mount.exfat alone. Copied rather than
+# linked, so that it outlives this checkout; written under a temporary name and renamed over the old one, so that a
+# mount running meanwhile finds one or the other, whole.
+mount_helper=/sbin/mount.exfat
+not_ours() { echo "system-env: leaving $mount_helper alone: it is not ours" >&2; }
+install_mount_helper() {
+  local helper
+  helper="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/mount-exfat.sh"
+  if [[ -L $mount_helper ]]; then
+    [[ $(basename "$(readlink "$mount_helper")") == mount.exfat-fuse ]] || { not_ours; return 0; }
+  elif [[ -e $mount_helper ]]; then
+    cmp -s "$helper" "$mount_helper" && return 0
+    grep -q '^# orvel: ' "$mount_helper" || { not_ours; return 0; }
+  fi
+  install -m 0755 "$helper" "$mount_helper.orvel-new"
+  mv -fT "$mount_helper.orvel-new" "$mount_helper"
+  remembered "$mount_helper" || remember file "$mount_helper"
+}
 
 start() {
   [[ $(id -u) -eq 0 ]] || { echo "system-env: needs root" >&2; exit 1; }
@@ -41,10 +63,7 @@ start() {
   mv "$started.new" "$started"
 
   # exFAT goes through the FUSE helper; UDisks2 only mounts file systems that /etc/filesystems lists.
-  if [[ ! -e /sbin/mount.exfat ]]; then
-    ln -s "$(command -v mount.exfat-fuse)" /sbin/mount.exfat
-    remember link /sbin/mount.exfat
-  fi
+  install_mount_helper
   if ! grep -qx exfat /etc/filesystems 2>/dev/null; then
     [[ -f /etc/filesystems ]] || remember file /etc/filesystems
     { echo exfat; grep -vx '\*' /etc/filesystems 2>/dev/null || true; echo '*'; } >/etc/filesystems.orvel

@@ -1,6 +1,7 @@
 #include "app/AppMainWindowModel.h"
 
 #include "ModelFixture.h"
+#include "support/SentencePrinters.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -7,6 +7,7 @@
 #include "scanning/Ledger.h"
 #include "support/CardImage.h"
 #include "support/DamagingFolder.h"
+#include "support/SentencePrinters.h"
 #include "support/TestTree.h"
 
 #include <gtest/gtest.h>

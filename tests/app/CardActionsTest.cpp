@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 #include "engine/FakeDisks.h"
+#include "support/SentencePrinters.h"
 
 #include <gtest/gtest.h>
 

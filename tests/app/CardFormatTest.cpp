@@ -1,6 +1,7 @@
 #include "app/ModelFixture.h"
 #include "app/history/HistoryController.h"
 #include "engine/FakeDisks.h"
+#include "support/SentencePrinters.h"
 
 #include <gtest/gtest.h>
 

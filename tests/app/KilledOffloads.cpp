@@ -38,9 +38,11 @@ QStringList filesBelow(const QString &root)
     return files;
 }
 
-// A run that has not ended this long after its launch is stuck, not slow: the slowest seen, a whole offload of the
-// tests' card under ThreadSanitizer on 8 processors at a load of 100, took 46 s (25 s of it to start).
-constexpr qint64 stuckMsecs = 120000;
+// A run that goes this long without a word after its launch or its last step is stuck, not slow: the slowest step
+// seen, the start of a child under ThreadSanitizer on 8 processors at a load of 100, took 25 s.
+constexpr qint64 stepLimitMsecs = 60000;
+// A killed child is gone once the kernel has taken back what it held, a FUSE request in flight included.
+constexpr int goneLimitMsecs = 30000;
 
 struct Run
 {
@@ -48,6 +50,7 @@ struct Run
     End end = End::failed;
     QString steps; // what it printed of its progress: when it reached each step and how it ended
     QString output;
+    QString stuck; // stuck: how, naming its last step
     // Since its launch, when it reached these steps; -1 when it did not.
     qint64 startedMsecs = -1;
     qint64 readyMsecs = -1;
@@ -68,8 +71,8 @@ struct Kill
 
 // Starts a child and kills it as `kill` says, or lets it end. Prints on one line of standard output, as they happen,
 // when it reached each of its steps and how it ended, so that a log cut short by a hang says in which run and step it
-// stopped.
-Run runChild(const QStringList &arguments, Kill kill, const QString &name)
+// stopped. A child that says nothing for a step's limit, or is still going at `finishBy`, is stuck: killed, and told.
+Run runChild(const QStringList &arguments, Kill kill, const QString &name, const QDeadlineTimer &finishBy)
 {
     Run run;
     QElapsedTimer clock;
@@ -83,6 +86,8 @@ Run runChild(const QStringList &arguments, Kill kill, const QString &name)
     // takes from a few to thousands of milliseconds on a busy machine, more under ThreadSanitizer, and a kill before
     // the start finds nothing to break.
     qint64 killAt = -1;
+    QString lastStep = QStringLiteral("launched");
+    qint64 lastStepMsecs = 0;
     const auto readSteps = [&] {
         while (child.canReadLine()) {
             const QString line = QString::fromLocal8Bit(child.readLine());
@@ -92,6 +97,8 @@ Run runChild(const QStringList &arguments, Kill kill, const QString &name)
             const QString step = line.mid(5).trimmed();
             const qint64 now = clock.elapsed();
             say(QStringLiteral(", %1 %2 ms").arg(step).arg(now));
+            lastStep = step;
+            lastStepMsecs = now;
             if (step == QLatin1String("started")) {
                 run.startedMsecs = now;
             } else if (step == QLatin1String("ready")) {
@@ -114,7 +121,15 @@ Run runChild(const QStringList &arguments, Kill kill, const QString &name)
     child.setProcessChannelMode(QProcess::MergedChannels);
     clock.start();
     child.start(QStringLiteral(ORVEL_MODEL_OFFLOAD_CHILD), arguments);
-    const auto end = [&] { return killAt >= 0 ? std::min(killAt, stuckMsecs) : stuckMsecs; };
+    // The instant of the kill, of the step limit's end or of the test's end, whichever comes first.
+    const auto end = [&] {
+        qint64 at = lastStepMsecs + stepLimitMsecs;
+        if (killAt >= 0)
+            at = std::min(at, killAt);
+        if (!finishBy.isForever())
+            at = std::min(at, clock.elapsed() + finishBy.remainingTime());
+        return at;
+    };
     while (child.state() != QProcess::NotRunning && clock.elapsed() < end()) {
         (void)child.waitForReadyRead(int(std::max<qint64>(1, end() - clock.elapsed())));
         readSteps();
@@ -130,11 +145,28 @@ Run runChild(const QStringList &arguments, Kill kill, const QString &name)
                 .arg(normal ? QStringLiteral("status %1").arg(child.exitCode()) : QStringLiteral("a crash")));
         return run;
     }
-    run.end = killAt >= 0 && killAt < stuckMsecs ? Run::End::killed : Run::End::stuck;
     const qint64 killedAt = clock.elapsed();
-    ::kill(pid_t(child.processId()), SIGKILL);
-    if (!child.waitForFinished(int(stuckMsecs)))
+    if (killAt >= 0 && killedAt >= killAt) {
+        run.end = Run::End::killed;
+    } else {
         run.end = Run::End::stuck;
+        run.stuck = finishBy.hasExpired()
+                        ? QStringLiteral("stuck: still going when the test's time was up, %1 ms after its last step, "
+                                         "%2")
+                              .arg(killedAt - lastStepMsecs)
+                              .arg(lastStep)
+                        : QStringLiteral("stuck: no word for %1 s after its last step, %2")
+                              .arg(stepLimitMsecs / 1000)
+                              .arg(lastStep);
+    }
+    ::kill(pid_t(child.processId()), SIGKILL);
+    if (!child.waitForFinished(goneLimitMsecs)) {
+        run.end = Run::End::stuck;
+        run.stuck = QStringLiteral("stuck: not gone %1 s after its kill, %2 ms after its last step, %3")
+                        .arg(goneLimitMsecs / 1000)
+                        .arg(killedAt - lastStepMsecs)
+                        .arg(lastStep);
+    }
     readSteps();
     run.output += QString::fromLocal8Bit(child.readAll());
     say(QStringLiteral(", killed %1 ms\n").arg(killedAt));
@@ -147,9 +179,7 @@ QString faultOf(const Run &run, Run::End expected)
 {
     const QString steps = run.steps.trimmed();
     if (run.end == Run::End::stuck)
-        return QStringLiteral("stuck, not ended %1 s after its start: %2\n%3")
-            .arg(stuckMsecs / 1000)
-            .arg(steps, run.output);
+        return QStringLiteral("%1: %2\n%3").arg(run.stuck, steps, run.output);
     if (run.end == Run::End::failed || (run.end == Run::End::killed && expected == Run::End::finished))
         return QStringLiteral("did not finish: %1\n%2").arg(steps, run.output);
     if (run.output.contains(QLatin1String("WARNING: ThreadSanitizer:")))
@@ -183,7 +213,8 @@ QString dataFolder(const QString &dataRoot, const QString &name)
     return folder;
 }
 
-Outcome run(const QString &cardRoot, const QString &destinations, const QString &dataRoot, int kills, quint32 seed)
+Outcome run(const QString &cardRoot, const QString &destinations, const QString &dataRoot, const Work &work,
+            quint32 seed)
 {
     Outcome outcome;
     QRandomGenerator random(seed);
@@ -202,7 +233,7 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
     const QString firstDestination = destinations + QStringLiteral("/undisturbed");
     QDir().mkpath(firstDestination);
     const Run first = runChild({cardRoot, firstDestination, dataFolder(dataRoot, QStringLiteral("undisturbed"))}, {},
-                               QStringLiteral("undisturbed offload"));
+                               QStringLiteral("undisturbed offload"), work.finishBy);
     if (failed(first, Run::End::finished))
         return outcome;
     if (first.copyingMsecs < 0 || first.finishedMsecs < 0) {
@@ -231,7 +262,12 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
     for (const QString &file : filesBelow(cardRoot))
         sourceDigests.insert(QDir(cardRoot).relativeFilePath(file), digestOf(file));
 
-    while (outcome.kills < kills) {
+    // More kills while the machine gives them time, and until the least that proves anything is made.
+    const auto killsWanted = [&] {
+        return outcome.kills < work.most &&
+               (outcome.kills < work.least || roundsCut == 0 || all.elapsed() < work.killingMsecs);
+    };
+    while (killsWanted()) {
         const QString round = QString::number(++outcome.offloads);
         const QString destination = destinations + QStringLiteral("/offload") + round;
         const QString data = dataFolder(dataRoot, QStringLiteral("offload") + round);
@@ -255,10 +291,10 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
         };
         // Killed until one ends before its instant comes, then one more to its end, which has nothing left to do or
         // the rest of the card.
-        for (bool ended = false; !ended && outcome.kills < kills;) {
+        for (bool ended = false; !ended && killsWanted();) {
             const Kill kill = runs == 0 ? Kill{random.bounded(aim), QLatin1String("copying")}
                                         : Kill{random.bounded(span)};
-            const Run run = runChild(arguments, kill, name());
+            const Run run = runChild(arguments, kill, name(), work.finishBy);
             if (failed(run, Run::End::killed))
                 return outcome;
             ended = run.end == Run::End::finished;
@@ -272,7 +308,7 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
                     span = std::max(20, int(run.copyingMsecs - run.startedMsecs + afterCopy));
             }
         }
-        const Run last = runChild(arguments, {}, name());
+        const Run last = runChild(arguments, {}, name(), work.finishBy);
         if (failed(last, Run::End::finished))
             return outcome;
         cutShort(last);
@@ -300,8 +336,9 @@ Outcome run(const QString &cardRoot, const QString &destinations, const QString 
         outcome.faults.append(QStringLiteral("none of the kills cut a copy short, so recovery never met one; the first "
                                              "offload's first run: %1")
                                   .arg(firstRoundSteps));
-    std::printf("%d kills in %d offloads, %d of them with a copy cut short, in %lld ms\n", outcome.kills,
-                outcome.offloads, roundsCut, qlonglong(all.elapsed()));
+    std::printf("%d kills (of %d to %d, the machine's speed telling) in %d offloads, %d of them with a copy cut short, "
+                "in %lld ms\n",
+                outcome.kills, work.least, work.most, outcome.offloads, roundsCut, qlonglong(all.elapsed()));
     std::fflush(stdout);
     return outcome;
 }

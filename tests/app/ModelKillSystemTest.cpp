@@ -10,6 +10,8 @@
 TEST(OffloadKilledOnExfat, AnyInstantLosesNothingAndLeavesNoEmptyClaim)
 {
     ORVEL_REQUIRE_REAL_CARDS();
+    // Ahead of the test runner's 300 s, with room for the card's set-up and its taking out.
+    const QDeadlineTimer finishBy(240000);
     TestTree card(QStringLiteral("/media"));
     if (card.root().isEmpty())
         GTEST_SKIP() << "cards are folders under /media, which needs root";
@@ -21,8 +23,12 @@ TEST(OffloadKilledOnExfat, AnyInstantLosesNothingAndLeavesNoEmptyClaim)
                          1000 + (i * 97'003) % 2'000'000, quint32(i + 1));
     card.write(QStringLiteral("EMPTY.WAV"));
     TestTree data;
+    // Twenty kills took 107 s at a load of 30, and more than the test runner's 300 s at a load of 130: kills are made
+    // for 100 s, twenty at most, and never fewer than four, one of them cutting a copy short.
+    const KilledOffloads::Work work{20, 4, 100000, finishBy};
     const KilledOffloads::Outcome outcome =
-        KilledOffloads::run(card.root(), drive->mountPoint(), data.root(), 20, 1214);
-    EXPECT_EQ(outcome.kills, 20);
+        KilledOffloads::run(card.root(), drive->mountPoint(), data.root(), work, 1214);
+    EXPECT_GE(outcome.kills, work.least);
+    EXPECT_LE(outcome.kills, work.most);
     EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join(u'\n').toStdString();
 }

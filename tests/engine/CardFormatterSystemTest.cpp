@@ -8,6 +8,7 @@
 #include "engine/UDisksEraser.h"
 #include "scanning/Ledger.h"
 #include "support/CardImage.h"
+#include "support/SentencePrinters.h"
 #include "support/TestTree.h"
 
 #include <QDir>

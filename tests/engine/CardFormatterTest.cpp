@@ -1,6 +1,7 @@
 #include "engine/CardFormatter.h"
 
 #include "FakeDisks.h"
+#include "support/SentencePrinters.h"
 
 #include <gtest/gtest.h>
 

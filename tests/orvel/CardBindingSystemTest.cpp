@@ -7,6 +7,7 @@
 #include "app/destination/DestinationFacts.h"
 #include "orvel/AppDelegate.h"
 #include "support/CardImage.h"
+#include "support/SentencePrinters.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/FormatCardButton.h"

@@ -9,6 +9,7 @@
 #include "engine/FakeDisks.h"
 #include "platform/DeviceWork.h"
 #include "orvel/AppDelegate.h"
+#include "support/SentencePrinters.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/CompletionRow.h"

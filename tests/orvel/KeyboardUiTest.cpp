@@ -7,6 +7,7 @@
 #include "app/media/MediaStageModel.h"
 #include "engine/OffloadSession.h"
 #include "orvel/MainWindowStages.h"
+#include "support/SentencePrinters.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsStageView.h"

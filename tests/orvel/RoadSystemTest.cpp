@@ -12,6 +12,7 @@
 #include "support/CameraCard.h"
 #include "support/CardImage.h"
 #include "support/DamagingFolder.h"
+#include "support/SentencePrinters.h"
 #include "support/SmallTmpfs.h"
 #include "ui/destination/DestinationStageView.h"
 #include "ui/destination/SpaceInfo.h"

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
 
 namespace {
 
@@ -15,6 +19,36 @@ bool mountInfoLists(const QString &mountPoint)
         return false;
     const QByteArray needle = ' ' + QFile::encodeName(mountPoint) + ' ';
     return mountInfo.readAll().contains(needle);
+}
+
+// The processes of the exFAT FUSE helper that serve `device` at `mountPoint`, by their command lines.
+QList<qint64> exfatDaemonsOf(const QString &device, const QString &mountPoint)
+{
+    QList<qint64> daemons;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isProcess = false;
+        const qint64 pid = entry.toLongLong(&isProcess);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!isProcess || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (QFileInfo(QFile::decodeName(arguments.value(0))).fileName().startsWith(QLatin1String("mount.exfat")) &&
+            arguments.contains(QFile::encodeName(device)) && arguments.contains(QFile::encodeName(mountPoint)))
+            daemons << pid;
+    }
+    return daemons;
+}
+
+// What the process's descriptors above the standard three lead to ("/dev/loop3", "/proc/1234/mountinfo", "pipe:[5]").
+QStringList descriptorsAboveTwo(qint64 pid)
+{
+    QStringList targets;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    std::error_code error; // a descriptor closed meanwhile reads as an empty target
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (fd.toInt() > 2)
+            targets << QString::fromStdString(std::filesystem::read_symlink(fds.filePath(fd).toStdString(), error));
+    return targets;
 }
 
 } // namespace
@@ -70,4 +104,26 @@ TEST(UDisks, FormatKeepsTheLabelAndEmptiesTheCard)
     ASSERT_TRUE(card->mount(&error)) << error.toStdString();
     EXPECT_EQ(card->mountPoint(), QStringLiteral("/media/root/FRESH"));
     EXPECT_FALSE(QFile::exists(card->path(QStringLiteral("DCIM/A.JPG"))));
+}
+
+// UDisks2 runs the mount helper with its own descriptors open, and the FUSE daemon that serves the card lives as long
+// as the card is mounted: one that kept them held UDisks2's pipes to a tool it waits on, and UDisks2 hung. The daemon
+// holds its card's device and /dev/fuse, and nothing of UDisks2's.
+TEST(UDisks, TheExfatDaemonOfAMountedCardHoldsNothingButItsDeviceAndFuse)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    QString error;
+    auto card = CardImage::create(32, QStringLiteral("ORVELFDS"), &error);
+    ASSERT_TRUE(card) << error.toStdString();
+
+    const QList<qint64> daemons = exfatDaemonsOf(card->device(), card->mountPoint());
+    ASSERT_EQ(daemons.size(), 1) << "one FUSE daemon serves " << card->device().toStdString() << " at "
+                                 << card->mountPoint().toStdString();
+    QStringList held = descriptorsAboveTwo(daemons.first());
+    EXPECT_TRUE(held.contains(card->device())) << "the daemon reads its card";
+    EXPECT_TRUE(held.contains(QStringLiteral("/dev/fuse"))) << "the daemon serves the kernel";
+    held.removeAll(card->device());
+    held.removeAll(QStringLiteral("/dev/fuse"));
+    EXPECT_EQ(held.join(QStringLiteral(", ")).toStdString(), "")
+        << "the FUSE daemon of " << card->device().toStdString() << " keeps descriptors it was handed";
 }
