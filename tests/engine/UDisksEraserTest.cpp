@@ -21,8 +21,8 @@ struct Case
     const char *what;
     int busyAnswers;                     // the card is busy for this many tries
     std::chrono::milliseconds patience;  // how long it is asked again
-    // What happens after the busy answer numbered from 1 (the test's side of the hook).
-    std::function<void(int busy, FakeUDisks &, std::stop_source &)> whenBusy;
+    // What happens as the eraser is told the card is busy.
+    std::function<void(FakeUDisks &, std::stop_source &)> whenBusy;
     std::optional<int> refuseAtLook;     // the look numbered so (from 1) says no
     EraseResult result;
     QStringList calls;
@@ -50,11 +50,11 @@ TEST(UDisksEraser, ABusyCardIsAskedAgainWithALookBeforeEachTryAndFormattedOnlyOn
         {"the look says no after a busy answer", 5, 1h, {}, 2, {EraseResult::refused, changed, {}},
          {QStringLiteral("Unmount")}, 2},
         {"another card at the mount point while it was busy", 5, 1h,
-         [](int, FakeUDisks &disks, std::stop_source &) { disks.setMountPoint(QStringLiteral("/media/u/OTHER")); },
+         [](FakeUDisks &disks, std::stop_source &) { disks.setMountPoint(QStringLiteral("/media/u/OTHER")); },
          std::nullopt, {EraseResult::moved, {}, {}}, {QStringLiteral("Unmount")}, 1},
         // Were the stop not followed, the next try would find the card free and erase it.
         {"the application quits while it is busy", 1, 1h,
-         [](int, FakeUDisks &, std::stop_source &stop) { stop.request_stop(); }, std::nullopt,
+         [](FakeUDisks &, std::stop_source &stop) { stop.request_stop(); }, std::nullopt,
          {EraseResult::stopped, {}, {}}, {QStringLiteral("Unmount")}, 1},
     };
     FakeUDisks disks;
@@ -64,22 +64,20 @@ TEST(UDisksEraser, ABusyCardIsAskedAgainWithALookBeforeEachTryAndFormattedOnlyOn
         disks.reset();
         disks.setBusyAnswers(c.busyAnswers);
         std::stop_source stop;
-        int busy = 0;
         BusyPatience patience{c.patience, stop.get_token(), [&] {
-                                  ++busy;
                                   if (c.whenBusy)
-                                      c.whenBusy(busy, disks, stop);
+                                      c.whenBusy(disks, stop);
                               }};
         const UDisksEraser eraser(UDisksClient(address, false), std::move(patience));
         int looks = 0;
-        const EraseResult result =
-            eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"), QStringLiteral("/media/u/CARD"),
-                         [&]() -> std::optional<QString> {
-                             ++looks;
-                             if (c.refuseAtLook == looks)
-                                 return changed;
-                             return std::nullopt;
-                         });
+        const auto look = [&]() -> std::optional<QString> {
+            ++looks;
+            if (c.refuseAtLook == looks)
+                return changed;
+            return std::nullopt;
+        };
+        const EraseResult result = eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
+                                                QStringLiteral("/media/u/CARD"), look);
         EXPECT_EQ(result, c.result) << c.what << ": " << result.text.toStdString();
         EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
         EXPECT_EQ(looks, c.looks) << c.what;
