@@ -87,10 +87,15 @@ AppModel::AppModel(Parts parts, QObject *parent)
     m_questions = new CardQuestions({*m_cards, *m_watcher, m_windows}, this);
     CardActions::Parts actionParts{*m_settings, m_ledger, *m_importPrompter, m_windows,
                                    m_work,      *m_cards, *m_leftCards,       *m_questions};
-    actionParts.formatter = parts.formatter ? std::move(parts.formatter)
-                                            : std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(),
-                                                                              std::make_shared<UDisksEraser>());
-    actionParts.ejector = parts.ejector ? std::move(parts.ejector) : std::make_shared<UDisksCardEjector>();
+    // A card that a program still uses is asked again to unmount for Eject and Format alike, until the quit.
+    BusyPatience patience = std::move(parts.busyPatience);
+    patience.stop = m_work.stopToken();
+    actionParts.formatter =
+        parts.formatter ? std::move(parts.formatter)
+                        : std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(),
+                                                          std::make_shared<UDisksEraser>(UDisksClient(), patience));
+    actionParts.ejector =
+        parts.ejector ? std::move(parts.ejector) : std::make_shared<UDisksCardEjector>(UDisksClient(), patience);
     if (parts.formatCheckSample)
         actionParts.sample = std::move(parts.formatCheckSample);
     if (parts.formatCheckTiming)

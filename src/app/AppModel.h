@@ -23,6 +23,7 @@
 #include "engine/NamingContext.h"
 #include "engine/OffloadSession.h"
 #include "engine/PlannedFile.h"
+#include "platform/BusyPatience.h"
 #include "platform/DeviceWork.h"
 #include "platform/MountMonitor.h"
 #include "scanning/CardInventory.h"
@@ -89,6 +90,9 @@ public:
         BlockSample::Reader formatCheckSample;
         std::optional<FormatCheckRun::Timing> formatCheckTiming;
         std::shared_ptr<const CardEjector> ejector;
+        // How long UDisks2's eject and erase ask a card that a program still uses again, and who is told of each busy
+        // answer; the model's quit ends the asking.
+        BusyPatience busyPatience;
         std::shared_ptr<const DurationReading> durationReader;
         // Reads the destination folder's facts, on a worker; none: DestinationFacts::read.
         std::function<DestinationFacts(const QString &path)> destinationReader;

@@ -84,10 +84,19 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
         return FormatOutcome::refusedWith(*why);
 
     const QString name = fileSystem->volumeName(cardFacts->volumeName.value_or(card.name));
-    const EraseResult erase = m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name, *cardFacts->mountPoint);
+    const EraseResult erase =
+        m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name, *cardFacts->mountPoint, {});
     switch (erase.kind) {
     case EraseResult::moved:
         return FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."));
+    case EraseResult::busy:
+        return FormatOutcome::refusedWith(
+            QStringLiteral("Another program is using %1, so it wasn’t formatted. Close it and try again.")
+                .arg(card.name));
+    case EraseResult::refused:
+        return FormatOutcome::refusedWith(erase.text);
+    case EraseResult::stopped:
+        return FormatOutcome::refusedWith(QStringLiteral("%1 wasn’t formatted.").arg(card.name));
     case EraseResult::notRun:
         return FormatOutcome::failedWith(QStringLiteral("Couldn’t run UDisks: ") + erase.text);
     case EraseResult::failed: {

@@ -208,19 +208,31 @@ Expected<QString> UDisksClient::mount(const QString &block, const QString &mount
     return Expected{reply->first().toString()};
 }
 
-Expected<void> UDisksClient::unmount(const QString &block, QDeadlineTimer patience) const
+UnmountResult UDisksClient::unmount(const QString &block, const BusyPatience &patience,
+                                    const std::function<std::optional<QString>()> &beforeEachTry) const
 {
-    for (bool toldBusy = false;;) {
+    const QDeadlineTimer until(patience.length);
+    for (bool toldBusy = false;; patience.pause()) {
+        if (patience.stop.stop_requested())
+            return {UnmountResult::stopped, {}};
+        if (beforeEachTry)
+            if (std::optional<QString> why = beforeEachTry())
+                return {UnmountResult::refused, *why};
         QString errorName;
         auto reply = call(block, filesystemInterface, QStringLiteral("Unmount"), {options()}, 120000, &errorName);
         if (reply)
-            return {};
-        if (errorName != QLatin1String("org.freedesktop.UDisks2.Error.DeviceBusy") || patience.hasExpired())
-            return Failure{reply.error()};
+            return {UnmountResult::unmounted, {}};
+        if (errorName != QLatin1String("org.freedesktop.UDisks2.Error.DeviceBusy"))
+            return {UnmountResult::failed, reply.error()};
+        if (patience.toldBusy)
+            patience.toldBusy();
+        if (until.hasExpired()) {
+            qCInfo(Log::app, "%s is still busy; no more asking to unmount it: %s", qUtf8Printable(block),
+                   qUtf8Printable(reply.error()));
+            return {UnmountResult::busy, reply.error()};
+        }
         if (!std::exchange(toldBusy, true))
             qCInfo(Log::app, "%s is busy; asking again to unmount it", qUtf8Printable(block));
-        // Nothing announces that the last file on it was closed: ask again shortly.
-        QThread::msleep(100);
     }
 }
 

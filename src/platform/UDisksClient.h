@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/BusyPatience.h"
 #include "platform/Expected.h"
+#include "platform/UnmountResult.h"
 
 #include <QDBusConnection>
 #include <QDeadlineTimer>
@@ -8,6 +10,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,10 +47,11 @@ public:
 
     // `mountOptions` as for mount(8), e.g. "ro"; UDisks2 accepts only the options it allows for the file system.
     Expected<QString> mount(const QString &block, const QString &mountOptions = {}) const;
-    // While the file system is busy (a program still has a file open on it), asks again until `patience` ends: a
-    // program that is only finishing a read lets go within moments, and the user would otherwise be told "target is
-    // busy" for nothing.
-    Expected<void> unmount(const QString &block, QDeadlineTimer patience = {}) const;
+    // While the file system is busy (a program still has a file open on it), asks again as `patience` allows (a
+    // patience of no length asks once). `beforeEachTry` is asked right before every try, the first and each after a
+    // busy answer; its sentence ends the asking with nothing unmounted.
+    UnmountResult unmount(const QString &block, const BusyPatience &patience,
+                          const std::function<std::optional<QString>()> &beforeEachTry = {}) const;
     QStringList mountPoints(const QString &block) const;
 
     // Erases the block and makes a new file system of `type` ("exfat", "vfat") named `label`.

@@ -20,7 +20,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -43,10 +45,12 @@ struct RealModel
 
     // `followDrives`: the model follows the kernel's mount table, as the application does, for the destination and
     // the favourites.
-    explicit RealModel(bool followDrives = false)
+    // `patience`: how a card that a program still uses is asked again to unmount.
+    explicit RealModel(bool followDrives = false, BusyPatience patience = {})
     {
         defaults = std::make_unique<DefaultsStore>(folder.path() + QStringLiteral("/Orvel.conf"));
         AppModel::Parts parts = quietParts(folder.path(), defaults.get());
+        parts.busyPatience = std::move(patience);
         // The machine's other cards (another test run's, a reader's) would take the selection from the test's card.
         parts.watcher = testCardsWatcher();
         if (followDrives)
@@ -70,6 +74,29 @@ struct RealModel
         const QString mountPoint = image->mountPoint();
         if (!QTest::qWaitFor([&] { return model->cardController().selectedCardID() == mountPoint; }, 15000)) {
             ADD_FAILURE() << "the card was not selected";
+            return nullptr;
+        }
+        return image;
+    }
+
+    // A partitioned card image with a few clips, inserted, scanned, offloaded whole and ready to be erased; null, with
+    // the test failed, when that did not happen.
+    std::unique_ptr<CardImage> offloadedCard(const QString &label)
+    {
+        auto image = insertCard(label, true);
+        if (!image)
+            return nullptr;
+        // The files were written after the mount: scan again to see them.
+        model->cardController().select(*model->cardController().selectedCard(), false);
+        if (!waitForSession(image->mountPoint())) {
+            ADD_FAILURE() << "the card was not scanned";
+            return nullptr;
+        }
+        offloadAll();
+        if (::testing::Test::HasFatalFailure())
+            return nullptr;
+        if (!model->cardActions().canFormatSelectedCard()) {
+            ADD_FAILURE() << "the offloaded card may not be erased";
             return nullptr;
         }
         return image;
@@ -144,7 +171,9 @@ TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
 TEST(AppModelSystem, ACardWithAFileStillOpenIsEjectedOnceTheFileIsClosed)
 {
     ORVEL_REQUIRE_REAL_CARDS();
-    RealModel real;
+    // The eject's worker says when it was told busy: only then is the file closed.
+    const auto toldBusy = std::make_shared<std::atomic<bool>>(false);
+    RealModel real(false, BusyPatience{.toldBusy = [toldBusy] { *toldBusy = true; }});
     auto image = real.insertCard(QStringLiteral("ORVELBUSY"));
     ASSERT_TRUE(image);
     const QString mountPoint = image->mountPoint();
@@ -153,37 +182,48 @@ TEST(AppModelSystem, ACardWithAFileStillOpenIsEjectedOnceTheFileIsClosed)
 
     QFile reading(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG")));
     ASSERT_TRUE(reading.open(QIODevice::ReadOnly));
-    // The eject's worker says when it was told busy: only then is the file closed.
-    static std::atomic<bool> toldBusy;
-    toldBusy = false;
-    static QtMessageHandler previous;
-    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-        if (message.contains(QLatin1String("is busy; asking again to unmount it")))
-            toldBusy = true;
-        previous(type, context, message);
-    });
     QSignalSpy ejected(&real.model->cardActions(), &CardActions::ejectFinished);
     real.model->cardActions().ejectCard(*card);
-    const bool busy = QTest::qWaitFor([] { return toldBusy.load(); }, 30000);
+    const bool busy = QTest::qWaitFor([&] { return toldBusy->load(); }, 30000);
     reading.close();
-    qInstallMessageHandler(previous);
     ASSERT_TRUE(busy) << "the first unmount did not meet the open file";
     ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
     EXPECT_EQ(real.model->cardActions().ejectError(), std::nullopt);
     EXPECT_FALSE(image->isAttached()) << "the card image is still attached";
 }
 
+// A program keeps a file open on the card while it is erased, and the user quits: the erase stops asking the card to
+// unmount at once (the patience here would outlast any quit), the quit does not wait for it, and the card is left as
+// it is.
+TEST(AppModelSystem, QuittingWhileTheErasedCardIsBusyEndsTheErasesAskingAndLeavesTheCardAsItIs)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    const auto toldBusy = std::make_shared<std::atomic<bool>>(false);
+    RealModel real(false, BusyPatience{.length = std::chrono::hours(1), .toldBusy = [toldBusy] { *toldBusy = true; }});
+    auto image = real.offloadedCard(QStringLiteral("ORVELQUIT"));
+    ASSERT_TRUE(image);
+
+    const QString held = image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"));
+    const int reading = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reading, 0);
+    real.windows.autoAnswer = true;
+    real.model->cardActions().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
+    const bool busy = QTest::qWaitFor([&] { return toldBusy->load(); }, 120000);
+    const bool quit = real.model->shutDown(QDeadlineTimer(60000));
+    ::close(reading);
+    ASSERT_TRUE(busy) << "the erase did not meet the open file";
+    EXPECT_TRUE(quit) << "the quit waited for the erase asking the busy card";
+    QFile kept(held);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the card is no longer mounted where it was";
+    EXPECT_EQ(kept.readAll(), QByteArray(40000, 'j'));
+}
+
 TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnlessAFileArrivedAfterTheConfirmation)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     RealModel real;
-    auto image = real.insertCard(QStringLiteral("ORVELERASE"), true);
+    auto image = real.offloadedCard(QStringLiteral("ORVELERASE"));
     ASSERT_TRUE(image);
-    const QString mountPoint = image->mountPoint();
-    real.model->cardController().select(*real.model->cardController().selectedCard(), false);
-    ASSERT_TRUE(real.waitForSession(mountPoint));
-    real.offloadAll();
-    ASSERT_TRUE(real.model->cardActions().canFormatSelectedCard());
 
     // A file the camera adds while the question is open: the last look refuses the erase.
     real.model->cardActions().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
@@ -513,12 +553,8 @@ TEST(AppModelSystem, ACopyChangedWithItsTimeKeptKeepsTheCardFromBeingErasedAndRe
 {
     ORVEL_REQUIRE_REAL_CARDS();
     RealModel real;
-    auto image = real.insertCard(QStringLiteral("ORVELGATE"), true);
+    auto image = real.offloadedCard(QStringLiteral("ORVELGATE"));
     ASSERT_TRUE(image);
-    real.model->cardController().select(*real.model->cardController().selectedCard(), false);
-    ASSERT_TRUE(real.waitForSession(image->mountPoint()));
-    real.offloadAll();
-    ASSERT_TRUE(real.model->cardActions().canFormatSelectedCard());
     real.windows.autoAnswer = true;
     QSignalSpy formatted(&real.model->cardActions(), &CardActions::formatFinished);
     const auto format = [&] {

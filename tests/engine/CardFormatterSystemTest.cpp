@@ -19,8 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,7 +49,7 @@ void offloadEverything(const CardVolume &card, const QString &destination, Ledge
 }
 
 FormatOutcome formatInBackground(const CardFormatter &formatter, const CardVolume &card, const QString &destination,
-                                 const StillReadyCheck &stillReady,
+                                 const CardFormatter::StillReady &stillReady,
                                  const std::optional<QString> &destinationVolume = QStringLiteral("/"))
 {
     QFuture<FormatOutcome> future = QtConcurrent::run([=] {
@@ -165,6 +169,65 @@ TEST(CardFormatterSystem, RefusesASiblingsCopyPutInPlaceOfAFilesCopy)
               FormatOutcome::refusedWith(QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.CR3” at the destination "
                                                         "doesn’t match the file on ORVELFMT, so it wasn’t formatted.")));
     EXPECT_EQ(QFileInfo(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.CR3"))).size(), 300'000);
+}
+
+// A program with a file open on the card (a viewer, a file manager's window on its folder) when the erase unmounts it.
+// Kept open past the patience: the card is left as it is, and the user reads who holds it and what to do, not
+// UDisks2's "target is busy". Closed while the erase still asks: the card is erased.
+TEST(CardFormatterSystem, ACardAProgramStillUsesIsErasedOnceTheProgramLetsGoAndLeftAsItIsOtherwise)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    QString error;
+    auto image = CardImage::createPartitioned(64, label, &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    const QByteArray photo(40000, 'j');
+    const QString held = image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), photo);
+    ASSERT_FALSE(held.isEmpty());
+    ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/MVI_0002.MP4"), QByteArray(90000, 'v')).isEmpty());
+    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    TestTree destination;
+    const auto runner = std::make_shared<ProcessRunner>();
+    const auto ready = []() -> std::optional<QString> { return std::nullopt; };
+    const auto eraser = [](BusyPatience patience) {
+        return std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false), std::move(patience));
+    };
+    const auto openOnCard = [&held] { return ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC); };
+
+    // A patience of no length: the first busy answer is the last.
+    int reading = openOnCard();
+    ASSERT_GE(reading, 0);
+    const CardFormatter impatient(runner, eraser(BusyPatience{.length = {}}));
+    const FormatOutcome refused = formatInBackground(impatient, card, destination.root(), ready);
+    EXPECT_EQ(refused,
+              FormatOutcome::refusedWith(
+                  QStringLiteral("Another program is using ORVELFMT, so it wasn’t formatted. Close it and try again.")))
+        << refused.text.toStdString();
+    ::close(reading);
+    QFile kept(held);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the card is no longer mounted where it was";
+    EXPECT_EQ(kept.readAll(), photo);
+    kept.close();
+    EXPECT_EQ(QFileInfo(image->path(QStringLiteral("DCIM/100CANON/MVI_0002.MP4"))).size(), 90000);
+
+    // The file closed as the erase is told the card is busy, well within the patience. The patience is long here:
+    // what is tested is that the erase asks again, and a program glancing at the new card on a busy machine (another
+    // Orvel, a thumbnailer) must not make it give up.
+    std::atomic<int> open{openOnCard()};
+    ASSERT_GE(open.load(), 0);
+    std::atomic<int> busyAnswers{0};
+    const CardFormatter patient(runner, eraser(BusyPatience{.length = std::chrono::minutes(1), .toldBusy = [&] {
+                                                                ++busyAnswers;
+                                                                if (const int fd = open.exchange(-1); fd >= 0)
+                                                                    ::close(fd);
+                                                            }}));
+    const FormatOutcome outcome = formatInBackground(patient, card, destination.root(), ready);
+    if (const int fd = open.exchange(-1); fd >= 0)
+        ::close(fd);
+    EXPECT_GE(busyAnswers.load(), 1) << "the first unmount did not meet the open file";
+    ASSERT_EQ(outcome.kind, FormatOutcome::formatted) << outcome.text.toStdString();
+    ASSERT_TRUE(outcome.mountPoint);
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_TRUE(QDir(*outcome.mountPoint).isEmpty(everything));
 }
 
 TEST(CardFormatterSystem, FactsOfARealCardAndOfTheStartupDisk)

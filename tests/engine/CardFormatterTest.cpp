@@ -202,6 +202,15 @@ TEST(CardFormatter, EraseEndsBecomeOutcomes)
     const Case cases[] = {
         {{EraseResult::moved, {}, {}},
          FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."))},
+        // Nothing was erased: a refusal that says who holds the card and what to do, not UDisks2's words.
+        {{EraseResult::busy, QStringLiteral("Error unmounting /dev/sdb1: target is busy"), {}},
+         FormatOutcome::refusedWith(
+             QStringLiteral("Another program is using CARD, so it wasn’t formatted. Close it and try again."))},
+        {{EraseResult::refused, QStringLiteral("Something on CARD changed and isn’t offloaded yet, so it wasn’t "
+                                               "formatted."), {}},
+         FormatOutcome::refusedWith(
+             QStringLiteral("Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted."))},
+        {{EraseResult::stopped, {}, {}}, FormatOutcome::refusedWith(QStringLiteral("CARD wasn’t formatted."))},
         {{EraseResult::notRun, QStringLiteral("The name org.freedesktop.UDisks2 was not provided"), {}},
          FormatOutcome::failedWith(
              QStringLiteral("Couldn’t run UDisks: The name org.freedesktop.UDisks2 was not provided"))},

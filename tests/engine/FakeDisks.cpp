@@ -132,13 +132,17 @@ FakeDiskRunner *standardMachine(FakeDiskRunner *runner)
 }
 
 EraseResult FakeEraser::erase(const QString &device_, const CardFileSystem &fileSystem_, const QString &name_,
-                              const QString &expectedMountPoint_) const
+                              const QString &expectedMountPoint_,
+                              const std::function<std::optional<QString>()> &beforeUnmount) const
 {
     ++calls;
     device = device_;
     fileSystem = fileSystem_.udisksType();
     name = name_;
     expectedMountPoint = expectedMountPoint_;
+    if (beforeUnmount)
+        if (std::optional<QString> why = beforeUnmount())
+            return {EraseResult::refused, *why, std::nullopt};
     if (whileErasing)
         whileErasing();
     return answer;

@@ -62,7 +62,9 @@ public:
     mutable QString expectedMountPoint;
     std::function<void()> whileErasing; // what changes on the machine while the card is erased
 
-
+    // A look handed in to ask before the unmount is asked once, as an unmount that meets no busy card asks it; its
+    // sentence is the answer.
     EraseResult erase(const QString &device, const CardFileSystem &fileSystem, const QString &name,
-                      const QString &expectedMountPoint) const override;
+                      const QString &expectedMountPoint,
+                      const std::function<std::optional<QString>()> &beforeUnmount) const override;
 };

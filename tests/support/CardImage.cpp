@@ -16,9 +16,6 @@
 
 namespace {
 
-// How long an unmount is asked again while the volume is busy before it is done lazily.
-constexpr int busyPatienceMsecs = 5000;
-
 struct MountEntry
 {
     QString device;
@@ -136,7 +133,8 @@ bool deleteLoop(const UDisksClient &udisks, const QString &loop, QString *why)
 // Unmounts every mount of the loop device (its partitions too): asked again while busy, then lazily.
 bool unmountAll(const UDisksClient &udisks, const QString &loop, QString *why)
 {
-    const QDeadlineTimer patience(busyPatienceMsecs);
+    // As long as the application asks a busy card, then lazily.
+    const QDeadlineTimer patience(BusyPatience::standard);
     for (;;) {
         QList<MountEntry> left;
         for (const MountEntry &entry : mounts())
@@ -153,10 +151,11 @@ bool unmountAll(const UDisksClient &udisks, const QString &loop, QString *why)
         bool busy = false;
         for (const MountEntry &entry : left) {
             const Expected<QString> block = udisks.blockForDevice(entry.device);
-            const Expected<void> done = block ? udisks.unmount(*block) : Expected<void>(Failure{block.error()});
+            const UnmountResult done = block ? udisks.unmount(*block, BusyPatience{.length = {}})
+                                             : UnmountResult{UnmountResult::failed, block.error()};
             if (!done) {
                 busy = true;
-                *why = done.error();
+                *why = done.text;
             }
         }
         if (busy)
@@ -206,7 +205,7 @@ bool CardImage::removeLeftovers()
             deleteLoop(udisks, loop, &why);
     }
     // A loop device still in use detaches once its last user lets go: give it that moment.
-    for (QDeadlineTimer deadline(busyPatienceMsecs); !leftovers().isEmpty() && !deadline.hasExpired();)
+    for (QDeadlineTimer deadline(BusyPatience::standard); !leftovers().isEmpty() && !deadline.hasExpired();)
         QThread::msleep(100);
     return leftovers().isEmpty();
 }
@@ -419,10 +418,11 @@ bool CardImage::unmount(QString *error)
 {
     if (m_mountPoint.isEmpty())
         return true;
-    auto done = m_udisks.unmount(m_block);
+    // A program that glances at a new card (another Orvel on the desktop, a thumbnailer) may hold it for a moment.
+    const UnmountResult done = m_udisks.unmount(m_block, BusyPatience{});
     if (!done) {
         if (error)
-            *error = QStringLiteral("unmount failed: ") + done.error();
+            *error = QStringLiteral("unmount failed: ") + done.text;
         return false;
     }
     m_mountPoint.clear();

@@ -57,6 +57,7 @@ public:
     QString path(const QString &relative) const;
 
     bool mount(QString *error = nullptr, const QString &options = {});
+    // A volume still busy is asked again for as long as the application asks a busy card.
     bool unmount(QString *error = nullptr);
     // Unmounts if needed and removes the loop device; the image file stays until destruction. A volume still busy is
     // asked again for a few seconds, then unmounted lazily, as a card pulled out while a program (a killed child not

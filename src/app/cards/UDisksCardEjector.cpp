@@ -7,10 +7,6 @@ namespace {
 const QString driveInterface = QStringLiteral("org.freedesktop.UDisks2.Drive");
 const QString loopInterface = QStringLiteral("org.freedesktop.UDisks2.Loop");
 
-// How long a card whose files are still open is asked again to unmount: Orvel's own readers of the card (a thumbnail
-// or a preview being decoded) finish within this; a program of the user's that keeps a file open gets the error.
-constexpr int busyPatienceMsecs = 5000;
-
 bool hasDrive(const QString &drive)
 {
     return !drive.isEmpty() && drive != QLatin1String("/");
@@ -62,8 +58,8 @@ Expected<void> UDisksCardEjector::eject(const QString &mountPoint) const
     for (const QString &each : *blocks) {
         if (m_udisks.mountPoints(each).isEmpty())
             continue;
-        if (auto unmounted = m_udisks.unmount(each, QDeadlineTimer(busyPatienceMsecs)); !unmounted)
-            return Failure{unmounted.error()};
+        if (const UnmountResult unmounted = m_udisks.unmount(each, m_patience); !unmounted)
+            return Failure{unmounted.text};
     }
 
     if (!hasDrive(*drive)) {

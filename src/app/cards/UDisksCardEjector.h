@@ -10,7 +10,11 @@
 class UDisksCardEjector final : public CardEjector
 {
 public:
-    explicit UDisksCardEjector(UDisksClient udisks = UDisksClient()) : m_udisks(std::move(udisks)) {}
+    // A card that a program still uses is asked again as `patience` allows.
+    explicit UDisksCardEjector(UDisksClient udisks = UDisksClient(), BusyPatience patience = {})
+        : m_udisks(std::move(udisks)), m_patience(std::move(patience))
+    {
+    }
 
     [[nodiscard]] Expected<void> eject(const QString &mountPoint) const override;
 
@@ -19,4 +23,5 @@ private:
     Expected<QStringList> siblings(const QString &block, const QString &drive, const QString &disk) const;
 
     UDisksClient m_udisks;
+    BusyPatience m_patience;
 };

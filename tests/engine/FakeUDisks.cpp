@@ -1,0 +1,131 @@
+#include "FakeUDisks.h"
+
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QMutexLocker>
+
+namespace {
+
+const QString root = QStringLiteral("/org/freedesktop/UDisks2");
+const QString managerObject = QStringLiteral("/org/freedesktop/UDisks2/Manager");
+const QString filesystemInterface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+const QString blockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
+
+} // namespace
+
+FakeUDisks::FakeUDisks()
+{
+    qDBusRegisterMetaType<QList<QByteArray>>();
+}
+
+FakeUDisks::~FakeUDisks()
+{
+    if (!m_connectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(m_connectionName);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+bool FakeUDisks::serveOn(const QString &address)
+{
+    m_connectionName = QStringLiteral("orvel-fake-udisks");
+    QDBusConnection bus = QDBusConnection::connectToBus(address, m_connectionName);
+    // Registered from the thread it was made on, which the registration's own helpers belong to; moved with them.
+    const bool served = bus.registerVirtualObject(root, this, QDBusConnection::SubPath)
+                        && bus.registerService(QStringLiteral("org.freedesktop.UDisks2"));
+    moveToThread(&m_thread);
+    m_thread.start();
+    return served;
+}
+
+void FakeUDisks::reset()
+{
+    const QMutexLocker lock(&m_mutex);
+    m_busyAnswers = 0;
+    m_errorName.clear();
+    m_errorText.clear();
+    m_mountPoints = {QStringLiteral("/media/u/CARD")};
+    m_label = QStringLiteral("CARD");
+    m_calls.clear();
+}
+
+void FakeUDisks::setBusyAnswers(int count)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_busyAnswers = count;
+}
+
+void FakeUDisks::setUnmountError(const QString &name, const QString &text)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_errorName = name;
+    m_errorText = text;
+}
+
+void FakeUDisks::setMountPoint(const QString &mountPoint)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_mountPoints = {mountPoint};
+}
+
+QStringList FakeUDisks::calls() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_calls;
+}
+
+QString FakeUDisks::introspect(const QString &) const
+{
+    return {};
+}
+
+bool FakeUDisks::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    const QMutexLocker lock(&m_mutex);
+    const QString path = message.path();
+    const QString member = message.member();
+    const QVariantList arguments = message.arguments();
+    QDBusMessage reply = message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                                  QStringLiteral("Not in this stand-in: ") + member);
+    if (path == managerObject && member == QLatin1String("ResolveDevice")) {
+        const QString device = qdbus_cast<QVariantMap>(arguments.value(0)).value(QStringLiteral("path")).toString();
+        QList<QDBusObjectPath> found;
+        if (device == QLatin1String("/dev/sdb1"))
+            found << QDBusObjectPath(QString::fromLatin1(block));
+        reply = message.createReply(QVariant::fromValue(found));
+    } else if (path == QLatin1String(block) && member == QLatin1String("Get")
+               && arguments.value(0).toString() == filesystemInterface
+               && arguments.value(1).toString() == QLatin1String("MountPoints")) {
+        QList<QByteArray> points;
+        for (const QString &point : std::as_const(m_mountPoints)) {
+            QByteArray bytes = point.toUtf8();
+            bytes.append('\0'); // as UDisks2 hands paths over
+            points << bytes;
+        }
+        reply = message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(points))));
+    } else if (path == QLatin1String(block) && member == QLatin1String("Unmount")) {
+        m_calls << member;
+        if (m_busyAnswers > 0) {
+            --m_busyAnswers;
+            reply = message.createErrorReply(QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy"),
+                                             QString::fromLatin1(busyText));
+        } else if (!m_errorName.isEmpty()) {
+            reply = message.createErrorReply(m_errorName, m_errorText);
+        } else {
+            m_mountPoints.clear();
+            reply = message.createReply();
+        }
+    } else if (path == QLatin1String(block) && member == QLatin1String("Format")
+               && message.interface() == blockInterface) {
+        m_label = qdbus_cast<QVariantMap>(arguments.value(1)).value(QStringLiteral("label")).toString();
+        m_calls << QStringLiteral("Format %1 %2").arg(arguments.value(0).toString(), m_label);
+        reply = message.createReply();
+    } else if (path == QLatin1String(block) && member == QLatin1String("Mount")) {
+        m_calls << member;
+        m_mountPoints = {QString(QStringLiteral("/media/u/") + m_label)};
+        reply = message.createReply(m_mountPoints.first());
+    }
+    return connection.send(reply);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+
+// The part of UDisks2 an erase speaks to, for one card partition "sdb1" mounted at /media/u/CARD, on a bus of the
+// test's own: the device resolved to its block, its mount points, and unmount, format and mount. Unmount answers
+// "busy" as many times as asked, as UDisks2 does while a program has a file open on the card. It answers on a thread
+// of its own, so that the blocking calls of the test's thread reach it.
+class FakeUDisks final : public QDBusVirtualObject
+{
+public:
+    static constexpr char block[] = "/org/freedesktop/UDisks2/block_devices/sdb1";
+    static constexpr char busyText[] = "Error unmounting /dev/sdb1: target is busy";
+
+    FakeUDisks();
+    ~FakeUDisks() override;
+
+    // Serves on the bus at `address`; false when that could not be done.
+    bool serveOn(const QString &address);
+
+    // The card as it was at the start: mounted at /media/u/CARD, free, nothing asked yet.
+    void reset();
+    // The next `count` unmounts answer busy.
+    void setBusyAnswers(int count);
+    // Unmount answers with this D-Bus error instead (empty: it does not).
+    void setUnmountError(const QString &name, const QString &text);
+    void setMountPoint(const QString &mountPoint);
+    // What was asked of it, in order: "Unmount", "Format exfat CARD", "Mount".
+    QStringList calls() const;
+
+    QString introspect(const QString &path) const override;
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
+
+private:
+    QThread m_thread;
+    QString m_connectionName;
+    mutable QMutex m_mutex;
+    int m_busyAnswers = 0;
+    QString m_errorName;
+    QString m_errorText;
+    QStringList m_mountPoints{QStringLiteral("/media/u/CARD")};
+    QString m_label = QStringLiteral("CARD");
+    QStringList m_calls;
+};
