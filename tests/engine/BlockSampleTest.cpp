@@ -150,8 +150,10 @@ TEST(BlockSample, AQuarterOfTheBytesBetweenTheEdgesIsNeverPassedOver)
             qsizetype asked = 0;
             const B::Spans spans = B::spans(size, [&](quint64) { return drawn.at(size_t(asked++)); });
             ASSERT_EQ(wrongIn(spans, size), "") << size;
-            for (qsizetype i = 1; i < spans.size(); ++i)
-                longestUnread = std::max(longestUnread, spans.at(i).first - spans.at(i - 1).first - spans.at(i - 1).second);
+            for (qsizetype i = 1; i < spans.size(); ++i) {
+                const qint64 unread = spans.at(i).first - spans.at(i - 1).first - spans.at(i - 1).second;
+                longestUnread = std::max(longestUnread, unread);
+            }
             // The next drawing, counting through every value of every draw.
             more = false;
             for (size_t i = 0; i < drawn.size() && !more; ++i) {
