@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,8 +128,17 @@ void BM_FormatLastCheck(benchmark::State &state)
     const bool cold = state.range(1) == 1;
     const bool raw = state.range(2) == 1;
     const Sample &s = sample(burst || raw, raw);
-    const StillReadyCheck check =
+    StillReadyCheck check =
         StillReadyCheck::atConfirmation(s.volume, FileRules::standard(), s.entries, s.inventory(), {});
+    // What the drawn blocks cost in bytes and reads, beside the time: blocks that touch are read as one.
+    const auto bytes = std::make_shared<std::atomic<qint64>>(0);
+    const auto reads = std::make_shared<std::atomic<qint64>>(0);
+    check.sample = [bytes, reads](const QString &path, const BlockSample::Spans &spans) {
+        for (const BlockSample::Span &span : spans)
+            *bytes += span.second;
+        *reads += spans.size();
+        return BlockSample::read(path, spans);
+    };
     std::optional<QString> why;
     for (auto _ : state) {
         if (cold) {
@@ -139,6 +151,9 @@ void BM_FormatLastCheck(benchmark::State &state)
     if (why)
         state.SkipWithError(qPrintable(*why));
     state.counters["files"] = s.fileCount;
+    const double filesRead = double(state.iterations()) * s.fileCount * 2;
+    state.counters["KiB per file"] = double(bytes->load()) / 1024 / filesRead;
+    state.counters["reads per file"] = double(reads->load()) / filesRead;
     state.counters["compared"] =
         double(StillReadyCheck::copyPairs(s.inventory(), s.volume.volumeIdentity(), s.entries).size());
     state.SetLabel(std::string(raw ? "25 MiB, " : "400 KiB, ") + (burst ? "one size, one second" : "distinct sizes")

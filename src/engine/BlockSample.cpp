@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -21,33 +22,26 @@ BlockSample::Spans BlockSample::spans(qint64 size, const Draw &draw)
         return {};
     if (size <= wholeBytes)
         return {{0, size}};
-    // The stretch between the edges, cut into equal parts; each part gets one block, at a page drawn within it where
-    // the block fits whole. Parts are at least 16 KiB long since the file is longer than the blocks together.
-    const qint64 middle = size - 2 * edgeBytes;
+    // Every page a drawn block may begin on and still reach into the stretch between the edges, cut into equal runs of
+    // pages; each run gets one block. A byte of that stretch lies in the blocks beginning on the four pages up to its
+    // own, all of them in some run, so every byte of the file can be read at every check, and no byte is left out
+    // because the runs' borders fall between pages. The file is longer than the blocks together, so every run holds a
+    // few pages, and a block ends at most 16 KiB past the stretch, inside the last edge.
+    const qint64 firstPage = (edgeBytes - drawnBytes) / pageBytes + 1;
+    const qint64 pages = (size - edgeBytes - 1) / pageBytes - firstPage + 1;
     Spans found{{0, edgeBytes}};
-    qint64 end = edgeBytes;
-    for (int part = 0; part < drawnBlocks; ++part) {
-        const qint64 from = edgeBytes + middle * part / drawnBlocks;
-        const qint64 to = edgeBytes + middle * (part + 1) / drawnBlocks; // exclusive
-        const qint64 firstPage = (from + pageBytes - 1) / pageBytes;
-        const qint64 lastPage = (to - drawnBytes) / pageBytes;
-        // A part too short to hold a block on a page boundary: its block starts where the part does.
-        const qint64 start = lastPage >= firstPage
-                                 ? (firstPage + qint64(draw(quint64(lastPage - firstPage + 1)))) * pageBytes
-                                 : std::min(from, to - drawnBytes);
-        const qint64 length = std::min(drawnBytes, size - edgeBytes - start);
-        if (length <= 0)
-            continue;
-        if (start < end) {
-            // Touching the block before: one read.
-            found.last().second = std::max(end, start + length) - found.last().first;
-        } else if (start == end) {
-            found.last().second += length;
-        } else {
-            found.append({start, length});
-        }
-        end = found.last().first + found.last().second;
+    for (int run = 0; run < drawnBlocks; ++run) {
+        const qint64 from = firstPage + pages * run / drawnBlocks;
+        const qint64 to = firstPage + pages * (run + 1) / drawnBlocks; // exclusive
+        const qint64 start = (from + qint64(draw(quint64(to - from)))) * pageBytes;
+        // The runs follow each other, so blocks come in file order; one that touches the block before is one read.
+        const qint64 end = found.last().first + found.last().second;
+        if (start <= end)
+            found.last().second = std::max(end, start + drawnBytes) - found.last().first;
+        else
+            found.append({start, drawnBytes});
     }
+    const qint64 end = found.last().first + found.last().second;
     if (size - edgeBytes <= end)
         found.last().second = size - found.last().first;
     else

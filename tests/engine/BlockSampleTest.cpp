@@ -1,47 +1,216 @@
 #include "engine/BlockSample.h"
 
+#include <QList>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
-// Whatever is drawn, the blocks are in file order without overlapping, the first and the last block are there, and
-// each equal part between them holds one drawn block on a page: so a stretch longer than two parts always holds a block.
-// A file no longer than the blocks together is one span, the whole file.
-TEST(BlockSample, TheEdgesAndOneBlockInEachPartWhateverIsDrawn)
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using B = BlockSample;
+
+// The file sizes the tests look at: around the whole-file limit, a page and a drawn block past it, where runs of
+// pages are shortest; photos whose eighths fall between pages; raw photos.
+const QList<qint64> sizes{1,
+                          B::pageBytes,
+                          B::wholeBytes - 1,
+                          B::wholeBytes,
+                          B::wholeBytes + 1,
+                          B::wholeBytes + B::pageBytes - 1,
+                          B::wholeBytes + B::pageBytes,
+                          B::wholeBytes + B::pageBytes + 1,
+                          B::wholeBytes + B::drawnBytes - 1,
+                          B::wholeBytes + B::drawnBytes + 1,
+                          B::wholeBytes + 8 * B::pageBytes + 3,
+                          2 * B::wholeBytes,
+                          409600,
+                          500000,
+                          1000000,
+                          25000000,
+                          25 * 1024 * 1024 + 3};
+
+// The bound of each draw at one drawing, in the order they are asked for.
+QList<quint64> boundsAsked(qint64 size)
 {
-    using B = BlockSample;
-    const B::Draw lowest = [](quint64) { return quint64(0); };
-    const B::Draw highest = [](quint64 bound) { return bound - 1; };
-    EXPECT_TRUE(B::spans(0).isEmpty());
-    for (const qint64 size : {qint64(1), B::wholeBytes})
-        EXPECT_EQ(B::spans(size), (B::Spans{{0, size}})) << size;
-    for (const qint64 size : {B::wholeBytes + 1, qint64(500000), qint64(25) * 1024 * 1024 + 3}) {
-        for (const B::Draw &draw : {lowest, highest, B::Draw(B::systemDraw)}) {
-            const B::Spans spans = B::spans(size, draw);
-            ASSERT_FALSE(spans.isEmpty());
-            EXPECT_EQ(spans.first().first, 0) << size;
-            EXPECT_GE(spans.first().second, B::edgeBytes) << size;
-            EXPECT_EQ(spans.last().first + spans.last().second, size) << size;
-            EXPECT_GE(spans.last().second, std::min(B::edgeBytes, size - spans.last().first)) << size;
-            qint64 read = 0;
-            for (qsizetype i = 0; i < spans.size(); ++i) {
-                read += spans.at(i).second;
-                if (i > 0) {
-                    EXPECT_GT(spans.at(i).first, spans.at(i - 1).first + spans.at(i - 1).second) << size;
-                }
-            }
-            EXPECT_LE(read, B::wholeBytes) << size;
-            // A drawn block lies wholly inside each part.
-            const qint64 middle = size - 2 * B::edgeBytes;
-            for (int part = 0; part < B::drawnBlocks; ++part) {
-                const qint64 from = B::edgeBytes + middle * part / B::drawnBlocks;
-                const qint64 to = B::edgeBytes + middle * (part + 1) / B::drawnBlocks;
-                const bool holdsBlock = std::any_of(spans.begin(), spans.end(), [&](const B::Span &span) {
-                    return span.first < to && span.first + span.second > from
-                        && std::min(to, span.first + span.second) - std::max(from, span.first) >= B::drawnBytes;
+    QList<quint64> asked;
+    (void)B::spans(size, [&asked](quint64 bound) {
+        asked.append(bound);
+        return quint64(0);
+    });
+    return asked;
+}
+
+// What a drawing must be whatever is drawn: blocks in file order with room between them (blocks that touch are one
+// read), inside the file, starting with the first 64 KiB and ending with the last, no more bytes than the blocks
+// together; a file no longer than those is one span, the whole file. Empty when it is, else what it is not.
+std::string wrongIn(const B::Spans &spans, qint64 size)
+{
+    if (spans.isEmpty())
+        return "no span";
+    if (size <= B::wholeBytes)
+        return spans == B::Spans{{0, size}} ? std::string() : "a short file not taken whole";
+    if (spans.first().first != 0 || spans.first().second < B::edgeBytes)
+        return "no first 64 KiB";
+    if (spans.last().first + spans.last().second != size || spans.last().first > size - B::edgeBytes)
+        return "no last 64 KiB";
+    qint64 read = 0;
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        const auto [offset, length] = spans.at(i);
+        if (offset < 0 || length <= 0 || offset + length > size)
+            return "a span outside the file at " + std::to_string(offset);
+        if (i > 0 && offset <= spans.at(i - 1).first + spans.at(i - 1).second)
+            return "spans out of order, overlapping or touching at " + std::to_string(offset);
+        read += length;
+    }
+    if (read > B::wholeBytes)
+        return "reads " + std::to_string(read) + " bytes";
+    return {};
+}
+
+// Every drawing in which the draw numbered `index` gives each of its values and every other draw gives its lowest or
+// its highest value. A block's place depends on its own draw only, so together they hold every place each block can
+// take, and the edges.
+template <typename Each>
+void everyPlaceOfEachBlock(qint64 size, Each each)
+{
+    const QList<quint64> bounds = boundsAsked(size);
+    for (qsizetype index = 0; index < bounds.size(); ++index) {
+        for (const bool othersHighest : {false, true}) {
+            for (quint64 value = 0; value < bounds.at(index); ++value) {
+                qsizetype asked = 0;
+                const B::Spans spans = B::spans(size, [&](quint64 bound) {
+                    const quint64 drawn = asked == index ? value : othersHighest ? bound - 1 : 0;
+                    EXPECT_EQ(bound, bounds.value(asked)) << size << ": the bounds depend on what was drawn";
+                    ++asked;
+                    return drawn;
                 });
-                EXPECT_TRUE(holdsBlock) << size << ", part " << part;
+                each(spans);
             }
         }
     }
+}
+
+} // namespace
+
+// No byte of any file is out of reach: for each size, every place every drawn block can take is tried, and every byte
+// of the file lies in the spans of at least one of those drawings, the byte in the middle and those where the file's
+// eighths fall between pages too. Each drawing keeps its spans in order, apart and inside the file.
+TEST(BlockSample, EveryByteOfAFileMayBeReadAtEachCheck)
+{
+    EXPECT_TRUE(B::spans(0).isEmpty());
+    for (const qint64 size : sizes) {
+        QList<B::Span> reached;
+        std::string wrong;
+        qint64 drawings = 0;
+        everyPlaceOfEachBlock(size, [&](const B::Spans &spans) {
+            ++drawings;
+            if (wrong.empty())
+                wrong = wrongIn(spans, size);
+            reached.append(spans);
+        });
+        if (size <= B::wholeBytes)
+            EXPECT_EQ(drawings, 0) << size << ": a short file is read whole without drawing";
+        else
+            EXPECT_GT(drawings, 0) << size;
+        const B::Spans lowest = B::spans(size, [](quint64) { return quint64(0); });
+        EXPECT_EQ(wrongIn(lowest, size), "") << size;
+        reached.append(lowest);
+        EXPECT_EQ(wrong, "") << size;
+
+        std::sort(reached.begin(), reached.end());
+        qint64 covered = 0; // every byte before it lies in some drawing
+        for (const auto &[offset, length] : reached) {
+            if (offset > covered)
+                break;
+            covered = std::max(covered, offset + length);
+        }
+        EXPECT_EQ(covered, size) << size << ": no drawing reads byte " << covered;
+    }
+}
+
+// Whatever is drawn, a changed stretch between the first and last 64 KiB as long as a quarter of the bytes between
+// them holds a compared byte. Tried on every drawing of the files just past the whole-file limit, where drawings are
+// few enough to try them all.
+TEST(BlockSample, AQuarterOfTheBytesBetweenTheEdgesIsNeverPassedOver)
+{
+    for (const qint64 size : {B::wholeBytes + 1, B::wholeBytes + 4 * B::pageBytes + 5}) {
+        const QList<quint64> bounds = boundsAsked(size);
+        ASSERT_EQ(bounds.size(), B::drawnBlocks) << size;
+        const qint64 quarter = (size - 2 * B::edgeBytes + 3) / 4;
+        std::array<quint64, B::drawnBlocks> drawn{};
+        qint64 drawings = 0;
+        qint64 longestUnread = 0;
+        for (bool more = true; more; ++drawings) {
+            qsizetype asked = 0;
+            const B::Spans spans = B::spans(size, [&](quint64) { return drawn.at(size_t(asked++)); });
+            ASSERT_EQ(wrongIn(spans, size), "") << size;
+            for (qsizetype i = 1; i < spans.size(); ++i) {
+                const qint64 unread = spans.at(i).first - spans.at(i - 1).first - spans.at(i - 1).second;
+                longestUnread = std::max(longestUnread, unread);
+            }
+            // The next drawing, counting through every value of every draw.
+            more = false;
+            for (size_t i = 0; i < drawn.size() && !more; ++i) {
+                more = ++drawn.at(i) < bounds.at(qsizetype(i));
+                if (!more)
+                    drawn.at(i) = 0;
+            }
+        }
+        EXPECT_GT(drawings, 1000) << size;
+        EXPECT_LT(longestUnread, quarter) << size;
+    }
+}
+
+// The blocks are drawn from the system's random source, not from a generator whose sequence a copied or restarted
+// process repeats: a process forked from this one draws other blocks than this one does after the fork.
+TEST(BlockSample, TwoProcessesDrawDifferentBlocks)
+{
+    constexpr int count = 64;
+    constexpr quint64 bound = 1000000;
+    const auto drawMany = [] {
+        std::array<quint64, count> drawn{};
+        for (quint64 &value : drawn)
+            value = B::systemDraw(bound);
+        return drawn;
+    };
+    (void)drawMany(); // whatever the source sets up on first use is set up before the fork
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe[0]);
+        const std::array<quint64, count> drawn = drawMany();
+        const bool written = ::write(pipe[1], drawn.data(), sizeof drawn) == ssize_t(sizeof drawn);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    const std::array<quint64, count> ours = drawMany();
+    std::array<quint64, count> theirs{};
+    size_t got = 0;
+    while (got < sizeof theirs) {
+        const ssize_t read = ::read(pipe[0], reinterpret_cast<char *>(theirs.data()) + got, sizeof theirs - got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        got += size_t(read);
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(got, sizeof theirs);
+    for (const quint64 value : ours)
+        ASSERT_LT(value, bound);
+    for (const quint64 value : theirs)
+        ASSERT_LT(value, bound);
+    // The chance that 64 draws from a million repeat is nil.
+    EXPECT_NE(ours, theirs);
 }
