@@ -85,7 +85,8 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     for (auto signal : {&MainWindowModel::cardsChanged, &MainWindowModel::unseenChanged,
                         &MainWindowModel::capacitiesChanged, &MainWindowModel::selectionChanged,
                         &MainWindowModel::scanningChanged, &MainWindowModel::sessionChanged,
-                        &MainWindowModel::formatChanged, &MainWindowModel::busyChanged})
+                        &MainWindowModel::formatChanged, &MainWindowModel::busyChanged,
+                        &MainWindowModel::refusalsChanged})
         connect(&m_model, signal, this, &CardStageView::refresh);
     refresh();
 }
