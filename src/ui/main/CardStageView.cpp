@@ -375,6 +375,21 @@ void CardStageView::clickAt(const QPoint &point)
     choose(row.card);
 }
 
+void CardStageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The window was resized (made smaller after it was maximised, above all): once the rows are laid out for the new
+    // size, the selected card is in view again.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_list->doItemsLayout();
+            if (mayBringSelectionIntoView())
+                keepSelectionInView();
+        },
+        Qt::QueuedConnection);
+}
+
 bool CardStageView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list) {
