@@ -1,3 +1,4 @@
+#include "ui/main/models/CardListModel.h"
 #include "ui/main/models/CardStage.h"
 
 #include "FakeMainWindowModel.h"
@@ -147,6 +148,9 @@ TEST(CardStage, EachRowCarriesItsOwnCardsRefusal)
     EXPECT_EQ(rows[2].refusal, std::nullopt);
     EXPECT_EQ(CardStage::refusalStatus(rows[1]), (CardStage::FormatStatus{CardStage::FormatStatus::refused, why}));
     EXPECT_EQ(CardStage::refusalStatus(rows[2]), CardStage::FormatStatus{});
+    // A screen reader hears it with the row.
+    EXPECT_TRUE(CardListModel::accessibleText(rows[1]).endsWith(QStringLiteral(", ") + why));
+    EXPECT_FALSE(CardListModel::accessibleText(rows[2]).contains(QStringLiteral("formatted")));
 }
 
 TEST(CardStage, FormatStatusByStateAndReadiness)
