@@ -30,6 +30,7 @@ AppMainWindowModel::AppMainWindowModel(Sources sources, QObject *parent)
     });
     connect(&m_app.settings, &AppSettings::destinationPathChanged, this, &AppMainWindowModel::reconsider);
     connect(&m_app.cards, &CardController::unseenChanged, this, &MainWindowModel::unseenChanged);
+    connect(&m_app.actions, &CardActions::refusalsChanged, this, &MainWindowModel::refusalsChanged);
     connect(&m_capacities, &CardCapacities::changed, this, &MainWindowModel::capacitiesChanged);
 }
 
@@ -136,6 +137,11 @@ bool AppMainWindowModel::showingRecent() const
 FormatState AppMainWindowModel::formatState() const
 {
     return m_app.actions.formatState();
+}
+
+std::optional<QString> AppMainWindowModel::refusal(const CardVolume &card) const
+{
+    return m_app.actions.refusal(card);
 }
 
 std::optional<FormatReadiness> AppMainWindowModel::formatReadiness() const

@@ -48,6 +48,7 @@ public:
     bool hasDestination() const override;
     bool showingRecent() const override;
     FormatState formatState() const override;
+    std::optional<QString> refusal(const CardVolume &card) const override;
     std::optional<FormatReadiness> formatReadiness() const override;
     bool canFormatSelectedCard() const override;
     qsizetype selectedCardHistoryCount() const override;

@@ -50,6 +50,9 @@ public:
     virtual bool showingRecent() const = 0;
 
     virtual FormatState formatState() const = 0;
+    // Why the card was last not erased, selected or not, while that stays with it: its own refusal, never another
+    // card's.
+    virtual std::optional<QString> refusal(const CardVolume &card) const = 0;
     virtual std::optional<FormatReadiness> formatReadiness() const = 0;
     virtual bool canFormatSelectedCard() const = 0;
     virtual qsizetype selectedCardHistoryCount() const = 0;
@@ -88,5 +91,7 @@ Q_SIGNALS:
     void showingRecentChanged();
     // The format state or the selected card's readiness for formatting.
     void formatChanged();
+    // A card was refused an erase, or its refusal went.
+    void refusalsChanged();
     void canFormatChanged();
 };

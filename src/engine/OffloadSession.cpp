@@ -190,7 +190,13 @@ void OffloadSession::refreshFiles()
     setAndSignal(*this, m_skippedShort, selection.skippedShort, &OffloadSession::skippedShortChanged);
     setAndSignal(*this, m_reoffloadingIDs, selection.reoffloading, &OffloadSession::reoffloadingIDsChanged);
     setAndSignal(*this, m_alreadyOffloadedCount, selection.offloadedKept, &OffloadSession::alreadyOffloadedCountChanged);
-    setAndSignal(*this, m_missingCopyCount, selection.missingKept, &OffloadSession::missingCopyCountChanged);
+    // Both before the one signal, which tells of both.
+    const bool missingChanged =
+        m_missingCopyCount != selection.missingKept || m_missingFoundWanting != selection.missingFoundWanting;
+    m_missingCopyCount = selection.missingKept;
+    m_missingFoundWanting = selection.missingFoundWanting;
+    if (missingChanged)
+        Q_EMIT missingCopyCountChanged();
 }
 
 void OffloadSession::toggleIncludeShort(const Clip &clip)

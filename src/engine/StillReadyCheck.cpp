@@ -135,8 +135,12 @@ StillReadyCheck::Result StillReadyCheck::run() const
     // not be read says nothing against its copy.
     if (foundWanting) {
         for (qsizetype i = 0; i < pairs.size(); ++i) {
-            if (verdicts[size_t(i)] == different || verdicts[size_t(i)] == copyUnreadable)
-                foundWanting(entries.value(pairs.at(i).ledgerKey));
+            if (verdicts[size_t(i)] == different || verdicts[size_t(i)] == copyUnreadable) {
+                LedgerEntry wanting = entries.value(pairs.at(i).ledgerKey);
+                wanting.wantingBecause = verdicts[size_t(i)] == different ? LedgerEntry::Wanting::different
+                                                                          : LedgerEntry::Wanting::unreadable;
+                foundWanting(wanting);
+            }
         }
     }
     // The first file of the card found wanting names the refusal.

@@ -68,7 +68,8 @@ struct StillReadyCheck
     // Asked between files; once true the check ends, refusing.
     std::function<bool()> stopped;
     // Told, on the calling thread before the check answers, of each recorded copy (its entry of `entries`) that was
-    // compared with its card file and found to hold other bytes, or that could not be read while the card file could.
+    // compared with its card file and found to hold other bytes, or that could not be read while the card file could;
+    // its wantingBecause says which.
     std::function<void(const LedgerEntry &copy)> foundWanting;
 
     // `inventory` is the card's inventory the user saw; `skip` its offload session's short-clip skip (empty when

@@ -86,6 +86,8 @@ CardInventory CardInventory::classify(const QList<Clip> &files, const QString &v
             : whereNow(*found);
         if (where.isEmpty() || !isRecordedCopy(*found, look(where))) {
             inventory.missing.append(clip);
+            if (found->copyFoundWanting)
+                inventory.wanting.insert(clip.id(), found->wantingBecause);
             continue;
         }
         inventory.offloaded.append(clip);

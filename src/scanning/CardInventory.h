@@ -21,6 +21,8 @@ struct CardInventory
     // time, the copy of another file that the ledger records at that place later, or a copy the last check before an
     // erase found wanting.
     QList<Clip> missing;
+    // Of the missing clips, by id, those whose copies the last check before an erase found wanting, and why.
+    QHash<QString, LedgerEntry::Wanting> wanting;
     std::optional<QString> copiesFolder; // deepest folder holding every present copy
     QStringList ignored;    // what the scan set aside; classification leaves it empty, the caller fills it
     QStringList unreadable; // what the scan could not read (see ClipScanner::Result); filled by the caller

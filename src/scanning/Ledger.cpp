@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
@@ -321,15 +322,17 @@ qsizetype Ledger::notePlaces(const QList<LedgerEntry> &placed)
 
 qsizetype Ledger::markFoundWanting(const QList<LedgerEntry> &copies)
 {
-    QSet<QString> ids;
+    QHash<QString, LedgerEntry::Wanting> why;
     for (const LedgerEntry &copy : copies)
-        ids.insert(copy.id());
-    if (ids.isEmpty())
+        why.insert(copy.id(), copy.wantingBecause);
+    if (why.isEmpty())
         return 0;
-    return change([&ids](LedgerEntry &entry) {
-        if (entry.copyFoundWanting || !ids.contains(entry.id()))
+    return change([&why](LedgerEntry &entry) {
+        const auto found = why.constFind(entry.id());
+        if (entry.copyFoundWanting || found == why.constEnd())
             return false;
         entry.copyFoundWanting = true;
+        entry.wantingBecause = *found;
         return true;
     });
 }

@@ -87,7 +87,8 @@ public:
     // still know no place, the places these carry; has the file written when any changed.
     qsizetype notePlaces(const QList<LedgerEntry> &placed);
     // Marks the entries recorded for these copies (the same source key and destination path) as found wanting by the
-    // last check before an erase (see LedgerEntry::copyFoundWanting), and has the file written when any changed.
+    // last check before an erase (see LedgerEntry::copyFoundWanting), each for the reason its copy carries, and has
+    // the file written when any changed.
     qsizetype markFoundWanting(const QList<LedgerEntry> &copies);
     // Entries whose source key begins with the identity and "|".
     qsizetype entryCount(const QString &volumeIdentity) const;

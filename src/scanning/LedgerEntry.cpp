@@ -26,7 +26,8 @@ bool operator==(const LedgerEntry &a, const LedgerEntry &b)
         && a.destinationPath == b.destinationPath && a.size == b.size && a.sha256 == b.sha256
         && a.offloadedAt == b.offloadedAt && a.copyModifiedMsecs == b.copyModifiedMsecs
         && a.copyFileSystem == b.copyFileSystem && a.copyPathInFileSystem == b.copyPathInFileSystem
-        && a.copyPlaceTakenLater == b.copyPlaceTakenLater && a.copyFoundWanting == b.copyFoundWanting;
+        && a.copyPlaceTakenLater == b.copyPlaceTakenLater && a.copyFoundWanting == b.copyFoundWanting
+        && a.wantingBecause == b.wantingBecause;
 }
 
 size_t qHash(const LedgerEntry &entry, size_t seed)
@@ -34,5 +35,5 @@ size_t qHash(const LedgerEntry &entry, size_t seed)
     return qHashMulti(seed, entry.sourceKey, entry.cardName, entry.sourceRelativePath, entry.destinationPath,
                       entry.size, entry.sha256, entry.offloadedAt.toMSecsSinceEpoch(),
                       entry.copyModifiedMsecs.value_or(0), entry.copyModifiedMsecs.has_value(), entry.copyFileSystem, entry.copyPathInFileSystem,
-                      entry.copyPlaceTakenLater, entry.copyFoundWanting);
+                      entry.copyPlaceTakenLater, entry.copyFoundWanting, int(entry.wantingBecause));
 }

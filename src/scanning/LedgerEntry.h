@@ -33,6 +33,10 @@ struct LedgerEntry
     // The last check before an erase read this copy and found it not to be the card file's (other bytes, or none it
     // could read): the file has no copy here, whatever its size and time say, until a newer entry records one.
     bool copyFoundWanting = false;
+    // Why, where that was kept: the copy held other bytes than the card file, or could not be read. Entries marked
+    // before it was kept say neither.
+    enum class Wanting : char { unsaid, different, unreadable };
+    Wanting wantingBecause = Wanting::unsaid;
     // Where the entry stands in the order the ledger recorded its entries (1 for its first); 0 for an entry not
     // taken from a ledger. Not stored: the file keeps its entries in that order.
     quint64 recordedOrder = 0;

@@ -32,6 +32,7 @@ enum class Key {
     copyPathInFileSystem,
     copyPlaceTakenLater,
     copyFoundWanting,
+    copyFoundWantingBecause,
     count,
 };
 
@@ -58,6 +59,8 @@ Key keyNamed(const char *name, qsizetype length)
         return is("copyPlaceTakenLater") ? Key::copyPlaceTakenLater : Key::other;
     case 20:
         return is("copyPathInFileSystem") ? Key::copyPathInFileSystem : Key::other;
+    case 23:
+        return is("copyFoundWantingBecause") ? Key::copyFoundWantingBecause : Key::other;
     case 16:
         return is("copyFoundWanting") ? Key::copyFoundWanting : Key::other;
     case 17:
@@ -183,6 +186,13 @@ private:
                 m_json.startsWith("true");
             return m_json.skipValue(2);
         }
+        // Kept only in entries marked since: a value of another kind says nothing of why.
+        if (key == Key::copyFoundWantingBecause) {
+            entry.wantingBecause = m_json.startsWith("\"different\"")    ? LedgerEntry::Wanting::different
+                                   : m_json.startsWith("\"unreadable\"") ? LedgerEntry::Wanting::unreadable
+                                                                         : LedgerEntry::Wanting::unsaid;
+            return m_json.skipValue(2);
+        }
         if ((key == Key::copyFileSystem || key == Key::copyPathInFileSystem) && !m_json.next('"')) {
             (key == Key::copyFileSystem ? entry.copyFileSystem : entry.copyPathInFileSystem).clear();
             return m_json.skipValue(2);
@@ -233,6 +243,7 @@ private:
         case Key::copyModifiedMsecs:
         case Key::copyPlaceTakenLater:
         case Key::copyFoundWanting:
+        case Key::copyFoundWantingBecause:
         case Key::other:
         case Key::count:
             break;

@@ -11,8 +11,8 @@
 namespace LedgerReader {
 
 // Every object needs all seven keys with values of the right type; "copyModifiedMsecs" (a whole number),
-// "copyFileSystem" and "copyPathInFileSystem" (texts) and "copyPlaceTakenLater" and "copyFoundWanting" (true) may follow, and each is read
-// as none when it is anything else; other keys are ignored. Anything else rejects the whole file, and the
+// "copyFileSystem" and "copyPathInFileSystem" (texts), "copyPlaceTakenLater" and "copyFoundWanting" (true) and
+// "copyFoundWantingBecause" ("different" or "unreadable") may follow, and each is read as none when it is anything else; other keys are ignored. Anything else rejects the whole file, and the
 // failure says why.
 Expected<QList<LedgerEntry>> decode(const QByteArray &json);
 

@@ -164,6 +164,10 @@ QByteArray encode(const QList<LedgerEntry> &entries)
         }
         if (entry.copyFoundWanting)
             out.literal(",\"copyFoundWanting\":true");
+        if (entry.copyFoundWanting && entry.wantingBecause == LedgerEntry::Wanting::different)
+            out.literal(",\"copyFoundWantingBecause\":\"different\"");
+        else if (entry.copyFoundWanting && entry.wantingBecause == LedgerEntry::Wanting::unreadable)
+            out.literal(",\"copyFoundWantingBecause\":\"unreadable\"");
         if (entry.copyModifiedMsecs) {
             out.literal(",\"copyModifiedMsecs\":");
             out.digits(*entry.copyModifiedMsecs, 1);

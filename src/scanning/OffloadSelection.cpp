@@ -48,8 +48,11 @@ OffloadSelection OffloadSelection::make(const CardInventory &inventory, const QS
         const bool outside = excluded.contains(clip.id());
         if ((reoffload != ReoffloadMode::off && !outside) || marked.contains(clip.id()))
             copyAgain(clip);
-        else if (!outside)
+        else if (!outside) {
             ++selection.missingKept;
+            if (const auto wanting = inventory.wanting.constFind(clip.id()); wanting != inventory.wanting.constEnd())
+                ++selection.missingFoundWanting[size_t(*wanting)];
+        }
     }
     for (const Clip &clip : inventory.offloaded) {
         if (!inCategory(clip))

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QTimeZone>
 
+#include <array>
+
 // What one offload copies, in order, and what it leaves on the card and why. A pure function of the card's inventory
 // and the user's current choices.
 struct OffloadSelection
@@ -24,6 +26,8 @@ struct OffloadSelection
     QSet<QString> reoffloading;  // ids of the missing and offloaded clips in toCopy
     qint64 offloadedKept = 0;    // offloaded clips of the included categories not copied again (outside dates too)
     qint64 missingKept = 0;      // missing-copy clips of the included categories not copied again, inside the dates
+    // Of those, the ones whose copies the last check before an erase found wanting, by why (LedgerEntry::Wanting).
+    std::array<qint64, 3> missingFoundWanting{};
     ShortClipSkip skippedShort;  // what the short-clip rule leaves among the new candidates
     qint64 outsideDates = 0;     // new clips of the included categories outside the chosen dates
 

@@ -157,6 +157,16 @@ QString fileSystemUuid(const QByteArray &bookmark)
     return QJsonDocument::fromJson(bookmark).object().value(QStringLiteral("fileSystemUuid")).toString();
 }
 
+bool sameFolder(const QByteArray &a, const QByteArray &b)
+{
+    const QJsonObject first = QJsonDocument::fromJson(a).object();
+    const QJsonObject second = QJsonDocument::fromJson(b).object();
+    const QString uuid = first.value(QStringLiteral("fileSystemUuid")).toString();
+    const QString path = first.value(QStringLiteral("pathInFileSystem")).toString();
+    return !uuid.isEmpty() && !path.isEmpty() && uuid == second.value(QStringLiteral("fileSystemUuid")).toString()
+        && path == second.value(QStringLiteral("pathInFileSystem")).toString();
+}
+
 std::optional<Resolution> resolve(const QByteArray &bookmark)
 {
     return resolve(bookmark, MountTable::read());

@@ -31,6 +31,10 @@ std::optional<QByteArray> make(const QString &folderPath, const QList<MountEntry
 // is unreadable. Reads nothing but the bookmark.
 QString fileSystemUuid(const QByteArray &bookmark);
 
+// The two bookmarks name one folder: the same file system (by its UUID) and the same path inside it, whatever mount
+// point each saw it under. False when either file system has no UUID. Reads nothing but the bookmarks.
+bool sameFolder(const QByteArray &a, const QByteArray &b);
+
 struct Resolution
 {
     QString path;

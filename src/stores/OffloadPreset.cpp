@@ -36,6 +36,8 @@ QJsonObject OffloadPreset::toJsonObject() const
         object.insert(QStringLiteral("destinationPath"), *destinationPath);
     if (cameraID)
         object.insert(QStringLiteral("cameraID"), StoreJson::uuidText(*cameraID));
+    if (destinationBookmark)
+        object.insert(QStringLiteral("destinationBookmark"), QString::fromLatin1(destinationBookmark->toBase64()));
     return object;
 }
 
@@ -71,10 +73,22 @@ Expected<OffloadPreset> OffloadPreset::fromJsonObject(const QJsonObject &object)
     const auto camera = StoreJson::optionalUuid(object, QStringLiteral("cameraID"));
     if (!camera)
         return camera.failure();
+    const auto bookmark = StoreJson::optionalString(object, QStringLiteral("destinationBookmark"));
+    if (!bookmark)
+        return bookmark.failure();
+    std::optional<QByteArray> destinationBookmark;
+    if (*bookmark) {
+        // Base64, as a favorite keeps its bookmark.
+        auto decoded = QByteArray::fromBase64Encoding((*bookmark)->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return Failure{QStringLiteral("The member “destinationBookmark” isn’t Base64 text.")};
+        destinationBookmark = *decoded;
+    }
     const auto rules = FileRules::fromJsonObject(*rulesObject);
     if (!rules)
         return Failure{QStringLiteral("The member “fileRules” isn’t a set of file rules.")};
-    return Expected{OffloadPreset{*id, *name, *destination, *folder, *file, *camera, *skip, *seconds, *quick, *rules}};
+    return Expected{OffloadPreset{*id, *name, *destination, *folder, *file, *camera, *skip, *seconds, *quick, *rules,
+                                  destinationBookmark}};
 }
 
 size_t qHash(const OffloadPreset &preset, size_t seed)
@@ -82,7 +96,8 @@ size_t qHash(const OffloadPreset &preset, size_t seed)
     return qHashMulti(seed, preset.id, preset.name, preset.destinationPath.value_or(QString()),
                       preset.destinationPath.has_value(), preset.folderTemplate, preset.fileTemplate,
                       preset.cameraID.value_or(QUuid()), preset.cameraID.has_value(), preset.skipShortClips,
-                      preset.shortClipSeconds, preset.quickDump, preset.fileRules);
+                      preset.shortClipSeconds, preset.quickDump, preset.fileRules,
+                      preset.destinationBookmark.value_or(QByteArray()));
 }
 
 namespace TemplateDescription {

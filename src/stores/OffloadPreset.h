@@ -3,6 +3,7 @@
 #include "platform/Expected.h"
 #include "scanning/FileRules.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QUuid>
@@ -23,6 +24,9 @@ struct OffloadPreset
     qint64 shortClipSeconds = 5;
     bool quickDump = false;
     FileRules fileRules;
+    // What finds the destination's folder on its drive wherever the drive is mounted (see FolderBookmark): the folder
+    // it names is the preset's, whatever mount point its path went through. None in presets saved before it was kept.
+    std::optional<QByteArray> destinationBookmark;
 
     // "Date / Project · Quick dump · Skips < 5 s": the line under the preset's name.
     QString summary() const;

@@ -1,5 +1,6 @@
 #include "app/ModelFixture.h"
 #include "app/history/HistoryController.h"
+#include "app/offload/NothingToCopy.h"
 #include "engine/FakeDisks.h"
 #include "support/SentencePrinters.h"
 
@@ -317,6 +318,10 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
                 && cards.session() && !cards.isScanning();
         },
         10000));
+    // Selected or not, each card answers for its own refusal.
+    for (const CardVolume &listed : model.watcher().cards())
+        EXPECT_EQ(actions.refusal(listed), listed.url == card.root() ? std::optional(refusal) : std::nullopt)
+            << listed.name.toStdString();
     if (cards.selectedCardID() == other.root()) {
         EXPECT_EQ(actions.formatState(), FormatState{}) << "the refusal is not the other card's";
         cards.select(offered.volume(), false);
@@ -324,6 +329,9 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
     ASSERT_TRUE(rig.waitForSession(card.root()));
     EXPECT_EQ(actions.formatState(), FormatState::failedWith(refusal)) << "the refusal stays on its card";
     ASSERT_NO_FATAL_FAILURE(readsMissing("scanned again"));
+    // The copy was there: the media pane says what was found of it, not that it is gone.
+    EXPECT_EQ(NothingToCopy::make(NothingToCopy::Input::of(*cards.session())).text,
+              QStringLiteral("1 file was offloaded before, but its copy at the destination doesn’t match it."));
     ASSERT_TRUE(model.ledger().waitForSaved(QDeadlineTimer(10000)));
     {
         // Kept where the next start of Orvel reads it.
@@ -333,6 +341,7 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
                                         [&](const LedgerEntry &entry) { return entry.sourceRelativePath == changed; });
         ASSERT_NE(found, byKey.end());
         EXPECT_TRUE(found->copyFoundWanting);
+        EXPECT_EQ(found->wantingBecause, LedgerEntry::Wanting::different);
         EXPECT_EQ(std::count_if(byKey.begin(), byKey.end(), [](const LedgerEntry &e) { return e.copyFoundWanting; }),
                   1);
     }
@@ -349,6 +358,7 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
         },
         30000));
     EXPECT_EQ(actions.formatState(), FormatState{}) << "offloading the card again answers the refusal";
+    EXPECT_EQ(actions.refusal(offered.volume()), std::nullopt);
     QString again;
     for (const LedgerEntry &entry : model.ledger().entriesByKey())
         if (entry.sourceRelativePath == changed) {

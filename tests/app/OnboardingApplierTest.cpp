@@ -101,6 +101,9 @@ TEST(OnboardingApplier, UseNowMakesThePresetTheSetup)
     EXPECT_EQ(stores.settings.destinationPath(), chosen);
     EXPECT_EQ(stores.settings.folderTemplate(), QStringLiteral("{year}/{month}"));
     EXPECT_EQ(stores.destinations.lastUsedID(), stores.destinations.favoriteForPath(chosen)->id);
+    // The preset knows its folder as the favorite does, by its drive wherever that is mounted later.
+    ASSERT_TRUE(stores.destinations.favoriteForPath(chosen)->bookmark.has_value());
+    EXPECT_EQ(applied.preset.destinationBookmark, stores.destinations.favoriteForPath(chosen)->bookmark);
     EXPECT_TRUE(stores.settings.ejectAfterOffload());
     EXPECT_FALSE(stores.settings.playSuccessSound());
     EXPECT_FALSE(stores.settings.askToImport());
@@ -108,6 +111,7 @@ TEST(OnboardingApplier, UseNowMakesThePresetTheSetup)
     PresetStore reread(stores.folder.path() + u"/presets.json");
     EXPECT_EQ(reread.presets().size(), 2);
     EXPECT_EQ(reread.activeID(), applied.preset.id);
+    EXPECT_EQ(reread.preset(applied.preset.id)->destinationBookmark, applied.preset.destinationBookmark);
 }
 
 TEST(OnboardingApplier, WithoutUseNowOnlyTheThreeSettingsAndTheFavoriteChange)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace OnboardingTexts;
 using Decision = OnboardingLaunch::Decision;
 
@@ -202,18 +205,24 @@ TEST(OnboardingTexts, ReviewTextsWithAnInjectedHome)
         const char *destination;
         const char *root;
     };
+    // The login's own folder of drives, whatever the home folder is called.
+    const passwd *login = ::getpwuid(::getuid());
+    ASSERT_TRUE(login && login->pw_name);
+    const QString drives = QStringLiteral("/media/") + QString::fromLocal8Bit(login->pw_name);
+    // The preview's top folder is named as the page's line names the destination.
     const QList<Case> cases{
         {std::nullopt, "Not chosen", "Destination"},
-        {QStringLiteral("/media/ana/A001/Footage/2026"), "A001 › Footage › 2026", "Footage / 2026"},
-        {QStringLiteral("/run/media/ana/Archive"), "Archive", "ana / Archive"},
-        {QStringLiteral("/media/Archive"), "Archive", "media / Archive"},
-        {QStringLiteral("/home/ana/Videos"), "~/Videos", "ana / Videos"},
-        {QStringLiteral("/home/anabel/Videos"), "/home/anabel/Videos", "anabel / Videos"},
-        {QStringLiteral("/"), "/", ""},
+        {QStringLiteral("/media/ana/A001/Footage/2026"), "A001 › Footage › 2026", "A001 › Footage › 2026"},
+        {drives + QStringLiteral("/UBDEST/Offloads"), "UBDEST › Offloads", "UBDEST › Offloads"},
+        {QStringLiteral("/run/media/ana/Archive"), "Archive", "Archive"},
+        {QStringLiteral("/media/Archive"), "Archive", "Archive"},
+        {QStringLiteral("/home/ana/Videos"), "~/Videos", "~/Videos"},
+        {QStringLiteral("/home/anabel/Videos"), "/home/anabel/Videos", "/home/anabel/Videos"},
+        {QStringLiteral("/"), "/", "/"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(destinationText(c.path, home), QString::fromUtf8(c.destination));
-        EXPECT_EQ(reviewRootText(c.path), QString::fromUtf8(c.root));
+        EXPECT_EQ(reviewRootText(c.path, home), QString::fromUtf8(c.root));
     }
     OnboardingDraft draft;
     draft.starter = OnboardingStarter::podcast;

@@ -18,6 +18,34 @@ OffloadPreset presetOf(const AppSettings &settings, std::optional<QString> desti
     return preset;
 }
 
+// A bookmark of the folder at `pathInFileSystem` on the drive `uuid` (none: a file system without one), seen mounted
+// at `mountPoint`.
+QByteArray bookmark(const QString &uuid, const QString &pathInFileSystem, const QString &mountPoint)
+{
+    QString text = QStringLiteral(R"({"mountPoint":"%1","pathInFileSystem":"%2","inode":"12","fileSystemType":"exfat")")
+                       .arg(mountPoint, pathInFileSystem);
+    if (!uuid.isEmpty())
+        text += QStringLiteral(R"(,"fileSystemUuid":"%1")").arg(uuid);
+    return (text + u'}').toUtf8();
+}
+
+// The setup's destination is `path`, with the bookmark made of it.
+void useDestination(AppSettings &settings, std::optional<QString> &destination, const QString &path,
+                    const QByteArray &made)
+{
+    settings.setDestinationPath(path);
+    settings.setDestinationBookmark(path, made);
+    destination = path;
+}
+
+// The preset's destination is the folder "Offloads" on the drive 1234-ABCD, as it was seen mounted at "UBDEST".
+void presetOnDrive(OffloadPreset &preset)
+{
+    preset.destinationPath = QStringLiteral("/media/u/UBDEST/Offloads");
+    preset.destinationBookmark =
+        bookmark(QStringLiteral("1234-ABCD"), QStringLiteral("/Offloads"), QStringLiteral("/media/u/UBDEST"));
+}
+
 } // namespace
 
 TEST(PresetComparison, WhatCountsAsAnEdit)
@@ -64,6 +92,48 @@ TEST(PresetComparison, WhatCountsAsAnEdit)
         {"destination other", [](auto &, auto &, auto &d) { d = QStringLiteral("/elsewhere"); }, true},
         {"destination spelled differently", [](auto &, auto &, auto &d) { d = QStringLiteral("/backup/./footage/"); },
          false},
+        // The destination's drive, known by its file system, is compared by the folder's place on it.
+        {"drive back under another mount point",
+         [](auto &p, auto &s, auto &d) {
+             presetOnDrive(p);
+             useDestination(s, d, QStringLiteral("/media/u/UBDEST1/Offloads"),
+                            bookmark(QStringLiteral("1234-ABCD"), QStringLiteral("/Offloads"),
+                                     QStringLiteral("/media/u/UBDEST1")));
+         },
+         false},
+        {"another drive at the same mount point",
+         [](auto &p, auto &s, auto &d) {
+             presetOnDrive(p);
+             useDestination(s, d, QStringLiteral("/media/u/UBDEST/Offloads"),
+                            bookmark(QStringLiteral("9999-0000"), QStringLiteral("/Offloads"),
+                                     QStringLiteral("/media/u/UBDEST")));
+         },
+         true},
+        {"another folder on the same drive",
+         [](auto &p, auto &s, auto &d) {
+             presetOnDrive(p);
+             useDestination(s, d, QStringLiteral("/media/u/UBDEST1/Other"),
+                            bookmark(QStringLiteral("1234-ABCD"), QStringLiteral("/Other"),
+                                     QStringLiteral("/media/u/UBDEST1")));
+         },
+         true},
+        {"preset saved before its drive was kept, other mount point",
+         [](auto &p, auto &s, auto &d) {
+             presetOnDrive(p);
+             p.destinationBookmark.reset();
+             useDestination(s, d, QStringLiteral("/media/u/UBDEST1/Offloads"),
+                            bookmark(QStringLiteral("1234-ABCD"), QStringLiteral("/Offloads"),
+                                     QStringLiteral("/media/u/UBDEST1")));
+         },
+         true},
+        {"drives without a file-system identity, other mount point",
+         [](auto &p, auto &s, auto &d) {
+             presetOnDrive(p);
+             p.destinationBookmark = bookmark({}, QStringLiteral("/Offloads"), QStringLiteral("/media/u/UBDEST"));
+             useDestination(s, d, QStringLiteral("/media/u/UBDEST1/Offloads"),
+                            bookmark({}, QStringLiteral("/Offloads"), QStringLiteral("/media/u/UBDEST1")));
+         },
+         true},
         {"name, id and camera", [](auto &p, auto &, auto &) { p.name = QStringLiteral("X"); p.cameraID = QUuid::createUuid(); },
          false},
     };

@@ -101,3 +101,33 @@ TEST(PresetController, BuiltAloneItSavesAppliesAndSeesTheSetupEdited)
     EXPECT_FALSE(presets.activePresetIsEdited());
     EXPECT_EQ(camerasChosen, 0) << "no session to choose it for";
 }
+
+// A preset made of the setup keeps its destination's drive and the folder's place on it: when the drive comes back
+// under another mount point and the destination follows it there, as the destination controller records it (the new
+// path, then the bookmark it found the folder by), the preset is not edited.
+TEST(PresetController, TheDestinationsDriveUnderAnotherMountPointIsNoEdit)
+{
+    ControllerParts parts;
+    DestinationController destination(parts.destinationParts());
+    CardController cards(parts.cardParts());
+    PresetController presets({parts.settings, parts.presets, parts.destinations, parts.cameras, destination, cards,
+                              {}, parts.isBusy()});
+    const auto seenAt = [](const QString &mountPoint) {
+        return QStringLiteral(R"({"mountPoint":"%1","pathInFileSystem":"/Offloads","inode":"12",)"
+                              R"("fileSystemType":"exfat","fileSystemUuid":"1234-ABCD"})")
+            .arg(mountPoint)
+            .toUtf8();
+    };
+    const QString before = QStringLiteral("/media/u/UBDEST/Offloads");
+    parts.settings.setDestinationPath(before);
+    parts.settings.setDestinationBookmark(before, seenAt(QStringLiteral("/media/u/UBDEST")));
+    const OffloadPreset saved = presets.saveCurrentSetupAsPreset(QStringLiteral("Film Shoot"));
+    EXPECT_EQ(saved.destinationBookmark, seenAt(QStringLiteral("/media/u/UBDEST")));
+
+    QSignalSpy setup(&presets, &PresetController::currentSetupChanged);
+    const QString after = QStringLiteral("/media/u/UBDEST1/Offloads");
+    parts.settings.setDestinationPath(after);
+    parts.settings.setDestinationBookmark(after, seenAt(QStringLiteral("/media/u/UBDEST1")));
+    EXPECT_GE(setup.count(), 2) << "told of the path and of the bookmark";
+    EXPECT_FALSE(presets.activePresetIsEdited());
+}

@@ -212,7 +212,9 @@ TEST(StillReadyCheck, ASiblingsCopyPutInPlaceWithItsTimeKeptIsRefused)
         EXPECT_EQ(check(), doesNotMatch(QStringLiteral("DCIM/IMG_0001.CR3"))) << size;
         ASSERT_EQ(wanting.size(), 1) << size;
         EXPECT_EQ(wanting.first().destinationPath, culled) << size;
-        EXPECT_EQ(wanting.first(), s.entries.value(wanting.first().sourceKey)) << size;
+        LedgerEntry recorded = s.entries.value(wanting.first().sourceKey);
+        recorded.wantingBecause = LedgerEntry::Wanting::different;
+        EXPECT_EQ(wanting.first(), recorded) << "the copy holds other bytes; size " << size;
     }
 }
 

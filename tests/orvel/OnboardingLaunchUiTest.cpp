@@ -12,6 +12,7 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/OnboardingWindow.h"
 
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,10 +75,11 @@ TEST(OnboardingLaunch, ALoginLaunchAndTheSwitchedOffLaunchShowNoWizard)
     }
 }
 
-// The wizard's last page in the running application, on a reader that already holds another card when the user's own
-// goes in: the card there first is offered while it stays, the user's own as soon as it leaves, and Return takes the
-// offered card to the main window, which shows it selected.
-TEST(OnboardingLaunch, TheLastPageOffersTheCardInFirstAndTheNextOneWhenItLeaves)
+// The wizard's last page in the running application, on a reader that already holds another person's card when the
+// user's own goes in: the one card present is offered; of two, none is, until the user picks one (and may pick again);
+// the picked card stays offered when the other leaves, and Return takes it to the main window, which shows it
+// selected.
+TEST(OnboardingLaunch, TheLastPageOffersTheOneCardPresentOrTheOneTheUserPicks)
 {
     CardApp app({}, true);
     ORVEL_REQUIRE_CARD_FOLDERS(app);
@@ -87,18 +89,52 @@ TEST(OnboardingLaunch, TheLastPageOffersTheCardInFirstAndTheNextOneWhenItLeaves)
     auto *page = qobject_cast<OnboardingDone *>(wizard->view()->page());
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->offeredCard().has_value());
+    const auto choices = [&] {
+        QStringList shown;
+        for (const QPushButton *choice : page->findChildren<QPushButton *>(QStringLiteral("cardChoice")))
+            if (choice->isVisibleTo(page))
+                shown.append(choice->text());
+        shown.sort();
+        return shown;
+    };
+    const auto pick = [&](const QString &name) {
+        for (QPushButton *choice : page->findChildren<QPushButton *>(QStringLiteral("cardChoice")))
+            if (choice->isVisibleTo(page) && choice->text() == name) {
+                QTest::mouseClick(choice, Qt::LeftButton);
+                return true;
+            }
+        return false;
+    };
 
     CardFolder other;
     other.write(QStringLiteral("DCIM/100CANON/IMG_0100.JPG"), QByteArray(5000, 'q'));
     ASSERT_TRUE(app.mount(other, QStringLiteral("THEIRS")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->offeredCard().has_value(); })) << "the one card present";
+    EXPECT_EQ(page->offeredCard()->url, other.root());
+
     ASSERT_TRUE(app.insertCard()); // the user's own, which the main window selects as it comes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->offeredCard(); })) << "two cards: neither is offered";
+    EXPECT_FALSE(page->waitingPanel()->isHidden());
+    EXPECT_EQ(choices(), (QStringList{QStringLiteral("A001"), QStringLiteral("THEIRS")}));
+    EXPECT_FALSE(page->activateDefault()) << "Return offloads no card before one is picked";
+
+    ASSERT_TRUE(pick(QStringLiteral("THEIRS")));
     ASSERT_TRUE(page->offeredCard().has_value());
     EXPECT_EQ(page->offeredCard()->url, other.root());
+    auto *another = page->findChild<QPushButton *>(QStringLiteral("anotherCard"));
+    ASSERT_TRUE(another && another->isVisibleTo(page));
+    QTest::mouseClick(another, Qt::LeftButton);
+    EXPECT_FALSE(page->offeredCard().has_value()) << "picked again";
+    ASSERT_TRUE(pick(QStringLiteral("A001")));
+    ASSERT_TRUE(page->offeredCard().has_value());
+    EXPECT_EQ(page->offeredCard()->url, app.card.root());
     EXPECT_FALSE(page->cardPanel()->isHidden());
 
     app.mounts->unmount(other.root());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->offeredCard() && page->offeredCard()->url == app.card.root(); }))
-        << "the page did not move on to the card still in";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choices().isEmpty() && !another->isVisibleTo(page); }))
+        << "the other card left";
+    ASSERT_TRUE(page->offeredCard().has_value());
+    EXPECT_EQ(page->offeredCard()->url, app.card.root());
     wizard->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
     QTest::keyClick(wizard, Qt::Key_Return);

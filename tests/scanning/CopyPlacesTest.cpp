@@ -259,3 +259,61 @@ TEST(CopyPlaces, AnOldEntryGetsItsPlaceOnceItsCopyIsFoundWithItsTime)
     EXPECT_EQ(places.whereNow(entries.at(0)), there);
     EXPECT_EQ(ledger.notePlaces(places), 0);
 }
+
+// Why the last check before an erase found a copy wanting (other bytes, or none it could read) is kept with the mark,
+// survives the ledger's file and reaches the card's inventory; an entry marked before why was kept, or with a reason
+// this version does not know, still reads as found wanting, without saying why.
+TEST(CopyPlaces, WhyACopyWasFoundWantingIsKept)
+{
+    using Wanting = LedgerEntry::Wanting;
+    const Clip photo = cardFile(QStringLiteral("DCIM/IMG_0001.JPG"), 500);
+    const struct
+    {
+        const char *name;
+        Wanting why;
+        const char *stored; // what the file says of why
+    } cases[] = {
+        {"other bytes", Wanting::different, R"("copyFoundWantingBecause":"different")"},
+        {"unreadable", Wanting::unreadable, R"("copyFoundWantingBecause":"unreadable")"},
+        {"not said", Wanting::unsaid, nullptr},
+    };
+    for (const auto &c : cases) {
+        TestTree tree;
+        const QString file = tree.path(QStringLiteral("ledger.json"));
+        const LedgerEntry recorded = copyOf(photo, tree.path(QStringLiteral("dest/IMG_0001.JPG")));
+        {
+            Ledger ledger(file);
+            ledger.add(recorded, false);
+            LedgerEntry found = recorded;
+            found.wantingBecause = c.why;
+            ASSERT_EQ(ledger.markFoundWanting({found}), 1) << c.name;
+            ASSERT_TRUE(ledger.waitForSaved()) << c.name;
+        }
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << c.name;
+        const QByteArray text = saved.readAll();
+        EXPECT_TRUE(text.contains(R"("copyFoundWanting":true)")) << c.name;
+        if (c.stored)
+            EXPECT_TRUE(text.contains(c.stored)) << c.name << ": " << text.toStdString();
+        else
+            EXPECT_FALSE(text.contains("copyFoundWantingBecause")) << c.name;
+
+        Ledger again(file);
+        const LedgerEntry read = again.entriesByKey().value(recorded.sourceKey);
+        EXPECT_TRUE(read.copyFoundWanting) << c.name;
+        EXPECT_EQ(read.wantingBecause, c.why) << c.name;
+        const CardInventory inventory = CardInventory::classify({photo}, QStringLiteral("CARD-ID"), again.entriesByKey());
+        ASSERT_EQ(inventory.missing.size(), 1) << c.name;
+        EXPECT_EQ(inventory.wanting, (QHash<QString, Wanting>{{photo.id(), c.why}})) << c.name;
+    }
+
+    for (const char *because : {R"("copyFoundWantingBecause":"mouldy",)", R"("copyFoundWantingBecause":1,)", ""}) {
+        const Expected<QList<LedgerEntry>> old = LedgerReader::decode(
+            QByteArray(R"([{"cardName":"C","copyFoundWanting":true,)") + because
+            + R"("destinationPath":"/d/a","offloadedAt":"2025-03-14T09:26:53Z","sha256":"00","size":5,"sourceKey":"k",)"
+              R"("sourceRelativePath":"a"}])");
+        ASSERT_TRUE(old) << because << old.error().toStdString();
+        EXPECT_TRUE(old->first().copyFoundWanting) << because;
+        EXPECT_EQ(old->first().wantingBecause, Wanting::unsaid) << because;
+    }
+}

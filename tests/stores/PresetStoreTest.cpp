@@ -77,6 +77,7 @@ TEST(OffloadPreset, JsonIsStrictAndRoundTrips)
 
     preset.destinationPath = QStringLiteral("/Volumes/Raid");
     preset.cameraID = QUuid::createUuid();
+    preset.destinationBookmark = QByteArray(R"({"fileSystemUuid":"1234-ABCD","pathInFileSystem":"/"})");
     const auto full = OffloadPreset::fromJsonObject(preset.toJsonObject());
     ASSERT_TRUE(full.ok()) << full.error().toStdString();
     EXPECT_EQ(*full, preset);
@@ -88,6 +89,9 @@ TEST(OffloadPreset, JsonIsStrictAndRoundTrips)
         ASSERT_FALSE(why.ok()) << key;
         EXPECT_FALSE(why.error().isEmpty());
     }
+    QJsonObject badBookmark = preset.toJsonObject();
+    badBookmark.insert(QStringLiteral("destinationBookmark"), QStringLiteral("not base64!"));
+    EXPECT_FALSE(OffloadPreset::fromJsonObject(badBookmark).ok());
     QJsonObject badCamera = written;
     badCamera.insert(QStringLiteral("cameraID"), QStringLiteral("camera"));
     EXPECT_FALSE(OffloadPreset::fromJsonObject(badCamera).ok());

@@ -338,5 +338,14 @@ void CardActions::showFormatState()
         for (const Refusal &refusal : std::as_const(m_refusals))
             if (refusal.card.names(*selected))
                 shown = FormatState::failedWith(refusal.text);
+    setAndSignal(*this, m_toldRefusals, m_refusals, &CardActions::refusalsChanged);
     setAndSignal(*this, m_formatState, shown, &CardActions::formatStateChanged);
+}
+
+std::optional<QString> CardActions::refusal(const CardVolume &card) const
+{
+    for (const Refusal &refusal : m_refusals)
+        if (refusal.card.names(card))
+            return refusal.text;
+    return std::nullopt;
 }

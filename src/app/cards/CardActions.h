@@ -60,6 +60,9 @@ public:
     // card (selected again later, too) until the user asks to erase it, offloads it again or forgets its history, or
     // it leaves.
     FormatState formatState() const { return m_formatState; }
+    // Why `card` was last not erased, selected or not, while that stays with it (see formatState()); none for a card
+    // that was erased, never refused, or whose refusal was answered.
+    std::optional<QString> refusal(const CardVolume &card) const;
 
     void ejectCard(const CardVolume &card);
     // The user's eject of the card it was offered for, while it is connected.
@@ -86,6 +89,8 @@ Q_SIGNALS:
     void isEjectingChanged();
     void ejectErrorChanged();
     void formatStateChanged();
+    // A card was refused an erase, or its refusal went.
+    void refusalsChanged();
     // Background results reaching the main thread, for whoever waits on them.
     void ejectFinished();
     void formatFinished();
@@ -133,7 +138,9 @@ private:
     {
         CardRef card;
         QString text;
+        friend bool operator==(const Refusal &, const Refusal &) = default;
     };
     QList<Refusal> m_refusals; // why each card was last not erased, one per card
+    QList<Refusal> m_toldRefusals; // as refusalsChanged() last told them
     FormatState m_formatState; // what formatState() tells
 };

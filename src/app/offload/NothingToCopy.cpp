@@ -2,11 +2,17 @@
 
 #include "engine/OffloadSession.h"
 #include "scanning/DurationFormatting.h"
+#include "scanning/LedgerEntry.h"
+
+#include <QStringList>
+
+#include <algorithm>
 
 NothingToCopy::Input NothingToCopy::Input::of(const OffloadSession &session)
 {
     Input input;
     input.missingCopies = session.missingCopyCount();
+    input.foundWanting = session.missingFoundWanting();
     input.skippedShortClips = session.skippedShort().clips.size();
     input.outsideDates = session.outsideDatesCount();
     input.shortThreshold = session.shortRule().threshold;
@@ -36,10 +42,7 @@ NothingToCopy NothingToCopy::make(const Input &in)
     } else if (in.missingCopies > 0) {
         result.title = QStringLiteral("Copies Missing");
         result.symbol = QStringLiteral("exclamationmark.triangle");
-        result.text = in.missingCopies == 1
-                          ? QStringLiteral("1 file was offloaded before, but its copy is no longer at the destination.")
-                          : QString(QString::number(in.missingCopies)
-                                    + u" files were offloaded before, but their copies are no longer at the destination.");
+        result.text = missingText(in.missingCopies, in.foundWanting);
     } else {
         result.title = QStringLiteral("All Caught Up");
         result.symbol = QStringLiteral("checkmark.seal");
@@ -56,6 +59,50 @@ NothingToCopy NothingToCopy::make(const Input &in)
             result.fixes.append(Fix::showAnyDate);
     }
     return result;
+}
+
+QString NothingToCopy::missingText(qint64 missing, const std::array<qint64, 3> &foundWanting)
+{
+    if (missing <= 0)
+        return {};
+    using Wanting = LedgerEntry::Wanting;
+    const qint64 different = foundWanting[size_t(Wanting::different)];
+    const qint64 unreadable = foundWanting[size_t(Wanting::unreadable)];
+    const qint64 unsaid = foundWanting[size_t(Wanting::unsaid)];
+    const qint64 gone = std::max<qint64>(missing - different - unreadable - unsaid, 0);
+    // Each way a copy can be missing: said of all the copies (of one, of several), and of some among others.
+    struct Kind
+    {
+        qint64 count;
+        const char16_t *allOne;
+        const char16_t *allSeveral;
+        const char16_t *someOne;
+        const char16_t *someSeveral;
+    };
+    const Kind kinds[] = {
+        {different, u"its copy at the destination doesn’t match it", u"their copies at the destination don’t match them",
+         u"doesn’t match its file", u"don’t match their files"},
+        {unreadable, u"its copy at the destination couldn’t be read",
+         u"their copies at the destination couldn’t be read", u"couldn’t be read", u"couldn’t be read"},
+        {unsaid, u"its copy at the destination failed the last check before formatting",
+         u"their copies at the destination failed the last check before formatting",
+         u"failed the last check before formatting", u"failed the last check before formatting"},
+        {gone, u"its copy is no longer at the destination", u"their copies are no longer at the destination",
+         u"is no longer at the destination", u"are no longer at the destination"},
+    };
+    const QString files = missing == 1 ? QStringLiteral("1 file was offloaded before, but ")
+                                       : QString::number(missing) + u" files were offloaded before, but ";
+    QStringList some;
+    for (const Kind &kind : kinds) {
+        if (kind.count == missing)
+            return files + QString::fromUtf16(missing == 1 ? kind.allOne : kind.allSeveral) + u'.';
+        if (kind.count > 0)
+            some.append(QString::number(kind.count) + u' '
+                        + QString::fromUtf16(kind.count == 1 ? kind.someOne : kind.someSeveral));
+    }
+    const QString last = some.takeLast();
+    return files + QStringLiteral("of their copies ") + some.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last
+         + u'.';
 }
 
 QString NothingToCopy::fixTitle(Fix fix)

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 class OffloadSession;
 
 // Why an offload would copy nothing from a card that has files, in words, with the fixes the user can apply here.
@@ -23,11 +25,16 @@ struct NothingToCopy
         double shortThreshold = 5;
         bool cardHasNewFiles = false; // the inventory lists new files, whatever the categories
         bool ready = true;
+        // Of the missing copies, those the last check before an erase found wanting, by why (LedgerEntry::Wanting).
+        std::array<qint64, 3> foundWanting{};
 
         static Input of(const OffloadSession &session);
     };
 
     static NothingToCopy make(const Input &input);
+    // What became of the copies of `missing` files offloaded before: gone from the destination, or, by `foundWanting`,
+    // found holding other bytes or unreadable by the last check before an erase.
+    static QString missingText(qint64 missing, const std::array<qint64, 3> &foundWanting);
     static QString fixTitle(Fix fix);
 
     friend bool operator==(const NothingToCopy &, const NothingToCopy &) = default;

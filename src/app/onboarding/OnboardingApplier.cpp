@@ -48,7 +48,11 @@ OnboardingApplied apply(const OnboardingDraft &draft, AppSettings &settings, Des
             destinations.setDefault(favorite->id);
     }
 
-    applied.preset = presets.add(draft.makePreset(settings.fileRules()));
+    OffloadPreset made = draft.makePreset(settings.fileRules());
+    // The preset's folder is the favorite's, found by its drive wherever that is mounted later.
+    if (const std::optional<FavoriteDestination> favorite = destinations.favoriteForPath(made.destinationPath))
+        made.destinationBookmark = favorite->bookmark;
+    applied.preset = presets.add(made);
 
     if (draft.useNow) {
         settings.apply(applied.preset);

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace OnboardingTexts {
 
 QString title(OnboardingStep step)
@@ -192,6 +195,20 @@ QString fileIssues(const OnboardingDraft &draft)
     return issuesText(draft.effectiveFileTemplate(), NamingTemplate::Kind::file);
 }
 
+namespace {
+
+// The login's name, as UDisks2 names the folder it mounts the user's drives in.
+QString loginName()
+{
+    static const QString name = [] {
+        const passwd *entry = ::getpwuid(::getuid());
+        return entry && entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString();
+    }();
+    return name;
+}
+
+} // namespace
+
 QString destinationText(const std::optional<QString> &path, const QString &home)
 {
     if (!path)
@@ -204,7 +221,10 @@ QString destinationText(const std::optional<QString> &path, const QString &home)
         const qsizetype skip = root == QStringLiteral("/media/") ? 1 : 2;
         // /media/<user>/<label> as UDisks2 mounts it; /media/<label> as an fstab line may.
         QStringList rest = pieces.mid(skip);
-        if (rest.size() >= 2 && !home.isEmpty() && rest.first() == QFileInfo(home).fileName())
+        // The folder is named after the login, whatever the home folder is called (a home given by $HOME may be
+        // anywhere).
+        if (rest.size() >= 2
+            && ((!home.isEmpty() && rest.first() == QFileInfo(home).fileName()) || rest.first() == loginName()))
             rest.removeFirst();
         if (!rest.isEmpty())
             return rest.join(QStringLiteral(" › "));
@@ -243,12 +263,9 @@ QString afterText(const OnboardingDraft &draft)
     return items.join(QStringLiteral(" · "));
 }
 
-QString reviewRootText(const std::optional<QString> &path)
+QString reviewRootText(const std::optional<QString> &path, const QString &home)
 {
-    if (!path)
-        return QStringLiteral("Destination");
-    const QStringList pieces = path->split(u'/', Qt::SkipEmptyParts);
-    return pieces.mid(std::max<qsizetype>(0, pieces.size() - 2)).join(QStringLiteral(" / "));
+    return path ? destinationText(path, home) : QStringLiteral("Destination");
 }
 
 } // namespace OnboardingTexts

@@ -46,12 +46,14 @@ QString quickAdd(const QString &fileTemplate, TemplateToken token);
 QString quickAddTooltip(TemplateToken token);
 QString fileIssues(const OnboardingDraft &draft);
 
-// The review page. `home` is the user's home folder, for the "~" abbreviation.
+// The review page. `home` is the user's home folder, for the "~" abbreviation. A drive under the removable-media roots
+// reads as drive › folders, without the folder of the user's name it is mounted in (the login's, or the home's).
 QString destinationText(const std::optional<QString> &path, const QString &home);
 QString folderText(const OnboardingDraft &draft);
 QString fileNamesText(const OnboardingDraft &draft);
 QString safetyText(const OnboardingDraft &draft);
 QString afterText(const OnboardingDraft &draft);
-QString reviewRootText(const std::optional<QString> &path);
+// The preview's top folder: the destination named as the page's own line names it.
+QString reviewRootText(const std::optional<QString> &path, const QString &home);
 
 } // namespace OnboardingTexts

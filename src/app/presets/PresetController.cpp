@@ -5,6 +5,7 @@
 #include "stores/AppSettings.h"
 #include "stores/CameraStore.h"
 #include "stores/DestinationStore.h"
+#include "stores/FolderBookmark.h"
 #include "stores/PresetStore.h"
 
 PresetController::PresetController(Parts parts, QObject *parent)
@@ -15,7 +16,8 @@ PresetController::PresetController(Parts parts, QObject *parent)
     PresetStore &presets = m_presets;
     for (auto signal : {&PresetStore::presetsChanged, &PresetStore::activeIDChanged, &PresetStore::lastErrorChanged})
         connect(&presets, signal, this, &PresetController::presetsChanged);
-    for (auto signal : {&AppSettings::destinationPathChanged, &AppSettings::folderTemplateChanged,
+    for (auto signal : {&AppSettings::destinationPathChanged, &AppSettings::destinationBookmarkChanged,
+                        &AppSettings::folderTemplateChanged,
                         &AppSettings::fileTemplateChanged, &AppSettings::quickDumpChanged,
                         &AppSettings::skipShortClipsChanged, &AppSettings::shortClipSecondsChanged,
                         &AppSettings::fileRulesChanged})
@@ -52,6 +54,7 @@ OffloadPreset PresetController::currentSetupAsPreset(const QString &name) const
     preset.id = QUuid::createUuid();
     preset.name = name;
     preset.destinationPath = settings.destinationPath();
+    preset.destinationBookmark = settings.destinationBookmark();
     preset.folderTemplate = settings.folderTemplate();
     preset.fileTemplate = settings.fileTemplate();
     preset.skipShortClips = settings.skipShortClips();
@@ -115,6 +118,14 @@ bool PresetController::presetDiffersFrom(const OffloadPreset &preset, const AppS
         return true;
     if (!preset.destinationPath)
         return false;
+    // Where both drives are known by their file systems, the folder is compared by its drive and its path on it: a
+    // drive that came back under another mount point still holds the preset's folder, and another drive mounted
+    // where it was does not.
+    const std::optional<QByteArray> bookmark = settings.destinationBookmark();
+    if (preset.destinationBookmark && bookmark && destinationPath == settings.destinationPath()
+        && !FolderBookmark::fileSystemUuid(*preset.destinationBookmark).isEmpty()
+        && !FolderBookmark::fileSystemUuid(*bookmark).isEmpty())
+        return !FolderBookmark::sameFolder(*preset.destinationBookmark, *bookmark);
     return !destinationPath
            || DestinationStore::normalized(*preset.destinationPath) != DestinationStore::normalized(*destinationPath);
 }

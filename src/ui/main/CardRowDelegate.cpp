@@ -141,11 +141,13 @@ CardRowDelegate::Shown CardRowDelegate::shown(const QRect &itemRect, int row,
     const QRect text = textRect(itemRect, status.has_value());
     Shown result;
     result.subtitle = subtitleLines(card.subtitle, text.width());
-    if (!status || status->kind == CardStage::FormatStatus::none)
+    // A card the selection is not on still says why it was last not erased.
+    const CardStage::FormatStatus line = status.value_or(CardStage::refusalStatus(card));
+    if (line.kind == CardStage::FormatStatus::none)
         return result;
-    const QRect column = statusColumn(itemRect, *status);
-    result.status = FormatStatusLine::lines(*status, column.width());
-    const QSize size = FormatStatusLine::sizeFor(*status, column.width());
+    const QRect column = statusColumn(itemRect, line);
+    result.status = FormatStatusLine::lines(line, column.width());
+    const QSize size = FormatStatusLine::sizeFor(line, column.width());
     const int top = text.top() + QFontMetrics(TextStyles::body(QFont::DemiBold)).height() + lineGap
                     + int(result.subtitle.size()) * QFontMetrics(TextStyles::caption()).lineSpacing() + statusGap;
     result.statusRect = QRect(column.left(), top, std::min(size.width(), column.width()), size.height());
@@ -209,7 +211,7 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->fillPath(shape, SystemColors::primary(dark, 0.05 * std::clamp<qreal>(look.hover, 0, 1)));
     const qreal selection = std::clamp<qreal>(look.selection.value_or(row.isSelected ? 1.0 : 0.0), 0, 1);
     if (selection > 0)
-        painter->fillPath(shape, hexColor(theme.accentHex(), 0.14 * selection));
+        painter->fillPath(shape, hexColor(theme.accentHex(), ResolvedTheme::selectionTint * selection));
     if (look.glow > 0) {
         // A soft halo of the theme's glow colour, then the accent border inside the row's edge.
         const qreal glow = std::clamp<qreal>(look.glow, 0, 1);
@@ -341,6 +343,12 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->setBrush(secondary);
         for (int dot = -1; dot <= 1; ++dot)
             painter->drawEllipse(circle.center() + QPointF(dot * 3.6, 0), 1.1, 1.1);
+    } else if (!extras && !texts.statusRect.isEmpty()) {
+        const CardStage::FormatStatus refused = CardStage::refusalStatus(row);
+        FormatStatusLine::paint(*painter,
+                                QRectF(texts.statusRect.left(), texts.statusRect.top(),
+                                       statusColumn(item, refused).width(), texts.statusRect.height()),
+                                refused, theme, 0, 0);
     }
     painter->restore();
 }

@@ -88,7 +88,8 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     for (auto signal : {&MainWindowModel::cardsChanged, &MainWindowModel::unseenChanged,
                         &MainWindowModel::capacitiesChanged, &MainWindowModel::selectionChanged,
                         &MainWindowModel::scanningChanged, &MainWindowModel::sessionChanged,
-                        &MainWindowModel::formatChanged, &MainWindowModel::busyChanged})
+                        &MainWindowModel::formatChanged, &MainWindowModel::busyChanged,
+                        &MainWindowModel::refusalsChanged})
         connect(&m_model, signal, this, &CardStageView::refresh);
     refresh();
 }
@@ -406,6 +407,21 @@ void CardStageView::clickAt(const QPoint &point)
         return;
     }
     choose(row.card);
+}
+
+void CardStageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The window was resized (made smaller after it was maximised, above all): once the rows are laid out for the new
+    // size, the selected card is in view again.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_list->doItemsLayout();
+            if (mayBringSelectionIntoView())
+                keepSelectionInView();
+        },
+        Qt::QueuedConnection);
 }
 
 bool CardStageView::eventFilter(QObject *watched, QEvent *event)

@@ -148,7 +148,7 @@ void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardSt
     if (status.kind == Kind::formatted || status.kind == Kind::ready)
         ink = green;
     else if (status.kind == Kind::refused)
-        ink = OffloadColors::orange(theme.isDark);
+        ink = hexColor(theme.readableText(OffloadColors::orange(theme.isDark).rgb() & 0xFFFFFF));
 
     if (status.kind == Kind::ready) {
         // The glow: the capsule again, spread by a few soft rings that fade outwards.

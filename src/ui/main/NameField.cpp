@@ -28,6 +28,9 @@ NameField::NameField(const QString &title, QWidget *parent)
     m_edit->setAccessibleDescription(QStringLiteral("Used in file and folder names when the naming template includes it"));
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_edit->installEventFilter(this);
+    // A narrow window squeezes the media stage's fields: the name keeps room for a few words ("Wedding 2026"), rather
+    // than scroll its first letters out of sight.
+    m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QStringLiteral("Wedding 2026")) + 16);
     layout->addWidget(m_edit, 1);
     m_recents->setObjectName(QStringLiteral("recentProjects"));
     m_recents->setText(Symbol::glyph(QStringLiteral("clock.arrow.circlepath")));

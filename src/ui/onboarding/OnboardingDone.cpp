@@ -306,6 +306,10 @@ OnboardingDone::OnboardingDone(OnboardingStore &store, AppSettings &settings, Vo
     footnote->setAlignment(Qt::AlignCenter);
     footnote->setWordWrap(true);
     c->addWidget(footnote);
+    m_another = linkButton(QStringLiteral("Choose Another Card"), m, m_cardPanel);
+    m_another->setObjectName(QStringLiteral("anotherCard"));
+    connect(m_another, &QPushButton::clicked, this, [this] { pickCard(std::nullopt); });
+    c->addWidget(m_another, 0, Qt::AlignHCenter);
     m_panels->addWidget(m_cardPanel);
 
     m_waiting = new Panel(m, P::hex(0x140E28, 0.45), P::white(0.28), 1.5, true, right);
@@ -318,17 +322,20 @@ OnboardingDone::OnboardingDone(OnboardingStore &store, AppSettings &settings, Vo
     w->setAlignment(Qt::AlignCenter);
     auto *sd = new SymbolTile(QStringLiteral("sdcard"), 36, 0, 32, Qt::transparent, P::hex(0x5BAEF7), m, m_waiting);
     w->addWidget(sd, 0, Qt::AlignHCenter);
-    auto *waitingTitle =
-        new OnboardingLabel(QStringLiteral("Waiting for a card"), m.font(14, QFont::DemiBold), Qt::white, m_waiting);
-    waitingTitle->setAlignment(Qt::AlignCenter);
-    w->addWidget(waitingTitle);
-    auto *waitingText = new OnboardingLabel(QStringLiteral("Insert an SD, CFexpress or other card, or a camera — "
-                                                           "Orvel picks it up and offers to offload it."),
-                                            m.font(12), P::hex(0xC9C0DD), m_waiting);
-    waitingText->setAlignment(Qt::AlignCenter);
-    waitingText->setWordWrap(true);
-    waitingText->setMaximumWidth(m.ipx(360));
-    w->addWidget(waitingText, 0, Qt::AlignHCenter);
+    m_waitingTitle = new OnboardingLabel(QString(), m.font(14, QFont::DemiBold), Qt::white, m_waiting);
+    m_waitingTitle->setAlignment(Qt::AlignCenter);
+    w->addWidget(m_waitingTitle);
+    m_waitingText = new OnboardingLabel(QString(), m.font(12), P::hex(0xC9C0DD), m_waiting);
+    m_waitingText->setAlignment(Qt::AlignCenter);
+    m_waitingText->setWordWrap(true);
+    m_waitingText->setMaximumWidth(m.ipx(360));
+    w->addWidget(m_waitingText, 0, Qt::AlignHCenter);
+    m_choices = new QWidget(m_waiting);
+    m_choices->setObjectName(QStringLiteral("cardChoices"));
+    auto *choices = new QVBoxLayout(m_choices);
+    choices->setContentsMargins(0, 0, 0, 0);
+    choices->setSpacing(m.ipx(2));
+    w->addWidget(m_choices, 0, Qt::AlignHCenter);
     m_panels->addWidget(m_waiting);
     r->addLayout(m_panels);
 
@@ -385,9 +392,19 @@ std::optional<QString> OnboardingDone::destinationName() const
 
 std::optional<CardVolume> OnboardingDone::offeredCard() const
 {
-    if (m_watcher.cards().isEmpty())
-        return std::nullopt;
-    return m_watcher.cards().first();
+    const QList<CardVolume> cards = m_watcher.cards();
+    if (cards.size() == 1)
+        return cards.first();
+    for (const CardVolume &card : cards)
+        if (m_picked && card.url == *m_picked)
+            return card;
+    return std::nullopt;
+}
+
+void OnboardingDone::pickCard(const std::optional<QString> &mountPoint)
+{
+    m_picked = mountPoint;
+    refresh();
 }
 
 bool OnboardingDone::activateDefault()
@@ -414,8 +431,32 @@ void OnboardingDone::refresh()
     m_problems->setText(m_store.saveProblems().join(u'\n'));
     m_problems->setVisible(!m_store.saveProblems().isEmpty());
 
+    const QList<CardVolume> cards = m_watcher.cards();
     const std::optional<CardVolume> card = offeredCard();
     m_panels->setCurrentWidget(card ? m_cardPanel : m_waiting);
+    // Several cards, none picked: which one is the user's is theirs to say.
+    const bool choosing = !card && cards.size() > 1;
+    m_waitingTitle->setText(choosing ? QString::number(cards.size()) + QStringLiteral(" cards detected")
+                                     : QStringLiteral("Waiting for a card"));
+    m_waitingText->setText(choosing ? QStringLiteral("Choose the card to offload.")
+                                    : QStringLiteral("Insert an SD, CFexpress or other card, or a camera — Orvel picks "
+                                                     "it up and offers to offload it."));
+    QLayout *choices = m_choices->layout();
+    while (QLayoutItem *item = choices->takeAt(0)) {
+        // Later: the button pressed to pick a card is still answering its press.
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    for (const CardVolume &listed : choosing ? cards : QList<CardVolume>{}) {
+        QPushButton *choice = linkButton(plainActionText(listed.name), m, m_choices);
+        choice->setObjectName(QStringLiteral("cardChoice"));
+        choice->setToolTip(plainToolTip(listed.url));
+        connect(choice, &QPushButton::clicked, this, [this, url = listed.url] { pickCard(url); });
+        choices->addWidget(choice);
+    }
+    m_choices->setVisible(choosing);
+    m_another->setVisible(cards.size() > 1);
     if (!card)
         return;
     m_cardName->setText(card->name);

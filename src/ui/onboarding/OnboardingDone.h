@@ -16,8 +16,9 @@ class QPushButton;
 class QStackedLayout;
 class VolumeWatcher;
 
-// The wizard's last page, always dark: confirms the saved preset, offers the two watching switches and the first
-// mounted card for an offload, or waits for one. Leaves the wizard only through `finish`.
+// The wizard's last page, always dark: confirms the saved preset, offers the two watching switches and the mounted card
+// for an offload, or waits for one. Of several cards (a shared reader may hold another person's) none is offered
+// until the user picks one. Leaves the wizard only through `finish`.
 class OnboardingDone : public OnboardingPage
 {
     Q_OBJECT
@@ -34,7 +35,10 @@ public:
     // The preset's name as the page shows it, and the folder name of the "To" chip (none: no chip).
     QString presetName() const;
     std::optional<QString> destinationName() const;
+    // The one card mounted, else the one the user picked among several while it stays mounted.
     std::optional<CardVolume> offeredCard() const;
+    // The user picks the card to offload among several (by its mount point); none: picks again.
+    void pickCard(const std::optional<QString> &mountPoint);
 
     QPushButton *offloadButton() const { return m_offload; }
     QWidget *cardPanel() const { return m_cardPanel; }
@@ -66,4 +70,9 @@ private:
     QCheckBox *m_watch = nullptr;
     QCheckBox *m_menuBar = nullptr;
     OnboardingLabel *m_problems = nullptr;
+    OnboardingLabel *m_waitingTitle = nullptr;
+    OnboardingLabel *m_waitingText = nullptr;
+    QWidget *m_choices = nullptr;        // one button for each card, while several wait to be picked from
+    QPushButton *m_another = nullptr;    // back to the choice, while several cards are mounted
+    std::optional<QString> m_picked;     // the mount point of the card the user picked
 };

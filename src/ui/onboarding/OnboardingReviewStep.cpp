@@ -256,6 +256,6 @@ void OnboardingReviewStep::refresh()
                              OnboardingTexts::safetyText(draft), OnboardingTexts::afterText(draft)};
     for (int i = 0; i < values.size(); ++i)
         m_values.at(i)->setText(values.at(i));
-    m_tree->setRows(PreviewTree::rows(OnboardingTexts::reviewRootText(draft.destinationPath),
+    m_tree->setRows(PreviewTree::rows(OnboardingTexts::reviewRootText(draft.destinationPath, m_home),
                                       OnboardingSamples::plan(draft), 2));
 }

@@ -66,7 +66,11 @@ PresetEditor::PresetEditor(const QUuid &id, PresetParts parts, PresetSetup &setu
         const QVariant data = m_destination->itemData(index);
         const std::optional<QString> path =
             data.isValid() ? std::optional<QString>(data.toString()) : std::optional<QString>();
-        write([&](OffloadPreset &preset) { preset.destinationPath = path; });
+        const std::optional<FavoriteDestination> favorite = m_parts.destinations.favoriteForPath(path);
+        write([&](OffloadPreset &preset) {
+            preset.destinationPath = path;
+            preset.destinationBookmark = favorite ? favorite->bookmark : std::nullopt;
+        });
     });
 
     m_folders = new QLineEdit(this);

@@ -49,6 +49,16 @@ Rgb ResolvedTheme::accentText() const
                   : ThemeMath::until(accentHex(), black, 0xECECEC, bodyText);
 }
 
+Rgb ResolvedTheme::readableText(Rgb ink) const
+{
+    // Measured, as the accent's text is, on the surface that leaves it least contrast, and on that surface under a
+    // selected row's tint.
+    const Rgb surface = isDark ? 0x3A3A3C : 0xECECEC;
+    const Rgb toward = isDark ? white : black;
+    const Rgb onSurface = ThemeMath::until(ink, toward, surface, bodyText);
+    return ThemeMath::until(onSurface, toward, mix(surface, accentHex(), selectionTint), bodyText);
+}
+
 Rgb ResolvedTheme::glow() const
 {
     if (followsSystemAccent())

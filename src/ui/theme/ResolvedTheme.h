@@ -38,6 +38,9 @@ struct ResolvedTheme
     // The accent as text or a symbol on the window's background: darkened in light and lightened in dark as far as it
     // needs to read there at 4.5:1.
     Rgb accentText() const;
+    // A colour of its own (the warning orange) as text on the window and on its selected rows: darkened in light and
+    // lightened in dark as far as it needs to read on both at 4.5:1.
+    Rgb readableText(Rgb ink) const;
     Rgb glow() const;
     Rgb onAccent() const;
     Rgb buttonText() const;
@@ -57,6 +60,9 @@ struct ResolvedTheme
     QList<QColor> gaugeColors() const { return hexColors(gaugeStops()); }
     // The button gradient across `rect`, from its leading to its trailing edge.
     QLinearGradient buttonGradient(const QRectF &rect) const;
+
+    // How much of the accent a selected row lays over the window.
+    static constexpr double selectionTint = 0.14;
 
     // The light Default theme without a desktop accent: what a widget outside any theme environment sees.
     static ResolvedTheme fallback() { return {}; }

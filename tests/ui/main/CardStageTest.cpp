@@ -1,3 +1,4 @@
+#include "ui/main/models/CardListModel.h"
 #include "ui/main/models/CardStage.h"
 
 #include "FakeMainWindowModel.h"
@@ -126,6 +127,30 @@ TEST(CardStage, RowsMarkTheSelectedAndTheRemovedCard)
     EXPECT_FALSE(rows[1].isSelected);
     EXPECT_FALSE(rows[1].isRemoved);
     EXPECT_EQ(rows[1].subtitle, QStringLiteral("32 GB card"));
+}
+
+// Why a card was last not erased is each row's own, selected or not; a card that left says nothing of it, and a row
+// the selection is not on shows it as its status line.
+TEST(CardStage, EachRowCarriesItsOwnCardsRefusal)
+{
+    FakeMainWindowModel model;
+    const CardVolume a = card("A"), b = card("B"), gone = card("GONE");
+    model.mounted = {a, b};
+    model.selectedID = gone.url;
+    model.selected = gone;
+    const QString why = QStringLiteral("The copy of “DCIM/IMG_1.JPG” at the destination doesn’t match the file on A, "
+                                       "so it wasn’t formatted.");
+    model.refusals = {{a.url, why}, {gone.url, QStringLiteral("Gone")}};
+    const QList<CardStage::Row> rows = CardStage::rows(model);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].refusal, std::nullopt) << "a card that left";
+    EXPECT_EQ(rows[1].refusal, why);
+    EXPECT_EQ(rows[2].refusal, std::nullopt);
+    EXPECT_EQ(CardStage::refusalStatus(rows[1]), (CardStage::FormatStatus{CardStage::FormatStatus::refused, why}));
+    EXPECT_EQ(CardStage::refusalStatus(rows[2]), CardStage::FormatStatus{});
+    // A screen reader hears it with the row.
+    EXPECT_TRUE(CardListModel::accessibleText(rows[1]).endsWith(QStringLiteral(", ") + why));
+    EXPECT_FALSE(CardListModel::accessibleText(rows[2]).contains(QStringLiteral("formatted")));
 }
 
 TEST(CardStage, FormatStatusByStateAndReadiness)

@@ -27,6 +27,7 @@ public:
     bool ejecting = false;
     QHash<QString, qint64> capacities; // by mount point
     QSet<QString> unseen;              // by mount point
+    QHash<QString, QString> refusals;  // why each card was last not erased, by mount point
 
     QList<CardVolume> selections;
     int formatConfirmations = 0;
@@ -49,6 +50,7 @@ public:
         Q_EMIT hasDestinationChanged();
         Q_EMIT showingRecentChanged();
         Q_EMIT formatChanged();
+        Q_EMIT refusalsChanged();
         Q_EMIT canFormatChanged();
     }
 
@@ -82,6 +84,10 @@ public:
     bool hasDestination() const override { return destination; }
     bool showingRecent() const override { return recent; }
     FormatState formatState() const override { return format; }
+    std::optional<QString> refusal(const CardVolume &card) const override
+    {
+        return refusals.contains(card.url) ? std::optional(refusals.value(card.url)) : std::nullopt;
+    }
     std::optional<FormatReadiness> formatReadiness() const override { return readiness; }
     bool canFormatSelectedCard() const override { return canFormat; }
     qsizetype selectedCardHistoryCount() const override { return historyCount; }

@@ -1,4 +1,5 @@
 #include "ui/theme/ResolvedTheme.h"
+#include "ui/theme/ThemeMath.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,31 @@ TEST(ResolvedTheme, DrawableColoursAreOpaqueSrgbOfTheValues)
     EXPECT_EQ(color.alpha(), 255);
     EXPECT_EQ(theme(ThemePalette::standard(), true, 0x007AFF).progressColors(),
               (QList<QColor>{QColor(0x00, 0x7A, 0xFF), QColor(0x40, 0x9B, 0xFF), QColor(0x80, 0xBD, 0xFF)}));
+}
+
+// The warning orange as text reads at body text's contrast on the window and under a selected row's tint of the
+// accent, in every palette, light and dark, with the desktop's accent or without; a colour that already reads there
+// is kept.
+TEST(ResolvedTheme, ReadableTextStandsOutOnTheWindowAndOnSelectedRows)
+{
+    const struct
+    {
+        bool dark;
+        Rgb orange;
+        Rgb surface;
+    } schemes[] = {{false, 0xFF9500, 0xECECEC}, {true, 0xFF9F0A, 0x3A3A3C}};
+    for (const ThemePalette &palette : ThemePalette::all()) {
+        for (const auto &scheme : schemes) {
+            for (const std::optional<Rgb> accent : {std::optional<Rgb>(), std::optional<Rgb>(0x007AFF),
+                                                    std::optional<Rgb>(0xFFCC00), std::optional<Rgb>(0x8E8E93)}) {
+                const ResolvedTheme resolved = theme(palette, scheme.dark, accent);
+                const Rgb ink = resolved.readableText(scheme.orange);
+                const Rgb selected = ThemeMath::mix(scheme.surface, resolved.accentHex(), ResolvedTheme::selectionTint);
+                EXPECT_GE(ThemeMath::contrast(ink, scheme.surface), 4.5) << palette.name.toStdString() << scheme.dark;
+                EXPECT_GE(ThemeMath::contrast(ink, selected), 4.5) << palette.name.toStdString() << scheme.dark;
+            }
+        }
+    }
+    EXPECT_EQ(theme(ThemePalette::standard(), false).readableText(0x000000), 0x000000u);
+    EXPECT_EQ(theme(ThemePalette::standard(), true).readableText(0xFFFFFF), 0xFFFFFFu);
 }

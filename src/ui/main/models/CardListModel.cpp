@@ -46,7 +46,9 @@ int CardListModel::actionsRow() const
 
 QString CardListModel::accessibleText(const CardStage::Row &row)
 {
-    return row.card.name + (row.isNew ? QStringLiteral(", new, ") : QStringLiteral(", ")) + row.subtitle;
+    // Why the card was not erased is heard as it is seen, selected or not.
+    return row.card.name + (row.isNew ? QStringLiteral(", new, ") : QStringLiteral(", ")) + row.subtitle
+         + (row.refusal ? QStringLiteral(", ") + *row.refusal : QString());
 }
 
 int CardListModel::rowCount(const QModelIndex &parent) const

@@ -100,6 +100,8 @@ QList<Row> rows(const MainWindowModel &model)
         row.subtitle = subtitle(row.isRemoved, row.detail, row.isRemoved ? std::nullopt : model.capacity(card),
                                 card.url);
         row.help = subtitleHelp(row.detail);
+        if (!row.isRemoved)
+            row.refusal = model.refusal(card);
         result.append(row);
     }
     return result;
@@ -142,6 +144,13 @@ FormatStatus rowStatus(const FormatState &state, const std::optional<FormatReadi
         return formatStatus(state, readiness, offloading);
     const std::optional<QString> lacks = readiness ? readiness->pendingText() : std::nullopt;
     return {FormatStatus::refused, lacks ? state.text + u' ' + *lacks + u'.' : state.text};
+}
+
+FormatStatus refusalStatus(const Row &row)
+{
+    if (!row.refusal)
+        return {};
+    return {FormatStatus::refused, *row.refusal};
 }
 
 FormatResult formatResult(const FormatState &state)

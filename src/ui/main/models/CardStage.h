@@ -40,13 +40,16 @@ struct Row
     std::optional<QString> detail;
     QString subtitle;
     QString help;
+    // Why the card was last not erased, for a card still connected, selected or not.
+    std::optional<QString> refusal;
 
     // The selected card's actions, context menu and format status line belong to it while it is mounted.
     bool carriesActions() const { return isSelected && !isRemoved; }
     friend bool operator==(const Row &a, const Row &b)
     {
         return a.card == b.card && a.isSelected == b.isSelected && a.isRemoved == b.isRemoved
-               && a.isNew == b.isNew && a.detail == b.detail && a.subtitle == b.subtitle && a.help == b.help;
+               && a.isNew == b.isNew && a.detail == b.detail && a.subtitle == b.subtitle && a.help == b.help
+               && a.refusal == b.refusal;
     }
 };
 QList<Row> rows(const MainWindowModel &model);
@@ -74,6 +77,8 @@ FormatStatus formatStatus(const FormatState &state, const std::optional<FormatRe
 // still lacks, until the user acts on the card (the offload bar's result line says it too).
 FormatStatus rowStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness,
                        bool offloading = false);
+// The line in the row of a card the selection is not on: why it was last not erased, else nothing.
+FormatStatus refusalStatus(const Row &row);
 
 // The outcome of the last format in full words: green when it worked, orange with the system's message when not.
 struct FormatResult
