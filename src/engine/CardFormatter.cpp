@@ -44,7 +44,7 @@ QString nearestFolder(const QString &path)
 
 FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<QString> &destinationPath,
                                     const std::optional<QString> &destinationVolume,
-                                    const StillReady &stillReady) const
+                                    const StillReady &stillReady, const StillReady &lookAgain) const
 {
     const auto cardFacts = facts(card.url);
     if (!cardFacts)
@@ -84,6 +84,9 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
         return FormatOutcome::refusedWith(*why);
 
     const QString name = fileSystem->volumeName(cardFacts->volumeName.value_or(card.name));
+    // The re-check takes a while: whatever was written to the card or its copies meanwhile is seen here, last.
+    if (const std::optional<QString> why = lookAgain())
+        return FormatOutcome::refusedWith(*why);
     const EraseResult erase = m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name, *cardFacts->mountPoint);
     switch (erase.kind) {
     case EraseResult::moved:
