@@ -394,18 +394,23 @@ TEST(CardFormat, WhatChangesWhileTheLastLookRunsStopsTheErase)
         ORVEL_REQUIRE_CARD_FOLDERS(card);
         ASSERT_NO_FATAL_FAILURE(writeBurst(card));
         QTemporaryDir destination;
-        // Right after the copy of the first file is read: its comparison is done.
+        // Right after the copy of the first file is read: its comparison is done. Its name is the one the offload
+        // gave it.
         const auto changed = std::make_shared<std::atomic<bool>>(false);
-        EraseRig erase(card, [&c, &card, changed, copies = destination.path()](const QString &path,
-                                                                             const BlockSample::Spans &spans) {
+        const auto firstCopy = std::make_shared<QString>();
+        EraseRig erase(card, [&c, &card, changed, firstCopy](const QString &path, const BlockSample::Spans &spans) {
             SampleRead read = SampleRead::of(path, spans);
-            if (path.startsWith(copies) && path.endsWith(u"IMG_0001.CR3") && !changed->exchange(true))
+            if (path == *firstCopy && !changed->exchange(true))
                 c.change(card, path);
             return read;
         });
         ModelRig &rig = erase.rig;
         AppModel &model = erase.model;
         ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 3));
+        for (const LedgerEntry &entry : model.ledger().entries())
+            if (entry.sourceRelativePath == u"DCIM/IMG_0001.CR3")
+                *firstCopy = entry.destinationPath;
+        ASSERT_FALSE(firstCopy->isEmpty());
         QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
         rig.windows.autoAnswer = true;
         model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
