@@ -216,9 +216,14 @@ std::optional<QString> StillReadyCheck::lookAgain(const Result &checked) const
         return why;
     // The offloaded files now are the ones compared, with their copies where they were compared.
     const QList<CopyPair> pairs = copyPairs(inventory, volumeIdentity, entries, places);
-    const bool asCompared = pairs.size() == checked.compared.size()
-        && std::equal(pairs.begin(), pairs.end(), checked.compared.begin(),
-                      [](const CopyPair &pair, const ComparedFile &file) { return pair == file.pair; });
+    QHash<QString, const CopyPair *> compared;
+    for (const ComparedFile &file : checked.compared)
+        compared.insert(file.pair.cardPath, &file.pair);
+    const bool asCompared = pairs.size() == compared.size()
+        && std::all_of(pairs.begin(), pairs.end(), [&compared](const CopyPair &pair) {
+               const CopyPair *was = compared.value(pair.cardPath);
+               return was && *was == pair;
+           });
     if (!asCompared)
         return QStringLiteral("Something on %1 changed while Orvel compared it, so it wasn’t formatted.").arg(cardName);
     for (const ComparedFile &file : checked.compared)
