@@ -137,7 +137,7 @@ void BM_FormatLastCheck(benchmark::State &state)
         for (const BlockSample::Span &span : spans)
             *bytes += span.second;
         *reads += spans.size();
-        return BlockSample::read(path, spans);
+        return SampleRead::of(path, spans);
     };
     std::optional<QString> why;
     for (auto _ : state) {

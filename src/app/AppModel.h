@@ -87,7 +87,7 @@ public:
         std::shared_ptr<const CardFormatter> formatter;
         // How the last look before an erase reads the blocks it compares (none: from the files), and when it tells how
         // far it is (none: the application's timing).
-        BlockSample::Reader formatCheckSample;
+        SampleRead::Reader formatCheckSample;
         std::optional<FormatCheckRun::Timing> formatCheckTiming;
         std::shared_ptr<const CardEjector> ejector;
         // How long UDisks2's eject and erase ask a card that a program still uses again, and who is told of each busy

@@ -1,15 +1,9 @@
 #include "engine/BlockSample.h"
 
-#include "platform/Descriptor.h"
-
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <cerrno>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 quint64 BlockSample::systemDraw(quint64 bound)
 {
@@ -47,31 +41,4 @@ BlockSample::Spans BlockSample::spans(qint64 size, const Draw &draw)
     else
         found.append({size - edgeBytes, edgeBytes});
     return found;
-}
-
-std::optional<QByteArray> BlockSample::read(const QString &path, const Spans &spans)
-{
-    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid())
-        return std::nullopt;
-    qint64 total = 0;
-    for (const Span &span : spans)
-        total += span.second;
-    QByteArray sample;
-    sample.reserve(total);
-    for (const auto &[offset, length] : spans) {
-        const qsizetype start = sample.size();
-        sample.resize(start + length);
-        qint64 done = 0;
-        while (done < length) {
-            const ssize_t got = ::pread(file.get(), sample.data() + start + done, size_t(length - done), offset + done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            // A file shorter than the size it was recorded with is not the file it was.
-            if (got <= 0)
-                return std::nullopt;
-            done += got;
-        }
-    }
-    return sample;
 }

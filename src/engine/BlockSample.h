@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QList>
-#include <QString>
 
 #include <functional>
-#include <optional>
 #include <utility>
 
 // Blocks of a file at places nobody can know beforehand: its first and its last 64 KiB, where writers keep headers and
@@ -22,8 +19,6 @@ struct BlockSample
 {
     using Span = std::pair<qint64, qint64>; // offset and length
     using Spans = QList<Span>;
-    // Reads the blocks of the file at `path` at `spans`, one after another; none when it cannot be opened or read.
-    using Reader = std::function<std::optional<QByteArray>(const QString &path, const Spans &spans)>;
     // A number drawn evenly from 0 up to, not including, `bound`.
     using Draw = std::function<quint64(quint64 bound)>;
 
@@ -39,7 +34,4 @@ struct BlockSample
 
     // Where the blocks of a file of `size` bytes lie at one drawing, in file order and never overlapping.
     static Spans spans(qint64 size, const Draw &draw = systemDraw);
-
-    // The blocks of the file at `path` at `spans`, read with one open and one read per block.
-    static std::optional<QByteArray> read(const QString &path, const Spans &spans);
 };

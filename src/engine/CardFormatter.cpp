@@ -44,7 +44,7 @@ QString nearestFolder(const QString &path)
 
 FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<QString> &destinationPath,
                                     const std::optional<QString> &destinationVolume,
-                                    const StillReady &stillReady) const
+                                    const StillReady &stillReady, const StillReady &lookAgain) const
 {
     const auto cardFacts = facts(card.url);
     if (!cardFacts)
@@ -84,8 +84,10 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
         return FormatOutcome::refusedWith(*why);
 
     const QString name = fileSystem->volumeName(cardFacts->volumeName.value_or(card.name));
+    // The re-check takes a while: whatever was written to the card or its copies meanwhile is seen right before each
+    // try to unmount it, last.
     const EraseResult erase =
-        m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name, *cardFacts->mountPoint, {});
+        m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name, *cardFacts->mountPoint, lookAgain);
     switch (erase.kind) {
     case EraseResult::moved:
         return FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."));

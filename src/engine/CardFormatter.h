@@ -11,8 +11,8 @@
 #include <optional>
 
 // Erases a fully offloaded card so that it is ready for the camera again: reads the facts of the card, the startup
-// disk and the destination, runs the format guard, keeps the card's file system, asks the caller's last re-check
-// and only then erases. Whatever cannot be checked (the card, the startup disk, a given destination) refuses the
+// disk and the destination, runs the format guard, keeps the card's file system, asks the caller's last re-check,
+// then the caller's look again at what the re-check compared, and only then erases. Whatever cannot be checked (the card, the startup disk, a given destination) refuses the
 // erase. Keeps nothing between calls. Blocking: call it from a worker thread.
 class CardFormatter
 {
@@ -26,9 +26,11 @@ public:
     using StillReady = std::function<std::optional<QString>()>;
 
     // `stillReady` is called at most once, after the safety checks and right before the erase, on this thread; its
-    // sentence is the refusal.
+    // sentence is the refusal. `lookAgain` is asked right before the card is unmounted for the erase; its sentence is
+    // the refusal.
     FormatOutcome format(const CardVolume &card, const std::optional<QString> &destinationPath,
-                         const std::optional<QString> &destinationVolume, const StillReady &stillReady) const;
+                         const std::optional<QString> &destinationVolume, const StillReady &stillReady,
+                         const StillReady &lookAgain) const;
 
     std::optional<DiskFacts> facts(const QString &target) const { return DiskFacts::read(*m_runner, target); }
 

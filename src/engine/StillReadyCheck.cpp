@@ -1,15 +1,23 @@
 #include "engine/StillReadyCheck.h"
 
+#include "engine/CopyDrive.h"
+#include "engine/CopyVerdict.h"
 #include "engine/FormatReadiness.h"
 #include "scanning/ClipScanner.h"
 #include "scanning/MediaCategory.h"
 
 #include "platform/DeviceWork.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
+
+#include <sys/stat.h>
 
 StillReadyCheck StillReadyCheck::atConfirmation(const CardVolume &card, const FileRules &rules,
                                                 const QHash<QString, LedgerEntry> &entries,
@@ -64,6 +72,24 @@ QList<StillReadyCheck::CopyPair> StillReadyCheck::copyPairs(const CardInventory 
     return found;
 }
 
+namespace {
+
+// The card where the check found it: its folder with links resolved and, when a file system is mounted right there
+// (a card, not a folder standing for one), that file system's device, which no copy may be on.
+CopyVerdict::Card cardAt(const QString &volumePath, const CopyPlaces &places)
+{
+    CopyVerdict::Card card{QFileInfo(volumePath).canonicalFilePath(), std::nullopt};
+    if (card.root.isEmpty())
+        card.root = QDir::cleanPath(volumePath);
+    const std::optional<CopyPlaces::Holder> holder = places.holderOf(card.root);
+    struct stat status;
+    if (holder && holder->mountPoint == card.root && ::stat(QFile::encodeName(card.root).constData(), &status) == 0)
+        card.device = quint64(status.st_dev);
+    return card;
+}
+
+} // namespace
+
 StillReadyCheck::Result StillReadyCheck::run() const
 {
     // One reading of the mounts serves both looks, so a file's copy is compared where its presence was judged: on its
@@ -75,12 +101,22 @@ StillReadyCheck::Result StillReadyCheck::run() const
     if (result.refusal)
         return result;
     const QList<CopyPair> pairs = copyPairs(inventory, volumeIdentity, entries, places);
+    const CopyVerdict::Card card = cardAt(volumePath, places);
+    // The drive of each copy's folder as the check begins, to tell a copy that cannot be read from a drive that went
+    // away; a folder that does not resolve has no drive known to answer.
+    QHash<QString, std::optional<CopyDrive>> drives;
+    for (const CopyPair &pair : pairs) {
+        const QString folder = QFileInfo(pair.copyPath).path();
+        if (!drives.contains(folder))
+            drives.insert(folder, CopyDrive::of(pair.copyPath, places));
+    }
 
     // A few files at a time, so that a drive or card that answers several reads at once is kept busy; each thread
     // draws a file's blocks, reads them from the file and then from its copy. A file found wanting does not end the
-    // comparing: every copy found wrong is told, so none of them passes for a copy afterwards.
-    enum Verdict : char { unread, same, different, unreadable, copyUnreadable };
-    std::vector<Verdict> verdicts(size_t(pairs.size()), unread);
+    // comparing: every copy found wrong is told, so none of them passes for a copy afterwards. A drive that stopped
+    // answering ends it: every copy on it would fail to read, and none of them says anything.
+    std::vector<CopyVerdict::Kind> verdicts(size_t(pairs.size()), CopyVerdict::unread);
+    std::vector<std::optional<ComparedFile>> stamps(size_t(pairs.size()));
     std::atomic<qsizetype> next = 0;
     std::atomic<bool> ended = false;
     std::mutex told;
@@ -93,12 +129,20 @@ StillReadyCheck::Result StillReadyCheck::run() const
             }
             const CopyPair &file = pairs.at(i);
             const BlockSample::Spans spans = BlockSample::spans(file.size, draw);
-            const std::optional<QByteArray> original = sample(file.cardPath, spans);
-            const std::optional<QByteArray> copy = original ? sample(file.copyPath, spans) : std::nullopt;
-            verdicts[size_t(i)] = !original ? unreadable
-                                : !copy   ? copyUnreadable
-                                : *original == *copy ? same
-                                                     : different;
+            const SampleRead original = sample(file.cardPath, spans);
+            const SampleRead copy = original.bytes ? sample(file.copyPath, spans) : SampleRead();
+            const QString recordedFileSystem = entries.value(file.ledgerKey).copyFileSystem;
+            CopyVerdict::Kind verdict = CopyVerdict::judge(original, copy, card, recordedFileSystem, places);
+            if (verdict == CopyVerdict::copyUnreadable) {
+                const std::optional<CopyDrive> &drive = drives.value(QFileInfo(file.copyPath).path());
+                if (!drive || !drive->answers(file.copyPath, CopyPlaces::current())) {
+                    verdict = CopyVerdict::driveGone;
+                    ended = true;
+                }
+            }
+            verdicts[size_t(i)] = verdict;
+            if (verdict == CopyVerdict::same)
+                stamps[size_t(i)] = ComparedFile{file, *original.stamp, *copy.stamp};
             const std::lock_guard lock(told);
             ++compared;
             if (progress)
@@ -114,13 +158,22 @@ StillReadyCheck::Result StillReadyCheck::run() const
             pool.start(compare);
         compare();
     }
+    bool driveGone = false;
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         switch (verdicts[size_t(i)]) {
-        case different: result.mismatched.append(pairs.at(i)); break;
-        case unreadable:
-        case copyUnreadable: result.unreadable.append(pairs.at(i)); break;
-        case same: {
+        case CopyVerdict::different: result.mismatched.append(pairs.at(i)); break;
+        case CopyVerdict::copyIsCardFile:
+        case CopyVerdict::copyOnCard:
+        case CopyVerdict::copyOffItsDrive: result.misplaced.append(pairs.at(i)); break;
+        case CopyVerdict::driveGone:
+            driveGone = true;
+            [[fallthrough]];
+        case CopyVerdict::cardUnreadable:
+        case CopyVerdict::copyUnreadable:
+        case CopyVerdict::changedWhileRead: result.unreadable.append(pairs.at(i)); break;
+        case CopyVerdict::same: {
             result.confirmed.append(pairs.at(i));
+            result.compared.append(*stamps[size_t(i)]);
             // An entry without a time is never placed by size alone (see notePlace); its bytes compared are more.
             const LedgerEntry entry = entries.value(pairs.at(i).ledgerKey);
             if (!entry.hasPlace())
@@ -128,35 +181,59 @@ StillReadyCheck::Result StillReadyCheck::run() const
                     result.placed.append(placed);
             break;
         }
-        case unread: break;
+        case CopyVerdict::unread: break;
         }
     }
     // A copy found wanting is no copy of its file from now on, whatever stopped the erase. A card file that could
-    // not be read says nothing against its copy.
+    // not be read, or a drive that went away, says nothing against a copy.
     if (foundWanting) {
         for (qsizetype i = 0; i < pairs.size(); ++i) {
-            if (verdicts[size_t(i)] == different || verdicts[size_t(i)] == copyUnreadable) {
+            if (const CopyVerdict::Kind verdict = verdicts[size_t(i)]; CopyVerdict::marksWanting(verdict)) {
                 LedgerEntry wanting = entries.value(pairs.at(i).ledgerKey);
-                wanting.wantingBecause = verdicts[size_t(i)] == different ? LedgerEntry::Wanting::different
-                                                                          : LedgerEntry::Wanting::unreadable;
+                // A copy that is no copy where it was found is neither: the pane says it failed the last check.
+                wanting.wantingBecause = verdict == CopyVerdict::different        ? LedgerEntry::Wanting::different
+                                         : verdict == CopyVerdict::copyUnreadable ? LedgerEntry::Wanting::unreadable
+                                                                                  : LedgerEntry::Wanting::unsaid;
                 foundWanting(wanting);
             }
         }
     }
-    // The first file of the card found wanting names the refusal.
+    // A drive that stopped answering is what the user has to see to first; otherwise the first file of the card
+    // found wanting names the refusal.
+    if (driveGone) {
+        result.refusal = CopyVerdict::refusal(CopyVerdict::driveGone, {}, cardName);
+        return result;
+    }
     for (qsizetype i = 0; i < pairs.size(); ++i) {
-        const QString &name = pairs.at(i).relativePath;
-        if (verdicts[size_t(i)] == different)
-            result.refusal = QStringLiteral("The copy of “%1” at the destination doesn’t match the file on %2, so it "
-                                            "wasn’t formatted.")
-                                 .arg(name, cardName);
-        else if (verdicts[size_t(i)] == unreadable || verdicts[size_t(i)] == copyUnreadable)
-            result.refusal = QStringLiteral("Orvel couldn’t compare “%1” with its copy, so %2 wasn’t formatted.")
-                                 .arg(name, cardName);
+        result.refusal = CopyVerdict::refusal(verdicts[size_t(i)], pairs.at(i).relativePath, cardName);
         if (result.refusal)
             return result;
     }
     if (compared < pairs.size())
         result.refusal = QStringLiteral("Orvel stopped comparing, so %1 wasn’t formatted.").arg(cardName);
     return result;
+}
+
+std::optional<QString> StillReadyCheck::lookAgain(const Result &checked) const
+{
+    const CopyPlaces places = CopyPlaces::current();
+    const CardInventory inventory = freshInventory(volumePath, volumeIdentity, rules, entries, look, &places);
+    if (std::optional<QString> why = FormatReadiness::notReadyReason(inventory, volumeIdentity, discarding, cardName))
+        return why;
+    // The offloaded files now are the ones compared, with their copies where they were compared.
+    const QList<CopyPair> pairs = copyPairs(inventory, volumeIdentity, entries, places);
+    QHash<QString, const CopyPair *> compared;
+    for (const ComparedFile &file : checked.compared)
+        compared.insert(file.pair.cardPath, &file.pair);
+    const bool asCompared = pairs.size() == compared.size()
+        && std::all_of(pairs.begin(), pairs.end(), [&compared](const CopyPair &pair) {
+               const CopyPair *was = compared.value(pair.cardPath);
+               return was && *was == pair;
+           });
+    if (!asCompared)
+        return QStringLiteral("Something on %1 changed while Orvel compared it, so it wasn’t formatted.").arg(cardName);
+    for (const ComparedFile &file : checked.compared)
+        if (std::optional<QString> why = file.changeSince(cardName))
+            return why;
+    return std::nullopt;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/BlockSample.h"
+#include "engine/ComparedFile.h"
+#include "engine/CopyPair.h"
+#include "engine/SampleRead.h"
 #include "scanning/CardInventory.h"
 #include "scanning/CardVolume.h"
 #include "scanning/FileRules.h"
@@ -20,28 +23,24 @@
 // copy gone from the destination, makes it answer why the card is not erased. Then every offloaded file is compared
 // with its copy at blocks drawn afresh for this check (see BlockSample): size and kept time say only that a file like
 // the copy is there, and a file changed in place with its time kept back, another file put at the copy's path, or the
-// card's file replaced after the offload all keep both. Blocks on the card and the destination: call it off the main
-// thread (the formatter does).
+// card's file replaced after the offload all keep both. A copy counts only where it is another file on its own drive
+// (see CopyVerdict). What it compared is looked at again right before the erase (lookAgain), since the comparing
+// takes a while and the card or a copy may be written to meanwhile. Blocks on the card and the destination: call it
+// off the main thread (the formatter does).
 struct StillReadyCheck
 {
-    // An offloaded card file and where its recorded copy is now.
-    struct CopyPair
-    {
-        QString relativePath;
-        QString ledgerKey; // of the card file, and so of its recorded copy
-        QString cardPath;
-        QString copyPath;
-        qint64 size = 0;
-
-        friend bool operator==(const CopyPair &, const CopyPair &) = default;
-    };
+    using CopyPair = ::CopyPair;
 
     // What the check found: why the card is not erased (none while it may be), and which card files' copies it found
-    // holding other bytes or could not compare, in the card's order. Stopped, it names what it compared until then.
+    // holding other bytes, found to be no copy where they were reached, or could not compare, in the card's order.
+    // Stopped, it names what it compared until then.
     struct [[nodiscard]] Result
     {
         std::optional<QString> refusal;
         QList<CopyPair> mismatched;
+        // On the card itself, the card file itself, or on another drive than the one recorded for them.
+        QList<CopyPair> misplaced;
+        // Not compared: a file or its copy could not be read, changed while read, or its drive stopped answering.
         QList<CopyPair> unreadable;
         // Compared and found the same, among them entries that knew no place: the bytes vouch for the copy there.
         QList<CopyPair> confirmed;
@@ -49,6 +48,8 @@ struct StillReadyCheck
         // mounts found it with the comparison: for the ledger to keep (Ledger::notePlaces), so that the copy is
         // looked for on its drive from now on, wherever that is mounted.
         QList<LedgerEntry> placed;
+        // The files of `confirmed` with their copies, as they were read: what lookAgain looks at.
+        QList<ComparedFile> compared;
     };
 
     QString volumePath;
@@ -58,7 +59,7 @@ struct StillReadyCheck
     QHash<QString, LedgerEntry> entries;
     QSet<QString> discarding; // ledger keys of the new files the short-clip rule leaves on the card
     CopyLook::Reader look = CopyLook::at;
-    BlockSample::Reader sample = BlockSample::read;
+    SampleRead::Reader sample = SampleRead::of;
     BlockSample::Draw draw = BlockSample::systemDraw;
     // Files compared at once.
     static constexpr int comparingThreads = 4;
@@ -68,8 +69,10 @@ struct StillReadyCheck
     // Asked between files; once true the check ends, refusing.
     std::function<bool()> stopped;
     // Told, on the calling thread before the check answers, of each recorded copy (its entry of `entries`) that was
-    // compared with its card file and found to hold other bytes, or that could not be read while the card file could;
-    // its wantingBecause says which.
+    // compared with its card file and found to hold other bytes, that could not be read while the card file could and
+    // its drive answered, or that is no copy where it was found (see CopyVerdict::marksWanting); its wantingBecause
+    // says which. A drive that went away or stopped answering during the check refuses the erase and has nothing told
+    // of the copies it held.
     std::function<void(const LedgerEntry &copy)> foundWanting;
 
     // `inventory` is the card's inventory the user saw; `skip` its offload session's short-clip skip (empty when
@@ -96,6 +99,10 @@ struct StillReadyCheck
 
     // The check, with what it compared.
     Result run() const;
+    // The card and the files `checked` compared, looked at again: a fresh scan classified as the first one (anything
+    // new, changed or gone refuses), and each card file and copy compared as it was when read. Why the card may not
+    // be erased, or none while nothing changed. Asked right before the erase.
+    std::optional<QString> lookAgain(const Result &checked) const;
     // Why the card is no longer ready to be erased, or none while it is.
     std::optional<QString> operator()() const { return run().refusal; }
 };

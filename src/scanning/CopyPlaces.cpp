@@ -45,16 +45,31 @@ std::optional<CopyPlaces::Place> CopyPlaces::placeOf(const QString &absolutePath
     if (folder.isEmpty())
         return std::nullopt;
     const QString resolved = joined(folder, cleaned.mid(slash + 1));
-    // The mount through which the path is reached: the one with the longest mount point above it.
-    const Mount *holding = nullptr;
-    for (const Mount &mount : m_mounts) {
-        if (isBeneath(resolved, mount.mountPoint)
-            && (!holding || mount.mountPoint.size() >= holding->mountPoint.size()))
-            holding = &mount;
-    }
-    if (!holding)
+    const Mount *mount = holding(resolved);
+    if (!mount)
         return std::nullopt;
-    return Place{holding->fileSystem, QDir::cleanPath(joined(holding->root, below(resolved, holding->mountPoint)))};
+    return Place{mount->fileSystem, QDir::cleanPath(joined(mount->root, below(resolved, mount->mountPoint)))};
+}
+
+std::optional<CopyPlaces::Holder> CopyPlaces::holderOf(const QString &resolvedPath) const
+{
+    const Mount *mount = holding(resolvedPath);
+    if (!mount)
+        return std::nullopt;
+    return Holder{mount->fileSystem, mount->mountPoint};
+}
+
+const CopyPlaces::Mount *CopyPlaces::holding(const QString &resolvedPath) const
+{
+    // The mount through which the path is reached: the one with the longest mount point above it, the last one
+    // mounted of those on one mount point.
+    const Mount *found = nullptr;
+    for (const Mount &mount : m_mounts) {
+        if (isBeneath(resolvedPath, mount.mountPoint)
+            && (!found || mount.mountPoint.size() >= found->mountPoint.size()))
+            found = &mount;
+    }
+    return found;
 }
 
 QString CopyPlaces::whereNow(const LedgerEntry &entry) const

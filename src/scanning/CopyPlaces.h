@@ -27,6 +27,14 @@ public:
         friend bool operator==(const Place &, const Place &) = default;
     };
 
+    // A mount through which a path is reached: which file system, and where it appears.
+    struct Holder
+    {
+        QString fileSystem;
+        QString mountPoint;
+        friend bool operator==(const Holder &, const Holder &) = default;
+    };
+
     // Knows no file system: every entry is looked for at its recorded path.
     CopyPlaces() = default;
     // `uuidOf` stands in for udev's database.
@@ -38,6 +46,9 @@ public:
     // The place of the item at `absolutePath`: its folder resolved (links, ".", "..", repeated and trailing slashes),
     // its own name as it is. None when the folder does not resolve or no known mount holds it.
     std::optional<Place> placeOf(const QString &absolutePath) const;
+    // The mount through which `resolvedPath` (links already resolved, as the kernel names an open file) is reached:
+    // the one with the longest mount point above it. None when no known mount holds it.
+    std::optional<Holder> holderOf(const QString &resolvedPath) const;
     // Where the copy the entry records is now: through the mount its file system has now; empty when that file system
     // is not mounted (a folder of the same name elsewhere is no copy). An entry without a place: its recorded path.
     QString whereNow(const LedgerEntry &entry) const;
@@ -49,6 +60,8 @@ private:
         QString root; // the folder of the file system that appears at the mount point
         QString mountPoint;
     };
+
+    const Mount *holding(const QString &resolvedPath) const;
 
     QList<Mount> m_mounts;
     QHash<QString, QList<qsizetype>> m_byFileSystem;

@@ -220,7 +220,7 @@ TEST(CardActions, ALongLastCheckTellsHowFarItIsAndStopsWhenTheUserSaysSo)
     actionParts.sample = [hold](const QString &path, const BlockSample::Spans &spans) {
         if (path.endsWith(u"IMG_0002.CR3"))
             hold->acquire();
-        return BlockSample::read(path, spans);
+        return SampleRead::of(path, spans);
     };
     CardActions actions(std::move(actionParts));
     QSignalSpy finished(&actions, &CardActions::formatFinished);

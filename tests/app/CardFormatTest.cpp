@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
@@ -109,16 +111,20 @@ void changeInPlace(const QString &path)
 // erased where it was.
 struct EraseRig
 {
-    explicit EraseRig(const CardFolder &card)
+    // `sample` stands in for how the last look before the erase reads the files it compares, when given.
+    explicit EraseRig(const CardFolder &card, SampleRead::Reader sample = {}) : sample(std::move(sample))
     {
         machineWithCardAt(*runner, card.root());
         eraser->answer.mountPoint = card.root();
     }
 
+    SampleRead::Reader sample;
     std::shared_ptr<FakeDiskRunner> runner = std::make_shared<FakeDiskRunner>();
     std::shared_ptr<FakeEraser> eraser = std::make_shared<FakeEraser>();
     ModelRig rig{[this](AppModel::Parts &parts, ModelRig &) {
         parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
+        if (sample)
+            parts.formatCheckSample = sample;
     }};
     AppModel &model = *rig.model;
 };
@@ -373,6 +379,95 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
     cards.finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
     EXPECT_TRUE(actions.canFormatSelectedCard());
+}
+
+// The last look before an erase takes a while. A copy written to after it was compared, its time set back, and a file
+// the camera writes to the card meanwhile, are seen by the look again right before the erase: the card is not
+// erased, and the sentence says what changed.
+TEST(CardFormat, WhatChangesWhileTheLastLookRunsStopsTheErase)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(CardFolder &card, const QString &copy)> change;
+        QString refusal;
+    } cases[] = {
+        {"a compared copy changed in place, its time kept",
+         [](CardFolder &, const QString &copy) { changeInPlace(copy); },
+         QStringLiteral("The copy of “DCIM/IMG_0001.CR3” changed after Orvel compared it, so CARD wasn’t "
+                        "formatted.")},
+        {"a file written to the card",
+         [](CardFolder &card, const QString &) { card.write(QStringLiteral("DCIM/IMG_0004.CR3"), "late"); },
+         QStringLiteral("Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted.")},
+    };
+    for (const auto &c : cases) {
+        CardFolder card;
+        ORVEL_REQUIRE_CARD_FOLDERS(card);
+        ASSERT_NO_FATAL_FAILURE(writeBurst(card));
+        QTemporaryDir destination;
+        // Right after the copy of the first file is read: its comparison is done. Its name is the one the offload
+        // gave it.
+        const auto changed = std::make_shared<std::atomic<bool>>(false);
+        const auto firstCopy = std::make_shared<QString>();
+        EraseRig erase(card, [&c, &card, changed, firstCopy](const QString &path, const BlockSample::Spans &spans) {
+            SampleRead read = SampleRead::of(path, spans);
+            if (path == *firstCopy && !changed->exchange(true))
+                c.change(card, path);
+            return read;
+        });
+        ModelRig &rig = erase.rig;
+        AppModel &model = erase.model;
+        ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 3));
+        for (const LedgerEntry &entry : model.ledger().entries())
+            if (entry.sourceRelativePath == u"DCIM/IMG_0001.CR3")
+                *firstCopy = entry.destinationPath;
+        ASSERT_FALSE(firstCopy->isEmpty());
+        QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
+        rig.windows.autoAnswer = true;
+        model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+        ASSERT_TRUE(formatted.wait(30000)) << c.what;
+        EXPECT_TRUE(changed->load()) << c.what;
+        EXPECT_EQ(model.cardActions().formatState(), FormatState::failedWith(c.refusal)) << c.what;
+        EXPECT_EQ(erase.eraser->calls.load(), 0) << c.what;
+    }
+}
+
+// Copies on the card itself are no copies: the destination's folder moved into a hidden folder of the card, which the
+// scan sets aside, and a link to it left in its place. Every copy is found with its size and time and the card reads
+// ready; confirmed, the erase is refused saying why, and every copy reads missing from then on.
+TEST(CardFormat, CopiesOnTheCardItselfReadMissing)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    ASSERT_NO_FATAL_FAILURE(writeBurst(card));
+    QTemporaryDir destinations;
+    const QString destination = destinations.path() + QStringLiteral("/Footage");
+    ASSERT_TRUE(QDir().mkpath(destination));
+    EraseRig erase(card);
+    ModelRig &rig = erase.rig;
+    AppModel &model = erase.model;
+    CardActions &actions = model.cardActions();
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination, 3));
+
+    const QString hidden = card.root() + QStringLiteral("/.Archive/Footage");
+    ASSERT_TRUE(QDir().mkpath(card.root() + QStringLiteral("/.Archive")));
+    ASSERT_TRUE(QDir().rename(destination, hidden));
+    ASSERT_TRUE(QFile::link(hidden, destination));
+    model.cardController().finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(actions.canFormatSelectedCard()) << "size and time alone call the card ready";
+
+    QSignalSpy formatted(&actions, &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    actions.confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    ASSERT_TRUE(formatted.wait(30000));
+    EXPECT_EQ(actions.formatState(), FormatState::failedWith(QStringLiteral(
+                                         "The copy of “DCIM/IMG_0001.CR3” is on CARD itself, so it wasn’t formatted.")));
+    EXPECT_EQ(erase.eraser->calls.load(), 0);
+    const std::optional<FormatReadiness> ready = actions.formatReadiness();
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->missingCopies, 3);
+    EXPECT_FALSE(actions.canFormatSelectedCard());
 }
 
 // Entries from before copies' places and times were kept name their copies by path, and size alone calls them there:

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
+#include <QProcess>
 #include <QTest>
 #include <QtConcurrent>
 
@@ -21,8 +22,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,14 +52,28 @@ void offloadEverything(const CardVolume &card, const QString &destination, Ledge
 }
 
 FormatOutcome formatInBackground(const CardFormatter &formatter, const CardVolume &card, const QString &destination,
-                                 const CardFormatter::StillReady &stillReady,
+                                 const CardFormatter::StillReady &stillReady, const CardFormatter::StillReady &lookAgain,
                                  const std::optional<QString> &destinationVolume = QStringLiteral("/"))
 {
-    QFuture<FormatOutcome> future = QtConcurrent::run([=] {
-        return formatter.format(card, destination, destinationVolume, stillReady);
-    });
+    QFuture<FormatOutcome> future = QtConcurrent::run(
+        [=] { return formatter.format(card, destination, destinationVolume, stillReady, lookAgain); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 120000));
     return future.result();
+}
+
+// The re-check, then a look again at what it compared, as the application asks them.
+FormatOutcome formatInBackground(const CardFormatter &formatter, const CardVolume &card, const QString &destination,
+                                 const StillReadyCheck &stillReady,
+                                 const std::optional<QString> &destinationVolume = QStringLiteral("/"))
+{
+    const auto checked = std::make_shared<std::optional<StillReadyCheck::Result>>();
+    return formatInBackground(
+        formatter, card, destination,
+        [=] {
+            *checked = stillReady.run();
+            return (*checked)->refusal;
+        },
+        [=] { return stillReady.lookAgain(**checked); }, destinationVolume);
 }
 
 } // namespace
@@ -197,7 +214,7 @@ TEST(CardFormatterSystem, ACardAProgramStillUsesIsErasedOnceTheProgramLetsGoAndL
     int reading = openOnCard();
     ASSERT_GE(reading, 0);
     const CardFormatter impatient(runner, eraser(BusyPatience{.length = {}}));
-    const FormatOutcome refused = formatInBackground(impatient, card, destination.root(), ready);
+    const FormatOutcome refused = formatInBackground(impatient, card, destination.root(), ready, ready);
     EXPECT_EQ(refused,
               FormatOutcome::refusedWith(
                   QStringLiteral("Another program is using ORVELFMT, so it wasn’t formatted. Close it and try again.")))
@@ -220,7 +237,7 @@ TEST(CardFormatterSystem, ACardAProgramStillUsesIsErasedOnceTheProgramLetsGoAndL
                                                                 if (const int fd = open.exchange(-1); fd >= 0)
                                                                     ::close(fd);
                                                             }}));
-    const FormatOutcome outcome = formatInBackground(patient, card, destination.root(), ready);
+    const FormatOutcome outcome = formatInBackground(patient, card, destination.root(), ready, ready);
     if (const int fd = open.exchange(-1); fd >= 0)
         ::close(fd);
     EXPECT_GE(busyAnswers.load(), 1) << "the first unmount did not meet the open file";
@@ -253,4 +270,71 @@ TEST(CardFormatterSystem, FactsOfARealCardAndOfTheStartupDisk)
     EXPECT_EQ(FormatGuard::refusal(*card, image->mountPoint(), boot, boot, QStringLiteral("/tmp")), std::nullopt);
     EXPECT_EQ(FormatGuard::refusal(*boot, QStringLiteral("/"), boot, std::nullopt, std::nullopt),
               QStringLiteral("Orvel only formats memory cards."));
+}
+
+// A copy on the card itself is no copy. On a real exFAT card, the copies' folder moved into a hidden folder of the
+// card (which the scan sets aside), and a link to it, or a bind mount of it, left in its place: every copy is found
+// with its size and time and holds its card file's bytes, but erasing the card would take the only bytes with it.
+// The erase is refused saying so, each copy is told as found wanting (it reads missing from then on), and the card
+// keeps its files.
+TEST(CardFormatterSystem, ACopyOnTheCardItselfIsNoCopy)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    for (const bool bindMount : {false, true}) {
+        QString error;
+        auto image = CardImage::createPartitioned(64, label, &error);
+        ASSERT_TRUE(image) << error.toStdString();
+        ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(40000, 'j')).isEmpty());
+        ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/IMG_0002.JPG"), QByteArray(90000, 'k')).isEmpty());
+        const CardVolume card{image->mountPoint(), label, std::nullopt};
+        TestTree destination;
+        Ledger ledger(destination.path(QStringLiteral("ledger.json")));
+        const QString footage = destination.makeFolder(QStringLiteral("Footage"));
+        offloadEverything(card, footage, ledger);
+        ASSERT_EQ(ledger.count(), 2);
+
+        // Moved onto the card with the copies' times, as a file manager moves a folder from one drive to another.
+        const QString hidden = image->path(QStringLiteral(".Archive/Footage"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(hidden).path()));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral("--preserve=timestamps"),
+                                                            footage, hidden}),
+                  0);
+        ASSERT_TRUE(QDir(footage).removeRecursively());
+        std::shared_ptr<void> bound;
+        if (bindMount) {
+            ASSERT_TRUE(QDir().mkpath(footage));
+            ASSERT_EQ(::mount(QFile::encodeName(hidden).constData(), QFile::encodeName(footage).constData(), nullptr,
+                              MS_BIND, nullptr),
+                      0)
+                << std::strerror(errno);
+            bound = std::shared_ptr<void>(nullptr, [target = QFile::encodeName(footage)](void *) {
+                ::umount2(target.constData(), MNT_DETACH);
+            });
+        } else {
+            ASSERT_TRUE(QFile::link(hidden, footage));
+        }
+
+        const CardInventory inventory = StillReadyCheck::freshInventory(card.url, card.volumeIdentity(),
+                                                                        FileRules::standard(), ledger.entriesByKey());
+        ASSERT_EQ(inventory.offloaded.size(), 2) << bindMount << ": size and time alone call both files offloaded";
+        StillReadyCheck stillReady =
+            StillReadyCheck::atConfirmation(card, FileRules::standard(), ledger.entriesByKey(), inventory, {});
+        const auto wanting = std::make_shared<QStringList>();
+        stillReady.foundWanting = [wanting](const LedgerEntry &copy) { wanting->append(copy.sourceRelativePath); };
+        const CardFormatter formatter(
+            std::make_shared<ProcessRunner>(),
+            std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+        EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
+                  FormatOutcome::refusedWith(QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” is on ORVELFMT "
+                                                            "itself, so it wasn’t formatted.")))
+            << bindMount;
+        wanting->sort();
+        EXPECT_EQ(*wanting, QStringList({QStringLiteral("DCIM/100CANON/IMG_0001.JPG"),
+                                         QStringLiteral("DCIM/100CANON/IMG_0002.JPG")}))
+            << bindMount;
+        EXPECT_EQ(QFileInfo(image->path(QStringLiteral("DCIM/100CANON/IMG_0002.JPG"))).size(), 90000) << bindMount;
+        bound.reset();
+        // The link, not what it leads to, goes with the destination.
+        QFile::remove(footage);
+    }
 }

@@ -19,6 +19,9 @@ struct Scene
     std::optional<QString> destinationVolume = QStringLiteral("/media/u/Backup");
     int readyChecks = 0;
     std::optional<QString> notReady; // none: the card is still as confirmed
+    // What the formatter had asked when it looked again: the re-check, and the eraser.
+    QList<std::pair<int, int>> lookedAgain;
+    std::optional<QString> changedSince; // none: nothing the re-check compared changed since
 
     Scene() { standardMachine(runner.get()); }
 
@@ -27,10 +30,16 @@ struct Scene
     FormatOutcome format()
     {
         const CardFormatter formatter(runner, eraser);
-        return formatter.format(card, destinationPath, destinationVolume, [this] {
-            ++readyChecks;
-            return notReady;
-        });
+        return formatter.format(
+            card, destinationPath, destinationVolume,
+            [this] {
+                ++readyChecks;
+                return notReady;
+            },
+            [this] {
+                lookedAgain.append({readyChecks, eraser->calls});
+                return changedSince;
+            });
     }
 };
 
@@ -131,6 +140,27 @@ TEST(CardFormatter, AChangedCardIsNotErased)
     EXPECT_EQ(s.format(), FormatOutcome::refusedWith(*s.notReady));
     EXPECT_EQ(s.readyChecks, 1);
     EXPECT_EQ(s.eraser->calls, 0);
+}
+
+// The re-check takes a while; whatever changed while it ran is looked for once more, after it and right before the
+// erase, and that look's sentence is the refusal. A card the re-check already refused is not looked at again.
+TEST(CardFormatter, WhatChangedDuringTheReCheckIsLookedForRightBeforeTheErase)
+{
+    Scene s;
+    s.changedSince = QStringLiteral("The copy of “DCIM/C0001.MP4” changed after Orvel compared it, so CARD wasn’t "
+                                    "formatted.");
+    EXPECT_EQ(s.format(), FormatOutcome::refusedWith(*s.changedSince));
+    EXPECT_EQ(s.lookedAgain, (QList<std::pair<int, int>>{{1, 0}}));
+    EXPECT_EQ(s.eraser->calls, 0);
+
+    s.changedSince.reset();
+    EXPECT_EQ(s.format().kind, FormatOutcome::formatted);
+    EXPECT_EQ(s.lookedAgain, (QList<std::pair<int, int>>{{1, 0}, {2, 0}})) << "after the re-check, before the erase";
+    EXPECT_EQ(s.eraser->calls, 1);
+
+    s.notReady = QStringLiteral("3 copies are no longer at the destination, so CARD wasn’t formatted.");
+    EXPECT_EQ(s.format(), FormatOutcome::refusedWith(*s.notReady));
+    EXPECT_EQ(s.lookedAgain.size(), 2);
 }
 
 TEST(CardFormatter, ADestinationWhoseDiskCannotBeCheckedRefusesTheErase)

@@ -2,16 +2,22 @@
 
 #include "scanning/CopyPlaces.h"
 
+#include "support/SmallTmpfs.h"
 #include "support/TestTree.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +149,8 @@ void changeInPlace(const QString &path, qint64 offset, qint64 length, qint64 sec
 }
 
 // A card whose every file was offloaded: each copy holds the file's bytes and keeps its time, as a run's copies do.
+// The copies are in the folder `copies` of the destination (its root when empty), which is made in
+// `destinationParent`.
 struct Offloaded
 {
     TestTree card;
@@ -150,16 +158,19 @@ struct Offloaded
     CardVolume volume{card.root(), QStringLiteral("CARD"), QStringLiteral("1234-ABCD")};
     QHash<QString, LedgerEntry> entries;
 
-    explicit Offloaded(const QList<Shot> &shots)
+    explicit Offloaded(const QList<Shot> &shots, const QString &copies = {},
+                       const QString &destinationParent = QDir::tempPath())
+        : destination(destinationParent)
     {
+        const QString folder = copies.isEmpty() ? QString() : copies + u'/';
         for (const Shot &shot : shots) {
             setTime(card.write(QStringLiteral("DCIM/") + QLatin1String(shot.name), bytesOf(shot.size, shot.seed)),
                     shot.second);
-            setTime(destination.write(QLatin1String(shot.name), bytesOf(shot.size, shot.seed)), shot.second);
+            setTime(destination.write(folder + QLatin1String(shot.name), bytesOf(shot.size, shot.seed)), shot.second);
         }
         for (const Clip &clip : inventory().newClips) {
             const QString key = clip.ledgerKey(volume.volumeIdentity());
-            const QString copy = destination.path(clip.relativePath.section(u'/', -1));
+            const QString copy = destination.path(folder + clip.relativePath.section(u'/', -1));
             const LedgerEntry entry{key, volume.name, clip.relativePath, copy, clip.size, {}, {}};
             entries.insert(key, withCopyTime(entry, CopyLook::at(copy)));
         }
@@ -270,7 +281,7 @@ TEST(StillReadyCheck, EveryFileIsComparedWithItsCopyWhereverTheChangeLies)
         StillReadyCheck check = s.confirm();
         check.sample = [reads](const QString &path, const BlockSample::Spans &spans) {
             ++*reads;
-            return BlockSample::read(path, spans);
+            return SampleRead::of(path, spans);
         };
         c.change(s);
         ASSERT_EQ(s.inventory().offloaded.size(), 4) << c.what << ": size and time alone still call it offloaded";
@@ -293,7 +304,7 @@ TEST(StillReadyCheck, TheComparedBlocksAreDrawnAfreshAtEachCheck)
     check.sample = [read, lock](const QString &path, const BlockSample::Spans &spans) {
         const std::lock_guard locked(*lock);
         (*read)[path.section(u'/', -1)].append(spans);
-        return BlockSample::read(path, spans);
+        return SampleRead::of(path, spans);
     };
     ASSERT_EQ(check(), std::nullopt);
     ASSERT_EQ(check(), std::nullopt);
@@ -334,4 +345,221 @@ TEST(StillReadyCheck, AnOldEntryAtADecoyDriveOfItsNameGetsNoPlaceAndTheCardIsRef
     EXPECT_EQ(result.placed.first().sourceRelativePath, QStringLiteral("DCIM/A.CR3"));
     EXPECT_TRUE(result.placed.first().hasPlace());
     EXPECT_EQ(places.whereNow(result.placed.first()), s.entries.value(result.placed.first().sourceKey).destinationPath);
+}
+
+namespace {
+
+const QList<Shot> twoShots{{"A.CR3", 300000, 1700000000, 1}, {"B.CR3", 300001, 1700000060, 2}};
+const QString fileA = QStringLiteral("DCIM/A.CR3");
+const QString fileB = QStringLiteral("DCIM/B.CR3");
+
+// The folder at `from` moved to `to`, and a symbolic link to it left in its place.
+void moveLeavingLink(const QString &from, const QString &to)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+    ASSERT_TRUE(QDir().rename(from, to));
+    ASSERT_TRUE(QFile::link(to, from));
+}
+
+// Undoes a mount made on `target` when it goes.
+std::shared_ptr<void> unmountingAtEnd(const QString &target)
+{
+    return std::shared_ptr<void>(nullptr, [target = QFile::encodeName(target)](void *) {
+        ::umount2(target.constData(), MNT_DETACH);
+    });
+}
+
+} // namespace
+
+// A copy counts only where it is another file on its own drive. The copies' folder moved into a hidden folder of the
+// card (which the scan sets aside) with a link left in its place, or made a link to the card's own folder, or the
+// card's folder bind-mounted on it: every copy is found with its size and time and holds its card file's bytes, yet
+// the only bytes are on the card. Copies recorded on their drive and reached through a link onto another drive are
+// no copies either. The erase is refused saying why, and every such copy is told as found wanting, so it reads missing.
+TEST(StillReadyCheck, ACopyOnTheCardOrOffItsOwnDriveIsNoCopy)
+{
+    const QString onCard = QStringLiteral("The copy of “DCIM/A.CR3” is on CARD itself, so it wasn’t formatted.");
+    const QString offItsDrive =
+        QStringLiteral("The copy of “DCIM/A.CR3” was found on another drive than its own, so CARD wasn’t formatted.");
+    const struct
+    {
+        const char *what;
+        bool needsRoot; // to mount
+        bool placed;    // the entries know their copies' places
+        std::function<std::shared_ptr<void>(Offloaded &)> arrange;
+        QString refusal;
+    } cases[] = {
+        {"the copies' folder moved into a hidden folder of the card, a link left in its place", false, false,
+         [](Offloaded &s) {
+             moveLeavingLink(s.destination.path(QStringLiteral("Footage")), s.card.path(QStringLiteral(".Trash/F")));
+             return std::shared_ptr<void>();
+         },
+         onCard},
+        {"the same with entries that know their places", false, true,
+         [](Offloaded &s) {
+             moveLeavingLink(s.destination.path(QStringLiteral("Footage")), s.card.path(QStringLiteral(".Trash/F")));
+             return std::shared_ptr<void>();
+         },
+         onCard},
+        {"the copies' folder a link to the card's own folder", false, false,
+         [](Offloaded &s) {
+             const QString footage = s.destination.path(QStringLiteral("Footage"));
+             EXPECT_TRUE(QDir(footage).removeRecursively());
+             EXPECT_TRUE(QFile::link(s.card.path(QStringLiteral("DCIM")), footage));
+             return std::shared_ptr<void>();
+         },
+         onCard},
+        {"the card's folder bind-mounted on the copies' folder", true, false,
+         [](Offloaded &s) {
+             const QString footage = s.destination.path(QStringLiteral("Footage"));
+             EXPECT_EQ(::mount(QFile::encodeName(s.card.path(QStringLiteral("DCIM"))).constData(),
+                               QFile::encodeName(footage).constData(), nullptr, MS_BIND, nullptr),
+                       0)
+                 << std::strerror(errno);
+             return unmountingAtEnd(footage);
+         },
+         onCard},
+        {"recorded copies reached through a link on another drive holding their bytes and times", true, true,
+         [](Offloaded &s) {
+             auto other = std::make_shared<SmallTmpfs>(4 * 1024 * 1024);
+             EXPECT_EQ(other->unavailableReason(), QString());
+             const QString footage = s.destination.path(QStringLiteral("Footage"));
+             const QString there = other->path(QStringLiteral("Footage"));
+             EXPECT_TRUE(QDir().mkpath(there));
+             for (const Shot &shot : twoShots) {
+                 const QString name = u'/' + QLatin1String(shot.name);
+                 EXPECT_TRUE(QFile::copy(footage + name, there + name));
+                 setTime(there + name, shot.second);
+             }
+             EXPECT_TRUE(QDir(footage).removeRecursively());
+             EXPECT_TRUE(QFile::link(there, footage));
+             return std::shared_ptr<void>(other);
+         },
+         offItsDrive},
+    };
+    for (const auto &c : cases) {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        Offloaded s(twoShots, QStringLiteral("Footage"));
+        if (c.placed) {
+            const CopyPlaces places = CopyPlaces::current();
+            for (LedgerEntry &entry : s.entries) {
+                entry = withPlace(entry, places);
+                ASSERT_TRUE(entry.hasPlace()) << c.what;
+            }
+        }
+        StillReadyCheck check = s.confirm();
+        QStringList wanting;
+        check.foundWanting = [&wanting](const LedgerEntry &copy) { wanting.append(copy.sourceRelativePath); };
+        const std::shared_ptr<void> kept = c.arrange(s);
+        ASSERT_EQ(s.inventory().offloaded.size(), 2) << c.what << ": size and time still call it offloaded";
+        const StillReadyCheck::Result result = check.run();
+        EXPECT_EQ(result.refusal, c.refusal) << c.what;
+        EXPECT_EQ(relativePathsOf(result.misplaced), QStringList({fileA, fileB})) << c.what;
+        EXPECT_TRUE(result.confirmed.isEmpty()) << c.what;
+        wanting.sort();
+        EXPECT_EQ(wanting, QStringList({fileA, fileB})) << c.what;
+    }
+}
+
+// The comparing takes a while (half a minute on a card of 2,000 files), and a camera on a tether, or any program, may
+// write to the card or a copy meanwhile. Right after the copy of DCIM/A.CR3 is read (its comparison done, the card's
+// other file perhaps still being compared), something changes; the check itself finds nothing, and the look again
+// right before the erase sees what changed, its time kept or not, and says what.
+TEST(StillReadyCheck, WhatChangesWhileTheCheckRunsIsSeenByTheLookAgain)
+{
+    const qint64 shot = 1700000000;
+    const struct
+    {
+        const char *what;
+        std::function<void(Offloaded &)> change;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"nothing", [](Offloaded &) {}, std::nullopt},
+        {"a new file written to the card",
+         [](Offloaded &s) { s.card.write(QStringLiteral("DCIM/C.CR3"), bytesOf(1000, 3)); },
+         QStringLiteral("Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted.")},
+        {"the compared copy changed in place, its time kept",
+         [](Offloaded &s) { changeInPlace(s.destination.path(QStringLiteral("A.CR3")), 1000, 1, shot); },
+         QStringLiteral("The copy of “DCIM/A.CR3” changed after Orvel compared it, so CARD wasn’t formatted.")},
+        {"the compared copy replaced by another file of its bytes, size and time",
+         [](Offloaded &s) {
+             const QString copy = s.destination.path(QStringLiteral("A.CR3"));
+             const QString other = s.destination.path(QStringLiteral("A.CR3.new"));
+             EXPECT_TRUE(QFile::copy(copy, other));
+             setTime(other, shot);
+             EXPECT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(copy).constData()), 0);
+         },
+         QStringLiteral("The copy of “DCIM/A.CR3” changed after Orvel compared it, so CARD wasn’t formatted.")},
+        {"the compared card file changed in place, its time kept",
+         [](Offloaded &s) { changeInPlace(s.card.path(fileA), 299999, 1, shot); },
+         QStringLiteral("“DCIM/A.CR3” changed on CARD after Orvel compared it with its copy, so it wasn’t formatted.")},
+        {"the compared card file gone", [](Offloaded &s) { EXPECT_TRUE(QFile::remove(s.card.path(fileA))); },
+         QStringLiteral("Something on CARD changed while Orvel compared it, so it wasn’t formatted.")},
+    };
+    for (const auto &c : cases) {
+        Offloaded s(twoShots);
+        StillReadyCheck check = s.confirm();
+        QList<LedgerEntry> wanting;
+        check.foundWanting = [&wanting](const LedgerEntry &copy) { wanting.append(copy); };
+        const auto changed = std::make_shared<std::atomic<bool>>(false);
+        check.sample = [&s, &c, changed, copy = s.destination.path(QStringLiteral("A.CR3"))](
+                           const QString &path, const BlockSample::Spans &spans) {
+            SampleRead read = SampleRead::of(path, spans);
+            if (path == copy && !changed->exchange(true))
+                c.change(s);
+            return read;
+        };
+        const StillReadyCheck::Result result = check.run();
+        ASSERT_TRUE(changed->load()) << c.what;
+        EXPECT_EQ(result.refusal, std::nullopt) << c.what << ": the comparison itself was right";
+        EXPECT_EQ(relativePathsOf(result.confirmed), QStringList({fileA, fileB})) << c.what;
+        EXPECT_EQ(check.lookAgain(result), c.refusal) << c.what;
+        EXPECT_TRUE(wanting.isEmpty()) << c.what;
+    }
+}
+
+// A destination drive that goes away in the middle of the check leaves every copy not yet read unreadable while the
+// card files read: none of them is told as found wanting (they would read missing and be copied again under new
+// names), and the erase is refused for the drive. A copy gone from a drive that still answers is no copy any more.
+TEST(StillReadyCheck, ADestinationThatStopsAnsweringMarksNothing)
+{
+    QList<Shot> shots;
+    static const char *const names[] = {"A.CR3", "B.CR3", "C.CR3", "D.CR3", "E.CR3", "F.CR3", "G.CR3", "H.CR3"};
+    for (int i = 0; i < 8; ++i)
+        shots.append({names[i], 200000 + i, 1700000000 + 60 * i, i + 1});
+    const struct
+    {
+        const char *what;
+        std::function<void(SmallTmpfs &, Offloaded &)> whileCFileIsRead;
+        QString refusal;
+        QStringList wanting;
+    } cases[] = {
+        {"the destination drive unmounted", [](SmallTmpfs &drive, Offloaded &) { EXPECT_TRUE(drive.unmount()); },
+         QStringLiteral("The destination drive stopped answering, so CARD wasn’t formatted."), {}},
+        {"the copy of one file deleted from the drive",
+         [](SmallTmpfs &, Offloaded &s) { EXPECT_TRUE(QFile::remove(s.destination.path(QStringLiteral("F/C.CR3")))); },
+         QStringLiteral("Orvel couldn’t compare “DCIM/C.CR3” with its copy, so CARD wasn’t formatted."),
+         {QStringLiteral("DCIM/C.CR3")}},
+    };
+    for (const auto &c : cases) {
+        SmallTmpfs drive(16 * 1024 * 1024);
+        ORVEL_REQUIRE_TMPFS(drive);
+        Offloaded s(shots, QStringLiteral("F"), drive.root());
+        StillReadyCheck check = s.confirm();
+        QStringList wanting;
+        check.foundWanting = [&wanting](const LedgerEntry &copy) { wanting.append(copy.sourceRelativePath); };
+        const auto changed = std::make_shared<std::atomic<bool>>(false);
+        check.sample = [&](const QString &path, const BlockSample::Spans &spans) {
+            SampleRead read = SampleRead::of(path, spans);
+            if (path == s.card.path(QStringLiteral("DCIM/C.CR3")) && !changed->exchange(true))
+                c.whileCFileIsRead(drive, s);
+            return read;
+        };
+        const StillReadyCheck::Result result = check.run();
+        ASSERT_TRUE(changed->load()) << c.what;
+        EXPECT_EQ(result.refusal, c.refusal) << c.what;
+        EXPECT_EQ(wanting, c.wanting) << c.what;
+        EXPECT_TRUE(result.mismatched.isEmpty()) << c.what;
+    }
 }

@@ -352,7 +352,7 @@ TEST(FormatQuestion, TheStopBesideTheComparingLineInTheStatusLineStopsTheLastLoo
                         parts.formatCheckSample = [hold](const QString &path, const BlockSample::Spans &spans) {
                             if (path.endsWith(u"IMG_0002.CR3"))
                                 hold->acquire();
-                            return BlockSample::read(path, spans);
+                            return SampleRead::of(path, spans);
                         };
                     },
                     quietRunInto(destination.path(), QStringLiteral("Stopped"))});

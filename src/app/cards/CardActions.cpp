@@ -207,7 +207,7 @@ void CardActions::formatCard(const CardRef &offered)
     const FileRules rules = m_settings.fileRules();
     const CardInventory inventory = session->inventory();
     const std::shared_ptr<const CardFormatter> formatter = m_formatter;
-    const BlockSample::Reader sample = m_sample;
+    const SampleRead::Reader sample = m_sample;
     auto check = std::make_shared<FormatCheckRun>(
         this,
         [this, name = card.name](qint64 compared, qint64 total) {
@@ -235,19 +235,25 @@ void CardActions::formatCard(const CardRef &offered)
                 if (volume.isValid())
                     destinationVolume = volume.rootPath();
             }
+            // What the re-check compared, for the look again right before the erase.
+            std::optional<StillReadyCheck::Result> checked;
+            const auto reCheck = [&stillReady, &placed, &check, &card, &checked]() -> std::optional<QString> {
+                checked = stillReady.run();
+                placed = checked->placed;
+                if (checked->refusal)
+                    return checked->refusal;
+                // Stopped by the user at the last moment: the card was let go already.
+                if (!check->pass())
+                    return QStringLiteral("%1 wasn’t formatted.").arg(card.name);
+                return std::nullopt;
+            };
+            const auto lookAgain = [&stillReady, &checked, &card]() -> std::optional<QString> {
+                if (!checked)
+                    return QStringLiteral("%1 wasn’t formatted.").arg(card.name);
+                return stillReady.lookAgain(*checked);
+            };
             EraseEnd end;
-            end.outcome = formatter->format(card, destination, destinationVolume,
-                                            [&stillReady, &placed, &check, &card]() -> std::optional<QString> {
-                                                StillReadyCheck::Result checked = stillReady.run();
-                                                placed = std::move(checked.placed);
-                                                if (checked.refusal)
-                                                    return checked.refusal;
-                                                // Stopped by the user at the last moment: the card was let go
-                                                // already.
-                                                if (!check->pass())
-                                                    return QStringLiteral("%1 wasn’t formatted.").arg(card.name);
-                                                return std::nullopt;
-                                            });
+            end.outcome = formatter->format(card, destination, destinationVolume, reCheck, lookAgain);
             // An old entry whose copy the check compared and found the same is looked for on its drive from now on,
             // whatever the erase came to: the next check need not find it by its path again.
             if (!placed.isEmpty())

@@ -4,7 +4,7 @@
 #include "app/cards/CardEjector.h"
 #include "app/cards/FormatCheckRun.h"
 #include "app/cards/FormatState.h"
-#include "engine/BlockSample.h"
+#include "engine/SampleRead.h"
 #include "engine/CardFormatter.h"
 #include "engine/FormatReadiness.h"
 #include "platform/SetAndSignal.h"
@@ -48,7 +48,7 @@ public:
         std::shared_ptr<const CardFormatter> formatter;
         std::shared_ptr<const CardEjector> ejector;
         // How the last re-check reads the blocks it compares, and when it tells how far it is.
-        BlockSample::Reader sample = BlockSample::read;
+        SampleRead::Reader sample = SampleRead::of;
         FormatCheckRun::Timing checkTiming = {};
     };
 
@@ -126,7 +126,7 @@ private:
     CardQuestions &m_questions;
     const std::shared_ptr<const CardFormatter> m_formatter;
     const std::shared_ptr<const CardEjector> m_ejector;
-    const BlockSample::Reader m_sample;
+    const SampleRead::Reader m_sample;
     const FormatCheckRun::Timing m_checkTiming;
     std::shared_ptr<FormatCheckRun> m_check; // the erase under way, from its start until its answer or its stop
     std::optional<CardRef> m_checkedCard;    // the card it erases
