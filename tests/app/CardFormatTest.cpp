@@ -428,7 +428,7 @@ TEST(CardFormat, WhatChangesWhileTheLastLookRunsStopsTheErase)
         ASSERT_TRUE(formatted.wait(30000)) << c.what;
         EXPECT_TRUE(changed->load()) << c.what;
         EXPECT_EQ(model.cardActions().formatState(), FormatState::failedWith(c.refusal)) << c.what;
-        EXPECT_EQ(erase.eraser->calls.load(), 0) << c.what;
+        EXPECT_EQ(erase.eraser->erasures.load(), 0) << c.what;
     }
 }
 

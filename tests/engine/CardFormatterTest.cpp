@@ -37,7 +37,7 @@ struct Scene
                 return notReady;
             },
             [this] {
-                lookedAgain.append({readyChecks, eraser->calls});
+                lookedAgain.append({readyChecks, eraser->erasures});
                 return changedSince;
             });
     }
@@ -151,12 +151,12 @@ TEST(CardFormatter, WhatChangedDuringTheReCheckIsLookedForRightBeforeTheErase)
                                     "formatted.");
     EXPECT_EQ(s.format(), FormatOutcome::refusedWith(*s.changedSince));
     EXPECT_EQ(s.lookedAgain, (QList<std::pair<int, int>>{{1, 0}}));
-    EXPECT_EQ(s.eraser->calls, 0);
+    EXPECT_EQ(s.eraser->erasures, 0);
 
     s.changedSince.reset();
     EXPECT_EQ(s.format().kind, FormatOutcome::formatted);
     EXPECT_EQ(s.lookedAgain, (QList<std::pair<int, int>>{{1, 0}, {2, 0}})) << "after the re-check, before the erase";
-    EXPECT_EQ(s.eraser->calls, 1);
+    EXPECT_EQ(s.eraser->erasures, 1);
 
     s.notReady = QStringLiteral("3 copies are no longer at the destination, so CARD wasn’t formatted.");
     EXPECT_EQ(s.format(), FormatOutcome::refusedWith(*s.notReady));

@@ -143,6 +143,7 @@ EraseResult FakeEraser::erase(const QString &device_, const CardFileSystem &file
     if (beforeUnmount)
         if (std::optional<QString> why = beforeUnmount())
             return {EraseResult::refused, *why, std::nullopt};
+    ++erasures;
     if (whileErasing)
         whileErasing();
     return answer;

@@ -56,6 +56,7 @@ class FakeEraser final : public DiskEraser
 public:
     EraseResult answer{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")};
     mutable std::atomic<int> calls = 0;
+    mutable std::atomic<int> erasures = 0; // calls that went on past the look before the unmount
     mutable QString device;
     mutable QString fileSystem;
     mutable QString name;

@@ -269,7 +269,7 @@ TEST(OnboardingDoneUi, TheOffloadButtonShowsTheNameAsTyped)
     EXPECT_EQ(page.offloadButton()->text(), QStringLiteral("Offload with R&&D <b>x</b>"));
 }
 
-TEST(OnboardingDoneUi, OffersTheFirstCardAndLeavesOnce)
+TEST(OnboardingDoneUi, OffersTheOneCardPresentAndLeavesOnce)
 {
     DoneSurroundings around(QStringLiteral("\t Northwind  "), QStringLiteral("/media/u/Disk/Footage"));
     ModelMountSource *mounts = around.mounts;
@@ -289,11 +289,14 @@ TEST(OnboardingDoneUi, OffersTheFirstCardAndLeavesOnce)
     EXPECT_TRUE(page.findChild<QLabel *>(QStringLiteral("saveProblems"))->isHidden());
     mounts->mount(QStringLiteral("/media/u/CARD_A"), QStringLiteral("CARD_A"));
     mounts->mount(QStringLiteral("/media/u/CARD_B"), QStringLiteral("CARD_B"));
-    EXPECT_FALSE(page.cardPanel()->isHidden());
-    EXPECT_EQ(page.offeredCard()->name, QStringLiteral("CARD_A"));
-    EXPECT_EQ(page.offloadButton()->text(), QStringLiteral("Offload with Northwind"));
+    // Two cards on a shared reader: which one is the user's is theirs to say, so neither is offered yet.
+    EXPECT_TRUE(page.cardPanel()->isHidden());
+    EXPECT_FALSE(page.offeredCard());
+    EXPECT_FALSE(page.activateDefault());
     mounts->unmount(QStringLiteral("/media/u/CARD_A"));
+    EXPECT_FALSE(page.cardPanel()->isHidden());
     EXPECT_EQ(page.offeredCard()->name, QStringLiteral("CARD_B"));
+    EXPECT_EQ(page.offloadButton()->text(), QStringLiteral("Offload with Northwind"));
 
     EXPECT_TRUE(page.activateDefault());
     ASSERT_EQ(exits.size(), 1);
