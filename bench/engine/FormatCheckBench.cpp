@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -140,16 +142,27 @@ void BM_FormatLastCheck(benchmark::State &state)
         return SampleRead::of(path, spans);
     };
     std::optional<QString> why;
+    // The look again right before the unmount, timed apart: it should cost little next to the comparing.
+    double lookAgainSeconds = 0;
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
             s.dropPages();
             state.ResumeTiming();
         }
-        why = check();
+        const StillReadyCheck::Result checked = check.run();
+        why = checked.refusal;
+        if (!why) {
+            QElapsedTimer looking;
+            looking.start();
+            why = check.lookAgain(checked);
+            lookAgainSeconds += double(looking.nsecsElapsed()) / 1e9;
+        }
     }
     if (why)
         state.SkipWithError(qPrintable(*why));
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["look again ms"] = 1000 * lookAgainSeconds / iterations;
     state.counters["files"] = s.fileCount;
     const double filesRead = double(state.iterations()) * s.fileCount * 2;
     state.counters["KiB per file"] = double(bytes->load()) / 1024 / filesRead;
