@@ -357,10 +357,11 @@ TEST(AppModelDone, WithoutACardArrivingMeanwhileTheRunsOwnCardIsScannedAgain)
         },
         30000));
     ASSERT_TRUE(rig.model->cardController().holdsOutcome());
-    const std::shared_ptr<OffloadSession> finished = rig.model->cardController().session();
+    // Not kept alive here: "Done" lets the finished session go while it turns to the session's own card.
+    const std::weak_ptr<OffloadSession> finished = rig.model->cardController().session();
     rig.model->cardController().finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    EXPECT_NE(rig.model->cardController().session(), finished);
+    EXPECT_NE(rig.model->cardController().session(), finished.lock());
     EXPECT_EQ(rig.model->cardController().session()->phase(), OffloadSession::Phase::ready);
 }
 

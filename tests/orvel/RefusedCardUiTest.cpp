@@ -39,7 +39,9 @@ bool changeInPlace(const QString &path)
 {
     const QDateTime kept = QFileInfo(path).lastModified();
     QFile file(path);
-    return file.open(QIODevice::ReadWrite) && file.seek(100) && file.write("x") == 1
+    // Written through before the time is set back: QFile holds a write until it is flushed, and a write after the
+    // time was set would give the copy the time of the change.
+    return file.open(QIODevice::ReadWrite) && file.seek(100) && file.write("x") == 1 && file.flush()
         && file.setFileTime(kept, QFileDevice::FileModificationTime);
 }
 

@@ -200,7 +200,7 @@ void CardController::setUnseen(const QString &path, bool unseen)
     Q_EMIT unseenChanged();
 }
 
-void CardController::choose(const CardVolume &card, bool keepFormatState, Chooser chooser)
+void CardController::choose(CardVolume card, bool keepFormatState, Chooser chooser)
 {
     if (m_work.isClosed() || isBusy() || isFormatting())
         return;

@@ -142,7 +142,9 @@ private:
         user,
         orvel,
     };
-    void choose(const CardVolume &card, bool keepFormatState, Chooser chooser);
+    // By value: a card handed in from a row of the card list would go with that row, which the selection's own
+    // signals make anew.
+    void choose(CardVolume card, bool keepFormatState, Chooser chooser);
     // Nobody works with the selected card: none is selected, it has gone, or Orvel chose it and the user has not acted
     // on it since. An arriving card may then take its place.
     bool selectionIsFree() const;
