@@ -167,16 +167,29 @@ TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
 }
 
 // A file still open on the card when Eject is chosen (a thumbnail still being read) makes the first unmount fail as
-// busy; the eject asks again and succeeds once the file is closed, instead of telling the user "target is busy".
-TEST(AppModelSystem, ACardWithAFileStillOpenIsEjectedOnceTheFileIsClosed)
+// busy; the eject asks again and succeeds once the file is closed, instead of telling the user "target is busy". A
+// program that keeps its file open past the patience leaves the card as it is, and the user is told what to do.
+struct HeldFile
+{
+    const char *name;
+    bool closedWhenToldBusy;
+    std::optional<QString> error;
+};
+
+class EjectWhileHeld : public ::testing::TestWithParam<HeldFile>
+{};
+
+TEST_P(EjectWhileHeld, ACardIsEjectedOnceItsOpenFileIsClosedAndLeftMountedWithASentenceOtherwise)
 {
     ORVEL_REQUIRE_REAL_CARDS();
-    // The eject's worker says when it was told busy: only then is the file closed.
+    const HeldFile &held = GetParam();
+    // The eject's worker says when it was told busy: only then is the file closed, or never while it asks.
     const auto toldBusy = std::make_shared<std::atomic<bool>>(false);
-    RealModel real(false, BusyPatience{.toldBusy = [toldBusy] { *toldBusy = true; }});
+    RealModel real(false, BusyPatience{.length = held.closedWhenToldBusy ? BusyPatience::standard
+                                                                          : std::chrono::milliseconds(300),
+                                       .toldBusy = [toldBusy] { *toldBusy = true; }});
     auto image = real.insertCard(QStringLiteral("ORVELBUSY"));
     ASSERT_TRUE(image);
-    const QString mountPoint = image->mountPoint();
     const std::optional<CardVolume> card = real.model->cardController().selectedCard();
     ASSERT_TRUE(card);
 
@@ -184,13 +197,29 @@ TEST(AppModelSystem, ACardWithAFileStillOpenIsEjectedOnceTheFileIsClosed)
     ASSERT_TRUE(reading.open(QIODevice::ReadOnly));
     QSignalSpy ejected(&real.model->cardActions(), &CardActions::ejectFinished);
     real.model->cardActions().ejectCard(*card);
-    const bool busy = QTest::qWaitFor([&] { return toldBusy->load(); }, 30000);
-    reading.close();
-    ASSERT_TRUE(busy) << "the first unmount did not meet the open file";
+    if (held.closedWhenToldBusy) {
+        const bool busy = QTest::qWaitFor([&] { return toldBusy->load(); }, 30000);
+        reading.close();
+        ASSERT_TRUE(busy) << "the first unmount did not meet the open file";
+    }
     ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
-    EXPECT_EQ(real.model->cardActions().ejectError(), std::nullopt);
-    EXPECT_FALSE(image->isAttached()) << "the card image is still attached";
+    EXPECT_TRUE(toldBusy->load()) << "the unmount never met the open file";
+    // As text, so that a failure prints the sentence.
+    EXPECT_EQ(real.model->cardActions().ejectError().value_or(QStringLiteral("(none)")).toStdString(),
+              held.error.value_or(QStringLiteral("(none)")).toStdString());
+    EXPECT_EQ(image->isAttached(), held.error.has_value());
+    if (held.error) {
+        EXPECT_TRUE(reading.seek(0) && reading.read(3).size() == 3) << "the card went from under the open file";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EjectWhileHeld,
+    ::testing::Values(HeldFile{"closedWhileAsked", true, std::nullopt},
+                      HeldFile{"keptOpen", false,
+                               QStringLiteral("Couldn’t eject ORVELBUSY: Another program is using it. Close it and try "
+                                              "again.")}),
+    [](const ::testing::TestParamInfo<HeldFile> &info) { return std::string(info.param.name); });
 
 // A program keeps a file open on the card while it is erased, and the user quits: the erase stops asking the card to
 // unmount at once (the patience here would outlast any quit), the quit does not wait for it, and the card is left as

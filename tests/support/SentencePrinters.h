@@ -80,7 +80,7 @@ inline void PrintTo(const FormatOutcome &outcome, std::ostream *out)
 
 inline void PrintTo(EraseResult::Kind kind, std::ostream *out)
 {
-    SentencePrinters::kind({"erased", "moved", "notRun", "failed"}, kind, out);
+    SentencePrinters::kind({"erased", "moved", "busy", "refused", "stopped", "notRun", "failed"}, kind, out);
 }
 
 inline void PrintTo(const EraseResult &result, std::ostream *out)

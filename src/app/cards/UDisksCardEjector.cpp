@@ -58,8 +58,12 @@ Expected<void> UDisksCardEjector::eject(const QString &mountPoint) const
     for (const QString &each : *blocks) {
         if (m_udisks.mountPoints(each).isEmpty())
             continue;
-        if (const UnmountResult unmounted = m_udisks.unmount(each, m_patience); !unmounted)
+        if (const UnmountResult unmounted = m_udisks.unmount(each, m_patience); !unmounted) {
+            // UDisks2's "target is busy" tells the user neither who nor what to do.
+            if (unmounted.kind == UnmountResult::busy)
+                return Failure{QStringLiteral("Another program is using it. Close it and try again.")};
             return Failure{unmounted.text};
+        }
     }
 
     if (!hasDrive(*drive)) {
