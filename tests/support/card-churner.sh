@@ -50,10 +50,17 @@ take_out() {
   loop=""
 }
 put_in() {
-  loop=$(udisks loop-setup -f "$image" | sed -n 's/^Mapped file .* as \(\/dev\/loop[0-9]*\)\.$/\1/p')
-  [[ -n $loop ]] || { echo "card-churner: loop set-up failed" >&2; exit 1; }
-  # UDisks2 learns of the new file system from udev a moment after the loop device appears.
-  for _ in $(seq 50); do
+  # UDisks2 picks a free loop device and then attaches the image; a test attaching its own card in between takes
+  # that device first, and the attach fails as busy. A lost race is tried again on the next free device.
+  local tries
+  for tries in $(seq 20); do
+    loop=$(udisks loop-setup -f "$image" 2>/dev/null \
+      | sed -n 's/^Mapped file .* as \(\/dev\/loop[0-9]*\)\.$/\1/p') || true
+    [[ -z $loop ]] || break
+  done
+  [[ -n $loop ]] || { echo "card-churner: loop set-up failed $tries times" >&2; exit 1; }
+  # UDisks2 learns of the new file system from udev a moment after the loop device appears, later on a busy machine.
+  for _ in $(seq 300); do
     udisks mount -b "$loop" >/dev/null 2>&1 && return 0
     sleep 0.1
   done
