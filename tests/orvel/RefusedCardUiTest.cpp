@@ -8,6 +8,7 @@
 #include "app/cards/CardController.h"
 #include "engine/FakeDisks.h"
 #include "orvel/AppDelegate.h"
+#include "support/Screenshots.h"
 #include "ui/main/CardRowDelegate.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/CompletionRow.h"
@@ -157,6 +158,10 @@ TEST_P(RefusedCard, ItsRowSaysWhyReadablySelectedOrNotAndOnlyItsOwn)
     Seen seen = statusOf(app.window, list, rows, card.root());
     EXPECT_TRUE(unspaced(seen.words).startsWith(unspaced(why))) << seen.words.toStdString();
     EXPECT_GE(seen.contrast, 4.5) << "selected: " << seen.words.toStdString();
+    EXPECT_TRUE(saveScreenshot(app.window->grab().toImage(),
+                               QStringLiteral("refused-card-%1.png")
+                                   .arg(appearance == AppAppearance::light ? QStringLiteral("light")
+                                                                           : QStringLiteral("dark"))));
 
     // Another card takes the selection: the refused card's row still says why, the other card's row does not.
     mounts->mount(other.root(), QStringLiteral("OTHER"));
