@@ -142,8 +142,8 @@ private:
         user,
         orvel,
     };
-    // By value: a card handed in from a row of the card list would go with that row, which the selection's own
-    // signals make anew.
+    // By value: the card is often the session's own (a rescan, Done), and the session may go as soon as the
+    // selection lets it go.
     void choose(CardVolume card, bool keepFormatState, Chooser chooser);
     // Nobody works with the selected card: none is selected, it has gone, or Orvel chose it and the user has not acted
     // on it since. An arriving card may then take its place.
