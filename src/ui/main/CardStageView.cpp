@@ -40,7 +40,7 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
           m_theme, [this] { m_list->viewport()->update(); },
           [this](const QString &path) {
               m_list->doItemsLayout();
-              holdAnchors();
+              m_list->holdAnchors();
               if (m_model.selectedCardID() == path && mayBringSelectionIntoView())
                   keepSelectionInView();
           }),
@@ -54,7 +54,7 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     layout->addWidget(m_panel);
 
     m_list->setObjectName(QStringLiteral("cardList"));
-    m_list->setModel(m_rows);
+    m_list->setRows(m_rows);
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     // The list draws the selection itself, from the model's rows; its selection model only tells screen readers which
@@ -79,7 +79,7 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);
-    connect(m_list->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_anchors.clear(); });
+    connect(m_list->verticalScrollBar(), &QAbstractSlider::actionTriggered, m_list, &CardListView::forgetAnchors);
 
     m_stack->addWidget(m_prompt);
     m_stack->addWidget(m_list);
@@ -117,7 +117,7 @@ void CardStageView::refresh()
         return m_rows->row(row).card.url;
     };
     const std::optional<QString> badgeBefore = badgeOwner();
-    m_anchors = anchorsNow();
+    m_list->noteAnchors();
     const QList<CardStage::Row> rowsBefore = m_rows->rows();
     std::map<QString, CardRowMotions::Before> before;
     for (int row = 0; row < m_rows->rowCount(); ++row) {
@@ -150,7 +150,7 @@ void CardStageView::refresh()
     m_list->doItemsLayout();
     m_list->viewport()->update();
     // Rows that came or went, above all a reset of the rows, leave the rows the user sees where they were.
-    holdAnchors();
+    m_list->holdAnchors();
     // A card that has just taken the selection, or whose row grew or shrank with what it shows (its status line
     // once it is scanned), is kept wholly in view, unless that would move the row under the pointer.
     const std::optional<QString> selection = m_model.selectedCardID();
@@ -164,60 +164,9 @@ void CardStageView::refresh()
         keepSelectionInView();
 }
 
-QList<CardStageView::Anchor> CardStageView::anchorsNow() const
-{
-    QList<Anchor> anchors;
-    const QRect shown = m_list->viewport()->rect();
-    if (m_pointer)
-        if (const QModelIndex under = m_list->indexAt(*m_pointer); under.isValid())
-            anchors.append({m_rows->row(under.row()).card.url, m_list->visualRect(under).top() + m_list->held()});
-    for (const bool selected : {true, false}) {
-        for (int row = 0; row < m_rows->rowCount(); ++row) {
-            const QRect rect = m_list->visualRect(m_rows->index(row));
-            if (m_rows->row(row).isSelected == selected && rect.intersects(shown))
-                anchors.append({m_rows->row(row).card.url, rect.top() + m_list->held()});
-        }
-    }
-    return anchors;
-}
-
-void CardStageView::holdAnchors()
-{
-    for (const Anchor &anchor : std::as_const(m_anchors)) {
-        for (int row = 0; row < m_rows->rowCount(); ++row) {
-            if (m_rows->row(row).card.url != anchor.path)
-                continue;
-            QScrollBar *bar = m_list->verticalScrollBar();
-            // Where the list would have to be scrolled, the held space counted as scrolled.
-            const int top = m_list->visualRect(m_rows->index(row)).top() + m_list->held();
-            const int wanted = bar->value() - m_list->held() + top - anchor.top;
-            bar->setValue(std::clamp(wanted, bar->minimum(), bar->maximum()));
-            setHeld(m_pointerOverList ? bar->value() - wanted : 0);
-            return;
-        }
-    }
-}
-
-void CardStageView::setHeld(int held)
-{
-    if (m_pointer)
-        m_pointer->ry() -= held - m_list->held();
-    m_list->setHeld(held);
-}
-
-void CardStageView::releaseHeld()
-{
-    m_pointerOverList = false;
-    if (m_list->held() == 0)
-        return;
-    // The rows stay where the user sees them as far as the scroll bar reaches.
-    m_anchors = anchorsNow();
-    holdAnchors();
-}
-
 bool CardStageView::mayBringSelectionIntoView() const
 {
-    return !m_pointer || (!m_chosen.isEmpty() && m_model.selectedCardID() == m_chosen);
+    return !m_list->pointer() || (!m_chosen.isEmpty() && m_model.selectedCardID() == m_chosen);
 }
 
 void CardStageView::choose(const CardVolume &card)
@@ -399,7 +348,7 @@ void CardStageView::clickAt(const QPoint &point)
     if (!index.isValid())
         return;
     const CardStage::Row row = m_rows->row(index.row());
-    m_pointer = point;
+    m_list->pointerAt(point);
     if (row.carriesActions() && actionsButtonRect().contains(point)) {
         QMenu *menu = menuAt(point);
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -448,7 +397,7 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
             }
             return false;
         case QEvent::Leave:
-            releaseHeld();
+            m_list->pointerLeftList();
             return false;
         case QEvent::FocusIn:
             if (!m_list->currentIndex().isValid() && m_rows->rowCount() > 0)
@@ -461,23 +410,22 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_list->viewport()) {
         switch (event->type()) {
         case QEvent::MouseMove: {
-            m_pointer = static_cast<QMouseEvent *>(event)->position().toPoint();
-            m_pointerOverList = true;
-            hover(m_list->isEnabled() ? pathAt(*m_pointer) : QString());
+            const QPoint point = static_cast<QMouseEvent *>(event)->position().toPoint();
+            m_list->pointerAt(point);
+            hover(m_list->isEnabled() ? pathAt(point) : QString());
             return false;
         }
         case QEvent::Leave:
-            m_pointer.reset();
+            m_list->pointerLeftRows();
             hover(QString());
             return false;
         case QEvent::Wheel:
             // The user scrolls: what was held in place is theirs to move.
-            m_anchors.clear();
+            m_list->forgetAnchors();
             return false;
         case QEvent::MouseButtonPress: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            m_pointer = mouse->position().toPoint();
-            m_pointerOverList = true;
+            m_list->pointerAt(mouse->position().toPoint());
             if (mouse->button() == Qt::LeftButton)
                 m_press.press(pathAt(mouse->position().toPoint()));
             return false;

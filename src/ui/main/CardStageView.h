@@ -71,13 +71,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // A row and where its top was in the list (the viewport moves while rows are held past the scroll bar's reach).
-    struct Anchor
-    {
-        QString path;
-        int top = 0;
-    };
-
     void refresh();
     void followBusy();
     // The keyboard's way through the list: the arrows move to a card and select it, Return selects the card under
@@ -89,17 +82,6 @@ private:
     // A card that has just become the selected one is scrolled wholly into view, and kept there while its row grows
     // to take its status line.
     void keepSelectionInView();
-    // The rows that should stay where they are while rows come, go and change height without the user, best first:
-    // the one under the pointer, then the selected one where it is in view, then the others in view from the top.
-    QList<Anchor> anchorsNow() const;
-    // Scrolls the list so that the first of the held anchors still listed is where it was. While the pointer is over
-    // the list, rows that came or went where the scroll bar cannot make up for them (a list that does not scroll, or
-    // is scrolled to its end) leave their space held, so the row under the pointer stays under it.
-    void holdAnchors();
-    // The space held above the rows (below them, when negative); the pointer's place in the viewport follows it.
-    void setHeld(int held);
-    // The pointer left the list: the rows take the place the scroll bar gives them.
-    void releaseHeld();
     // The selected card may be scrolled into view: the pointer is not over the list, where it would move the row
     // under it, or the selection is the user's own choice.
     bool mayBringSelectionIntoView() const;
@@ -117,10 +99,7 @@ private:
     CardListModel *m_rows;
     CardRowDelegate *m_delegate;
     QString m_hovered;
-    std::optional<QPoint> m_pointer; // where the pointer is over the rows, while it is
-    bool m_pointerOverList = false;  // over the rows or the space held above or below them
-    QList<Anchor> m_anchors;         // held while the rows' heights ease after a change
-    QString m_chosen;                // the card the user last chose
+    QString m_chosen; // the card the user last chose
     // Last: it may call back into the view as soon as it exists.
     ThemeWatcher m_theme;
     CardRowPress m_press;        // a click acts only on the row it was pressed on; times its moment on the theme's clock
