@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
 
 std::function<void(AppModel::Parts &, const QString &)> handMountedCards(ModelMountSource *&mounts)
@@ -61,4 +63,12 @@ bool CardApp::mount(const CardFolder &folder, const QString &label, int msecs)
                                [&](const CardVolume &card) { return card.url == folder.root(); });
         },
         msecs);
+}
+
+QAbstractButton *destructiveButton(const QMessageBox &question)
+{
+    for (QAbstractButton *button : question.buttons())
+        if (question.buttonRole(button) == QMessageBox::DestructiveRole)
+            return button;
+    return nullptr;
 }

@@ -5,6 +5,12 @@
 
 #include <memory>
 
+class QAbstractButton;
+class QMessageBox;
+
+// The button of `question` that erases, deletes or forgets; none when it has none.
+QAbstractButton *destructiveButton(const QMessageBox &question);
+
 // The parts step of a running application whose cards the test mounts by hand, through `mounts` once it is built.
 std::function<void(AppModel::Parts &, const QString &)> handMountedCards(ModelMountSource *&mounts);
 // Settings of a run into `destination` under `project` that neither asks to import nor ejects.

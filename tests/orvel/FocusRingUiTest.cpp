@@ -87,8 +87,8 @@ TEST(FocusRing, EveryControlTabReachesOnTheWizardsDestinationStepShowsIt)
     RunningApp::Setup setup;
     setup.onboarding = true;
     RunningApp app(setup);
-    OnboardingWindow *wizard = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (wizard = app.delegate->onboarding().current()) != nullptr; }));
+    OnboardingWindow *wizard = app.waitForWizard();
+    ASSERT_NE(wizard, nullptr);
     wizard->store().setStep(OnboardingStep::destination);
     QAbstractButton *choose = shownButton(wizard, "chooseFolder");
     ASSERT_NE(choose, nullptr);

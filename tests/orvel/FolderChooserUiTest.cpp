@@ -83,8 +83,8 @@ TEST(FolderChooser, OpensAtTheDestinationOrElseAtHome)
         RunningApp app(setup);
         QWidget *window = app.window;
         if (c.wizard) {
-            OnboardingWindow *wizard = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (wizard = app.delegate->onboarding().current()) != nullptr; }));
+            OnboardingWindow *wizard = app.waitForWizard();
+            ASSERT_NE(wizard, nullptr);
             wizard->store().setStep(OnboardingStep::destination);
             window = wizard;
         }
@@ -105,8 +105,8 @@ TEST(FolderChooser, TheWizardsChooseOpensOnSpaceAndOnReturn)
     RunningApp::Setup setup;
     setup.onboarding = true;
     RunningApp app(setup);
-    OnboardingWindow *wizard = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (wizard = app.delegate->onboarding().current()) != nullptr; }));
+    OnboardingWindow *wizard = app.waitForWizard();
+    ASSERT_NE(wizard, nullptr);
     wizard->store().setStep(OnboardingStep::destination);
     QAbstractButton *choose = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {

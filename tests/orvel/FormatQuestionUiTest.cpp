@@ -370,10 +370,7 @@ TEST(FormatQuestion, TheStopBesideTheComparingLineInTheStatusLineStopsTheLastLoo
     app.model->cardActions().confirmFormat(CardRef::of(*app.model->cardController().selectedCard()));
     QPointer<QMessageBox> question = app.delegate->windows().openConfirmation();
     ASSERT_TRUE(question && QTest::qWaitFor([&] { return question->isVisible(); }, waitMsecs));
-    QAbstractButton *erase = nullptr;
-    for (QAbstractButton *button : question->buttons())
-        if (question->buttonRole(button) == QMessageBox::DestructiveRole)
-            erase = button;
+    QAbstractButton *erase = destructiveButton(*question);
     ASSERT_TRUE(erase);
     QTest::mouseClick(erase, Qt::LeftButton);
 

@@ -143,10 +143,7 @@ TEST_P(RefusedCard, ItsRowSaysWhyReadablySelectedOrNotAndOnlyItsOwn)
     QPointer<QMessageBox> question = app.delegate->windows().openConfirmation();
     ASSERT_TRUE(question);
     ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, waitMsecs));
-    QAbstractButton *erase = nullptr;
-    for (QAbstractButton *button : question->buttons())
-        if (question->buttonRole(button) == QMessageBox::DestructiveRole)
-            erase = button;
+    QAbstractButton *erase = destructiveButton(*question);
     ASSERT_TRUE(erase);
     QTest::mouseClick(erase, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(

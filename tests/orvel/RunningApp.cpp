@@ -120,6 +120,14 @@ bool RunningApp::showsScannedCard(const QString &mountPoint, int msecs) const
         [&] { return cards.session() && cards.session()->card().url == mountPoint && !cards.isScanning(); }, msecs);
 }
 
+OnboardingWindow *RunningApp::waitForWizard(int msecs) const
+{
+    OnboardingWindow *wizard = nullptr;
+    if (!QTest::qWaitFor([&] { return (wizard = delegate->onboarding().current()) != nullptr; }, msecs))
+        return nullptr;
+    return wizard;
+}
+
 CompletionRow *RunningApp::waitForCompletion(int msecs) const
 {
     const QDeadlineTimer deadline(msecs);

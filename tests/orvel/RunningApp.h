@@ -16,6 +16,7 @@ class DefaultsStore;
 class FrameClock;
 class MainWindow;
 class MainWindowStages;
+class OnboardingWindow;
 class OrvelApp;
 
 // The executable's own application object (the start-up sequence's model with its import panels, the theme, main
@@ -70,6 +71,8 @@ struct RunningApp
     bool clickOffload(int msecs) const;
     // Waits until the card mounted at `mountPoint` is the one shown and its scan has ended; false if not within `msecs`.
     bool showsScannedCard(const QString &mountPoint, int msecs) const;
+    // The first-run wizard once the launch has opened it; none within `msecs`.
+    OnboardingWindow *waitForWizard(int msecs = 5000) const;
     // The finished run's row once it has faded in and the card's scan after the run has ended; none within `msecs`.
     CompletionRow *waitForCompletion(int msecs) const;
     // Waits until the files to copy have come in on the media stage: the entrance they make once per card, which with
