@@ -75,7 +75,9 @@ function(orvel_tests area)
       set(env "QT_QPA_PLATFORM=offscreen")
     endif()
     orvel_warnings(${target})
-    set(props LABELS ${label} ENVIRONMENT "${env}" TIMEOUT 300)
+    # Past every wait's own hang limit (tests/support/HangLimit.h), so that a hung test ends on its own message, naming
+    # the step it was at, rather than on this.
+    set(props LABELS ${label} ENVIRONMENT "${env}" TIMEOUT 900)
     if(label STREQUAL "system")
       # Real devices are one shared resource: one system test at a time. After the last one, a check that none left a
       # card image in (tests/support).

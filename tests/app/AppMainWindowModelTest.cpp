@@ -2,6 +2,7 @@
 
 #include "ModelFixture.h"
 #include "support/SentencePrinters.h"
+#include "support/HangLimit.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -132,7 +133,7 @@ TEST(AppMainWindowModel, FollowsTheCardsTheSessionAndTheDestination)
     // A card folder is not a mount point: its capacity, read in the background, stays unknown, and so nothing is
     // told of it.
     EXPECT_EQ(window.capacity(window.cards().first()), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.capacities().isRead(window.cards().first()); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window.capacities().isRead(window.cards().first()); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(window.capacity(window.cards().first()), std::nullopt);
     EXPECT_EQ(capacities.count(), 0);

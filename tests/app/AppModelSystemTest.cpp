@@ -9,6 +9,7 @@
 #include "support/DamagingFolder.h"
 #include "support/SentencePrinters.h"
 #include "support/TestTree.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ struct RealModel
         }
         writeClips(*image);
         const QString mountPoint = image->mountPoint();
-        if (!QTest::qWaitFor([&] { return model->cardController().selectedCardID() == mountPoint; }, 15000)) {
+        if (!waitUntil([&] { return model->cardController().selectedCardID() == mountPoint; })) {
             ADD_FAILURE() << "the card was not selected";
             return nullptr;
         }
@@ -102,9 +103,9 @@ struct RealModel
         return image;
     }
 
-    bool waitForSession(const QString &path, int msecs = 30000)
+    bool waitForSession(const QString &path, int msecs = HangLimit::msecs)
     {
-        return QTest::qWaitFor(
+        return waitUntil(
             [&] {
                 return model->cardController().session() && model->cardController().session()->card().url == path
                     && !model->cardController().isScanning();
@@ -114,13 +115,14 @@ struct RealModel
 
     void offloadAll()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->offloadController().offloadBlocker() == std::nullopt; }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return model->offloadController().offloadBlocker() == std::nullopt; }))
             << model->offloadController().offloadBlocker().value_or(QString()).toStdString();
         model->offloadController().startOffload();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return model->cardController().session()->phase() == OffloadSession::Phase::finished; }, 60000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return model->cardController().session()->phase() == OffloadSession::Phase::finished; },
+            HangLimit::copyMsecs));
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return model->cardController().cardInventory()->newClips.isEmpty(); }, 10000));
+            waitUntil([&] { return model->cardController().cardInventory()->newClips.isEmpty(); }));
     }
 };
 
@@ -149,17 +151,16 @@ TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
 
     QSignalSpy ejected(&real.model->cardActions(), &CardActions::ejectFinished);
     real.model->cardActions().ejectCard(*card);
-    ASSERT_TRUE(ejected.wait(30000));
+    ASSERT_TRUE(ejected.wait(HangLimit::msecs));
     EXPECT_EQ(real.model->cardActions().ejectError(), std::nullopt);
     // No loop device holds the image any more (its number may serve another card of the machine already).
     EXPECT_FALSE(image->isAttached()) << "the card image is still attached";
     // Other cards may be in this machine's readers: only this one is looked at.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             const QList<CardVolume> listed = real.model->watcher().cards();
             return std::none_of(listed.begin(), listed.end(), [&](const CardVolume &c) { return c.url == card->url; });
-        },
-        10000));
+        }));
     EXPECT_TRUE(real.model->cardController().session()->cardRemoved()) << "the finished summary stays until Done";
     real.model->cardController().finishSession();
     EXPECT_NE(real.model->cardController().selectedCardID(), std::optional(card->url))
@@ -198,11 +199,11 @@ TEST_P(EjectWhileHeld, ACardIsEjectedOnceItsOpenFileIsClosedAndLeftMountedWithAS
     QSignalSpy ejected(&real.model->cardActions(), &CardActions::ejectFinished);
     real.model->cardActions().ejectCard(*card);
     if (held.closedWhenToldBusy) {
-        const bool busy = QTest::qWaitFor([&] { return toldBusy->load(); }, 30000);
+        const bool busy = waitUntil([&] { return toldBusy->load(); });
         reading.close();
         ASSERT_TRUE(busy) << "the first unmount did not meet the open file";
     }
-    ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
+    ASSERT_TRUE(ejected.count() > 0 || ejected.wait(HangLimit::msecs));
     EXPECT_TRUE(toldBusy->load()) << "the unmount never met the open file";
     // As text, so that a failure prints the sentence.
     EXPECT_EQ(real.model->cardActions().ejectError().value_or(QStringLiteral("(none)")).toStdString(),
@@ -237,8 +238,8 @@ TEST(AppModelSystem, QuittingWhileTheErasedCardIsBusyEndsTheErasesAskingAndLeave
     ASSERT_GE(reading, 0);
     real.windows.autoAnswer = true;
     real.model->cardActions().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
-    const bool busy = QTest::qWaitFor([&] { return toldBusy->load(); }, 120000);
-    const bool quit = real.model->shutDown(QDeadlineTimer(60000));
+    const bool busy = waitUntil([&] { return toldBusy->load(); });
+    const bool quit = real.model->shutDown(QDeadlineTimer(HangLimit::msecs));
     ::close(reading);
     ASSERT_TRUE(busy) << "the erase did not meet the open file";
     EXPECT_TRUE(quit) << "the quit waited for the erase asking the busy card";
@@ -261,7 +262,7 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     const QString late = image->write(QStringLiteral("DCIM/100CANON/IMG_0003.JPG"), QByteArray(5000, 'n'));
     QSignalSpy formatted(&real.model->cardActions(), &CardActions::formatFinished);
     real.windows.pendingAnswer(true);
-    ASSERT_TRUE(formatted.wait(120000));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     EXPECT_EQ(real.model->cardActions().formatState(),
               FormatState::failedWith(
                   QStringLiteral("Something on ORVELERASE changed and isn’t offloaded yet, so it wasn’t formatted.")));
@@ -271,10 +272,10 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     ASSERT_TRUE(QFile::remove(late));
     real.windows.autoAnswer = true;
     real.model->cardActions().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(120000));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     EXPECT_EQ(real.model->cardActions().formatState(), FormatState::formattedCard(QStringLiteral("ORVELERASE")));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return real.model->cardController().session() && !real.model->cardController().isScanning(); }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return real.model->cardController().session() && !real.model->cardController().isScanning(); }));
     const std::optional<CardVolume> again = real.model->cardController().selectedCard();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->name, QStringLiteral("ORVELERASE"));
@@ -300,10 +301,11 @@ TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNot
     ASSERT_TRUE(real.waitForSession(mountPoint));
 
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return real.model->offloadController().offloadBlocker() == std::nullopt; }, 10000));
+        waitUntil([&] { return real.model->offloadController().offloadBlocker() == std::nullopt; }));
     real.model->offloadController().startOffload();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return real.model->cardController().session()->phase() == OffloadSession::Phase::finished; }, 60000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return real.model->cardController().session()->phase() == OffloadSession::Phase::finished; },
+        HangLimit::copyMsecs));
     const OffloadSummary summary = *real.model->cardController().session()->summary();
     EXPECT_EQ(summary.copied, 2);
     EXPECT_EQ(summary.failed, 1);
@@ -320,7 +322,7 @@ TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNot
     for (const LedgerEntry &entry : real.model->ledger().entries())
         EXPECT_FALSE(entry.sourceRelativePath.contains(QLatin1String("IMG_0002")));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !real.model->cardController().isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !real.model->cardController().isScanning(); }));
     EXPECT_FALSE(real.model->cardActions().canFormatSelectedCard());
     real.model->cardActions().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
     EXPECT_TRUE(real.windows.confirmations.isEmpty()) << "an erase was offered for a card not fully offloaded";
@@ -338,7 +340,7 @@ TEST(AppModelSystem, AQuitThatGaveUpOnTheLedgersSaveDoesNotWaitForItAgainAtTheEn
         parts.ledger = std::make_shared<Ledger>(store.path() + QStringLiteral("/ledger.json"));
     });
     // The start's look at an earlier run's copies is over before the folder stops answering.
-    ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer(30000)));
+    ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer(HangLimit::msecs)));
     store.stopAnswering();
 
     LedgerEntry entry;
@@ -383,14 +385,13 @@ QString copyOf(const Ledger &ledger, const QString &fileName)
 void rescan(RealModel &real, const QString &cardMountPoint)
 {
     std::optional<CardVolume> card;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             for (const CardVolume &listed : real.model->watcher().cards())
                 if (listed.url == cardMountPoint)
                     card = listed;
             return card.has_value();
-        },
-        15000));
+        }));
     real.model->cardController().select(*card, false);
     ASSERT_TRUE(real.waitForSession(cardMountPoint))
         << "selected " << real.model->cardController().selectedCardID().value_or(QString()).toStdString()
@@ -408,13 +409,12 @@ void offloadAndFinish(RealModel &real)
 // A drive mounted: the model lists it, as it lists every drive that arrives, before the test goes on.
 void arrived(RealModel &real, const CardImage &drive)
 {
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             const QList<CardVolume> listed = real.model->watcher().cards();
             return std::any_of(listed.begin(), listed.end(),
                                [&](const CardVolume &card) { return card.url == drive.mountPoint(); });
-        },
-        15000))
+        }))
         << drive.mountPoint().toStdString() << " was not taken in";
 }
 
@@ -588,7 +588,7 @@ TEST(AppModelSystem, ACopyChangedWithItsTimeKeptKeepsTheCardFromBeingErasedAndRe
     QSignalSpy formatted(&real.model->cardActions(), &CardActions::formatFinished);
     const auto format = [&] {
         real.model->cardActions().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
-        EXPECT_TRUE(formatted.wait(120000));
+        EXPECT_TRUE(formatted.wait(HangLimit::msecs));
         return real.model->cardActions().formatState();
     };
     const auto refused = [](const char *file) {
@@ -646,7 +646,7 @@ TEST(AppModelSystem, TheDestinationAndItsFavouriteFollowTheirDriveToAnotherMount
     ASSERT_TRUE(QFileInfo(first).isDir());
     // A reading asked for now comes after the other drive's mount, whatever the mount's own readings did.
     destination.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !destination.readings().isReading(first); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !destination.readings().isReading(first); }));
     ASSERT_EQ(destination.factsPath(), first);
     ASSERT_TRUE(destination.facts());
     EXPECT_FALSE(destination.facts()->isDirectory) << "the other drive's folder reads as the destination";
@@ -661,21 +661,19 @@ TEST(AppModelSystem, TheDestinationAndItsFavouriteFollowTheirDriveToAnotherMount
     const QString second = backup->mountPoint() + QStringLiteral("/dest");
     ASSERT_NE(second, first);
     // Within a bound that only a hang reaches: the drive's mount is what moves them.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return real.model->settings().destinationPath() == second; }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return real.model->settings().destinationPath() == second; }))
         << "the destination stayed at " << real.model->settings().destinationPath().value_or(QString()).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             const std::optional<FavoriteDestination> favorite = real.model->destinations().defaultFavorite();
             return favorite && favorite->path == second;
-        },
-        10000))
+        }))
         << "the favourite stayed at the other drive's folder";
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             const DestinationController &destination = real.model->destinationController();
             return destination.factsPath() == second && destination.facts() && destination.facts()->isDirectory;
-        },
-        10000))
+        }))
         << "the destination does not read as connected";
 
     // Whatever the watcher heard of the drive, and whatever it finds mounted now, the drive is no card.

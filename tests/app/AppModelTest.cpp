@@ -4,6 +4,7 @@
 #include "app/onboarding/OnboardingApplier.h"
 #include "scanning/LedgerEntry.h"
 #include "support/TestTree.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -113,13 +114,13 @@ TEST(AppModelCards, AStaleScanIsDroppedButItsDurationsAreKept)
     ModelRig rig;
     rig.reader->gatedPart = QStringLiteral("SLOW");
     rig.mounts->mount(slow.root(), QStringLiteral("SLOW"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.reader->waiting.load() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rig.reader->waiting.load() == 1; }));
 
     QSignalSpy scans(&rig.model->cardController(), &CardController::scanFinished);
     rig.mounts->mount(quick.root(), QStringLiteral("QUICK"));
     ASSERT_TRUE(rig.waitForSession(quick.root()));
     rig.reader->release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scans.size() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return scans.size() == 2; }));
     EXPECT_EQ(scans.at(1).at(0).toString(), slow.root());
     EXPECT_FALSE(scans.at(1).at(1).toBool());
     EXPECT_EQ(rig.model->cardController().session()->card().url, quick.root());
@@ -135,12 +136,12 @@ TEST(AppModelCards, ACardRemovedDuringItsScanEndsTheScanCleanly)
     rig.reader->gatedPart = QStringLiteral("C0001");
     QSignalSpy scans(&rig.model->cardController(), &CardController::scanFinished);
     rig.mounts->mount(card.root(), QStringLiteral("GONE"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.reader->waiting.load() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rig.reader->waiting.load() == 1; }));
     rig.mounts->unmount(card.root());
     EXPECT_EQ(rig.model->cardController().selectedCardID(), std::nullopt);
     EXPECT_FALSE(rig.model->cardController().isScanning());
     rig.reader->release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scans.size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return scans.size() == 1; }));
     EXPECT_FALSE(scans.first().at(1).toBool());
     EXPECT_EQ(rig.model->cardController().session(), nullptr);
     EXPECT_EQ(rig.model->offloadController().offloadBlocker(), QStringLiteral("Insert a card to begin"));
@@ -233,7 +234,7 @@ TEST(AppModelEject, FailureSentenceAndNoSecondEjectWhileOneRuns)
     rig.model->cardActions().ejectCard(
         CardVolume{QStringLiteral("/media/x/OTHER"), QStringLiteral("OTHER"), std::nullopt});
     rig.ejector->gate.release(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
     EXPECT_FALSE(rig.model->cardActions().isEjecting());
     EXPECT_EQ(rig.model->cardActions().ejectError(), QStringLiteral("Couldn’t eject CARD: Target is busy"));
 
@@ -241,7 +242,7 @@ TEST(AppModelEject, FailureSentenceAndNoSecondEjectWhileOneRuns)
     rig.ejector->gate.release(1);
     rig.model->cardActions().ejectCard(card);
     EXPECT_EQ(rig.model->cardActions().ejectError(), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 2; }));
     EXPECT_EQ(rig.model->cardActions().ejectError(), std::nullopt);
 }
 
@@ -290,18 +291,18 @@ TEST_P(AppModelOutcome, ACardArrivingAfterTheRunWaitsForDoneAndProblemsHoldOffEv
     rig.model->settings().setEjectAfterOffload(false);
     rig.mounts->mount(card.root(), QStringLiteral("HELD"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !rig.model->offloadController().offloadBlocker(); }));
     // Gone between the scan and the copy: its read fails and the run reports it.
     if (c.oneFileFails) {
         ASSERT_TRUE(QFile::remove(card.root() + QStringLiteral("/DCIM/IMG_1.JPG")));
     }
     rig.model->offloadController().startOffload();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return rig.model->cardController().session()
                 && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished;
         },
-        30000));
+        HangLimit::copyMsecs));
     const std::shared_ptr<OffloadSession> finished = rig.model->cardController().session();
     ASSERT_EQ(finished->summary()->failed, c.oneFileFails ? 1 : 0);
     EXPECT_EQ(rig.model->cardController().holdsOutcome(), c.outcomeHeld);
@@ -347,15 +348,15 @@ TEST(AppModelDone, WithoutACardArrivingMeanwhileTheRunsOwnCardIsScannedAgain)
     rig.model->settings().setEjectAfterOffload(false);
     rig.mounts->mount(card.root(), QStringLiteral("AGAIN"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !rig.model->offloadController().offloadBlocker(); }));
     ASSERT_TRUE(QFile::remove(card.root() + QStringLiteral("/DCIM/IMG_1.JPG")));
     rig.model->offloadController().startOffload();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return rig.model->cardController().session()
                 && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished;
         },
-        30000));
+        HangLimit::copyMsecs));
     ASSERT_TRUE(rig.model->cardController().holdsOutcome());
     // Not kept alive here: "Done" lets the finished session go while it turns to the session's own card.
     const std::weak_ptr<OffloadSession> finished = rig.model->cardController().session();
@@ -431,9 +432,10 @@ TEST(AppModelCards, AReoffloadChoiceStaysWithItsCardUntilARunOrTheCardLeaves)
     model.ledger().add(copyOf(clipAt(scanned, gone), card.volumeIdentity(), destination.path() + QStringLiteral("/x")),
                        false);
     model.ledger().add(copyOf(clipAt(scanned, kept), card.volumeIdentity(), keptCopy), false);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return cards.session()->missingIDs().contains(gone) && cards.session()->offloadedIDs().contains(kept); },
-        10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return cards.session()->missingIDs().contains(gone) && cards.session()->offloadedIDs().contains(kept);
+        }));
 
     const auto chosen = [&] { return CardChoices::of(*cards.session()); };
     const CardChoices choice{ReoffloadMode::missing, {kept}, {}, false};
@@ -454,11 +456,12 @@ TEST(AppModelCards, AReoffloadChoiceStaysWithItsCardUntilARunOrTheCardLeaves)
     EXPECT_EQ(chosen(), choice) << "scanned again";
 
     // The run copies what was chosen; the card's next session starts afresh.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return !model.offloadController().offloadBlocker(); }))
         << model.offloadController().offloadBlocker().value_or(QString()).toStdString();
     model.offloadController().startOffload();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return cards.session() && cards.session()->phase() == OffloadSession::Phase::finished; }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return cards.session() && cards.session()->phase() == OffloadSession::Phase::finished; },
+        HangLimit::copyMsecs));
     ASSERT_EQ(cards.session()->summary()->copied, 3);
     cards.finishSession();
     ASSERT_TRUE(rig.waitForSession(first.root()));
@@ -516,7 +519,7 @@ TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
     // Chosen from a menu opened before the selection moved: the eject lands on the first card, not the selected one.
     actions.eject(offered);
     EXPECT_TRUE(rig.model->cardActions().isEjecting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->cardActions().isEjecting(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !rig.model->cardActions().isEjecting(); }));
     EXPECT_TRUE(rig.windows.told.isEmpty()) << rig.windows.told.join(u'\n').toStdString();
 
     // A question about the card closes when the card leaves, and says what was not done.

@@ -1,6 +1,7 @@
 #include "app/support/BugReporter.h"
 #include "app/support/MailComposer.h"
 #include "app/support/ReportFolder.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,7 @@ TEST(BugReporter, TheMailProgramGetsTheRedactedLogAndCrashTextFromAPrivateFolder
     std::unique_ptr<BugReporter> reporter = fixture.reporter(true);
     QSignalSpy handed(reporter.get(), &BugReporter::handedOver);
     reporter->compose(CrashReports::File{crashPath, QDateTime::currentDateTimeUtc()});
-    ASSERT_TRUE(handed.wait(10000));
+    ASSERT_TRUE(handed.wait(HangLimit::msecs));
 
     EXPECT_TRUE(handed.first().at(0).toBool());
     ASSERT_EQ(fixture.composer->messages.size(), 1);
@@ -152,7 +153,7 @@ TEST(BugReporter, NamesThatTakeReadingAreCollectedOffTheMainThreadAndLeftOut)
     BugReporter reporter(setup, std::move(recording));
     QSignalSpy handed(&reporter, &BugReporter::handedOver);
     reporter.compose(CrashReports::File{crashPath, QDateTime::currentDateTimeUtc()});
-    ASSERT_TRUE(handed.wait(10000));
+    ASSERT_TRUE(handed.wait(HangLimit::msecs));
     ASSERT_NE(collectedOn.load(), nullptr);
     EXPECT_NE(collectedOn.load(), QThread::currentThread());
     ASSERT_EQ(fixture.composer->contents.size(), 2);
@@ -169,7 +170,7 @@ TEST(BugReporter, WithoutAMailProgramAMailLinkOpensAndTheAttachmentsAreRemoved)
     QSignalSpy handed(reporter.get(), &BugReporter::handedOver);
     // A crash report that has gone by the time it is read is still named.
     reporter->compose(CrashReports::File{fixture.dir.filePath(QStringLiteral("Orvel-gone.crash")), {}});
-    ASSERT_TRUE(handed.wait(10000));
+    ASSERT_TRUE(handed.wait(HangLimit::msecs));
 
     EXPECT_FALSE(handed.first().at(0).toBool());
     ASSERT_EQ(fixture.composer->messages.size(), 1);
@@ -203,7 +204,7 @@ TEST(BugReporter, WithoutAnyMailProgramTheReportStaysInItsFolderAndTheReporterSa
         QSignalSpy handed(reporter.get(), &BugReporter::handedOver);
         QSignalSpy unsent(reporter.get(), &BugReporter::notSent);
         reporter->compose();
-        ASSERT_TRUE(unsent.wait(10000));
+        ASSERT_TRUE(unsent.wait(HangLimit::msecs));
         EXPECT_TRUE(handed.isEmpty());
         EXPECT_TRUE(fixture.opened.isEmpty()) << "no mail link is opened after xdg-email found no mail program";
         EXPECT_EQ(unsent.first().at(0).toString(), fixture.folder());
@@ -224,7 +225,7 @@ TEST(BugReporter, EachReportStartsFromAnEmptyFolderAndLeftoversGoAtStart)
     ASSERT_TRUE(writeFile(fixture.folder() + QStringLiteral("/old.txt"), "old"));
     QSignalSpy handed(reporter.get(), &BugReporter::handedOver);
     reporter->compose();
-    ASSERT_TRUE(handed.wait(10000));
+    ASSERT_TRUE(handed.wait(HangLimit::msecs));
     EXPECT_FALSE(QFileInfo::exists(fixture.folder() + QStringLiteral("/old.txt")));
     EXPECT_TRUE(QFileInfo::exists(fixture.folder() + QStringLiteral("/Orvel log.txt")));
     reporter->removeLeftovers();
@@ -282,7 +283,7 @@ TEST(XdgEmailComposer, HandsEveryPartOverAsItsOwnArgumentWithoutAShell)
         XdgEmailComposer composer(program);
         std::optional<MailComposer::Answer> answer;
         composer.compose(message, [&answer](MailComposer::Answer given) { answer = given; });
-        ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000));
+        ASSERT_TRUE(waitUntil([&answer] { return answer.has_value(); }));
         EXPECT_EQ(*answer, exitCode == 0 ? MailComposer::Answer::handedOver : MailComposer::Answer::refused);
     }
     QFile recorded(record);
@@ -297,7 +298,7 @@ TEST(XdgEmailComposer, HandsEveryPartOverAsItsOwnArgumentWithoutAShell)
     XdgEmailComposer missing(dir.filePath(QStringLiteral("no-such-program")));
     std::optional<MailComposer::Answer> answer;
     missing.compose(message, [&answer](MailComposer::Answer given) { answer = given; });
-    ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&answer] { return answer.has_value(); }));
     EXPECT_EQ(*answer, MailComposer::Answer::notAsked);
     qunsetenv("RECORD");
     qunsetenv("EXIT_CODE");

@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 #include "engine/FakeDisks.h"
 #include "support/SentencePrinters.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,12 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     QSignalSpy formatted(&actions, &CardActions::formatFinished);
     parts.mounts->add(other.root(), u"OTHER"_s);
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.selectedCardID() == other.root() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.selectedCardID() == other.root() && !cards.isScanning(); }));
     const CardVolume otherVolume = *cards.selectedCard();
     // The card arriving last takes the selection.
     parts.mounts->mount(card.root(), u"CARD"_s);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return cards.selectedCardID() == card.root() && cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return cards.selectedCardID() == card.root() && cards.session() && !cards.isScanning(); }));
     const CardRef offered = CardRef::of(*cards.selectedCard());
     EXPECT_FALSE(actions.canFormatSelectedCard());
     actions.confirmFormat(offered);
@@ -59,7 +60,7 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     const std::shared_ptr<OffloadSession> session = cards.session();
     parts.ledger->add(copyOf(clipAt(session->inventory(), file), session->card().volumeIdentity(), copy), false);
     cards.select(*cards.selectedCard(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     ASSERT_TRUE(actions.canFormatSelectedCard());
     ASSERT_TRUE(actions.formatReadiness());
     EXPECT_EQ(actions.formatReadiness()->fileCount, 1);
@@ -80,7 +81,7 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     actions.formatCard(offered);
     EXPECT_FALSE(cards.isFormatting()) << "erased while it is ejected";
     parts.ejector->gate.release(1000);
-    ASSERT_TRUE(ejected.wait(10000));
+    ASSERT_TRUE(ejected.wait(HangLimit::msecs));
     EXPECT_FALSE(actions.isEjecting());
     EXPECT_EQ(actions.ejectError(), std::nullopt);
     EXPECT_EQ(asked(), card.root().toStdString());
@@ -91,7 +92,7 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     actions.confirmFormat(offered);
     ASSERT_EQ(parts.fakeWindows.confirmations.size(), 2);
     std::exchange(parts.fakeWindows.pendingAnswer, nullptr)(true);
-    ASSERT_TRUE(formatted.wait(10000));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     EXPECT_EQ(actions.formatState(), FormatState::formattedCard(u"CARD"_s));
     EXPECT_EQ(eraser->calls.load(), 1);
     EXPECT_EQ(eraser->device, u"sdb1"_s);
@@ -102,9 +103,9 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
 
     // Offered while the other card is selected, the eject still reaches the card offered.
     cards.select(otherVolume, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.selectedCardID() == other.root() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.selectedCardID() == other.root() && !cards.isScanning(); }));
     actions.eject(offered);
-    ASSERT_TRUE(ejected.wait(10000));
+    ASSERT_TRUE(ejected.wait(HangLimit::msecs));
     EXPECT_EQ(actions.ejectError(), std::nullopt);
     EXPECT_EQ(asked(), QStringList({card.root(), card.root()}).join(u", ").toStdString());
 
@@ -132,17 +133,17 @@ TEST(CardActions, AFormatQuestionWhoseCopyIsDeletedClosesSayingWhatChanged)
     CardController &cards = set.cards;
     parts.mounts->add(card.root(), u"CARD"_s);
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     const QString copy = parts.path(u"copies/IMG_0001.JPG"_s);
     ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'a')));
     const std::shared_ptr<OffloadSession> session = cards.session();
     parts.ledger->add(copyOf(clipAt(session->inventory(), file), session->card().volumeIdentity(), copy), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return set.actions.canFormatSelectedCard(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return set.actions.canFormatSelectedCard(); }));
     set.actions.confirmFormat(CardRef::of(*cards.selectedCard()));
     ASSERT_EQ(parts.fakeWindows.confirmations.size(), 1);
 
     ASSERT_TRUE(QFile::remove(copy));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !parts.fakeWindows.withdrawn.isEmpty(); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return !parts.fakeWindows.withdrawn.isEmpty(); }))
         << "the question still says every file has its copy";
     EXPECT_EQ(parts.fakeWindows.withdrawn, parts.fakeWindows.confirmations);
     EXPECT_EQ(parts.fakeWindows.told,
@@ -167,22 +168,22 @@ TEST(CardActions, AFormatQuestionAboutACardTheSelectionLeftFollowsThatCardsCopie
     CardController &cards = set.cards;
     parts.mounts->add(card.root(), u"CARD"_s);
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     const QString copy = parts.path(u"copies/IMG_0001.JPG"_s);
     ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'a')));
     const std::shared_ptr<OffloadSession> session = cards.session();
     parts.ledger->add(copyOf(clipAt(session->inventory(), file), session->card().volumeIdentity(), copy), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return set.actions.canFormatSelectedCard(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return set.actions.canFormatSelectedCard(); }));
     set.actions.confirmFormat(CardRef::of(*cards.selectedCard()));
     ASSERT_EQ(parts.fakeWindows.confirmations.size(), 1);
 
     parts.mounts->mount(other.root(), u"OTHER"_s);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return cards.selectedCardID() == other.root() && cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return cards.selectedCardID() == other.root() && cards.session() && !cards.isScanning(); }));
     EXPECT_TRUE(parts.fakeWindows.withdrawn.isEmpty()) << "the question stays with its card";
 
     ASSERT_TRUE(QFile::remove(copy));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !parts.fakeWindows.withdrawn.isEmpty(); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return !parts.fakeWindows.withdrawn.isEmpty(); }))
         << "the question about CARD still says every file has its copy";
     EXPECT_EQ(parts.fakeWindows.withdrawn, parts.fakeWindows.confirmations);
     EXPECT_EQ(parts.fakeWindows.told,
@@ -226,7 +227,7 @@ TEST(CardActions, ALongLastCheckTellsHowFarItIsAndStopsWhenTheUserSaysSo)
     QSignalSpy finished(&actions, &CardActions::formatFinished);
     parts.mounts->add(card.root(), u"CARD"_s);
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     // Copies of one size recorded without their time: the size alone cannot tell them apart.
     const std::shared_ptr<OffloadSession> session = cards.session();
     for (const QString &file : files) {
@@ -235,14 +236,13 @@ TEST(CardActions, ALongLastCheckTellsHowFarItIsAndStopsWhenTheUserSaysSo)
         parts.ledger->add(copyOf(clipAt(session->inventory(), file), session->card().volumeIdentity(), copy), false);
     }
     cards.select(*cards.selectedCard(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     ASSERT_TRUE(actions.canFormatSelectedCard());
     const CardRef offered = CardRef::of(*cards.selectedCard());
     actions.confirmFormat(offered);
     std::exchange(parts.fakeWindows.pendingAnswer, nullptr)(true);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return actions.formatState() == FormatState::comparingFiles(u"CARD"_s, 1, 2); },
-                                10000))
+    ASSERT_TRUE(waitUntil([&] { return actions.formatState() == FormatState::comparingFiles(u"CARD"_s, 1, 2); }))
         << "the check never told how far it was";
     EXPECT_TRUE(cards.isFormatting());
     actions.stopFormatCheck(CardRef::of(CardVolume{u"/media/other"_s, u"OTHER"_s, u"0000-0000"_s}));
@@ -253,7 +253,7 @@ TEST(CardActions, ALongLastCheckTellsHowFarItIsAndStopsWhenTheUserSaysSo)
     EXPECT_EQ(finished.count(), 1);
 
     hold->release(100);
-    ASSERT_TRUE(QTest::qWaitFor([] { return DeviceWork::runningJobs() == 0; }, 10000));
+    ASSERT_TRUE(waitUntil([] { return DeviceWork::runningJobs() == 0; }));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(eraser->calls.load(), 0);

@@ -1,4 +1,5 @@
 #include "app/cards/CardCapacities.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -27,7 +28,7 @@ TEST(CardCapacities, ReadsOncePerMountOffTheCallersThread)
     EXPECT_EQ(capacities.capacity(root), std::nullopt); // asked, not yet known
     // The answer may already have come by the time the test waits: a read that finishes before its continuation is
     // attached answers at once.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return answered.count() == 1; }));
     const std::optional<qint64> bytes = capacities.capacity(root);
     ASSERT_TRUE(bytes);
     EXPECT_GT(*bytes, 0);
@@ -38,7 +39,7 @@ TEST(CardCapacities, ReadsOncePerMountOffTheCallersThread)
     // Another card under the same mount point is read anew; a card no longer listed is forgotten.
     const CardVolume relabelled{QStringLiteral("/"), QStringLiteral("other"), std::nullopt};
     EXPECT_EQ(capacities.capacity(relabelled), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return answered.count() == 2; }));
     capacities.retain({relabelled});
     EXPECT_EQ(capacities.capacity(root), std::nullopt);
 }
@@ -53,7 +54,7 @@ TEST(CardCapacities, AReadThatFindsNothingNewTellsNothing)
     QSignalSpy answered(&capacities, &CardCapacities::changed);
     const CardVolume card{folder.path(), QStringLiteral("FOLDER"), std::nullopt};
     EXPECT_EQ(capacities.capacity(card), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return capacities.isRead(card); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return capacities.isRead(card); }));
     EXPECT_EQ(capacities.capacity(card), std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_EQ(answered.count(), 0);

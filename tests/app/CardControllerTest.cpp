@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST_P(CardArrival, TheCardIsSelectedAndThePromptAsksOnlyWhenTheUserIsNotLooking
     ASSERT_TRUE(rig.waitForSession(card.root()));
     EXPECT_EQ(rig.model->cardController().selectedCardID(), card.root());
     if (arrival.prompted) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompted.isEmpty(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !prompted.isEmpty(); }));
         EXPECT_EQ(prompted, QStringList{card.root()});
     } else {
         // A prompt asked for is judged first: nothing was.
@@ -107,7 +108,7 @@ TEST(CardController, BuiltAloneItScansTheCardThereAndHandsItsSessionOnBeforeShow
     });
     parts.mounts->add(card.root(), QStringLiteral("ALONE"));
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     EXPECT_EQ(cards.session()->card().url, card.root());
     EXPECT_EQ(cards.cardInventory()->newClips.size(), 1);
     EXPECT_EQ(order, (QStringList{QStringLiteral("created"), QStringLiteral("shown")}));

@@ -3,6 +3,7 @@
 #include "app/offload/NothingToCopy.h"
 #include "engine/FakeDisks.h"
 #include "support/SentencePrinters.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -63,16 +64,16 @@ void offloadAll(ModelRig &rig, const CardFolder &card, const QString &destinatio
     model.settings().setAskToImport(false);
     rig.mounts->mount(card.root(), QStringLiteral("CARD"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !model.offloadController().offloadBlocker(); }));
     model.offloadController().startOffload();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return model.cardController().session()
                 && model.cardController().session()->phase() == OffloadSession::Phase::finished
                 && model.cardController().cardInventory()
                 && model.cardController().cardInventory()->offloaded.size() == files;
         },
-        30000));
+        HangLimit::copyMsecs));
 }
 
 // Gives the file at `path` the modification time `time`, as a camera shooting a burst, `cp -p` or an editor writing in
@@ -186,12 +187,12 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
     ASSERT_TRUE(model.isFormatting());
     // A card arriving during the erase is neither selected nor asked about yet.
     rig.mounts->mount(other.root(), QStringLiteral("OTHER"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.importPrompter().queued().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !model.importPrompter().queued().isEmpty(); }));
     EXPECT_EQ(model.cardController().selectedCardID(), card.root());
     EXPECT_TRUE(prompted.isEmpty());
 
     erasing.release();
-    ASSERT_TRUE(formatted.wait(30000));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     EXPECT_EQ(model.cardActions().formatState().kind, c.state);
     if (c.state == FormatState::failed) {
         EXPECT_EQ(model.cardActions().formatState().text, QStringLiteral("Device busy"));
@@ -200,7 +201,7 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
     EXPECT_FALSE(model.isFormatting());
 
     if (c.ejectAfterOffload) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ejected.count() == 1; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return ejected.count() == 1; }));
         EXPECT_EQ(model.cardActions().ejectError(), std::nullopt);
     } else {
         EXPECT_EQ(ejected.count(), 0);
@@ -252,7 +253,7 @@ TEST(CardFormat, ASiblingsCopyInPlaceOfAFilesCopyIsRefusedBeforeTheErase)
     QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
     rig.windows.autoAnswer = true;
     model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(30000));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     EXPECT_EQ(model.cardActions().formatState(),
               FormatState::failedWith(QStringLiteral("The copy of “DCIM/IMG_0001.CR3” at the destination doesn’t "
                                                      "match the file on CARD, so it wasn’t formatted.")));
@@ -296,7 +297,7 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
     QSignalSpy formatted(&actions, &CardActions::formatFinished);
     rig.windows.autoAnswer = true;
     actions.confirmFormat(offered);
-    ASSERT_TRUE(formatted.wait(30000));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     ASSERT_EQ(actions.formatState(), FormatState::failedWith(refusal));
     ASSERT_EQ(erase.eraser->calls.load(), 0);
 
@@ -317,13 +318,12 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
 
     // Another card arrives; whichever card it leaves selected, the sentence is told of its own card only.
     rig.mounts->mount(other.root(), QStringLiteral("OTHER"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             const QList<CardVolume> listed = model.watcher().cards();
             return std::any_of(listed.begin(), listed.end(), [&](const CardVolume &v) { return v.url == other.root(); })
                 && cards.session() && !cards.isScanning();
-        },
-        10000));
+        }));
     // Selected or not, each card answers for its own refusal.
     for (const CardVolume &listed : model.watcher().cards())
         EXPECT_EQ(actions.refusal(listed), listed.url == card.root() ? std::optional(refusal) : std::nullopt)
@@ -338,7 +338,7 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
     // The copy was there: the media pane says what was found of it, not that it is gone.
     EXPECT_EQ(NothingToCopy::make(NothingToCopy::Input::of(*cards.session())).text,
               QStringLiteral("1 file was offloaded before, but its copy at the destination doesn’t match it."));
-    ASSERT_TRUE(model.ledger().waitForSaved(QDeadlineTimer(10000)));
+    ASSERT_TRUE(model.ledger().waitForSaved(QDeadlineTimer(HangLimit::msecs)));
     {
         // Kept where the next start of Orvel reads it.
         Ledger again(model.ledger().filePath());
@@ -354,15 +354,15 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
 
     // Copied again, under a new name: the wanting file stays where it is, for the user to look at.
     model.offloadController().setReoffloadMode(ReoffloadMode::missing);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return !model.offloadController().offloadBlocker(); }))
         << model.offloadController().offloadBlocker().value_or(QString()).toStdString();
     model.offloadController().startOffload();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return cards.session() && cards.session()->phase() == OffloadSession::Phase::finished
                 && cards.cardInventory() && cards.cardInventory()->offloaded.size() == 3;
         },
-        30000));
+        HangLimit::copyMsecs));
     EXPECT_EQ(actions.formatState(), FormatState{}) << "offloading the card again answers the refusal";
     EXPECT_EQ(actions.refusal(offered.volume()), std::nullopt);
     QString again;
@@ -425,7 +425,7 @@ TEST(CardFormat, WhatChangesWhileTheLastLookRunsStopsTheErase)
         QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
         rig.windows.autoAnswer = true;
         model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-        ASSERT_TRUE(formatted.wait(30000)) << c.what;
+        ASSERT_TRUE(formatted.wait(HangLimit::msecs)) << c.what;
         EXPECT_TRUE(changed->load()) << c.what;
         EXPECT_EQ(model.cardActions().formatState(), FormatState::failedWith(c.refusal)) << c.what;
         EXPECT_EQ(erase.eraser->erasures.load(), 0) << c.what;
@@ -460,7 +460,7 @@ TEST(CardFormat, CopiesOnTheCardItselfReadMissing)
     QSignalSpy formatted(&actions, &CardActions::formatFinished);
     rig.windows.autoAnswer = true;
     actions.confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(30000));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     EXPECT_EQ(actions.formatState(), FormatState::failedWith(QStringLiteral(
                                          "The copy of “DCIM/IMG_0001.CR3” is on CARD itself, so it wasn’t formatted.")));
     EXPECT_EQ(erase.eraser->calls.load(), 0);
@@ -506,7 +506,7 @@ TEST(CardFormat, OldEntriesWhoseCopiesTheLastLookConfirmsAreGivenTheirPlaces)
     QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
     rig.windows.autoAnswer = true;
     model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(30000));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     EXPECT_EQ(model.cardActions().formatState(), FormatState::formattedCard(QStringLiteral("CARD")));
     const QHash<QString, LedgerEntry> placed = ledger.entriesByKey();
     ASSERT_EQ(placed.size(), 2);
@@ -538,13 +538,13 @@ TEST(CardFormat, ForgettingACardsHistoryTakesTheSentenceWhyItWasNotErased)
     QSignalSpy formatted(&actions, &CardActions::formatFinished);
     rig.windows.autoAnswer = true;
     actions.confirmFormat(offered);
-    ASSERT_TRUE(formatted.wait(30000));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     ASSERT_EQ(actions.formatState().kind, FormatState::failed);
 
     model.historyController().confirmForgetHistory(offered);
     ASSERT_EQ(model.ledger().count(), 0);
     EXPECT_EQ(actions.formatState(), FormatState{}) << actions.formatState().text.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cardController().isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !model.cardController().isScanning(); }));
     ASSERT_TRUE(rig.waitForSession(card.root()));
     EXPECT_EQ(actions.formatState(), FormatState{}) << actions.formatState().text.toStdString();
 }

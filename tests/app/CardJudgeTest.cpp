@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ class LedgerChangesBackToBack : public ::testing::TestWithParam<SecondChange>
 // Waits until the window marks the card's files as `expected`, which is what the ledger and the disk say.
 void expectMarks(const CardController &cards, const Ledger &ledger, const Marks &expected)
 {
-    (void)QTest::qWaitFor([&] { return marksOf(cards, ledger) == expected; }, 10000);
+    (void)waitUntil([&] { return marksOf(cards, ledger) == expected; }, HangLimit::copyMsecs);
     EXPECT_EQ(marksOf(cards, ledger), expected);
 }
 
@@ -101,7 +102,7 @@ TEST_P(LedgerChangesBackToBack, TheCardEndsJudgedAgainstTheNewestLedger)
     CardController &cards = set.cards;
     parts.mounts->add(card.root(), QStringLiteral("CARD"));
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     const std::shared_ptr<OffloadSession> session = cards.session();
     const QString identity = session->card().volumeIdentity();
     const QString firstCopy = parts.path(QStringLiteral("copies/IMG_0001.JPG"));
@@ -146,7 +147,7 @@ TEST(CardJudge, ALedgerChangeDuringTheScanIsJudgedOnceTheScanIsIn)
     CardController &cards = set.cards;
     parts.mounts->add(card.root(), QStringLiteral("CARD"));
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     const QString identity = cards.session()->card().volumeIdentity();
     const QString firstCopy = parts.path(QStringLiteral("copies/IMG_0001.JPG"));
     ASSERT_TRUE(writeCopy(firstCopy, QByteArray(100, 'a')));
@@ -157,7 +158,7 @@ TEST(CardJudge, ALedgerChangeDuringTheScanIsJudgedOnceTheScanIsIn)
     card.write(QStringLiteral("CLIP/C0002.MP4"), QByteArray(300, 'v'));
     parts.reader->gatedPart = QStringLiteral("C0002");
     cards.select(cards.session()->card(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.reader->waiting.load() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return parts.reader->waiting.load() == 1; }));
     parts.ledger->add(first, false);
     parts.reader->release();
 

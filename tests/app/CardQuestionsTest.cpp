@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST(CardQuestions, BuiltAloneAQuestionStaysWithItsCardAndClosesWhenItLeaves)
     CardQuestions questions(parts.questionParts(cards));
     parts.mounts->add(first.root(), u"FIRST"_s);
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     const CardRef asked = CardRef::of(*cards.selectedCard());
     int done = 0;
     questions.askAbout(asked, {Confirmation::forgetHistory, asked.name, 1, std::nullopt}, [&] { ++done; });

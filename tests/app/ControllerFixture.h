@@ -14,6 +14,7 @@
 #include "app/destination/DestinationController.h"
 #include "app/offload/OffloadController.h"
 #include "app/support/SupportPromptStore.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ struct ControllerParts
     {
         reader->release();
         ejector->gate.release(1000);
-        (void)work.finish(QDeadlineTimer(5000));
+        (void)work.finish(QDeadlineTimer(HangLimit::msecs));
     }
     QString path(const QString &name) const { return folder.path() + u'/' + name; }
     std::function<bool()> isBusy()

@@ -1,4 +1,5 @@
 #include "app/DesktopOpener.h"
+#include "support/HangLimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,7 +46,7 @@ TEST(DesktopOpener, TheOpenersExitStatusSaysWhetherAnythingShowedTheFolder)
                 ++answers;
             },
             program);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
         EXPECT_EQ(*opened, exitCode == 0);
         QFile asked(program + QStringLiteral(".asked"));
         ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
@@ -55,6 +56,6 @@ TEST(DesktopOpener, TheOpenersExitStatusSaysWhetherAnythingShowedTheFolder)
     std::optional<bool> opened;
     DesktopOpener::open(QUrl::fromLocalFile(folder), [&](bool answer) { opened = answer; },
                         dir.filePath(QStringLiteral("no-such-opener")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     EXPECT_FALSE(*opened);
 }

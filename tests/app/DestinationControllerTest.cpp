@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 #include "support/InodeReuse.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -119,17 +120,17 @@ TEST(DestinationController, BuiltAloneItReadsTheDestinationIntoTheSharedCacheOnc
     ASSERT_TRUE(QDir(parts.folder.path()).mkpath(QStringLiteral("Footage")));
     const QString footage = parts.path(QStringLiteral("Footage"));
     parts.settings.setDestinationPath(footage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return destination.facts().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return destination.facts().has_value(); }));
     EXPECT_TRUE(destination.facts()->isDirectory);
     EXPECT_EQ(destination.factsPath(), footage);
     EXPECT_EQ(destination.readings().known(footage), destination.facts()) << "the favorites read the same facts";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return destination.readings().pending() == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return destination.readings().pending() == 0; }));
     const int before = reads;
 
     ModelMountSource drives;
     parts.destinations.startWatchingDrives(&drives);
     Q_EMIT drives.mounted(QStringLiteral("/media/someone/Drive"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reads > before && destination.readings().pending() == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return reads > before && destination.readings().pending() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(reads.load(), before + 1) << "a mount change reads the destination once";
 
@@ -157,7 +158,7 @@ TEST(DestinationController, WhileReadyWhatTheDestinationsFoldersHoldIsToldAndNot
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
     parts.settings.setDestinationPath(footage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return destination.facts().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return destination.facts().has_value(); }));
     destination.followReadiness(true);
     QSignalSpy contents(&destination, &DestinationController::contentsChanged);
 
@@ -167,7 +168,7 @@ TEST(DestinationController, WhileReadyWhatTheDestinationsFoldersHoldIsToldAndNot
     ASSERT_EQ(beside.write("saved"), 5);
     beside.close();
     ASSERT_TRUE(QDir(footage).mkdir(QStringLiteral("Made")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !contents.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !contents.isEmpty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(contents.count(), 1) << "the folder made inside, not the file saved beside";
 
@@ -181,7 +182,7 @@ TEST(DestinationController, WhileReadyWhatTheDestinationsFoldersHoldIsToldAndNot
     }
     contents.clear();
     destination.watchPlan(plan);
-    EXPECT_TRUE(contents.wait(5000)) << "a name planned is taken";
+    EXPECT_TRUE(contents.wait(HangLimit::msecs)) << "a name planned is taken";
 }
 
 // The destination's drive is known by its file system's UUID. While another drive of its label stands at the mount
@@ -209,7 +210,7 @@ TEST(DestinationController, AFolderAtTheDestinationsPathOnAnotherDriveIsNotConne
             *drive = uuid;
         }
         destination.refresh();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !destination.readings().isReading(dest); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !destination.readings().isReading(dest); }));
         return destination.factsPath() == dest && destination.facts() && destination.facts()->isDirectory;
     };
     EXPECT_TRUE(readsConnected(QStringLiteral("1111-aaaa")));
@@ -228,7 +229,7 @@ TEST(DestinationController, ADeletedDestinationIsNotFollowedIntoTheFolderThatToo
     const QString footage = parts.path(QStringLiteral("Clients/Footage"));
     ASSERT_TRUE(QDir().mkpath(footage));
     parts.settings.setDestinationPath(footage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.settings.destinationBookmark().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return parts.settings.destinationBookmark().has_value(); }));
 
     const quint64 freed = InodeReuse::inodeOf(footage);
     ASSERT_TRUE(QDir(footage).removeRecursively());
@@ -245,10 +246,9 @@ TEST(DestinationController, ADeletedDestinationIsNotFollowedIntoTheFolderThatToo
     parts.destinations.startWatchingDrives(&drives);
     QSignalSpy looked(&destination, &DestinationController::destinationDriveLookedFor);
     Q_EMIT drives.mounted(QStringLiteral("/media/someone/Drive"));
-    ASSERT_TRUE(looked.wait(5000)) << "the look for the destination's folder never ended";
+    ASSERT_TRUE(looked.wait(HangLimit::msecs)) << "the look for the destination's folder never ended";
     EXPECT_EQ(parts.settings.destinationPath(), footage);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return destination.factsPath() == footage && destination.facts() && !destination.facts()->isDirectory; },
-        5000))
+    EXPECT_TRUE(waitUntil(
+        [&] { return destination.factsPath() == footage && destination.facts() && !destination.facts()->isDirectory; }))
         << "the destination reads as connected";
 }

@@ -1,6 +1,7 @@
 #include "app/cards/FormatCheckRun.h"
 
 #include "platform/DeviceWork.h"
+#include "support/HangLimit.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -20,7 +21,7 @@ void countOnAnotherThread(const std::function<void()> &counting)
     std::thread(counting).join();
     bool delivered = false;
     DeviceWork::answer([&delivered] { delivered = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return delivered; }));
 }
 
 } // namespace

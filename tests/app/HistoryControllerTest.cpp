@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 #include "app/AppMainWindowModel.h"
 #include "scanning/LedgerEntry.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST(HistoryController, BuiltAloneItCountsCleanRunsAndForgetsACardOnlyWhenConfir
 
     parts.mounts->add(card.root(), QStringLiteral("CARD"));
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     const QString identity = cards.session()->card().volumeIdentity();
     parts.ledger->add(entryFor(identity, QStringLiteral("DCIM/IMG_0001.JPG")), false);
     EXPECT_EQ(history.selectedCardHistoryCount(), 1);
@@ -141,7 +142,7 @@ TEST_P(ForgetQuestion, ItCountsTheCardsFilesAndFollowsWhetherItsCardIsReadyToFor
     HistoryController history(parts.historyParts(cards, set.questions, set.actions));
     parts.mounts->add(card.root(), QStringLiteral("CARD"));
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     const QString copy = parts.path(QStringLiteral("copies/IMG_0001.JPG"));
     ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'h')));
     const std::shared_ptr<OffloadSession> session = cards.session();
@@ -152,7 +153,7 @@ TEST_P(ForgetQuestion, ItCountsTheCardsFilesAndFollowsWhetherItsCardIsReadyToFor
         ASSERT_TRUE(writeCopy(parts.path(name), QByteArray(300, 't')));
         parts.ledger->add(copyOf(clipAt(session->inventory(), twice), identity, parts.path(name)), false);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return set.actions.canFormatSelectedCard(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return set.actions.canFormatSelectedCard(); }));
     history.confirmForgetHistory(CardRef::of(*cards.selectedCard()));
     QList<Confirmation> &asked = parts.fakeWindows.confirmations;
     ASSERT_EQ(asked.size(), 1);
@@ -161,13 +162,13 @@ TEST_P(ForgetQuestion, ItCountsTheCardsFilesAndFollowsWhetherItsCardIsReadyToFor
     EXPECT_EQ(asked.last().changed, QString());
     if (GetParam().anotherCardSelected) {
         parts.mounts->mount(other.root(), QStringLiteral("OTHER"));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return cards.selectedCardID() == other.root() && cards.session() && !cards.isScanning(); }, 10000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return cards.selectedCardID() == other.root() && cards.session() && !cards.isScanning(); }));
     }
     const QString selected = *cards.selectedCardID();
 
     ASSERT_TRUE(QFile::remove(copy));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return asked.size() == 2; }))
         << "the question still says that forgetting takes away a readiness to format";
     EXPECT_EQ(asked.last().kind, Confirmation::forgetHistory);
     EXPECT_EQ(asked.last().cardName, QStringLiteral("CARD"));
@@ -176,7 +177,7 @@ TEST_P(ForgetQuestion, ItCountsTheCardsFilesAndFollowsWhetherItsCardIsReadyToFor
     EXPECT_EQ(asked.last().changed,
               QStringLiteral("1 copy is no longer at the destination, so CARD isn’t ready to format any more."));
     ASSERT_TRUE(writeCopy(copy, QByteArray(100, 'h')));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 3; }, 20000)) << "the copy came back";
+    ASSERT_TRUE(waitUntil([&] { return asked.size() == 3; })) << "the copy came back";
     EXPECT_TRUE(asked.last().readyToFormat);
     EXPECT_EQ(asked.last().changed, QStringLiteral("CARD is ready to format now."));
     EXPECT_EQ(parts.fakeWindows.withdrawn, asked.mid(0, 2));

@@ -2,6 +2,7 @@
 
 #include "platform/Sha256.h"
 #include "scanning/Ledger.h"
+#include "support/HangLimit.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,9 +41,9 @@ QStringList filesBelow(const QString &root)
 
 // A run that goes this long without a word after its launch or its last step is stuck, not slow: the slowest step
 // seen, the start of a child under ThreadSanitizer on 8 processors at a load of 100, took 25 s.
-constexpr qint64 stepLimitMsecs = 60000;
+constexpr qint64 stepLimitMsecs = HangLimit::msecs;
 // A killed child is gone once the kernel has taken back what it held, a FUSE request in flight included.
-constexpr int goneLimitMsecs = 30000;
+constexpr int goneLimitMsecs = HangLimit::msecs;
 
 struct Run
 {

@@ -1,5 +1,6 @@
 #include "app/FakeMediaHost.h"
 #include "app/media/MediaStageModel.h"
+#include "support/HangLimit.h"
 
 #include <QTest>
 
@@ -105,10 +106,10 @@ TEST(MediaSelection, TheNoPreviewNoteLastsThreeSecondsFromItsLastSetting)
     // A coarse timer may fire up to a twentieth late.
     EXPECT_LE(stage.selection.noPreviewRemainingMsecs(), interval + interval / 20);
     EXPECT_GT(stage.selection.noPreviewRemainingMsecs(), interval / 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stage.selection.noPreviewRemainingMsecs() < interval / 2; }, interval * 5));
+    ASSERT_TRUE(waitUntil([&] { return stage.selection.noPreviewRemainingMsecs() < interval / 2; }));
     ASSERT_EQ(stage.selection.noPreviewID(), u"A.JPG"_s);
     stage.selection.setNoPreviewID(u"B.JPG"_s);
     EXPECT_GT(stage.selection.noPreviewRemainingMsecs(), interval / 2);
     EXPECT_EQ(stage.selection.noPreviewID(), u"B.JPG"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !stage.selection.noPreviewID(); }, interval * 5));
+    EXPECT_TRUE(waitUntil([&] { return !stage.selection.noPreviewID(); }));
 }

@@ -1,5 +1,6 @@
 #include "app/FakeMediaHost.h"
 #include "app/media/MediaStageModel.h"
+#include "support/HangLimit.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -75,10 +76,10 @@ TEST(MediaStageModel, ThePlanIsMadeAgainOnlyWhenItsInputsChange)
     EXPECT_FALSE(stage.model.needsAttention());
     QCoreApplication::processEvents();
     EXPECT_EQ(stage.host.planner.started(), made);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.planner.started() == made + 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return stage.host.planner.started() == made + 1; }));
     // The plan is made off the main thread; the list takes it when it is ready.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return stage.model.items().first().planned->fileName.contains(u"Coast"_s); }, 5000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return stage.model.items().first().planned->fileName.contains(u"Coast"_s); }));
 
     // A template change plans again at once.
     stage.host.appSettings.setFileTemplate(u"{project}_{seq}"_s);
@@ -127,7 +128,7 @@ TEST(MediaStageModel, OffloadedListReadsTheLedgerOncePerChange)
     entry.sha256 = QString(64, u'0');
     entry.offloadedAt = QDateTime::currentDateTimeUtc();
     stage.host.appLedger.add(entry, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return marks.ledgerEntry(a).has_value(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return marks.ledgerEntry(a).has_value(); }, HangLimit::copyMsecs));
     const MediaStageItems::Cell cell = marks.cell(stage.model.items().at(1));
     EXPECT_EQ(cell.name, u"a_0001.jpg"_s);
     EXPECT_EQ(cell.detail, u"A.JPG"_s);

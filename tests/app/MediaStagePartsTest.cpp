@@ -1,5 +1,6 @@
 #include "app/FakeMediaHost.h"
 #include "app/media/MediaStageModel.h"
+#include "support/HangLimit.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -102,6 +103,6 @@ TEST(MediaStageParts, EachChangeSignalsOnlyTheFactsItMoved)
     entry.sha256 = QString(64, u'0');
     entry.offloadedAt = QDateTime::currentDateTimeUtc();
     host.appLedger.add(entry, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sent.spies.value(u"marks"_s)->isEmpty(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !sent.spies.value(u"marks"_s)->isEmpty(); }));
     EXPECT_EQ(sent.take(), QStringList{u"marks"_s});
 }

@@ -1,4 +1,5 @@
 #include "app/ModelFixture.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ ModelRig::~ModelRig()
 
 bool ModelRig::waitForSession(const QString &cardPath, int msecs)
 {
-    return QTest::qWaitFor(
+    return waitUntil(
         [&] {
             return model->cardController().session() && model->cardController().session()->card().url == cardPath
                 && !model->cardController().isScanning();

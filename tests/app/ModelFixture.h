@@ -8,6 +8,7 @@
 #include "scanning/DurationReading.h"
 #include "stores/DefaultsStore.h"
 #include "volumes/MountSource.h"
+#include "support/HangLimit.h"
 
 #include <QHash>
 #include <QMutex>
@@ -173,7 +174,7 @@ struct ModelRig
     QString path(const QString &name) const { return folder.path() + u'/' + name; }
 
     // Waits for the scan of `card` to be applied.
-    bool waitForSession(const QString &cardPath, int msecs = 10000);
+    bool waitForSession(const QString &cardPath, int msecs = HangLimit::msecs);
 
     // What the window's adapters are built from, taken from the model.
     AppMainWindowModel::Sources windowSources() const;

@@ -10,8 +10,9 @@
 TEST(OffloadKilledOnExfat, AnyInstantLosesNothingAndLeavesNoEmptyClaim)
 {
     ORVEL_REQUIRE_REAL_CARDS();
-    // Ahead of the test runner's 300 s, with room for the card's set-up and its taking out.
-    const QDeadlineTimer finishBy(240000);
+    // Ahead of the test runner's 900 s, with room for the card's set-up and its taking out: a busy machine kills fewer
+    // times in the same time.
+    const QDeadlineTimer finishBy(780000);
     TestTree card(QStringLiteral("/media"));
     if (card.root().isEmpty())
         GTEST_SKIP() << "cards are folders under /media, which needs root";

@@ -27,8 +27,9 @@ constexpr int largestFile = 1'000'000;
 // would, and started again: nothing may be lost, copied twice or left half made.
 TEST(OffloadKilled, AnyInstantLosesNothingAndCopiesNothingTwice)
 {
-    // Ahead of the test runner's 300 s, with room for the card's set-up and its removal.
-    const QDeadlineTimer finishBy(240000);
+    // Ahead of the test runner's 900 s, with room for the card's set-up and its removal: a busy machine kills fewer
+    // times in the same time.
+    const QDeadlineTimer finishBy(780000);
     TestTree card(QStringLiteral("/media"));
     if (card.root().isEmpty())
         GTEST_SKIP() << "cards are folders under /media, which needs root";

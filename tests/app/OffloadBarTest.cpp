@@ -4,6 +4,7 @@
 #include "app/offload/OffloadOutcome.h"
 #include "app/offload/ProgressCoalescer.h"
 #include "app/offload/ProgressFigures.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST(ProgressCoalescer, HandsOnTheLatestSnapshotAtMostOncePerIntervalAndNothingU
     for (qint64 i = 2; i <= 5000; ++i)
         coalescer.push(progressOf(i / 50, 100, i, 100'000));
     EXPECT_EQ(seen.size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen.last().bytesDone, 5000);
     // The timer may fire a little early (a coarse timer's 5 %), never a whole tenth.
     EXPECT_GE(secondAt, interval.count() * 9 / 10);
@@ -265,7 +266,7 @@ TEST(OffloadBarFeed, NothingToStartBeforeThePlanAndAStartOnlyOfTheSessionPressed
                         bar);
 
     // The destination is read before the card comes, so nothing but the plan can stand in the way as its scan ends.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.destinationController().facts().has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return model.destinationController().facts().has_value(); }));
     // As the scan's session comes, its plan is still to be made.
     std::optional<OffloadBarState> atSession;
     QObject::connect(&model.cardController(), &CardController::sessionChanged, &bar, [&] {
@@ -279,7 +280,7 @@ TEST(OffloadBarFeed, NothingToStartBeforeThePlanAndAStartOnlyOfTheSessionPressed
     ASSERT_FALSE(atSession->blocker) << atSession->blocker->toStdString();
     EXPECT_TRUE(atSession->planPending);
     EXPECT_GT(atSession->unpromptedChanges, before);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.state().blocker && !bar.state().planPending; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return !bar.state().blocker && !bar.state().planPending; }))
         << bar.state().blocker.value_or(QString()).toStdString();
     const QUuid firstSession = bar.state().sessionID;
     const quint64 shownFirst = bar.state().unpromptedChanges;
@@ -288,13 +289,13 @@ TEST(OffloadBarFeed, NothingToStartBeforeThePlanAndAStartOnlyOfTheSessionPressed
     rig.mounts->mount(second.root(), QStringLiteral("TWO"));
     ASSERT_TRUE(rig.waitForSession(second.root()));
     EXPECT_GT(bar.state().unpromptedChanges, shownFirst);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.state().blocker && !bar.state().planPending; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !bar.state().blocker && !bar.state().planPending; }));
     bar.start(firstSession);
     EXPECT_FALSE(model.offloadController().isStarting());
 
     QSignalSpy ended(&model.offloadController(), &OffloadController::offloadEnded);
     bar.start(bar.state().sessionID);
     EXPECT_TRUE(model.offloadController().isStarting());
-    ASSERT_TRUE(ended.wait(30000));
+    ASSERT_TRUE(ended.wait(HangLimit::msecs));
     EXPECT_EQ(model.cardController().session()->card().url, second.root());
 }

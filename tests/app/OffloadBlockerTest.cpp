@@ -1,6 +1,7 @@
 #include "app/ByteCount.h"
 #include "app/ModelFixture.h"
 #include "app/offload/OffloadBlocker.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST(OffloadBlocker, TheModelReadsARealDestinationOffTheMainThread)
     rig.model->settings().setDestinationPath(small.path());
     rig.mounts->mount(card.root(), QStringLiteral("SPACE"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->destinationController().facts().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rig.model->destinationController().facts().has_value(); }));
     EXPECT_EQ(rig.model->offloadController().offloadBlocker(),
               QStringLiteral("Not enough space: needs 3 MB, 1 MB free"));
 
@@ -149,14 +150,14 @@ TEST(OffloadBlocker, TheModelReadsARealDestinationOffTheMainThread)
     small.remountReadOnly();
     QSignalSpy facts(&rig.model->destinationController(), &DestinationController::factsChanged);
     rig.model->destinationController().refresh();
-    ASSERT_TRUE(facts.wait(5000));
+    ASSERT_TRUE(facts.wait(HangLimit::msecs));
     ASSERT_TRUE(rig.model->offloadController().offloadBlocker().has_value());
     EXPECT_EQ(rig.model->offloadController().offloadBlocker(),
               rig.model->destinationController().facts()->readOnlyReason);
 
     // Unplugged.
     rig.model->settings().setDestinationPath(small.path() + QStringLiteral("/gone"));
-    ASSERT_TRUE(facts.wait(5000));
+    ASSERT_TRUE(facts.wait(HangLimit::msecs));
     EXPECT_EQ(rig.model->offloadController().offloadBlocker(),
               QStringLiteral("The destination folder isn’t connected — choose another"));
 }

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -71,17 +72,17 @@ TEST(OffloadController, AStartRemembersProjectAndCameraAndTheEndCountsTheRunBefo
         model.cardController().session()->setProjectInput(QStringLiteral("Wedding"));
         model.offloadController().selectCamera(camera.id);
         model.supportPrompt().setShowing(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return !model.offloadController().offloadBlocker(); }))
             << qPrintable(model.offloadController().offloadBlocker().value_or(QString()));
 
         QSignalSpy started(&model.offloadController(), &OffloadController::offloadStarted);
         model.offloadController().startOffload();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 1; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return started.count() == 1; }));
         EXPECT_EQ(model.settings().lastProject(), c.rememberedProject);
         EXPECT_EQ(model.cameras().suggestedCamera(identity), camera.id);
         EXPECT_FALSE(model.supportPrompt().isShowing());
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() == 2 && refreshed.count() == 1; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return steps.size() == 2 && refreshed.count() == 1; }));
         EXPECT_EQ(steps, (QStringList{QStringLiteral("sound"), QStringLiteral("eject")}));
         ASSERT_TRUE(model.cardController().cardInventory());
         EXPECT_EQ(model.cardController().cardInventory()->offloaded.size(), 3)
@@ -110,12 +111,12 @@ TEST(OffloadController, BuiltAloneItPrimesEachNewSessionWithTheProject)
     parts.settings.setLastProject(QStringLiteral("Before"));
     parts.mounts->add(card.root(), QStringLiteral("CARD"));
     parts.watcher.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     EXPECT_EQ(cards.session()->projectInput(), QStringLiteral("Before"));
     EXPECT_EQ(offload.offloadBlocker(), QStringLiteral("Choose a destination folder"));
 
     cards.session()->setProjectInput(QStringLiteral("Typed"));
     cards.select(cards.session()->card(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() && !cards.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
     EXPECT_EQ(cards.session()->projectInput(), QStringLiteral("Typed"));
 }

@@ -4,6 +4,7 @@
 #include "app/offload/OffloadController.h"
 #include "scanning/CardInventory.h"
 #include "scanning/Ledger.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -51,18 +52,18 @@ Ending offloadWith(bool playSound, bool eject)
     });
     rig.mounts->mount(card.root(), QStringLiteral("END"));
     EXPECT_TRUE(rig.waitForSession(card.root()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !rig.model->offloadController().offloadBlocker(); }));
     rig.model->offloadController().startOffload();
-    if (!QTest::qWaitFor([&] { return ended; }, 60000)) {
+    if (!waitUntil([&] { return ended; })) {
         ADD_FAILURE() << "the offload did not end";
         return ending;
     }
     EXPECT_EQ(rig.model->cardController().session()->phase(), OffloadSession::Phase::finished);
     // The end's own work back on the main thread: the card read again and, when there is one, the eject.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return refreshed.count() > refreshesAtEnd && !rig.model->cardActions().isEjecting(); }, 30000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return refreshed.count() > refreshesAtEnd && !rig.model->cardActions().isEjecting(); }));
     if (eject)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ejected.count() == 1; }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return ejected.count() == 1; }));
     else
         EXPECT_EQ(ejectingChanged.count(), 0) << "an eject started";
     ending.sounds = rig.windows.sounds;
@@ -80,7 +81,7 @@ void startRunOfThreeFiles(ModelRig &rig, CardFolder &card, const QTemporaryDir &
     rig.model->settings().setEjectAfterOffload(false);
     rig.mounts->mount(card.root(), label);
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !rig.model->offloadController().offloadBlocker(); }));
     rig.model->offloadController().startOffload();
 }
 
@@ -108,24 +109,23 @@ TEST(AppModelOffloadEnding, ForgettingACopyAfterTheRunFindsItsFileNewAgain)
     QTemporaryDir destination;
     ModelRig rig;
     ASSERT_NO_FATAL_FAILURE(startRunOfThreeFiles(rig, card, destination, QStringLiteral("FORGET")));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return rig.model->cardController().session()
                 && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished
                 && !rig.model->cardController().isScanning() && rig.model->cardController().cardInventory()
                 && rig.model->cardController().cardInventory()->offloaded.size() == 3;
         },
-        30000));
+        HangLimit::copyMsecs));
     ASSERT_EQ(rig.model->ledger().count(), 3);
 
     const LedgerEntry forgotten = rig.model->ledger().entries().first();
     rig.model->historyController().forgetLedgerEntry(forgotten);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return !rig.model->cardController().isScanning() && rig.model->cardController().cardInventory()
                 && rig.model->cardController().cardInventory()->newClips.size() == 1;
-        },
-        10000));
+        }));
     EXPECT_EQ(rig.model->cardController().cardInventory()->newClips.first().relativePath, forgotten.sourceRelativePath);
     EXPECT_EQ(rig.model->cardController().cardInventory()->offloaded.size(), 2);
 }
@@ -163,7 +163,7 @@ TEST(AppModelOffloadEnding, AfterTheRunEveryReaderSeesTheCardAlike)
     ModelRig rig;
     QSignalSpy refreshed(&rig.model->cardJudge(), &CardJudge::inventoryRefreshed);
     ASSERT_NO_FATAL_FAILURE(startRunOfThreeFiles(rig, card, destination, QStringLiteral("KEPT")));
-    ASSERT_TRUE(refreshed.wait(60000));
+    ASSERT_TRUE(refreshed.wait(HangLimit::msecs));
     const CardController &cards = rig.model->cardController();
     const std::shared_ptr<OffloadSession> session = cards.session();
     ASSERT_EQ(session->phase(), OffloadSession::Phase::finished);
@@ -181,7 +181,7 @@ TEST(AppModelOffloadEnding, AfterTheRunEveryReaderSeesTheCardAlike)
 
     const LedgerEntry deleted = rig.model->ledger().entries().first();
     ASSERT_TRUE(QFile::remove(deleted.destinationPath));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->missingIDs().contains(deleted.sourceRelativePath); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return session->missingIDs().contains(deleted.sourceRelativePath); }));
     EXPECT_EQ(session->missingIDs(), QSet<QString>{deleted.sourceRelativePath});
     EXPECT_EQ(session->missingIDs(), recordedFiles(rig.model->ledger(), false));
     EXPECT_EQ(session->offloadedIDs(), recordedFiles(rig.model->ledger(), true));

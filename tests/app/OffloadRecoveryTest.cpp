@@ -4,6 +4,7 @@
 #include "scanning/PartialSuffix.h"
 #include "support/SmallTmpfs.h"
 #include "support/TestTree.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -76,14 +77,15 @@ std::unique_ptr<ModelRig> rigWithLedger(const QString &ledgerPath, const QString
 // Offload pressed on the selected card; the finished run's summary.
 std::optional<OffloadSummary> offload(ModelRig &rig)
 {
-    if (!QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000))
+    if (!waitUntil([&] { return !rig.model->offloadController().offloadBlocker(); }))
         return std::nullopt;
     rig.model->offloadController().startOffload();
     const auto finished = [&] {
         return rig.model->cardController().session()
             && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished;
     };
-    if (!QTest::qWaitFor(finished, 60000) || !rig.model->ledger().waitForSaved(QDeadlineTimer(10000)))
+    if (!waitUntil(finished, HangLimit::copyMsecs)
+        || !rig.model->ledger().waitForSaved(QDeadlineTimer(HangLimit::msecs)))
         return std::nullopt;
     return rig.model->cardController().session()->summary();
 }
@@ -171,12 +173,12 @@ TEST(OffloadRecovery, ThePlanFollowsTheLedgerAtTheStartAndAReoffloadAskedForStil
     EXPECT_EQ(filesBelow(destination.path()).size(), 4);
 
     rig->model->cardController().finishSession();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return rig->model->cardController().session() && !rig->model->cardController().isScanning()
                 && rig->model->cardController().session()->phase() == OffloadSession::Phase::ready;
         },
-        10000));
+        HangLimit::copyMsecs));
     rig->windows.autoAnswer = true;
     rig->model->offloadController().setReoffloadMode(ReoffloadMode::everything);
     summary = offload(*rig);

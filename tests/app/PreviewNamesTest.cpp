@@ -1,6 +1,7 @@
 #include "app/AppModelMediaHost.h"
 #include "app/media/MediaStageModel.h"
 #include "app/ModelFixture.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,15 +45,15 @@ void writePhotos(CardFolder &card, const QStringList &names)
 
 bool offload(ModelRig &rig)
 {
-    if (!QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000))
+    if (!waitUntil([&] { return !rig.model->offloadController().offloadBlocker(); }))
         return false;
     rig.model->offloadController().startOffload();
-    return QTest::qWaitFor(
+    return waitUntil(
         [&] {
             return rig.model->cardController().session()
                 && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished;
         },
-        30000);
+        HangLimit::copyMsecs);
 }
 
 QString under(const QTemporaryDir &folder, const QString &path)

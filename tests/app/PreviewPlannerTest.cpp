@@ -1,4 +1,5 @@
 #include "app/FakeMediaHost.h"
+#include "support/HangLimit.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>
@@ -98,7 +99,7 @@ TEST(PreviewPlanner, ShowsOnlyTheNewestRequestOfTheCardOnScreen)
         }
         QCoreApplication::processEvents();
         p.release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !p.planner.isPending(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !p.planner.isPending(); }));
 
         EXPECT_EQ(p.names(), c.names);
         EXPECT_TRUE(p.planner.preview()->isFor(p.host.current));
@@ -131,21 +132,21 @@ TEST(PreviewPlanner, AQuitWaitsForThePlanBeingMadeAndAppliesNothing)
         return files;
     };
     p.host.appSettings.setFileTemplate(u"{project}-{seq}"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return making.tryAcquire(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return making.tryAcquire(); }));
     const int started = p.planner.started();
     ASSERT_TRUE(p.planner.isPending());
     p.shown.clear();
     {
         const std::stop_callback onQuit(p.host.work.stopToken(), [&] { quitBegun.release(); });
         p.host.work.close();
-        EXPECT_TRUE(p.host.work.finish(QDeadlineTimer(20000)));
+        EXPECT_TRUE(p.host.work.finish(QDeadlineTimer(HangLimit::msecs)));
         quitEnded.release();
     }
     ASSERT_TRUE(checked.tryAcquire(1, 10000)) << "the held plan never looked for the quit's end";
     EXPECT_FALSE(quitNeverBegan) << "the quit never asked the plan being made to stop";
     EXPECT_FALSE(endedWhileHeld) << "the quit ended while the plan was still being made";
     EXPECT_TRUE(made) << "the quit ended before the plan being made";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.planner.isPending(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !p.planner.isPending(); }));
     EXPECT_EQ(p.planner.preview(), before);
     EXPECT_TRUE(p.shown.isEmpty());
 

@@ -6,6 +6,7 @@
 #include "app/cards/CardController.h"
 #include "app/offload/OffloadController.h"
 #include "scanning/Ledger.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,10 @@ struct Start
     // Offloads what the card offers and waits for the run's end; the number of files copied.
     qint64 offload()
     {
-        if (!QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000))
+        if (!waitUntil([&] { return !rig.model->offloadController().offloadBlocker(); }))
             return ADD_FAILURE() << rig.model->offloadController().offloadBlocker()->toStdString(), -1;
         rig.model->offloadController().startOffload();
-        if (!QTest::qWaitFor([&] { return session()->phase() == OffloadSession::Phase::finished; }, 60000))
+        if (!waitUntil([&] { return session()->phase() == OffloadSession::Phase::finished; }, HangLimit::copyMsecs))
             return ADD_FAILURE() << "the offload never ended", -1;
         return session()->summary()->copied;
     }

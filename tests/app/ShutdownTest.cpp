@@ -1,4 +1,5 @@
 #include "app/ModelFixture.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,20 @@ TEST(AppModelShutdown, QuittingDuringAnOffloadEndsItAndRecordsEveryVerifiedCopy)
     rig.model->settings().setDestinationPath(destination.path());
     rig.mounts->mount(card.root(), QStringLiteral("QUIT"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->destinationController().facts().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rig.model->destinationController().facts().has_value(); }));
     ASSERT_EQ(rig.model->offloadController().offloadBlocker(), std::nullopt);
 
     QSignalSpy started(&rig.model->offloadController(), &OffloadController::offloadStarted);
     rig.model->offloadController().startOffload();
-    ASSERT_TRUE(started.wait(10000));
+    ASSERT_TRUE(started.wait(HangLimit::msecs));
     const std::shared_ptr<OffloadSession> session = rig.model->cardController().session();
     // The quit comes once a copy is verified and recorded, with most of the card still to go: what it must keep is
     // never nothing.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->copiedPaths().isEmpty(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !session->copiedPaths().isEmpty(); }, HangLimit::copyMsecs));
     ASSERT_EQ(session->phase(), OffloadSession::Phase::running);
     const qsizetype copiedBeforeQuit = session->copiedPaths().size();
 
-    EXPECT_TRUE(rig.model->shutDown(QDeadlineTimer(20000)));
+    EXPECT_TRUE(rig.model->shutDown(QDeadlineTimer(HangLimit::msecs)));
     EXPECT_EQ(session->phase(), OffloadSession::Phase::finished);
     ASSERT_TRUE(session->summary());
     // Whatever was verified before the cancel is in the ledger file on disk, and nothing else.

@@ -4,6 +4,7 @@
 #include "app/ModelFixture.h"
 #include "app/offload/OffloadController.h"
 #include "engine/OffloadSession.h"
+#include "support/HangLimit.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,13 +39,13 @@ TEST(SpaceNeeded, FollowsWhatIsLeftToCopyUntilTheRunEnds)
     EXPECT_EQ(spaceNeeded(rig.model->cardController().session().get(), false), std::nullopt)
         << "no names shown, no room asked for";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->offloadController().offloadBlocker(); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return !rig.model->offloadController().offloadBlocker(); }))
         << qPrintable(*rig.model->offloadController().offloadBlocker());
     rig.model->offloadController().startOffload();
     const std::shared_ptr<OffloadSession> session = rig.model->cardController().session();
     ASSERT_TRUE(session);
     EXPECT_EQ(needed(), qint64(8000)) << "the room the run was started with";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase() == OffloadSession::Phase::finished; }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return session->phase() == OffloadSession::Phase::finished; }, HangLimit::copyMsecs))
         << "the run did not end";
     rig.model->previewPlanner().flush();
     ASSERT_FALSE(rig.model->previewPlanner().plan().isEmpty()) << "the finished run's names are still shown";

@@ -7,6 +7,7 @@
 #include "app/offload/OffloadController.h"
 #include "stores/AppSettings.h"
 #include "volumes/VolumeWatcher.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,11 @@ TEST_P(WhoSelects, ACardTakesTheSelectionOnlyFromACardNobodyWorksWith)
             cards.session()->setProjectInput(QStringLiteral("Typed"));
         } else if (step == QLatin1String("run")) {
             ASSERT_TRUE(shown());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return !model.offloadController().offloadBlocker(); }));
             model.offloadController().startOffload();
-            ASSERT_TRUE(QTest::qWaitFor(
+            ASSERT_TRUE(waitUntil(
                 [&] { return cards.session() && cards.session()->phase() == OffloadSession::Phase::finished; },
-                30000));
+                HangLimit::copyMsecs));
             ASSERT_FALSE(cards.holdsOutcome()) << "a clean run";
         } else if (step == QLatin1String("done")) {
             cards.finishSession();

@@ -2,6 +2,7 @@
 
 #include "support/SpawnedProgram.h"
 #include "support/TestTree.h"
+#include "support/HangLimit.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -53,7 +54,7 @@ inline QString video(TestTree &tree, const QString &name, const QString &size, d
     arguments += {QStringLiteral("-y"), path};
     SpawnedProgram ffmpeg(QStringLiteral("ffmpeg"), arguments);
     QByteArray errors;
-    if (ffmpeg.finish(QDeadlineTimer(120000), &errors) != 0)
+    if (ffmpeg.finish(QDeadlineTimer(HangLimit::msecs), &errors) != 0)
         qFatal("ffmpeg failed: %s", errors.constData());
     return path;
 }
@@ -81,7 +82,7 @@ inline QString clipOf(TestTree &tree, const QString &name, const QString &still,
     arguments += {QStringLiteral("-y"), path};
     SpawnedProgram ffmpeg(QStringLiteral("ffmpeg"), arguments);
     QByteArray errors;
-    if (ffmpeg.finish(QDeadlineTimer(120000), &errors) != 0)
+    if (ffmpeg.finish(QDeadlineTimer(HangLimit::msecs), &errors) != 0)
         qFatal("ffmpeg failed: %s", errors.constData());
     return path;
 }

@@ -10,6 +10,7 @@
 #include "support/CardImage.h"
 #include "support/SentencePrinters.h"
 #include "support/TestTree.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ FormatOutcome formatInBackground(const CardFormatter &formatter, const CardVolum
 {
     QFuture<FormatOutcome> future = QtConcurrent::run(
         [=] { return formatter.format(card, destination, destinationVolume, stillReady, lookAgain); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 120000));
+    EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));
     return future.result();
 }
 

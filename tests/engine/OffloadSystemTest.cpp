@@ -10,6 +10,7 @@
 #include "support/CardImage.h"
 #include "support/ReferenceDigest.h"
 #include "support/TestTree.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(OffloadSystem, CardOffloadedRescannedThenACopyGoesMissing)
         OffloadPlanner::plan(session->newClips(), NamingTemplates::standard(), {QStringLiteral("Trip"), {}, card.name},
                              FileRules::standard(), OffloadPlanner::diskLister(destination.root()));
     session->start(plan, destination.root(), ledger);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase() == OffloadSession::Phase::finished; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return session->phase() == OffloadSession::Phase::finished; }, HangLimit::copyMsecs));
     EXPECT_EQ(session->summary(), (OffloadSummary{4, 0, 0, false, {}}));
     for (const LedgerEntry &entry : ledger->entries())
         EXPECT_EQ(entry.sha256, referenceDigest(entry.destinationPath));

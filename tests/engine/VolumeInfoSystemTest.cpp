@@ -2,6 +2,7 @@
 
 #include "support/CardImage.h"
 #include "support/TestTree.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(HangLimit::msecs) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 // A small tmpfs of its own, so that free and total space are known exactly.

@@ -1,4 +1,5 @@
 #include "orvel/BuildNumber.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,8 @@ TEST(BuildNumber, NamesTheVersionAndTheCommitBuiltFrom)
     QProcess git;
     git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(ORVEL_SOURCE_DIR), QStringLiteral("rev-parse"),
                                       QStringLiteral("--short"), QStringLiteral("HEAD")});
-    const bool checkout = git.waitForFinished(30000) && git.exitStatus() == QProcess::NormalExit && git.exitCode() == 0;
+    const bool checkout = git.waitForFinished(HangLimit::msecs) && git.exitStatus() == QProcess::NormalExit
+        && git.exitCode() == 0;
     const QString commit = QString::fromLatin1(git.readAllStandardOutput()).trimmed();
     const QString version = QStringLiteral(ORVEL_VERSION);
     ASSERT_FALSE(version.isEmpty());

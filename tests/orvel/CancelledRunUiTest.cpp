@@ -17,6 +17,7 @@
 #include "ui/main/ProgressRow.h"
 #include "ui/main/models/ClipsListModel.h"
 #include "ui/theme/SystemColors.h"
+#include "support/HangLimit.h"
 
 #include <QFile>
 #include <QPointer>
@@ -33,8 +34,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-constexpr int waitMsecs = 20000;
 
 // Where a list row draws its status symbol: at its trailing end, 18 points square, centred on the row.
 QRect statusOf(const QRect &row)
@@ -69,38 +68,36 @@ TEST(CancelledRun, TheFilesItDidNotReachAreMarkedGreyAsNotCopied)
                         model.settings().setMediaLayout(MediaLayout::list);
                         model.settings().setShowListThumbnails(false);
                     }});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     mounts->mount(card.root(), u"STOPPED"_s);
     MediaStageModel &stage = app.stages->mediaStage();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return stage.session() && stage.session()->card().url == card.root()
                 && !app.model->cardController().isScanning() && stage.session()->newClips().size() == 5;
-        },
-        waitMsecs));
+        }));
     // Read after the scan, the third photo is a pipe: its copy waits until the test lets it end.
     ASSERT_TRUE(QFile::remove(heldPath));
     ASSERT_EQ(::mkfifo(QFile::encodeName(heldPath).constData(), 0600), 0);
 
-    ASSERT_TRUE(app.clickOffload(waitMsecs))
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     const std::shared_ptr<OffloadSession> session = stage.session();
     ASSERT_TRUE(session);
     int writer = -1;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             writer = ::open(QFile::encodeName(heldPath).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             return writer >= 0;
-        },
-        waitMsecs))
+        }))
         << "the copy never reached the third photo";
     auto *progress = app.window->findChild<ProgressRow *>();
     ASSERT_TRUE(progress);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->cancelButton()->isVisible(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return progress->cancelButton()->isVisible(); }));
     QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
     ::close(writer);
 
-    QPointer<CompletionRow> completion = app.waitForCompletion(waitMsecs);
+    QPointer<CompletionRow> completion = app.waitForCompletion(HangLimit::msecs);
     ASSERT_TRUE(completion);
     ASSERT_EQ(stage.session(), session);
 
@@ -108,10 +105,10 @@ TEST(CancelledRun, TheFilesItDidNotReachAreMarkedGreyAsNotCopied)
     ASSERT_NE(media, nullptr);
     ClipsListView &list = *media->list();
     const ClipsListModel &rows = *list.listModel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && rows.rowCount() == 5; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return list.isVisible() && rows.rowCount() == 5; }));
     // The rows come in once the plan has named them, which may be while the run goes on: their entrance fades them in
     // on the theme's clock, and a mark read before it ends is paler than the grey it is drawn in.
-    ASSERT_TRUE(app.filesToCopyCameIn(waitMsecs)) << "the files to copy never finished coming in";
+    ASSERT_TRUE(app.filesToCopyCameIn(HangLimit::msecs)) << "the files to copy never finished coming in";
     for (int i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(ids[i].toStdString());
         const QModelIndex index = rows.index(rows.rowOf(ids[i]));
@@ -142,7 +139,7 @@ TEST(CancelledRun, TheFilesItDidNotReachAreMarkedGreyAsNotCopied)
 
     app.model->settings().setMediaLayout(MediaLayout::grid);
     MediaStageGrid &grid = *media->grid();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.isVisible() && grid.count() == 5; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return grid.isVisible() && grid.count() == 5; }));
     for (int i = 3; i < ids.size(); ++i) {
         SCOPED_TRACE(ids[i].toStdString());
         const MediaTileInfo tile = grid.tile(grid.indexOf(ids[i]));

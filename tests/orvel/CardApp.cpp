@@ -1,6 +1,7 @@
 #include "CardApp.h"
 
 #include "volumes/VolumeWatcher.h"
+#include "support/HangLimit.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ CardApp::CardApp(std::function<void(AppModel &)> settings, bool onboarding)
 bool CardApp::insertCard(int msecs)
 {
     mounts->mount(card.root(), QStringLiteral("A001"));
-    return QTest::qWaitFor(
+    return waitUntil(
         [&] {
             return model->cardController().selectedCardID() == card.root() && model->cardController().session()
                 && !model->cardController().isScanning();
@@ -56,7 +57,7 @@ bool CardApp::insertCard(int msecs)
 bool CardApp::mount(const CardFolder &folder, const QString &label, int msecs)
 {
     mounts->mount(folder.root(), label);
-    return QTest::qWaitFor(
+    return waitUntil(
         [&] {
             const QList<CardVolume> cards = model->watcher().cards();
             return std::any_of(cards.cbegin(), cards.cend(),

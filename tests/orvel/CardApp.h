@@ -2,6 +2,7 @@
 
 #include "RunningApp.h"
 #include "app/ModelFixture.h"
+#include "support/HangLimit.h"
 
 #include <memory>
 
@@ -34,7 +35,7 @@ struct CardApp : CardAppParts, RunningApp
 
     bool isValid() const { return card.isValid(); }
     // Mounts the card as "A001" and waits until it is selected and scanned.
-    bool insertCard(int msecs = 20000);
+    bool insertCard(int msecs = HangLimit::msecs);
     // Mounts `folder` as a card named `label` and waits until it is listed.
-    bool mount(const CardFolder &folder, const QString &label, int msecs = 20000);
+    bool mount(const CardFolder &folder, const QString &label, int msecs = HangLimit::msecs);
 };

@@ -12,6 +12,7 @@
 #include "ui/main/CompletionRow.h"
 #include "ui/main/FormatCardButton.h"
 #include "ui/main/MainWindow.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,6 @@
 #include <atomic>
 
 namespace {
-
-constexpr int scanMsecs = 30000;
-constexpr int copyMsecs = 60000;
 
 const QStringList photos{QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QStringLiteral("DCIM/100CANON/IMG_0002.JPG"),
                          QStringLiteral("DCIM/100CANON/IMG_0003.JPG")};
@@ -96,12 +94,11 @@ struct Desk : DeskParts, RunningApp
 
     bool waitForScan(const QString &mountPoint) const
     {
-        return QTest::qWaitFor(
+        return waitUntil(
             [&] {
                 return model->cardController().session() && model->cardController().session()->card().url == mountPoint
                     && !model->cardController().isScanning();
-            },
-            scanMsecs);
+            });
     }
 
     // A partitioned card with photos on it (Orvel erases partitions only), listed by the application.
@@ -114,7 +111,7 @@ struct Desk : DeskParts, RunningApp
             return nullptr;
         for (int i = 0; i < photos.size(); ++i)
             image->write(photos[i], QByteArray(20000 + i, char('a' + i)));
-        if (!QTest::qWaitFor([&] { return listed(image->mountPoint()).has_value(); }, scanMsecs))
+        if (!waitUntil([&] { return listed(image->mountPoint()).has_value(); }))
             return ADD_FAILURE() << label.toStdString() << " was not listed", nullptr;
         return image;
     }
@@ -133,7 +130,7 @@ struct Desk : DeskParts, RunningApp
     // erased.
     bool offload(const CardImage &image) const
     {
-        if (!select(image) || !clickOffload(scanMsecs) || !waitForCompletion(copyMsecs))
+        if (!select(image) || !clickOffload(HangLimit::msecs) || !waitForCompletion(HangLimit::copyMsecs))
             return false;
         cards().finishSession();
         return waitForScan(image.mountPoint()) && erasable(image);
@@ -150,13 +147,12 @@ struct Desk : DeskParts, RunningApp
 
     bool erasable(const CardImage &image) const
     {
-        return QTest::qWaitFor(
+        return waitUntil(
             [&] {
                 return model->cardController().selectedCardID() == image.mountPoint()
                     && model->cardActions().canFormatSelectedCard()
                     && model->historyController().selectedCardHistoryCount() > 0;
-            },
-            scanMsecs);
+            });
     }
 
     // Its photos, untouched, and still there to be seen.
@@ -173,7 +169,7 @@ struct Desk : DeskParts, RunningApp
     // selected by the model) has passed.
     bool actionsTakePresses() const
     {
-        return QTest::qWaitFor([&] { return stage()->actionsTakePresses(); }, 5000);
+        return waitUntil([&] { return stage()->actionsTakePresses(); });
     }
 
     // The selected card's actions menu as a click on its button opens it.
@@ -212,7 +208,7 @@ struct Desk : DeskParts, RunningApp
                     menu = open;
             return menu != nullptr;
         };
-        return QTest::qWaitFor(opened, 5000) ? menu : nullptr;
+        return waitUntil(opened) ? menu : nullptr;
     }
 
     // Clicks the menu's item, as the user does.
@@ -229,7 +225,7 @@ struct Desk : DeskParts, RunningApp
     QMessageBox *waitForQuestion() const
     {
         QMessageBox *box = nullptr;
-        return QTest::qWaitFor([&] { return (box = question()) != nullptr; }, 5000) ? box : nullptr;
+        return waitUntil([&] { return (box = question()) != nullptr; }) ? box : nullptr;
     }
 
     QMessageBox *question() const
@@ -247,7 +243,7 @@ struct Desk : DeskParts, RunningApp
             box = delegate->windows().openNotice();
             return box && box->isVisible();
         };
-        if (expected ? !QTest::qWaitFor(shown, scanMsecs) : !shown())
+        if (expected ? !waitUntil(shown) : !shown())
             return {};
         const QString text = box->text();
         box->close();
@@ -274,13 +270,13 @@ TEST(CardBinding, ARunKeepsItsCardFromThePressOfOffload)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Desk desk;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window, HangLimit::msecs));
     auto runCard = desk.insert(QStringLiteral("RUNCARD"));
     ASSERT_TRUE(runCard);
     ASSERT_TRUE(desk.select(*runCard));
 
     desk.gate.shut = true;
-    ASSERT_TRUE(desk.clickOffload(scanMsecs));
+    ASSERT_TRUE(desk.clickOffload(HangLimit::msecs));
     ASSERT_TRUE(desk.model->offloadController().isStarting());
     auto late = desk.insert(QStringLiteral("LATECARD"));
     ASSERT_TRUE(late);
@@ -295,8 +291,8 @@ TEST(CardBinding, ARunKeepsItsCardFromThePressOfOffload)
         return session && session->card().url == runCard->mountPoint()
             && session->phase() == OffloadSession::Phase::finished;
     };
-    ASSERT_TRUE(QTest::qWaitFor(finished, copyMsecs));
-    CompletionRow *completion = desk.waitForCompletion(copyMsecs);
+    ASSERT_TRUE(waitUntil(finished, HangLimit::copyMsecs));
+    CompletionRow *completion = desk.waitForCompletion(HangLimit::copyMsecs);
     ASSERT_TRUE(completion) << "the run ended unseen";
     EXPECT_EQ(desk.cards().session()->summary()->copied, photos.size());
     EXPECT_EQ(desk.cards().selectedCardID(), runCard->mountPoint());
@@ -310,7 +306,7 @@ TEST(CardBinding, AMenuAndItsQuestionStayWithTheirCardWhileAnotherComesAndGoes)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Desk desk;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window, HangLimit::msecs));
     auto first = desk.insertOffloaded(QStringLiteral("FIRSTCARD"));
     ASSERT_TRUE(first);
     auto menuCard = desk.insertOffloaded(QStringLiteral("MENUCARD"));
@@ -326,14 +322,14 @@ TEST(CardBinding, AMenuAndItsQuestionStayWithTheirCardWhileAnotherComesAndGoes)
     ASSERT_TRUE(menu);
     // The card that comes takes no selection from the card whose menu is open; the user selects it.
     ASSERT_TRUE(other->reinsert(&error)) << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.listed(other->mountPoint()).has_value(); }, scanMsecs));
+    ASSERT_TRUE(waitUntil([&] { return desk.listed(other->mountPoint()).has_value(); }));
     EXPECT_EQ(desk.cards().selectedCardID(), menuCard->mountPoint());
     ASSERT_TRUE(desk.select(*other));
     EXPECT_TRUE(menu && menu->isVisible()) << "the menu closed when another card took the selection";
     const QString otherPoint = other->mountPoint();
     ASSERT_TRUE(other->detach(&error)) << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !desk.listed(otherPoint) && desk.cards().selectedCardID() == first->mountPoint(); }, scanMsecs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !desk.listed(otherPoint) && desk.cards().selectedCardID() == first->mountPoint(); }));
     ASSERT_TRUE(menu && menu->isVisible()) << "the menu closed when the selection fell to the first card";
     ASSERT_TRUE(Desk::choose(*menu, QStringLiteral("Format Card…")));
     QPointer<QMessageBox> question = desk.waitForQuestion();
@@ -341,11 +337,11 @@ TEST(CardBinding, AMenuAndItsQuestionStayWithTheirCardWhileAnotherComesAndGoes)
     EXPECT_EQ(question->text(), QStringLiteral("Format “MENUCARD”?"));
 
     ASSERT_TRUE(other->reinsert(&error)) << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.listed(other->mountPoint()).has_value(); }, scanMsecs));
+    ASSERT_TRUE(waitUntil([&] { return desk.listed(other->mountPoint()).has_value(); }));
     ASSERT_TRUE(desk.select(*other));
     ASSERT_TRUE(question && question->isVisible()) << "the question closed when another card took the selection";
     desk.confirmAnyQuestion();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.actions().formatState().kind == FormatState::formatted; }, 120000))
+    ASSERT_TRUE(waitUntil([&] { return desk.actions().formatState().kind == FormatState::formatted; }))
         << desk.actions().formatState().text.toStdString();
     EXPECT_EQ(desk.actions().formatState(), FormatState::formattedCard(QStringLiteral("MENUCARD")));
     ASSERT_TRUE(desk.cards().selectedCard());
@@ -362,7 +358,7 @@ TEST(CardBinding, AMenuOrQuestionWhoseCardLeavesClosesAndSaysWhatWasNotDone)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Desk desk;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window, HangLimit::msecs));
     auto first = desk.insertOffloaded(QStringLiteral("FIRSTCARD"));
     ASSERT_TRUE(first);
     auto leaving = desk.insertOffloaded(QStringLiteral("LEAVING"));
@@ -400,9 +396,8 @@ TEST(CardBinding, AMenuOrQuestionWhoseCardLeavesClosesAndSaysWhatWasNotDone)
         QString error;
         const QString gone = leaving->mountPoint();
         ASSERT_TRUE(leaving->detach(&error)) << error.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !desk.listed(gone); }, scanMsecs));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (!menu || !menu->isVisible()) && (!question || !question->isVisible()); },
-                                    5000))
+        ASSERT_TRUE(waitUntil([&] { return !desk.listed(gone); }));
+        EXPECT_TRUE(waitUntil([&] { return (!menu || !menu->isVisible()) && (!question || !question->isVisible()); }))
             << "it stayed open after its card left";
         EXPECT_EQ(desk.takeNotice(true).toStdString(), c.sentence.toStdString());
         desk.confirmAnyQuestion();
@@ -410,7 +405,7 @@ TEST(CardBinding, AMenuOrQuestionWhoseCardLeavesClosesAndSaysWhatWasNotDone)
         EXPECT_TRUE(desk.intact(*first));
         EXPECT_EQ(desk.model->ledger().count(), records) << "a card's history was forgotten";
         ASSERT_TRUE(leaving->reinsert(&error)) << error.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return desk.listed(leaving->mountPoint()).has_value(); }, scanMsecs));
+        ASSERT_TRUE(waitUntil([&] { return desk.listed(leaving->mountPoint()).has_value(); }));
     }
 }
 
@@ -420,7 +415,7 @@ TEST(CardBinding, TheFinishedRunsFormatQuestionErasesItsOwnCardWhileAnotherArriv
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Desk desk;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk.window, HangLimit::msecs));
     auto second = desk.insertOffloaded(QStringLiteral("SECONDCARD"));
     ASSERT_TRUE(second);
     QString error;
@@ -429,13 +424,12 @@ TEST(CardBinding, TheFinishedRunsFormatQuestionErasesItsOwnCardWhileAnotherArriv
     auto runCard = desk.insert(QStringLiteral("RUNCARD"));
     ASSERT_TRUE(runCard);
     ASSERT_TRUE(desk.select(*runCard));
-    ASSERT_TRUE(desk.clickOffload(scanMsecs));
-    CompletionRow *completion = desk.waitForCompletion(copyMsecs);
+    ASSERT_TRUE(desk.clickOffload(HangLimit::msecs));
+    CompletionRow *completion = desk.waitForCompletion(HangLimit::copyMsecs);
     ASSERT_TRUE(completion);
     auto *format = completion->findChild<FormatCardButton *>();
     ASSERT_TRUE(format);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return format->button()->isVisible() && format->button()->isEnabled(); },
-                                scanMsecs));
+    ASSERT_TRUE(waitUntil([&] { return format->button()->isVisible() && format->button()->isEnabled(); }));
     QTest::mouseClick(format->button(), Qt::LeftButton);
     QPointer<QMessageBox> question = desk.waitForQuestion();
     ASSERT_TRUE(question);
@@ -443,11 +437,11 @@ TEST(CardBinding, TheFinishedRunsFormatQuestionErasesItsOwnCardWhileAnotherArriv
 
     ASSERT_TRUE(second->reinsert(&error)) << error.toStdString();
     // The finished run keeps its card: the one that came is only listed, marked new.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.cards().isUnseen(second->mountPoint()); }, scanMsecs));
+    ASSERT_TRUE(waitUntil([&] { return desk.cards().isUnseen(second->mountPoint()); }));
     EXPECT_EQ(desk.cards().selectedCardID(), runCard->mountPoint());
     ASSERT_TRUE(question && question->isVisible()) << "the question closed when another card arrived";
     desk.confirmAnyQuestion();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.actions().formatState().kind == FormatState::formatted; }, 120000))
+    ASSERT_TRUE(waitUntil([&] { return desk.actions().formatState().kind == FormatState::formatted; }))
         << desk.actions().formatState().text.toStdString();
     EXPECT_EQ(desk.actions().formatState(), FormatState::formattedCard(QStringLiteral("RUNCARD")));
     EXPECT_TRUE(desk.intact(*second));

@@ -12,6 +12,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/models/CardListModel.h"
 #include "volumes/VolumeWatcher.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int waitMsecs = 20000;
 
 // What is cut or parted in the card list as it stands: one line per fault.
 QStringList cutTexts(CardStageView *stage)
@@ -122,12 +121,12 @@ TEST(CardRowText, SizesReasonsAndTheBadgeAreShownWholeWhileTheListScrolls)
     }
     ASSERT_TRUE(app.mount(photos, QStringLiteral("PHOTOS")));
     ASSERT_TRUE(app.insertCard());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible(); }, waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return list->verticalScrollBar()->isVisible(); }))
         << "the list does not scroll";
 
     // Offloaded, the first card keeps its two short clips: the reason it is not ready says so.
-    ASSERT_TRUE(app.clickOffload(waitMsecs));
-    ASSERT_NE(app.waitForCompletion(waitMsecs), nullptr);
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs));
+    ASSERT_NE(app.waitForCompletion(HangLimit::msecs), nullptr);
     ASSERT_EQ(stage->rows()->formatStatus().kind, CardStage::FormatStatus::pending);
     QStringList faults = cutTextsAtEachSize(app.window, stage);
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
@@ -136,15 +135,14 @@ TEST(CardRowText, SizesReasonsAndTheBadgeAreShownWholeWhileTheListScrolls)
     for (const CardVolume &card : app.model->watcher().cards())
         if (card.url == photos.root())
             app.model->cardController().select(card, false);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return app.model->cardController().selectedCardID() == photos.root()
                 && app.model->cardController().session() && !app.model->cardController().isScanning();
-        },
-        waitMsecs));
-    ASSERT_TRUE(app.clickOffload(waitMsecs));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return stage->rows()->formatStatus().kind == CardStage::FormatStatus::ready; }, waitMsecs));
+        }));
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return stage->rows()->formatStatus().kind == CardStage::FormatStatus::ready; }));
     faults = cutTextsAtEachSize(app.window, stage);
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
 }

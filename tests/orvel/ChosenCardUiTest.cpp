@@ -20,6 +20,7 @@
 #include "ui/theme/PressSettle.h"
 #include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeProminentButton.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr int waitMsecs = 20000;
 constexpr int cardCount = 12;
 
 void writePhotos(CardFolder &card, int count)
@@ -84,19 +84,18 @@ protected:
             return frozen;
         };
         app = std::make_unique<RunningApp>(setup);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window, HangLimit::msecs));
         app->window->resize(windowSize());
         app->window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window, HangLimit::msecs));
         stage = app->window->findChild<CardStageView *>(QStringLiteral("cardStage"));
         media = app->window->findChild<ClipsStageView *>();
         ASSERT_TRUE(stage && media);
         for (int i = 0; i < cardCount; ++i) {
             mounts->mount(cards[i].root(), QStringLiteral("CARD%1").arg(i, 2, 10, QLatin1Char('0')));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(cards[i].root()) >= 0; }, waitMsecs));
+            ASSERT_TRUE(waitUntil([&] { return rowOf(cards[i].root()) >= 0; }));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(cardController().selectedCardID().value_or(QString())); },
-                                    waitMsecs));
+        ASSERT_TRUE(waitUntil([&] { return settledOn(cardController().selectedCardID().value_or(QString())); }));
         pass(1);
         settleLayout();
         ASSERT_EQ(list()->verticalScrollBar()->maximum() > 0, scrolls())
@@ -186,7 +185,7 @@ TEST_F(ChosenCard, ArrivalsTakeNoFocusAndTheSelectedCardStaysInViewAsCardsComeAn
     list()->setCurrentIndex(stage->rows()->index(rowOf(chosen) + 1));
     QTest::keyClick(list(), Qt::Key_Up);
     ASSERT_EQ(selected(), chosen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(chosen); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return settledOn(chosen); }));
     pass(1);
     ASSERT_TRUE(selectedInView());
     ASSERT_GT(list()->verticalScrollBar()->value(), 0);
@@ -194,14 +193,14 @@ TEST_F(ChosenCard, ArrivalsTakeNoFocusAndTheSelectedCardStaysInViewAsCardsComeAn
     ASSERT_EQ(focus, list()) << "the card chosen with the arrows took the keyboard from the list";
 
     mounts->mount(later.root(), QStringLiteral("LATER"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(later.root()); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return cameIn(later.root()); }));
     pass(1);
     EXPECT_TRUE(selectedInView()) << "an arrival left the selected card out of view";
     EXPECT_EQ(QApplication::focusWidget(), focus) << "an arrival moved the keyboard focus";
 
     // A card above the selected one leaves.
     mounts->unmount(cards[0].root());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(cards[0].root()) < 0; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(cards[0].root()) < 0; }));
     pass(1);
     EXPECT_TRUE(selectedInView()) << "a removal left the selected card out of view";
     EXPECT_GT(list()->verticalScrollBar()->value(), 0) << "a removal sent the list back to the top";
@@ -218,7 +217,7 @@ TEST_F(ChosenCard, ATypedProjectStaysWhenAnEmptyCardComes)
         list()->setCurrentIndex(stage->rows()->index(rowOf(chosen) + 1));
         QTest::keyClick(list(), Qt::Key_Up);
         ASSERT_EQ(selected(), chosen);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(chosen); }, waitMsecs));
+        ASSERT_TRUE(waitUntil([&] { return settledOn(chosen); }));
         pass(1);
     };
     choose();
@@ -231,14 +230,13 @@ TEST_F(ChosenCard, ATypedProjectStaysWhenAnEmptyCardComes)
 
     mounts->mount(another.root(), QStringLiteral("EMPTY"));
     // Nothing on it is planned: it has come in once it is listed and, if it took the selection, scanned.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             const std::shared_ptr<OffloadSession> &session = cardController().session();
             return rowOf(another.root()) >= 0
                    && (selected() != another.root()
                        || (session && session->card().url == another.root() && !cardController().isScanning()));
-        },
-        waitMsecs));
+        }));
     pass(1);
     QWidget *focus = QApplication::focusWidget();
     EXPECT_TRUE((focus == projectField() && projectField()->isEnabled()) || focus == list())
@@ -282,7 +280,7 @@ TEST_P(ChosenCardPress, PressesAfterAnotherCardCameStartTheChosenCardOrNothing)
     ASSERT_TRUE(list()->viewport()->rect().contains(chosenRow));
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(chosenRow.width() / 3, chosenRow.top() + 12));
     ASSERT_EQ(selected(), chosen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(chosen); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return settledOn(chosen); }));
     pass(1);
     EXPECT_EQ(QApplication::focusWidget(), list()) << "the card the user clicked took the keyboard from the list";
     // The row, grown with the selection, was kept wholly in view; the pointer rests on it.
@@ -294,12 +292,12 @@ TEST_P(ChosenCardPress, PressesAfterAnotherCardCameStartTheChosenCardOrNothing)
     const int top = rowTop();
 
     mounts->unmount(cards[0].root());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(cards[0].root()) < 0; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(cards[0].root()) < 0; }));
     pass(moment);
     EXPECT_EQ(rowTop(), top) << "a card leaving above moved the row under the pointer";
 
     mounts->mount(later.root(), QStringLiteral("LATER"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(later.root()); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return cameIn(later.root()); }));
     EXPECT_EQ(selected(), chosen) << "the card that came took the selection from the card the user chose";
     pass(moment);
 
@@ -352,7 +350,7 @@ TEST_F(ChosenCard, TheArrowsWalkTheListAndKeepTheKeyboardThere)
         SCOPED_TRACE(card);
         QTest::keyClick(QApplication::focusWidget(), key);
         ASSERT_EQ(selected(), cards[card].root()) << "the arrow did not select the next card";
-        ASSERT_TRUE(QTest::qWaitFor([&, card = card] { return settledOn(cards[card].root()); }, waitMsecs));
+        ASSERT_TRUE(waitUntil([&, card = card] { return settledOn(cards[card].root()); }));
         pass(1);
         ASSERT_EQ(QApplication::focusWidget(), list()) << "the card's files took the keyboard from the list";
         // The selected row, and it alone, is selected to a screen reader; every row can be.
@@ -392,7 +390,7 @@ TEST_F(ChosenCard, TheSameClickAndReturnDoTheSameAroundArrivals)
         else
             mounts->mount(other.root(), &other == &later ? QStringLiteral("LATER") : QStringLiteral("CARD00"));
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return present ? rowOf(other.root()) < 0 : cameIn(other.root()); }, waitMsecs));
+            waitUntil([&] { return present ? rowOf(other.root()) < 0 : cameIn(other.root()); }));
         pass(beforeClick[trial % 5]);
 
         // The user brings their card into view where it is not.
@@ -406,7 +404,7 @@ TEST_F(ChosenCard, TheSameClickAndReturnDoTheSameAroundArrivals)
         QTest::mouseMove(list()->viewport(), point);
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, point);
         ASSERT_EQ(selected(), chosen);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(chosen); }, waitMsecs));
+        ASSERT_TRUE(waitUntil([&] { return settledOn(chosen); }));
         EXPECT_EQ(QApplication::focusWidget(), list()) << "the click left the keyboard elsewhere";
         pass(beforeReturn[trial % 6]);
 
@@ -421,7 +419,7 @@ TEST_F(ChosenCard, TheSameClickAndReturnDoTheSameAroundArrivals)
         (menu ? opened : refused) += 1;
         closeMenus();
         app->window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window, HangLimit::msecs));
     }
     EXPECT_GT(opened, 0);
     EXPECT_GT(refused, 0);

@@ -16,6 +16,7 @@
 #include "ui/settings/SettingsWindow.h"
 #include "ui/shell/AcknowledgementsWindow.h"
 #include "ui/shell/SettingsHost.h"
+#include "support/HangLimit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,14 +30,12 @@
 
 namespace {
 
-constexpr int waitMsecs = 10000;
-
 // Presses `key` with `modifiers` in `window` once it is the active window, at the widget with the keyboard's focus.
 bool press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     window->raise();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window, waitMsecs))
+    if (!QTest::qWaitForWindowActive(window, HangLimit::msecs))
         return false;
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus && focus->window() == window ? focus : window, key, modifiers);
@@ -54,7 +53,7 @@ struct Window
 TEST(CloseKeys, CtrlWAndEscapeCloseTheWindowsThatOnlyShowOrSetThings)
 {
     RunningApp app;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     const QString note = app.folder.filePath(QStringLiteral("C0001M01.XML"));
     QFile file(note);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("<clip/>") > 0);
@@ -85,9 +84,9 @@ TEST(CloseKeys, CtrlWAndEscapeCloseTheWindowsThatOnlyShowOrSetThings)
                                  + (key == Qt::Key_W ? QStringLiteral(" with Ctrl+W") : QStringLiteral(" with Escape"));
             QWidget *window = each.open(app);
             ASSERT_TRUE(window) << what.toStdString();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << what.toStdString();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window, HangLimit::msecs)) << what.toStdString();
             ASSERT_TRUE(press(window, key, modifiers)) << what.toStdString() << ": never became the active window";
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, waitMsecs))
+            EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }))
                 << what.toStdString() << " stays open";
             EXPECT_TRUE(app.window->isVisible()) << what.toStdString() << " closed the main window too";
         }
@@ -97,10 +96,10 @@ TEST(CloseKeys, CtrlWAndEscapeCloseTheWindowsThatOnlyShowOrSetThings)
     app.window->toolbar()->recentAction()->trigger();
     QWidget *recent = app.window->findChild<QWidget *>(QStringLiteral("recentOffloadsPopup"));
     ASSERT_TRUE(recent);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recent->isVisible(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return recent->isVisible(); }));
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus && focus->window() == recent ? focus : recent, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !recent->isVisible(); }, waitMsecs)) << "the recent offloads stay open";
+    EXPECT_TRUE(waitUntil([&] { return !recent->isVisible(); })) << "the recent offloads stay open";
     EXPECT_FALSE(app.window->toolbar()->recentAction()->isChecked());
 }
 
@@ -109,9 +108,9 @@ TEST(CloseKeys, TheWizardClosesWithCtrlWAndKeepsItsPlaceButNotWithEscape)
     RunningApp::Setup setup;
     setup.onboarding = true;
     RunningApp app(setup);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.delegate->onboarding().current() != nullptr; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return app.delegate->onboarding().current() != nullptr; }));
     QPointer<OnboardingWindow> wizard = app.delegate->onboarding().current();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard, HangLimit::msecs));
     wizard->store().setStep(OnboardingStep::destination);
 
     ASSERT_TRUE(press(wizard, Qt::Key_Escape));
@@ -119,8 +118,8 @@ TEST(CloseKeys, TheWizardClosesWithCtrlWAndKeepsItsPlaceButNotWithEscape)
     EXPECT_TRUE(wizard && wizard->isVisible()) << "Escape ended the setup";
 
     ASSERT_TRUE(press(wizard, Qt::Key_W, Qt::ControlModifier));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard || !wizard->isVisible(); }, waitMsecs)) << "the wizard stays";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.window->isVisible(); }, waitMsecs)) << "no main window after it";
+    EXPECT_TRUE(waitUntil([&] { return !wizard || !wizard->isVisible(); })) << "the wizard stays";
+    EXPECT_TRUE(waitUntil([&] { return app.window->isVisible(); })) << "no main window after it";
     EXPECT_FALSE(OnboardingStore(app.defaults).isFinished()) << "closed early, the wizard resumes next time";
     EXPECT_EQ(OnboardingStore(app.defaults).step(), OnboardingStep::destination);
 }

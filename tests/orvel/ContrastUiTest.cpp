@@ -19,6 +19,7 @@
 #include "ui/main/models/CardListModel.h"
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/settings/SettingsWindow.h"
+#include "support/HangLimit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -293,7 +294,7 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
     };
 
     // The wizard, page by page: each page is built as it comes, so the switch happens on the first one.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.delegate->onboarding().current() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return app.delegate->onboarding().current() != nullptr; }));
     OnboardingWindow *wizard = app.delegate->onboarding().current();
     liveSwitch();
     for (OnboardingStep step : OnboardingSteps::allCases()) {
@@ -301,14 +302,14 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
         failures << lowContrast(wizard, QStringLiteral("wizard %1").arg(OnboardingSteps::rawValue(step)));
     }
     wizard->finish(OnboardingExit::skipped());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return app.window->isVisible(); }));
 
     // The main window with a scanned card, its recent offloads with two rows, and every settings pane, all built
     // before the switch. The card's short clips go along, so the list can be narrowed to photos or videos by segments
     // that show each kind's symbol.
     ASSERT_TRUE(app.insertCard());
     app.model->cardController().session()->setIncludeAllShort(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         auto *picker = app.window->findChild<QWidget *>(QStringLiteral("categoryPicker"));
         return picker && picker->isVisible();
     }));
@@ -322,10 +323,10 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
     ASSERT_TRUE(recent);
     QAction *recentButton = app.window->toolbar()->recentAction();
     recentButton->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recent->isVisible() && recent->rows().size() == 2; }))
+    ASSERT_TRUE(waitUntil([&] { return recent->isVisible() && recent->rows().size() == 2; }))
         << "the recent offloads did not show their two rows";
     recentButton->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recent->isVisible(); })) << "the recent offloads did not close";
+    ASSERT_TRUE(waitUntil([&] { return !recent->isVisible(); })) << "the recent offloads did not close";
     SettingsHost &settings = app.delegate->settings();
     for (SettingsTab tab : SettingsTabs::all())
         settings.show(tab);
@@ -349,7 +350,7 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
     };
     ASSERT_TRUE(segment(QStringLiteral("Video"))) << "no Video segment";
     segment(QStringLiteral("Video"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const QToolButton *video = segment(QStringLiteral("Video"));
         return video && video->isChecked();
     })) << "the Video segment was not chosen";
@@ -357,7 +358,7 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
              << lowContrastMarks(app.window, QStringLiteral("main window, videos"), true, mediaPickers(app.window));
 
     recentButton->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recent->isVisible(); })) << "the recent offloads did not show again";
+    ASSERT_TRUE(waitUntil([&] { return recent->isVisible(); })) << "the recent offloads did not show again";
     failures << lowContrast(recent->window(), QStringLiteral("recent offloads"));
     recentButton->trigger();
 

@@ -18,6 +18,7 @@
 #include "ui/main/MediaListHeader.h"
 #include "ui/main/RecentRow.h"
 #include "ui/theme/StageHeader.h"
+#include "support/HangLimit.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -32,8 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int waitMsecs = 20000;
 
 void settle()
 {
@@ -87,7 +86,7 @@ TEST(DefaultWindow, EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
     auto *list = window->findChild<ClipsListView *>();
     ASSERT_NE(list, nullptr);
     // The list takes its place once the files' names are prepared.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
     settle();
     EXPECT_GE(visibleRows(list), 7) << "the media list shows too few files before an offload";
 
@@ -138,12 +137,11 @@ TEST(DefaultWindow, EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
     settle();
 
     // During the offload the bar shows its strip and the list still shows several files.
-    ASSERT_TRUE(app.clickOffload(waitMsecs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QWidget *>(QStringLiteral("wagonStrip"))->isVisible(); },
-                                waitMsecs));
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs));
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget *>(QStringLiteral("wagonStrip"))->isVisible(); }));
     settle();
     EXPECT_GE(visibleRows(list), 5) << "the offload bar's strip leaves too little of the media list";
-    ASSERT_NE(app.waitForCompletion(60000), nullptr);
+    ASSERT_NE(app.waitForCompletion(HangLimit::copyMsecs), nullptr);
 
     // The popovers open within the screen's free area, even from a window at the screen's right edge.
     const QRect screen = window->screen()->availableGeometry();
@@ -152,7 +150,7 @@ TEST(DefaultWindow, EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
     auto *toolbar = window->findChild<MainToolbar *>();
     ASSERT_NE(toolbar, nullptr);
     toolbar->recentAction()->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toolbar->recentPopup() && toolbar->recentPopup()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return toolbar->recentPopup() && toolbar->recentPopup()->isVisible(); }));
     settle();
     EXPECT_TRUE(screen.contains(toolbar->recentPopup()->frameGeometry()))
         << "recent offloads run off the screen";
@@ -172,7 +170,7 @@ TEST(DefaultWindow, EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
     auto *picker = window->findChild<DestinationPicker *>();
     ASSERT_NE(picker, nullptr);
     picker->showList();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->popover() && picker->popover()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return picker->popover() && picker->popover()->isVisible(); }));
     settle();
     EXPECT_TRUE(screen.contains(picker->popover()->frameGeometry())) << "the favorites run off the screen";
     picker->closeList();
@@ -192,7 +190,7 @@ TEST(DefaultWindow, TheListHeaderSaysItsFolderSummaryInFull)
     ASSERT_TRUE(app.insertCard());
     auto *header = window->findChild<MediaListHeader *>();
     ASSERT_NE(header, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return header->trailingText() == QStringLiteral("2 folders"); }, waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return header->trailingText() == QStringLiteral("2 folders"); }))
         << header->trailingText().toStdString();
     settle();
     auto *trailing = window->findChild<QWidget *>(QStringLiteral("listTrailing"));

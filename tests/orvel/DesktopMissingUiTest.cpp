@@ -11,6 +11,7 @@
 #include "ui/shell/PathNotice.h"
 #include "volumes/PrivateSessionBus.h"
 #include "volumes/VolumeWatcher.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ TEST(DesktopMissing, ABugReportWithoutAMailProgramSaysWhereTheReportIs)
     // At once, before the report is gathered or the mail program asked: something is being opened.
     EXPECT_TRUE(busyPointer());
     ASSERT_NE(delegate.reportOpening(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.reportNotSent() != nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return delegate.reportNotSent() != nullptr; }));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     QMessageBox *notice = delegate.reportNotSent();
     EXPECT_TRUE(notice->isVisible());
@@ -157,11 +158,11 @@ TEST(DesktopMissing, ShowInFilesWithoutAFileManagerSaysWhereTheCopiesAre)
     RunningApp::Setup setup{handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Shown"))};
     setup.sessionBus = bus.address();
     RunningApp app(setup);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     mounts->mount(card.root(), QStringLiteral("SHOWN"));
-    ASSERT_TRUE(app.clickOffload(10000))
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    CompletionRow *completion = app.waitForCompletion(30000);
+    CompletionRow *completion = app.waitForCompletion(HangLimit::copyMsecs);
     ASSERT_TRUE(completion);
     ASSERT_TRUE(completion->showInFilesButton()->isEnabled());
     QTest::mouseClick(completion->showInFilesButton(), Qt::LeftButton);

@@ -15,6 +15,7 @@
 #include "ui/settings/StoreList.h"
 #include "ui/shell/SettingsHost.h"
 #include "ui/theme/ThemeProminentButton.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int waitMsecs = 20000;
 
 // Reads the destination's facts as the application does, until told to hold every further reading, as a reading of a
 // drive that is going away may hang; opened again, they all go on.
@@ -93,16 +92,15 @@ TEST(DestinationFacts, ABlockerFixedOutsideOrvelClearsAndTheGaugeAgrees)
         auto *stage = app.window->findChild<DestinationStageView *>();
         ASSERT_TRUE(stage);
         ThemeProminentButton *offload = app.window->findChild<ReadyRow *>(QStringLiteral("readyRow"))->offloadButton();
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 return app.model->offloadController().offloadBlocker().value_or(QString()).startsWith(
                     QString::fromUtf8(c.blocker));
-            },
-            waitMsecs))
+            }))
             << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
         EXPECT_FALSE(offload->isEnabled());
         if (c.fill)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return stage->spaceInfo()->current().isShort; }, waitMsecs));
+            ASSERT_TRUE(waitUntil([&] { return stage->spaceInfo()->current().isShort; }));
         else
             EXPECT_FALSE(stage->showButton()->isEnabled());
 
@@ -110,13 +108,13 @@ TEST(DestinationFacts, ABlockerFixedOutsideOrvelClearsAndTheGaugeAgrees)
             ASSERT_TRUE(disk.grow(4 * 1024 * 1024, 0));
         else
             ASSERT_TRUE(QDir().mkdir(destination));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return offload->isEnabled(); }, waitMsecs))
+        ASSERT_TRUE(waitUntil([&] { return offload->isEnabled(); }))
             << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
         EXPECT_EQ(app.model->offloadController().offloadBlocker(), std::nullopt);
         ASSERT_TRUE(app.model->destinationController().facts());
         ASSERT_EQ(app.model->destinationController().factsPath(), destination);
         const DestinationFacts facts = *app.model->destinationController().facts();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stage->showButton()->isEnabled(); }, waitMsecs));
+        ASSERT_TRUE(waitUntil([&] { return stage->showButton()->isEnabled(); }));
         stage->refreshNow();
         const SpaceInfo::Texts shown = stage->spaceInfo()->current();
         EXPECT_FALSE(shown.isShort);
@@ -157,7 +155,7 @@ TEST(DestinationFacts, AHungFavoriteNeverHoldsUpTheDestinationsTab)
     const auto notConnected = [&](const QUuid &id) {
         return pane->row(id)->findChild<QLabel *>(QStringLiteral("notConnected")) != nullptr;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notConnected(gone.id); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return notConnected(gone.id); }));
     // Still unanswered, and said to be neither there nor missing.
     EXPECT_GE(pane->pendingChecks(), 1);
     EXPECT_FALSE(notConnected(hung.id));
@@ -177,7 +175,7 @@ TEST(DestinationFacts, AHungFavoriteNeverHoldsUpTheDestinationsTab)
     answer.start(20);
     pane->changeFolderButton()->click();
     EXPECT_EQ(store.favorite(gone.id)->path, found);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !notConnected(gone.id); }, waitMsecs));
+    EXPECT_TRUE(waitUntil([&] { return !notConnected(gone.id); }));
     EXPECT_FALSE(notConnected(hung.id));
 
     window->close();
@@ -207,7 +205,7 @@ TEST(DestinationFacts, AFolderThatStopsAnsweringNeverHoldsTheLayout)
             return row.id == QStringLiteral("f:Unanswered/Earlier") && row.kind == TreeRow::Kind::other;
         });
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsEarlier(layout.rows()); }, waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return showsEarlier(layout.rows()); }))
         << "the folder already there never showed";
 
     ASSERT_TRUE(network.hangNow());
@@ -216,7 +214,7 @@ TEST(DestinationFacts, AFolderThatStopsAnsweringNeverHoldsTheLayout)
     std::promise<void> returned;
     std::atomic_bool waited = false;
     std::thread watchdog([&, done = returned.get_future()] {
-        if (done.wait_for(std::chrono::milliseconds(waitMsecs)) == std::future_status::timeout) {
+        if (done.wait_for(std::chrono::milliseconds(HangLimit::msecs)) == std::future_status::timeout) {
             waited = true;
             network.kill();
         }
@@ -253,14 +251,14 @@ TEST(DestinationFacts, TheGaugeFollowsTheDestinationsDriveAsItIsUnmounted)
         stage->refreshNow();
         return stage->spaceInfo()->current().available;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().endsWith(QStringLiteral(" available")); }, waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return shown().endsWith(QStringLiteral(" available")); }))
         << shown().toStdString();
 
     readings->holding = true;
     app.model->destinationController().refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readings->held > 0; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return readings->held > 0; }));
     ASSERT_TRUE(disk.unmount());
-    const bool followed = QTest::qWaitFor([&] { return shown() == QStringLiteral("Free space unknown"); }, waitMsecs);
+    const bool followed = waitUntil([&] { return shown() == QStringLiteral("Free space unknown"); });
     readings->open();
     EXPECT_TRUE(followed) << "the gauge still says " << shown().toStdString();
     EXPECT_FALSE(app.model->destinationController().facts().value_or(DestinationFacts{true}).isDirectory);
@@ -295,8 +293,8 @@ TEST(DestinationFacts, TheGaugeFollowsAnExFatDestinationUnmountedThroughUDisks)
         std::unique_ptr<CardImage> card = CardImage::create(32, QStringLiteral("SHOWN"), &error);
         ASSERT_TRUE(card) << error.toStdString();
         card->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(40000, 'j'));
-        ASSERT_TRUE(app.showsScannedCard(card->mountPoint(), waitMsecs));
-        ASSERT_TRUE(app.offloadReady(waitMsecs))
+        ASSERT_TRUE(app.showsScannedCard(card->mountPoint(), HangLimit::msecs));
+        ASSERT_TRUE(app.offloadReady(HangLimit::msecs))
             << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
         auto *stage = app.window->findChild<DestinationStageView *>();
         ASSERT_TRUE(stage);
@@ -312,15 +310,14 @@ TEST(DestinationFacts, TheGaugeFollowsAnExFatDestinationUnmountedThroughUDisks)
         QObject::connect(monitor, &MountMonitor::unmounted, app.window,
                          [&](const MountEntry &entry) { announced = announced || entry.mountPoint == mountPoint; });
         ASSERT_TRUE(drive->unmount(&error)) << error.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return announced; }, waitMsecs)) << "the mount table never announced the unmount";
+        ASSERT_TRUE(waitUntil([&] { return announced; })) << "the mount table never announced the unmount";
         EXPECT_EQ(shown().toStdString(), "Free space unknown") << "as the unmount was announced";
 
         // UDisks2 takes the mount point away; whatever reading of it ran meanwhile has answered.
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 return !QFileInfo::exists(mountPoint) && app.model->destinationController().readings().pending() == 0;
-            },
-            waitMsecs));
+            }));
         EXPECT_EQ(shown().toStdString(), "Free space unknown") << "once the mount point was gone";
         EXPECT_FALSE(app.model->destinationController().facts().value_or(DestinationFacts{true}).isDirectory);
     }

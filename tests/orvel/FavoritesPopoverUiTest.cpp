@@ -5,6 +5,7 @@
 #include "ui/destination/FavoriteRow.h"
 #include "ui/destination/FavoritesList.h"
 #include "ui/main/MainWindow.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,13 @@ TEST(FavoritesPopover, PickingAFavoriteMakesItTheDestinationAndTheListFollowsThe
                         model.destinations().add(archive);
                         model.settings().setDestinationPath(shoot);
                     }});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     auto *picker = app.window->findChild<DestinationPicker *>();
     ASSERT_TRUE(picker);
     picker->showList();
     FavoritesList *list = picker->popover();
     ASSERT_TRUE(list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
     ASSERT_EQ(list->rows().size(), 2);
 
     FavoriteRow *pick = list->rows().at(1);

@@ -9,6 +9,7 @@
 #include "orvel/AppDelegate.h"
 #include "ui/main/MainWindow.h"
 #include "ui/onboarding/OnboardingWindow.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace {
 QAbstractButton *shownButton(QWidget *window, const char *name)
 {
     QAbstractButton *button = nullptr;
-    (void)QTest::qWaitFor([&] {
+    (void)waitUntil([&] {
         button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
         return button && button->isVisible() && button->isEnabled();
     });
@@ -34,7 +35,7 @@ double focusMark(QWidget *button, double threshold = 3.0)
 {
     QWidget *window = button->window();
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, HangLimit::msecs));
     const QRect area = QRect(button->mapTo(window, QPoint(0, 0)), button->size()).adjusted(-4, -4, 4, 4);
     if (QWidget *focus = window->focusWidget(); focus == button)
         button->clearFocus();
@@ -63,14 +64,14 @@ TEST(FocusRing, ShowsOnTheAccentFilledButtonsAsOnAnOrdinaryButtonInLightAndDark)
         setup.settings = [appearance](AppModel &model) { model.settings().setAppearance(appearance); };
         RunningApp app(setup);
         OnboardingWindow *wizard = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (wizard = app.delegate->onboarding().current()) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return (wizard = app.delegate->onboarding().current()) != nullptr; }));
 
         wizard->store().setStep(OnboardingStep::template_);
         QAbstractButton *next = shownButton(wizard, "primary");
         ASSERT_NE(next, nullptr);
         const double nextMark = focusMark(next);
         wizard->finish(OnboardingExit::skipped());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.window->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return app.window->isVisible(); }));
         QAbstractButton *choose = shownButton(app.window, "chooseFolder");
         ASSERT_NE(choose, nullptr);
         const double chooseMark = focusMark(choose);
@@ -93,7 +94,7 @@ TEST(FocusRing, EveryControlTabReachesOnTheWizardsDestinationStepShowsIt)
     QAbstractButton *choose = shownButton(wizard, "chooseFolder");
     ASSERT_NE(choose, nullptr);
     wizard->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard, HangLimit::msecs));
 
     QList<QWidget *> reached;
     for (int press = 0; press < 40; ++press) {

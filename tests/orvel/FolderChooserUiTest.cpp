@@ -7,6 +7,7 @@
 #include "orvel/OrvelApp.h"
 #include "ui/main/MainWindow.h"
 #include "ui/onboarding/OnboardingWindow.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ std::optional<QString> folderShownAfter(const std::function<void()> &press)
     });
     look.start(10);
     QTimer::singleShot(0, press);
-    (void)QTest::qWaitFor([&] { return shown.has_value(); }, 10000);
+    (void)waitUntil([&] { return shown.has_value(); });
     return shown;
 }
 
@@ -89,7 +90,7 @@ TEST(FolderChooser, OpensAtTheDestinationOrElseAtHome)
             window = wizard;
         }
         QAbstractButton *choose = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             choose = window->findChild<QAbstractButton *>(QString::fromLatin1(c.button));
             return choose && choose->isVisible();
         }));
@@ -109,14 +110,14 @@ TEST(FolderChooser, TheWizardsChooseOpensOnSpaceAndOnReturn)
     ASSERT_NE(wizard, nullptr);
     wizard->store().setStep(OnboardingStep::destination);
     QAbstractButton *choose = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         choose = wizard->findChild<QAbstractButton *>(QStringLiteral("chooseFolder"));
         return choose && choose->isVisible();
     }));
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
         SCOPED_TRACE(key);
         wizard->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard, HangLimit::msecs));
         choose->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(choose->hasFocus());
         EXPECT_TRUE(folderShownAfter([&] { QTest::keyClick(QApplication::focusWidget(), key); }).has_value())

@@ -21,6 +21,7 @@
 #include "ui/main/ReadyRow.h"
 #include "ui/main/SymbolLabel.h"
 #include "ui/theme/ThemeProminentButton.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -48,31 +49,30 @@ TEST(FormatQuestion, CopiesDeletedWhileItIsOpenCloseItSayingWhatChanged)
     QTemporaryDir destination;
     ModelMountSource *mounts = nullptr;
     RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Asked"))});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     mounts->mount(card.root(), QStringLiteral("ASKED"));
-    ASSERT_TRUE(app.showsScannedCard(card.root(), 10000));
-    ASSERT_TRUE(app.clickOffload(10000))
+    ASSERT_TRUE(app.showsScannedCard(card.root(), HangLimit::msecs));
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    QPointer<CompletionRow> completion = app.waitForCompletion(30000);
+    QPointer<CompletionRow> completion = app.waitForCompletion(HangLimit::copyMsecs);
     ASSERT_TRUE(completion);
     auto *format = completion->findChild<FormatCardButton *>();
     ASSERT_TRUE(format);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return format->button()->isVisible() && format->button()->isEnabled(); },
-                                10000));
+    ASSERT_TRUE(waitUntil([&] { return format->button()->isVisible() && format->button()->isEnabled(); }));
     QTest::mouseClick(format->button(), Qt::LeftButton);
     DesktopWindows &windows = app.delegate->windows();
     QPointer<QMessageBox> question = windows.openConfirmation();
     ASSERT_TRUE(question);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return question->isVisible(); }));
 
     ASSERT_EQ(app.model->ledger().count(), 3);
     for (const LedgerEntry &entry : app.model->ledger().entries())
         ASSERT_TRUE(QFile::remove(entry.destinationPath));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !question || !question->isVisible(); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return !question || !question->isVisible(); }))
         << "the question still says: " << question->informativeText().toStdString();
     QMessageBox *notice = windows.openNotice();
     ASSERT_TRUE(notice);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return notice->isVisible(); }));
     EXPECT_EQ(notice->text(), QStringLiteral("3 copies are no longer at the destination, so ASKED wasn’t formatted."));
     EXPECT_FALSE(app.model->cardController().isFormatting());
     EXPECT_TRUE(QFile::exists(card.root() + QStringLiteral("/DCIM/IMG_0.JPG")));
@@ -80,19 +80,16 @@ TEST(FormatQuestion, CopiesDeletedWhileItIsOpenCloseItSayingWhatChanged)
 
 namespace {
 
-constexpr int waitMsecs = 20000;
-
 // Offloads the card the test mounted at `root` through the window, until the finished run's row offers to format it:
 // that row's format button, or none when the window never got that far.
 FormatCardButton *offloadUntilReadyToFormat(const RunningApp &app, const QString &root)
 {
-    if (!app.showsScannedCard(root, waitMsecs) || !app.clickOffload(waitMsecs))
+    if (!app.showsScannedCard(root, HangLimit::msecs) || !app.clickOffload(HangLimit::msecs))
         return nullptr;
-    CompletionRow *completion = app.waitForCompletion(waitMsecs);
+    CompletionRow *completion = app.waitForCompletion(HangLimit::msecs);
     auto *format = completion ? completion->findChild<FormatCardButton *>() : nullptr;
     if (!format
-        || !QTest::qWaitFor([&] { return format->button()->isVisible() && format->button()->isEnabled(); },
-                            waitMsecs))
+        || !waitUntil([&] { return format->button()->isVisible() && format->button()->isEnabled(); }))
         return nullptr;
     return format;
 }
@@ -102,7 +99,7 @@ QPointer<QMessageBox> askToFormat(const RunningApp &app, FormatCardButton &forma
 {
     QTest::mouseClick(format.button(), Qt::LeftButton);
     QPointer<QMessageBox> question = app.delegate->windows().openConfirmation();
-    if (!question || !QTest::qWaitFor([&] { return question->isVisible(); }, waitMsecs))
+    if (!question || !waitUntil([&] { return question->isVisible(); }))
         return nullptr;
     return question;
 }
@@ -114,20 +111,19 @@ bool anotherCardTakesTheSelection(const RunningApp &app, ModelMountSource &mount
     mounts.mount(other.root(), QStringLiteral("OTHER"));
     CardListModel *rows = app.content->cardStage()->rows();
     std::optional<CardVolume> listed;
-    const bool came = QTest::qWaitFor(
+    const bool came = waitUntil(
         [&] {
             for (const CardStage::Row &row : rows->rows()) {
                 if (row.card.url == other.root())
                     listed = row.card;
             }
             return listed.has_value();
-        },
-        waitMsecs);
+        });
     if (!came)
         return false;
     if (app.model->cardController().selectedCardID() != other.root())
         app.model->cardController().select(*listed, false);
-    return app.showsScannedCard(other.root(), waitMsecs)
+    return app.showsScannedCard(other.root(), HangLimit::msecs)
         && app.model->cardController().selectedCardID() == other.root();
 }
 
@@ -147,7 +143,7 @@ TEST(FormatQuestion, ItFollowsItsOwnCardWhileAnotherCardIsSelected)
     QTemporaryDir destination;
     ModelMountSource *mounts = nullptr;
     RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Asked"))});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     mounts->mount(card.root(), QStringLiteral("ASKED"));
     FormatCardButton *format = offloadUntilReadyToFormat(app, card.root());
     ASSERT_TRUE(format) << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
@@ -159,11 +155,11 @@ TEST(FormatQuestion, ItFollowsItsOwnCardWhileAnotherCardIsSelected)
 
     ASSERT_EQ(app.model->ledger().count(), 4);
     ASSERT_TRUE(QFile::remove(app.model->ledger().entries().constFirst().destinationPath));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !question || !question->isVisible(); }, waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return !question || !question->isVisible(); }))
         << "the question still says: " << asked.toStdString();
     QMessageBox *notice = app.delegate->windows().openNotice();
     ASSERT_TRUE(notice);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return notice->isVisible(); }));
     EXPECT_EQ(notice->text(), QStringLiteral("1 copy is no longer at the destination, so ASKED wasn’t formatted."));
     EXPECT_EQ(app.model->cardController().selectedCardID(), other.root());
     EXPECT_FALSE(app.model->cardController().isFormatting());
@@ -184,12 +180,12 @@ TEST(ForgetQuestion, ItSpeaksOfFormattingOnlyWhileItsOwnCardIsReadyWhileAnotherC
     QTemporaryDir destination;
     ModelMountSource *mounts = nullptr;
     RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Forget"))});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     mounts->mount(card.root(), QStringLiteral("ASKED"));
     ASSERT_TRUE(offloadUntilReadyToFormat(app, card.root()));
     auto *stage = app.window->findChild<CardStageView *>();
     ASSERT_TRUE(stage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stage->actionsTakePresses(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return stage->actionsTakePresses(); }));
     QMenu *menu = stage->openActionsMenu();
     ASSERT_TRUE(menu);
     QAction *forget = nullptr;
@@ -202,7 +198,7 @@ TEST(ForgetQuestion, ItSpeaksOfFormattingOnlyWhileItsOwnCardIsReadyWhileAnotherC
     const QString losesReadiness = QStringLiteral("Until this card is offloaded again, it won’t be ready to format.");
     QPointer<QMessageBox> question = app.delegate->windows().openConfirmation();
     ASSERT_TRUE(question);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return question->isVisible(); }));
     EXPECT_TRUE(question->informativeText().contains(losesReadiness)) << question->informativeText().toStdString();
     ASSERT_TRUE(anotherCardTakesTheSelection(app, *mounts, other));
     ASSERT_TRUE(question && question->isVisible()) << "the question stays with its card";
@@ -212,7 +208,7 @@ TEST(ForgetQuestion, ItSpeaksOfFormattingOnlyWhileItsOwnCardIsReadyWhileAnotherC
         QMessageBox *open = app.delegate->windows().openConfirmation();
         return open && open != question && open->isVisible() ? open : nullptr;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return askedAgain() != nullptr; }, waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return askedAgain() != nullptr; }))
         << "the question still says: " << (question ? question->informativeText().toStdString() : std::string());
     QMessageBox *again = askedAgain();
     EXPECT_FALSE(question && question->isVisible());
@@ -239,25 +235,25 @@ TEST(FormatQuestion, NewFactsWhileTheCardMayStillBeErasedAskItAgainWithThem)
     QTemporaryDir destination;
     ModelMountSource *mounts = nullptr;
     RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Again"))});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     mounts->mount(card.root(), QStringLiteral("AGAIN"));
-    ASSERT_TRUE(app.showsScannedCard(card.root(), 10000));
-    ASSERT_TRUE(app.clickOffload(10000))
+    ASSERT_TRUE(app.showsScannedCard(card.root(), HangLimit::msecs));
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    QPointer<CompletionRow> completion = app.waitForCompletion(30000);
+    QPointer<CompletionRow> completion = app.waitForCompletion(HangLimit::copyMsecs);
     ASSERT_TRUE(completion);
     // "Done": the card is shown again as it is now, every file with its copy.
     CardController &cards = app.model->cardController();
     QSignalSpy scanned(&cards, &CardController::scanFinished);
     QTest::mouseClick(completion->doneButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scanned.isEmpty() && !cards.isScanning(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.model->cardActions().canFormatSelectedCard(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !scanned.isEmpty() && !cards.isScanning(); }));
+    ASSERT_TRUE(waitUntil([&] { return app.model->cardActions().canFormatSelectedCard(); }));
 
     ASSERT_TRUE(app.triggerCardAction(QStringLiteral("Format Card…")));
     DesktopWindows &windows = app.delegate->windows();
     QPointer<QMessageBox> first = windows.openConfirmation();
     ASSERT_TRUE(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return first->isVisible(); }));
     EXPECT_TRUE(first->informativeText().startsWith(QStringLiteral("All 3 files"))) << first->informativeText().toStdString();
     EXPECT_FALSE(first->informativeText().contains(QStringLiteral("ignored"))) << first->informativeText().toStdString();
 
@@ -266,7 +262,7 @@ TEST(FormatQuestion, NewFactsWhileTheCardMayStillBeErasedAskItAgainWithThem)
         rules.ignorePatterns.append(pattern);
         scanned.clear();
         app.model->settings().setFileRules(rules);
-        return QTest::qWaitFor([&] { return !scanned.isEmpty() && !cards.isScanning(); }, 10000);
+        return waitUntil([&] { return !scanned.isEmpty() && !cards.isScanning(); });
     };
     ASSERT_TRUE(ignoring(QStringLiteral("*.XYZ"))) << "the card was not scanned again with the ignore list";
     QCoreApplication::processEvents();
@@ -275,12 +271,11 @@ TEST(FormatQuestion, NewFactsWhileTheCardMayStillBeErasedAskItAgainWithThem)
 
     ASSERT_TRUE(ignoring(QStringLiteral("IMG_2.JPG"))) << "the card was not scanned again with the ignore list";
     QPointer<QMessageBox> again;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             again = windows.openConfirmation();
             return again && again != first && again->isVisible();
-        },
-        5000))
+        }))
         << "the question was not asked again";
     EXPECT_TRUE(!first || !first->isVisible()) << "the question with the facts of before is still open";
     EXPECT_TRUE(again->informativeText().startsWith(QStringLiteral("All 2 files"))) << again->informativeText().toStdString();
@@ -302,19 +297,18 @@ TEST(FormatQuestion, APulledCardIsNeitherCalledReadyNorOfferedForFormatting)
     QTemporaryDir destination;
     ModelMountSource *mounts = nullptr;
     RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Pulled"))});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     mounts->mount(card.root(), QStringLiteral("PULLED"));
     FormatCardButton *format = offloadUntilReadyToFormat(app, card.root());
     ASSERT_TRUE(format) << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    CompletionRow *completion = app.waitForCompletion(waitMsecs);
+    CompletionRow *completion = app.waitForCompletion(HangLimit::msecs);
     ASSERT_TRUE(completion);
     auto *badge = completion->findChild<FormatStatusLine *>();
     ASSERT_TRUE(badge);
     ASSERT_TRUE(badge->isVisible() && badge->status().kind == CardStage::FormatStatus::ready);
 
     mounts->unmount(card.root());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return completion->countLine().contains(QStringLiteral("card ejected")); },
-                                waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return completion->countLine().contains(QStringLiteral("card ejected")); }))
         << completion->countLine().toStdString();
     EXPECT_FALSE(badge->isVisible()) << "beside “card ejected”: " << badge->status().text.toStdString();
     EXPECT_FALSE(format->isVisible() && format->button()->isEnabled());
@@ -356,31 +350,31 @@ TEST(FormatQuestion, TheStopBesideTheComparingLineInTheStatusLineStopsTheLastLoo
                         };
                     },
                     quietRunInto(destination.path(), QStringLiteral("Stopped"))});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     mounts->mount(card.root(), QStringLiteral("CARD"));
     ASSERT_TRUE(offloadUntilReadyToFormat(app, card.root()));
     // Done with the run: the bar is back to its status line and the Offload button.
     app.model->cardController().finishSession();
-    ASSERT_TRUE(app.showsScannedCard(card.root(), waitMsecs));
+    ASSERT_TRUE(app.showsScannedCard(card.root(), HangLimit::msecs));
     auto *bar = app.window->findChild<OffloadBar *>();
     ASSERT_TRUE(bar);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->readyRow() != nullptr; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return bar->readyRow() != nullptr; }));
     ASSERT_TRUE(app.model->cardActions().canFormatSelectedCard());
 
     app.model->cardActions().confirmFormat(CardRef::of(*app.model->cardController().selectedCard()));
     QPointer<QMessageBox> question = app.delegate->windows().openConfirmation();
-    ASSERT_TRUE(question && QTest::qWaitFor([&] { return question->isVisible(); }, waitMsecs));
+    ASSERT_TRUE(question && waitUntil([&] { return question->isVisible(); }));
     QAbstractButton *erase = destructiveButton(*question);
     ASSERT_TRUE(erase);
     QTest::mouseClick(erase, Qt::LeftButton);
 
     ReadyRow *ready = bar->readyRow();
     ASSERT_TRUE(ready);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ready->statusLine()->text() == QStringLiteral("Comparing 1 of 2 files…"); }, waitMsecs))
+    ASSERT_TRUE(waitUntil(
+        [&] { return ready->statusLine()->text() == QStringLiteral("Comparing 1 of 2 files…"); }))
         << ready->statusLine()->text().toStdString();
     QPushButton *stop = ready->stopCheckButton();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stop->isVisible(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return stop->isVisible(); }));
     // Beside the words, not across the bar from them.
     EXPECT_LT(stop->geometry().left() - ready->statusLine()->geometry().right(), 40);
     ASSERT_TRUE(app.model->isFormatting());
@@ -390,7 +384,7 @@ TEST(FormatQuestion, TheStopBesideTheComparingLineInTheStatusLineStopsTheLastLoo
     EXPECT_FALSE(stop->isVisible());
 
     hold->release(100);
-    ASSERT_TRUE(QTest::qWaitFor([] { return DeviceWork::runningJobs() == 0; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([] { return DeviceWork::runningJobs() == 0; }));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(eraser->calls.load(), 0);

@@ -12,6 +12,7 @@
 #include "ui/main/ReadyRow.h"
 #include "ui/theme/ThemeProminentButton.h"
 #include "volumes/VolumeWatcher.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -32,21 +33,21 @@ TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
     QTemporaryDir destination;
     ModelMountSource *mounts = nullptr;
     RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Held"))});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     mounts->mount(card.root(), QStringLiteral("HELD"));
-    ASSERT_TRUE(app.showsScannedCard(card.root(), 10000));
+    ASSERT_TRUE(app.showsScannedCard(card.root(), HangLimit::msecs));
     // Gone between the scan and the copy: its read fails and the run reports it.
     ASSERT_TRUE(QFile::remove(card.root() + QStringLiteral("/DCIM/IMG_1.JPG")));
-    ASSERT_TRUE(app.clickOffload(10000))
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     // The bar deletes its row when the run is put away, so the test must not outlive it.
-    QPointer<CompletionRow> completion = app.waitForCompletion(30000);
+    QPointer<CompletionRow> completion = app.waitForCompletion(HangLimit::copyMsecs);
     ASSERT_TRUE(completion);
     ASSERT_EQ(completion->title(), QStringLiteral("Finished with Problems"));
 
     mounts->mount(next.root(), QStringLiteral("NEXT"));
     CardListModel *rows = app.content->cardStage()->rows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 2; }, 5000)) << "the new card is listed";
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 2; })) << "the new card is listed";
     for (const CardStage::Row &row : rows->rows())
         EXPECT_EQ(row.isSelected, row.card.url == card.root()) << row.card.url.toStdString();
     QCoreApplication::processEvents();
@@ -64,9 +65,9 @@ TEST(HeldOutcome, ACardArrivingBeforeDoneIsListedAndTheProblemsStayOnScreen)
 
     // "Done": the card that came meanwhile is selected, scanned and ready.
     QTest::mouseClick(completion->doneButton(), Qt::LeftButton);
-    ASSERT_TRUE(app.showsScannedCard(next.root(), 10000));
+    ASSERT_TRUE(app.showsScannedCard(next.root(), HangLimit::msecs));
     auto *ready = app.window->findChild<ReadyRow *>(QStringLiteral("readyRow"));
     ASSERT_TRUE(ready);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ready->isVisible(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !completion || !completion->isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return ready->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !completion || !completion->isVisible(); }));
 }

@@ -1,3 +1,5 @@
+#include "support/HangLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -89,7 +91,7 @@ TEST(InstallDeps, AsksThePackageDatabaseOnceAndInstallsExactlyWhatIsMissing)
         script.setProcessEnvironment(environment);
         script.setProcessChannelMode(QProcess::MergedChannels);
         script.start(QStringLiteral("bash"), {root + QStringLiteral("/scripts/install-deps.sh")});
-        ASSERT_TRUE(script.waitForFinished(60000));
+        ASSERT_TRUE(script.waitForFinished(HangLimit::msecs));
         EXPECT_EQ(script.exitCode(), 0) << script.readAll().toStdString();
 
         EXPECT_EQ(linesOf(root + QStringLiteral("/dpkg-query")).size(), 1);

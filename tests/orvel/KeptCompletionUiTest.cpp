@@ -13,6 +13,7 @@
 #include "ui/theme/FrameClock.h"
 #include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeProminentButton.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -45,30 +46,30 @@ TEST(KeptCompletion, ACleanRunsRowStaysUntilDoneWhenAnotherCardArrivesASecondLat
         clock->advance(seconds);
         ThemeEnvironment::of(app.window)->ticker().tick();
     };
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     CardController &cards = app.model->cardController();
 
     mounts->mount(first.root(), QStringLiteral("FIRST"));
-    ASSERT_TRUE(app.showsScannedCard(first.root(), 20000));
+    ASSERT_TRUE(app.showsScannedCard(first.root(), HangLimit::msecs));
     pass(1);
-    ASSERT_TRUE(app.clickOffload(20000))
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     // The row fades in on the theme's clock, which moves only as the test moves it.
     QPointer<CompletionRow> completion;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             pass(0.05);
             completion = app.waitForCompletion(1);
             return !completion.isNull();
         },
-        30000));
+        HangLimit::copyMsecs));
     ASSERT_TRUE(completion->isClean());
     ASSERT_EQ(completion->title(), QStringLiteral("Offload Complete"));
 
     pass(1);
     mounts->mount(next.root(), QStringLiteral("NEXT"));
     CardListModel *rows = app.content->cardStage()->rows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 2; }, 5000)) << "the new card is listed";
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 2; })) << "the new card is listed";
     pass(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(cards.selectedCardID(), first.root());
@@ -89,13 +90,12 @@ TEST(KeptCompletion, ACleanRunsRowStaysUntilDoneWhenAnotherCardArrivesASecondLat
 
     // "Done": the card that came meanwhile is selected and no longer new.
     QTest::mouseClick(completion->doneButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             pass(0.05);
             return app.showsScannedCard(next.root(), 1);
-        },
-        20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !completion || !completion->isVisible(); }, 5000));
+        }));
+    EXPECT_TRUE(waitUntil([&] { return !completion || !completion->isVisible(); }));
     for (const CardStage::Row &row : rows->rows())
         EXPECT_FALSE(row.isNew) << row.card.url.toStdString();
 }

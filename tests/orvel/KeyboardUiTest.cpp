@@ -13,6 +13,7 @@
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/MediaStageGrid.h"
 #include "ui/main/MainWindow.h"
+#include "support/HangLimit.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -35,8 +36,6 @@
 
 namespace {
 
-constexpr int waitMsecs = 20000;
-
 // Presses Tab until `wanted` has the focus; false if it never came round.
 bool tabTo(const std::function<bool(const QWidget *)> &wanted, QWidget *window)
 {
@@ -52,8 +51,7 @@ bool tabTo(const std::function<bool(const QWidget *)> &wanted, QWidget *window)
 QMenu *openedMenu()
 {
     QMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; },
-                         waitMsecs))
+    if (!waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }))
         return nullptr;
     return menu;
 }
@@ -75,7 +73,7 @@ bool choose(QMenu *menu, const QString &text)
 QListView *activeCardList(const CardApp &app)
 {
     app.window->activateWindow();
-    if (!QTest::qWaitForWindowActive(app.window))
+    if (!QTest::qWaitForWindowActive(app.window, HangLimit::msecs))
         return nullptr;
     const auto *cards = app.window->findChild<CardStageView *>();
     return cards ? cards->list() : nullptr;
@@ -107,7 +105,7 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
 
     ASSERT_TRUE(app.insertCard());
     ASSERT_TRUE(app.mount(other, QStringLiteral("B002")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 2; }));
 
     // Tab reaches the card list, and the arrows select each card in turn.
     ASSERT_TRUE(tabTo([&](const QWidget *focus) { return focus == list; }, window));
@@ -115,15 +113,14 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     for (const auto &[key, path] : {std::pair{Qt::Key_Down, other.root()}, std::pair{Qt::Key_Up, app.card.root()},
                                     std::pair{Qt::Key_Down, other.root()}}) {
         QTest::keyClick(list, key);
-        EXPECT_TRUE(QTest::qWaitFor([&, path = path] { return app.model->cardController().selectedCardID() == path; },
-                                    waitMsecs))
+        EXPECT_TRUE(waitUntil([&, path = path] { return app.model->cardController().selectedCardID() == path; }))
             << "the arrows did not select " << path.toStdString();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.model->cardController().isScanning(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return !app.model->cardController().isScanning(); }));
 
     // Its actions open from the keyboard (Return on the selected card, the menu key, Shift+F10), and Eject ejects it,
     // once the moment after the second card came has passed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards->actionsTakePresses(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return cards->actionsTakePresses(); }));
     for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier},
                                          std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
         QTest::keyClick(list, key, modifiers);
@@ -131,25 +128,24 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
         ASSERT_NE(menu, nullptr) << "no actions menu for key " << key;
         EXPECT_TRUE(menuTexts(menu).contains(QStringLiteral("Eject Card")));
         QTest::keyClick(menu, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, waitMsecs));
+        ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
     }
     QTest::keyClick(list, Qt::Key_Return);
     QMenu *actions = openedMenu();
     ASSERT_NE(actions, nullptr);
     ASSERT_TRUE(choose(actions, QStringLiteral("Eject Card"))) << menuTexts(actions).join(u',').toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.ejector->ejected() == QStringList{other.root()}; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return app.ejector->ejected() == QStringList{other.root()}; }));
     app.mounts->unmount(other.root());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 1; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
 
     // The first card again, from the keyboard; its two one-second clips are skipped as too short.
     list->setFocus(Qt::TabFocusReason);
     QTest::keyClick(list, Qt::Key_Up);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return app.model->cardController().selectedCardID() == app.card.root()
                 && app.model->cardController().session() && !app.model->cardController().isScanning();
-        },
-        waitMsecs));
+        }));
     const std::shared_ptr<OffloadSession> session = app.model->cardController().session();
     ASSERT_EQ(session->skippedShort().ids.size(), 2);
 
@@ -167,7 +163,7 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     const auto tabFromCards = [&] {
         QList<int> visited;
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
+        if (!QTest::qWaitForWindowActive(window, HangLimit::msecs))
             return visited;
         list->setFocus(Qt::TabFocusReason);
         for (int press = 0; press < 60 && QApplication::focusWidget(); ++press) {
@@ -191,7 +187,7 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
             << when << ": Tab skipped the destination or the offload bar: " << names.join(u' ').toStdString();
     };
     // The Offload button takes the focus once it can be pressed: a moment after the scan ended, with its plan known.
-    ASSERT_TRUE(app.offloadReady(waitMsecs));
+    ASSERT_TRUE(app.offloadReady(HangLimit::msecs));
     expectReadingOrder(tabFromCards(), "before the offload");
 
     // The list of skipped clips, picked from the "Show list" menu reached with Tab from the cards, and Return on the
@@ -212,7 +208,7 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     });
     QTest::keyClick(showList, Qt::Key_Space);
     ASSERT_TRUE(chosen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stage.shownScope() == ListScope::skipped; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return stage.shownScope() == ListScope::skipped; }));
     auto *clips = window->findChild<ClipsListView *>();
     ASSERT_NE(clips, nullptr);
     // The offscreen platform leaves the window without an active focus once the menu has closed, so the focus is
@@ -221,7 +217,7 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     QTest::keyClick(clips, Qt::Key_Down);
     ASSERT_TRUE(clips->focusedID().has_value());
     QTest::keyClick(clips, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session->skippedShort().ids.size() == 1; }, waitMsecs))
+    EXPECT_TRUE(waitUntil([&] { return session->skippedShort().ids.size() == 1; }))
         << "Return did not include the skipped clip";
     // The other one through its menu, opened with the menu key: "Include Anyway". The menu runs its own loop.
     QStringList offered;
@@ -238,21 +234,21 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     // Back to the files to copy; Return there is the window's: it starts the offload.
     stage.setScope(ListScope::toCopy);
     clips->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(app.offloadReady(waitMsecs))
+    ASSERT_TRUE(app.offloadReady(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, HangLimit::msecs));
     QTest::keyClick(clips, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase() != OffloadSession::Phase::ready; }, waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return session->phase() != OffloadSession::Phase::ready; }))
         << "Return did not start the offload";
-    ASSERT_NE(app.waitForCompletion(60000), nullptr) << "the offload started with Return did not finish";
+    ASSERT_NE(app.waitForCompletion(HangLimit::copyMsecs), nullptr) << "the offload started with Return did not finish";
     // The finished run's row is made after the window was assembled; Tab still reaches it in the bar's turn.
     expectReadingOrder(tabFromCards(), "after the offload");
 
     // The format question from the card's actions: Cancel is its default, so Return declines it. The card may be
     // erased once it is judged again after the run, which a busy machine finishes after the row has come; until then
     // the menu offers Format Card… disabled, and the arrows pass over it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.model->cardActions().canFormatSelectedCard(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return app.model->cardActions().canFormatSelectedCard(); }));
     list->setFocus(Qt::TabFocusReason);
     QTest::keyClick(list, Qt::Key_Return);
     actions = openedMenu();
@@ -260,13 +256,12 @@ TEST(KeyboardRoad, SelectEjectIncludeOffloadAndDeclineTheFormatWithoutAPointer)
     const QString format = QStringLiteral("Format Card\u2026");
     ASSERT_TRUE(choose(actions, format)) << menuTexts(actions).join(u',').toStdString();
     QMessageBox *question = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) != nullptr; },
-        waitMsecs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) != nullptr; }));
     ASSERT_NE(question->defaultButton(), nullptr);
     EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("Cancel"));
     QTest::keyClick(question, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, waitMsecs));
+    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(app.model->cardActions().formatState().kind, FormatState::idle);
     EXPECT_TRUE(app.card.isValid() && QDir(app.card.root()).exists(QStringLiteral("DCIM")));
 }
@@ -292,10 +287,10 @@ TEST(KeyboardRoad, NoAccidentalPairOfKeysOnTheSelectedCardEjectsOrErasesIt)
     QListView *list = activeCardList(app);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(app.insertCard());
-    ASSERT_TRUE(app.clickOffload(waitMsecs))
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    ASSERT_NE(app.waitForCompletion(60000), nullptr) << "the offload did not finish";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.model->cardActions().canFormatSelectedCard(); }, waitMsecs))
+    ASSERT_NE(app.waitForCompletion(HangLimit::copyMsecs), nullptr) << "the offload did not finish";
+    ASSERT_TRUE(waitUntil([&] { return app.model->cardActions().canFormatSelectedCard(); }))
         << "the offloaded card can't be formatted, so no key could erase it";
     ASSERT_EQ(activeCardList(app), list);
     QSignalSpy ejecting(&app.model->cardActions(), &CardActions::isEjectingChanged);
@@ -337,7 +332,7 @@ TEST(KeyboardRoad, NoAccidentalPairOfKeysOnTheSelectedCardEjectsOrErasesIt)
         EXPECT_EQ(QApplication::activePopupWidget() != nullptr, slip.opensTheMenu);
         if (QWidget *popup = QApplication::activePopupWidget()) {
             QTest::keyClick(popup, Qt::Key_Escape);
-            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, waitMsecs));
+            ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
         }
         ASSERT_EQ(QApplication::focusWidget(), list);
     }
@@ -350,7 +345,7 @@ TEST(KeyboardRoad, NoAccidentalPairOfKeysOnTheSelectedCardEjectsOrErasesIt)
     ASSERT_NE(actions, nullptr);
     EXPECT_EQ(actions->activeAction(), nullptr);
     ASSERT_TRUE(choose(actions, QStringLiteral("Eject Card"))) << menuTexts(actions).join(u',').toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.ejector->ejected() == QStringList{app.card.root()}; }, waitMsecs));
+    EXPECT_TRUE(waitUntil([&] { return app.ejector->ejected() == QStringList{app.card.root()}; }));
 }
 
 // In the grid, as on the list's rows and the cards, the menu key and Shift+F10 open the context menu of the tile under
@@ -370,9 +365,9 @@ TEST(KeyboardRoad, TheMenuKeyAndShiftF10OpenTheFocusedTilesMenuInTheGrid)
     auto *media = app.window->findChild<ClipsStageView *>(QStringLiteral("mediaStage"));
     ASSERT_NE(media, nullptr);
     MediaStageGrid *grid = media->grid();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid->tiles().size() == 2; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->tiles().size() == 2; }));
     app.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.window, HangLimit::msecs));
     grid->setFocus(Qt::TabFocusReason);
     QTest::keyClick(grid, Qt::Key_Right);
     ASSERT_TRUE(stage.listSelection().selection().focus.has_value());
@@ -403,7 +398,7 @@ TEST(KeyboardRoad, TheMenuKeyAndShiftF10OpenTheFocusedTilesMenuInTheGrid)
     });
     QTest::keyClick(grid, Qt::Key_Menu);
     EXPECT_TRUE(chosen);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session->skippedShort().ids.size() == 1; }, waitMsecs))
+    EXPECT_TRUE(waitUntil([&] { return session->skippedShort().ids.size() == 1; }))
         << "Include Anyway from the keyboard did not include the clip";
     EXPECT_FALSE(session->skippedShort().ids.contains(focused));
 }
@@ -439,17 +434,15 @@ TEST(KeyboardRoad, AScreenReaderIncludesASkippedClipThroughItsActionInTheListAnd
         return {};
     };
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return media->list()->isVisible() && media->list()->model()->rowCount() == 2; },
-                                waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return media->list()->isVisible() && media->list()->model()->rowCount() == 2; }));
     EXPECT_EQ(includeFirst(media->list()), QString());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session->skippedShort().ids.size() == 1; }, waitMsecs))
+    EXPECT_TRUE(waitUntil([&] { return session->skippedShort().ids.size() == 1; }))
         << "the list's action did not include the clip";
 
     app.model->settings().setMediaLayout(MediaLayout::grid);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return media->grid()->isVisible() && media->grid()->tiles().size() == 1; },
-                                waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return media->grid()->isVisible() && media->grid()->tiles().size() == 1; }));
     EXPECT_EQ(includeFirst(media->grid()), QString());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session->skippedShort().ids.isEmpty(); }, waitMsecs))
+    EXPECT_TRUE(waitUntil([&] { return session->skippedShort().ids.isEmpty(); }))
         << "the grid's action did not include the clip";
 }
 

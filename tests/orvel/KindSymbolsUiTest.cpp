@@ -9,6 +9,7 @@
 #include "engine/OffloadSession.h"
 #include "ui/main/CategoryPicker.h"
 #include "ui/main/MainWindow.h"
+#include "support/HangLimit.h"
 
 #include <QPointer>
 #include <QTest>
@@ -77,7 +78,7 @@ TEST_P(KindSymbols, AreDrawnAfterALiveSwitchEitherWay)
             return segment->icon().isNull() || segment->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
         });
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         picker = app.window->findChild<CategoryPicker *>(QStringLiteral("categoryPicker"));
         return picker && picker->isVisible() && picker->segmentTitles().size() == 3 && withSymbols();
     }));

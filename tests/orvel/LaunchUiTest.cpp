@@ -1,6 +1,7 @@
 // The real executable, started as a user would start it, on the offscreen platform with a home and XDG folders of its
 // own.
 #include "stores/DefaultsStore.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +15,6 @@
 #include <csignal>
 
 namespace {
-
-constexpr int waitMsecs = 30000;
 
 class Home
 {
@@ -64,15 +63,15 @@ public:
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(waitMsecs);
+            m_process.waitForFinished(HangLimit::msecs);
         }
     }
 
     bool waitForLine(const QString &part)
     {
-        return QTest::qWaitFor([&] { return m_log.contains(part); }, waitMsecs);
+        return waitUntil([&] { return m_log.contains(part); });
     }
-    bool waitForExit() { return QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, waitMsecs); }
+    bool waitForExit() { return waitUntil([&] { return m_process.state() == QProcess::NotRunning; }); }
     void signal(int signalNumber) { ::kill(pid_t(m_process.processId()), signalNumber); }
     int exitCode() const { return m_process.exitCode(); }
     bool exitedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }

@@ -18,6 +18,7 @@
 // After gtest: Xlib defines macros (None) that gtest uses as names.
 #include "ScreenChild.h"
 #include "XDesktopTest.h"
+#include "support/HangLimit.h"
 
 
 namespace {
@@ -91,7 +92,7 @@ TEST_F(LiveAppearanceOnX11, SwitchingLightAndDarkRepaintsTheToolbarSymbolsAndThe
     // Where the application places its widgets is where the window manager put the window: the application learns its
     // place from the window manager a moment after the window is shown or moved, later still on a busy machine.
     const auto placed = [&](const QString &name, Window window) {
-        return QTest::qWaitFor(
+        return waitUntil(
             [&] { return app.rect(QStringLiteral("rect ") + name) == XDesktop::clientRect(display, window); },
             waitMsecs);
     };
@@ -104,12 +105,12 @@ TEST_F(LiveAppearanceOnX11, SwitchingLightAndDarkRepaintsTheToolbarSymbolsAndThe
     if (XDesktop::frameRect(display, *settings).intersects(buttons)) {
         XMoveWindow(display, *settings, 0, screen.height() - XDesktop::frameRect(display, *settings).height());
         XFlush(display);
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] { return !XDesktop::frameRect(display, *settings).intersects(buttons); }, waitMsecs));
     }
     // Drawn in light as started.
     QStringList failures;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (failures = lookAt(display, app, false)).isEmpty(); }, waitMsecs))
+    EXPECT_TRUE(waitUntil([&] { return (failures = lookAt(display, app, false)).isEmpty(); }, waitMsecs))
         << "before any switch:\n" << qPrintable(failures.join(u'\n'));
 
     for (const bool dark : {true, false}) {
@@ -120,7 +121,7 @@ TEST_F(LiveAppearanceOnX11, SwitchingLightAndDarkRepaintsTheToolbarSymbolsAndThe
         // One click, and the pointer stays on the segment (the chosen one is filled whether hovered or not) until
         // the screen shows the switch.
         XDesktop::click(display, segment.center());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (failures = lookAt(display, app, dark)).isEmpty(); }, waitMsecs))
+        EXPECT_TRUE(waitUntil([&] { return (failures = lookAt(display, app, dark)).isEmpty(); }, waitMsecs))
             << "after the switch to " << qPrintable(name) << ":\n" << qPrintable(failures.join(u'\n'));
         const QRect both = XDesktop::frameRect(display, *main) | XDesktop::frameRect(display, *settings);
         EXPECT_TRUE(saveScreenshot(XDesktop::grab(display, both), QStringLiteral("live-switch-to-%1.png").arg(name)));

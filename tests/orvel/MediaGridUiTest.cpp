@@ -18,6 +18,7 @@
 #include "ui/main/MediaTilePainter.h"
 #include "ui/theme/ThemeProminentButton.h"
 #include "volumes/VolumeWatcher.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr int waitMsecs = 30000;
 const QColor band(0, 200, 0);
 
 // A picture four times as wide as it is tall, white with a green band down the middle a tenth of its width. Drawn
@@ -138,15 +138,15 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     app.card.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), bandedJpeg());
     app.card.write(QStringLiteral("DCIM/100CANON/IMG_0002.JPG"), bandedJpeg());
     app.card.write(QStringLiteral("DCIM/100CANON/MVI_0003.MOV"), QByteArray(4096, 'm'));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     app.mounts->mount(app.card.root(), QStringLiteral("EOS_DIGITAL"));
-    ASSERT_TRUE(app.showsScannedCard(app.card.root(), waitMsecs));
+    ASSERT_TRUE(app.showsScannedCard(app.card.root(), HangLimit::msecs));
 
     // One grid, the tile grid: the rows' view is not what shows.
     auto *stage = app.window->findChild<ClipsStageView *>(QStringLiteral("mediaStage"));
     ASSERT_TRUE(stage);
     MediaStageGrid *grid = stage->grid();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid->tiles().size() == 2; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->tiles().size() == 2; }));
     EXPECT_EQ(stage->shownList(), grid);
     EXPECT_FALSE(stage->list()->isVisible());
     EXPECT_EQ(grid->order(), app.stages->mediaStage().order());
@@ -177,9 +177,9 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
         EXPECT_FALSE(candidate->isVisible() && (candidate->text() == u"View as" || candidate->buddy() == picker))
             << "a visible title beside the picker: " << candidate->text().toStdString();
     QTest::mouseClick(picker->button(MediaLayout::list), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stage->list()->isVisible() && !grid->isVisible(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return stage->list()->isVisible() && !grid->isVisible(); }));
     QTest::mouseClick(picker->button(MediaLayout::grid), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid->tiles().size() == 2; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->tiles().size() == 2; }));
 
     // Columns adapt to the width.
     EXPECT_EQ(grid->columns(), MediaTileGrid::columns(grid->viewport()->width()));
@@ -189,21 +189,20 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     // files to copy have come in (with reduced motion they still fade in, on the theme's clock) and the picture has
     // arrived and shows in full: read earlier, it is paler than the dimmed look it is the measure of.
     const QString first = grid->tileID(0);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             const MediaTilePainter::State state = grid->tileState(first);
             return !state.thumbnail.isNull() && state.thumbnailOpacity == 1;
-        },
-        waitMsecs))
+        }))
         << "the thumbnail never arrived";
-    ASSERT_TRUE(app.filesToCopyCameIn(waitMsecs)) << "the files to copy never finished coming in";
+    ASSERT_TRUE(app.filesToCopyCameIn(HangLimit::msecs)) << "the files to copy never finished coming in";
     const BandReading fresh = readBand(*grid, 0);
     EXPECT_NEAR(fresh.share, 0.25, 0.05);
     app.screenshot(QStringLiteral("to-copy"));
 
     // The short clip stays on the card: its tile wears the "Skipped" look, dimmed and striped.
     app.stages->mediaStage().setScope(ListScope::skipped);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->tiles().size() == 1; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return grid->tiles().size() == 1; }));
     const MediaTileInfo skipped = grid->tiles().first();
     EXPECT_EQ(skipped.fileName(), QStringLiteral("MVI_0003.MOV"));
     EXPECT_EQ(skipped.status.kind, MediaTileInfo::Status::skipped);
@@ -215,24 +214,24 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
     // Offloaded through the window: the tiles of files offloaded before are dimmed and carry the check.
     app.stages->mediaStage().setScope(ListScope::toCopy);
     app.model->settings().setDestinationPath(app.destination.path());
-    ASSERT_TRUE(app.clickOffload(waitMsecs))
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    CompletionRow *completion = app.waitForCompletion(waitMsecs);
+    CompletionRow *completion = app.waitForCompletion(HangLimit::msecs);
     ASSERT_TRUE(completion);
     // The finished run's row offers "Format Card…" with the card's format status; the short clip left on the card by
     // the rule does not hold the erase back, and the button's help says so.
     auto *format = completion->findChild<FormatCardButton *>();
     ASSERT_TRUE(format);
     ASSERT_TRUE(completion->findChild<FormatStatusLine *>());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return format->button()->isVisible(); }, waitMsecs));
+    EXPECT_TRUE(waitUntil([&] { return format->button()->isVisible(); }));
     EXPECT_EQ(format->button()->text(), QStringLiteral("Format Card…"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return format->button()->isEnabled(); }, waitMsecs));
+    EXPECT_TRUE(waitUntil([&] { return format->button()->isEnabled(); }));
     EXPECT_TRUE(format->button()->toolTip().startsWith(u"Erase this card.")) << format->button()->toolTip().toStdString();
     app.screenshot(QStringLiteral("completion"));
 
     // The run's files carry the check.
     app.stages->mediaStage().setScope(ListScope::offloaded);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid->tiles().size() == 2; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->tiles().size() == 2; }));
     for (const MediaTileInfo &tile : grid->tiles()) {
         EXPECT_EQ(tile.status.kind, MediaTileInfo::Status::verified);
         const auto badge = MediaTilePainter::statusBadge(tile);
@@ -243,24 +242,22 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
 
     // Done: the card is judged again, and its files are now ones offloaded before, dimmed and checked.
     QTest::mouseClick(completion->doneButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return app.model->cardController().session()
                 && app.model->cardController().session()->phase() == OffloadSession::Phase::ready
                 && !app.model->cardController().isScanning();
-        },
-        waitMsecs));
-    ASSERT_TRUE(QTest::qWaitFor(
+        }));
+    ASSERT_TRUE(waitUntil(
         [&] {
             return app.model->cardController().cardInventory()
                 && app.model->cardController().cardInventory()->offloaded.size() == 2;
-        },
-        waitMsecs));
+        }));
     app.stages->mediaStage().setScope(ListScope::offloaded);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return grid->tiles().size() == 2 && grid->tiles().first().status.kind == MediaTileInfo::Status::offloaded; },
-        waitMsecs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid->tiles().size() == 2; }, waitMsecs));
+        HangLimit::msecs));
+    ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->tiles().size() == 2; }));
     for (const MediaTileInfo &tile : grid->tiles()) {
         EXPECT_EQ(tile.status.kind, MediaTileInfo::Status::offloaded);
         const auto badge = MediaTilePainter::statusBadge(tile);
@@ -269,13 +266,12 @@ TEST(MediaGrid, TheRunningWindowDrawsEachTileWithItsBadgeLookAndSentenceAndKeeps
         EXPECT_TRUE(tile.accessibilityText().endsWith(u", already offloaded")) << tile.accessibilityText().toStdString();
     }
     BandReading dimmed;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             grid->viewport()->repaint();
             dimmed = readBand(*grid, 0);
             return dimmed.share > 0 && dimmed.saturation < fresh.saturation;
-        },
-        waitMsecs))
+        }))
         << "the offloaded tile's picture is not drawn dimmed: " << dimmed.saturation << " against " << fresh.saturation;
     EXPECT_NEAR(dimmed.share, 0.25, 0.05);
     app.screenshot(QStringLiteral("offloaded"));

@@ -15,6 +15,7 @@
 #include "ui/theme/CountUpText.h"
 #include "ui/theme/FrameClock.h"
 #include "ui/theme/ThemeEnvironment.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(MediaTotal, TheTotalAndTheNamesReadAsComingUntilTheCardIsTakenIn)
         return frozen;
     };
     RunningApp app(setup);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     const auto pass = [&](double seconds) {
         clock->advance(seconds);
         ThemeEnvironment::of(app.window)->ticker().tick();
@@ -74,7 +75,7 @@ TEST(MediaTotal, TheTotalAndTheNamesReadAsComingUntilTheCardIsTakenIn)
     QObject::connect(rows, &QAbstractItemModel::dataChanged, rows, takeRows);
 
     mounts->mount(other.root(), QStringLiteral("OTHER"));
-    ASSERT_TRUE(app.showsScannedCard(other.root(), 20000));
+    ASSERT_TRUE(app.showsScannedCard(other.root(), HangLimit::msecs));
 
     // What the stage shows the moment the card's files are known, before their names are planned.
     std::optional<QString> totalThen, namesThen;
@@ -87,15 +88,14 @@ TEST(MediaTotal, TheTotalAndTheNamesReadAsComingUntilTheCardIsTakenIn)
         namesThen = media->preparingNamesText();
     });
     mounts->mount(photos.root(), QStringLiteral("PHOTOS"));
-    ASSERT_TRUE(app.showsScannedCard(photos.root(), 20000));
+    ASSERT_TRUE(app.showsScannedCard(photos.root(), HangLimit::msecs));
     ASSERT_TRUE(totalThen.has_value());
     EXPECT_TRUE(countsShown);
     EXPECT_EQ(*totalThen, QStringLiteral("Counting…")) << "a size not known yet is not told as one";
     EXPECT_EQ(namesThen, QStringLiteral("Preparing names…")) << "the name preview is not left empty";
 
     // Once the names are in, the list shows them and the total counts up from nothing, on the theme's clock.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !media->preparingNamesText() && media->stage().plan().size() == photoCount; },
-                                20000));
+    ASSERT_TRUE(waitUntil([&] { return !media->preparingNamesText() && media->stage().plan().size() == photoCount; }));
     const QString final = ByteCount::fileStyle(photoCount * photoBytes);
     EXPECT_EQ(total->text(), ByteCount::fileStyle(0));
     QStringList shown{total->text()};

@@ -16,6 +16,7 @@
 #include "ui/main/MediaStageGrid.h"
 #include "ui/main/models/ClipsListModel.h"
 #include "ui/main/models/MediaTileModel.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr int waitMsecs = 20000;
 
 QStringList paths(const QList<PlannedFile> &plan)
 {
@@ -119,7 +118,7 @@ TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCo
     });
     ORVEL_REQUIRE_CARD_FOLDERS(app);
     // The card's six photos and two clips.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     ASSERT_TRUE(app.insertCard());
     app.model->offloadController().selectCamera(alpha.id);
 
@@ -131,7 +130,7 @@ TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCo
     ASSERT_TRUE(media);
     ASSERT_TRUE(stage);
     ASSERT_TRUE(project);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return project->isEnabled(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return project->isEnabled(); }));
 
     // The photos go into "JPG" and the clips into "MP4" below the folder, numbered through the card.
     const auto names = [](const QString &folder, const QString &stem, const QList<int> &photos, const QList<int> &clips) {
@@ -241,12 +240,11 @@ TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCo
             return mediaShown(*media, grid) == (grid ? fileNames(planned) : paths(planned))
                    && paths(layout.plan()) == paths(planned) && layout.tree() == FolderTree::build(root, planned);
         };
-        const bool followed = QTest::qWaitFor(
+        const bool followed = waitUntil(
             [&] {
                 return copyNames(*app.model) == c.expected && paths(planner.plan()) == c.expected
                        && listNames(list) == c.expected && shown();
-            },
-            waitMsecs);
+            });
         EXPECT_TRUE(followed) << "copy: " << copyNames(*app.model).join(u' ').toStdString()
                               << "\nplanned: " << paths(planner.plan()).join(u' ').toStdString()
                               << "\nlist: " << listNames(list).join(u' ').toStdString()
@@ -257,9 +255,9 @@ TEST(NamePreview, AfterEachInputChangesAloneTheListAndTheLayoutShowTheNamesTheCo
 
     // A copy started now gets the names shown.
     const QStringList shown = listNames(list);
-    ASSERT_TRUE(app.clickOffload(waitMsecs))
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    ASSERT_TRUE(app.waitForCompletion(60000));
+    ASSERT_TRUE(app.waitForCompletion(HangLimit::copyMsecs));
     QStringList recorded;
     for (const LedgerEntry &entry : app.model->ledger().entries()) {
         if (entry.destinationPath.startsWith(earlier.path()))

@@ -5,6 +5,7 @@
 #include "ui/destination/ExamplePaths.h"
 #include "ui/destination/NamingSettingsView.h"
 #include "ui/settings/SettingsWindow.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(NamingExample, EachEditReplacesTheExampleLinesInTheSettingsWindow)
     app.delegate->settings().show(SettingsTab::naming);
     SettingsWindow *window = app.delegate->settings().window();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, HangLimit::msecs));
     auto *naming = window->findChild<NamingSettingsView *>();
     ASSERT_TRUE(naming);
     auto *box = naming->findChild<ExamplePaths *>(QStringLiteral("examplePaths"));

@@ -13,6 +13,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/MediaStageGrid.h"
 #include "ui/main/models/ClipsListModel.h"
+#include "support/HangLimit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int waitMsecs = 20000;
 const QString cardUuid = QStringLiteral("5C1D-7E22");
 const QString fileID = QStringLiteral("DCIM/100CANON/IMG_0001.JPG");
 const QString learntID = QStringLiteral("DCIM/100CANON/IMG_0002.JPG"); // new until the ledger learns of its copy
@@ -120,9 +120,9 @@ TEST(OffloadedMarks, AFilesMarkAndMenuFollowTheLedgerWhileItsCardIsShown)
 
         app.mounts->mount(app.card.root(), QStringLiteral("A001"), cardUuid);
         MediaStageModel &stage = app.stages->mediaStage();
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] { return stage.session() && stage.session()->card().url == app.card.root() && !app.model->cardController().isScanning(); },
-            waitMsecs));
+            HangLimit::msecs));
         const std::shared_ptr<OffloadSession> session = stage.session();
         ASSERT_EQ(judged(*session), c.startsMissing);
         auto *media = app.window->findChild<ClipsStageView *>(QStringLiteral("mediaStage"));
@@ -131,7 +131,7 @@ TEST(OffloadedMarks, AFilesMarkAndMenuFollowTheLedgerWhileItsCardIsShown)
         MediaStageGrid &grid = *media->grid();
         const ClipsListModel &rows = *list.listModel();
         stage.setScope(ListScope::offloaded);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && rows.rowOf(fileID) >= 0; }, waitMsecs));
+        ASSERT_TRUE(waitUntil([&] { return list.isVisible() && rows.rowOf(fileID) >= 0; }));
 
         const auto expectRow = [&](bool missing, const char *when) {
             SCOPED_TRACE(when);
@@ -152,25 +152,25 @@ TEST(OffloadedMarks, AFilesMarkAndMenuFollowTheLedgerWhileItsCardIsShown)
                                  painted = rows.index(row).data(ClipsListModel::MissingRole).toBool();
                          });
         record(*file, c.startsMissing ? kept : gone);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return judged(*session) == !c.startsMissing; }, waitMsecs))
+        ASSERT_TRUE(waitUntil([&] { return judged(*session) == !c.startsMissing; }))
             << "the card's files were not judged against the changed ledger";
         ASSERT_EQ(stage.session(), session) << "the card was read again";
         EXPECT_EQ(painted, !c.startsMissing) << "the list was not told that the row's mark changed";
         expectRow(!c.startsMissing, "in the list, once the ledger changed");
         // A file to copy whose copy the ledger learns of joins the list.
         record(*learnt, learntCopy);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return session->offloadedIDs().contains(learntID); }, waitMsecs));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rows.rowOf(learntID) >= 0; }, waitMsecs))
+        ASSERT_TRUE(waitUntil([&] { return session->offloadedIDs().contains(learntID); }));
+        EXPECT_TRUE(waitUntil([&] { return rows.rowOf(learntID) >= 0; }))
             << "the offloaded list did not take the file";
 
         // Back as it was, with the grid on screen: its tile and the tile's menu follow in turn.
         app.model->settings().setMediaLayout(MediaLayout::grid);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return grid.isVisible() && grid.indexOf(fileID) >= 0; }, waitMsecs));
+        ASSERT_TRUE(waitUntil([&] { return grid.isVisible() && grid.indexOf(fileID) >= 0; }));
         // The tile as the grid paints it: one on screen is taken again only when its model says it changed.
         const auto tile = [&] { return grid.tile(grid.indexOf(fileID)); };
         EXPECT_EQ(tile().status.kind, c.startsMissing ? MediaTileInfo::Status::offloaded : MediaTileInfo::Status::missing);
         record(*file, c.startsMissing ? gone : kept);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return judged(*session) == c.startsMissing; }, waitMsecs));
+        ASSERT_TRUE(waitUntil([&] { return judged(*session) == c.startsMissing; }));
         EXPECT_EQ(tile().status.kind, c.startsMissing ? MediaTileInfo::Status::missing : MediaTileInfo::Status::offloaded)
             << "the grid's tile kept its mark";
         EXPECT_EQ(tile().detail == QStringLiteral("Copy missing"), c.startsMissing) << tile().detail.toStdString();

@@ -11,6 +11,7 @@
 #include "ui/onboarding/OnboardingDone.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/OnboardingWindow.h"
+#include "support/HangLimit.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -83,7 +84,7 @@ TEST(OnboardingLaunch, TheLastPageOffersTheOneCardPresentOrTheOneTheUserPicks)
 {
     CardApp app({}, true);
     ORVEL_REQUIRE_CARD_FOLDERS(app);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.delegate->onboarding().current() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return app.delegate->onboarding().current() != nullptr; }));
     OnboardingWindow *wizard = app.delegate->onboarding().current();
     wizard->store().setStep(OnboardingStep::done);
     auto *page = qobject_cast<OnboardingDone *>(wizard->view()->page());
@@ -109,11 +110,11 @@ TEST(OnboardingLaunch, TheLastPageOffersTheOneCardPresentOrTheOneTheUserPicks)
     CardFolder other;
     other.write(QStringLiteral("DCIM/100CANON/IMG_0100.JPG"), QByteArray(5000, 'q'));
     ASSERT_TRUE(app.mount(other, QStringLiteral("THEIRS")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->offeredCard().has_value(); })) << "the one card present";
+    ASSERT_TRUE(waitUntil([&] { return page->offeredCard().has_value(); })) << "the one card present";
     EXPECT_EQ(page->offeredCard()->url, other.root());
 
     ASSERT_TRUE(app.insertCard()); // the user's own, which the main window selects as it comes
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->offeredCard(); })) << "two cards: neither is offered";
+    ASSERT_TRUE(waitUntil([&] { return !page->offeredCard(); })) << "two cards: neither is offered";
     EXPECT_FALSE(page->waitingPanel()->isHidden());
     EXPECT_EQ(choices(), (QStringList{QStringLiteral("A001"), QStringLiteral("THEIRS")}));
     EXPECT_FALSE(page->activateDefault()) << "Return offloads no card before one is picked";
@@ -131,13 +132,13 @@ TEST(OnboardingLaunch, TheLastPageOffersTheOneCardPresentOrTheOneTheUserPicks)
     EXPECT_FALSE(page->cardPanel()->isHidden());
 
     app.mounts->unmount(other.root());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return choices().isEmpty() && !another->isVisibleTo(page); }))
+    ASSERT_TRUE(waitUntil([&] { return choices().isEmpty() && !another->isVisibleTo(page); }))
         << "the other card left";
     ASSERT_TRUE(page->offeredCard().has_value());
     EXPECT_EQ(page->offeredCard()->url, app.card.root());
     wizard->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard, HangLimit::msecs));
     QTest::keyClick(wizard, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.window->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return app.window->isVisible(); }));
     EXPECT_EQ(app.model->cardController().selectedCardID(), app.card.root());
 }

@@ -10,12 +10,11 @@
 // After gtest: Xlib defines macros (None) that gtest uses as names.
 #include "ScreenChild.h"
 #include "XvfbServer.h"
+#include "support/HangLimit.h"
 
 #include <X11/Xlib.h>
 
 namespace {
-
-constexpr int waitMsecs = 30000;
 
 // A window can be gone by the time the test asks for its name: the server answers BadWindow, which Xlib's own handler
 // would turn into the end of the test program. Such an answer only means the window no longer exists.
@@ -125,16 +124,15 @@ TEST(OnboardingSystem, ANewAccountSeesTheWizardAndNotTheMainWindow)
     orvel.setProcessEnvironment(newUserOnDisplay(server.display(), home.path()));
     orvel.setProcessChannelMode(QProcess::ForwardedChannels);
     orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {});
-    ASSERT_TRUE(orvel.waitForStarted(waitMsecs));
+    ASSERT_TRUE(orvel.waitForStarted(HangLimit::msecs));
 
     const QString wizard = QStringLiteral("Welcome to Orvel");
     const QString main = QStringLiteral("Orvel");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             log.read();
             return log.entries().contains(u"map " + wizard);
-        },
-        waitMsecs))
+        }))
         << "the wizard did not come up; the server's log: " << log.text().toStdString();
     const Window wizardWindow = log.windowNamed(wizard);
     ASSERT_NE(wizardWindow, Window(0));
@@ -142,12 +140,11 @@ TEST(OnboardingSystem, ANewAccountSeesTheWizardAndNotTheMainWindow)
     // The mark goes to the server before the close request, so every map before it came before the wizard ended.
     log.mark();
     askToClose(display, wizardWindow);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             log.read();
             return log.entries().contains(u"map " + main);
-        },
-        waitMsecs))
+        }))
         << "the main window did not come up after the wizard closed; the server's log: " << log.text().toStdString();
 
     const QStringList &entries = log.entries();
@@ -160,5 +157,5 @@ TEST(OnboardingSystem, ANewAccountSeesTheWizardAndNotTheMainWindow)
     EXPECT_GT(entries.indexOf(u"map " + main), closed) << log.text().toStdString();
 
     orvel.terminate();
-    EXPECT_TRUE(orvel.waitForFinished(waitMsecs));
+    EXPECT_TRUE(orvel.waitForFinished(HangLimit::msecs));
 }

@@ -9,6 +9,7 @@
 #include "ui/settings/SettingsTab.h"
 #include "ui/settings/SettingsWindow.h"
 #include "volumes/VolumeWatcher.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST(PlainText, TheAssembledWindowsShowHostileNamesAsTyped)
     // A card whose label is hostile too.
     card.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(4096, 'x'));
     mounts->mount(card.root(), hostile);
-    ASSERT_TRUE(app.showsScannedCard(card.root(), 20000));
+    ASSERT_TRUE(app.showsScannedCard(card.root(), HangLimit::msecs));
     QCoreApplication::processEvents();
     QStringList faults = richTextFaults();
     // Every pane of the settings window, as the executable builds it.

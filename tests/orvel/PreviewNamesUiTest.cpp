@@ -10,6 +10,7 @@
 #include "ui/destination/FolderLayoutView.h"
 #include "ui/main/MainWindow.h"
 #include "volumes/VolumeWatcher.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +72,13 @@ TEST(PreviewNames, TheWindowShowsTheNamesTheCopiesGetWithEarlierCopiesAtTheDesti
     });
     if (!app.isValid())
         GTEST_SKIP() << "cards are folders under /media, which needs root";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     ASSERT_TRUE(app.insertCard());
     auto *project = app.window->findChild<QLineEdit *>(QStringLiteral("projectField"));
     auto *stage = app.window->findChild<DestinationStageView *>(QStringLiteral("destinationStage"));
     ASSERT_TRUE(project);
     ASSERT_TRUE(stage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return project->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return project->isEnabled(); }));
 
     project->setFocus();
     project->end(false);
@@ -86,7 +87,7 @@ TEST(PreviewNames, TheWindowShowsTheNamesTheCopiesGetWithEarlierCopiesAtTheDesti
                                QStringLiteral("Shoot/JPG/Shoot_0005.jpg"), QStringLiteral("Shoot/JPG/Shoot_0006.jpg"),
                                QStringLiteral("Shoot/JPG/Shoot_0007.jpg"), QStringLiteral("Shoot/JPG/Shoot_0008.jpg")};
     const PreviewPlanner &planner = app.model->previewPlanner();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return paths(planner.plan()) == expected && paths(app.stages->mediaStage().plan()) == expected;
     })) << paths(planner.plan()).join(u' ').toStdString() << " | "
         << paths(app.stages->mediaStage().plan()).join(u' ').toStdString();
@@ -94,15 +95,15 @@ TEST(PreviewNames, TheWindowShowsTheNamesTheCopiesGetWithEarlierCopiesAtTheDesti
     // The layout shows the tree of that plan, made on the worker with it and named after the destination: the tree
     // and the example file are the ones the plan makes.
     const FolderLayoutModel &layout = stage->layoutModel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paths(layout.plan()) == expected; }));
+    ASSERT_TRUE(waitUntil([&] { return paths(layout.plan()) == expected; }));
     EXPECT_EQ(layout.tree(), FolderTree::build(QFileInfo(destination.path()).fileName(), planner.plan()));
     EXPECT_EQ(layout.example(), FolderTree::example(planner.plan()));
     ASSERT_TRUE(layout.example());
     EXPECT_EQ(layout.example()->fileName, QStringLiteral("Shoot_0003.jpg"));
 
-    ASSERT_TRUE(app.clickOffload(20000))
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    ASSERT_TRUE(app.waitForCompletion(60000));
+    ASSERT_TRUE(app.waitForCompletion(HangLimit::copyMsecs));
     QStringList recorded;
     for (const LedgerEntry &entry : app.model->ledger().entries())
         recorded << QDir(destination.path()).relativeFilePath(entry.destinationPath);
@@ -143,16 +144,17 @@ TEST(PreviewNames, ACardSwitchShowsNeitherTheCardLeftsFoldersNorTheTemplatesWord
     ASSERT_TRUE(app.second.isValid());
     app.first.write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(2048, 'a'));
     app.second.write(QStringLiteral("DCIM/100CANON/IMG_0002.JPG"), QByteArray(2048, 'b'));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     auto *stage = app.window->findChild<DestinationStageView *>(QStringLiteral("destinationStage"));
     ASSERT_TRUE(stage);
     app.mounts->mount(app.first.root(), QStringLiteral("A001"));
-    ASSERT_TRUE(app.showsScannedCard(app.first.root(), 20000));
+    ASSERT_TRUE(app.showsScannedCard(app.first.root(), HangLimit::msecs));
     const auto shows = [&](const QString &card) {
         const QStringList words = layoutWords(*stage);
         return words.contains(card) && words.contains(QStringLiteral("Coast"));
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("A001")); })) << layoutWords(*stage).join(u' ').toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] { return shows(QStringLiteral("A001")); })) << layoutWords(*stage).join(u' ').toStdString();
 
     struct Switch
     {
@@ -172,7 +174,7 @@ TEST(PreviewNames, ACardSwitchShowsNeitherTheCardLeftsFoldersNorTheTemplatesWord
             ASSERT_NE(first, cards.cend());
             app.model->cardController().select(*first, false);
         }
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(HangLimit::msecs);
         int turns = 0;
         while (!shows(step.to)) {
             ASSERT_FALSE(deadline.hasExpired()) << "the layout never showed " << step.to.toStdString() << " after "

@@ -7,17 +7,12 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/MediaPreviewController.h"
 #include "ui/main/MediaPreviewWindow.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-constexpr int waitMsecs = 20000;
-
-} // namespace
 
 TEST(PreviewSelection, ACardThatTakesTheSelectionClosesThePreviewOfTheCardBefore)
 {
@@ -26,19 +21,19 @@ TEST(PreviewSelection, ACardThatTakesTheSelectionClosesThePreviewOfTheCardBefore
     ORVEL_REQUIRE_CARD_FOLDERS(app);
     CardFolder other;
     other.write(QStringLiteral("DCIM/100CANON/IMG_0100.JPG"), QByteArray(5000, 'q'));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     ASSERT_TRUE(app.insertCard());
 
     MediaStageModel &stage = app.stages->mediaStage();
     // The lists are made off the main thread and arrive on a later turn.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stage.order().isEmpty(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return !stage.order().isEmpty(); }));
     stage.listSelection().showPreview(stage.order().first());
     MediaPreviewController &preview = app.stages->preview();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isVisible(); }, waitMsecs)) << "the preview did not open";
+    ASSERT_TRUE(waitUntil([&] { return preview.isVisible(); })) << "the preview did not open";
 
     ASSERT_TRUE(app.mount(other, QStringLiteral("B002")));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return app.model->cardController().selectedCardID() == other.root(); }, waitMsecs))
+        waitUntil([&] { return app.model->cardController().selectedCardID() == other.root(); }))
         << "the arriving card did not take the selection";
     // At once, with the selection: no turn of the loop shows the old card's preview over the new card's files.
     EXPECT_FALSE(preview.isVisible());

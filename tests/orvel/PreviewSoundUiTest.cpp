@@ -6,6 +6,7 @@
 #include "orvel/MainWindowStages.h"
 #include "ui/main/MediaPlaybackBar.h"
 #include "ui/main/MediaPreviewWindow.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +65,12 @@ TEST(PreviewSound, TheTransportTellsTheTruthWithoutASoundOutput)
     ASSERT_TRUE(window && window->isVisible());
     ASSERT_EQ(window->shownPane(), QStringLiteral("message"));
     // The file is checked off the main thread, then loaded; its length comes with the load.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->playback().duration() > 0; }, 10000)) << "no length known";
+    ASSERT_TRUE(waitUntil([&] { return window->playback().duration() > 0; })) << "no length known";
     EXPECT_EQ(window->shownPane(), QStringLiteral("audio"));
 
     if (!QMediaDevices::audioOutputs().isEmpty()) {
         // Where there is a sound output, the sound plays and its time moves.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->position() > 300; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return window->player()->position() > 300; }));
         return;
     }
     EXPECT_EQ(window->playbackBar()->time()->text(), QStringLiteral("0:00 / 0:02"));

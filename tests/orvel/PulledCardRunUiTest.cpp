@@ -16,6 +16,7 @@
 #include "ui/main/MediaStageGrid.h"
 #include "ui/main/Popover.h"
 #include "ui/main/models/ClipsListModel.h"
+#include "support/HangLimit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +39,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int waitMsecs = 20000;
 const QString removed = u"The card was removed before this file was copied."_s;
 
 QMutex loggedLock;
@@ -95,38 +95,36 @@ TEST(PulledCardRun, EveryFileTheRunTouchedShowsItsOutcomeOnceTheCardIsPulled)
                         model.settings().setMediaLayout(MediaLayout::list);
                         model.settings().setShowListThumbnails(false);
                     }});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     mounts->mount(card.root(), u"PULLED"_s);
     MediaStageModel &stage = app.stages->mediaStage();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return stage.session() && stage.session()->card().url == card.root()
                 && !app.model->cardController().isScanning() && stage.session()->newClips().size() == 5;
-        },
-        waitMsecs));
+        }));
     // Read after the scan, the third photo is a pipe: its copy waits until the test lets it end.
     ASSERT_TRUE(QFile::remove(heldPath));
     ASSERT_EQ(::mkfifo(QFile::encodeName(heldPath).constData(), 0600), 0);
 
     LogCapture log;
-    ASSERT_TRUE(app.clickOffload(waitMsecs))
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
     const std::shared_ptr<OffloadSession> session = stage.session();
     ASSERT_TRUE(session);
     int writer = -1;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             writer = ::open(QFile::encodeName(heldPath).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             return writer >= 0;
-        },
-        waitMsecs))
+        }))
         << "the copy never reached the third photo";
     // Pulled: the card's files are gone and its mount with them; then the held copy goes on.
     ASSERT_TRUE(QDir(card.root()).removeRecursively());
     mounts->unmount(card.root());
     ::close(writer);
 
-    QPointer<CompletionRow> completion = app.waitForCompletion(waitMsecs);
+    QPointer<CompletionRow> completion = app.waitForCompletion(HangLimit::msecs);
     ASSERT_TRUE(completion);
     EXPECT_EQ(completion->title(), u"Finished with Problems"_s);
     ASSERT_EQ(stage.session(), session);
@@ -149,7 +147,7 @@ TEST(PulledCardRun, EveryFileTheRunTouchedShowsItsOutcomeOnceTheCardIsPulled)
     ASSERT_NE(media, nullptr);
     ClipsListView &list = *media->list();
     const ClipsListModel &rows = *list.listModel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && rows.rowCount() == 5; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return list.isVisible() && rows.rowCount() == 5; }));
     const auto rowOf = [&](const QString &id) {
         return rows.index(rows.rowOf(id)).data(ClipsListModel::PlannedRowRole).value<MediaStageTexts::PlannedRow>();
     };
@@ -174,7 +172,7 @@ TEST(PulledCardRun, EveryFileTheRunTouchedShowsItsOutcomeOnceTheCardIsPulled)
 
     app.model->settings().setMediaLayout(MediaLayout::grid);
     MediaStageGrid &grid = *media->grid();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.isVisible() && grid.count() == 5; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return grid.isVisible() && grid.count() == 5; }));
     for (int i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(ids[i].toStdString());
         const MediaTileInfo tile = grid.tile(grid.indexOf(ids[i]));

@@ -11,6 +11,7 @@
 #include "ui/main/RecentRow.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/theme/SystemColors.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@
 TEST(RecentOffloadsWindow, ARowForgottenInThePopupLeavesTheApplicationsLedger)
 {
     RunningApp app;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     Ledger &ledger = app.model->ledger();
     const auto entry = [&](const QString &name) {
         return LedgerEntry{QStringLiteral("VOL-1|DCIM/") + name + QStringLiteral("|2000|0"),
@@ -39,7 +40,7 @@ TEST(RecentOffloadsWindow, ARowForgottenInThePopupLeavesTheApplicationsLedger)
     app.window->toolbar()->recentAction()->trigger();
     auto *view = app.window->findChild<RecentOffloadsView *>();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible() && view->rows().size() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible() && view->rows().size() == 2; }));
 
     RecentRow *gone = nullptr;
     for (RecentRow *row : view->rows()) {
@@ -56,7 +57,7 @@ TEST(RecentOffloadsWindow, ARowForgottenInThePopupLeavesTheApplicationsLedger)
 
     ASSERT_EQ(ledger.count(), 1);
     EXPECT_EQ(ledger.entries().first().sourceRelativePath, QStringLiteral("DCIM/KEEP.JPG"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->rows().size() == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return view->rows().size() == 1; }));
 }
 
 // A photo's and a clip's rows, open under the toolbar's button while the appearance is switched live from light to
@@ -65,7 +66,7 @@ TEST(RecentOffloadsWindow, ARowForgottenInThePopupLeavesTheApplicationsLedger)
 TEST(RecentOffloadsWindow, ARowsSymbolsAreDrawnInTheAppearanceSwitchedTo)
 {
     RunningApp app({{}, [](AppModel &model) { model.settings().setAppearance(AppAppearance::light); }});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     for (const QString &name : {QStringLiteral("IMG_0001.JPG"), QStringLiteral("C0001.MP4")})
         app.model->ledger().add(LedgerEntry{QStringLiteral("VOL-1|DCIM/") + name + QStringLiteral("|2000|0"),
                                             QStringLiteral("A001"), QStringLiteral("DCIM/") + name,
@@ -75,7 +76,7 @@ TEST(RecentOffloadsWindow, ARowsSymbolsAreDrawnInTheAppearanceSwitchedTo)
     app.window->toolbar()->recentAction()->trigger();
     auto *view = app.window->findChild<RecentOffloadsView *>();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible() && view->rows().size() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible() && view->rows().size() == 2; }));
     QList<QPointer<RecentRow>> rows;
     for (RecentRow *row : view->rows())
         rows.append(row);

@@ -16,6 +16,7 @@
 #include "ui/main/FormatCardButton.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/models/CardListModel.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int waitMsecs = 20000;
 // The symbol and the gap before the words of a status line: the words alone are measured.
 constexpr int symbolAndGap = 16;
 
@@ -121,33 +121,32 @@ TEST_P(RefusedCard, ItsRowSaysWhyReadablySelectedOrNotAndOnlyItsOwn)
                         quietRunInto(destination.path(), QStringLiteral("Refused"))(model);
                         model.settings().setAppearance(appearance);
                     }});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     CardStageView *stage = app.content->cardStage();
     QListView *list = stage->list();
     const CardListModel &rows = *stage->rows();
 
     // Offloaded, then one copy changed in place: the card reads as ready until the last look before the erase.
     mounts->mount(card.root(), QStringLiteral("REFUSED"));
-    ASSERT_TRUE(app.showsScannedCard(card.root(), waitMsecs));
-    ASSERT_TRUE(app.clickOffload(waitMsecs))
+    ASSERT_TRUE(app.showsScannedCard(card.root(), HangLimit::msecs));
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
         << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    QPointer<CompletionRow> completion = app.waitForCompletion(waitMsecs);
+    QPointer<CompletionRow> completion = app.waitForCompletion(HangLimit::msecs);
     ASSERT_TRUE(completion);
     auto *format = completion->findChild<FormatCardButton *>();
     ASSERT_TRUE(format);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return format->button()->isVisible() && format->button()->isEnabled(); },
-                                waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return format->button()->isVisible() && format->button()->isEnabled(); }));
     ASSERT_FALSE(app.model->ledger().entries().isEmpty());
     ASSERT_TRUE(changeInPlace(app.model->ledger().entries().constFirst().destinationPath));
     QTest::mouseClick(format->button(), Qt::LeftButton);
     QPointer<QMessageBox> question = app.delegate->windows().openConfirmation();
     ASSERT_TRUE(question);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return question->isVisible(); }));
     QAbstractButton *erase = destructiveButton(*question);
     ASSERT_TRUE(erase);
     QTest::mouseClick(erase, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app.model->cardActions().formatState().kind == FormatState::failed; }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return app.model->cardActions().formatState().kind == FormatState::failed; }));
     const QString why = app.model->cardActions().formatState().text;
     ASSERT_TRUE(why.contains(QStringLiteral("doesn’t match"))) << why.toStdString();
 
@@ -162,11 +161,11 @@ TEST_P(RefusedCard, ItsRowSaysWhyReadablySelectedOrNotAndOnlyItsOwn)
 
     // Another card takes the selection: the refused card's row still says why, the other card's row does not.
     mounts->mount(other.root(), QStringLiteral("OTHER"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(rows, other.root()) >= 0; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(rows, other.root()) >= 0; }));
     if (app.model->cardController().selectedCardID() != other.root())
         app.model->cardController().select(rows.row(rowOf(rows, other.root())).card, false);
-    ASSERT_TRUE(app.showsScannedCard(other.root(), waitMsecs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.row(rowOf(rows, card.root())).isSelected; }, waitMsecs));
+    ASSERT_TRUE(app.showsScannedCard(other.root(), HangLimit::msecs));
+    ASSERT_TRUE(waitUntil([&] { return !rows.row(rowOf(rows, card.root())).isSelected; }));
     seen = statusOf(app.window, list, rows, card.root());
     EXPECT_EQ(unspaced(seen.words), unspaced(why)) << seen.words.toStdString();
     EXPECT_GE(seen.contrast, 4.5) << "not selected: " << seen.words.toStdString();

@@ -7,6 +7,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/ReoffloadMenu.h"
 #include "ui/main/models/CardListModel.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr int waitMsecs = 20000;
 
 // The subtitle of the row of the card mounted at `root`, as the list draws it now; empty when it is not listed.
 QString subtitleOf(const CardStageView &stage, const QString &root)
@@ -42,27 +41,26 @@ TEST(ReoffloadChoice, ItStaysWithItsCardWhileAnotherCardTakesTheSelection)
     QTemporaryDir destination;
     ModelMountSource *mounts = nullptr;
     RunningApp app({handMountedCards(mounts), quietRunInto(destination.path(), QStringLiteral("Chosen"))});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     auto *stage = app.window->findChild<CardStageView *>();
     auto *reoffload = app.window->findChild<ReoffloadMenu *>(QStringLiteral("reoffloadMenu"));
     ASSERT_TRUE(stage && reoffload);
     CardController &cards = app.model->cardController();
     mounts->mount(card.root(), QStringLiteral("CHOSEN"));
-    ASSERT_TRUE(app.showsScannedCard(card.root(), waitMsecs));
+    ASSERT_TRUE(app.showsScannedCard(card.root(), HangLimit::msecs));
     // One file was offloaded before, and its copy has gone from the destination since.
     const OffloadSession &scanned = *cards.session();
     app.model->ledger().add(copyOf(clipAt(scanned.inventory(), gone), scanned.card().volumeIdentity(),
                                    destination.path() + QStringLiteral("/Chosen/IMG_1.JPG")),
                             false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reoffload->isVisible() && reoffload->missingAction()->isEnabled(); },
-                                waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return reoffload->isVisible() && reoffload->missingAction()->isEnabled(); }));
     const QString again = QStringLiteral("1 to re-offload");
     reoffload->missingAction()->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return subtitleOf(*stage, card.root()).contains(again); }, waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return subtitleOf(*stage, card.root()).contains(again); }))
         << subtitleOf(*stage, card.root()).toStdString();
 
     mounts->mount(other.root(), QStringLiteral("OTHER"));
-    ASSERT_TRUE(app.showsScannedCard(other.root(), waitMsecs));
+    ASSERT_TRUE(app.showsScannedCard(other.root(), HangLimit::msecs));
     ASSERT_EQ(cards.selectedCardID(), other.root());
     QListView *list = stage->list();
     list->scrollToTop();
@@ -74,12 +72,12 @@ TEST(ReoffloadChoice, ItStaysWithItsCardWhileAnotherCardTakesTheSelection)
     };
     ASSERT_FALSE(at().isNull());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at());
-    ASSERT_TRUE(app.showsScannedCard(card.root(), waitMsecs));
+    ASSERT_TRUE(app.showsScannedCard(card.root(), HangLimit::msecs));
 
     EXPECT_EQ(cards.session()->reoffloadMode(), ReoffloadMode::missing);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reoffload->missingAction()->isChecked(); }, waitMsecs))
+    EXPECT_TRUE(waitUntil([&] { return reoffload->missingAction()->isChecked(); }))
         << "the menu forgot the choice";
     EXPECT_EQ(reoffload->text(), QStringLiteral("Re-offloading 1"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return subtitleOf(*stage, card.root()).contains(again); }, waitMsecs))
+    EXPECT_TRUE(waitUntil([&] { return subtitleOf(*stage, card.root()).contains(again); }))
         << "the row reads " << subtitleOf(*stage, card.root()).toStdString();
 }

@@ -33,6 +33,7 @@
 #include "ui/prompt/ImportPromptPanel.h"
 #include "ui/theme/ThemeProminentButton.h"
 #include "volumes/ImportPrompter.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +57,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr int scanMsecs = 30000;
-constexpr int copyMsecs = 60000;
-constexpr int formatMsecs = 120000;
 
 // What other computers leave on a card: never offloaded, and not the user's files.
 bool isLitter(const QString &relative)
@@ -121,7 +118,7 @@ struct Road : RunningApp
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
         const QWidget *row = window->findChild<QWidget *>(QStringLiteral("rowHost"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !row || !row->graphicsEffect(); }, 5000)) << "the bar never settled";
+        EXPECT_TRUE(waitUntil([&] { return !row || !row->graphicsEffect(); })) << "the bar never settled";
         EXPECT_TRUE(saveScreenshot((shown ? shown : window)->grab().toImage(), QStringLiteral("road-%1.png").arg(name)));
     }
 
@@ -134,12 +131,11 @@ struct Road : RunningApp
 
     bool waitForScan(const QString &mountPoint) const
     {
-        return QTest::qWaitFor(
+        return waitUntil(
             [&] {
                 return model->cardController().session() && model->cardController().session()->card().url == mountPoint
                     && !model->cardController().isScanning();
-            },
-            scanMsecs);
+            });
     }
 
     // A partitioned camera card (as a camera formats an SD card: Orvel erases partitions only, never a whole disk)
@@ -156,18 +152,17 @@ struct Road : RunningApp
             return nullptr;
         for (const CameraCardFile &file : CameraCard::files())
             image->write(file.relative, file.bytes);
-        if (!QTest::qWaitFor(
+        if (!waitUntil(
                 [&] {
                     return model->cardController().selectedCardID() == image->mountPoint()
                         && !model->cardController().isScanning();
-                },
-                scanMsecs))
+                }))
             return ADD_FAILURE() << "the empty card was not noticed", nullptr;
         // Out, the window out of the way, and in again.
         const QString before = image->mountPoint();
         if (!image->unmount(&error) || !image->detach(&error))
             return ADD_FAILURE() << error.toStdString(), nullptr;
-        if (!QTest::qWaitFor([&] { return !isListed(before); }, scanMsecs))
+        if (!waitUntil([&] { return !isListed(before); }))
             return ADD_FAILURE() << "the card's removal was not noticed", nullptr;
         window->hide();
         if (!image->reinsert(&error))
@@ -181,12 +176,12 @@ struct Road : RunningApp
                     panel = candidate;
             return panel != nullptr;
         };
-        if (!QTest::qWaitFor(offered, scanMsecs))
+        if (!waitUntil(offered))
             return ADD_FAILURE() << "no import panel was offered", nullptr;
         if (!picture.isEmpty())
             screenshot(picture, panel);
         QTest::mouseClick(panel->importButton(), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return window->isVisible() && !panel->isVisible(); }, scanMsecs))
+        if (!waitUntil([&] { return window->isVisible() && !panel->isVisible(); }))
             return ADD_FAILURE() << "Import did not bring the window back", nullptr;
         if (!waitForScan(mountPoint))
             return ADD_FAILURE() << "the card was not scanned", nullptr;
@@ -197,12 +192,11 @@ struct Road : RunningApp
     QMessageBox *formatQuestion()
     {
         QMessageBox *question = nullptr;
-        const bool shown = QTest::qWaitFor(
+        const bool shown = waitUntil(
             [&] {
                 question = delegate->windows().openConfirmation();
                 return question && question->isVisible();
-            },
-            5000);
+            });
         return shown ? question : nullptr;
     }
 
@@ -222,7 +216,7 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Road road;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window, HangLimit::msecs));
     road.screenshot(QStringLiteral("0-launched"));
 
     // 1. The card goes in while the window is out of the way; the panel's "Import" brings the window with the card.
@@ -232,7 +226,7 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
 
     auto *mediaList = road.window->findChild<ClipsListView *>(QStringLiteral("mediaList"));
     ASSERT_TRUE(mediaList);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mediaList->listModel()->rowCount() > 0; }, scanMsecs));
+    ASSERT_TRUE(waitUntil([&] { return mediaList->listModel()->rowCount() > 0; }));
     QSet<QString> listed;
     for (const MediaStageModel::Item &item : road.stages->mediaStage().items()) {
         listed.insert(item.clip.relativePath);
@@ -248,15 +242,14 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     // The destination is set in the settings: the folder picker is a desktop dialog the offscreen platform can't
     // drive.
     road.model->settings().setDestinationPath(road.destination.path());
-    ASSERT_TRUE(road.clickOffload(scanMsecs))
+    ASSERT_TRUE(road.clickOffload(HangLimit::msecs))
         << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    ASSERT_TRUE(road.waitForCompletion(copyMsecs));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(road.waitForCompletion(HangLimit::copyMsecs));
+    ASSERT_TRUE(waitUntil(
         [&] {
             return road.model->cardController().cardInventory()
                 && road.model->cardController().cardInventory()->newClips.isEmpty();
-        },
-        scanMsecs));
+        }));
     road.screenshot(QStringLiteral("2-offloaded"));
 
     const QList<LedgerEntry> entries = road.model->ledger().entries();
@@ -284,25 +277,25 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     EXPECT_EQ(road.model->cardController().session()->summary()->failed, 0);
 
     // 3. "Eject Card" from the card's actions: the card leaves; in again, it has nothing left to copy.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model->cardController().isScanning(); }, scanMsecs));
+    ASSERT_TRUE(waitUntil([&] { return !road.model->cardController().isScanning(); }));
     QSignalSpy ejected(&road.model->cardActions(), &CardActions::ejectFinished);
     const QString ejectedFrom = image->mountPoint();
     ASSERT_TRUE(road.triggerCardAction(QStringLiteral("Eject Card")));
-    ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
+    ASSERT_TRUE(ejected.count() > 0 || ejected.wait(HangLimit::msecs));
     EXPECT_EQ(road.model->cardActions().ejectError(), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.isListed(ejectedFrom); }, scanMsecs));
+    ASSERT_TRUE(waitUntil([&] { return !road.isListed(ejectedFrom); }));
     road.screenshot(QStringLiteral("3-ejected"));
 
     // The eject took the loop device away, as it powers a reader off: the card goes in again.
     ASSERT_TRUE(image->reinsert(&error)) << error.toStdString();
     const QString again = image->mountPoint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->cardController().selectedCardID() == again; }, scanMsecs));
+    ASSERT_TRUE(waitUntil([&] { return road.model->cardController().selectedCardID() == again; }));
     ASSERT_TRUE(road.waitForScan(again));
     ASSERT_TRUE(road.model->cardController().cardInventory());
     EXPECT_TRUE(road.model->cardController().cardInventory()->newClips.isEmpty());
     EXPECT_TRUE(road.model->cardController().cardInventory()->missing.isEmpty());
     EXPECT_EQ(road.model->cardController().cardInventory()->offloaded.size(), expected);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model->cardActions().canFormatSelectedCard(); }, scanMsecs));
+    ASSERT_TRUE(waitUntil([&] { return road.model->cardActions().canFormatSelectedCard(); }));
     road.screenshot(QStringLiteral("4-nothing-to-copy"));
 
     // 4. "Format Card…", confirmed in the question that comes up on the main window: the card is erased and comes
@@ -317,12 +310,11 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     QAbstractButton *format = Road::eraseButton(*question);
     ASSERT_TRUE(format);
     QTest::mouseClick(format, Qt::LeftButton);
-    ASSERT_TRUE(formatted.count() > 0 || formatted.wait(formatMsecs));
+    ASSERT_TRUE(formatted.count() > 0 || formatted.wait(HangLimit::msecs));
     ASSERT_EQ(road.model->cardActions().formatState(), FormatState::formattedCard(QStringLiteral("ROADCARD")))
         << road.model->cardActions().formatState().text.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return road.model->cardController().session() && !road.model->cardController().isScanning(); },
-        scanMsecs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return road.model->cardController().session() && !road.model->cardController().isScanning(); }));
     const std::optional<CardVolume> erased = road.model->cardController().selectedCard();
     ASSERT_TRUE(erased);
     EXPECT_EQ(erased->name, QStringLiteral("ROADCARD"));
@@ -340,13 +332,13 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Road road;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window, HangLimit::msecs));
     auto image = road.insertCameraCard(QStringLiteral("ROWCARD"));
     ASSERT_TRUE(image);
     road.model->settings().setDestinationPath(road.destination.path());
-    ASSERT_TRUE(road.clickOffload(scanMsecs))
+    ASSERT_TRUE(road.clickOffload(HangLimit::msecs))
         << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    CompletionRow *completion = road.waitForCompletion(copyMsecs);
+    CompletionRow *completion = road.waitForCompletion(HangLimit::copyMsecs);
     ASSERT_TRUE(completion);
     EXPECT_TRUE(completion->isClean());
 
@@ -355,8 +347,7 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
     auto *format = completion->findChild<FormatCardButton *>();
     ASSERT_TRUE(status);
     ASSERT_TRUE(format);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return format->button()->isVisible() && format->button()->isEnabled(); },
-                                scanMsecs))
+    ASSERT_TRUE(waitUntil([&] { return format->button()->isVisible() && format->button()->isEnabled(); }))
         << format->button()->toolTip().toStdString();
     EXPECT_EQ(format->button()->text(), QStringLiteral("Format Card…"));
     EXPECT_EQ(format->button()->toolTip(), QStringLiteral("Erase this card so it’s ready for new footage"));
@@ -372,12 +363,11 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
     QAbstractButton *erase = Road::eraseButton(*question);
     ASSERT_TRUE(erase);
     QTest::mouseClick(erase, Qt::LeftButton);
-    ASSERT_TRUE(formatted.count() > 0 || formatted.wait(formatMsecs));
+    ASSERT_TRUE(formatted.count() > 0 || formatted.wait(HangLimit::msecs));
     ASSERT_EQ(road.model->cardActions().formatState(), FormatState::formattedCard(QStringLiteral("ROWCARD")))
         << road.model->cardActions().formatState().text.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return road.model->cardController().session() && !road.model->cardController().isScanning(); },
-        scanMsecs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return road.model->cardController().session() && !road.model->cardController().isScanning(); }));
     const std::optional<CardVolume> erased = road.model->cardController().selectedCard();
     ASSERT_TRUE(erased);
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
@@ -389,28 +379,27 @@ TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardI
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Road road;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window, HangLimit::msecs));
     auto image = road.insertCameraCard(QStringLiteral("FAULTCARD"));
     ASSERT_TRUE(image);
 
     // One of the Canon's stills is damaged on its way back from the destination, under the name it is planned to get.
     std::optional<PlannedFile> victim;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             for (const PlannedFile &file : road.stages->mediaStage().plan())
                 if (file.clip.relativePath.endsWith(QLatin1String(".JPG")))
                     victim = file;
             return victim.has_value();
-        },
-        scanMsecs))
+        }))
         << "no still planned";
     DamagingFolder damaging(QStringLiteral(ORVEL_FLIP_FS), victim->fileName);
     ASSERT_FALSE(damaging.path().isEmpty()) << damaging.error().toStdString();
     road.model->settings().setDestinationPath(damaging.path());
 
-    ASSERT_TRUE(road.clickOffload(scanMsecs))
+    ASSERT_TRUE(road.clickOffload(HangLimit::msecs))
         << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    CompletionRow *completion = road.waitForCompletion(copyMsecs);
+    CompletionRow *completion = road.waitForCompletion(HangLimit::copyMsecs);
     ASSERT_TRUE(completion);
     EXPECT_EQ(completion->title(), QStringLiteral("Finished with Problems"));
     EXPECT_FALSE(completion->isClean());
@@ -419,7 +408,7 @@ TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardI
     ASSERT_TRUE(completion->problemsPopover());
     auto *failures = completion->problemsPopover()->findChild<FailureList *>();
     ASSERT_TRUE(failures);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failures->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return failures->isVisible(); }));
     const QString victimName = victim->clip.relativePath.section(u'/', -1);
     ASSERT_EQ(failures->lines().size(), 1) << failures->lines().join(u'\n').toStdString();
     EXPECT_TRUE(failures->lines().first().contains(victimName)) << failures->lines().first().toStdString();
@@ -440,12 +429,11 @@ TEST(Road, AFileDamagedOnItsWayIsReportedByNameNeitherKeptNorRecordedAndTheCardI
         EXPECT_NE(entry.sourceRelativePath, victim->clip.relativePath);
 
     // The card still holds a file never offloaded: its erase is neither ready nor offered.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return !road.model->cardController().isScanning() && road.model->cardController().cardInventory()
                 && road.model->cardController().cardInventory()->newClips.size() == 1;
-        },
-        scanMsecs));
+        }));
     EXPECT_EQ(road.model->cardController().cardInventory()->newClips.first().relativePath, victim->clip.relativePath);
     EXPECT_FALSE(road.model->cardActions().canFormatSelectedCard());
     EXPECT_FALSE(road.triggerCardAction(QStringLiteral("Format Card…")));
@@ -467,13 +455,13 @@ TEST(Road, CopiesDeletedOutsideOrvelWhileTheFinishedRowIsUpAreFollowedAndRefuseT
     ASSERT_TRUE(QDir().mkdir(destination));
     ASSERT_TRUE(QDir().mkdir(trash));
     Road road;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window, HangLimit::msecs));
     auto image = road.insertCameraCard(QStringLiteral("GONECARD"));
     ASSERT_TRUE(image);
     road.model->settings().setDestinationPath(destination);
-    ASSERT_TRUE(road.clickOffload(scanMsecs))
+    ASSERT_TRUE(road.clickOffload(HangLimit::msecs))
         << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    CompletionRow *completion = road.waitForCompletion(copyMsecs);
+    CompletionRow *completion = road.waitForCompletion(HangLimit::copyMsecs);
     ASSERT_TRUE(completion);
     ASSERT_TRUE(completion->isClean());
     const qint64 copies = road.model->cardController().session()->summary()->copied;
@@ -484,7 +472,7 @@ TEST(Road, CopiesDeletedOutsideOrvelWhileTheFinishedRowIsUpAreFollowedAndRefuseT
     auto *cards = road.window->findChild<CardStageView *>(QStringLiteral("cardStage"));
     auto *space = road.window->findChild<DestinationStageView *>();
     ASSERT_TRUE(status && format && cards && space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return format->button()->isEnabled(); }, scanMsecs));
+    ASSERT_TRUE(waitUntil([&] { return format->button()->isEnabled(); }));
     EXPECT_EQ(status->status().text, QStringLiteral("Ready to format"));
     EXPECT_EQ(cards->rows()->formatStatus().text, QStringLiteral("Ready to format"));
 
@@ -503,34 +491,33 @@ TEST(Road, CopiesDeletedOutsideOrvelWhileTheFinishedRowIsUpAreFollowedAndRefuseT
     QTest::mouseClick(erase, Qt::LeftButton);
     const QString refusal =
         QStringLiteral("%1 copies are no longer at the destination, so GONECARD wasn’t formatted.").arg(copies);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return road.model->cardActions().formatState() == FormatState::failedWith(refusal); }, formatMsecs))
+    ASSERT_TRUE(waitUntil(
+        [&] { return road.model->cardActions().formatState() == FormatState::failedWith(refusal); }))
         << road.model->cardActions().formatState().text.toStdString();
     EXPECT_TRUE(QFileInfo::exists(image->path(CameraCard::media().first().relative)));
     SymbolLabel *said = completion->formatResult();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return said->isVisible() && said->text() == refusal; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return said->isVisible() && said->text() == refusal; }));
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(shownWhole(said->label())) << said->label()->width() << " px for " << refusal.toStdString();
 
     // The row and the card's badge follow the destination, the row still up; the card's row keeps the refusal.
     const QString missing = QStringLiteral("%1 copies missing at the destination").arg(copies);
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             return status->status().text == missing
                    && cards->rows()->formatStatus().text == refusal + u' ' + missing + u'.'
                    && !format->button()->isEnabled();
-        },
-        15000))
+        }))
         << status->status().text.toStdString() << " / " << cards->rows()->formatStatus().text.toStdString();
 
     // The trash emptied: the gauge shows the space it freed, with nothing done in Orvel.
     const auto spaceRead = [&] { return SpaceInfo::texts(DestinationFacts::read(destination), std::nullopt).available; };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return space->spaceInfo()->current().available == spaceRead(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return space->spaceInfo()->current().available == spaceRead(); }));
     const QString spaceWithCopies = space->spaceInfo()->current().available;
     ASSERT_TRUE(QDir(trash).removeRecursively());
     ASSERT_NE(spaceRead(), spaceWithCopies) << "the copies freed too little to show";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return space->spaceInfo()->current().available == spaceRead(); }, 15000))
+    EXPECT_TRUE(waitUntil([&] { return space->spaceInfo()->current().available == spaceRead(); }))
         << space->spaceInfo()->current().available.toStdString() << " shown, " << spaceRead().toStdString()
         << " on the disk";
     EXPECT_TRUE(completion->isVisible());
@@ -544,7 +531,7 @@ TEST(Road, ANewPhotoOfTheSameSizeNeverTakesTheNameOfADeletedCopyAndTheCardIsNotO
 {
     ORVEL_REQUIRE_REAL_CARDS();
     Road road;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(road.window, HangLimit::msecs));
     road.model->settings().setDestinationPath(road.destination.path());
     QString error;
     auto image = CardImage::create(64, QStringLiteral("SAMESIZE"), &error);
@@ -561,17 +548,16 @@ TEST(Road, ANewPhotoOfTheSameSizeNeverTakesTheNameOfADeletedCopyAndTheCardIsNotO
         const QString before = image->mountPoint();
         if (!image->unmount(&error))
             return ADD_FAILURE() << error.toStdString(), false;
-        if (!QTest::qWaitFor([&] { return !road.isListed(before); }, scanMsecs))
+        if (!waitUntil([&] { return !road.isListed(before); }))
             return ADD_FAILURE() << "the card's removal was not noticed", false;
         if (!image->mount(&error))
             return ADD_FAILURE() << error.toStdString(), false;
         const QString mountPoint = image->mountPoint();
-        if (!QTest::qWaitFor(
+        if (!waitUntil(
                 [&] {
                     return road.model->cardController().selectedCardID() == mountPoint
                            && road.model->cardController().session() != read;
-                },
-                scanMsecs))
+                }))
             return ADD_FAILURE() << "the card was not selected and read again", false;
         return road.waitForScan(mountPoint);
     };
@@ -584,9 +570,9 @@ TEST(Road, ANewPhotoOfTheSameSizeNeverTakesTheNameOfADeletedCopyAndTheCardIsNotO
     for (int i = 1; i <= 4; ++i)
         ASSERT_TRUE(shoot(QStringLiteral("IMG_000%1.JPG").arg(i), char('a' + i), 1700000000 + 60 * i));
     ASSERT_TRUE(insertAgain());
-    ASSERT_TRUE(road.clickOffload(scanMsecs))
+    ASSERT_TRUE(road.clickOffload(HangLimit::msecs))
         << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    CompletionRow *firstRun = road.waitForCompletion(copyMsecs);
+    CompletionRow *firstRun = road.waitForCompletion(HangLimit::copyMsecs);
     ASSERT_TRUE(firstRun);
     QTest::mouseClick(firstRun->doneButton(), Qt::LeftButton);
     const QHash<QString, QString> first = copies();
@@ -598,9 +584,9 @@ TEST(Road, ANewPhotoOfTheSameSizeNeverTakesTheNameOfADeletedCopyAndTheCardIsNotO
     ASSERT_TRUE(shoot(QStringLiteral("IMG_0300.JPG"), 'z', 1700000600));
     ASSERT_TRUE(insertAgain());
     ASSERT_EQ(road.model->cardController().cardInventory()->newClips.size(), 1);
-    ASSERT_TRUE(road.clickOffload(scanMsecs))
+    ASSERT_TRUE(road.clickOffload(HangLimit::msecs))
         << road.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
-    CompletionRow *completion = road.waitForCompletion(copyMsecs);
+    CompletionRow *completion = road.waitForCompletion(HangLimit::copyMsecs);
     ASSERT_TRUE(completion);
     EXPECT_EQ(road.model->cardController().session()->summary()->copied, 1);
     const QString added = copies().value(QStringLiteral("IMG_0300.JPG"));
@@ -616,11 +602,11 @@ TEST(Road, ANewPhotoOfTheSameSizeNeverTakesTheNameOfADeletedCopyAndTheCardIsNotO
     auto *cards = road.window->findChild<CardStageView *>(QStringLiteral("cardStage"));
     ASSERT_TRUE(status && format && cards);
     const QString missing = QStringLiteral("2 copies missing at the destination");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->status().text == missing; }, scanMsecs))
+    EXPECT_TRUE(waitUntil([&] { return status->status().text == missing; }))
         << status->status().text.toStdString();
     EXPECT_FALSE(format->button()->isEnabled());
     ASSERT_TRUE(insertAgain());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->rows()->formatStatus().text == missing; }, scanMsecs))
+    EXPECT_TRUE(waitUntil([&] { return cards->rows()->formatStatus().text == missing; }))
         << cards->rows()->formatStatus().text.toStdString();
     EXPECT_FALSE(road.model->cardActions().canFormatSelectedCard());
 
@@ -631,7 +617,7 @@ TEST(Road, ANewPhotoOfTheSameSizeNeverTakesTheNameOfADeletedCopyAndTheCardIsNotO
     for (const char *name : {"IMG_0003.JPG", "IMG_0004.JPG", "IMG_0001.JPG", "IMG_0300.JPG"}) {
         const QString id = QStringLiteral("DCIM/100CANON/") + QString::fromUtf8(name);
         const bool gone = QByteArray(name) == "IMG_0003.JPG" || QByteArray(name) == "IMG_0004.JPG";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rows.rowOf(id) >= 0; }, scanMsecs)) << name;
+        ASSERT_TRUE(waitUntil([&] { return rows.rowOf(id) >= 0; })) << name;
         const QModelIndex row = rows.index(rows.rowOf(id));
         EXPECT_EQ(row.data(ClipsListModel::MissingRole).toBool(), gone) << name;
         EXPECT_EQ(row.data(ClipsListModel::DetailRole).toString() == QStringLiteral("Copy missing at the destination"),

@@ -13,6 +13,7 @@
 #include "ui/main/ReadyRow.h"
 #include "ui/main/StaggeredReveal.h"
 #include "ui/theme/ThemeProminentButton.h"
+#include "support/HangLimit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,7 +103,7 @@ bool RunningApp::offloadReady(int msecs) const
     if (!ready)
         return false;
     ThemeProminentButton *offload = ready->offloadButton();
-    return QTest::qWaitFor([&] { return offload->isVisible() && offload->isEnabled(); }, msecs);
+    return waitUntil([&] { return offload->isVisible() && offload->isEnabled(); }, msecs);
 }
 
 bool RunningApp::clickOffload(int msecs) const
@@ -116,14 +117,14 @@ bool RunningApp::clickOffload(int msecs) const
 bool RunningApp::showsScannedCard(const QString &mountPoint, int msecs) const
 {
     const CardController &cards = model->cardController();
-    return QTest::qWaitFor(
+    return waitUntil(
         [&] { return cards.session() && cards.session()->card().url == mountPoint && !cards.isScanning(); }, msecs);
 }
 
 OnboardingWindow *RunningApp::waitForWizard(int msecs) const
 {
     OnboardingWindow *wizard = nullptr;
-    if (!QTest::qWaitFor([&] { return (wizard = delegate->onboarding().current()) != nullptr; }, msecs))
+    if (!waitUntil([&] { return (wizard = delegate->onboarding().current()) != nullptr; }, msecs))
         return nullptr;
     return wizard;
 }
@@ -131,8 +132,8 @@ OnboardingWindow *RunningApp::waitForWizard(int msecs) const
 CompletionRow *RunningApp::waitForCompletion(int msecs) const
 {
     const QDeadlineTimer deadline(msecs);
-    if (!QTest::qWaitFor([&] { return model->cardController().session()->phase() == OffloadSession::Phase::finished; },
-                         int(deadline.remainingTime())))
+    if (!waitUntil([&] { return model->cardController().session()->phase() == OffloadSession::Phase::finished; },
+                   int(deadline.remainingTime())))
         return nullptr;
     auto *completion = window->findChild<CompletionRow *>(QStringLiteral("completionRow"));
     // The row has faded in once its host drops the fading effect.
@@ -140,7 +141,7 @@ CompletionRow *RunningApp::waitForCompletion(int msecs) const
         return completion->isVisible() && !completion->parentWidget()->graphicsEffect()
             && !model->cardController().isScanning();
     };
-    if (!completion || !QTest::qWaitFor(settled, int(deadline.remainingTime())))
+    if (!completion || !waitUntil(settled, int(deadline.remainingTime())))
         return nullptr;
     return completion;
 }
@@ -151,7 +152,7 @@ bool RunningApp::filesToCopyCameIn(int msecs) const
     if (!media)
         return false;
     const StaggeredReveal &entrance = *media->reveal();
-    return QTest::qWaitFor([&] { return entrance.isRevealed() && !entrance.isMoving(); }, msecs);
+    return waitUntil([&] { return entrance.isRevealed() && !entrance.isMoving(); }, msecs);
 }
 
 bool RunningApp::triggerCardAction(const QString &text) const
@@ -160,21 +161,20 @@ bool RunningApp::triggerCardAction(const QString &text) const
     if (!stage)
         return false;
     // The actions take no press for a moment after the rows changed without the user (a card came or went).
-    if (!QTest::qWaitFor([&] { return stage->actionsTakePresses(); }, 5000))
+    if (!waitUntil([&] { return stage->actionsTakePresses(); }))
         return false;
     const QRect button = stage->actionsButtonRect();
     if (button.isEmpty())
         return false;
     QTest::mouseClick(stage->list()->viewport(), Qt::LeftButton, {}, button.center());
     QMenu *menu = nullptr;
-    if (!QTest::qWaitFor(
+    if (!waitUntil(
             [&] {
                 for (QMenu *open : stage->findChildren<QMenu *>())
                     if (open->isVisible())
                         menu = open;
                 return menu != nullptr;
-            },
-            5000))
+            }))
         return false;
     for (QAction *action : menu->actions()) {
         if (action->text() == text && action->isEnabled()) {

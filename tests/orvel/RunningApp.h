@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppModel.h"
+#include "support/HangLimit.h"
 
 #include <QHash>
 #include <QTemporaryDir>
@@ -72,7 +73,7 @@ struct RunningApp
     // Waits until the card mounted at `mountPoint` is the one shown and its scan has ended; false if not within `msecs`.
     bool showsScannedCard(const QString &mountPoint, int msecs) const;
     // The first-run wizard once the launch has opened it; none within `msecs`.
-    OnboardingWindow *waitForWizard(int msecs = 5000) const;
+    OnboardingWindow *waitForWizard(int msecs = HangLimit::msecs) const;
     // The finished run's row once it has faded in and the card's scan after the run has ended; none within `msecs`.
     CompletionRow *waitForCompletion(int msecs) const;
     // Waits until the files to copy have come in on the media stage: the entrance they make once per card, which with

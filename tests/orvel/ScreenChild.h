@@ -1,6 +1,8 @@
 #pragma once
 
 // Included by the system tests alone: ORVEL_SCREEN_CHILD names the child's program there.
+#include "support/HangLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,7 +14,7 @@
 
 #include <cstdio>
 
-inline constexpr int childWaitMsecs = 30000;
+inline constexpr int childWaitMsecs = HangLimit::msecs;
 
 // The environment of a new user (home and XDG folders under `home`, made here) on the X display `display`, with
 // the xcb platform and no session bus.
@@ -74,7 +76,7 @@ public:
     QString waitFor(const QRegularExpression &pattern)
     {
         QString found;
-        (void)QTest::qWaitFor(
+        (void)waitUntil(
             [&] {
                 while (m_process.canReadLine()) {
                     const QString line = QString::fromUtf8(m_process.readLine()).trimmed();

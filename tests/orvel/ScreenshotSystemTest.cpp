@@ -13,13 +13,12 @@
 #include "ScreenChild.h"
 #include "XDesktop.h"
 #include "XvfbServer.h"
+#include "support/HangLimit.h"
 
 #include <csignal>
 #include <optional>
 
 namespace {
-
-constexpr int waitMsecs = 30000;
 
 QList<Window> viewableTopLevels(Display *display)
 {
@@ -85,7 +84,7 @@ TEST(MainWindowOnX11, TheFirstWindowIsTheMainWindowWithItsMenus)
     orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {QStringLiteral("--no-onboarding")});
 
     std::optional<Window> main;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(main = windowWithRole(display, QStringLiteral("main"))); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return bool(main = windowWithRole(display, QStringLiteral("main"))); }));
     EXPECT_EQ(XDesktop::textProperty(display, *main, "_NET_WM_NAME"), QStringLiteral("Orvel"));
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(display, *main, &attributes));
@@ -93,9 +92,8 @@ TEST(MainWindowOnX11, TheFirstWindowIsTheMainWindowWithItsMenus)
 
     // Drawn: the menu bar along the top has its titles.
     const QRect menuBar(0, 0, 200, 20);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return distinctColours(grab(display, *main, attributes.width, attributes.height), menuBar) > 4; },
-        waitMsecs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return distinctColours(grab(display, *main, attributes.width, attributes.height), menuBar) > 4; }));
 
     // The File menu, opened by a click on its title, is a window of its own over the main window.
     const qsizetype windowsBefore = viewableTopLevels(display).size();
@@ -103,7 +101,7 @@ TEST(MainWindowOnX11, TheFirstWindowIsTheMainWindowWithItsMenus)
     Window child = 0;
     XTranslateCoordinates(display, *main, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     XDesktop::click(display, QPoint(x + 16, y + 10));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewableTopLevels(display).size() == windowsBefore + 1; }, waitMsecs));
+    EXPECT_TRUE(waitUntil([&] { return viewableTopLevels(display).size() == windowsBefore + 1; }));
 
     const Window root = DefaultRootWindow(display);
     XWindowAttributes screen;
@@ -113,7 +111,7 @@ TEST(MainWindowOnX11, TheFirstWindowIsTheMainWindowWithItsMenus)
     EXPECT_TRUE(saveScreenshot(shot.copy(QRect(x, y, attributes.width, attributes.height)), QStringLiteral("main-window.png")));
 
     ::kill(pid_t(orvel.processId()), SIGTERM);
-    ASSERT_TRUE(orvel.waitForFinished(waitMsecs));
+    ASSERT_TRUE(orvel.waitForFinished(HangLimit::msecs));
     EXPECT_EQ(orvel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orvel.exitCode(), 0);
 }

@@ -15,6 +15,7 @@
 #include "ui/theme/PressSettle.h"
 #include "ui/theme/ThemeEnvironment.h"
 #include "ui/theme/ThemeProminentButton.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,6 @@
 #include <ostream>
 
 namespace {
-
-constexpr int waitMsecs = 20000;
 
 // The running application on a clock that stands still, with cards the test mounts by hand and an ejector that only
 // remembers what it was asked to eject.
@@ -78,13 +77,12 @@ struct FrozenApp
     // The card at `root` is selected, scanned, and the names its offload would copy with are planned.
     bool planned(const QString &root) const
     {
-        return QTest::qWaitFor(
+        return waitUntil(
             [&] {
                 const std::shared_ptr<OffloadSession> &session = cards().session();
                 return session && session->card().url == root && !cards().isScanning()
                        && app->model->previewPlanner().preview()->isFor(session);
-            },
-            waitMsecs);
+            });
     }
     bool startsOrRuns() const
     {
@@ -118,7 +116,7 @@ protected:
         writePhotos(seen, 3);
         writePhotos(came, 5);
         frozen = std::make_unique<FrozenApp>(destination.path());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frozen->app->window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frozen->app->window, HangLimit::msecs));
         frozen->mounts->mount(seen.root(), QStringLiteral("SEEN"));
         ASSERT_TRUE(frozen->planned(seen.root()));
         frozen->pass(1);
@@ -148,7 +146,7 @@ TEST_F(SeenCardPress, AClickJustAfterAnotherCardArrivedStartsNothingAndOneAMomen
     ASSERT_TRUE(frozen->offloadEnabled());
     QSignalSpy started(&frozen->app->model->offloadController(), &OffloadController::offloadStarted);
     ASSERT_TRUE(frozen->clickOffload());
-    ASSERT_TRUE(started.count() > 0 || started.wait(waitMsecs));
+    ASSERT_TRUE(started.count() > 0 || started.wait(HangLimit::msecs));
     EXPECT_EQ(frozen->cards().session()->card().url, came.root());
 }
 
@@ -169,7 +167,7 @@ TEST_F(SeenCardPress, AClickBetweenTheScansEndAndItsPlanStartsNothing)
         startedThen = frozen->clickOffload() && frozen->startsOrRuns();
     });
     frozen->mounts->mount(came.root(), QStringLiteral("GAP"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return clicked; }));
     EXPECT_FALSE(enabled) << "the button offered an offload whose plan was not known";
     ASSERT_FALSE(startedThen) << "a click before the plan was known started the offload";
 
@@ -178,7 +176,7 @@ TEST_F(SeenCardPress, AClickBetweenTheScansEndAndItsPlanStartsNothing)
     frozen->pass(1);
     QSignalSpy started(&frozen->app->model->offloadController(), &OffloadController::offloadStarted);
     ASSERT_TRUE(frozen->clickOffload());
-    EXPECT_TRUE(started.count() > 0 || started.wait(waitMsecs));
+    EXPECT_TRUE(started.count() > 0 || started.wait(HangLimit::msecs));
 }
 
 TEST_F(SeenCardPress, ARowPressedWhileAnotherCardArrivesKeepsItsCardAndEjectsNothingOnRelease)
@@ -193,7 +191,7 @@ TEST_F(SeenCardPress, ARowPressedWhileAnotherCardArrivesKeepsItsCardAndEjectsNot
     QWidget *rows = stage->list()->viewport();
     QTest::mousePress(rows, Qt::LeftButton, {}, seenActions.center());
     frozen->mounts->mount(came.root(), QStringLiteral("CAME"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stage->rows()->rowCount() == 2; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return stage->rows()->rowCount() == 2; }));
     EXPECT_EQ(frozen->cards().selectedCardID(), seen.root()) << "an arrival took the card the user pressed on";
     const QRect shownActions = stage->actionsButtonRect();
     ASSERT_FALSE(shownActions.isEmpty());
@@ -207,7 +205,7 @@ TEST_F(SeenCardPress, ARowPressedWhileAnotherCardArrivesKeepsItsCardAndEjectsNot
     // A press on the card shown, once the moment after it came has passed, acts on it.
     frozen->pass(PressSettle::seconds);
     ASSERT_TRUE(frozen->app->triggerCardAction(QStringLiteral("Eject Card")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frozen->ejector->ejected().isEmpty(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return !frozen->ejector->ejected().isEmpty(); }));
     EXPECT_EQ(frozen->ejector->ejected(), QStringList{seen.root()});
 }
 
@@ -286,7 +284,7 @@ TEST_P(SeenCardActions, APressJustAfterAnotherCardArrivedOpensNothingAndOneAMome
     CardStageView *cards = stage();
     ASSERT_TRUE(cards);
     frozen->app->window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frozen->app->window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frozen->app->window, HangLimit::msecs));
     frozen->mounts->mount(came.root(), QStringLiteral("CAME"));
     ASSERT_TRUE(frozen->planned(came.root()));
     frozen->pass(0.1);
@@ -306,12 +304,12 @@ TEST_P(SeenCardActions, APressJustAfterAnotherCardArrivedOpensNothingAndOneAMome
     EXPECT_TRUE(cards->actionsTakePresses());
     EXPECT_TRUE(cards->look(came.root()).actionsEnabled);
     GetParam().open(*cards);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened = visibleMenu(*cards)) != nullptr; }, waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return (opened = visibleMenu(*cards)) != nullptr; }))
         << "a press 600 ms after the card came opened nothing";
     chooseEject(*opened);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frozen->ejector->ejected().isEmpty(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return !frozen->ejector->ejected().isEmpty(); }));
     EXPECT_EQ(frozen->ejector->ejected(), QStringList{came.root()});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frozen->app->model->cardActions().isEjecting(); }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return !frozen->app->model->cardActions().isEjecting(); }));
 
     // The user picks the card first shown with a click on its row; its actions take a press at once.
     frozen->pass(1);
@@ -322,10 +320,10 @@ TEST_P(SeenCardActions, APressJustAfterAnotherCardArrivedOpensNothingAndOneAMome
     ASSERT_EQ(frozen->cards().selectedCardID(), seen.root());
     EXPECT_TRUE(cards->actionsTakePresses()) << "the user's own choice of a card refused the next press";
     GetParam().open(*cards);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened = visibleMenu(*cards)) != nullptr; }, waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return (opened = visibleMenu(*cards)) != nullptr; }))
         << "a press right after the user chose the card opened nothing";
     chooseEject(*opened);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frozen->ejector->ejected().size() == 2; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return frozen->ejector->ejected().size() == 2; }));
     EXPECT_EQ(frozen->ejector->ejected(), (QStringList{came.root(), seen.root()}));
 }
 

@@ -6,6 +6,7 @@
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/StoreList.h"
 #include "ui/shell/SettingsHost.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ Pane *openPane(RunningApp &app, SettingsTab tab)
 {
     app.delegate->settings().show(tab);
     SettingsWindow *window = app.delegate->settings().window();
-    if (!window || !QTest::qWaitForWindowExposed(window))
+    if (!window || !QTest::qWaitForWindowExposed(window, HangLimit::msecs))
         return nullptr;
     return window->findChild<Pane *>();
 }

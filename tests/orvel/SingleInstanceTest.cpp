@@ -1,4 +1,5 @@
 #include "orvel/SingleInstance.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,15 @@
 
 namespace {
 
-constexpr int waitMsecs = 10000;
-
 // A later launch runs in its own process, with blocking calls; here it runs on another thread so that this thread's
 // event loop can serve it.
 SingleInstance::Claim launchAgain(const QString &folder)
 {
     QFuture<SingleInstance::Claim> later = QtConcurrent::run([folder] {
         SingleInstance instance(folder);
-        return instance.claim(QDeadlineTimer(waitMsecs));
+        return instance.claim(QDeadlineTimer(HangLimit::msecs));
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return later.isFinished(); }, waitMsecs * 2));
+    EXPECT_TRUE(waitUntil([&] { return later.isFinished(); }, HangLimit::msecs * 2));
     return later.result();
 }
 
@@ -38,17 +37,17 @@ QByteArray sendRaw(const QString &socketPath, const QByteArray &bytes)
     QFuture<QByteArray> reply = QtConcurrent::run([socketPath, bytes] {
         QLocalSocket socket;
         socket.connectToServer(socketPath);
-        if (!socket.waitForConnected(waitMsecs))
+        if (!socket.waitForConnected(HangLimit::msecs))
             return QByteArray("no connection");
         socket.write(bytes);
-        socket.waitForBytesWritten(waitMsecs);
+        socket.waitForBytesWritten(HangLimit::msecs);
         QByteArray answer;
-        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(waitMsecs))
+        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(HangLimit::msecs))
             answer += socket.readAll();
         answer += socket.readAll();
         return answer;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reply.isFinished(); }, waitMsecs * 2));
+    EXPECT_TRUE(waitUntil([&] { return reply.isFinished(); }, HangLimit::msecs * 2));
     return reply.result();
 }
 
@@ -67,7 +66,7 @@ TEST_F(SingleInstanceTest, ALaterLaunchHandsOverAndTheFirstIsAskedToShowItsWindo
 {
     SingleInstance first(folder.path());
     QSignalSpy shows(&first, &SingleInstance::showRequested);
-    ASSERT_EQ(first.claim(QDeadlineTimer(waitMsecs)), SingleInstance::Claim::primary);
+    ASSERT_EQ(first.claim(QDeadlineTimer(HangLimit::msecs)), SingleInstance::Claim::primary);
     EXPECT_TRUE(first.listenError().isEmpty());
 
     EXPECT_EQ(launchAgain(folder.path()), SingleInstance::Claim::handedOver);
@@ -79,7 +78,7 @@ TEST_F(SingleInstanceTest, ALaterLaunchHandsOverAndTheFirstIsAskedToShowItsWindo
 TEST_F(SingleInstanceTest, TheSocketIsTheUsersAlone)
 {
     SingleInstance first(folder.path());
-    ASSERT_EQ(first.claim(QDeadlineTimer(waitMsecs)), SingleInstance::Claim::primary);
+    ASSERT_EQ(first.claim(QDeadlineTimer(HangLimit::msecs)), SingleInstance::Claim::primary);
     struct stat info = {};
     ASSERT_EQ(::stat(QFile::encodeName(first.socketPath()).constData(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
@@ -103,7 +102,7 @@ TEST_F(SingleInstanceTest, ASocketLeftByACrashedInstanceIsTakenOver)
 
     SingleInstance instance(folder.path());
     QSignalSpy shows(&instance, &SingleInstance::showRequested);
-    ASSERT_EQ(instance.claim(QDeadlineTimer(waitMsecs)), SingleInstance::Claim::primary);
+    ASSERT_EQ(instance.claim(QDeadlineTimer(HangLimit::msecs)), SingleInstance::Claim::primary);
     EXPECT_TRUE(instance.listenError().isEmpty()) << qPrintable(instance.listenError());
     EXPECT_EQ(launchAgain(folder.path()), SingleInstance::Claim::handedOver);
     EXPECT_EQ(shows.count(), 1);
@@ -113,17 +112,17 @@ TEST_F(SingleInstanceTest, AfterTheFirstEndsTheNextLaunchIsTheInstance)
 {
     {
         SingleInstance first(folder.path());
-        ASSERT_EQ(first.claim(QDeadlineTimer(waitMsecs)), SingleInstance::Claim::primary);
+        ASSERT_EQ(first.claim(QDeadlineTimer(HangLimit::msecs)), SingleInstance::Claim::primary);
     }
     SingleInstance next(folder.path());
-    EXPECT_EQ(next.claim(QDeadlineTimer(waitMsecs)), SingleInstance::Claim::primary);
+    EXPECT_EQ(next.claim(QDeadlineTimer(HangLimit::msecs)), SingleInstance::Claim::primary);
 }
 
 TEST_F(SingleInstanceTest, AnythingButItsOwnRequestIsRefused)
 {
     SingleInstance first(folder.path());
     QSignalSpy shows(&first, &SingleInstance::showRequested);
-    ASSERT_EQ(first.claim(QDeadlineTimer(waitMsecs)), SingleInstance::Claim::primary);
+    ASSERT_EQ(first.claim(QDeadlineTimer(HangLimit::msecs)), SingleInstance::Claim::primary);
     const QByteArray requests[] = {QByteArray("quit\n"), QByteArray("show now\n"), QByteArray("SHOW\n"),
                                    QByteArray(QByteArray(4096, 's') + '\n')};
     for (const QByteArray &request : requests)
@@ -141,7 +140,7 @@ TEST_F(SingleInstanceTest, AnotherUserCannotAskForTheWindow)
                                              | QFile::ExeOther);
     SingleInstance first(folder.path());
     QSignalSpy shows(&first, &SingleInstance::showRequested);
-    ASSERT_EQ(first.claim(QDeadlineTimer(waitMsecs)), SingleInstance::Claim::primary);
+    ASSERT_EQ(first.claim(QDeadlineTimer(HangLimit::msecs)), SingleInstance::Claim::primary);
 
     const QByteArray path = QFile::encodeName(first.socketPath());
     const pid_t child = ::fork();
@@ -163,7 +162,7 @@ TEST_F(SingleInstanceTest, AnotherUserCannotAskForTheWindow)
     }
     auto status = std::make_shared<int>(-1);
     QFuture<void> waited = QtConcurrent::run([child, status] { ::waitpid(child, status.get(), 0); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waited.isFinished(); }, waitMsecs * 2));
+    ASSERT_TRUE(waitUntil([&] { return waited.isFinished(); }, HangLimit::msecs * 2));
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_NE(WEXITSTATUS(*status), 0);
     EXPECT_NE(WEXITSTATUS(*status), 10);

@@ -9,6 +9,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/NameField.h"
 #include "ui/main/models/CardListModel.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int waitMsecs = 20000;
 
 void settle()
 {
@@ -58,7 +57,7 @@ TEST(SmallWindow, TheProjectNameKeepsRoomAndTheSelectedCardStaysInView)
     const CardVolume last = rows.row(rows.rowCount() - 1).card;
     if (app.model->cardController().selectedCardID() != last.url)
         app.model->cardController().select(last, false);
-    ASSERT_TRUE(app.showsScannedCard(last.url, waitMsecs));
+    ASSERT_TRUE(app.showsScannedCard(last.url, HangLimit::msecs));
     settle();
     ASSERT_TRUE(list->viewport()->rect().contains(list->visualRect(rows.index(rows.rowCount() - 1))));
     ASSERT_EQ(list->verticalScrollBar()->value(), 0);

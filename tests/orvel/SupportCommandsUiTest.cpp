@@ -12,6 +12,7 @@
 #include "ui/shell/SettingsHost.h"
 #include "ui/shell/UpdateSettingsSection.h"
 #include "stores/SettingKeys.h"
+#include "support/HangLimit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -173,7 +174,7 @@ void crashInto(const QString &folder)
 {
     QProcess child;
     child.start(QStringLiteral(ORVEL_CRASH_CHILD), {folder, QStringLiteral("segv")});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(HangLimit::msecs));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
 }
 
@@ -193,13 +194,13 @@ TEST(SupportCommands, ACrashIsOfferedAtTheNextStartOnceAndSentWithItsReport)
         AppDelegate delegate(*rig.entry.model, rig.window, rig.options());
         delegate.launch();
         // The offer comes by itself, a moment after the launch.
-        ASSERT_TRUE(QTest::qWaitFor([&delegate] { return delegate.crashOffer() != nullptr; }, 10000));
+        ASSERT_TRUE(waitUntil([&delegate] { return delegate.crashOffer() != nullptr; }));
         QMessageBox *offer = delegate.crashOffer();
         EXPECT_EQ(offer->text(), QStringLiteral("Orvel quit unexpectedly last time. Send a crash report?"));
         EXPECT_EQ(offer->parentWidget(), &rig.window);
         QSignalSpy handed(&delegate.bugReporter(), &BugReporter::handedOver);
         offer->findChild<QPushButton *>(QStringLiteral("sendReport"))->click();
-        ASSERT_TRUE(handed.wait(10000));
+        ASSERT_TRUE(handed.wait(HangLimit::msecs));
         ASSERT_EQ(rig.opened.size(), 1);
         const QString body = queryItem(rig.opened.first(), "body");
         EXPECT_TRUE(body.startsWith(QStringLiteral("What happened?\n(Orvel quit unexpectedly.")));
@@ -231,7 +232,7 @@ TEST(SupportCommands, ReportABugCarriesNoCrashReportAndLeavesANewOneToItsOffer)
     AppDelegate delegate(*rig.entry.model, rig.window, rig.options());
     QSignalSpy handed(&delegate.bugReporter(), &BugReporter::handedOver);
     rig.window.findChild<QAction *>(QStringLiteral("reportBug"))->trigger();
-    ASSERT_TRUE(handed.wait(10000)) << "the bug report was not handed over";
+    ASSERT_TRUE(handed.wait(HangLimit::msecs)) << "the bug report was not handed over";
     ASSERT_EQ(rig.opened.size(), 1);
     const QString body = queryItem(rig.opened.first(), "body");
     EXPECT_TRUE(body.startsWith(QStringLiteral("What happened?\n(What were you doing"))) << qPrintable(body);

@@ -16,6 +16,7 @@
 // After gtest: Xlib defines macros (None) that gtest uses as names.
 #include "ScreenChild.h"
 #include "XDesktopTest.h"
+#include "support/HangLimit.h"
 
 #include <X11/keysym.h>
 
@@ -125,10 +126,9 @@ TEST_F(WindowPlaceOnX11, TheMainWindowComesBackWithItsSizePlaceAndMaximisedState
         const QByteArray before = savedPlace(home.path());
         XMoveResizeWindow(display, *main, wanted.x(), wanted.y(), unsigned(wanted.width()), unsigned(wanted.height()));
         XFlush(display);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return XDesktop::clientRect(display, *main).size() == wanted.size(); },
-                                    waitMsecs));
+        ASSERT_TRUE(waitUntil([&] { return XDesktop::clientRect(display, *main).size() == wanted.size(); }));
         // Saved once the user has stopped moving it (before the quit, which saves it too).
-        ASSERT_TRUE(QTest::qWaitFor([&] { return savedPlace(home.path()) != before; }, waitMsecs))
+        ASSERT_TRUE(waitUntil([&] { return savedPlace(home.path()) != before; }, waitMsecs))
             << "the new place was never saved";
         ASSERT_TRUE(orvel.quit());
     }
@@ -137,8 +137,7 @@ TEST_F(WindowPlaceOnX11, TheMainWindowComesBackWithItsSizePlaceAndMaximisedState
         Orvel orvel(server.display(), home.path());
         const std::optional<Window> main = waitForClient(title);
         ASSERT_TRUE(main);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return XDesktop::clientRect(display, *main).size() == wanted.size(); },
-                                    waitMsecs))
+        EXPECT_TRUE(waitUntil([&] { return XDesktop::clientRect(display, *main).size() == wanted.size(); }, waitMsecs))
             << "came back at " << XDesktop::clientRect(display, *main).width() << "×"
             << XDesktop::clientRect(display, *main).height();
         left = XDesktop::clientRect(display, *main);
@@ -149,9 +148,9 @@ TEST_F(WindowPlaceOnX11, TheMainWindowComesBackWithItsSizePlaceAndMaximisedState
         // Maximised, then quit.
         const QByteArray before = savedPlace(home.path());
         setMaximised(display, *main, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return isMaximised(display, *main); }, waitMsecs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return XDesktop::clientRect(display, *main).width() > 1800; }, waitMsecs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return savedPlace(home.path()) != before; }, waitMsecs))
+        ASSERT_TRUE(waitUntil([&] { return isMaximised(display, *main); }, waitMsecs));
+        ASSERT_TRUE(waitUntil([&] { return XDesktop::clientRect(display, *main).width() > 1800; }, waitMsecs));
+        ASSERT_TRUE(waitUntil([&] { return savedPlace(home.path()) != before; }, waitMsecs))
             << "the maximised state was never saved";
         ASSERT_TRUE(orvel.quit());
     }
@@ -159,13 +158,12 @@ TEST_F(WindowPlaceOnX11, TheMainWindowComesBackWithItsSizePlaceAndMaximisedState
         Orvel orvel(server.display(), home.path());
         const std::optional<Window> main = waitForClient(title);
         ASSERT_TRUE(main);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return isMaximised(display, *main); }, waitMsecs))
+        EXPECT_TRUE(waitUntil([&] { return isMaximised(display, *main); }, waitMsecs))
             << "it did not come back maximised";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return XDesktop::clientRect(display, *main).width() > 1800; }, waitMsecs));
+        EXPECT_TRUE(waitUntil([&] { return XDesktop::clientRect(display, *main).width() > 1800; }, waitMsecs));
         // Its own size is still the one the user gave it.
         setMaximised(display, *main, false);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return XDesktop::clientRect(display, *main).size() == wanted.size(); },
-                                    waitMsecs))
+        EXPECT_TRUE(waitUntil([&] { return XDesktop::clientRect(display, *main).size() == wanted.size(); }, waitMsecs))
             << "unmaximised to " << XDesktop::clientRect(display, *main).width() << "×"
             << XDesktop::clientRect(display, *main).height();
         ASSERT_TRUE(orvel.quit());
@@ -186,7 +184,7 @@ TEST_F(WindowPlaceOnX11, TheSettingsWindowStaysWhollyOnTheScreenOnEveryPane)
     std::optional<Window> settings = waitForClient(QStringLiteral("Orvel Settings"));
     ASSERT_TRUE(settings);
     const int first = app.rect(QStringLiteral("rect settings")).height();
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             return XDesktop::clientRect(display, *settings).height() == first
                    && screen.contains(XDesktop::frameRect(display, *settings));
@@ -209,19 +207,19 @@ TEST_F(WindowPlaceOnX11, TheSettingsWindowStaysWhollyOnTheScreenOnEveryPane)
     }
     ASSERT_EQ(app.ask(QStringLiteral("settings ") + shortest), QStringLiteral("ok"));
     // Down to the bottom edge of the screen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return XDesktop::frameRect(display, *settings).height() >= lowest; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return XDesktop::frameRect(display, *settings).height() >= lowest; }, waitMsecs));
     const QRect frame = XDesktop::frameRect(display, *settings);
     const QRect inside = XDesktop::clientRect(display, *settings);
     XMoveWindow(display, *settings, 300, screen.height() - frame.height() + (inside.top() - frame.top()) - 1);
     XFlush(display);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return XDesktop::frameRect(display, *settings).bottom() >= screen.bottom() - 8; }, waitMsecs))
         << "the window manager did not move the window down";
 
     for (const QString &pane : panes) {
         ASSERT_EQ(app.ask(QStringLiteral("settings ") + pane), QStringLiteral("ok"));
         const int height = app.rect(QStringLiteral("rect settings")).height();
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(waitUntil(
             [&] {
                 const QRect now = XDesktop::frameRect(display, *settings);
                 return XDesktop::clientRect(display, *settings).height() == height && screen.contains(now);
@@ -247,7 +245,7 @@ TEST_F(WindowPlaceOnX11, ThePreviewOpensWhollyOnTheScreen)
     // Large and low, as a user leaves a window they work in.
     XMoveResizeWindow(display, *main, 200, 120, 1500, screen.height() - 160);
     XFlush(display);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return XDesktop::frameRect(display, *main).bottom() >= screen.bottom() - 40; }, waitMsecs))
         << "the window manager did not move the window down";
     QTemporaryDir files;
@@ -258,7 +256,7 @@ TEST_F(WindowPlaceOnX11, ThePreviewOpensWhollyOnTheScreen)
     const std::optional<Window> preview = waitForClient(QStringLiteral("A001.XML"));
     ASSERT_TRUE(preview);
     const int height = app.rect(QStringLiteral("rect mediaPreview")).height();
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             return XDesktop::clientRect(display, *preview).height() == height
                    && screen.contains(XDesktop::frameRect(display, *preview));
@@ -280,7 +278,7 @@ TEST_F(WindowPlaceOnX11, TheNoTrayNoteStandsOverSettingsWhichStaysInFront)
     ASSERT_EQ(app.ask(QStringLiteral("settings general")), QStringLiteral("ok"));
     const std::optional<Window> settings = waitForClient(QStringLiteral("Orvel Settings"));
     ASSERT_TRUE(settings);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return app.rect(QStringLiteral("rect settings")) == XDesktop::clientRect(display, *settings); },
         waitMsecs));
     const QRect keepRunning = app.rect(QStringLiteral("rect keepRunning"));
@@ -288,7 +286,7 @@ TEST_F(WindowPlaceOnX11, TheNoTrayNoteStandsOverSettingsWhichStaysInFront)
     // On the check box's square.
     XDesktop::click(display, QPoint(keepRunning.left() + 8, keepRunning.center().y()));
     std::optional<Window> note;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             for (Window window : XDesktop::clients(display))
                 if (window != *main && window != *settings && XDesktop::isViewable(display, window))
@@ -299,7 +297,7 @@ TEST_F(WindowPlaceOnX11, TheNoTrayNoteStandsOverSettingsWhichStaysInFront)
         << "no note came";
     EXPECT_FALSE(app.rect(QStringLiteral("rect trayNote")).isEmpty());
     // Once the window manager has made the note the active window, it has stacked everything its showing asked for.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return XDesktop::activeWindow(display) == *note; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return XDesktop::activeWindow(display) == *note; }, waitMsecs));
     const QList<Window> stack = XDesktop::stacking(display);
     EXPECT_TRUE(stack.indexOf(*main) < stack.indexOf(*settings) && stack.indexOf(*settings) < stack.indexOf(*note))
         << "bottom to top: main window " << stack.indexOf(*main) << ", Settings " << stack.indexOf(*settings)
@@ -319,16 +317,16 @@ TEST_F(WindowPlaceOnX11, TheRecentOffloadsOpenWithinTheWindow)
         SCOPED_TRACE(std::to_string(size.width()) + "×" + std::to_string(size.height()));
         XMoveResizeWindow(display, *main, 300, 160, unsigned(size.width()), unsigned(size.height()));
         XFlush(display);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return XDesktop::clientRect(display, *main).size() == size; }, waitMsecs))
+        ASSERT_TRUE(waitUntil([&] { return XDesktop::clientRect(display, *main).size() == size; }, waitMsecs))
             << "the window manager did not resize the window";
         // The application knows where its window now is, so that its button is clicked where it is.
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] { return app.rect(QStringLiteral("rect main")) == XDesktop::clientRect(display, *main); }, waitMsecs))
             << "the application did not follow its window's new place";
         const QRect window = XDesktop::clientRect(display, *main);
         ASSERT_TRUE(screen.contains(window));
         QRect button;
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 button = app.rect(QStringLiteral("button recentOffloads"));
                 return !button.isEmpty() && window.contains(button);
@@ -337,7 +335,7 @@ TEST_F(WindowPlaceOnX11, TheRecentOffloadsOpenWithinTheWindow)
             << "the toolbar's button is not in the window";
         XDesktop::click(display, button.center());
         QRect panel;
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] { return !(panel = app.rect(QStringLiteral("rect recentOffloadsPopup"))).isEmpty(); }, waitMsecs))
             << "the panel did not open";
         EXPECT_GE(panel.left(), window.left()) << "it hangs " << window.left() - panel.left() << " past the left edge";
@@ -345,8 +343,8 @@ TEST_F(WindowPlaceOnX11, TheRecentOffloadsOpenWithinTheWindow)
             << "it hangs " << panel.right() - window.right() << " past the right edge";
         EXPECT_GE(panel.top(), button.bottom()) << "it covers its button";
         XDesktop::click(display, button.center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.rect(QStringLiteral("rect recentOffloadsPopup")).isEmpty(); },
-                                    waitMsecs))
+        ASSERT_TRUE(waitUntil([&] { return app.rect(QStringLiteral("rect recentOffloadsPopup")).isEmpty(); },
+                              waitMsecs))
             << "the panel did not close";
     }
 }

@@ -15,6 +15,7 @@
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/shell/SettingsHost.h"
+#include "support/HangLimit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int waitMsecs = 20000;
 const QString ruleName = QStringLiteral("Skip videos shorter than");
 
 TEST(WindowTexts, TheShortClipRuleHasOneNameWhereverItIsNamed)
@@ -41,19 +41,18 @@ TEST(WindowTexts, TheShortClipRuleHasOneNameWhereverItIsNamed)
     RunningApp::Setup setup;
     setup.onboarding = true;
     RunningApp app(setup);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.delegate->onboarding().current() != nullptr; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return app.delegate->onboarding().current() != nullptr; }));
     OnboardingWindow *wizard = app.delegate->onboarding().current();
     wizard->store().setStep(OnboardingStep::naming);
     QCheckBox *wizardBox = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (wizardBox = wizard->findChild<QCheckBox *>(QStringLiteral("skipShortClips"))) != nullptr; },
-        waitMsecs))
+    ASSERT_TRUE(waitUntil(
+        [&] { return (wizardBox = wizard->findChild<QCheckBox *>(QStringLiteral("skipShortClips"))) != nullptr; }))
         << "the wizard's naming page has no short-clip rule";
     EXPECT_EQ(wizardBox->text(), ruleName) << "in the first-run wizard";
 
     app.delegate->settings().show(SettingsTab::general);
     SettingsWindow *settings = app.delegate->settings().window();
-    ASSERT_TRUE(settings && QTest::qWaitForWindowExposed(settings));
+    ASSERT_TRUE(settings && QTest::qWaitForWindowExposed(settings, HangLimit::msecs));
     auto *general = settings->findChild<GeneralSettingsView *>();
     ASSERT_TRUE(general);
     QStringList labels;
@@ -83,26 +82,24 @@ TEST(WindowTexts, AHintThatSaysWhatToChooseNamesAButtonOnScreen)
             card.write(QStringLiteral("DCIM/100CANON/MVI_%1.MP4").arg(i, 4, 10, QLatin1Char('0')), QByteArray(4096, 'v'));
         const QString label = QStringLiteral("SHORT%1").arg(clips);
         ASSERT_TRUE(app.mount(card, label));
-        ASSERT_TRUE(app.showsScannedCard(card.root(), waitMsecs));
+        ASSERT_TRUE(app.showsScannedCard(card.root(), HangLimit::msecs));
         std::optional<QString> hint;
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 hint = app.model->offloadController().offloadBlocker();
                 return hint && choose.match(*hint).hasMatch();
-            },
-            waitMsecs))
+            }))
             << (hint ? qPrintable(*hint) : "no hint");
         const QString named = choose.match(*hint).captured(1);
         QStringList shown;
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 shown.clear();
                 for (const QAbstractButton *button : app.window->findChildren<QAbstractButton *>())
                     if (button->isVisible() && !button->text().isEmpty())
                         shown << button->text();
                 return shown.contains(named);
-            },
-            waitMsecs))
+            }))
             << "“" << qPrintable(*hint) << "”, but the buttons on screen are: " << qPrintable(shown.join(u", "));
     }
 }
@@ -116,12 +113,12 @@ TEST(WindowTexts, TheDestinationAsksForNoRoomOnceTheRunHasCopiedWhatItNeeded)
     ASSERT_TRUE(app.insertCard());
     auto *space = app.window->findChild<SpaceInfo *>();
     ASSERT_TRUE(space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return space->current().needs.has_value(); }, waitMsecs))
+    ASSERT_TRUE(waitUntil([&] { return space->current().needs.has_value(); }))
         << "the room the run needs is not said before it";
     EXPECT_TRUE(space->current().needs->startsWith(QStringLiteral("needs ")));
-    ASSERT_TRUE(app.clickOffload(waitMsecs));
-    ASSERT_NE(app.waitForCompletion(60000), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !space->current().needs.has_value(); }, waitMsecs))
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs));
+    ASSERT_NE(app.waitForCompletion(HangLimit::copyMsecs), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !space->current().needs.has_value(); }))
         << "after the run the destination still says " << qPrintable(*space->current().needs);
     const auto *needsText = space->findChild<QLabel *>(QStringLiteral("needsText"));
     ASSERT_TRUE(needsText);
@@ -173,7 +170,7 @@ TEST(WindowTexts, TheAcknowledgementsWrapAsParagraphsAtEveryWidthOfTheirWindow)
     QWidget *window = app.delegate->acknowledgements().window();
     QPlainTextEdit *view = app.delegate->acknowledgements().textView();
     ASSERT_TRUE(window && view);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, HangLimit::msecs));
     EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("OpenSSL")));
     for (const int width : {window->width(), window->minimumWidth(), 900}) {
         SCOPED_TRACE(std::to_string(width) + " wide");

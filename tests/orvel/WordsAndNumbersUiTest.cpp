@@ -17,6 +17,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/models/CardListModel.h"
 #include "ui/shell/DesktopWindows.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,15 @@
 
 namespace {
 
-constexpr int waitMsecs = 20000;
-
 // The question the application asks now, read and then declined.
 QString askedAndDeclined(RunningApp &app)
 {
     QMessageBox *box = nullptr;
-    if (!QTest::qWaitFor([&] { return (box = app.delegate->windows().openConfirmation()) != nullptr; }, waitMsecs))
+    if (!waitUntil([&] { return (box = app.delegate->windows().openConfirmation()) != nullptr; }))
         return QStringLiteral("(no question)");
     const QString words = box->informativeText();
     box->reject();
-    if (!QTest::qWaitFor([&] { return app.delegate->windows().openConfirmation() == nullptr; }, waitMsecs))
+    if (!waitUntil([&] { return app.delegate->windows().openConfirmation() == nullptr; }))
         return QStringLiteral("(the question stayed)");
     return words;
 }
@@ -55,13 +54,13 @@ TEST(WordsAndNumbers, TheTextsBesideACardsNumbersSayWhatTheNumbersCount)
     ASSERT_TRUE(stage);
 
     // The run copies the six photos and leaves the two short clips.
-    ASSERT_TRUE(app.clickOffload(waitMsecs));
-    CompletionRow *completion = app.waitForCompletion(waitMsecs);
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs));
+    CompletionRow *completion = app.waitForCompletion(HangLimit::msecs);
     ASSERT_TRUE(completion);
     EXPECT_EQ(completion->countLine(), QStringLiteral("6 copied · 2 skipped · 0 failed"));
     // The status line follows the card judged again after the run, which comes after the row.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return stage->rows()->formatStatus().text == QStringLiteral("2 short clips not offloaded"); }, waitMsecs))
+    EXPECT_TRUE(waitUntil(
+        [&] { return stage->rows()->formatStatus().text == QStringLiteral("2 short clips not offloaded"); }))
         << qPrintable(stage->rows()->formatStatus().text);
 
     // The format question names the rule that left them with its length.
@@ -79,8 +78,8 @@ TEST(WordsAndNumbers, TheTextsBesideACardsNumbersSayWhatTheNumbersCount)
     // A new photo on the card: it is not ready to format, and the forget question does not say it will not be.
     app.card.write(QStringLiteral("DCIM/100CANON/IMG_0009.JPG"), QByteArray(5000, 'n'));
     cards.select(card, false);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return cards.session() && !cards.isScanning() && cards.session()->newClips().size() == 1; }, waitMsecs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return cards.session() && !cards.isScanning() && cards.session()->newClips().size() == 1; }));
     ASSERT_FALSE(app.model->cardActions().canFormat(CardRef::of(card)));
     app.model->historyController().confirmForgetHistory(CardRef::of(card));
     const QString forget = askedAndDeclined(app);
@@ -93,14 +92,13 @@ TEST(WordsAndNumbers, TheTextsBesideACardsNumbersSayWhatTheNumbersCount)
     ASSERT_GE(offloaded.size(), 2);
     session->toggleReoffload(offloaded.at(0));
     session->toggleReoffload(offloaded.at(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->newClips().size() == 3; }, waitMsecs));
+    ASSERT_TRUE(waitUntil([&] { return session->newClips().size() == 3; }));
     const auto row = [&] {
         for (int i = 0; i < stage->rows()->rowCount(); ++i)
             if (stage->rows()->row(i).card.url == card.url)
                 return stage->rows()->row(i).subtitle;
         return QString();
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return row().startsWith(QStringLiteral("1 new file · 2 to re-offload")); },
-                                waitMsecs))
+    EXPECT_TRUE(waitUntil([&] { return row().startsWith(QStringLiteral("1 new file · 2 to re-offload")); }))
         << qPrintable(row());
 }

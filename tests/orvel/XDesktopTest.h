@@ -9,13 +9,14 @@
 
 #include "XDesktop.h"
 #include "XvfbServer.h"
+#include "support/HangLimit.h"
 
 #include <optional>
 
 class XDesktopTest : public testing::Test
 {
 public:
-    static constexpr int waitMsecs = 30000;
+    static constexpr int waitMsecs = HangLimit::msecs;
 
 protected:
     void SetUp() override
@@ -31,7 +32,7 @@ protected:
     std::optional<Window> waitForClient(const QString &title)
     {
         std::optional<Window> window;
-        (void)QTest::qWaitFor([&] { return bool(window = XDesktop::clientNamed(display, title)); }, waitMsecs);
+        (void)waitUntil([&] { return bool(window = XDesktop::clientNamed(display, title)); });
         return window;
     }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 // Included by the system tests alone: only their program links Xlib.
+
+#include "support/HangLimit.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -15,13 +18,13 @@
 class XvfbServer
 {
 public:
-    explicit XvfbServer(const QString &screen, int waitMsecs = 30000) : m_waitMsecs(waitMsecs)
+    explicit XvfbServer(const QString &screen, int waitMsecs = HangLimit::msecs) : m_waitMsecs(waitMsecs)
     {
         m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                  QStringLiteral("-screen"), QStringLiteral("0"), screen + u"x24",
                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QByteArray out;
-        (void)QTest::qWaitFor(
+        (void)waitUntil(
             [&] {
                 out += m_process.readAllStandardOutput();
                 return out.contains('\n') || m_process.state() == QProcess::NotRunning;
@@ -66,7 +69,7 @@ public:
         m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        return QTest::qWaitFor(
+        return waitUntil(
             [&] {
                 if (m_windowManager.state() == QProcess::NotRunning)
                     return true;

@@ -1,4 +1,5 @@
 #include "platform/CrashHandler.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ Crash runChild(const QString &directory, const char *mode)
     QProcess child;
     child.start(QStringLiteral(ORVEL_CRASH_CHILD), {directory, QString::fromLatin1(mode)});
     Crash crash;
-    if (!child.waitForFinished(60000))
+    if (!child.waitForFinished(HangLimit::msecs))
         return crash;
     crash.status = child.exitStatus();
     crash.exitCode = child.exitCode();

@@ -2,6 +2,7 @@
 
 #include "FakeFileManager.h"
 #include "volumes/PrivateSessionBus.h"
+#include "support/HangLimit.h"
 
 #include <QDBusMessage>
 #include <QTest>
@@ -42,7 +43,7 @@ TEST_F(FileManagerBusTest, ShowItemsReceivesTheFileAsAnEncodedUri)
     // Characters that a URL parser would take for a fragment or a query, and a space.
     FileManagerBus::showItems({QStringLiteral("/media/root/CARD A/Shoot #2/clip?.mov")},
                                  [&fellBack] { fellBack = true; }, client);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.calls.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !fileManager.calls.isEmpty(); }));
     ASSERT_EQ(fileManager.calls.size(), 1);
     EXPECT_EQ(fileManager.calls.first().method, QStringLiteral("ShowItems"));
     EXPECT_EQ(fileManager.calls.first().uris,
@@ -62,7 +63,7 @@ TEST_F(FileManagerBusTest, ShowFoldersOpensTheFolder)
 {
     startFileManager();
     FileManagerBus::showFolders({QStringLiteral("/srv/Footage/2024")}, {}, client);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.calls.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !fileManager.calls.isEmpty(); }));
     EXPECT_EQ(fileManager.calls.first().method, QStringLiteral("ShowFolders"));
     EXPECT_EQ(fileManager.calls.first().uris, QStringList{QStringLiteral("file:///srv/Footage/2024")});
 }
@@ -71,5 +72,5 @@ TEST_F(FileManagerBusTest, WithoutAFileManagerTheFallbackRuns)
 {
     bool fellBack = false;
     FileManagerBus::showItems({QStringLiteral("/srv/a.mov")}, [&fellBack] { fellBack = true; }, client);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fellBack; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return fellBack; }));
 }

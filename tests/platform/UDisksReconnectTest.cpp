@@ -5,6 +5,7 @@
 
 #include "FakeUDisksManager.h"
 #include "support/SpawnedProgram.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ public:
             QStringLiteral("dbus-daemon"), QStringList{QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                        QStringLiteral("--address=") + m_address,
                                                        QStringLiteral("--print-address=1")});
-        if (!m_daemon->isRunning() || m_daemon->readLine(QDeadlineTimer(5000)).isEmpty())
+        if (!m_daemon->isRunning() || m_daemon->readLine(QDeadlineTimer(HangLimit::msecs)).isEmpty())
             return false;
         m_serviceName = QStringLiteral("orvel-udisks-stand-in-%1").arg(++m_starts);
         return service.registerOn(QDBusConnection::connectToBus(m_address, m_serviceName));
@@ -85,7 +86,7 @@ TEST(UDisksReconnect, AfterTheBusRestartsTheClientConnectsAgainWhereAFixedConnec
 
     ASSERT_TRUE(bus.start(*service)) << "dbus-daemon did not start again";
     // The first call may still meet the old connection before its end is noticed; a later one connects afresh.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(client.available()); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return bool(client.available()); }));
     EXPECT_FALSE(fixed.available()) << "a connection once lost stays lost; only a new one reaches the bus";
 
     QDBusConnection::disconnectFromBus(QStringLiteral("orvel-fixed"));

@@ -4,6 +4,7 @@
 #include "support/TestTree.h"
 #include "MediaSamples.h"
 #include "QtPrinters.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -281,8 +282,8 @@ TEST_P(DurationScannerWidth, BoundsTheReadsInFlightAndStartsThemInOrder)
     // Every read waits at the gate, so exactly `bound` start; each one let through starts the next.
     for (int released = 0; released < clips.size(); ++released) {
         const int expected = std::min<int>(bound + released, int(clips.size()));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return reader->started() == expected && reader->inFlight() == expected - released; }, 5000))
+        ASSERT_TRUE(waitUntil(
+            [&] { return reader->started() == expected && reader->inFlight() == expected - released; }))
             << reader->started() << " started, " << reader->inFlight() << " in flight";
         gate.release();
     }
@@ -382,7 +383,7 @@ TEST(DurationScanner, AbandonsAReadThatNeverReturnsAndGoesPromptly)
 
         // The hung read returns only now, into a scanner that is gone.
         hung.release();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reader->returned() == int(c.freshNames.size()); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return reader->returned() == int(c.freshNames.size()); }));
     }
 }
 
@@ -403,7 +404,7 @@ TEST(DurationScanner, AStoppedScanReturnsWithoutWaitingForItsReads)
         auto running = std::async(std::launch::async,
                                   [&] { return scanner.read(clips, QStringLiteral("CARD"), {}, stop.get_token()); });
         gate.release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reader->started() == 3; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return reader->started() == 3; }));
         stop.request_stop();
         ASSERT_EQ(running.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         const DurationScanner::Result result = running.get();
@@ -415,7 +416,7 @@ TEST(DurationScanner, AStoppedScanReturnsWithoutWaitingForItsReads)
     }
     // The scanner waited only briefly for the two reads at the gate; they end now, into nothing.
     gate.release(2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reader->inFlight() == 0; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return reader->inFlight() == 0; }));
 }
 
 TEST(DurationFormatting, Texts)

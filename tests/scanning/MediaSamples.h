@@ -2,6 +2,7 @@
 
 #include "support/SpawnedProgram.h"
 #include "support/TestTree.h"
+#include "support/HangLimit.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,7 +21,7 @@ inline QString makeVideo(TestTree &tree, const QString &name, double seconds)
                            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-f"), QStringLiteral("mp4"),
                            QStringLiteral("-y"), path});
     QByteArray errors;
-    if (ffmpeg.finish(QDeadlineTimer(60000), &errors) != 0)
+    if (ffmpeg.finish(QDeadlineTimer(HangLimit::msecs), &errors) != 0)
         qFatal("ffmpeg failed: %s", errors.constData());
     return path;
 }

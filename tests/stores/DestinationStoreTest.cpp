@@ -4,6 +4,7 @@
 
 #include "StoreTestSupport.h"
 #include "support/InodeReuse.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -270,7 +271,7 @@ TEST(DestinationStore, FollowsAFolderRenamedOnTheSameFileSystem)
     const auto lookAfter = [&](void (FakeMounts::*change)()) {
         QSignalSpy looked(&store, &DestinationStore::movedFoldersLookedFor);
         Q_EMIT(mounts.*change)();
-        ASSERT_TRUE(looked.wait());
+        ASSERT_TRUE(looked.wait(HangLimit::msecs));
     };
     EXPECT_TRUE(writesFile(path, [&] { lookAfter(&FakeMounts::mounted); }));
     EXPECT_EQ(store.mountRevision(), 1);
@@ -316,7 +317,7 @@ TEST(DestinationStore, LooksForMovedFavoritesAwayFromTheMainThread)
     QSignalSpy looked(&store, &DestinationStore::movedFoldersLookedFor);
     Q_EMIT mounts.mounted();
     EXPECT_EQ(store.favorite(id)->path, before) << "the answer comes on a later turn of the loop";
-    ASSERT_TRUE(looked.wait());
+    ASSERT_TRUE(looked.wait(HangLimit::msecs));
     EXPECT_GT(looks.load(), 0);
     EXPECT_FALSE(lookedOnMain.load());
     EXPECT_EQ(store.favorite(id)->path, folder.path(QStringLiteral("Clients/Acme 2024/Footage")));
@@ -327,7 +328,7 @@ TEST(DestinationStore, LooksForMovedFavoritesAwayFromTheMainThread)
     QSignalSpy lookedAgain(&store, &DestinationStore::movedFoldersLookedFor);
     Q_EMIT mounts.unmounted();
     store.setPath(id, chosen);
-    ASSERT_TRUE(lookedAgain.wait());
+    ASSERT_TRUE(lookedAgain.wait(HangLimit::msecs));
     EXPECT_EQ(store.favorite(id)->path, chosen);
 }
 

@@ -1,6 +1,7 @@
 #include "support/CameraCard.h"
 
 #include "support/SpawnedProgram.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ QByteArray encode(const QString &name, double at, double seconds)
     arguments << QStringLiteral("-y") << path;
     SpawnedProgram ffmpeg(QStringLiteral("ffmpeg"), arguments);
     QByteArray errors;
-    if (ffmpeg.finish(QDeadlineTimer(60000), &errors) != 0)
+    if (ffmpeg.finish(QDeadlineTimer(HangLimit::msecs), &errors) != 0)
         qFatal("ffmpeg could not make %s: %s", qPrintable(name), errors.constData());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,6 +1,7 @@
 #include "support/DamagingFolder.h"
 
 #include "support/SpawnedProgram.h"
+#include "support/HangLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ bool DamagingFolder::mount(const QStringList &arguments)
         m_error = QStringLiteral("%1 did not start").arg(m_programPath);
         return false;
     }
-    m_mounted = QTest::qWaitFor([&] { return isFuseMount(m_mountPoint.path()); }, 10000);
+    m_mounted = waitUntil([&] { return isFuseMount(m_mountPoint.path()); });
     if (!m_mounted) {
         QByteArray errors;
         m_program->finish(QDeadlineTimer(1000), &errors);
@@ -88,6 +89,6 @@ DamagingFolder::~DamagingFolder()
 {
     if (m_mounted) {
         QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), m_mountPoint.path()});
-        m_program->finish(QDeadlineTimer(10000));
+        m_program->finish(QDeadlineTimer(HangLimit::msecs));
     }
 }

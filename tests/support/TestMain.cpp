@@ -1,4 +1,5 @@
 #include "platform/ProcessEnd.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 
 // How long a program waits, once its tests have run, for the background work they started (a decode, a listing, a
 // save): far more than any of it takes, and bounded for a test that leaves a job hanging on a device.
-constexpr int backgroundWaitMsecs = 30000;
+constexpr int backgroundWaitMsecs = HangLimit::msecs;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "PrivateSessionBus.h"
 #include "platform/DesktopNotifications.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
 
     bool waitForLine(const QString &line) const
     {
-        return QTest::qWaitFor([&] { return log.lines().contains(line); }, 5000);
+        return waitUntil([&] { return log.lines().contains(line); });
     }
 
     // Messages from one sender arrive in order: once a ping from `from` to the client is answered, every signal that
@@ -57,7 +58,7 @@ protected:
                                                            QStringLiteral("org.freedesktop.DBus.Peer"),
                                                            QStringLiteral("Ping"));
         QDBusPendingCallWatcher watcher(from.asyncCall(ping));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.isFinished(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return watcher.isFinished(); }));
         QCoreApplication::processEvents();
     }
 
@@ -97,7 +98,7 @@ TEST_F(ImportNotificationTest, PostsTheCardWithItsActionsAndImportsOnAnswer)
     EXPECT_FALSE(panels->isShowing(eos.url));
 
     service.emitAction(notification.id, QStringLiteral("import"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.shownForImport.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !host.shownForImport.isEmpty(); }));
     EXPECT_EQ(host.shownForImport, QList<CardVolume>{eos});
 }
 
@@ -106,7 +107,7 @@ TEST_F(ImportNotificationTest, ActionsFromOtherSendersOrForOtherIdsDoNothing)
     startService();
     makePrompter();
     prompter->promptIfAllowed(eos, Verdict::prompt(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.posted.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !service.posted.isEmpty(); }));
     ASSERT_TRUE(waitForLine(QStringLiteral("Posted the notification \"EOS_DIGITAL card connected\"")));
     const uint id = service.posted[0].id;
 
@@ -142,7 +143,7 @@ TEST_F(ImportNotificationTest, UnmountingACardClosesOnlyItsNotification)
     const uint eosId = service.posted[0].summary.startsWith(u"EOS") ? service.posted[0].id : service.posted[1].id;
 
     prompter->cardRemoved(eos);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.closed.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !service.closed.isEmpty(); }));
     EXPECT_EQ(service.closed, QList<uint>{eosId});
 
     // A response that arrives afterwards finds no notification of ours.
@@ -157,7 +158,7 @@ TEST_F(ImportNotificationTest, ARefusedNotificationFallsBackToOnePanel)
     startService();
     makePrompter();
     prompter->promptIfAllowed(eos, Verdict::prompt(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panels->isShowing(eos.url); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return panels->isShowing(eos.url); }));
     EXPECT_EQ(log.errors(), QStringList{QStringLiteral(
                                 "Posting the notification failed (Too many notifications): showing the panel")});
     EXPECT_EQ(log.lines().count(QStringLiteral("Showed the import panel for /media/u/EOS_DIGITAL")), 1);
@@ -167,14 +168,14 @@ TEST_F(ImportNotificationTest, WithoutAServiceOrWithoutActionsThePanelIsUsed)
 {
     makePrompter();
     prompter->promptIfAllowed(eos, Verdict::prompt(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panels->isShowing(eos.url); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return panels->isShowing(eos.url); }));
     EXPECT_TRUE(log.lines().contains(
         QStringLiteral("Prompting for /media/u/EOS_DIGITAL: notification authorization denied, alerts notSupported")));
 
     service.capabilityList = {QStringLiteral("body")};
     startService();
     prompter->promptIfAllowed(other, Verdict::prompt(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panels->isShowing(other.url); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return panels->isShowing(other.url); }));
     EXPECT_TRUE(log.lines().contains(
         QStringLiteral("Notification alerts are off for Orvel (alerts disabled, style 1): showing the panel instead")));
     EXPECT_TRUE(service.posted.isEmpty());
@@ -190,5 +191,5 @@ TEST_F(ImportNotificationTest, WithoutASessionBusThePanelIsUsed)
     ASSERT_FALSE(client.isConnected());
     makePrompter();
     prompter->promptIfAllowed(eos, Verdict::prompt(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panels->isShowing(eos.url); }, 5000)) << "the prompt waited for a bus";
+    ASSERT_TRUE(waitUntil([&] { return panels->isShowing(eos.url); })) << "the prompt waited for a bus";
 }

@@ -2,6 +2,7 @@
 
 #include "FakeImportHost.h"
 #include "LogCapture.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ protected:
     {
         // No judging thread may outlive the gate it waits at.
         gate.release(ImportPrompter::judgingWidth);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.judgingsAlive() == 0; }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return prompter.judgingsAlive() == 0; }));
     }
 
     // Hands the card over as a new mount and waits for the decision; nothing when no evaluation ran.
@@ -63,7 +64,7 @@ protected:
             result = prompted;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return done; }));
         return result;
     }
 
@@ -136,7 +137,7 @@ TEST_F(ImportPrompterTest, TwoJudgingsInFlightPromptOnce)
             results.append(prompted);
             ++finished;
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return finished == 2; }, HangLimit::copyMsecs));
     EXPECT_EQ(results.count(true), 1);
     EXPECT_EQ(presented.size(), 1);
 }
@@ -199,10 +200,10 @@ TEST_F(ImportPrompterTest, HungJudgingsAreAbandonedAndHoldTheirPlacesUntilTheyRe
         host.cards.append(dead);
         prompter.cardMounted(dead, false, [&](bool prompted) { results.append(prompted); });
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hung == ImportPrompter::judgingWidth; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return hung == ImportPrompter::judgingWidth; }));
     const CardVolume eos = card("/media/u/EOS", "EOS");
     EXPECT_EQ(mount(eos), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == ImportPrompter::judgingWidth; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return results.size() == ImportPrompter::judgingWidth; }));
     EXPECT_EQ(results, QList<bool>(ImportPrompter::judgingWidth, false));
     EXPECT_EQ(evaluations, ImportPrompter::judgingWidth); // the fifth card was never read
     EXPECT_EQ(prompter.judgingsAlive(), ImportPrompter::judgingWidth);
@@ -211,7 +212,7 @@ TEST_F(ImportPrompterTest, HungJudgingsAreAbandonedAndHoldTheirPlacesUntilTheyRe
 
     // The dead devices let go: their answers arrive and are dropped.
     gate.release(ImportPrompter::judgingWidth);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.judgingsAlive() == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return prompter.judgingsAlive() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(presented.isEmpty());
     EXPECT_EQ(results.size(), ImportPrompter::judgingWidth);
@@ -246,7 +247,7 @@ TEST_F(ImportPrompterTest, GoingAwayWaitsForNoJudging)
     host.cards.append(eos);
     bool completed = false;
     local->cardMounted(eos, false, [&](bool) { completed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered.load(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return gate->entered.load(); }));
 
     QElapsedTimer clock;
     clock.start();
@@ -254,7 +255,7 @@ TEST_F(ImportPrompterTest, GoingAwayWaitsForNoJudging)
     EXPECT_LT(clock.elapsed(), 5000);
 
     gate->open.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->returned.load(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return gate->returned.load(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(completed);
 }

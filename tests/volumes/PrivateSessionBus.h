@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/SpawnedProgram.h"
+#include "support/HangLimit.h"
 
 #include <QDBusConnection>
 #include <QString>
@@ -16,7 +17,7 @@ public:
                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")})
     {
         if (m_daemon.isRunning())
-            m_address = m_daemon.readLine(QDeadlineTimer(5000)).trimmed();
+            m_address = m_daemon.readLine(QDeadlineTimer(HangLimit::msecs)).trimmed();
     }
     ~PrivateSessionBus()
     {

@@ -4,6 +4,7 @@
 #include "volumes/CameraMedia.h"
 #include "volumes/ImportPromptPolicy.h"
 #include "volumes/VolumeTraits.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(VolumeWatcherSystem, ARealCardArrivesWithItsLabelAndUuidAndLeavesOnUnmount)
     const auto insertedHere = [&] {
         return std::find_if(inserted.begin(), inserted.end(), [&](const auto &entry) { return entry.first.url == mountPoint; });
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return insertedHere() != inserted.end(); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return insertedHere() != inserted.end(); }))
         << "no mount reached the watcher";
 
     const auto [card, isNewMount] = *insertedHere();
@@ -65,7 +66,7 @@ TEST(VolumeWatcherSystem, ARealCardArrivesWithItsLabelAndUuidAndLeavesOnUnmount)
               Verdict::skip(Reason::diskImage));
 
     ASSERT_TRUE(image->unmount(&error)) << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ours(removed) != removed.end(); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return ours(removed) != removed.end(); }))
         << "the unmount did not reach the watcher";
     EXPECT_EQ(listed(), 0);
 }

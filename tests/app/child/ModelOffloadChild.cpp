@@ -9,6 +9,7 @@
 // 3 when the ledger could not be written, 4 when the model never got as far as a session.
 #include "app/ModelFixture.h"
 #include "platform/ProcessEnd.h"
+#include "support/HangLimit.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -47,20 +48,20 @@ int offload(const QStringList &arguments)
     model.settings().setSkipShortClips(false);
 
     const auto session = [&] { return model.cardController().session(); };
-    if (!QTest::qWaitFor([&] { return session() && !model.cardController().isScanning(); }, 120000))
+    if (!waitUntil([&] { return session() && !model.cardController().isScanning(); }))
         return 4;
     step("ready");
     if (session()->newClips().isEmpty()) {
         std::printf("nothing to copy\n");
         return model.ledger().waitForSaved() ? 0 : 3;
     }
-    if (!QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, 30000)) {
+    if (!waitUntil([&] { return !model.offloadController().offloadBlocker(); })) {
         std::printf("blocked: %s\n", qPrintable(model.offloadController().offloadBlocker().value_or(QString())));
         return 1;
     }
     model.offloadController().startOffload();
     step("copying");
-    if (!QTest::qWaitFor([&] { return session()->phase() == OffloadSession::Phase::finished; }, 600000))
+    if (!waitUntil([&] { return session()->phase() == OffloadSession::Phase::finished; }, 2 * HangLimit::copyMsecs))
         return 4;
     step("finished");
     if (!model.ledger().waitForSaved())
@@ -84,6 +85,6 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     step("started");
     const int status = offload(application.arguments());
-    (void)ProcessEnd::waitForBackgroundWork(QDeadlineTimer(30000));
+    (void)ProcessEnd::waitForBackgroundWork(QDeadlineTimer(HangLimit::msecs));
     ProcessEnd::leaveNow(status);
 }

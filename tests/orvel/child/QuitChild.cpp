@@ -21,6 +21,7 @@
 #include "orvel/MainWindowStages.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MediaPreviewWindow.h"
+#include "support/HangLimit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,8 +35,6 @@
 #include <string>
 
 namespace {
-
-constexpr int stepMsecs = 60000;
 
 void say(const QString &line)
 {
@@ -87,20 +86,20 @@ private:
 
 bool waitForScannedCard(AppModel &model)
 {
-    return QTest::qWaitFor([&] { return model.cardController().session() && !model.cardController().isScanning(); },
-                           stepMsecs);
+    return waitUntil([&] { return model.cardController().session() && !model.cardController().isScanning(); });
 }
 
 // The copies the offload made; fails when it did not finish.
 qsizetype offloadWhole(AppModel &model)
 {
-    if (!QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, stepMsecs))
+    if (!waitUntil([&] { return !model.offloadController().offloadBlocker(); }))
         fail(QStringLiteral("blocked: ") + model.offloadController().offloadBlocker().value_or(QString()));
     const std::shared_ptr<OffloadSession> session = model.cardController().session();
     model.offloadController().startOffload();
-    if (!QTest::qWaitFor(
-            [&] { return session->phase() == OffloadSession::Phase::finished && !model.cardController().isScanning(); },
-            stepMsecs))
+    if (!waitUntil(
+            [&] {
+                return session->phase() == OffloadSession::Phase::finished && !model.cardController().isScanning();
+            }))
         fail(QStringLiteral("the offload did not finish"));
     if (session->summary() && session->summary()->failed > 0)
         fail(QStringLiteral("the offload failed: ") + session->summary()->failures.join(u'|'));
@@ -113,10 +112,10 @@ void drive(OrvelApp &app, HideWatch &watch, const QString &scenario)
     if (!waitForScannedCard(model))
         fail(QStringLiteral("the card was never scanned"));
     if (scenario == QLatin1String("offload")) {
-        if (!QTest::qWaitFor([&] { return !model.offloadController().offloadBlocker(); }, stepMsecs))
+        if (!waitUntil([&] { return !model.offloadController().offloadBlocker(); }))
             fail(QStringLiteral("blocked: ") + model.offloadController().offloadBlocker().value_or(QString()));
         model.offloadController().startOffload();
-        if (!QTest::qWaitFor([&] { return !model.cardController().session()->copiedPaths().isEmpty(); }, stepMsecs))
+        if (!waitUntil([&] { return !model.cardController().session()->copiedPaths().isEmpty(); }))
             fail(QStringLiteral("no copy was recorded"));
         say(QStringLiteral("copying"));
         watch.armed = true;
@@ -129,16 +128,16 @@ void drive(OrvelApp &app, HideWatch &watch, const QString &scenario)
         std::getline(std::cin, line);
         MediaStageModel &stage = app.stages()->mediaStage();
         // The lists of what was copied are made off the main thread and arrive on a later turn.
-        if (!QTest::qWaitFor([&] { return !stage.order().isEmpty(); }, stepMsecs))
+        if (!waitUntil([&] { return !stage.order().isEmpty(); }))
             fail(QStringLiteral("no clip to preview"));
         stage.listSelection().showPreview(stage.order().first());
         MediaPreviewWindow *preview = app.stages()->preview().window();
-        if (!preview || !QTest::qWaitFor([&] { return preview->isVisible(); }, stepMsecs))
+        if (!preview || !waitUntil([&] { return preview->isVisible(); }))
             fail(QStringLiteral("the preview did not open"));
         if (preview->shownPane() != QLatin1String("loading"))
             fail(QStringLiteral("the preview was not loading but showed ") + preview->shownPane());
         // Its decode has started reading the card, and hangs there.
-        if (!QTest::qWaitFor([] { return DeviceWork::runningJobs() > 0; }, stepMsecs))
+        if (!waitUntil([] { return DeviceWork::runningJobs() > 0; }))
             fail(QStringLiteral("the preview's decode never started"));
         // File ▸ Quit Orvel, from the main window's menu.
         QAction *quit = app.window()->findChild<QAction *>(QStringLiteral("quit"));

@@ -22,6 +22,7 @@
 #include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/SettingsTab.h"
+#include "support/HangLimit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,7 +152,7 @@ int main(int argc, char *argv[])
             }
         });
         QTimer::singleShot(0, app.window(), [&app] {
-            if (QTest::qWaitForWindowExposed(app.window()))
+            if (QTest::qWaitForWindowExposed(app.window(), HangLimit::msecs))
                 say(QStringLiteral("ready"));
         });
     };

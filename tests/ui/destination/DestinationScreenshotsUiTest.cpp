@@ -4,6 +4,7 @@
 #include "ui/destination/FolderLayoutView.h"
 #include "ui/destination/NamingSettingsView.h"
 #include "ui/theme/ThemeTestSupport.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(DestinationScreenshots, StageWithAFavoriteAndTheTreeOpen)
         environment.attach(rig.stage.get());
         rig.stage->resize(400, 760);
         rig.stage->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             rig.stage->refreshNow();
             return rig.stage->showButton()->isEnabled() && rig.stage->layoutView()->isVisible();
         }));

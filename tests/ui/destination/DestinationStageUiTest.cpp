@@ -9,6 +9,7 @@
 #include "ui/destination/SpaceInfo.h"
 #include "ui/theme/ThemeTestSupport.h"
 #include "ui/theme/StagePanel.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ bool scanWithout(StageRig &rig, const CardFolder &card, const QString &file)
     if (!QFile::remove(card.root() + u'/' + file))
         return false;
     rig.model->cardController().select(rig.model->cardController().session()->card(), false);
-    return rig.waitForSession(card.root()) && QTest::qWaitFor([&] {
+    return rig.waitForSession(card.root()) && waitUntil([&] {
                rig.stage->refreshNow();
                return rig.model->previewPlanner().plan().isEmpty();
            });
@@ -68,7 +69,7 @@ TEST(DestinationStage, EmptyThenADroppedFolderMakesItReady)
     EXPECT_EQ(rig.stage->panel()->state(), StageState::done);
     EXPECT_TRUE(rig.stage->showsChosenFolder());
     EXPECT_EQ(rig.stage->picker()->title(), QStringLiteral("Footage"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         rig.stage->refreshNow();
         return rig.stage->showButton()->isEnabled();
     }));
@@ -145,7 +146,7 @@ TEST(DestinationStage, AMissingFolderIsDoneButNotConnected)
 {
     StageRig rig({}, {}, &fakeReading);
     rig.model->settings().setDestinationPath(rig.path(QStringLiteral("Unplugged/Footage")));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         rig.stage->refreshNow();
         return !rig.stage->picker()->isConnected();
     }));
@@ -167,7 +168,7 @@ TEST(DestinationFavorites, ADriveThatIsNotConnectedIsDimmedAndTakesNoClicks)
     rig.stage->refreshNow();
     FavoritesList list(rig.model->settings(), rig.model->destinations(), rig.model->destinationController(),
                        rig.stage->readings(), {}, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.stage->readings().pending() == 0 && list.rows().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.stage->readings().pending() == 0 && list.rows().size() == 2; }));
     QTest::qWait(0);
     list.rebuild();
     const QList<FavoriteRow *> rows = list.rows();
@@ -234,13 +235,13 @@ TEST(DestinationReadings, AHungDriveNeverBlocksTheAsker)
     EXPECT_EQ(readings.reading(QStringLiteral("/nowhere")), std::nullopt); // asked again: no second read
     EXPECT_EQ(readings.pending(), 1);
     gate.release();
-    ASSERT_TRUE(arrived.wait(5000));
+    ASSERT_TRUE(arrived.wait(HangLimit::msecs));
     ASSERT_TRUE(readings.reading(QStringLiteral("/nowhere")).has_value());
     EXPECT_FALSE(readings.reading(QStringLiteral("/nowhere"))->isDirectory);
     readings.invalidate();
     EXPECT_EQ(readings.reading(QStringLiteral("/nowhere")), std::nullopt);
     gate.release(10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readings.pending() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return readings.pending() == 0; }));
 }
 
 TEST(DestinationStage, NewClipsBringTheLayoutAndWhatTheyNeed)
@@ -255,7 +256,7 @@ TEST(DestinationStage, NewClipsBringTheLayoutAndWhatTheyNeed)
     QDir().mkpath(footage);
     rig.model->settings().setDestinationPath(footage);
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         rig.stage->refreshNow();
         return rig.stage->spaceInfo()->current().needs.has_value();
     }));
@@ -296,7 +297,7 @@ TEST(PreviewPlanner, PlansOnAWorkerOncePerSettledChange)
         return names;
     };
     const auto settled = [&] { return !planner.isPending() && !planner.plan().isEmpty(); };
-    ASSERT_TRUE(QTest::qWaitFor(settled));
+    ASSERT_TRUE(waitUntil(settled));
 
     // Ten keys and three backspaces, each followed by a turn of the event loop as typing would be: no plan until
     // typing settles, then one.
@@ -311,7 +312,7 @@ TEST(PreviewPlanner, PlansOnAWorkerOncePerSettledChange)
     QCoreApplication::processEvents();
     EXPECT_EQ(planner.started(), started);
     EXPECT_TRUE(planner.isPending());
-    ASSERT_TRUE(QTest::qWaitFor(settled));
+    ASSERT_TRUE(waitUntil(settled));
     EXPECT_EQ(planner.started(), started + 1);
     EXPECT_EQ(names().join(u' ').toStdString(), "ShootAB/JPG/ShootAB_0008.jpg ShootAB/JPG/ShootAB_0009.jpg")
         << "the names continue after the one already there";
@@ -336,7 +337,7 @@ TEST(PreviewPlanner, PlansOnAWorkerOncePerSettledChange)
         c.change();
         QCoreApplication::processEvents();
         EXPECT_EQ(planner.started(), started + 1) << c.what;
-        ASSERT_TRUE(QTest::qWaitFor(settled)) << c.what;
+        ASSERT_TRUE(waitUntil(settled)) << c.what;
         EXPECT_EQ(planner.started(), started + 1) << c.what;
         EXPECT_EQ(names() != before, c.namesChange) << c.what;
     }
@@ -454,7 +455,7 @@ TEST(DestinationStage, TheLayoutPanelSlidesInWithTheFirstNewClipsAndOutWhenNoneR
         rig.model->settings().setDestinationPath(footage);
         ASSERT_TRUE(rig.waitForSession(card.root()));
         FolderLayoutView *layout = rig.stage->layoutView();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             rig.stage->refreshNow();
             return layout->isVisibleTo(rig.stage.get());
         }));
@@ -558,7 +559,7 @@ TEST(DestinationStage, TheLayoutPanelSlidesInAndOutFromUnderTheFolderAndItsFreeS
                             << (area == 0 ? "the folder" : "the free space");
             };
 
-            ASSERT_TRUE(QTest::qWaitFor([&] {
+            ASSERT_TRUE(waitUntil([&] {
                 rig.stage->refreshNow();
                 return layout->isVisibleTo(rig.stage.get());
             }));

@@ -2,6 +2,7 @@
 
 #include "app/destination/FolderTree.h"
 #include "ui/destination/FolderListing.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -181,13 +182,13 @@ TEST(FolderListing, TheDiskIsReadOnAWorkerAndTheLastAnswerShowsUntilTheNextArriv
     FolderListing listing;
     QSignalSpy answered(&listing, &FolderListing::answered);
     EXPECT_EQ(listing.subfoldersOnDisk(dir.path(), QString()), std::nullopt);
-    ASSERT_TRUE(answered.wait(20000));
+    ASSERT_TRUE(answered.wait(HangLimit::msecs));
     EXPECT_EQ(listing.subfoldersOnDisk(dir.path(), QString()), QStringList{QStringLiteral("A")});
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("B")));
     listing.reset();
     EXPECT_EQ(listing.subfoldersOnDisk(dir.path(), QString()), QStringList{QStringLiteral("A")});
-    ASSERT_TRUE(answered.wait(20000));
+    ASSERT_TRUE(answered.wait(HangLimit::msecs));
     QStringList names = listing.subfoldersOnDisk(dir.path(), QString()).value_or(QStringList());
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));

@@ -5,6 +5,7 @@
 #include "ui/destination/SegmentView.h"
 #include "ui/destination/SeparatorMenu.h"
 #include "ui/destination/TokenChips.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ struct NamingRig
         view = std::make_unique<NamingSettingsView>(settings, cameras);
         view->show();
         QApplication::setActiveWindow(view.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get(), HangLimit::msecs));
     }
     QAbstractButton *chip(const QString &text) const
     {

@@ -1,6 +1,7 @@
 #include "StageRig.h"
 
 #include "orvel/ViewParts.h"
+#include "support/HangLimit.h"
 
 #include <QApplication>
 #include <QTest>
@@ -42,12 +43,11 @@ StageRig::~StageRig()
 
 bool StageRig::waitForSession(const QString &cardPath)
 {
-    return QTest::qWaitFor(
+    return waitUntil(
         [&] {
             return model->cardController().session() && model->cardController().session()->card().url == cardPath
                 && !model->cardController().isScanning();
-        },
-        10000);
+        });
 }
 
 // Refused drags never reach a drop in a real session, so a refused enter counts as a refused drop.

@@ -11,6 +11,7 @@
 #include "ui/theme/ThemeTestSupport.h"
 
 #include "FakeMainWindowModel.h"
+#include "support/HangLimit.h"
 
 #include <QLabel>
 #include <QListView>
@@ -56,7 +57,7 @@ protected:
 
     QPoint centreOf(int row) { return view.list()->visualRect(view.rows()->index(row)).center(); }
     // Waits until the actions take a press again: the cards the model publishes change the rows without the user.
-    bool actionsTakePresses() { return QTest::qWaitFor([&] { return view.actionsTakePresses(); }); }
+    bool actionsTakePresses() { return waitUntil([&] { return view.actionsTakePresses(); }); }
 
     FakeMainWindowModel model;
     CardStageView view{model};

@@ -35,6 +35,7 @@
 #include <QToolButton>
 
 #include "scanning/QtPrinters.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -423,8 +424,8 @@ TEST(ClipsStageView, AFileWithoutAPreviewGetsThePopoverInRowsAndGrid)
             clickItem(*f.view->list(), braw);
         QTest::keyClick(shown, Qt::Key_Space);
         NoPreviewPopover *popover = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (popover = f.view->findChild<NoPreviewPopover *>()) && popover->isVisible(); },
-                                    5000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return (popover = f.view->findChild<NoPreviewPopover *>()) && popover->isVisible(); }));
         EXPECT_EQ(popover->title(), u"No preview available for .braw"_s);
         EXPECT_TRUE(f.previewer.shows.isEmpty());
         // It points at the file: its top edge lies just under the file's tile or row.
@@ -484,9 +485,9 @@ TEST(ClipsStageView, ListRowsShowThumbnailsOnlyWhenAskedAndNeverForSidecars)
         return middle.red() > 200 && middle.green() < 60;
     };
     f.view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get(), HangLimit::msecs));
     // The rows have come in.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view->reveal()->isRevealed() && !f.view->reveal()->isMoving(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return f.view->reveal()->isRevealed() && !f.view->reveal()->isMoving(); }));
     (void)f.view->list()->viewport()->grab();
     EXPECT_TRUE(asked.isEmpty()) << "asked with thumbnails off: " << asked.join(u' ').toStdString();
     EXPECT_FALSE(redInIconColumn(0));

@@ -2,6 +2,7 @@
 
 #include "platform/FakeFileManager.h"
 #include "volumes/PrivateSessionBus.h"
+#include "support/HangLimit.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -94,21 +95,21 @@ TEST(FinderReveal, TheFileManagerIsAskedOverDBus)
     ASSERT_TRUE(files.registerOn(service));
 
     FinderReveal::show(targetOf({QStringLiteral("/srv/Footage/Day 1/A#1.mov")}, std::nullopt), client);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return files.calls.size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return files.calls.size() == 1; }));
     EXPECT_EQ(files.calls[0].method, QStringLiteral("ShowItems"));
     EXPECT_EQ(files.calls[0].uris, QStringList{QStringLiteral("file:///srv/Footage/Day%201/A%231.mov")});
 
     FinderReveal::show(targetOf({QStringLiteral("/srv/Footage/MP4/a.mp4"), QStringLiteral("/srv/Footage/JPG/b.jpg")},
                                 QStringLiteral("/srv")),
                        client);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return files.calls.size() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return files.calls.size() == 2; }));
     EXPECT_EQ(files.calls[1].method, QStringLiteral("ShowFolders"));
     EXPECT_EQ(files.calls[1].uris, QStringList{QStringLiteral("file:///srv/Footage")});
 
     // Nothing to show: nothing is asked, so the next request is the next call.
     FinderReveal::show(std::nullopt, client);
     FinderReveal::show(targetOf({QStringLiteral("/srv/x.mov")}, std::nullopt), client);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return files.calls.size() >= 3; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return files.calls.size() >= 3; }));
     EXPECT_EQ(files.calls.size(), 3);
     EXPECT_EQ(files.calls[2].uris, QStringList{QStringLiteral("file:///srv/x.mov")});
 }
@@ -147,7 +148,7 @@ TEST(FinderReveal, WhenNeitherTheFileManagerNorTheOpenerShowsItTheFolderIsReport
                 done(c.opens);
                 answered = true;
             });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return answered; }));
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked.first().toLocalFile(), c.target->kind == FinderReveal::Target::select
                                                    ? QFileInfo(c.target->path).path()

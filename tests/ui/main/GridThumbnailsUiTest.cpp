@@ -9,6 +9,7 @@
 #include "ui/main/thumbnails/ThumbnailProvider.h"
 #include "ui/theme/Easing.h"
 #include "ui/theme/ThemeTestSupport.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ TEST(GridThumbnails, RowsScrolledPastNeverStartADecode)
     list->rowDelegate()->setPictures(
         [&pictures](const Clip &clip, const QSize &size, qreal scale) { return pictures.picture(clip, size, scale); });
     f.view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get(), HangLimit::msecs));
     QCoreApplication::processEvents();
     ASSERT_FALSE(generator.started.isEmpty());
 
@@ -189,7 +190,7 @@ TEST(GridThumbnails, RowsScrolledPastNeverStartADecode)
     QCoreApplication::processEvents();
     const qsizetype startedBeforeStop = generator.started.size();
     // Stopped: the decodes end one after another until nothing is left to make.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         while (generator.finishOldest())
             QCoreApplication::processEvents();
         QCoreApplication::processEvents();

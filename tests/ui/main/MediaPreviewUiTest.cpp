@@ -6,6 +6,7 @@
 #include "ui/main/MediaPreviewWindow.h"
 #include "ui/main/NoPreviewPopover.h"
 #include "stores/DefaultsStore.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ protected:
         MediaPreviewWindow *window = controller.window();
         if (window->shownPane() == u"loading") {
             QSignalSpy loaded(window, &MediaPreviewWindow::pictureLoaded);
-            EXPECT_TRUE(loaded.wait(10000));
+            EXPECT_TRUE(loaded.wait(HangLimit::msecs));
         }
         return window->shownPicture();
     }
@@ -165,15 +166,14 @@ TEST_F(Preview, AClipPlaysInTheWindowAndStopsWhenItCloses)
     ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
     ASSERT_NE(window->player(), nullptr);
     // The file is checked off the main thread before the player gets it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->source().isValid(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return window->player()->source().isValid(); }));
     EXPECT_EQ(window->player()->source(), QUrl::fromLocalFile(clip));
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             const auto status = window->player()->mediaStatus();
             return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
                    status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia;
-        },
-        10000));
+        }));
     EXPECT_NE(window->player()->mediaStatus(), QMediaPlayer::InvalidMedia);
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_FALSE(controller.isVisible());
@@ -200,7 +200,7 @@ TEST_F(Preview, AClipCanBePausedMovedThroughAndPlayedAgainFromTheKeyboard)
     // The time beside the slider is the player's, in the running-time format.
     const auto timeShown = [&] { return PreviewPlayback::timeText(player->position(), player->duration()); };
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playing() && player->position() > 200; }, 10000)) << "the clip plays";
+    ASSERT_TRUE(waitUntil([&] { return playing() && player->position() > 200; })) << "the clip plays";
     EXPECT_TRUE(window->playbackBar()->isVisible());
     EXPECT_EQ(player->duration() / 1000, 12);
     EXPECT_EQ(window->playbackBar()->slider()->maximum(), player->duration());
@@ -208,12 +208,12 @@ TEST_F(Preview, AClipCanBePausedMovedThroughAndPlayedAgainFromTheKeyboard)
     EXPECT_TRUE(window->playbackBar()->slider()->toolTip().contains(QStringLiteral("J")));
 
     QTest::keyClick(window, Qt::Key_K);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return player->playbackState() == QMediaPlayer::PausedState; }));
     EXPECT_EQ(window->playbackBar()->play()->toolTip(), QStringLiteral("Play (K)"));
     const qint64 paused = player->position();
 
     QTest::keyClick(window, Qt::Key_L);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return near(paused + 5000); }, 10000)) << player->position();
+    ASSERT_TRUE(waitUntil([&] { return near(paused + 5000); })) << player->position();
     EXPECT_FALSE(playing()) << "moving does not play";
     EXPECT_EQ(window->playbackBar()->time()->text(), timeShown());
     EXPECT_EQ(window->playbackBar()->time()->text().section(u'/', 0, 0).trimmed(),
@@ -221,7 +221,7 @@ TEST_F(Preview, AClipCanBePausedMovedThroughAndPlayedAgainFromTheKeyboard)
     EXPECT_TRUE(near(window->playbackBar()->slider()->value()));
 
     QTest::keyClick(window, Qt::Key_J);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return near(paused); }, 10000)) << player->position();
+    ASSERT_TRUE(waitUntil([&] { return near(paused); })) << player->position();
     EXPECT_EQ(window->playbackBar()->time()->text(), timeShown());
 
     // Dragging the slider moves the clip.
@@ -229,31 +229,29 @@ TEST_F(Preview, AClipCanBePausedMovedThroughAndPlayedAgainFromTheKeyboard)
     slider->setSliderDown(true);
     slider->setSliderPosition(10500);
     slider->setSliderDown(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return near(10500); }, 10000)) << player->position();
+    ASSERT_TRUE(waitUntil([&] { return near(10500); })) << player->position();
     EXPECT_EQ(window->playbackBar()->time()->text(), QStringLiteral("0:10 / 0:12"));
 
     // Played on to its end, the clip stops there; play starts it again from the beginning.
     QTest::keyClick(window, Qt::Key_K);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->mediaStatus() == QMediaPlayer::EndOfMedia; }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !playing(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return player->mediaStatus() == QMediaPlayer::EndOfMedia; }));
+    ASSERT_TRUE(waitUntil([&] { return !playing(); }));
     EXPECT_TRUE(window->playback().hasEnded());
     EXPECT_EQ(window->playbackBar()->play()->toolTip(), QStringLiteral("Play (K)"));
     QTest::keyClick(window, Qt::Key_K);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return playing() && player->position() > 0 && player->position() < 5000; },
-                                10000))
+    EXPECT_TRUE(waitUntil([&] { return playing() && player->position() > 0 && player->position() < 5000; }))
         << "the clip does not play again: " << player->position();
 
     // A click on the play button pauses, as K does.
     QTest::mouseClick(window->playbackBar()->play(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return player->playbackState() == QMediaPlayer::PausedState; }));
 
     // Moved to the end while paused, the clip plays again from the start too.
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(window, Qt::Key_L);
     EXPECT_EQ(window->playbackBar()->time()->text(), QStringLiteral("0:12 / 0:12"));
     QTest::keyClick(window, Qt::Key_K);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return playing() && player->position() > 0 && player->position() < 5000; },
-                                10000))
+    EXPECT_TRUE(waitUntil([&] { return playing() && player->position() > 0 && player->position() < 5000; }))
         << "the clip does not play again after moving to its end: " << player->position();
     EXPECT_EQ(window->playbackBar()->play()->toolTip(), QStringLiteral("Pause (K)"));
 
@@ -303,9 +301,9 @@ TEST_F(Preview, ClipsPlayAndShowWithoutASoundOutputOrAGraphicsCard)
         controller.show({{QStringLiteral("CLIP/") + name, clip, name}}, 0, recorder());
         MediaPreviewWindow *window = controller.window();
         ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->player() && window->player()->position() > 500; }, 10000))
+        EXPECT_TRUE(waitUntil([&] { return window->player() && window->player()->position() > 500; }))
             << "the clip does not play";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return showsAPicture(window->grab().toImage()); }, 10000))
+        EXPECT_TRUE(waitUntil([&] { return showsAPicture(window->grab().toImage()); }))
             << "no picture shows";
         EXPECT_EQ(window->shownPane(), QStringLiteral("video"));
         controller.close();
@@ -329,7 +327,7 @@ TEST_F(Preview, AClipWithSoundPlaysItsPicturesInTheirOwnTimeAndSaysOnceWhyItIsSi
                     0, recorder());
     MediaPreviewWindow *window = controller.window();
     ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->player() != nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return window->player() != nullptr; }));
     QMediaPlayer *player = window->player();
     // Every position the player reports, with the time since the first.
     QElapsedTimer clock;
@@ -341,7 +339,7 @@ TEST_F(Preview, AClipWithSoundPlaysItsPicturesInTheirOwnTimeAndSaysOnceWhyItIsSi
             clock.start();
         positions.append({position, clock.elapsed()});
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->playback().hasEnded(); }, 60000)) << "the clip never ended";
+    ASSERT_TRUE(waitUntil([&] { return window->playback().hasEnded(); })) << "the clip never ended";
     const qint64 length = window->playback().duration();
     ASSERT_GT(length, 2500);
     EXPECT_EQ(window->playbackBar()->time()->text(), QStringLiteral("0:03 / 0:03"));
@@ -362,7 +360,7 @@ TEST_F(Preview, AClipWithSoundPlaysItsPicturesInTheirOwnTimeAndSaysOnceWhyItIsSi
 
     QTest::keyClick(window, Qt::Key_Right);
     ASSERT_EQ(window->shownPane(), QStringLiteral("video"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->player()->position() > 300; }, 10000)) << "the clip does not play";
+    ASSERT_TRUE(waitUntil([&] { return window->player()->position() > 300; })) << "the clip does not play";
     EXPECT_FALSE(window->soundNote()->isVisible()) << "a clip without sound is not silent for want of an output";
 }
 
@@ -427,15 +425,14 @@ TEST_F(Preview, HostileAndBrokenFilesOpenNothingElseAndSaySoInWords)
         controller.show({{QStringLiteral("CLIP/") + name, c.path, name}}, 0, recorder());
         MediaPreviewWindow *window = controller.window();
         // Until the window says it cannot play the file, the player takes it, or something reaches the server.
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(waitUntil(
             [&] {
                 if (window->shownPane() == u"message" || server.hasPendingConnections())
                     return true;
                 const auto status = window->player() ? window->player()->mediaStatus() : QMediaPlayer::NoMedia;
                 return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
                        status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia;
-            },
-            15000));
+            }));
         EXPECT_FALSE(server.hasPendingConnections());
         EXPECT_EQ(window->shownPane(), QStringLiteral("message"));
         EXPECT_EQ(window->messageTitle(), QStringLiteral("This video can’t be played."));

@@ -39,6 +39,7 @@
 
 #include "scanning/QtPrinters.h"
 #include "ui/theme/MotionTuning.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -126,13 +127,13 @@ public:
         if (!session || session->phase() != OffloadSession::Phase::running)
             return true;
         session->cancel();
-        const bool ended = QTest::qWaitFor(
+        const bool ended = waitUntil(
             [&] {
                 for (const QString &pipe : std::as_const(m_pipes))
                     feed(pipe);
                 return session->phase() == OffloadSession::Phase::finished;
             },
-            20000);
+            HangLimit::copyMsecs);
         EXPECT_TRUE(ended);
         return ended;
     }
@@ -149,17 +150,17 @@ public:
     // Waits until the copy is at `id`.
     [[nodiscard]] bool reach(const QString &id)
     {
-        return QTest::qWaitFor([&] { return m_f.host.current->progress().currentID == id; }, 20000);
+        return waitUntil([&] { return m_f.host.current->progress().currentID == id; });
     }
     // Waits until the copy of `id` is verified.
     [[nodiscard]] bool verify(const QString &id)
     {
-        return QTest::qWaitFor([&] { return m_f.host.current->verifiedIDs().contains(id); }, 20000);
+        return waitUntil([&] { return m_f.host.current->verifiedIDs().contains(id); }, HangLimit::copyMsecs);
     }
     // Lets the copy waiting at the pipe `id` through.
     [[nodiscard]] bool release(const QString &id)
     {
-        return QTest::qWaitFor([&] { return feed(id); }, 20000);
+        return waitUntil([&] { return feed(id); });
     }
 
 private:
@@ -336,13 +337,13 @@ TEST(MediaStageMotion, TheNoPreviewNoteGoesByItself)
     const auto raise = [&f] {
         f.model.listSelection().setNoPreviewID(u"DCIM/100MSDCF/A001C003.BRAW"_s);
         QPointer<NoPreviewPopover> popover;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (popover = f.view->findChild<NoPreviewPopover *>()) && popover->isVisible(); },
-                                    5000));
+        EXPECT_TRUE(waitUntil(
+            [&] { return (popover = f.view->findChild<NoPreviewPopover *>()) && popover->isVisible(); }));
         return popover;
     };
     QPointer<NoPreviewPopover> popover = raise();
     ASSERT_TRUE(popover);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !popover || !popover->isVisible(); }, 5000)) << "the note stayed";
+    EXPECT_TRUE(waitUntil([&] { return !popover || !popover->isVisible(); })) << "the note stayed";
     EXPECT_FALSE(f.model.listSelection().noPreviewID());
 
     f.model.listSelection().setNoPreviewInterval(60'000);

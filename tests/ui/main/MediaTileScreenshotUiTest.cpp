@@ -2,8 +2,11 @@
 #include "decoding/MediaFixtures.h"
 #include "ui/main/MediaTileGrid.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QDir>
 #include <QPainterPath>
@@ -129,12 +132,16 @@ TEST(MediaTileScreenshot, ARealCardGetsRealThumbnails)
         const ThumbnailKey key = ThumbnailKey::of(info.clip, 180, grid.viewport()->devicePixelRatioF());
         // The decoders run below everything else on the machine, which a busy one holds back for long: the limit only
         // names a picture that never comes.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !provider.cachedImage(key).isNull(); }, 90000))
+        EXPECT_TRUE(waitUntil([&] { return !provider.cachedImage(key).isNull(); }))
             << qPrintable(info.clip.url);
         EXPECT_LE(std::max(provider.cachedImage(key).width(), provider.cachedImage(key).height()), key.pixelSize());
     }
     EXPECT_TRUE(provider.cachedImage(ThumbnailKey::of(tiles.at(6).clip, 180, 1)).isNull()); // braw
-    QTest::qWait(300); // the fade-in
+    // Every picture has faded in before the shot is taken.
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(withPictures.cbegin(), withPictures.cend(),
+                           [&](int index) { return grid.tileState(grid.tileID(index)).thumbnailOpacity == 1; });
+    }));
     const QImage shot = grid.grab().toImage();
     const QByteArray folder = qgetenv("ORVEL_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {

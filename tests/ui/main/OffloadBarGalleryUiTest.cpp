@@ -7,6 +7,7 @@
 #include "ui/main/Popover.h"
 #include "ui/theme/ThemeBackground.h"
 #include "ui/theme/ThemeTestSupport.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ void shoot(const QString &folder, const QString &name, OffloadBarModel &model, b
     frozen.attach(window);
     window.resize(1080, bar->sizeHint().height() + 140);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, HangLimit::msecs));
     // The strip, the check mark and the count line at rest, on the theme's clock.
     frozen.run(2.5);
     window.resize(1080, bar->sizeHint().height() + 140);

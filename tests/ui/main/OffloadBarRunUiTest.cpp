@@ -11,6 +11,7 @@
 #include "ui/main/SymbolLabel.h"
 #include "ui/theme/ThemeProminentButton.h"
 #include "ui/wagon/WagonStrip.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST(OffloadBarRun, AFewHundredFilesFromReadyToCompleteWithoutStallingTheWindow)
 
     rig.mounts->mount(card.root(), QStringLiteral("RUN"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !barModel.state().blocker.has_value(); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return !barModel.state().blocker.has_value(); }))
         << barModel.state().blocker.value_or(QString()).toStdString();
     ReadyRow *ready = bar->readyRow();
     ASSERT_NE(ready, nullptr);
@@ -112,7 +113,7 @@ TEST(OffloadBarRun, AFewHundredFilesFromReadyToCompleteWithoutStallingTheWindow)
     StallProbe probe;
     running.start();
     ready->offloadButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->row() == OffloadBar::Row::completion; }, 120000));
+    ASSERT_TRUE(waitUntil([&] { return bar->row() == OffloadBar::Row::completion; }, HangLimit::copyMsecs));
     const double seconds = double(running.elapsed()) / 1000.0;
     const double stall = probe.longestMsecs();
 
@@ -147,13 +148,12 @@ TEST(OffloadBarRun, AFewHundredFilesFromReadyToCompleteWithoutStallingTheWindow)
     QSignalSpy finishes(&barModel, &OffloadBarModel::finishRequested);
     completion->doneButton()->click();
     completion->doneButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finishes.count() == 1; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil([&] { return finishes.count() == 1; }));
+    ASSERT_TRUE(waitUntil(
         [&] {
             return rig.model->cardController().session() && rig.model->cardController().session() != session
                 && !rig.model->cardController().isScanning();
-        },
-        30000));
+        }));
     EXPECT_EQ(finishes.count(), 1);
     EXPECT_EQ(bar->row(), OffloadBar::Row::ready);
     EXPECT_EQ(bar->readyRow()->offloadButton()->text(), QStringLiteral("Offload Files"));
@@ -177,16 +177,16 @@ TEST(OffloadBarRun, EscapeCancelsARealRun)
     const OffloadBarModel &barModel = *model;
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, HangLimit::msecs));
     rig.mounts->mount(card.root(), QStringLiteral("STOP"));
     ASSERT_TRUE(rig.waitForSession(card.root()));
     // Return is the Offload button's once it can be pressed: its plan known, a moment after the scan ended.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return bar->readyRow() && bar->readyRow()->offloadButton()->isEnabled(); }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return bar->readyRow() && bar->readyRow()->offloadButton()->isEnabled(); }));
     QTest::keyClick(&window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->row() == OffloadBar::Row::progress; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return bar->row() == OffloadBar::Row::progress; }));
     QTest::keyClick(&window, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->row() == OffloadBar::Row::completion; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return bar->row() == OffloadBar::Row::completion; }));
     ASSERT_TRUE(barModel.state().summary);
     EXPECT_TRUE(barModel.state().summary->cancelled);
     EXPECT_EQ(bar->completionRow()->title(), QStringLiteral("Offload Cancelled"));

@@ -30,6 +30,7 @@
 #include <QTest>
 
 #include "FakeMainWindowModel.h"
+#include "support/HangLimit.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ struct BarRig
     {
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, HangLimit::msecs));
     }
     // On the frozen clock, settled on a session ready to start.
     void showReady(FrozenTheme &frozen)
@@ -270,7 +271,7 @@ TEST(ReadyRow, ABarBuiltBeforeItsWindowJoinsTheThemeStillTakesAPressOnceTheMomen
     FrozenTheme frozen;
     frozen.attach(window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, HangLimit::msecs));
     frozen.run(1.0);
     EXPECT_TRUE(bar->readyRow()->offloadButton()->isEnabled());
 }

@@ -3,6 +3,7 @@
 #include "scanning/Ledger.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/SymbolLabel.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST(RecentOffloads, ForgettingTheOnlyEntryEmptiesTheListAndWaitsWhileAnOffloadR
     ASSERT_EQ(rig.forgotten.size(), 1);
     EXPECT_EQ(rig.forgotten.first(), entryOf(7, QStringLiteral("<b>CARD</b>")));
     // The list follows the ledger on the next turn of the event loop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.view->isEmptyStateShown(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return rig.view->isEmptyStateShown(); }));
     EXPECT_EQ(rig.view->totalText(), QStringLiteral("0 total"));
 }
 

@@ -7,6 +7,7 @@
 #include "ui/main/thumbnails/ThumbnailCache.h"
 #include "ui/main/thumbnails/ThumbnailKey.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -337,7 +338,7 @@ TEST(DecoderThumbnailGenerator, PicturesAreMadeBelowTheCopysProcessorAndDiskPrio
                                         });
     QImage made;
     generator.generate(1, QStringLiteral("/card/DCIM/A.JPG"), 4, [&made](const QImage &image) { made = image; });
-    ASSERT_TRUE(QTest::qWaitFor([&made] { return !made.isNull(); }, 30000)) << "the picture never came back";
+    ASSERT_TRUE(waitUntil([&made] { return !made.isNull(); })) << "the picture never came back";
     // The main thread's nice is what every thread it starts inherits.
     const int ours = ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
     EXPECT_EQ(nice.load(), std::min(19, ours + DecoderThumbnailGenerator::niceSteps));

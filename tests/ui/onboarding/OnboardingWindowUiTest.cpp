@@ -16,6 +16,7 @@
 #include "ui/onboarding/SkipSetupButton.h"
 #include "ui/theme/ThemeTestSupport.h"
 #include "stores/SettingKeys.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ void pressReturn(OnboardingWindow *window)
 {
     // The shortcut belongs to the active window, as it does for a user.
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, HangLimit::msecs));
     QTest::keyClick(window, Qt::Key_Return);
     QCoreApplication::processEvents();
 }
@@ -124,7 +125,7 @@ TEST(OnboardingWindowUi, LaunchesOnlyWhenDueAndOnce)
     OnboardingWindow *window = rig.open();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(rig.open(), nullptr); // already open
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.recorder.calls.contains(QStringLiteral("hideMain")); }));
+    EXPECT_TRUE(waitUntil([&] { return rig.recorder.calls.contains(QStringLiteral("hideMain")); }));
 
     WizardRig withSetup;
     withSetup.model.model->destinations().add(withSetup.model.folder.path());
@@ -198,7 +199,7 @@ TEST(OnboardingWindowUi, RouteThroughEveryPageWithReturnAndSave)
     EXPECT_EQ(rig.recorder.calls.mid(rig.recorder.calls.lastIndexOf(QStringLiteral("hideMain")) + 1),
               (QStringList{QStringLiteral("select A001"), QStringLiteral("showMain")}));
     EXPECT_TRUE(window->isFinished());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_TRUE(rig.reopenedStore().isFinished());
 }
 
@@ -217,7 +218,7 @@ TEST(OnboardingWindowUi, ClosingMidwayResumesThereAndClosingOnDoneFinishes)
     QPointer<OnboardingWindow> guard(window);
     window->close();
     EXPECT_EQ(rig.recorder.calls.last(), QStringLiteral("showMain"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
     EXPECT_FALSE(rig.reopenedStore().isFinished());
 
     OnboardingWindow *again = rig.open();

@@ -7,6 +7,7 @@
 #include "ui/settings/SettingsText.h"
 #include "ui/settings/ShortClipSlider.h"
 #include "ui/settings/StoreList.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ void showActive(QWidget &widget)
 {
     widget.show();
     widget.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget, HangLimit::msecs));
 }
 
 // Types `text` one character at a time into the focused widget.
@@ -324,7 +325,7 @@ TEST(DestinationsTab, AMissingFolderIsShownNotConnected)
                                   rig.model().destinationController(), {});
     view.show();
     // The folder is checked off the main thread: the row says so once the answer is in.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.pendingChecks() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return view.pendingChecks() == 0; }));
     EXPECT_NE(view.row(gone.id)->findChild<QLabel *>(QStringLiteral("notConnected")), nullptr);
     EXPECT_EQ(DestinationsSettingsView::abbreviatedPath(QDir::homePath() + QStringLiteral("/Movies")),
               QStringLiteral("~/Movies"));
@@ -594,13 +595,13 @@ TEST(DestinationsTab, ADriveMountedWhileTheTabIsOpenConnectsItsFavorite)
     DestinationsSettingsView view(rig.model().settings(), rig.model().destinations(),
                                   rig.model().destinationController(), {});
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.pendingChecks() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return view.pendingChecks() == 0; }));
     EXPECT_NE(view.row(favorite.id)->findChild<QLabel *>(QStringLiteral("notConnected")), nullptr);
 
     QDir().mkpath(folder); // the drive arrives with the folder on it
     drives.mount(rig.path(QStringLiteral("T7")), QStringLiteral("T7"));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.pendingChecks() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return view.pendingChecks() == 0; }));
     EXPECT_EQ(view.row(favorite.id)->findChild<QLabel *>(QStringLiteral("notConnected")), nullptr);
     EXPECT_EQ(view.nameField(favorite.id)->text(), QStringLiteral("T7"));
 }

@@ -1,5 +1,6 @@
 #include "ui/shell/OpeningNotice.h"
 #include "ui/shell/PathNotice.h"
+#include "support/HangLimit.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -31,7 +32,7 @@ protected:
     {
         window.resize(500, 400);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, HangLimit::msecs));
     }
     void TearDown() override
     {
@@ -46,7 +47,7 @@ protected:
     // Waits until the notice has ended: with it goes its timer, so no box can come after.
     static bool ended(const QPointer<OpeningNotice> &notice)
     {
-        return QTest::qWaitFor([&] { return notice.isNull(); }, 5000);
+        return waitUntil([&] { return notice.isNull(); });
     }
 
     QWidget window;
@@ -74,7 +75,7 @@ TEST_F(OpeningNoticeTest, ASlowAnswerShowsTheBoxThatTheFailureIsToldIn)
     for (const bool works : {false, true}) {
         SCOPED_TRACE(works ? "the desktop opens it" : "the desktop cannot");
         QPointer<OpeningNotice> notice = OpeningNotice::start(OpeningNotice::fileManagerTitle(), &window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return openingBox() != nullptr; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return openingBox() != nullptr; }));
         QPointer<QMessageBox> box = openingBox();
         EXPECT_EQ(notice->box(), box);
         EXPECT_EQ(box->text(), QStringLiteral("Opening the file manager…"));
@@ -115,11 +116,11 @@ TEST_F(OpeningNoticeTest, AFailureIsAlwaysTold)
     ASSERT_TRUE(ended(quick));
 
     QPointer<OpeningNotice> slow = OpeningNotice::start(OpeningNotice::mailTitle(), &window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openingBox() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return openingBox() != nullptr; }));
     EXPECT_EQ(openingBox()->text(), QStringLiteral("Opening your mail program…"));
     QPointer<QMessageBox> box = openingBox();
     box->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return box.isNull(); }));
     told = slow->failed(PathNotice::reportNotSentTitle(), QStringLiteral("The report is here:"), QStringLiteral("/tmp/r"));
     ASSERT_FALSE(told.isNull());
     EXPECT_TRUE(told->isVisible());

@@ -2,6 +2,7 @@
 
 #include "FakeAppearancePortal.h"
 #include "volumes/PrivateSessionBus.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
     {
         QSignalSpy finished(&reader, &AppearancePortal::readFinished);
         reader.read();
-        ASSERT_TRUE(finished.wait(5000));
+        ASSERT_TRUE(finished.wait(HangLimit::msecs));
     }
 
     // Messages from one sender arrive in order: once a ping from `from` to the client is answered, every signal that
@@ -49,7 +50,7 @@ protected:
                                                            QStringLiteral("org.freedesktop.DBus.Peer"),
                                                            QStringLiteral("Ping"));
         QDBusPendingCallWatcher watcher(from.asyncCall(ping));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.isFinished(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return watcher.isFinished(); }));
         QCoreApplication::processEvents();
     }
 
@@ -130,7 +131,7 @@ TEST_F(AppearancePortalTest, WithoutAPortalTheDefaultsStandUntilOneAppears)
     portal.settings[appearance] = {{QStringLiteral("color-scheme"), 1u}};
     QSignalSpy changed(&reader, &AppearancePortal::appearanceChanged);
     startPortal();
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(HangLimit::msecs));
     EXPECT_EQ(reader.appearance().colorScheme, DesktopAppearance::ColorScheme::dark);
     EXPECT_TRUE(reader.lastError().isEmpty());
 }

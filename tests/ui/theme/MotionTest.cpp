@@ -4,6 +4,7 @@
 #include "ui/theme/PressSettle.h"
 
 #include "FakeMotionContext.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -168,14 +169,14 @@ TEST(FrameTicker, AnAutomaticTickerTimesItselfOnlyWhileSomethingAnimates)
     EXPECT_FALSE(ticker.isRunning());
     ticker.subscribe(&counter);
     EXPECT_TRUE(ticker.isRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.frames >= 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return counter.frames >= 2; }));
     ticker.unsubscribe(&counter);
     EXPECT_FALSE(ticker.isRunning());
     const int frames = counter.frames;
     // Frames go on for another client, and never to the one that left.
     Counter other;
     ticker.subscribe(&other);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.frames >= 3; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return other.frames >= 3; }));
     ticker.unsubscribe(&other);
     EXPECT_EQ(counter.frames, frames);
     // The reference clock counts from 2001.

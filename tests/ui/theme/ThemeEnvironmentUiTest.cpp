@@ -9,6 +9,7 @@
 #include "ui/theme/ThemeControlTint.h"
 #include "ui/theme/ThemeWatcher.h"
 #include "volumes/PrivateSessionBus.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST(ThemeEnvironment, TheDesktopPortalReThemesEveryWindowWithoutARestart)
     AppearancePortal reader(bus.connect(QStringLiteral("orvel")));
     QSignalSpy read(&reader, &AppearancePortal::readFinished);
     reader.read();
-    ASSERT_TRUE(read.wait(5000));
+    ASSERT_TRUE(read.wait(HangLimit::msecs));
 
     ThemeEnvironment environment;
     environment.follow(&reader);
@@ -189,7 +190,7 @@ TEST(ThemeEnvironment, TheDesktopPortalReThemesEveryWindowWithoutARestart)
     QSignalSpy changed(&environment, &ThemeEnvironment::themeChanged);
     portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1u);
     portal.changeColor(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color"), {0.4, 0.2, 0.8});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return environment.theme().systemAccent.has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return environment.theme().systemAccent.has_value(); }));
     EXPECT_TRUE(firstProbe->watcher.theme().isDark);
     EXPECT_TRUE(secondProbe->watcher.theme().isDark);
     EXPECT_EQ(secondProbe->watcher.theme().accentHex(), 0x6633CCu);

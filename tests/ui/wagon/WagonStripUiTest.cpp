@@ -1,5 +1,6 @@
 #include "ui/theme/ThemeTestSupport.h"
 #include "ui/wagon/WagonStrip.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ struct Fixture
     bool showAndWait()
     {
         window.show();
-        return QTest::qWaitForWindowExposed(&window);
+        return QTest::qWaitForWindowExposed(&window, HangLimit::msecs);
     }
 
     // One frame drawn `step` seconds after the last.
