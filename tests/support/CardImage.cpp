@@ -1,4 +1,5 @@
 #include "support/CardImage.h"
+#include "support/HangLimit.h"
 
 #include <QDBusMessage>
 #include <QDir>
@@ -106,7 +107,8 @@ bool unmountLazily(const UDisksClient &udisks, const QString &device, const QStr
     }
     QProcess umount;
     umount.start(QStringLiteral("umount"), {QStringLiteral("--lazy"), mountPoint});
-    if (umount.waitForFinished(60000) && umount.exitStatus() == QProcess::NormalExit && umount.exitCode() == 0)
+    if (umount.waitForFinished(HangLimit::msecs) && umount.exitStatus() == QProcess::NormalExit
+        && umount.exitCode() == 0)
         return true;
     *why += QStringLiteral("; umount --lazy: ") + QString::fromUtf8(umount.readAllStandardError()).trimmed();
     return false;
@@ -124,7 +126,8 @@ bool deleteLoop(const UDisksClient &udisks, const QString &loop, QString *why)
     }
     QProcess losetup;
     losetup.start(QStringLiteral("losetup"), {QStringLiteral("--detach"), device});
-    if (losetup.waitForFinished(60000) && losetup.exitStatus() == QProcess::NormalExit && losetup.exitCode() == 0)
+    if (losetup.waitForFinished(HangLimit::msecs) && losetup.exitStatus() == QProcess::NormalExit
+        && losetup.exitCode() == 0)
         return true;
     *why += QStringLiteral("; losetup --detach: ") + QString::fromUtf8(losetup.readAllStandardError()).trimmed();
     return false;
@@ -205,7 +208,7 @@ bool CardImage::removeLeftovers()
             deleteLoop(udisks, loop, &why);
     }
     // A loop device still in use detaches once its last user lets go: give it that moment.
-    for (QDeadlineTimer deadline(BusyPatience::standard); !leftovers().isEmpty() && !deadline.hasExpired();)
+    for (QDeadlineTimer deadline(HangLimit::msecs); !leftovers().isEmpty() && !deadline.hasExpired();)
         QThread::msleep(100);
     return leftovers().isEmpty();
 }
@@ -260,7 +263,8 @@ bool run(const QString &program, const QStringList &arguments, const QByteArray 
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(HangLimit::msecs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
         *why = program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError());
         return false;
     }
@@ -316,8 +320,8 @@ std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &label,
         card->m_device = *device;
     if (partitioned && !card->formatPartition(label, &why))
         return fail(why);
-    if (auto ready = card->m_udisks.waitForFilesystem(card->m_block); !ready)
-        return fail(ready.error());
+    if (!card->haveFilesystem(&why))
+        return fail(why);
     if (!card->mount(&why))
         return fail(why);
     return card;
@@ -345,7 +349,7 @@ bool CardImage::findPartition(QString *why)
         QThread::msleep(50);
     if (!partition) {
         QProcess::execute(QStringLiteral("partx"), {QStringLiteral("-a"), loopDevice});
-        for (QDeadlineTimer deadline(15000); !partition && !deadline.hasExpired();
+        for (QDeadlineTimer deadline(HangLimit::msecs); !partition && !deadline.hasExpired();
              partition = m_udisks.blockForDevice(m_device))
             QThread::msleep(50);
     }
@@ -386,12 +390,19 @@ bool CardImage::mount(QString *error, const QString &options)
 {
     // UDisks2 says "Unknown error when mounting" when the mount helper (exFAT's FUSE program) exits with a failure
     // and no message of its own: on a machine under heavy load it does so now and then on a card it mounts at the
-    // next try. That answer is tried again, each time once udev has handled what the card's arrival or format set
-    // going, and said on the test's output with what the machine showed; any other failure, and the third, stands.
-    constexpr int tries = 3;
+    // next try. And a card whose loop device was lost in a race with another attach on the machine (another test's
+    // card, a reader's card coming and going) has no file-system interface there any more. Either answer is tried
+    // again, each time once udev has handled what the card's arrival or format set going and the card's file system
+    // is where it is looked for, and said on the test's output with what the machine showed; any other failure, and
+    // the fifth, stands.
+    constexpr int tries = 5;
+    const auto passing = [](const QString &why) {
+        return why.contains(QLatin1String("Unknown error when mounting"))
+            || why.contains(QLatin1String("No such interface")) || why.contains(QLatin1String("No such object"))
+            || why.contains(QLatin1String("Object does not exist"));
+    };
     Expected<QString> point = m_udisks.mount(m_block, options);
-    for (int tried = 1; !point && point.error().contains(QLatin1String("Unknown error when mounting")) && tried < tries;
-         ++tried) {
+    for (int tried = 1; !point && passing(point.error()) && tried < tries; ++tried) {
         QStringList mounted;
         for (const MountEntry &entry : mounts())
             if (entry.device == m_device)
@@ -402,7 +413,13 @@ bool CardImage::mount(QString *error, const QString &options)
         // A mount the failed helper left standing is one UDisks2 does not know of: it goes before the next try.
         for (const QString &left : std::as_const(mounted))
             QProcess::execute(QStringLiteral("umount"), {left});
-        QProcess::execute(QStringLiteral("udevadm"), {QStringLiteral("settle"), QStringLiteral("--timeout=60")});
+        QProcess::execute(QStringLiteral("udevadm"), {QStringLiteral("settle"), QStringLiteral("--timeout=120")});
+        QString why;
+        if (!haveFilesystem(&why)) {
+            if (error)
+                *error = QStringLiteral("mount failed: ") + point.error() + QStringLiteral("; then ") + why;
+            return false;
+        }
         point = m_udisks.mount(m_block, options);
     }
     if (!point) {
@@ -411,6 +428,35 @@ bool CardImage::mount(QString *error, const QString &options)
         return false;
     }
     m_mountPoint = *point;
+    return true;
+}
+
+bool CardImage::haveFilesystem(QString *why)
+{
+    const QString loop = attachedLoop();
+    if (loop.isEmpty() || loop != loopOf(m_device)) {
+        // The device it was given no longer holds this image: it lost the loop device to another attach. It goes
+        // in again, or, attached meanwhile on another device, is taken there.
+        const QString where = loop.isEmpty() ? QStringLiteral("not attached") : QStringLiteral("on ") + loop;
+        std::printf("CardImage: %s no longer holds %s (%s); attaching it again\n", qPrintable(m_device),
+                    qPrintable(m_imagePath), qPrintable(where));
+        std::fflush(stdout);
+        Expected<QString> block = loop.isEmpty() ? attach(m_udisks, m_imagePath)
+                                                 : m_udisks.blockForDevice(QStringLiteral("/dev/") + loop);
+        if (!block) {
+            *why = QStringLiteral("loop set-up failed: ") + block.error();
+            return false;
+        }
+        m_block = m_loopBlock = *block;
+        if (auto device = m_udisks.deviceOf(m_block))
+            m_device = *device;
+        if (m_partitioned && !findPartition(why))
+            return false;
+    }
+    if (auto ready = m_udisks.waitForFilesystem(m_block, QDeadlineTimer(HangLimit::msecs)); !ready) {
+        *why = ready.error();
+        return false;
+    }
     return true;
 }
 
@@ -469,7 +515,7 @@ bool CardImage::reinsert(QString *error)
         m_device = *device;
     if (m_partitioned && !findPartition(&why))
         return fail(why);
-    if (auto ready = m_udisks.waitForFilesystem(m_block); !ready)
-        return fail(ready.error());
+    if (!haveFilesystem(&why))
+        return fail(why);
     return mount(error);
 }

@@ -77,6 +77,9 @@ private:
     static std::unique_ptr<CardImage> make(qint64 sizeMiB, const QString &label, bool partitioned, QString *error);
     bool formatPartition(const QString &label, QString *why);
     bool findPartition(QString *why);
+    // The card's file system is on the device it was given again: after a lost loop-device race the image is attached
+    // once more (or its new device taken), then waited for until UDisks2 shows its file system.
+    bool haveFilesystem(QString *why);
 
     UDisksClient m_udisks{QDBusConnection::systemBus(), false};
     std::unique_ptr<QTemporaryDir> m_folder;

@@ -59,13 +59,14 @@ put_in() {
     [[ -z $loop ]] || break
   done
   [[ -n $loop ]] || { echo "card-churner: loop set-up failed $tries times" >&2; exit 1; }
-  # UDisks2 learns of the new file system from udev a moment after the loop device appears, later on a busy machine.
-  for _ in $(seq 300); do
-    udisks mount -b "$loop" >/dev/null 2>&1 && return 0
+  # UDisks2 learns of the new file system from udev a moment after the loop device appears, later on a busy machine:
+  # asked again until it mounts, for as long as only a hang would take.
+  local give_up=$((SECONDS + 120))
+  until udisks mount -b "$loop" >/dev/null 2>&1; do
+    ((SECONDS < give_up)) || { echo "card-churner: mounting $loop failed for 120 s" >&2; exit 1; }
     sleep 0.1
   done
-  echo "card-churner: mounting $loop failed" >&2
-  exit 1
+  return 0
 }
 finish() {
   take_out
