@@ -7,6 +7,7 @@
 #include "scanning/ScanningTestHelpers.h"
 #include "support/ReferenceDigest.h"
 #include "support/TestTree.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ protected:
 
     static bool waitForFinish(const OffloadSession &session)
     {
-        return QTest::qWaitFor([&] { return session.phase() == OffloadSession::Phase::finished; }, 20000);
+        return waitUntil([&] { return session.phase() == OffloadSession::Phase::finished; }, HangLimit::copyMsecs);
     }
 
     QByteArray ledgerFile() const
@@ -302,7 +303,7 @@ TEST_F(OffloadSessionTest, CancelEndsTheRunLikeAnyOtherAndKeepsWhatWasVerified)
     int finishedCalls = 0;
     session->setOnFinished([&](const OffloadSummary &) { ++finishedCalls; });
     session->start(plan, destination.root(), ledger);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->progress().currentID == QLatin1String("B.MP4"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return session->progress().currentID == QLatin1String("B.MP4"); }));
     session->cancel();
     session->cancel();
     {
@@ -333,7 +334,7 @@ TEST_F(OffloadSessionTest, DroppedWhileRunningTheCopyStillEndsAndEveryRecordLand
     session.reset();
     ASSERT_FALSE(watched.isNull()) << "the running copy holds the session";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return watched.isNull(); }));
     EXPECT_EQ(finishedCalls, 1);
     EXPECT_EQ(ledger->entries().size(), plan.size());
     EXPECT_FALSE(ledger->hasUnsavedChanges());
@@ -379,14 +380,14 @@ TEST_F(OffloadSessionTest, RecordsLandWithoutTheMainEventLoop)
     ASSERT_TRUE(pipe.open(QIODevice::WriteOnly)); // returns once the copy has opened C: A is copied
     // The run decides about A on its own thread, after the copy: a cancel before it has committed A would rightly
     // drop A. The ledger is asked directly, on this thread, so no event is processed while waiting.
-    const QDeadlineTimer recordedA(20000);
+    const QDeadlineTimer recordedA(HangLimit::copyMsecs);
     while (ledger->count() == 0 && !recordedA.hasExpired())
         std::this_thread::yield();
     ASSERT_GE(ledger->count(), 1) << "A was never recorded";
     session->cancel();
     pipe.close();
     // The run is the only job of any pool here: once none runs, it has ended and its records are on disk.
-    ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer(20000)));
+    ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer(HangLimit::copyMsecs)));
 
     EXPECT_EQ(session->phase(), OffloadSession::Phase::running) << "the end is applied by the event loop, not here";
     // B may have been verified before the stop or given up with C; either way the file holds exactly what is there.
@@ -424,13 +425,19 @@ TEST_F(OffloadSessionTest, ARunFasterThanTheWindowKeepsOneAnswerWaitingAndLosesN
     });
     const int before = DeviceWork::waitingAnswers();
     session->start(plan, destination.root(), ledger);
+    // Whichever way the test ends, the run has ended before the card's files go: a test that gives up must not leave
+    // its run reading a card it removes.
+    const auto awaitRun = qScopeGuard([&] {
+        session->cancel();
+        (void)DeviceWork::waitForAllJobs(QDeadlineTimer(HangLimit::copyMsecs));
+    });
     // No event is processed until the run has ended. The ledger, which the run fills from its own thread, is asked
     // on this one; once every copy is recorded, the run is the only job of any pool here.
-    const QDeadlineTimer recorded(20000);
+    const QDeadlineTimer recorded(HangLimit::copyMsecs);
     while (ledger->count() < plan.size() && !recorded.hasExpired())
         std::this_thread::yield();
-    ASSERT_EQ(ledger->count(), plan.size());
-    ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer(20000)));
+    ASSERT_EQ(ledger->count(), plan.size()) << "the copies were still being recorded when the wait ended as a hang";
+    ASSERT_TRUE(DeviceWork::waitForAllJobs(QDeadlineTimer(HangLimit::copyMsecs))) << "the run never ended";
     EXPECT_LE(DeviceWork::waitingAnswers() - before, 2) << "the run's reports and its end";
 
     ASSERT_TRUE(waitForFinish(*session));

@@ -11,12 +11,14 @@
 #include "ui/main/MediaStageGrid.h"
 #include "ui/main/MediaTilePainter.h"
 #include "ui/main/thumbnails/ThumbnailProvider.h"
+#include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,7 +30,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int waitMsecs = 30000;
 constexpr int photoCount = 150;
 constexpr int heldAt = 80;
 
@@ -57,17 +58,16 @@ TEST(PicturesWhileCopying, TheTilesAheadOfTheCopyGetTheirPicturesAfterThoseInVie
                         quietRunInto(destination.path(), u"Pictures"_s)(model);
                         model.settings().setMediaLayout(MediaLayout::grid);
                     }});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     mounts->mount(card.root(), u"PHOTOS"_s);
     auto *media = app.window->findChild<ClipsStageView *>(u"mediaStage"_s);
     ASSERT_TRUE(media);
     MediaStageGrid &grid = *media->grid();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return app.showsScannedCard(card.root(), 0) && grid.isVisible() && grid.count() == photoCount
                 && !app.stages->mediaStage().itemsPending();
-        },
-        waitMsecs));
+        }));
 
     // The copy is held at a photo in the middle of the card: read after the scan, it is a pipe.
     const QString held = card.root() + u'/' + grid.tileID(heldAt);
@@ -90,16 +90,26 @@ TEST(PicturesWhileCopying, TheTilesAheadOfTheCopyGetTheirPicturesAfterThoseInVie
             << id.toStdString() << " ahead of the view started while a tile in view waited";
     });
 
-    ASSERT_TRUE(app.clickOffload(waitMsecs));
+    int writer = -1;
+    constexpr int closed = -2;
+    // Should an assertion end the test early, a copy waiting on the pipe is let go, so that the application can end.
+    const auto releasePipe = qScopeGuard([&] {
+        if (writer == closed)
+            return;
+        if (writer < 0)
+            writer = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    });
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs));
     session = app.model->cardController().session().get();
     ASSERT_TRUE(session);
-    int writer = -1;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             writer = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             return writer >= 0;
         },
-        waitMsecs))
+        HangLimit::copyMsecs))
         << "the copy never reached the held photo";
     ASSERT_EQ(session->phase(), OffloadSession::Phase::running);
 
@@ -109,7 +119,7 @@ TEST(PicturesWhileCopying, TheTilesAheadOfTheCopyGetTheirPicturesAfterThoseInVie
         const auto [first, last] = grid.shownRange();
         return first <= heldAt && heldAt <= last;
     };
-    ASSERT_TRUE(QTest::qWaitFor(heldInView, waitMsecs)) << "the grid did not follow the copy";
+    ASSERT_TRUE(waitUntil(heldInView)) << "the grid did not follow the copy";
     const auto inViewPictured = [&] {
         const auto [first, last] = grid.shownRange();
         for (int i = first; i <= last; ++i)
@@ -127,14 +137,15 @@ TEST(PicturesWhileCopying, TheTilesAheadOfTheCopyGetTheirPicturesAfterThoseInVie
         }
         return true;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return heldInView() && inViewPictured(); }, waitMsecs))
+    EXPECT_TRUE(waitUntil([&] { return heldInView() && inViewPictured(); }))
         << "a tile in view kept its placeholder while the copy was held";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return heldInView() && aheadMade(); }, waitMsecs))
+    EXPECT_TRUE(waitUntil([&] { return heldInView() && aheadMade(); }))
         << "the tiles the copy reaches next had no picture made";
     EXPECT_GT(aheadStarted, 0);
 
     // The held photo ends short and fails; the rest are copied.
     ::close(writer);
-    ASSERT_TRUE(app.waitForCompletion(waitMsecs));
+    writer = closed;
+    ASSERT_TRUE(app.waitForCompletion(HangLimit::copyMsecs));
     EXPECT_EQ(session->summary()->copied, photoCount - 1);
 }
