@@ -461,8 +461,9 @@ TEST(StillReadyCheck, ACopyOnTheCardOrOffItsOwnDriveIsNoCopy)
         if (c.needsRoot && ::geteuid() != 0)
             continue;
         const auto drive = c.destinationOnTmpfs ? std::make_shared<SmallTmpfs>(4 * 1024 * 1024) : nullptr;
-        if (drive)
+        if (drive) {
             ASSERT_EQ(drive->unavailableReason(), QString()) << c.what;
+        }
         Offloaded s(twoShots, QStringLiteral("Footage"), drive ? drive->root() : QDir::tempPath());
         if (c.placed) {
             const CopyPlaces places = CopyPlaces::current();
