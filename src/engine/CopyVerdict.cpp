@@ -19,7 +19,8 @@ CopyVerdict::Kind CopyVerdict::judge(const SampleRead &original, const SampleRea
         if (MountPaths::isBeneath(copy.openedPath, card.root) || copy.stamp->device == card.device)
             return copyOnCard;
         if (const std::optional<CopyPlaces::Place> place = places.placeOfResolved(copy.openedPath);
-            place && card.place && place->fileSystem == card.place->fileSystem
+            place && card.place
+            && (place->fileSystem == card.place->fileSystem || copy.stamp->device == card.folderDevice)
             && MountPaths::isBeneath(place->path, card.place->path))
             return copyOnCard;
         if (!recordedFileSystem.isEmpty()) {

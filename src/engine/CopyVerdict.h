@@ -36,6 +36,9 @@ struct CopyVerdict
         QString root;
         std::optional<quint64> device;
         std::optional<CopyPlaces::Place> place;
+        // The device of the file system that holds the card's folder: what tells that file system, reached through
+        // another mount, when it has no UUID.
+        std::optional<quint64> folderDevice;
     };
 
     // `original` read from the card, then `copy` at the same blocks (none read when the card file could not be);

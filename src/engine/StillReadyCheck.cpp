@@ -81,15 +81,16 @@ namespace {
 // file system for a card, which no copy may be on however it is reached.
 CopyVerdict::Card cardAt(const QString &volumePath, const CopyPlaces &places)
 {
-    CopyVerdict::Card card{QFileInfo(volumePath).canonicalFilePath(), std::nullopt, std::nullopt};
+    CopyVerdict::Card card{QFileInfo(volumePath).canonicalFilePath(), std::nullopt, std::nullopt, std::nullopt};
     if (card.root.isEmpty())
         card.root = QDir::cleanPath(volumePath);
     const std::optional<CopyPlaces::Holder> holder = places.holderOf(card.root);
     struct stat status;
+    if (::stat(QFile::encodeName(card.root).constData(), &status) == 0)
+        card.folderDevice = quint64(status.st_dev);
     if (holder && holder->mountPoint == card.root) {
         card.place = CopyPlaces::Place{holder->fileSystem, QStringLiteral("/")};
-        if (::stat(QFile::encodeName(card.root).constData(), &status) == 0)
-            card.device = quint64(status.st_dev);
+        card.device = card.folderDevice;
     } else {
         card.place = places.placeOfResolved(card.root);
     }
