@@ -18,6 +18,11 @@ CopyVerdict::Kind CopyVerdict::judge(const SampleRead &original, const SampleRea
             return cardUnreadable;
         if (MountPaths::isBeneath(copy.openedPath, card.root) || copy.stamp->device == card.device)
             return copyOnCard;
+        if (const std::optional<CopyPlaces::Place> place = places.placeOfResolved(copy.openedPath);
+            place && card.place
+            && (place->fileSystem == card.place->fileSystem || copy.stamp->device == card.folderDevice)
+            && MountPaths::isBeneath(place->path, card.place->path))
+            return copyOnCard;
         if (!recordedFileSystem.isEmpty()) {
             const std::optional<CopyPlaces::Holder> holder = places.holderOf(copy.openedPath);
             if (!holder || holder->fileSystem != recordedFileSystem)
@@ -45,6 +50,7 @@ bool CopyVerdict::marksWanting(Kind kind)
     case cardUnreadable:
     case changedWhileRead:
     case driveGone:
+    case cardGone:
         return false;
     }
     return false;
@@ -75,6 +81,8 @@ std::optional<QString> CopyVerdict::refusal(Kind kind, const QString &relativePa
             .arg(relativePath, cardName);
     case driveGone:
         return QStringLiteral("The destination drive stopped answering, so %1 wasn’t formatted.").arg(cardName);
+    case cardGone:
+        return QStringLiteral("%1 stopped answering, so it wasn’t formatted.").arg(cardName);
     }
     return std::nullopt;
 }

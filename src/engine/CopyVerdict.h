@@ -9,7 +9,8 @@
 
 // What comparing an offloaded card file with its recorded copy found. A copy counts only where it is another file,
 // on the drive recorded for it: the card file itself reached through a link or a bind mount, a file on the card's
-// own file system, or one reached on another drive than the one recorded, is no copy whatever its bytes.
+// own file system (through a second device of the card's image, a bind mount of a folder on it), or one reached on
+// another drive than the one recorded, is no copy whatever its bytes.
 struct CopyVerdict
 {
     enum Kind : char {
@@ -22,15 +23,22 @@ struct CopyVerdict
         copyOnCard,      // the copy is on the card
         copyOffItsDrive, // the copy's path leads onto another drive than the one recorded for it
         changedWhileRead, // the card file or the copy was written to while they were read
-        driveGone,       // the copy could not be read and its drive went away or stopped answering
+        driveGone,       // the copy's drive went away, failed as a whole or stopped answering
+        cardGone,        // the card stopped answering
     };
 
-    // The card as the check found it when it began: its folder with links resolved and, when the card is a whole file
-    // system mounted there (a card, not a folder standing for one), that file system's device.
+    // The card as the check found it when it began: its folder with links resolved; when the card is a whole file
+    // system mounted there (a card, not a folder standing for one), that file system's device; and the card's place
+    // among the mounts: its whole file system (known by its UUID, however it is reached), or the folder standing for
+    // it inside the file system that holds it.
     struct Card
     {
         QString root;
         std::optional<quint64> device;
+        std::optional<CopyPlaces::Place> place;
+        // The device of the file system that holds the card's folder: what tells that file system, reached through
+        // another mount, when it has no UUID.
+        std::optional<quint64> folderDevice;
     };
 
     // `original` read from the card, then `copy` at the same blocks (none read when the card file could not be);

@@ -10,6 +10,7 @@
 #include "scanning/Clip.h"
 #include "scanning/DateFilter.h"
 #include "scanning/FileRules.h"
+#include "scanning/LedgerEntry.h"
 #include "scanning/MediaCategory.h"
 #include "scanning/ReoffloadMode.h"
 #include "scanning/ShortClips.h"
@@ -131,7 +132,7 @@ public:
     qint64 missingCopyCount() const { return m_missingCopyCount; }
     // Of the missing copies counted there, those the last check before an erase found wanting, by why
     // (LedgerEntry::Wanting); told with missingCopyCountChanged.
-    std::array<qint64, 3> missingFoundWanting() const { return m_missingFoundWanting; }
+    LedgerEntry::WantingCounts missingFoundWanting() const { return m_missingFoundWanting; }
 
     // The offload.
     std::optional<QList<PlannedFile>> plan() const { return m_plan; }
@@ -216,7 +217,7 @@ private:
     QSet<QString> m_reoffloadingIDs;
     qint64 m_alreadyOffloadedCount = 0;
     qint64 m_missingCopyCount = 0;
-    std::array<qint64, 3> m_missingFoundWanting{};
+    LedgerEntry::WantingCounts m_missingFoundWanting{};
     QString m_projectInput;
     std::optional<QUuid> m_cameraID;
     std::optional<QList<PlannedFile>> m_plan;

@@ -30,7 +30,7 @@ std::optional<FileStamp> stampOf(int fd)
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return FileStamp::of(status);
+    return FileStamp::of(status, FileStamp::keepsNumbers(fd));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "scanning/MediaCategory.h"
 
 #include "platform/DeviceWork.h"
+#include "platform/MountPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -74,23 +76,136 @@ QList<StillReadyCheck::CopyPair> StillReadyCheck::copyPairs(const CardInventory 
 
 namespace {
 
-// The card where the check found it: its folder with links resolved and, when a file system is mounted right there
-// (a card, not a folder standing for one), that file system's device, which no copy may be on.
+// The card where the check found it: its folder with links resolved; when a file system is mounted right there (a
+// card, not a folder standing for one), that file system's device, which no copy may be on; and its place, the whole
+// file system for a card, which no copy may be on however it is reached.
 CopyVerdict::Card cardAt(const QString &volumePath, const CopyPlaces &places)
 {
-    CopyVerdict::Card card{QFileInfo(volumePath).canonicalFilePath(), std::nullopt};
+    CopyVerdict::Card card{QFileInfo(volumePath).canonicalFilePath(), std::nullopt, std::nullopt, std::nullopt};
     if (card.root.isEmpty())
         card.root = QDir::cleanPath(volumePath);
     const std::optional<CopyPlaces::Holder> holder = places.holderOf(card.root);
     struct stat status;
-    if (holder && holder->mountPoint == card.root && ::stat(QFile::encodeName(card.root).constData(), &status) == 0)
-        card.device = quint64(status.st_dev);
+    if (::stat(QFile::encodeName(card.root).constData(), &status) == 0)
+        card.folderDevice = quint64(status.st_dev);
+    if (holder && holder->mountPoint == card.root) {
+        card.place = CopyPlaces::Place{holder->fileSystem, QStringLiteral("/")};
+        card.device = card.folderDevice;
+    } else {
+        card.place = places.placeOfResolved(card.root);
+    }
     return card;
 }
+
+// A copy's drive as one text, to tell the copies of one drive from those of another.
+QString driveKey(const std::optional<CopyDrive> &drive)
+{
+    return drive ? drive->holder().fileSystem + QChar(0) + drive->holder().mountPoint : QString();
+}
+
+// What run() and the threads that read share: the reading threads may outlive run() on a device that hangs, and then
+// hold this alone.
+struct Reading
+{
+    std::mutex lock;
+    std::condition_variable answered;
+    std::optional<StillReadyCheck::Result> result;
+    std::function<void(qint64, qint64)> progress; // the caller's; told only until run() answers
+    qint64 heard = 0;                              // files compared, and the scan done: what tells a device answers
+    int readingCopies = 0;                         // reads of the destination under way
+    bool answeredCaller = false;
+    std::stop_source ended;                        // asks the reading threads to stop
+};
 
 } // namespace
 
 StillReadyCheck::Result StillReadyCheck::run() const
+{
+    const auto reading = std::make_shared<Reading>();
+    reading->progress = progress;
+    // The check reads through a copy of itself that holds nothing of the caller: a reading thread that a hung device
+    // holds past run() finds everything it uses here, and tells nothing once run() has answered.
+    StillReadyCheck reader = *this;
+    reader.foundWanting = nullptr;
+    reader.stop = reading->ended.get_token();
+    reader.progress = [reading](qint64 compared, qint64 total) {
+        const std::lock_guard lock(reading->lock);
+        ++reading->heard;
+        if (!reading->answeredCaller && compared > 0 && reading->progress)
+            reading->progress(compared, total);
+        reading->answered.notify_all();
+    };
+    // A read of the destination under way, or done: a look at a copy done is heard as the scan going on.
+    const auto onDestination = [reading](bool begins) {
+        const std::lock_guard lock(reading->lock);
+        reading->readingCopies += begins ? 1 : -1;
+        if (!begins) {
+            ++reading->heard;
+            reading->answered.notify_all();
+        }
+    };
+    reader.sample = [inner = sample, onDestination, card = volumePath](const QString &path,
+                                                                       const BlockSample::Spans &spans) {
+        const bool copy = !MountPaths::isBeneath(path, card);
+        if (copy)
+            onDestination(true);
+        SampleRead read = inner(path, spans);
+        if (copy)
+            onDestination(false);
+        return read;
+    };
+    reader.look = [inner = look, onDestination](const QString &path) {
+        onDestination(true);
+        std::optional<CopyLook> found = inner(path);
+        onDestination(false);
+        return found;
+    };
+
+    DeviceWork pool({QStringLiteral("format check"), 1, 0});
+    pool.start([reading, reader = std::move(reader)] {
+        Result result = reader.compare();
+        const std::lock_guard lock(reading->lock);
+        reading->result = std::move(result);
+        reading->answered.notify_all();
+    });
+    // A stop wakes the wait at once.
+    const std::stop_callback woken(stop, [reading] {
+        const std::lock_guard lock(reading->lock);
+        reading->answered.notify_all();
+    });
+    Result result;
+    bool answered = false;
+    {
+        std::unique_lock lock(reading->lock);
+        for (qint64 heard = -1; !reading->result && !stop.stop_requested() && heard != reading->heard;) {
+            heard = reading->heard;
+            reading->answered.wait_for(lock, quietLimit, [&] {
+                return reading->result || stop.stop_requested() || heard != reading->heard;
+            });
+        }
+        reading->answeredCaller = true;
+        answered = reading->result.has_value();
+        if (answered) {
+            result = std::move(*reading->result);
+        } else if (stop.stop_requested()) {
+            result.refusal = QStringLiteral("Orvel stopped comparing, so %1 wasn’t formatted.").arg(cardName);
+        } else {
+            // Left to a device that answers nothing: the one a read waits on now.
+            result.refusal = CopyVerdict::refusal(
+                reading->readingCopies > 0 ? CopyVerdict::driveGone : CopyVerdict::cardGone, {}, cardName);
+        }
+    }
+    reading->ended.request_stop();
+    // A copy found wanting is no copy of its file from now on, whatever stopped the erase.
+    if (foundWanting)
+        for (const LedgerEntry &copy : std::as_const(result.wanting))
+            foundWanting(copy);
+    // A reading thread that answered is ending; one that did not is left behind on its thread, with what it reads.
+    (void)pool.finish(QDeadlineTimer(answered ? 60000 : 0));
+    return result;
+}
+
+StillReadyCheck::Result StillReadyCheck::compare() const
 {
     // One reading of the mounts serves both looks, so a file's copy is compared where its presence was judged: on its
     // drive wherever that is mounted now.
@@ -101,9 +216,12 @@ StillReadyCheck::Result StillReadyCheck::run() const
     if (result.refusal)
         return result;
     const QList<CopyPair> pairs = copyPairs(inventory, volumeIdentity, entries, places);
+    if (progress)
+        progress(0, pairs.size());
     const CopyVerdict::Card card = cardAt(volumePath, places);
-    // The drive of each copy's folder as the check begins, to tell a copy that cannot be read from a drive that went
-    // away; a folder that does not resolve has no drive known to answer.
+    // The drive of each copy's folder as the check begins, to tell a copy that cannot be read, or that is reached
+    // elsewhere than where its drive was, from a drive that went away; a folder that does not resolve has no drive
+    // known to answer.
     QHash<QString, std::optional<CopyDrive>> drives;
     for (const CopyPair &pair : pairs) {
         const QString folder = QFileInfo(pair.copyPath).path();
@@ -113,17 +231,17 @@ StillReadyCheck::Result StillReadyCheck::run() const
 
     // A few files at a time, so that a drive or card that answers several reads at once is kept busy; each thread
     // draws a file's blocks, reads them from the file and then from its copy. A file found wanting does not end the
-    // comparing: every copy found wrong is told, so none of them passes for a copy afterwards. A drive that stopped
-    // answering ends it: every copy on it would fail to read, and none of them says anything.
+    // comparing: every copy found wrong is told, so none of them passes for a copy afterwards. A drive that went away
+    // ends it: every copy on it would fail to read, and none of them says anything.
     std::vector<CopyVerdict::Kind> verdicts(size_t(pairs.size()), CopyVerdict::unread);
     std::vector<std::optional<ComparedFile>> stamps(size_t(pairs.size()));
     std::atomic<qsizetype> next = 0;
     std::atomic<bool> ended = false;
     std::mutex told;
     qint64 compared = 0;
-    const auto compare = [&] {
+    const auto compareFiles = [&] {
         for (qsizetype i = next++; i < pairs.size() && !ended; i = next++) {
-            if (stopped && stopped()) {
+            if (stop.stop_requested()) {
                 ended = true;
                 return;
             }
@@ -133,7 +251,10 @@ StillReadyCheck::Result StillReadyCheck::run() const
             const SampleRead copy = original.bytes ? sample(file.copyPath, spans) : SampleRead();
             const QString recordedFileSystem = entries.value(file.ledgerKey).copyFileSystem;
             CopyVerdict::Kind verdict = CopyVerdict::judge(original, copy, card, recordedFileSystem, places);
-            if (verdict == CopyVerdict::copyUnreadable) {
+            // A copy that could not be read, or that is found elsewhere than its drive, says so only while its drive
+            // is where it was: a copy opened on a drive unmounted meanwhile reads as a path on the drive below.
+            if (verdict == CopyVerdict::copyUnreadable || verdict == CopyVerdict::copyOffItsDrive
+                || verdict == CopyVerdict::copyOnCard) {
                 const std::optional<CopyDrive> &drive = drives.value(QFileInfo(file.copyPath).path());
                 if (!drive || !drive->answers(file.copyPath, CopyPlaces::current())) {
                     verdict = CopyVerdict::driveGone;
@@ -151,14 +272,27 @@ StillReadyCheck::Result StillReadyCheck::run() const
     };
     {
         // The comparing threads use this call's locals: the pool waits for them however long a device takes, as
-        // this thread itself would.
+        // this thread itself would (run() does not).
         const int threads = int(std::min<qsizetype>(pairs.size(), comparingThreads)) - 1;
-        DeviceWork pool({QStringLiteral("format check"), std::max(threads, 1), DeviceWork::untilEnded});
+        DeviceWork pool({QStringLiteral("format check files"), std::max(threads, 1), DeviceWork::untilEnded});
         for (int i = 0; i < threads; ++i)
-            pool.start(compare);
-        compare();
+            pool.start(compareFiles);
+        compareFiles();
     }
+    // A copy that could not be read says something of itself only where another copy on its drive read in this
+    // check; where none did, the drive failed as a whole (a pulled drive whose helper still lists its folders).
+    QSet<QString> drivesRead;
+    for (qsizetype i = 0; i < pairs.size(); ++i)
+        if (verdicts[size_t(i)] == CopyVerdict::same || verdicts[size_t(i)] == CopyVerdict::different)
+            drivesRead.insert(driveKey(drives.value(QFileInfo(pairs.at(i).copyPath).path())));
     bool driveGone = false;
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        CopyVerdict::Kind &verdict = verdicts[size_t(i)];
+        if (verdict == CopyVerdict::copyUnreadable
+            && !drivesRead.contains(driveKey(drives.value(QFileInfo(pairs.at(i).copyPath).path()))))
+            verdict = CopyVerdict::driveGone;
+        driveGone = driveGone || verdict == CopyVerdict::driveGone;
+    }
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         switch (verdicts[size_t(i)]) {
         case CopyVerdict::different: result.mismatched.append(pairs.at(i)); break;
@@ -166,8 +300,7 @@ StillReadyCheck::Result StillReadyCheck::run() const
         case CopyVerdict::copyOnCard:
         case CopyVerdict::copyOffItsDrive: result.misplaced.append(pairs.at(i)); break;
         case CopyVerdict::driveGone:
-            driveGone = true;
-            [[fallthrough]];
+        case CopyVerdict::cardGone:
         case CopyVerdict::cardUnreadable:
         case CopyVerdict::copyUnreadable:
         case CopyVerdict::changedWhileRead: result.unreadable.append(pairs.at(i)); break;
@@ -177,32 +310,28 @@ StillReadyCheck::Result StillReadyCheck::run() const
             // An entry without a time is never placed by size alone (see notePlace); its bytes compared are more.
             const LedgerEntry entry = entries.value(pairs.at(i).ledgerKey);
             if (!entry.hasPlace())
-                if (const LedgerEntry placed = withPlace(entry, places); placed.hasPlace())
+                if (const LedgerEntry placed = withPlace(entry, places); placed.hasPlace() && !onItsCard(placed))
                     result.placed.append(placed);
             break;
         }
         case CopyVerdict::unread: break;
         }
     }
-    // A copy found wanting is no copy of its file from now on, whatever stopped the erase. A card file that could
-    // not be read, or a drive that went away, says nothing against a copy.
-    if (foundWanting) {
-        for (qsizetype i = 0; i < pairs.size(); ++i) {
-            if (const CopyVerdict::Kind verdict = verdicts[size_t(i)]; CopyVerdict::marksWanting(verdict)) {
-                LedgerEntry wanting = entries.value(pairs.at(i).ledgerKey);
-                // A copy that is no copy where it was found is neither: the pane says it failed the last check.
-                wanting.wantingBecause = verdict == CopyVerdict::different        ? LedgerEntry::Wanting::different
-                                         : verdict == CopyVerdict::copyUnreadable ? LedgerEntry::Wanting::unreadable
-                                                                                  : LedgerEntry::Wanting::unsaid;
-                foundWanting(wanting);
-            }
-        }
-    }
-    // A drive that stopped answering is what the user has to see to first; otherwise the first file of the card
-    // found wanting names the refusal.
+    // A drive gone or failing as a whole is what the user has to see to first, and it says nothing of any copy: the
+    // check ended on it. Otherwise the first file of the card found wanting names the refusal.
     if (driveGone) {
         result.refusal = CopyVerdict::refusal(CopyVerdict::driveGone, {}, cardName);
         return result;
+    }
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        if (const CopyVerdict::Kind verdict = verdicts[size_t(i)]; CopyVerdict::marksWanting(verdict)) {
+            LedgerEntry wanting = entries.value(pairs.at(i).ledgerKey);
+            wanting.wantingBecause = verdict == CopyVerdict::different        ? LedgerEntry::Wanting::different
+                                     : verdict == CopyVerdict::copyUnreadable ? LedgerEntry::Wanting::unreadable
+                                     : verdict == CopyVerdict::copyOffItsDrive ? LedgerEntry::Wanting::unsaid
+                                                                               : LedgerEntry::Wanting::onCard;
+            result.wanting.append(wanting);
+        }
     }
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         result.refusal = CopyVerdict::refusal(verdicts[size_t(i)], pairs.at(i).relativePath, cardName);

@@ -14,8 +14,10 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 // The last look at a card before it is erased. Everything it compares with is taken when the user confirms (the
 // file rules, the ledger's entries, the short files the user agreed to lose); calling it scans the card afresh,
@@ -25,8 +27,12 @@
 // the copy is there, and a file changed in place with its time kept back, another file put at the copy's path, or the
 // card's file replaced after the offload all keep both. A copy counts only where it is another file on its own drive
 // (see CopyVerdict). What it compared is looked at again right before the erase (lookAgain), since the comparing
-// takes a while and the card or a copy may be written to meanwhile. Blocks on the card and the destination: call it
-// off the main thread (the formatter does).
+// takes a while and the card or a copy may be written to meanwhile. A copy is told as found wanting only on evidence
+// about that copy: it read other bytes, it is no copy where it was reached, or it could not be read while other copies
+// on its drive read in the same check. A drive gone or failing as a whole, or one that answers nothing for
+// `quietLimit`, ends the check with the drive's sentence and tells nothing; so does a stop. The card and the
+// destination are read on threads of their own that a hung device can hold for ever: the caller waits only as long
+// as they answer. Call it off the main thread (the formatter does).
 struct StillReadyCheck
 {
     using CopyPair = ::CopyPair;
@@ -50,6 +56,8 @@ struct StillReadyCheck
         QList<LedgerEntry> placed;
         // The files of `confirmed` with their copies, as they were read: what lookAgain looks at.
         QList<ComparedFile> compared;
+        // The recorded copies found wanting, each saying why: what foundWanting is told.
+        QList<LedgerEntry> wanting;
     };
 
     QString volumePath;
@@ -64,10 +72,14 @@ struct StillReadyCheck
     // Files compared at once.
     static constexpr int comparingThreads = 4;
 
-    // Told after each file compared, from one comparing thread at a time: how many of how many.
+    // Told after each file compared, from one comparing thread at a time and only until the check answers: how many
+    // of how many.
     std::function<void(qint64 compared, qint64 total)> progress;
-    // Asked between files; once true the check ends, refusing.
-    std::function<bool()> stopped;
+    // Once requested, the check answers at once, refusing, whatever read is still under way.
+    std::stop_token stop;
+    // How long the card and the destination may answer nothing (no file compared, the scan not done) before the check
+    // ends, refusing: a device that hangs never holds the erase.
+    std::chrono::milliseconds quietLimit{30000};
     // Told, on the calling thread before the check answers, of each recorded copy (its entry of `entries`) that was
     // compared with its card file and found to hold other bytes, that could not be read while the card file could and
     // its drive answered, or that is no copy where it was found (see CopyVerdict::marksWanting); its wantingBecause
@@ -99,10 +111,15 @@ struct StillReadyCheck
 
     // The check, with what it compared.
     Result run() const;
+
     // The card and the files `checked` compared, looked at again: a fresh scan classified as the first one (anything
     // new, changed or gone refuses), and each card file and copy compared as it was when read. Why the card may not
     // be erased, or none while nothing changed. Asked right before the erase.
     std::optional<QString> lookAgain(const Result &checked) const;
     // Why the card is no longer ready to be erased, or none while it is.
     std::optional<QString> operator()() const { return run().refusal; }
+
+private:
+    // The check itself, on the threads that read, which run() waits for as long as they answer.
+    Result compare() const;
 };

@@ -44,11 +44,15 @@ std::optional<CopyPlaces::Place> CopyPlaces::placeOf(const QString &absolutePath
     const QString folder = QFileInfo(slash == 0 ? QStringLiteral("/") : cleaned.left(slash)).canonicalFilePath();
     if (folder.isEmpty())
         return std::nullopt;
-    const QString resolved = joined(folder, cleaned.mid(slash + 1));
-    const Mount *mount = holding(resolved);
+    return placeOfResolved(joined(folder, cleaned.mid(slash + 1)));
+}
+
+std::optional<CopyPlaces::Place> CopyPlaces::placeOfResolved(const QString &resolvedPath) const
+{
+    const Mount *mount = holding(resolvedPath);
     if (!mount)
         return std::nullopt;
-    return Place{mount->fileSystem, QDir::cleanPath(joined(mount->root, below(resolved, mount->mountPoint)))};
+    return Place{mount->fileSystem, QDir::cleanPath(joined(mount->root, below(resolvedPath, mount->mountPoint)))};
 }
 
 std::optional<CopyPlaces::Holder> CopyPlaces::holderOf(const QString &resolvedPath) const
@@ -115,10 +119,18 @@ bool notePlace(LedgerEntry &entry, const CopyPlaces &places)
         || !isRecordedCopy(entry, CopyLook::at(entry.destinationPath)))
         return false;
     const LedgerEntry placed = withPlace(entry, places);
-    if (!placed.hasPlace())
+    if (!placed.hasPlace() || onItsCard(placed))
         return false;
     entry = placed;
     return true;
+}
+
+bool onItsCard(const LedgerEntry &entry)
+{
+    // The key begins with the card's identity, its file system's UUID where it has one.
+    const QStringView identity = QStringView(entry.sourceKey).left(entry.sourceKey.indexOf(u'|'));
+    return !identity.isEmpty() && entry.copyFileSystem.startsWith(QLatin1String("uuid:"))
+        && QStringView(entry.copyFileSystem).mid(5) == identity;
 }
 
 bool takesPlaceOf(const LedgerEntry &later, const LedgerEntry &earlier)

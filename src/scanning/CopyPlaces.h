@@ -49,6 +49,8 @@ public:
     // The mount through which `resolvedPath` (links already resolved, as the kernel names an open file) is reached:
     // the one with the longest mount point above it. None when no known mount holds it.
     std::optional<Holder> holderOf(const QString &resolvedPath) const;
+    // The place of `resolvedPath` (links already resolved) through the mount that holds it, without touching the disk.
+    std::optional<Place> placeOfResolved(const QString &resolvedPath) const;
     // Where the copy the entry records is now: through the mount its file system has now; empty when that file system
     // is not mounted (a folder of the same name elsewhere is no copy). An entry without a place: its recorded path.
     QString whereNow(const LedgerEntry &entry) const;
@@ -74,6 +76,11 @@ LedgerEntry withPlace(LedgerEntry entry, const CopyPlaces &places);
 // and the time it was verified with (see isRecordedCopy) and the folder resolves; true when it did. An entry that kept
 // no time, or whose place was taken later, is left alone.
 bool notePlace(LedgerEntry &entry, const CopyPlaces &places);
+
+// Whether the place the entry records for its copy is its card's own file system, by the card's UUID: no copy is
+// there, however it was reached (a second loop device of the card's image, a view of a folder on the card), and no
+// such place is ever kept.
+bool onItsCard(const LedgerEntry &entry);
 
 // Whether `later`, recorded after `earlier` (or not known to be before it), records the same place for another file:
 // then `earlier`'s copy was gone when it was recorded, since no copy is written over an existing file. Places compare

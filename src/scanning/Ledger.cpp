@@ -305,7 +305,7 @@ qsizetype Ledger::notePlaces(const QList<LedgerEntry> &placed)
     };
     QHash<quint64, Found> found;
     for (const LedgerEntry &entry : placed)
-        if (entry.recordedOrder != 0 && entry.hasPlace())
+        if (entry.recordedOrder != 0 && entry.hasPlace() && !onItsCard(entry))
             found.insert(entry.recordedOrder, Found{entry.destinationPath,
                                                     {entry.copyFileSystem, entry.copyPathInFileSystem}});
     if (found.isEmpty())

@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // One verified copy: which file of which card went where, with the digest it was verified against.
@@ -33,9 +34,11 @@ struct LedgerEntry
     // The last check before an erase read this copy and found it not to be the card file's (other bytes, or none it
     // could read): the file has no copy here, whatever its size and time say, until a newer entry records one.
     bool copyFoundWanting = false;
-    // Why, where that was kept: the copy held other bytes than the card file, or could not be read. Entries marked
-    // before it was kept say neither.
-    enum class Wanting : char { unsaid, different, unreadable };
+    // Why, where that was kept: the copy held other bytes than the card file, could not be read, or was on the card
+    // itself. Entries marked before it was kept say none of these.
+    enum class Wanting : char { unsaid, different, unreadable, onCard };
+    // How many copies were found wanting, by why.
+    using WantingCounts = std::array<qint64, 4>;
     Wanting wantingBecause = Wanting::unsaid;
     // Where the entry stands in the order the ledger recorded its entries (1 for its first); 0 for an entry not
     // taken from a ledger. Not stored: the file keeps its entries in that order.

@@ -190,6 +190,7 @@ private:
         if (key == Key::copyFoundWantingBecause) {
             entry.wantingBecause = m_json.startsWith("\"different\"")    ? LedgerEntry::Wanting::different
                                    : m_json.startsWith("\"unreadable\"") ? LedgerEntry::Wanting::unreadable
+                                   : m_json.startsWith("\"onCard\"")     ? LedgerEntry::Wanting::onCard
                                                                          : LedgerEntry::Wanting::unsaid;
             return m_json.skipValue(2);
         }

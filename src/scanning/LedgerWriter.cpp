@@ -168,6 +168,8 @@ QByteArray encode(const QList<LedgerEntry> &entries)
             out.literal(",\"copyFoundWantingBecause\":\"different\"");
         else if (entry.copyFoundWanting && entry.wantingBecause == LedgerEntry::Wanting::unreadable)
             out.literal(",\"copyFoundWantingBecause\":\"unreadable\"");
+        else if (entry.copyFoundWanting && entry.wantingBecause == LedgerEntry::Wanting::onCard)
+            out.literal(",\"copyFoundWantingBecause\":\"onCard\"");
         if (entry.copyModifiedMsecs) {
             out.literal(",\"copyModifiedMsecs\":");
             out.digits(*entry.copyModifiedMsecs, 1);

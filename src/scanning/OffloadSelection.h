@@ -4,6 +4,7 @@
 #include "scanning/Clip.h"
 #include "scanning/DateFilter.h"
 #include "scanning/FileRules.h"
+#include "scanning/LedgerEntry.h"
 #include "scanning/MediaCategory.h"
 #include "scanning/ReoffloadMode.h"
 #include "scanning/ShortClips.h"
@@ -27,7 +28,7 @@ struct OffloadSelection
     qint64 offloadedKept = 0;    // offloaded clips of the included categories not copied again (outside dates too)
     qint64 missingKept = 0;      // missing-copy clips of the included categories not copied again, inside the dates
     // Of those, the ones whose copies the last check before an erase found wanting, by why (LedgerEntry::Wanting).
-    std::array<qint64, 3> missingFoundWanting{};
+    LedgerEntry::WantingCounts missingFoundWanting{};
     ShortClipSkip skippedShort;  // what the short-clip rule leaves among the new candidates
     qint64 outsideDates = 0;     // new clips of the included categories outside the chosen dates
 

@@ -67,6 +67,7 @@ TEST(FormatCheckRun, AStopBeforeThePassKeepsTheEraseFromStarting)
     EXPECT_FALSE(stopped->stopped());
     EXPECT_TRUE(stopped->stop());
     EXPECT_TRUE(stopped->stopped());
+    EXPECT_TRUE(stopped->stopToken().stop_requested()) << "the check waiting on a read hears the stop at once";
     EXPECT_FALSE(stopped->pass());
     countOnAnotherThread([stopped] { stopped->compared(1, 2); });
     EXPECT_TRUE(heard.isEmpty()) << "a stopped check tells nothing more";
@@ -75,9 +76,12 @@ TEST(FormatCheckRun, AStopBeforeThePassKeepsTheEraseFromStarting)
     EXPECT_TRUE(passed->pass());
     EXPECT_FALSE(passed->stop());
     EXPECT_FALSE(passed->stopped());
+    EXPECT_FALSE(passed->stopToken().stop_requested());
 
     std::stop_source quit;
     auto quitting = std::make_shared<FormatCheckRun>(&receiver, report, quit.get_token(), now);
+    EXPECT_FALSE(quitting->stopToken().stop_requested());
     quit.request_stop();
     EXPECT_TRUE(quitting->stopped());
+    EXPECT_TRUE(quitting->stopToken().stop_requested());
 }

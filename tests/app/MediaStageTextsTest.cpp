@@ -215,25 +215,30 @@ TEST(NothingToCopy, ReasonsTextsAndFixes)
 }
 
 // Copies found wanting by the last check before an erase were there: the pane says what was found of them (other
-// bytes, or none that could be read), and only copies that are gone are said to be no longer at the destination.
+// bytes, none that could be read, or that they were on the card itself), and only copies that are gone are said to
+// be no longer at the destination.
 TEST(NothingToCopy, SaysWhatWasFoundOfTheMissingCopies)
 {
     const struct
     {
         qint64 missing;
-        std::array<qint64, 3> wanting; // not said, different, unreadable
+        LedgerEntry::WantingCounts wanting; // not said, different, unreadable, on the card
         const char *text;
     } cases[] = {
-        {2, {0, 0, 0}, "2 files were offloaded before, but their copies are no longer at the destination."},
-        {1, {0, 1, 0}, "1 file was offloaded before, but its copy at the destination doesn’t match it."},
-        {2, {0, 2, 0}, "2 files were offloaded before, but their copies at the destination don’t match them."},
-        {1, {0, 0, 1}, "1 file was offloaded before, but its copy at the destination couldn’t be read."},
-        {1, {1, 0, 0},
+        {2, {0, 0, 0, 0}, "2 files were offloaded before, but their copies are no longer at the destination."},
+        {1, {0, 1, 0, 0}, "1 file was offloaded before, but its copy at the destination doesn’t match it."},
+        {2, {0, 2, 0, 0}, "2 files were offloaded before, but their copies at the destination don’t match them."},
+        {1, {0, 0, 1, 0}, "1 file was offloaded before, but its copy at the destination couldn’t be read."},
+        {1, {1, 0, 0, 0},
          "1 file was offloaded before, but its copy at the destination failed the last check before formatting."},
-        {2, {0, 1, 0},
+        {2, {0, 1, 0, 0},
          "2 files were offloaded before, but of their copies 1 doesn’t match its file and 1 is no longer at the "
          "destination."},
-        {5, {1, 2, 1},
+        {2, {0, 0, 0, 2}, "2 files were offloaded before, but their copies were on the card itself."},
+        {3, {0, 1, 0, 1},
+         "3 files were offloaded before, but of their copies 1 doesn’t match its file, 1 was on the card itself and 1 "
+         "is no longer at the destination."},
+        {5, {1, 2, 1, 0},
          "5 files were offloaded before, but of their copies 2 don’t match their files, 1 couldn’t be read, 1 failed "
          "the last check before formatting and 1 is no longer at the destination."},
     };

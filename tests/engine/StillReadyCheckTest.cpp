@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -388,6 +389,7 @@ TEST(StillReadyCheck, ACopyOnTheCardOrOffItsOwnDriveIsNoCopy)
         bool placed;    // the entries know their copies' places
         std::function<std::shared_ptr<void>(Offloaded &)> arrange;
         QString refusal;
+        bool destinationOnTmpfs = false; // the copies on a drive of their own
     } cases[] = {
         {"the copies' folder moved into a hidden folder of the card, a link left in its place", false, false,
          [](Offloaded &s) {
@@ -419,6 +421,24 @@ TEST(StillReadyCheck, ACopyOnTheCardOrOffItsOwnDriveIsNoCopy)
              return unmountingAtEnd(footage);
          },
          onCard},
+        {"a hidden folder of the card holding the copies bind-mounted on their folder on another drive", true, true,
+         [](Offloaded &s) {
+             const QString footage = s.destination.path(QStringLiteral("Footage"));
+             const QString hidden = s.card.path(QStringLiteral(".Trash/F"));
+             EXPECT_TRUE(QDir().mkpath(hidden));
+             for (const Shot &shot : twoShots) {
+                 const QString name = u'/' + QLatin1String(shot.name);
+                 EXPECT_TRUE(QFile::copy(footage + name, hidden + name));
+                 setTime(hidden + name, shot.second);
+                 EXPECT_TRUE(QFile::remove(footage + name));
+             }
+             EXPECT_EQ(::mount(QFile::encodeName(hidden).constData(), QFile::encodeName(footage).constData(), nullptr,
+                               MS_BIND, nullptr),
+                       0)
+                 << std::strerror(errno);
+             return unmountingAtEnd(footage);
+         },
+         onCard, true},
         {"recorded copies reached through a link on another drive holding their bytes and times", true, true,
          [](Offloaded &s) {
              auto other = std::make_shared<SmallTmpfs>(4 * 1024 * 1024);
@@ -440,7 +460,11 @@ TEST(StillReadyCheck, ACopyOnTheCardOrOffItsOwnDriveIsNoCopy)
     for (const auto &c : cases) {
         if (c.needsRoot && ::geteuid() != 0)
             continue;
-        Offloaded s(twoShots, QStringLiteral("Footage"));
+        const auto drive = c.destinationOnTmpfs ? std::make_shared<SmallTmpfs>(4 * 1024 * 1024) : nullptr;
+        if (drive) {
+            ASSERT_EQ(drive->unavailableReason(), QString()) << c.what;
+        }
+        Offloaded s(twoShots, QStringLiteral("Footage"), drive ? drive->root() : QDir::tempPath());
         if (c.placed) {
             const CopyPlaces places = CopyPlaces::current();
             for (LedgerEntry &entry : s.entries) {
@@ -521,39 +545,75 @@ TEST(StillReadyCheck, WhatChangesWhileTheCheckRunsIsSeenByTheLookAgain)
 
 // A destination drive that goes away in the middle of the check leaves every copy not yet read unreadable while the
 // card files read: none of them is told as found wanting (they would read missing and be copied again under new
-// names), and the erase is refused for the drive. A copy gone from a drive that still answers is no copy any more.
+// names), and the erase is refused for the drive. So does a copy opened as its drive is unmounted (`umount -f`): the
+// open file then reads as a path on the drive below, off its own drive. A drive whose every read fails while its
+// folders still list (a pulled drive whose helper lives) failed as a whole: nothing is told either. A copy gone from
+// a drive whose other copies read is no copy any more.
 TEST(StillReadyCheck, ADestinationThatStopsAnsweringMarksNothing)
 {
     QList<Shot> shots;
     static const char *const names[] = {"A.CR3", "B.CR3", "C.CR3", "D.CR3", "E.CR3", "F.CR3", "G.CR3", "H.CR3"};
     for (int i = 0; i < 8; ++i)
         shots.append({names[i], 200000 + i, 1700000000 + 60 * i, i + 1});
+    const QString driveStopped = QStringLiteral("The destination drive stopped answering, so CARD wasn’t formatted.");
+    const auto nothing = [](SmallTmpfs &, Offloaded &) {};
+    const auto asRead = [](SmallTmpfs &, const QString &, SampleRead &) {};
     const struct
     {
         const char *what;
         std::function<void(SmallTmpfs &, Offloaded &)> whileCFileIsRead;
+        // Told of every copy read, with what was read.
+        std::function<void(SmallTmpfs &, const QString &copy, SampleRead &)> copyRead;
         QString refusal;
         QStringList wanting;
     } cases[] = {
         {"the destination drive unmounted", [](SmallTmpfs &drive, Offloaded &) { EXPECT_TRUE(drive.unmount()); },
-         QStringLiteral("The destination drive stopped answering, so CARD wasn’t formatted."), {}},
+         asRead, driveStopped, {}},
+        {"the drive unmounted while the copy of C is open", nothing,
+         [](SmallTmpfs &drive, const QString &copy, SampleRead &read) {
+             if (!copy.endsWith(QLatin1String("/C.CR3")))
+                 return;
+             // The kernel names a file open on a detached mount by its path inside that mount.
+             const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             EXPECT_TRUE(drive.unmount());
+             char target[4096];
+             const ssize_t length =
+                 ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+             ::close(fd);
+             ASSERT_GT(length, 0);
+             read.openedPath = QFile::decodeName(QByteArray(target, int(length)));
+         },
+         driveStopped, {}},
+        {"every read of the drive failing while its folders list", nothing,
+         [](SmallTmpfs &, const QString &, SampleRead &read) { read = SampleRead(); }, driveStopped, {}},
         {"the copy of one file deleted from the drive",
          [](SmallTmpfs &, Offloaded &s) { EXPECT_TRUE(QFile::remove(s.destination.path(QStringLiteral("F/C.CR3")))); },
-         QStringLiteral("Orvel couldn’t compare “DCIM/C.CR3” with its copy, so CARD wasn’t formatted."),
+         asRead, QStringLiteral("Orvel couldn’t compare “DCIM/C.CR3” with its copy, so CARD wasn’t formatted."),
          {QStringLiteral("DCIM/C.CR3")}},
     };
     for (const auto &c : cases) {
         SmallTmpfs drive(16 * 1024 * 1024);
         ORVEL_REQUIRE_TMPFS(drive);
         Offloaded s(shots, QStringLiteral("F"), drive.root());
+        // Placed, as a run records them: the drive, without a UUID, is known by where it is mounted.
+        const CopyPlaces places = CopyPlaces::current();
+        for (LedgerEntry &entry : s.entries) {
+            entry = withPlace(entry, places);
+            ASSERT_TRUE(entry.hasPlace()) << c.what;
+        }
         StillReadyCheck check = s.confirm();
         QStringList wanting;
         check.foundWanting = [&wanting](const LedgerEntry &copy) { wanting.append(copy.sourceRelativePath); };
         const auto changed = std::make_shared<std::atomic<bool>>(false);
-        check.sample = [&](const QString &path, const BlockSample::Spans &spans) {
+        const auto reading = std::make_shared<std::mutex>();
+        check.sample = [&, changed, reading](const QString &path, const BlockSample::Spans &spans) {
             SampleRead read = SampleRead::of(path, spans);
+            const std::lock_guard lock(*reading);
             if (path == s.card.path(QStringLiteral("DCIM/C.CR3")) && !changed->exchange(true))
                 c.whileCFileIsRead(drive, s);
+            if (path.startsWith(drive.root()))
+                c.copyRead(drive, path, read);
             return read;
         };
         const StillReadyCheck::Result result = check.run();

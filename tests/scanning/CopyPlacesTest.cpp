@@ -260,9 +260,9 @@ TEST(CopyPlaces, AnOldEntryGetsItsPlaceOnceItsCopyIsFoundWithItsTime)
     EXPECT_EQ(ledger.notePlaces(places), 0);
 }
 
-// Why the last check before an erase found a copy wanting (other bytes, or none it could read) is kept with the mark,
-// survives the ledger's file and reaches the card's inventory; an entry marked before why was kept, or with a reason
-// this version does not know, still reads as found wanting, without saying why.
+// Why the last check before an erase found a copy wanting (other bytes, none it could read, or on the card itself) is
+// kept with the mark, survives the ledger's file and reaches the card's inventory; an entry marked before why was
+// kept, or with a reason this version does not know, still reads as found wanting, without saying why.
 TEST(CopyPlaces, WhyACopyWasFoundWantingIsKept)
 {
     using Wanting = LedgerEntry::Wanting;
@@ -275,6 +275,7 @@ TEST(CopyPlaces, WhyACopyWasFoundWantingIsKept)
     } cases[] = {
         {"other bytes", Wanting::different, R"("copyFoundWantingBecause":"different")"},
         {"unreadable", Wanting::unreadable, R"("copyFoundWantingBecause":"unreadable")"},
+        {"on the card", Wanting::onCard, R"("copyFoundWantingBecause":"onCard")"},
         {"not said", Wanting::unsaid, nullptr},
     };
     for (const auto &c : cases) {

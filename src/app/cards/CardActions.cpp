@@ -225,7 +225,7 @@ void CardActions::formatCard(const CardRef &offered)
                 StillReadyCheck::atConfirmation(card, rules, ledger->entriesByKey(), inventory, skip);
             stillReady.sample = sample;
             stillReady.progress = [check](qint64 compared, qint64 total) { check->compared(compared, total); };
-            stillReady.stopped = [check] { return check->stopped(); };
+            stillReady.stop = check->stopToken();
             QList<LedgerEntry> wanting;
             stillReady.foundWanting = [&wanting](const LedgerEntry &copy) { wanting.append(copy); };
             QList<LedgerEntry> placed;

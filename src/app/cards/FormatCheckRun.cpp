@@ -51,5 +51,8 @@ bool FormatCheckRun::pass()
 bool FormatCheckRun::stop()
 {
     int expected = checking;
-    return m_state.compare_exchange_strong(expected, stoppedByUser, std::memory_order_acq_rel);
+    if (!m_state.compare_exchange_strong(expected, stoppedByUser, std::memory_order_acq_rel))
+        return false;
+    m_stop.request_stop();
+    return true;
 }

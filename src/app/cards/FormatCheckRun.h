@@ -34,6 +34,8 @@ public:
     void compared(qint64 done, qint64 total);
     // The user stopped the check, or the application is quitting.
     bool stopped() const;
+    // Requested once stopped(): the check answers at once, whatever read is under way.
+    std::stop_token stopToken() const { return m_stop.get_token(); }
     // The check found the card still ready: true unless the user stopped it first; stop() fails from then on.
     bool pass();
 
@@ -55,4 +57,12 @@ private:
     std::atomic<qint64> m_done = 0;
     std::atomic<qint64> m_total = 0;
     std::atomic<bool> m_onItsWay = false;
+    // Asked by the user's stop, and by the application's quitting.
+    struct Relay
+    {
+        std::stop_source to;
+        void operator()() { to.request_stop(); }
+    };
+    std::stop_source m_stop;
+    std::stop_callback<Relay> m_quitting{m_quit, Relay{m_stop}};
 };

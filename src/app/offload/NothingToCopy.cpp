@@ -61,7 +61,7 @@ NothingToCopy NothingToCopy::make(const Input &in)
     return result;
 }
 
-QString NothingToCopy::missingText(qint64 missing, const std::array<qint64, 3> &foundWanting)
+QString NothingToCopy::missingText(qint64 missing, const LedgerEntry::WantingCounts &foundWanting)
 {
     if (missing <= 0)
         return {};
@@ -69,7 +69,8 @@ QString NothingToCopy::missingText(qint64 missing, const std::array<qint64, 3> &
     const qint64 different = foundWanting[size_t(Wanting::different)];
     const qint64 unreadable = foundWanting[size_t(Wanting::unreadable)];
     const qint64 unsaid = foundWanting[size_t(Wanting::unsaid)];
-    const qint64 gone = std::max<qint64>(missing - different - unreadable - unsaid, 0);
+    const qint64 onCard = foundWanting[size_t(Wanting::onCard)];
+    const qint64 gone = std::max<qint64>(missing - different - unreadable - unsaid - onCard, 0);
     // Each way a copy can be missing: said of all the copies (of one, of several), and of some among others.
     struct Kind
     {
@@ -87,6 +88,8 @@ QString NothingToCopy::missingText(qint64 missing, const std::array<qint64, 3> &
         {unsaid, u"its copy at the destination failed the last check before formatting",
          u"their copies at the destination failed the last check before formatting",
          u"failed the last check before formatting", u"failed the last check before formatting"},
+        {onCard, u"its copy was on the card itself", u"their copies were on the card itself", u"was on the card itself",
+         u"were on the card itself"},
         {gone, u"its copy is no longer at the destination", u"their copies are no longer at the destination",
          u"is no longer at the destination", u"are no longer at the destination"},
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scanning/LedgerEntry.h"
+
 #include <QList>
 #include <QString>
 
@@ -26,7 +28,7 @@ struct NothingToCopy
         bool cardHasNewFiles = false; // the inventory lists new files, whatever the categories
         bool ready = true;
         // Of the missing copies, those the last check before an erase found wanting, by why (LedgerEntry::Wanting).
-        std::array<qint64, 3> foundWanting{};
+        LedgerEntry::WantingCounts foundWanting{};
 
         static Input of(const OffloadSession &session);
     };
@@ -34,7 +36,7 @@ struct NothingToCopy
     static NothingToCopy make(const Input &input);
     // What became of the copies of `missing` files offloaded before: gone from the destination, or, by `foundWanting`,
     // found holding other bytes or unreadable by the last check before an erase.
-    static QString missingText(qint64 missing, const std::array<qint64, 3> &foundWanting);
+    static QString missingText(qint64 missing, const LedgerEntry::WantingCounts &foundWanting);
     static QString fixTitle(Fix fix);
 
     friend bool operator==(const NothingToCopy &, const NothingToCopy &) = default;
