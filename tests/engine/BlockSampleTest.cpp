@@ -47,8 +47,9 @@ QList<quint64> boundsAsked(qint64 size)
 }
 
 // What a drawing must be whatever is drawn: blocks in file order with room between them (blocks that touch are one
-// read), inside the file, starting with the first 64 KiB and ending with the last, no more bytes than the blocks
-// together; a file no longer than those is one span, the whole file. Empty when it is, else what it is not.
+// read), inside the file, starting with the first 64 KiB and ending with the last, no more bytes than the edges and the
+// blocks with what they reach back and on; a file no longer than the edges and eight blocks of 16 KiB is one span, the
+// whole file. Empty when it is, else what it is not.
 std::string wrongIn(const B::Spans &spans, qint64 size)
 {
     if (spans.isEmpty())
@@ -68,7 +69,7 @@ std::string wrongIn(const B::Spans &spans, qint64 size)
             return "spans out of order, overlapping or touching at " + std::to_string(offset);
         read += length;
     }
-    if (read > B::wholeBytes)
+    if (read > B::mostBytes)
         return "reads " + std::to_string(read) + " bytes";
     return {};
 }
@@ -134,12 +135,127 @@ TEST(BlockSample, EveryByteOfAFileMayBeReadAtEachCheck)
     }
 }
 
+// The places one drawn block may take, each as likely as the others, as the bytes each reads.
+using Places = QList<B::Span>;
+
+// The blocks as they were drawn before every byte could be reached: in each eighth of the bytes between the edges, 16 KiB
+// beginning on a page drawn from those where it fits whole, or where the eighth begins when it holds none.
+QList<Places> placesBefore(qint64 size)
+{
+    QList<Places> blocks;
+    const qint64 middle = size - 2 * B::edgeBytes;
+    for (int index = 0; index < B::drawnBlocks; ++index) {
+        const qint64 from = B::edgeBytes + middle * index / B::drawnBlocks;
+        const qint64 to = B::edgeBytes + middle * (index + 1) / B::drawnBlocks;
+        const qint64 firstPage = (from + B::pageBytes - 1) / B::pageBytes;
+        const qint64 lastPage = (to - B::drawnBytes) / B::pageBytes;
+        Places places;
+        for (qint64 page = firstPage; page <= lastPage; ++page)
+            places.append({page * B::pageBytes, B::drawnBytes});
+        if (places.isEmpty())
+            places.append({std::min(from, to - B::drawnBytes), B::drawnBytes});
+        blocks.append(places);
+    }
+    return blocks;
+}
+
+QList<Places> placesNow(qint64 size)
+{
+    QList<Places> blocks;
+    for (int index = 0; index < B::drawnBlocks; ++index) {
+        Places places;
+        for (quint64 place = 0; place < B::places(size, index); ++place)
+            places.append(B::block(size, index, place));
+        blocks.append(places);
+    }
+    return blocks;
+}
+
+// The chance that byte `at` is read at one check: the edges always, else unless every block misses it, each drawn on
+// its own.
+double chanceOfReading(qint64 size, const QList<Places> &blocks, qint64 at)
+{
+    if (at < B::edgeBytes || at >= size - B::edgeBytes)
+        return 1;
+    double missed = 1;
+    for (const Places &places : blocks) {
+        // Places come in file order and are never longer one than the next but for the first and the last, so the
+        // ones reaching `at` are those beginning at or before it less those ending at or before it.
+        const auto begun = std::upper_bound(places.begin(), places.end(), at,
+                                            [](qint64 byte, const B::Span &span) { return byte < span.first; });
+        const auto ended = std::upper_bound(places.begin(), places.end(), at, [](qint64 byte, const B::Span &span) {
+            return byte < span.first + span.second;
+        });
+        missed *= 1 - double(begun - ended) / double(places.size());
+    }
+    return 1 - missed;
+}
+
+// Compared byte by byte with the blocks as they were drawn before every byte could be reached, no byte of a file is read
+// less surely: not the one in the middle of a file just past the whole-file limit, which was always read, nor the bytes
+// of the files up to 350 KiB whose eighths a block nearly fills, nor any of a photo or a raw photo. The chances are
+// exact: the byte chances change only where a place begins or ends, so each stretch between is tried at its first
+// byte. Each drawing reads at least what one without reaching back and on would, and every byte some.
+TEST(BlockSample, NoByteIsReadLessSurelyThanWithBlocksKeptInsideTheirEighths)
+{
+    QList<qint64> tried;
+    for (qint64 size = B::wholeBytes + 1; size <= 2 * B::wholeBytes + B::pageBytes; size += 997)
+        tried.append(size);
+    tried.append({B::wholeBytes + B::pageBytes, B::wholeBytes + 2 * B::pageBytes + 1, 1000000, 8 * 1024 * 1024 + 3,
+                  25000000, 25 * 1024 * 1024 + 3});
+    double middleJustPast = 0;
+    for (const qint64 size : tried) {
+        const QList<Places> before = placesBefore(size);
+        const QList<Places> now = placesNow(size);
+        ASSERT_EQ(now.size(), B::drawnBlocks) << size;
+        QList<qint64> changes{0, B::edgeBytes, size - B::edgeBytes};
+        for (const QList<Places> &blocks : {before, now}) {
+            for (const Places &places : blocks) {
+                for (const auto &[offset, length] : places)
+                    changes.append({offset, offset + length});
+            }
+        }
+        std::sort(changes.begin(), changes.end());
+        changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
+        int lessSure = 0;
+        qint64 firstLessSure = -1;
+        double leastNow = 1;
+        for (const qint64 at : changes) {
+            if (at >= size)
+                continue;
+            const double was = chanceOfReading(size, before, at);
+            const double is = chanceOfReading(size, now, at);
+            leastNow = std::min(leastNow, is);
+            if (is < was - 1e-12 && lessSure++ == 0)
+                firstLessSure = at;
+        }
+        EXPECT_EQ(lessSure, 0) << size << ": read less surely from byte " << firstLessSure;
+        EXPECT_GT(leastNow, 0) << size << ": a byte out of reach";
+        if (size == B::wholeBytes + 1)
+            middleJustPast = chanceOfReading(size, now, size / 2);
+    }
+    EXPECT_EQ(middleJustPast, 1);
+
+    // Whatever is drawn, every drawn block reads at least the place it would have had.
+    for (const qint64 size : tried) {
+        const QList<Places> before = placesBefore(size);
+        for (int index = 0; index < B::drawnBlocks; ++index) {
+            ASSERT_EQ(B::places(size, index), quint64(before.at(index).size())) << size;
+            for (quint64 place = 0; place < B::places(size, index); ++place) {
+                const auto [offset, length] = B::block(size, index, place);
+                const auto [was, wasLength] = before.at(index).at(qsizetype(place));
+                EXPECT_TRUE(offset <= was && was + wasLength <= offset + length) << size << " block " << index;
+            }
+        }
+    }
+}
+
 // Whatever is drawn, a changed stretch between the first and last 64 KiB as long as a quarter of the bytes between
-// them holds a compared byte. Tried on every drawing of the files just past the whole-file limit, where drawings are
-// few enough to try them all.
+// them holds a compared byte. Tried on every drawing of files a little past the whole-file limit, where drawings are
+// few enough to try them all (just past it, every eighth has one place only).
 TEST(BlockSample, AQuarterOfTheBytesBetweenTheEdgesIsNeverPassedOver)
 {
-    for (const qint64 size : {B::wholeBytes + 1, B::wholeBytes + 4 * B::pageBytes + 5}) {
+    for (const qint64 size : {B::wholeBytes + 16 * B::pageBytes + 1, B::wholeBytes + 24 * B::pageBytes + 5}) {
         const QList<quint64> bounds = boundsAsked(size);
         ASSERT_EQ(bounds.size(), B::drawnBlocks) << size;
         const qint64 quarter = (size - 2 * B::edgeBytes + 3) / 4;

@@ -75,6 +75,25 @@ inline QRgb inkColour(const QImage &image, QRgb behind, QRect area = {})
     return best;
 }
 
+// The core of the glyphs in `area` of `image` (all of it when `area` is empty): the pixel farthest from `behind` in
+// colour. An antialiased edge lies between the ink and what is behind it, so this is the ink itself wherever a stroke
+// covers a whole pixel; the pixel of the greatest contrast is not, since blending in sRGB can darken an edge pixel
+// below both colours it blends.
+inline QRgb core(const QImage &image, QRgb behind, QRect area = {})
+{
+    area = area.isEmpty() ? image.rect() : area & image.rect();
+    const auto distance = [behind](QRgb pixel) {
+        const int r = qRed(pixel) - qRed(behind), g = qGreen(pixel) - qGreen(behind), b = qBlue(pixel) - qBlue(behind);
+        return r * r + g * g + b * b;
+    };
+    QRgb best = behind;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (distance(image.pixel(x, y) | 0xff000000u) > distance(best))
+                best = image.pixel(x, y) | 0xff000000u;
+    return best;
+}
+
 // `ink`, which may be translucent, as it shows painted over `behind`.
 inline QRgb over(const QColor &ink, QRgb behind)
 {

@@ -64,7 +64,7 @@ QString unspaced(QString text)
 struct Seen
 {
     QString words;   // the status line's words in the row, as laid out
-    double contrast; // of those words against the row's background, as painted
+    double contrast; // of those words' glyph core against the row's background, as painted
 };
 
 // The status line of the card at `root` as its row shows it now in `window`.
@@ -88,7 +88,8 @@ Seen statusOf(MainWindow *window, QListView *list, const CardListModel &rows, co
     const QRect ground = toImage.mapRect(CardRowDelegate::shapeRect(item).translated(offset));
     const QRect words = toImage.mapRect(shown.statusRect.adjusted(symbolAndGap, 0, 0, 0).translated(offset));
     const QRgb behind = Contrast::background(image, ground);
-    return {shown.status.join(u' '), shown.status.isEmpty() ? 0.0 : Contrast::ink(image, behind, words)};
+    return {shown.status.join(u' '),
+            shown.status.isEmpty() ? 0.0 : Contrast::ratio(Contrast::core(image, behind, words), behind)};
 }
 
 } // namespace

@@ -153,7 +153,7 @@ void DestinationPicker::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(left, top, width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      tm.elidedText(title(), Qt::ElideRight, width));
     painter.setFont(subFont);
-    painter.setPen(connected ? SystemColors::secondary(dark) : DestinationStyle::orange(dark));
+    painter.setPen(connected ? SystemColors::secondary(dark) : hexColor(m_theme.theme().warningText()));
     painter.drawText(QRectF(left, top + tm.height() + 2, width, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      sm.elidedText(subtitle(), Qt::ElideMiddle, width));
 }

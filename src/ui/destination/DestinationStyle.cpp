@@ -11,16 +11,6 @@
 
 namespace DestinationStyle {
 
-QColor red(bool dark)
-{
-    return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
-}
-
-QColor orange(bool dark)
-{
-    return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
-}
-
 QFont caption2(QFont::Weight weight)
 {
     return TextStyles::sized(9.5, weight);

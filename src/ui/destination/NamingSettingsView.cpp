@@ -3,7 +3,6 @@
 #include "engine/NamingTemplates.h"
 #include "stores/AppSettings.h"
 #include "stores/CameraStore.h"
-#include "ui/destination/DestinationStyle.h"
 #include "ui/destination/ExamplePaths.h"
 #include "ui/destination/TokenChips.h"
 #include "ui/theme/TextStyles.h"
@@ -191,7 +190,7 @@ void NamingSettingsView::showIssues(TemplateField field)
             widget->deleteLater();
         delete item;
     }
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const ResolvedTheme &theme = m_theme.theme();
     const QString text = field == TemplateField::folder ? m_settings.folderTemplate() : m_settings.fileTemplate();
     const auto issues = NamingTemplate::parse(text, field == TemplateField::folder ? NamingTemplate::Kind::folder
                                                                                   : NamingTemplate::Kind::file)
@@ -207,7 +206,7 @@ void NamingSettingsView::showIssues(TemplateField field)
     }
     for (const TemplateIssue &issue : issues) {
         const bool error = issue.severity == TemplateIssue::Severity::error;
-        const QColor color = error ? DestinationStyle::red(dark) : DestinationStyle::orange(dark);
+        const QColor color = hexColor(error ? theme.errorText() : theme.warningText());
         auto *row = new QWidget(this);
         row->setObjectName(error ? QStringLiteral("templateError") : QStringLiteral("templateWarning"));
         row->setAccessibleName(issue.message);

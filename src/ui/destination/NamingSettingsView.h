@@ -2,6 +2,7 @@
 
 #include "engine/NamingTemplate.h"
 #include "engine/TemplateToken.h"
+#include "ui/theme/ThemeWatcher.h"
 
 #include <QWidget>
 
@@ -66,4 +67,11 @@ private:
     QMenu *m_menu = nullptr;
     TokenChips *m_chips = nullptr;
     ExamplePaths *m_examples = nullptr;
+    // The issues' words take the theme's readable orange and red.
+    ThemeWatcher m_theme{this, [this] {
+                             if (m_folderLines && m_fileLines) {
+                                 showIssues(TemplateField::folder);
+                                 showIssues(TemplateField::file);
+                             }
+                         }};
 };

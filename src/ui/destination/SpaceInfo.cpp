@@ -62,7 +62,7 @@ void CapacityBar::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(track, 3, 3);
     const QRectF used(0, 0, usedWidth(m_shown.value(), width()), 6);
     if (m_short) {
-        painter.setBrush(DestinationStyle::red(theme.isDark));
+        painter.setBrush(SystemColors::red(theme.isDark));
     } else if (theme.isPlain) {
         painter.setBrush(theme.accent());
     } else {
@@ -139,16 +139,17 @@ void SpaceInfo::show(const std::optional<DestinationFacts> &reading, std::option
 
 void SpaceInfo::restyle()
 {
-    const bool dark = m_theme.theme().isDark;
+    const ResolvedTheme &theme = m_theme.theme();
+    const bool dark = theme.isDark;
     auto color = [](QLabel *label, const QColor &c) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, c);
         label->setPalette(palette);
     };
-    color(m_reason, DestinationStyle::red(dark));
+    color(m_reason, hexColor(theme.errorText()));
     if (m_lock)
-        m_lock->setPixmap(Symbol::pixmap(QStringLiteral("lock.fill"), DestinationStyle::red(dark), 11,
+        m_lock->setPixmap(Symbol::pixmap(QStringLiteral("lock.fill"), SystemColors::red(dark), 11,
                                                    devicePixelRatioF()));
     color(m_available, SystemColors::secondary(dark));
-    color(m_needs, m_texts.isShort ? DestinationStyle::red(dark) : SystemColors::secondary(dark));
+    color(m_needs, m_texts.isShort ? hexColor(theme.errorText()) : SystemColors::secondary(dark));
 }

@@ -208,7 +208,7 @@ void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     shape.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     // The pointer's tint lies behind the row, the selection's over it.
     if (look.hover > 0)
-        painter->fillPath(shape, SystemColors::primary(dark, 0.05 * std::clamp<qreal>(look.hover, 0, 1)));
+        painter->fillPath(shape, SystemColors::primary(dark, ResolvedTheme::hoverTint * std::clamp<qreal>(look.hover, 0, 1)));
     const qreal selection = std::clamp<qreal>(look.selection.value_or(row.isSelected ? 1.0 : 0.0), 0, 1);
     if (selection > 0)
         painter->fillPath(shape, hexColor(theme.accentHex(), ResolvedTheme::selectionTint * selection));

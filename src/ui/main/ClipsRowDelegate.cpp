@@ -37,8 +37,6 @@ QColor faded(QColor color, qreal opacity)
     return color;
 }
 
-const QColor orange(255, 149, 0);
-
 // Text at `x` on the baseline `y`, elided in the middle to `width`; returns the width drawn.
 int drawText(QPainter &p, int x, int y, const QString &text, int width, Qt::TextElideMode mode = Qt::ElideMiddle)
 {
@@ -232,7 +230,7 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelInde
         Symbol::paint(p, status,
                       info.notCopied->failed ? QStringLiteral("exclamationmark.triangle.fill")
                                              : QStringLiteral("minus.circle.fill"),
-                      info.notCopied->failed ? orange : SystemColors::secondary(dark), 16);
+                      info.notCopied->failed ? SystemColors::orange(dark) : SystemColors::secondary(dark), 16);
     }
 }
 
@@ -255,8 +253,10 @@ void ClipsRowDelegate::paintOffloaded(QPainter &p, const QRect &r, const QModelI
     const int baseline = r.top() + 37;
     const QString detail = index.data(ClipsListModel::DetailRole).toString();
     if (index.data(ClipsListModel::MissingRole).toBool()) {
-        Symbol::paint(p, QRectF(x, baseline - 10, 12, 12), QStringLiteral("exclamationmark.triangle.fill"), orange, 10);
-        p.setPen(orange);
+        const QColor warning = hexColor(m_theme.theme().warningText());
+        Symbol::paint(p, QRectF(x, baseline - 10, 12, 12), QStringLiteral("exclamationmark.triangle.fill"), warning,
+                      10);
+        p.setPen(warning);
         drawText(p, x + 15, baseline, detail, right - x - 15);
     } else {
         p.setPen(SystemColors::secondary(dark));

@@ -3,7 +3,6 @@
 #include "app/offload/OffloadBarModel.h"
 #include "app/offload/OffloadOutcome.h"
 #include "ui/main/FailureList.h"
-#include "ui/main/OffloadColors.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/PlainToolTip.h"
 #include "ui/main/Popover.h"
@@ -244,7 +243,7 @@ void CompletionRow::refresh()
             m_symbol->setColor(SystemColors::secondary(dark));
             break;
         case OffloadOutcome::Ending::problems:
-            m_symbol->setColor(OffloadColors::orange(dark));
+            m_symbol->setColor(SystemColors::orange(dark));
             break;
         case OffloadOutcome::Ending::complete:
             m_symbol->setColor(SystemColors::green(dark));
@@ -263,12 +262,12 @@ void CompletionRow::refresh()
         m_formatResult->set(QStringLiteral("checkmark.circle.fill"),
                             QStringLiteral("“") + state.formatState.text
                                 + QStringLiteral("” was formatted and is ready for your camera."),
-                            SystemColors::green(dark));
+                            hexColor(theme.successText()));
         m_formatResult->show();
         break;
     case FormatState::failed:
         m_formatResult->set(QStringLiteral("exclamationmark.triangle.fill"), state.formatState.text,
-                            OffloadColors::orange(dark));
+                            hexColor(theme.warningText()));
         m_formatResult->show();
         break;
     case FormatState::idle:

@@ -1,7 +1,6 @@
 #include "ui/main/FormatStatusLine.h"
 
 #include "app/MainWindowModel.h"
-#include "ui/main/OffloadColors.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -146,9 +145,9 @@ void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardSt
     const QColor green = SystemColors::green(theme.isDark);
     QColor ink = SystemColors::secondary(theme.isDark);
     if (status.kind == Kind::formatted || status.kind == Kind::ready)
-        ink = green;
+        ink = hexColor(theme.successText());
     else if (status.kind == Kind::refused)
-        ink = hexColor(theme.readableText(OffloadColors::orange(theme.isDark).rgb() & 0xFFFFFF));
+        ink = hexColor(theme.warningText());
 
     if (status.kind == Kind::ready) {
         // The glow: the capsule again, spread by a few soft rings that fade outwards.
@@ -164,7 +163,7 @@ void FormatStatusLine::paint(QPainter &painter, const QRectF &rect, const CardSt
         QPainterPath capsule;
         capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
         QColor fill = green;
-        fill.setAlphaF(0.12);
+        fill.setAlphaF(ResolvedTheme::badgeTint);
         painter.fillPath(capsule, fill);
         box.adjust(badgeInsetX, badgeInsetY, -badgeInsetX, -badgeInsetY);
     }

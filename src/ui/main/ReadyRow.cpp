@@ -1,7 +1,6 @@
 #include "ui/main/ReadyRow.h"
 
 #include "app/offload/OffloadBarModel.h"
-#include "ui/main/OffloadColors.h"
 #include "ui/theme/PlainToolTip.h"
 #include "ui/main/SymbolLabel.h"
 #include "ui/main/models/CardStage.h"
@@ -83,11 +82,11 @@ void ReadyRow::refresh()
         m_status->set(QStringLiteral("checkmark.circle.fill"),
                       QStringLiteral("“") + state.formatState.text
                           + QStringLiteral("” was formatted and is ready for your camera."),
-                      SystemColors::green(dark));
+                      hexColor(m_theme.theme().successText()));
         break;
     case FormatState::failed:
         m_status->set(QStringLiteral("exclamationmark.triangle.fill"), state.formatState.text,
-                      OffloadColors::orange(dark));
+                      hexColor(m_theme.theme().warningText()));
         break;
     case FormatState::formatting:
         if (comparing) {

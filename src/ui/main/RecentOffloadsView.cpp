@@ -3,7 +3,6 @@
 #include "app/history/HistoryController.h"
 #include "app/cards/CardController.h"
 #include "ui/main/FinderReveal.h"
-#include "ui/main/OffloadColors.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/main/SymbolLabel.h"
 #include "ui/theme/SystemColors.h"
@@ -107,7 +106,7 @@ bool RecentOffloadsView::isDark() const
 void RecentOffloadsView::showError()
 {
     const QString error = m_ledger.lastError();
-    m_error->set(QStringLiteral("exclamationmark.triangle"), error, OffloadColors::orange(isDark()));
+    m_error->set(QStringLiteral("exclamationmark.triangle"), error, hexColor(m_theme.theme().warningText()));
     m_error->setVisible(!error.isEmpty());
 }
 

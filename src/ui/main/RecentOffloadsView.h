@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/RecentRow.h"
+#include "ui/theme/ThemeWatcher.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -62,11 +63,16 @@ private:
     QLabel *m_total;
     QLabel *m_emptyText = nullptr;
     SymbolIcon *m_clock = nullptr;
-    SymbolLabel *m_error;
+    SymbolLabel *m_error = nullptr;
     QStackedWidget *m_stack;
     QWidget *m_empty;
     QScrollArea *m_scroll;
     QWidget *m_list = nullptr;
     QStringList m_shownIDs;
     bool m_stale = false; // the ledger changed while the view was hidden
+    // The error's words take the theme's readable orange.
+    ThemeWatcher m_theme{this, [this] {
+                             if (m_error)
+                                 showError();
+                         }};
 };

@@ -4,6 +4,7 @@
 #include "ui/theme/MotionEffect.h"
 #include "ui/theme/PlainToolTip.h"
 #include "ui/theme/Symbol.h"
+#include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QEvent>
@@ -47,7 +48,7 @@ Chip::Chip(const QString &text, bool warning, std::function<void()> remove, QWid
     if (warning) {
         auto *mark = new ToneSymbol(QStringLiteral("exclamationmark.triangle.fill"), 11, this);
         mark->setObjectName(QStringLiteral("chipWarning"));
-        mark->setTone(ToneSymbol::Tone::fixed, SettingsText::orange());
+        mark->setTone(ToneSymbol::Tone::fixed, SystemColors::orange(false));
         layout->addWidget(mark);
     }
     auto *label = new QLabel(text, this);

@@ -3,6 +3,7 @@
 #include "ui/settings/SettingsText.h"
 #include "ui/theme/TextStyles.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -19,6 +20,16 @@ QLineEdit *plainField(QWidget *parent, const QString &placeholder, const QString
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(palette);
+    QObject::connect(field, &QLineEdit::returnPressed, field, [field] {
+        field->deselect();
+        QWidget *list = field->parentWidget();
+        while (list && !qobject_cast<QAbstractItemView *>(list))
+            list = list->parentWidget();
+        if (list)
+            list->setFocus(Qt::OtherFocusReason);
+        else
+            field->clearFocus();
+    });
     return field;
 }
 

@@ -8,7 +8,8 @@ class QWidget;
 // Pieces of the rows of the list tabs.
 namespace ListRows {
 
-// A plain, borderless field that writes every keystroke through `edited`.
+// A plain, borderless field that writes every keystroke through `edited`. Return ends the edit, as in a list's own
+// cells: what was typed stays, and the keys go back to the list the field's row is in.
 QLineEdit *plainField(QWidget *parent, const QString &placeholder, const QString &accessibleName);
 // Shows the stored text without disturbing a field that already holds it (the field being typed in keeps its
 // cursor and focus).

@@ -1,6 +1,9 @@
 #include "ui/settings/SettingsText.h"
 
 #include "ui/theme/Symbol.h"
+#include "ui/theme/SystemColors.h"
+#include "ui/theme/ThemeEnvironment.h"
+#include "ui/theme/ThemeWatcher.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QHash>
@@ -28,14 +31,16 @@ QLabel *header(const QString &text, QWidget *parent)
     return label;
 }
 
-QColor orange()
-{
-    return QColor(0xFF, 0x95, 0x00);
-}
-
 void makeOrange(QLabel *label)
 {
-    label->setStyleSheet(QStringLiteral("color: ") + orange().name() + u';');
+    const auto paint = [label] {
+        const ThemeEnvironment *environment = ThemeEnvironment::of(label);
+        const ResolvedTheme theme = environment ? environment->theme() : ResolvedTheme::fallback();
+        label->setStyleSheet(QStringLiteral("color: ") + hexColor(theme.warningText()).name() + u';');
+    };
+    paint();
+    // Painted again whenever the label's theme changes or it moves to another window.
+    (new ThemeWatcher(label, paint))->setParent(label);
 }
 
 QWidget *warning(const QString &text, const QString &objectName, QWidget *parent)
@@ -46,7 +51,7 @@ QWidget *warning(const QString &text, const QString &objectName, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto *icon = new ToneSymbol(QStringLiteral("exclamationmark.triangle.fill"), 12, row);
-    icon->setTone(ToneSymbol::Tone::fixed, orange());
+    icon->setTone(ToneSymbol::Tone::fixed, SystemColors::orange(false));
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto *label = caption(text, row);
     label->setObjectName(objectName + QStringLiteral("Text"));

@@ -12,9 +12,7 @@ namespace SettingsText {
 // The caption font in the secondary colour, wrapping onto as many lines as it needs.
 QLabel *caption(const QString &text, QWidget *parent = nullptr);
 QLabel *header(const QString &text, QWidget *parent = nullptr);
-// The system's orange, as warnings use it.
-QColor orange();
-// Draws `label`'s text in orange, whatever palette the theme hands down later.
+// Draws `label`'s text in the theme's readable orange, light or dark, whatever palette the theme hands down later.
 void makeOrange(QLabel *label);
 // A row of the "exclamationmark.triangle.fill" symbol and a caption in orange; the label is named `objectName`.
 QWidget *warning(const QString &text, const QString &objectName, QWidget *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "ui/theme/ResolvedTheme.h"
 
+#include "ui/theme/SystemColors.h"
 #include "ui/theme/ThemeMath.h"
 
 using ThemeMath::black;
@@ -52,11 +53,31 @@ Rgb ResolvedTheme::accentText() const
 Rgb ResolvedTheme::readableText(Rgb ink) const
 {
     // Measured, as the accent's text is, on the surface that leaves it least contrast, and on that surface under a
-    // selected row's tint.
+    // selected row's tint, under a row's hover and under a badge of the colour itself. The measure is the glyphs'
+    // core: the colour itself, since the antialiased edge only fades from it.
     const Rgb surface = isDark ? 0x3A3A3C : 0xECECEC;
     const Rgb toward = isDark ? white : black;
-    const Rgb onSurface = ThemeMath::until(ink, toward, surface, bodyText);
-    return ThemeMath::until(onSurface, toward, mix(surface, accentHex(), selectionTint), bodyText);
+    const Rgb hovered = mix(surface, toward, hoverTint);
+    Rgb text = ink;
+    for (const Rgb ground : {surface, mix(surface, accentHex(), selectionTint), mix(hovered, accentHex(), selectionTint),
+                             mix(surface, ink, badgeTint)})
+        text = ThemeMath::until(text, toward, ground, bodyText);
+    return text;
+}
+
+Rgb ResolvedTheme::warningText() const
+{
+    return readableText(SystemColors::orange(isDark).rgb() & 0xFFFFFF);
+}
+
+Rgb ResolvedTheme::successText() const
+{
+    return readableText(SystemColors::green(isDark).rgb() & 0xFFFFFF);
+}
+
+Rgb ResolvedTheme::errorText() const
+{
+    return readableText(SystemColors::red(isDark).rgb() & 0xFFFFFF);
 }
 
 Rgb ResolvedTheme::glow() const

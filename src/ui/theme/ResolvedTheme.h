@@ -38,9 +38,13 @@ struct ResolvedTheme
     // The accent as text or a symbol on the window's background: darkened in light and lightened in dark as far as it
     // needs to read there at 4.5:1.
     Rgb accentText() const;
-    // A colour of its own (the warning orange) as text on the window and on its selected rows: darkened in light and
-    // lightened in dark as far as it needs to read on both at 4.5:1.
+    // A colour of its own as text on the window, on its selected rows and on a badge of its own tint: darkened in
+    // light and lightened in dark as far as it needs to read on all of them at 4.5:1.
     Rgb readableText(Rgb ink) const;
+    // The system's warning orange, success green and error red as the words of a sentence: readableText of each.
+    Rgb warningText() const;
+    Rgb successText() const;
+    Rgb errorText() const;
     Rgb glow() const;
     Rgb onAccent() const;
     Rgb buttonText() const;
@@ -63,6 +67,10 @@ struct ResolvedTheme
 
     // How much of the accent a selected row lays over the window.
     static constexpr double selectionTint = 0.14;
+    // How much of the text colour a row under the pointer lays over the window.
+    static constexpr double hoverTint = 0.05;
+    // How much of its own colour a badge lays behind its words.
+    static constexpr double badgeTint = 0.12;
 
     // The light Default theme without a desktop accent: what a widget outside any theme environment sees.
     static ResolvedTheme fallback() { return {}; }

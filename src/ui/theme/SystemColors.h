@@ -12,6 +12,10 @@ QColor secondary(bool dark);
 QColor tertiary(bool dark);
 QColor separator(bool dark);
 QColor green(bool dark);
+// The warning orange and the error red. As the green, they stand out as symbols; words in them take
+// ResolvedTheme's readable forms.
+QColor orange(bool dark);
+QColor red(bool dark);
 QColor windowBackground(bool dark);
 // The panels' frosted fill, drawn over the window background.
 QColor material(bool dark);

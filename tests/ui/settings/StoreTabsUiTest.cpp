@@ -115,6 +115,28 @@ TEST(CamerasTab, TypingFiveCharactersWritesFiveTimesAndKeepsTheFocus)
     EXPECT_EQ(QApplication::focusWidget(), code);
 }
 
+// Return ends editing a new camera's name: the name typed is kept, the field no longer takes the keys, and the list
+// does, its selection still on the new camera.
+TEST(CamerasTab, ReturnEndsEditingANewCamerasName)
+{
+    SettingsRig rig;
+    CameraStore &cameras = rig.model().cameras();
+    CamerasSettingsView view(cameras);
+    showActive(view);
+    view.addButton()->click();
+    const QUuid id = cameras.cameras().last().id;
+    QLineEdit *field = view.nameField(id);
+    ASSERT_TRUE(field->hasFocus());
+    typeInFocus(QStringLiteral("FX6"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_FALSE(field->hasSelectedText());
+    EXPECT_EQ(QApplication::focusWidget(), view.list());
+    EXPECT_EQ(cameras.camera(id)->name, QStringLiteral("FX6"));
+    EXPECT_EQ(view.nameField(id)->text(), QStringLiteral("FX6"));
+    EXPECT_EQ(view.list()->selectedIds(), std::set<QUuid>{id});
+}
+
 TEST(CamerasTab, RemovingDeletesTheSelectionAndTheDeleteCommandWithNothingSelectedWritesNothing)
 {
     SettingsRig rig;

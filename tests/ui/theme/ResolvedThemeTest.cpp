@@ -1,4 +1,5 @@
 #include "ui/theme/ResolvedTheme.h"
+#include "ui/theme/SystemColors.h"
 #include "ui/theme/ThemeMath.h"
 
 #include <gtest/gtest.h>
@@ -118,26 +119,42 @@ TEST(ResolvedTheme, DrawableColoursAreOpaqueSrgbOfTheValues)
               (QList<QColor>{QColor(0x00, 0x7A, 0xFF), QColor(0x40, 0x9B, 0xFF), QColor(0x80, 0xBD, 0xFF)}));
 }
 
-// The warning orange as text reads at body text's contrast on the window and under a selected row's tint of the
-// accent, in every palette, light and dark, with the desktop's accent or without; a colour that already reads there
-// is kept.
-TEST(ResolvedTheme, ReadableTextStandsOutOnTheWindowAndOnSelectedRows)
+// The warning orange, the success green and the error red as text read at body text's contrast on the window, under
+// a selected row's tint of the accent (the row under the pointer too) and on a badge of their own tint, in every
+// palette, light and dark, with the desktop's accent or without; a colour that already reads there is kept.
+TEST(ResolvedTheme, ReadableTextStandsOutOnTheWindowOnSelectedRowsAndOnItsBadge)
 {
     const struct
     {
         bool dark;
-        Rgb orange;
         Rgb surface;
-    } schemes[] = {{false, 0xFF9500, 0xECECEC}, {true, 0xFF9F0A, 0x3A3A3C}};
+    } schemes[] = {{false, 0xECECEC}, {true, 0x3A3A3C}};
     for (const ThemePalette &palette : ThemePalette::all()) {
         for (const auto &scheme : schemes) {
             for (const std::optional<Rgb> accent : {std::optional<Rgb>(), std::optional<Rgb>(0x007AFF),
                                                     std::optional<Rgb>(0xFFCC00), std::optional<Rgb>(0x8E8E93)}) {
                 const ResolvedTheme resolved = theme(palette, scheme.dark, accent);
-                const Rgb ink = resolved.readableText(scheme.orange);
-                const Rgb selected = ThemeMath::mix(scheme.surface, resolved.accentHex(), ResolvedTheme::selectionTint);
-                EXPECT_GE(ThemeMath::contrast(ink, scheme.surface), 4.5) << palette.name.toStdString() << scheme.dark;
-                EXPECT_GE(ThemeMath::contrast(ink, selected), 4.5) << palette.name.toStdString() << scheme.dark;
+                const Rgb toward = scheme.dark ? 0xFFFFFF : 0x000000;
+                const Rgb hovered = ThemeMath::mix(scheme.surface, toward, ResolvedTheme::hoverTint);
+                const struct
+                {
+                    const char *name;
+                    Rgb base;
+                    Rgb text;
+                } inks[] = {
+                    {"warning", SystemColors::orange(scheme.dark).rgb() & 0xFFFFFF, resolved.warningText()},
+                    {"success", SystemColors::green(scheme.dark).rgb() & 0xFFFFFF, resolved.successText()},
+                    {"error", SystemColors::red(scheme.dark).rgb() & 0xFFFFFF, resolved.errorText()},
+                };
+                for (const auto &ink : inks) {
+                    EXPECT_EQ(ink.text, resolved.readableText(ink.base));
+                    for (const Rgb ground :
+                         {scheme.surface, ThemeMath::mix(scheme.surface, resolved.accentHex(), ResolvedTheme::selectionTint),
+                          ThemeMath::mix(hovered, resolved.accentHex(), ResolvedTheme::selectionTint),
+                          ThemeMath::mix(scheme.surface, ink.base, ResolvedTheme::badgeTint)})
+                        EXPECT_GE(ThemeMath::contrast(ink.text, ground), 4.5)
+                            << palette.name.toStdString() << scheme.dark << ink.name << " on " << std::hex << ground;
+                }
             }
         }
     }
