@@ -14,8 +14,8 @@
 
 namespace {
 
-// Seven choices show at once; more scroll.
-constexpr int shownChoices = 7;
+// Five choices show at once; more scroll.
+constexpr int shownChoices = 5;
 
 QString choiceText(const CardVolume &card, const QList<CardVolume> &cards)
 {
@@ -31,7 +31,6 @@ CardChoiceList::CardChoiceList(const OnboardingMetrics &metrics, QWidget *parent
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
-    setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     m_rows->setAutoFillBackground(false);
@@ -104,6 +103,14 @@ void CardChoiceList::setCards(const QList<CardVolume> &cards)
         const int row = m_choices.first().button->sizeHint().height() + m_layout->spacing();
         setMaximumHeight(shownChoices * row);
     }
+    updateGeometry();
+}
+
+QSize CardChoiceList::sizeHint() const
+{
+    // As wide as the longest name and the scroll bar beside it, as tall as the choices up to the handful shown.
+    const QSize content = m_rows->sizeHint();
+    return {content.width() + verticalScrollBar()->sizeHint().width(), std::min(content.height(), maximumHeight())};
 }
 
 QList<QPushButton *> CardChoiceList::choices() const

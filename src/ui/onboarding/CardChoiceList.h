@@ -27,6 +27,7 @@ public:
 
     // The cards to pick from now.
     void setCards(const QList<CardVolume> &cards);
+    QSize sizeHint() const override;
     // The buttons shown, in the list's order.
     QList<QPushButton *> choices() const;
 

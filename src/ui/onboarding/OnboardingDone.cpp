@@ -330,7 +330,12 @@ OnboardingDone::OnboardingDone(OnboardingStore &store, AppSettings &settings, Vo
     m_waitingText->setAlignment(Qt::AlignCenter);
     m_waitingText->setWordWrap(true);
     m_waitingText->setMaximumWidth(m.ipx(360));
+    // As wide as it may be, whatever the list of cards below it: narrower, it would wrap into more lines than it has.
+    m_waitingText->setMinimumWidth(m.ipx(360));
     w->addWidget(m_waitingText, 0, Qt::AlignHCenter);
+    // Short of room, the list of cards scrolls: the prompt above it is read whole.
+    for (QWidget *prompt : {static_cast<QWidget *>(m_waitingTitle), static_cast<QWidget *>(m_waitingText)})
+        prompt->setSizePolicy(prompt->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
     m_choices = new CardChoiceList(m, m_waiting);
     m_choices->setObjectName(QStringLiteral("cardChoices"));
     connect(m_choices, &CardChoiceList::picked, this, [this](const QString &url) { pickCard(url); });

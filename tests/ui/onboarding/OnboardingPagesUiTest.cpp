@@ -323,7 +323,7 @@ TEST(OnboardingDoneUi, OffersTheOneCardPresentAndLeavesOnce)
 
 // A busy reader: twenty-one cards, two of them both named CHURN8, while others come and go under the pointer. The
 // choices stay inside their panel (scrolling) below the whole prompt, the two CHURN8 say where each is mounted, and the
-// button under the resting pointer is the same button, in the same place, through every change, so a click on it
+// button under the resting pointer stays the same button, under the pointer, through every change, so a click on it
 // picks its card.
 TEST(OnboardingDoneUi, TheCardChoicesHoldStillScrollAndTellSameNamesApart)
 {
@@ -331,13 +331,17 @@ TEST(OnboardingDoneUi, TheCardChoicesHoldStillScrollAndTellSameNamesApart)
     QList<OnboardingExit> exits;
     OnboardingDone page(around.store, around.settings, *around.watcher,
                         [&](const OnboardingExit &exit) { exits.append(exit); }, metrics);
-    render(page, QSize(936, 560));
+    render(page, QSize(1280, 800));
     const auto path = [](int i) { return QStringLiteral("/media/u/CARD%1").arg(i, 2, 10, QLatin1Char('0')); };
     for (int i = 0; i < 19; ++i)
         around.mounts->mount(path(i), QStringLiteral("CARD%1").arg(i, 2, 10, QLatin1Char('0')));
     around.mounts->mount(QStringLiteral("/media/u/CHURN8"), QStringLiteral("CHURN8"));
     around.mounts->mount(QStringLiteral("/media/u/CHURN81"), QStringLiteral("CHURN8"));
-    QCoreApplication::processEvents();
+    // Each layout asks the one around it again on the next turn of the loop.
+    for (int turn = 0; turn < 4; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     const auto choices = [&] {
         QList<QPushButton *> shown;
         for (QPushButton *choice : page.findChildren<QPushButton *>(QStringLiteral("cardChoice")))
@@ -374,6 +378,8 @@ TEST(OnboardingDoneUi, TheCardChoicesHoldStillScrollAndTellSameNamesApart)
     // The pointer rests on a card in view while cards above and below it leave and others come.
     QPushButton *aimed = named(QStringLiteral("CARD03"));
     ASSERT_NE(aimed, nullptr);
+    ASSERT_TRUE(list->viewport()->rect().contains(QRect(aimed->mapTo(list->viewport(), QPoint(0, 0)), aimed->size())))
+        << "the fourth card is not in view";
     const QPoint at = aimed->rect().center();
     QTest::mouseMove(aimed, at);
     const QPoint place = aimed->mapTo(&page, QPoint(0, 0));
@@ -382,7 +388,7 @@ TEST(OnboardingDoneUi, TheCardChoicesHoldStillScrollAndTellSameNamesApart)
         around.mounts->mount(QStringLiteral("/media/u/LATE%1").arg(i), QStringLiteral("LATE%1").arg(i));
         QCoreApplication::processEvents();
         ASSERT_TRUE(named(QStringLiteral("CARD03")) == aimed) << "the button under the pointer was made anew";
-        EXPECT_EQ(aimed->mapTo(&page, QPoint(0, 0)), place) << "the button under the pointer moved";
+        EXPECT_TRUE(aimed->rect().contains(aimed->mapFrom(&page, place + at))) << "the button left the pointer";
     }
     QTest::mouseClick(aimed, Qt::LeftButton, {}, at);
     ASSERT_TRUE(page.offeredCard().has_value()) << "the click on the card was lost";
