@@ -483,6 +483,8 @@ TEST_P(HeldSpace, HoldsTheRowUnderThePointerWithoutHidingACard)
     const QString card = stage->rows()->row(pointed).card.url;
     const QRect rect = rectOf(card);
     const QPoint pointer(rect.width() / 3, rect.top() + 12);
+    // The pointer comes to the row from elsewhere: a move to where the last application left it would not be one.
+    QTest::mouseMove(list()->viewport(), pointer + QPoint(8, 8));
     QTest::mouseMove(list()->viewport(), pointer);
     pass(1);
     const auto rowTop = [&] { return list()->viewport()->mapTo(app->window, rectOf(card).topLeft()).y(); };
@@ -511,9 +513,10 @@ TEST_P(HeldSpace, HoldsTheRowUnderThePointerWithoutHidingACard)
     const QRect listOnScreen(list()->mapToGlobal(list()->contentsRect().topLeft()), list()->contentsRect().size());
     for (int child = 0; child < access->childCount(); ++child) {
         const QRect told = access->child(child)->rect();
-        if (!told.isEmpty() && !access->child(child)->state().invisible)
+        if (!told.isEmpty() && !access->child(child)->state().invisible) {
             EXPECT_TRUE(listOnScreen.intersects(told))
                 << access->child(child)->text(QAccessible::Name).toStdString() << " told outside the list";
+        }
     }
 
     switch (GetParam()) {
@@ -539,7 +542,8 @@ TEST_P(HeldSpace, HoldsTheRowUnderThePointerWithoutHidingACard)
         QTest::mouseMove(list()->viewport(), pointer + QPoint(4, 2));
         break;
     case HeldSpaceEnd::rest:
-        pass(CardListView::restSeconds - 0.2);
+        // The last card came 0.3 s ago.
+        pass(CardListView::restSeconds - 0.5);
         EXPECT_EQ(rowTop(), top) << "the space went back before the pointer rested a moment";
         pass(0.4);
         break;
@@ -574,6 +578,7 @@ TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
 {
     const double moments[] = {0, 0.3, 0.6, 0.9};
     int wrong = 0;
+    int lost = 0;
     int moved = 0;
     for (int trial = 0; trial < 20; ++trial) {
         SCOPED_TRACE(trial);
@@ -617,10 +622,17 @@ TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
             list()->scrollTo(stage->rows()->index(rowOf(pointedCard)));
             settleLayout();
         }
-        const QRect pointedRect = rectOf(pointedCard);
-        const QPoint pointer(pointedRect.width() / 3, pointedRect.top() + 12);
-        QTest::mouseMove(list()->viewport(), pointer);
-        pass(1);
+        // The pointer comes to rest on the row: space held for the user's own click goes back as it moves.
+        QPoint pointer;
+        for (int move = 0; move < 3 && !rectOf(pointedCard).contains(pointer); ++move) {
+            const QRect pointedRect = rectOf(pointedCard);
+            pointer = QPoint(pointedRect.width() / 3, pointedRect.top() + 12);
+            QTest::mouseMove(list()->viewport(), pointer + QPoint(8, 8));
+            QTest::mouseMove(list()->viewport(), pointer);
+            pass(1);
+            pass(1);
+        }
+        ASSERT_TRUE(rectOf(pointedCard).contains(pointer));
         const int top = rectOf(pointedCard).top();
 
         mounts->unmount(pulled.url);
@@ -633,12 +645,14 @@ TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
             ADD_FAILURE() << "the row under the pointer moved by " << rectOf(pointedCard).top() - top;
         }
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, pointer);
-        const QString expected = pointedCard != pulled.url ? pointedCard : orvels;
-        if (selected() != expected) {
+        // Nothing selected (the card under the pointer gone, or another slid under it) is no wrong click.
+        if (selected() != pointedCard && selected() != orvels) {
             ++wrong;
             ADD_FAILURE() << "the click selected " << selected().toStdString() << ", not "
-                          << expected.toStdString();
+                          << pointedCard.toStdString();
         }
+        if (pointedCard != pulled.url && selected() != pointedCard)
+            ++lost;
 
         // The pulled card comes back for the next trial.
         mounts->mount(pulled.url, pulled.name);
@@ -646,6 +660,8 @@ TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
         ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(selected()); }, waitMsecs));
         pass(2);
     }
-    std::cout << "clicks on another card: " << wrong << " of 20; rows moved under the pointer: " << moved << '\n';
+    std::cout << "clicks on another card: " << wrong << " of 20; clicks on a card still under the pointer that did "
+              << "nothing: " << lost << "; rows moved under the pointer: " << moved << '\n';
     EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(lost, 0);
 }

@@ -34,7 +34,6 @@ void CardListView::pointerAt(const QPoint &point)
 void CardListView::pointerLeftList()
 {
     m_pointerOverList = false;
-    m_pointer.reset();
     giveBack();
 }
 
