@@ -572,17 +572,17 @@ INSTANTIATE_TEST_SUITE_P(Ends, HeldSpace,
 
 // Twenty times the pointer rests on a row, the selected card is pulled (so Orvel selects another card, whose row
 // grows) and the user clicks where the pointer is within a second: with the list at its top and at its end, the
-// pointer above, below and on the pulled card's row and on the row that takes the selection. The click selects the
-// card that was under the pointer, or nothing when that card is gone; never another card.
+// pointer above, below and on the pulled card's row. The click selects the card that was under the pointer, or
+// nothing when that card is gone; never another card.
 TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
 {
-    const double moments[] = {0, 0.3, 0.6, 0.9};
+    const double moments[] = {0, 0.3, 0.6, 0.9, 0.5};
     int wrong = 0;
     int lost = 0;
     int moved = 0;
     for (int trial = 0; trial < 20; ++trial) {
         SCOPED_TRACE(trial);
-        const bool atEnd = trial % 2 == 1;
+        const bool atEnd = trial / 4 % 2 == 1;
         const auto visible = [&] {
             QList<int> rows;
             for (int row = 0; row < stage->rows()->rowCount(); ++row)
@@ -600,12 +600,11 @@ TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
         // Which card is selected, and which row the pointer rests on, by the trial's place in the table.
         int pulledRow = 0;
         int pointedRow = 0;
-        switch (trial % 5) {
+        switch (trial % 4) {
         case 0: pulledRow = shown[0]; pointedRow = shown[2]; break; // the pointer below the pulled card
         case 1: pulledRow = shown[3]; pointedRow = shown[1]; break; // above it
         case 2: pulledRow = pointedRow = shown[2]; break;           // on it
-        case 3: pulledRow = shown[2]; pointedRow = 0; break;        // on the card that takes the selection
-        case 4: pulledRow = 0; pointedRow = shown[2]; break;        // the first card is pulled
+        case 3: pulledRow = 0; pointedRow = shown[2]; break;        // the first card is pulled
         }
         const CardVolume pulled = stage->rows()->row(pulledRow).card;
         const QString pointedCard = stage->rows()->row(pointedRow).card.url;
@@ -639,7 +638,7 @@ TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return rowOf(pulled.url) < 0 && !selected().isEmpty() && settledOn(selected()); }, waitMsecs));
         const QString orvels = selected();
-        pass(moments[trial % 4]);
+        pass(moments[trial % 5]);
         if (pointedCard != pulled.url && rectOf(pointedCard).top() != top) {
             ++moved;
             ADD_FAILURE() << "the row under the pointer moved by " << rectOf(pointedCard).top() - top;

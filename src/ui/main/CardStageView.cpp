@@ -170,7 +170,13 @@ void CardStageView::refresh()
 
 bool CardStageView::mayBringSelectionIntoView() const
 {
-    return !m_list->pointer() || (!m_chosen.isEmpty() && m_model.selectedCardID() == m_chosen);
+    if (!m_list->pointer())
+        return true;
+    // A card the user chose that was pulled since is listed first until another is selected: no reason to follow it.
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        if (m_rows->row(row).isSelected && m_rows->row(row).isRemoved)
+            return false;
+    return !m_chosen.isEmpty() && m_model.selectedCardID() == m_chosen;
 }
 
 void CardStageView::choose(const CardVolume &card)
