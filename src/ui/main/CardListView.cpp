@@ -120,6 +120,11 @@ void CardListView::setHeld(int held)
 {
     m_held = held;
     QScrollBar *bar = verticalScrollBar();
+    // A list that shows every card gains no scroll bar for held space alone (the wheel still reaches through it): one
+    // appearing would narrow the rows under the pointer and lay them out anew.
+    const Qt::ScrollBarPolicy policy = m_reach.second > m_reach.first ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
     const QScopedValueRollback<bool> reaching(m_reaching, true);
     bar->setRange(m_reach.first - std::max(held, 0), m_reach.second + std::max(-held, 0));
 }
