@@ -10,6 +10,7 @@
 #include "app/cards/CardController.h"
 #include "app/destination/PreviewPlanner.h"
 #include "app/offload/OffloadController.h"
+#include "ui/main/CardListView.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/MainWindow.h"
@@ -30,10 +31,13 @@
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <array>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -423,4 +427,238 @@ TEST_F(ChosenCard, TheSameClickAndReturnDoTheSameAroundArrivals)
     }
     EXPECT_GT(opened, 0);
     EXPECT_GT(refused, 0);
+}
+
+// How the space held for a resting pointer goes back: the pointer moves, or it rests a moment; or the user scrolls
+// through it with the wheel while it is held.
+enum class HeldSpaceEnd
+{
+    pointerMoves,
+    rest,
+    wheel,
+};
+
+class HeldSpace : public ChosenCard, public ::testing::WithParamInterface<HeldSpaceEnd>
+{
+protected:
+    void TearDown() override
+    {
+        // The application lets its cards go before their folders do.
+        app.reset();
+        ChosenCard::TearDown();
+    }
+
+    CardListView *cardList() const { return static_cast<CardListView *>(list()); }
+    // The cards whose rows are drawn, wholly or in part, where the list shows them.
+    QSet<QString> shownCards() const
+    {
+        QSet<QString> shown;
+        const QRect area = list()->contentsRect();
+        for (int row = 0; row < stage->rows()->rowCount(); ++row) {
+            const QRect rect = list()->visualRect(stage->rows()->index(row));
+            if (QRect(list()->viewport()->mapTo(list(), rect.topLeft()), rect.size()).intersects(area))
+                shown.insert(stage->rows()->row(row).card.url);
+        }
+        return shown;
+    }
+
+    std::array<CardFolder, 3> newcomers;
+};
+
+// With the list at its top, four cards leave above the row under the resting pointer and three others come. The row
+// stays under the pointer; the rows are drawn, and told to a screen reader, inside the list; the wheel scrolls
+// through the held space to every card; and the space goes back once the pointer moves or has rested a moment.
+TEST_P(HeldSpace, HoldsTheRowUnderThePointerWithoutHidingACard)
+{
+    list()->verticalScrollBar()->setValue(0);
+    settleLayout();
+    // The lowest row wholly in view with four cards above it.
+    int pointed = -1;
+    for (int row = 4; row < stage->rows()->rowCount(); ++row)
+        if (list()->viewport()->rect().contains(list()->visualRect(stage->rows()->index(row))))
+            pointed = row;
+    ASSERT_GE(pointed, 4) << "fewer than five rows in view";
+    const QString card = stage->rows()->row(pointed).card.url;
+    const QRect rect = rectOf(card);
+    const QPoint pointer(rect.width() / 3, rect.top() + 12);
+    // The pointer comes to the row from elsewhere: a move to where the last application left it would not be one.
+    QTest::mouseMove(list()->viewport(), pointer + QPoint(8, 8));
+    QTest::mouseMove(list()->viewport(), pointer);
+    pass(1);
+    const auto rowTop = [&] { return list()->viewport()->mapTo(app->window, rectOf(card).topLeft()).y(); };
+    const int top = rowTop();
+
+    for (int gone = 0; gone < 4; ++gone) {
+        const QString leaving = stage->rows()->row(0).card.url;
+        ASSERT_NE(leaving, card);
+        mounts->unmount(leaving);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(leaving) < 0; }, waitMsecs));
+        pass(0.3);
+    }
+    for (int i = 0; i < 3; ++i) {
+        writePhotos(newcomers[i], 2);
+        mounts->mount(newcomers[i].root(), QStringLiteral("NEW%1").arg(i));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(newcomers[i].root()); }, waitMsecs));
+        pass(0.3);
+    }
+    EXPECT_EQ(rowTop(), top) << "the row under the resting pointer moved";
+    EXPECT_NE(cardList()->held(), 0) << "no space was held for the rows that left above the pointer";
+    // The viewport stays where the list is: the rows a screen reader is told of are where they are drawn.
+    EXPECT_TRUE(list()->contentsRect().contains(list()->viewport()->geometry()))
+        << "the rows were moved past the list's own area";
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(list());
+    ASSERT_NE(access, nullptr);
+    const QRect listOnScreen(list()->mapToGlobal(list()->contentsRect().topLeft()), list()->contentsRect().size());
+    for (int child = 0; child < access->childCount(); ++child) {
+        const QRect told = access->child(child)->rect();
+        if (!told.isEmpty() && !access->child(child)->state().invisible) {
+            EXPECT_TRUE(listOnScreen.intersects(told))
+                << access->child(child)->text(QAccessible::Name).toStdString() << " told outside the list";
+        }
+    }
+
+    switch (GetParam()) {
+    case HeldSpaceEnd::wheel: {
+        // Every card is reached by the wheel: the list scrolls while space is held.
+        QSet<QString> seen = shownCards();
+        for (int turn = 0; turn < 100; ++turn) {
+            const int before = list()->verticalScrollBar()->value();
+            QWheelEvent wheel(pointer, list()->viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list()->viewport(), &wheel);
+            settleLayout();
+            seen += shownCards();
+            if (list()->verticalScrollBar()->value() == before)
+                break;
+        }
+        for (int row = 0; row < stage->rows()->rowCount(); ++row)
+            EXPECT_TRUE(seen.contains(stage->rows()->row(row).card.url))
+                << stage->rows()->row(row).card.name.toStdString() << " could not be scrolled into view";
+        return;
+    }
+    case HeldSpaceEnd::pointerMoves:
+        QTest::mouseMove(list()->viewport(), pointer + QPoint(4, 2));
+        break;
+    case HeldSpaceEnd::rest:
+        // The last card came 0.3 s ago.
+        pass(CardListView::restSeconds - 0.5);
+        EXPECT_EQ(rowTop(), top) << "the space went back before the pointer rested a moment";
+        pass(0.4);
+        break;
+    }
+    pass(1);
+    pass(1);
+    EXPECT_EQ(cardList()->held(), 0) << "the held space was not given back";
+    EXPECT_EQ(list()->verticalScrollBar()->minimum(), 0);
+    // No empty band is left above the rows.
+    EXPECT_LE(list()->visualRect(stage->rows()->index(0)).top(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, HeldSpace,
+                         ::testing::Values(HeldSpaceEnd::pointerMoves, HeldSpaceEnd::rest, HeldSpaceEnd::wheel),
+                         [](const ::testing::TestParamInfo<HeldSpaceEnd> &info) {
+                             switch (info.param) {
+                             case HeldSpaceEnd::pointerMoves:
+                                 return std::string("PointerMoves");
+                             case HeldSpaceEnd::rest:
+                                 return std::string("Rest");
+                             case HeldSpaceEnd::wheel:
+                                 return std::string("Wheel");
+                             }
+                             return std::string();
+                         });
+
+// Twenty times the pointer rests on a row, the selected card is pulled (so Orvel selects another card, whose row
+// grows) and the user clicks where the pointer is within a second: with the list at its top and at its end, the
+// pointer above, below and on the pulled card's row. The click selects the card that was under the pointer, or
+// nothing when that card is gone; never another card.
+TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
+{
+    const double moments[] = {0, 0.3, 0.6, 0.9, 0.5};
+    int wrong = 0;
+    int lost = 0;
+    int moved = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        const bool atEnd = trial / 4 % 2 == 1;
+        const auto visible = [&] {
+            QList<int> rows;
+            for (int row = 0; row < stage->rows()->rowCount(); ++row)
+                if (list()->viewport()->rect().contains(list()->visualRect(stage->rows()->index(row))))
+                    rows << row;
+            return rows;
+        };
+        const auto scroll = [&] {
+            list()->verticalScrollBar()->setValue(atEnd ? list()->verticalScrollBar()->maximum() : 0);
+            settleLayout();
+        };
+        scroll();
+        QList<int> shown = visible();
+        ASSERT_GE(shown.size(), 4);
+        // Which card is selected, and which row the pointer rests on, by the trial's place in the table.
+        int pulledRow = 0;
+        int pointedRow = 0;
+        switch (trial % 4) {
+        case 0: pulledRow = shown[0]; pointedRow = shown[2]; break; // the pointer below the pulled card
+        case 1: pulledRow = shown[3]; pointedRow = shown[1]; break; // above it
+        case 2: pulledRow = pointedRow = shown[2]; break;           // on it
+        case 3: pulledRow = 0; pointedRow = shown[2]; break;        // the first card is pulled
+        }
+        const CardVolume pulled = stage->rows()->row(pulledRow).card;
+        const QString pointedCard = stage->rows()->row(pointedRow).card.url;
+        // The user selects the card that will be pulled.
+        list()->scrollTo(stage->rows()->index(pulledRow));
+        settleLayout();
+        const QRect pulledRect = rectOf(pulled.url);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(pulledRect.width() / 3, pulledRect.top() + 12));
+        ASSERT_EQ(selected(), pulled.url);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(pulled.url); }, waitMsecs));
+        pass(1);
+        scroll();
+        if (!list()->viewport()->rect().contains(rectOf(pointedCard))) {
+            list()->scrollTo(stage->rows()->index(rowOf(pointedCard)));
+            settleLayout();
+        }
+        // The pointer comes to rest on the row: space held for the user's own click goes back as it moves.
+        QPoint pointer;
+        for (int move = 0; move < 3 && !rectOf(pointedCard).contains(pointer); ++move) {
+            const QRect pointedRect = rectOf(pointedCard);
+            pointer = QPoint(pointedRect.width() / 3, pointedRect.top() + 12);
+            QTest::mouseMove(list()->viewport(), pointer + QPoint(8, 8));
+            QTest::mouseMove(list()->viewport(), pointer);
+            pass(1);
+            pass(1);
+        }
+        ASSERT_TRUE(rectOf(pointedCard).contains(pointer));
+        const int top = rectOf(pointedCard).top();
+
+        mounts->unmount(pulled.url);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return rowOf(pulled.url) < 0 && !selected().isEmpty() && settledOn(selected()); }, waitMsecs));
+        const QString orvels = selected();
+        pass(moments[trial % 5]);
+        if (pointedCard != pulled.url && rectOf(pointedCard).top() != top) {
+            ++moved;
+            ADD_FAILURE() << "the row under the pointer moved by " << rectOf(pointedCard).top() - top;
+        }
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, pointer);
+        // Nothing selected (the card under the pointer gone, or another slid under it) is no wrong click.
+        if (selected() != pointedCard && selected() != orvels) {
+            ++wrong;
+            ADD_FAILURE() << "the click selected " << selected().toStdString() << ", not "
+                          << pointedCard.toStdString();
+        }
+        if (pointedCard != pulled.url && selected() != pointedCard)
+            ++lost;
+
+        // The pulled card comes back for the next trial.
+        mounts->mount(pulled.url, pulled.name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(pulled.url); }, waitMsecs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(selected()); }, waitMsecs));
+        pass(2);
+    }
+    std::cout << "clicks on another card: " << wrong << " of 20; clicks on a card still under the pointer that did "
+              << "nothing: " << lost << "; rows moved under the pointer: " << moved << '\n';
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(lost, 0);
 }

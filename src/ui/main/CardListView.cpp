@@ -1,10 +1,20 @@
 #include "ui/main/CardListView.h"
 
 #include "ui/main/models/CardListModel.h"
+#include "ui/theme/MotionTuning.h"
 
 #include <QScrollBar>
+#include <QScopedValueRollback>
 
 #include <algorithm>
+#include <cmath>
+
+CardListView::CardListView(QWidget *parent)
+    : QListView(parent), m_theme(this), m_rest(m_theme, {}),
+      m_giving(m_theme, [this] { setHeld(static_cast<int>(std::lround(m_giving.value()))); })
+{
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, &CardListView::scrolled);
+}
 
 void CardListView::setRows(CardListModel *rows)
 {
@@ -14,18 +24,28 @@ void CardListView::setRows(CardListModel *rows)
 
 void CardListView::pointerAt(const QPoint &point)
 {
+    const bool moved = m_pointer && *m_pointer != point;
     m_pointer = point;
     m_pointerOverList = true;
+    if (moved)
+        giveBack();
 }
 
 void CardListView::pointerLeftList()
 {
     m_pointerOverList = false;
-    if (m_held == 0)
+    giveBack();
+}
+
+void CardListView::giveBack()
+{
+    m_rest.set(0);
+    if (m_held == 0 || m_giving.isAnimating())
         return;
-    // The rows stay where the user sees them as far as the scroll bar reaches.
-    noteAnchors();
-    holdAnchors();
+    // What was held in place is the user's to move now; the rows' heights easing on must not hold it again.
+    m_anchors.clear();
+    m_giving.set(m_held);
+    m_giving.animate(0, MotionCurve::springy(MotionTuning::slide));
 }
 
 void CardListView::noteAnchors()
@@ -41,12 +61,12 @@ QList<CardListView::Anchor> CardListView::anchorsNow() const
     const QRect shown = viewport()->rect();
     if (m_pointer)
         if (const QModelIndex under = indexAt(*m_pointer); under.isValid())
-            anchors.append({m_rows->row(under.row()).card.url, visualRect(under).top() + m_held});
+            anchors.append({m_rows->row(under.row()).card.url, visualRect(under).top()});
     for (const bool selected : {true, false}) {
         for (int row = 0; row < m_rows->rowCount(); ++row) {
             const QRect rect = visualRect(m_rows->index(row));
             if (m_rows->row(row).isSelected == selected && rect.intersects(shown))
-                anchors.append({m_rows->row(row).card.url, rect.top() + m_held});
+                anchors.append({m_rows->row(row).card.url, rect.top()});
         }
     }
     return anchors;
@@ -61,23 +81,65 @@ void CardListView::holdAnchors()
             if (m_rows->row(row).card.url != anchor.path)
                 continue;
             QScrollBar *bar = verticalScrollBar();
-            // Where the list would have to be scrolled, the held space counted as scrolled.
-            const int top = visualRect(m_rows->index(row)).top() + m_held;
-            const int wanted = bar->value() - m_held + top - anchor.top;
-            bar->setValue(std::clamp(wanted, bar->minimum(), bar->maximum()));
-            setHeld(m_pointerOverList ? bar->value() - wanted : 0);
+            // Where the list would have to be scrolled for the row to stay; what the scroll bar's own reach cannot
+            // make up for is held while the pointer rests on the list.
+            const int wanted = bar->value() + visualRect(m_rows->index(row)).top() - anchor.top;
+            int held = 0;
+            if (m_pointerOverList)
+                held = wanted < m_reach.first ? m_reach.first - wanted
+                       : wanted > m_reach.second ? m_reach.second - wanted
+                                                 : 0;
+            m_giving.set(held);
+            setHeld(held);
+            bar->setValue(wanted);
+            // The space stays a moment from the last change, then goes back even if the pointer never moves.
+            if (held != 0) {
+                m_rest.set(0);
+                m_rest.fade(1, MotionCurve::linear(restSeconds), [this] { giveBack(); });
+            }
             return;
         }
     }
 }
 
+void CardListView::updateGeometries()
+{
+    // The list sets the scroll bar's own reach, which moves its value into it; the held space is added again and the
+    // rows kept where they were within what it then reaches.
+    const int value = verticalScrollBar()->value();
+    {
+        const QScopedValueRollback<bool> reaching(m_reaching, true);
+        QListView::updateGeometries();
+        m_reach = {verticalScrollBar()->minimum(), verticalScrollBar()->maximum()};
+    }
+    setHeld(m_held);
+    verticalScrollBar()->setValue(value);
+}
+
 void CardListView::setHeld(int held)
 {
+    m_held = held;
+    QScrollBar *bar = verticalScrollBar();
+    // A list that shows every card gains no scroll bar for held space alone (the wheel still reaches through it): one
+    // appearing would narrow the rows under the pointer and lay them out anew.
+    const Qt::ScrollBarPolicy policy = m_reach.second > m_reach.first ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
+    const QScopedValueRollback<bool> reaching(m_reaching, true);
+    bar->setRange(m_reach.first - std::max(held, 0), m_reach.second + std::max(-held, 0));
+}
+
+void CardListView::scrolled(int value)
+{
+    if (m_reaching || m_held == 0)
+        return;
+    // Held space never waits out of view: scrolled past, it is gone.
+    const int held = m_held > 0 ? std::max(0, std::min(m_held, m_reach.first - value))
+                                : std::min(0, std::max(m_held, m_reach.second - value));
     if (held == m_held)
         return;
-    if (m_pointer)
-        m_pointer->ry() -= held - m_held;
-    m_held = held;
-    // The viewport keeps its size and only moves: nothing is laid out again, and the list clips what runs past it.
-    setViewportMargins(0, held, 0, -held);
+    m_giving.set(held);
+    setHeld(held);
+    if (held == 0)
+        m_rest.set(0);
 }

@@ -1,52 +1,66 @@
 #pragma once
 
+#include "ui/theme/MotionValue.h"
+#include "ui/theme/ThemeWatcher.h"
+
 #include <QList>
 #include <QListView>
 #include <QPoint>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class CardListModel;
 
 // The card stage's list. It keeps the rows the user sees where they are while rows come, go and change height
-// without the user. Its rows can be held lower or higher than the scroll bar reaches: with the list not scrolled (or
-// scrolled to its end) a card leaving above the row under the pointer would otherwise move that row, and the click a
-// moment later would land on another card. The space stays empty above the rows (or the rows run on under the list's
-// top) until the pointer leaves the list.
+// without the user. With the list not scrolled (or scrolled to its end) a card leaving above the row under the pointer
+// would otherwise move that row, and the click a moment later would land on another card; so while the pointer rests
+// on the list the scroll bar reaches past the rows by as much as it takes (the space held), above or below them. The
+// list still scrolls and every card can be reached; the held space is given back, the rows sliding to where the scroll
+// bar reaches without it, as soon as the pointer moves or leaves the list, or once it has rested a moment after the
+// last change. The viewport never moves: rows are drawn, and told to screen readers, where they are.
 class CardListView : public QListView
 {
     Q_OBJECT
 
 public:
-    using QListView::QListView;
+    // How long the space stays held after the rows last changed while the pointer rests, in seconds on the theme's
+    // clock.
+    static constexpr double restSeconds = 1.5;
+
+    explicit CardListView(QWidget *parent = nullptr);
 
     // The rows shown, by card; the list's model.
     void setRows(CardListModel *rows);
 
-    // How far the rows are held down past the scroll bar's reach (up, when negative), in pixels.
+    // The space held above the rows (below them, when negative), in pixels: how far the scroll bar reaches past them.
     int held() const { return m_held; }
 
     // Where the pointer is over the rows (in the viewport), while it is.
     std::optional<QPoint> pointer() const { return m_pointer; }
+    // The pointer is at `point`: a move gives the held space back.
     void pointerAt(const QPoint &point);
     // The pointer left the rows; the space held for it stays while it is over the list.
     void pointerLeftRows() { m_pointer.reset(); }
-    // The pointer left the list: the rows take the place the scroll bar gives them.
+    // The pointer left the list: the held space is given back.
     void pointerLeftList();
 
     // Notes which rows stay where they are through the coming changes, best first: the one under the pointer, then
     // the selected one where it is in view, then the others in view from the top.
     void noteAnchors();
-    // Scrolls the list so that the first of the noted rows still listed is where it was. While the pointer is over
+    // Scrolls the list so that the first of the noted rows still listed is where it was. While the pointer rests on
     // the list, rows that came or went where the scroll bar cannot make up for them (a list that does not scroll, or
     // is scrolled to its end) leave their space held, so the row under the pointer stays under it.
     void holdAnchors();
     // The user scrolls: what was held in place is theirs to move.
     void forgetAnchors() { m_anchors.clear(); }
 
+protected:
+    void updateGeometries() override;
+
 private:
-    // A row and where its top was in the list (the viewport moves while rows are held past the scroll bar's reach).
+    // A row and where its top was in the viewport.
     struct Anchor
     {
         QString path;
@@ -54,12 +68,22 @@ private:
     };
 
     QList<Anchor> anchorsNow() const;
-    // The pointer's place in the viewport follows the held space.
+    // The scroll bar reaches past the rows by `held`.
     void setHeld(int held);
+    // The user (or the selection brought into view) scrolled: held space scrolled out of view is given back at once.
+    void scrolled(int value);
+    // The rows slide to where the scroll bar reaches without the held space.
+    void giveBack();
 
     CardListModel *m_rows = nullptr;
+    ThemeWatcher m_theme;
     int m_held = 0;
+    // The scroll bar's own reach, without the held space.
+    std::pair<int, int> m_reach{0, 0};
+    bool m_reaching = false; // the scroll bar's range is being set: its value follows, not the user
     std::optional<QPoint> m_pointer; // where the pointer is over the rows, while it is
     bool m_pointerOverList = false;  // over the rows or the space held above or below them
     QList<Anchor> m_anchors;         // held while the rows' heights ease after a change
+    MotionValue m_rest;              // runs from the last change while space is held; at its end the space goes back
+    MotionValue m_giving;            // the held space while it is given back
 };

@@ -40,7 +40,7 @@ void CardRowPress::press(const QString &path)
 CardRowPress::Click CardRowPress::release(const QString &path)
 {
     const std::optional<Press> press = std::exchange(m_press, std::nullopt);
-    if (!press || press->places != m_unpromptedPlaces || press->path != path)
+    if (!press || press->places != m_unpromptedPlaces || press->path != path || (m_restingOn && *m_restingOn != path))
         return Click::none;
     return press->settled ? Click::acts : Click::selects;
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class MotionContext;
 
@@ -16,7 +17,8 @@ class MotionContext;
 // left button is held; a release after such a change would land on a row, or on the actions of a card, the user never
 // pressed, so it does not click. Nor does a press that lands in the moment after such a change open the selected
 // card's actions: the row under the pointer, and the card the keys act on, may be another than the user saw. The
-// changes the user's own click or key makes do not count against a press.
+// changes the user's own click or key makes do not count against a press. Nor does a click act on a card that came
+// under the pointer while it rested: only on the one it came to rest on, or the one it moved onto since.
 class CardRowPress
 {
 public:
@@ -36,10 +38,12 @@ public:
     [[nodiscard]] QScopedValueRollback<bool> userSelecting() { return QScopedValueRollback<bool>(m_userSelects, true); }
     // The list's rows were set anew, from `before` to `after`.
     void rowsSet(const QList<CardStage::Row> &before, const QList<CardStage::Row> &after);
+    // The pointer moved onto the row of card `path` (empty off the rows), or left the list (none).
+    void pointerRests(std::optional<QString> path) { m_restingOn = std::move(path); }
     // The left button went down over the row of card `path` (empty off the rows).
     void press(const QString &path);
-    // The left button came up over the row of card `path`. What it clicks: only on the card the press began on, with
-    // nothing moved meanwhile that the user did not move. Ends the press.
+    // The left button came up over the row of card `path`. What it clicks: only on the card the press began on, which
+    // the pointer came to rest on, with nothing moved meanwhile that the user did not move. Ends the press.
     [[nodiscard]] Click release(const QString &path);
     // A press or a key may act on the selected card now: the moment after the rows last changed without the user is
     // over.
@@ -59,4 +63,5 @@ private:
         bool settled = true;
     };
     std::optional<Press> m_press;
+    std::optional<QString> m_restingOn; // the card the pointer last moved onto, while it is over the list
 };

@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolTip>
@@ -154,6 +155,9 @@ void CardStageView::refresh()
     // A card that has just taken the selection, or whose row grew or shrank with what it shows (its status line
     // once it is scanned), is kept wholly in view, unless that would move the row under the pointer.
     const std::optional<QString> selection = m_model.selectedCardID();
+    // A selection the user did not make is not theirs, even on a card they once chose.
+    if (selection != m_selectionShown && !m_choosing)
+        m_chosen.clear();
     bool resized = false;
     for (int row = 0; row < m_rows->rowCount(); ++row) {
         const auto was = before.find(m_rows->row(row).card.url);
@@ -166,12 +170,19 @@ void CardStageView::refresh()
 
 bool CardStageView::mayBringSelectionIntoView() const
 {
-    return !m_list->pointer() || (!m_chosen.isEmpty() && m_model.selectedCardID() == m_chosen);
+    if (!m_list->pointer())
+        return true;
+    // A card the user chose that was pulled since is listed first until another is selected: no reason to follow it.
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        if (m_rows->row(row).isSelected && m_rows->row(row).isRemoved)
+            return false;
+    return !m_chosen.isEmpty() && m_model.selectedCardID() == m_chosen;
 }
 
 void CardStageView::choose(const CardVolume &card)
 {
     const auto selecting = m_press.userSelecting();
+    const QScopedValueRollback<bool> choosing(m_choosing, true);
     m_chosen = card.url;
     m_model.select(card);
 }
@@ -334,6 +345,15 @@ bool CardStageView::handleKey(QKeyEvent *event)
     }
 }
 
+void CardStageView::pointerTo(const QPoint &point)
+{
+    // Where the pointer moves (or first shows itself, with a press), it sees the card under it; where it rests, the
+    // rows may change under it without the user.
+    if (m_list->pointer() != point)
+        m_press.pointerRests(pathAt(point));
+    m_list->pointerAt(point);
+}
+
 QString CardStageView::pathAt(const QPoint &point) const
 {
     const QModelIndex index = m_list->indexAt(point);
@@ -411,12 +431,13 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::MouseMove: {
             const QPoint point = static_cast<QMouseEvent *>(event)->position().toPoint();
-            m_list->pointerAt(point);
+            pointerTo(point);
             hover(m_list->isEnabled() ? pathAt(point) : QString());
             return false;
         }
         case QEvent::Leave:
             m_list->pointerLeftRows();
+            m_press.pointerRests(std::nullopt);
             hover(QString());
             return false;
         case QEvent::Wheel:
@@ -425,7 +446,7 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
             return false;
         case QEvent::MouseButtonPress: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            m_list->pointerAt(mouse->position().toPoint());
+            pointerTo(mouse->position().toPoint());
             if (mouse->button() == Qt::LeftButton)
                 m_press.press(pathAt(mouse->position().toPoint()));
             return false;

@@ -89,6 +89,8 @@ private:
 
     // The card path of the row at `point` in the viewport; empty off the rows.
     QString pathAt(const QPoint &point) const;
+    // The pointer is at `point` in the viewport.
+    void pointerTo(const QPoint &point);
 
     MainWindowModel &m_model;
     std::optional<QString> m_selectionShown; // the selected card as the list last showed it
@@ -99,7 +101,8 @@ private:
     CardListModel *m_rows;
     CardRowDelegate *m_delegate;
     QString m_hovered;
-    QString m_chosen; // the card the user last chose
+    QString m_chosen; // the card the user last chose, while it is the selected one
+    bool m_choosing = false; // the selection changing is the user's choice
     // Last: it may call back into the view as soon as it exists.
     ThemeWatcher m_theme;
     CardRowPress m_press;        // a click acts only on the row it was pressed on; times its moment on the theme's clock

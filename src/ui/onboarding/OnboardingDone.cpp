@@ -2,6 +2,7 @@
 
 #include "app/onboarding/OnboardingStore.h"
 #include "stores/AppSettings.h"
+#include "ui/onboarding/CardChoiceList.h"
 #include "ui/onboarding/Keycap.h"
 #include "ui/onboarding/OnboardingChip.h"
 #include "ui/onboarding/OnboardingLabel.h"
@@ -329,12 +330,15 @@ OnboardingDone::OnboardingDone(OnboardingStore &store, AppSettings &settings, Vo
     m_waitingText->setAlignment(Qt::AlignCenter);
     m_waitingText->setWordWrap(true);
     m_waitingText->setMaximumWidth(m.ipx(360));
+    // As wide as it may be, whatever the list of cards below it: narrower, it would wrap into more lines than it has.
+    m_waitingText->setMinimumWidth(m.ipx(360));
     w->addWidget(m_waitingText, 0, Qt::AlignHCenter);
-    m_choices = new QWidget(m_waiting);
+    // Short of room, the list of cards scrolls: the prompt above it is read whole.
+    for (QWidget *prompt : {static_cast<QWidget *>(m_waitingTitle), static_cast<QWidget *>(m_waitingText)})
+        prompt->setSizePolicy(prompt->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+    m_choices = new CardChoiceList(m, m_waiting);
     m_choices->setObjectName(QStringLiteral("cardChoices"));
-    auto *choices = new QVBoxLayout(m_choices);
-    choices->setContentsMargins(0, 0, 0, 0);
-    choices->setSpacing(m.ipx(2));
+    connect(m_choices, &CardChoiceList::picked, this, [this](const QString &url) { pickCard(url); });
     w->addWidget(m_choices, 0, Qt::AlignHCenter);
     m_panels->addWidget(m_waiting);
     r->addLayout(m_panels);
@@ -441,20 +445,7 @@ void OnboardingDone::refresh()
     m_waitingText->setText(choosing ? QStringLiteral("Choose the card to offload.")
                                     : QStringLiteral("Insert an SD, CFexpress or other card, or a camera — Orvel picks "
                                                      "it up and offers to offload it."));
-    QLayout *choices = m_choices->layout();
-    while (QLayoutItem *item = choices->takeAt(0)) {
-        // Later: the button pressed to pick a card is still answering its press.
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
-    for (const CardVolume &listed : choosing ? cards : QList<CardVolume>{}) {
-        QPushButton *choice = linkButton(plainActionText(listed.name), m, m_choices);
-        choice->setObjectName(QStringLiteral("cardChoice"));
-        choice->setToolTip(plainToolTip(listed.url));
-        connect(choice, &QPushButton::clicked, this, [this, url = listed.url] { pickCard(url); });
-        choices->addWidget(choice);
-    }
+    m_choices->setCards(choosing ? cards : QList<CardVolume>{});
     m_choices->setVisible(choosing);
     m_another->setVisible(cards.size() > 1);
     if (!card)

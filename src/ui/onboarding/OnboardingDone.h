@@ -9,6 +9,7 @@
 #include <functional>
 
 class AppSettings;
+class CardChoiceList;
 class OnboardingLabel;
 class OnboardingStore;
 class QCheckBox;
@@ -72,7 +73,7 @@ private:
     OnboardingLabel *m_problems = nullptr;
     OnboardingLabel *m_waitingTitle = nullptr;
     OnboardingLabel *m_waitingText = nullptr;
-    QWidget *m_choices = nullptr;        // one button for each card, while several wait to be picked from
+    CardChoiceList *m_choices = nullptr; // one button for each card, while several wait to be picked from
     QPushButton *m_another = nullptr;    // back to the choice, while several cards are mounted
     std::optional<QString> m_picked;     // the mount point of the card the user picked
 };

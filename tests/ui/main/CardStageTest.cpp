@@ -129,6 +129,21 @@ TEST(CardStage, RowsMarkTheSelectedAndTheRemovedCard)
     EXPECT_EQ(rows[1].subtitle, QStringLiteral("32 GB card"));
 }
 
+// Two cards of one name say where each is mounted; a card whose name is its own does not.
+TEST(CardStage, CardsOfOneNameSayWhatTellsThemApart)
+{
+    FakeMainWindowModel model;
+    const CardVolume first = card("UBDEST"), other = card("EOS");
+    const CardVolume second{QStringLiteral("/media/root/UBDEST1"), QStringLiteral("UBDEST"), std::nullopt};
+    model.mounted = {first, other, second};
+    model.capacities[first.url] = model.capacities[second.url] = model.capacities[other.url] = 32'000'000'000;
+    const QList<CardStage::Row> rows = CardStage::rows(model);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].subtitle, QStringLiteral("32 GB card · /media/root/UBDEST"));
+    EXPECT_EQ(rows[1].subtitle, QStringLiteral("32 GB card"));
+    EXPECT_EQ(rows[2].subtitle, QStringLiteral("32 GB card · /media/root/UBDEST1"));
+}
+
 // Why a card was last not erased is each row's own, selected or not; a card that left says nothing of it, and a row
 // the selection is not on shows it as its status line.
 TEST(CardStage, EachRowCarriesItsOwnCardsRefusal)

@@ -17,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -317,6 +319,80 @@ TEST(OnboardingDoneUi, OffersTheOneCardPresentAndLeavesOnce)
     mounts->unmount(QStringLiteral("/media/u/CARD_B"));
     EXPECT_TRUE(page.cardPanel()->isHidden());
     EXPECT_FALSE(page.destinationName().has_value());
+}
+
+// A busy reader: twenty-one cards, two of them both named CHURN8, while others come and go under the pointer. The
+// choices stay inside their panel (scrolling) below the whole prompt, the two CHURN8 say where each is mounted, and the
+// button under the resting pointer stays the same button, under the pointer, through every change, so a click on it
+// picks its card.
+TEST(OnboardingDoneUi, TheCardChoicesHoldStillScrollAndTellSameNamesApart)
+{
+    DoneSurroundings around(QStringLiteral("Northwind"));
+    QList<OnboardingExit> exits;
+    OnboardingDone page(around.store, around.settings, *around.watcher,
+                        [&](const OnboardingExit &exit) { exits.append(exit); }, metrics);
+    render(page, QSize(1280, 800));
+    const auto path = [](int i) { return QStringLiteral("/media/u/CARD%1").arg(i, 2, 10, QLatin1Char('0')); };
+    for (int i = 0; i < 19; ++i)
+        around.mounts->mount(path(i), QStringLiteral("CARD%1").arg(i, 2, 10, QLatin1Char('0')));
+    around.mounts->mount(QStringLiteral("/media/u/CHURN8"), QStringLiteral("CHURN8"));
+    around.mounts->mount(QStringLiteral("/media/u/CHURN81"), QStringLiteral("CHURN8"));
+    // Each layout asks the one around it again on the next turn of the loop.
+    for (int turn = 0; turn < 4; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    const auto choices = [&] {
+        QList<QPushButton *> shown;
+        for (QPushButton *choice : page.findChildren<QPushButton *>(QStringLiteral("cardChoice")))
+            if (choice->isVisibleTo(&page))
+                shown.append(choice);
+        return shown;
+    };
+    const auto named = [&](const QString &text) -> QPushButton * {
+        for (QPushButton *choice : choices())
+            if (choice->text() == text)
+                return choice;
+        return nullptr;
+    };
+    ASSERT_EQ(choices().size(), 21);
+    EXPECT_NE(named(QStringLiteral("CHURN8 · /media/u/CHURN8")), nullptr);
+    EXPECT_NE(named(QStringLiteral("CHURN8 · /media/u/CHURN81")), nullptr);
+    EXPECT_NE(named(QStringLiteral("CARD05")), nullptr) << "a name of its own is shown alone";
+
+    // The list ends inside its panel, below the prompt's every line.
+    QWidget *panel = page.waitingPanel();
+    auto *list = page.findChild<QAbstractScrollArea *>(QStringLiteral("cardChoices"));
+    ASSERT_NE(list, nullptr);
+    const QRect listIn(list->mapTo(panel, QPoint(0, 0)), list->size());
+    EXPECT_TRUE(panel->rect().contains(listIn)) << "the card choices run past their panel";
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the choices do not scroll";
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(&page) || label->text().isEmpty())
+            continue;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()) > 0 ? label->heightForWidth(label->width())
+                                                                             : label->sizeHint().height())
+            << "clipped: " << label->text().toStdString();
+    }
+
+    // The pointer rests on a card in view while cards above and below it leave and others come.
+    QPushButton *aimed = named(QStringLiteral("CARD03"));
+    ASSERT_NE(aimed, nullptr);
+    ASSERT_TRUE(list->viewport()->rect().contains(QRect(aimed->mapTo(list->viewport(), QPoint(0, 0)), aimed->size())))
+        << "the fourth card is not in view";
+    const QPoint at = aimed->rect().center();
+    QTest::mouseMove(aimed, at);
+    const QPoint place = aimed->mapTo(&page, QPoint(0, 0));
+    for (int i : {0, 1, 2, 7}) {
+        around.mounts->unmount(path(i));
+        around.mounts->mount(QStringLiteral("/media/u/LATE%1").arg(i), QStringLiteral("LATE%1").arg(i));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(named(QStringLiteral("CARD03")) == aimed) << "the button under the pointer was made anew";
+        EXPECT_TRUE(aimed->rect().contains(aimed->mapFrom(&page, place + at))) << "the button left the pointer";
+    }
+    QTest::mouseClick(aimed, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(page.offeredCard().has_value()) << "the click on the card was lost";
+    EXPECT_EQ(page.offeredCard()->url, path(3));
 }
 
 // The closing page's night sky keeps its stars off the words and controls, with a card offered and without, at the

@@ -2,6 +2,7 @@
 
 #include "app/ByteCount.h"
 #include "engine/OffloadFormatting.h"
+#include "volumes/CardNames.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -90,7 +91,8 @@ QList<Row> rows(const MainWindowModel &model)
     const QList<CardVolume> mounted = model.cards();
     const std::optional<QString> selectedID = model.selectedCardID();
     QList<Row> result;
-    for (const CardVolume &card : cardsToShow(mounted, model.selectedCard())) {
+    const QList<CardVolume> shown = cardsToShow(mounted, model.selectedCard());
+    for (const CardVolume &card : shown) {
         Row row;
         row.card = card;
         row.isSelected = selectedID && *selectedID == card.url;
@@ -99,6 +101,9 @@ QList<Row> rows(const MainWindowModel &model)
         row.detail = detail(card, model);
         row.subtitle = subtitle(row.isRemoved, row.detail, row.isRemoved ? std::nullopt : model.capacity(card),
                                 card.url);
+        // Two cards of one name would differ only by their size, or not at all.
+        if (const QString apart = CardNames::apart(card, shown); !apart.isEmpty() && row.subtitle != apart)
+            row.subtitle += QStringLiteral(" · ") + apart;
         row.help = subtitleHelp(row.detail);
         if (!row.isRemoved)
             row.refusal = model.refusal(card);
