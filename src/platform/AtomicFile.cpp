@@ -306,7 +306,7 @@ Expected<QString> setAside(const QString &path, QStringView tag, const QDateTime
     return Expected{asideName};
 }
 
-Expected<Aside> keepAside(const QString &path, QStringView tag, const QDateTime &when)
+Expected<QString> keepAside(const QString &path, QStringView tag, const QDateTime &when)
 {
     const QFileInfo info(path);
     const QString asideName = asideNameFor(info, tag, when);
@@ -319,14 +319,11 @@ Expected<Aside> keepAside(const QString &path, QStringView tag, const QDateTime 
         // Only a hint, as for setAside: the save that replaces the file flushes this folder after its rename, and
         // the file system keeps the two changes in the order they were made.
         flushFolder(QFile::encodeName(info.absolutePath()));
-        return Expected{Aside{asideName, true}};
+        return Expected{asideName};
     }
     if (!oneOf(code, {EPERM, ENOSYS, EOPNOTSUPP, EMLINK, EXDEV}))
         return notSetAside(info, asideName, code);
-    const Expected<QString> moved = setAside(path, tag, when);
-    if (!moved)
-        return Failure{moved.error()};
-    return Expected{Aside{*moved, false}};
+    return setAside(path, tag, when);
 }
 
 } // namespace AtomicFile

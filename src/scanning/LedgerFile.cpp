@@ -54,21 +54,15 @@ LedgerFile::Loaded LedgerFile::load(const std::function<QDateTime()> &now) const
     // kept, it keeps its own name as well until the kept entries are saved in its place: a run killed before that
     // finds it damaged again and keeps the same entries, rather than finding no ledger at all.
     const QDateTime when = now();
-    const Expected<AtomicFile::Aside> aside = [&]() -> Expected<AtomicFile::Aside> {
-        if (!kept.isEmpty())
-            return AtomicFile::keepAside(m_path, u"corrupt", when);
-        const Expected<QString> moved = AtomicFile::setAside(m_path, u"corrupt", when);
-        if (!moved)
-            return moved.failure();
-        return Expected{AtomicFile::Aside{*moved, false}};
-    }();
+    const Expected<QString> aside = kept.isEmpty() ? AtomicFile::setAside(m_path, u"corrupt", when)
+                                                   : AtomicFile::keepAside(m_path, u"corrupt", when);
     loaded.entries = LedgerEntries(kept);
     const QFileInfo info(m_path);
     if (aside) {
         loaded.saveNow = !kept.isEmpty();
-        loaded.damage = Damage{kept.size(), info.absoluteDir().filePath(aside->name), false};
+        loaded.damage = Damage{kept.size(), info.absoluteDir().filePath(*aside), false};
         loaded.error = QStringLiteral("Couldn’t read the ledger (") + description +
-                       QStringLiteral("). The old file was kept as ") + aside->name + u'.';
+                       QStringLiteral("). The old file was kept as ") + *aside + u'.';
     } else {
         loaded.saveBlocked = true;
         loaded.damage = Damage{kept.size(), info.absoluteFilePath(), true};
