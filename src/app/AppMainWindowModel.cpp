@@ -159,6 +159,11 @@ qsizetype AppMainWindowModel::selectedCardHistoryCount() const
     return m_app.history.selectedCardHistoryCount();
 }
 
+std::optional<QString> AppMainWindowModel::ledgerDamage() const
+{
+    return m_app.history.damageNotice();
+}
+
 bool AppMainWindowModel::isEjecting() const
 {
     return m_app.actions.isEjecting();

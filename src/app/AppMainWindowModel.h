@@ -52,6 +52,7 @@ public:
     std::optional<FormatReadiness> formatReadiness() const override;
     bool canFormatSelectedCard() const override;
     qsizetype selectedCardHistoryCount() const override;
+    std::optional<QString> ledgerDamage() const override;
     bool isEjecting() const override;
     std::optional<qint64> capacity(const CardVolume &card) const override;
 

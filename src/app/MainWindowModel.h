@@ -56,6 +56,9 @@ public:
     virtual std::optional<FormatReadiness> formatReadiness() const = 0;
     virtual bool canFormatSelectedCard() const = 0;
     virtual qsizetype selectedCardHistoryCount() const = 0;
+    // The record of earlier offloads was found damaged as Orvel started: what was kept of it and where the damaged
+    // file is, for the user to read before offloading. Fixed for the run; none when the record was read whole.
+    virtual std::optional<QString> ledgerDamage() const = 0;
     virtual bool isEjecting() const = 0;
     // The card's capacity as last read; absent until a read has answered, or when it cannot be read. Never touches
     // the file system on the caller's thread.

@@ -268,23 +268,62 @@ Expected<void> moveWithoutReplacing(const QString &from, const QString &to)
     return failure(sentence, code);
 }
 
+namespace {
+
+QString asideNameFor(const QFileInfo &info, QStringView tag, const QDateTime &when)
+{
+    return info.fileName() + u'.' + tag + u'-' + when.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss'Z'"));
+}
+
+Failure notSetAside(const QFileInfo &info, const QString &asideName, int code)
+{
+    const QString sentence = QStringLiteral("The file ") + quoted(info.fileName())
+        + QStringLiteral(" couldn’t be set aside as ") + quoted(asideName);
+    if (code == EEXIST)
+        return Failure{sentence + QStringLiteral(" because an item with that name already exists.")};
+    return failure(sentence, code);
+}
+
+bool sameFile(const QByteArray &one, const QByteArray &other)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(one.constData(), &first) == 0 && ::stat(other.constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
 Expected<QString> setAside(const QString &path, QStringView tag, const QDateTime &when)
 {
     const QFileInfo info(path);
-    const QString asideName = info.fileName() + u'.' + tag + u'-'
-        + when.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss'Z'"));
+    const QString asideName = asideNameFor(info, tag, when);
     const QString asidePath = info.absoluteDir().filePath(asideName);
-    const int code = moveWithoutReplacing(QFile::encodeName(path), QFile::encodeName(asidePath));
-    if (code != 0) {
-        const QString sentence = QStringLiteral("The file ") + quoted(info.fileName())
-            + QStringLiteral(" couldn’t be set aside as ") + quoted(asideName);
-        if (code == EEXIST)
-            return Failure{sentence + QStringLiteral(" because an item with that name already exists.")};
-        return failure(sentence, code);
-    }
+    if (const int code = moveWithoutReplacing(QFile::encodeName(path), QFile::encodeName(asidePath)))
+        return notSetAside(info, asideName, code);
     // Only a hint: the next save in this folder flushes it anyway, and the file is set aside whatever it says.
     flushFolder(QFile::encodeName(info.absolutePath()));
     return Expected{asideName};
+}
+
+Expected<QString> keepAside(const QString &path, QStringView tag, const QDateTime &when)
+{
+    const QFileInfo info(path);
+    const QString asideName = asideNameFor(info, tag, when);
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(info.absoluteDir().filePath(asideName));
+    // The file a symbolic link names gets the second name: a save replaces that file, not the link.
+    const int code =
+        ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    if (code == 0 || (code == EEXIST && sameFile(from, to))) {
+        // Only a hint, as for setAside: the save that replaces the file flushes this folder after its rename, and
+        // the file system keeps the two changes in the order they were made.
+        flushFolder(QFile::encodeName(info.absolutePath()));
+        return Expected{asideName};
+    }
+    if (!oneOf(code, {EPERM, ENOSYS, EOPNOTSUPP, EMLINK, EXDEV}))
+        return notSetAside(info, asideName, code);
+    return setAside(path, tag, when);
 }
 
 } // namespace AtomicFile

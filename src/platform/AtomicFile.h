@@ -41,4 +41,10 @@ QStringList removeLeftoverTemporaries(const QString &path);
 // earlier in the same second keeps its name, and this one then fails.
 [[nodiscard]] Expected<QString> setAside(const QString &path, QStringView tag, const QDateTime &when);
 
+// The same set-aside, while the file also keeps its own name for now: a file saved in its place afterwards takes only
+// its own name, so the old one is under one name or another at every instant, never only in memory. Where the file
+// system has no hard links it is moved as setAside moves it. A set-aside name that already is this very file (a run
+// killed after giving it, in the same second) counts as given.
+[[nodiscard]] Expected<QString> keepAside(const QString &path, QStringView tag, const QDateTime &when);
+
 } // namespace AtomicFile

@@ -35,8 +35,16 @@ Ledger::Ledger(const QString &filePath, Clock clock, QObject *parent)
     m_entries = std::move(loaded.entries);
     m_lastError = loaded.error;
     m_saveBlocked = loaded.saveBlocked;
+    m_damage = std::move(loaded.damage);
     // Nobody can have listened yet: what load found is the starting state, not a change.
     m_publishedError = m_lastError;
+    if (loaded.saveNow) {
+        // What was kept of a damaged file replaces it at once, on the writer's thread: until then the file keeps its
+        // own name, and a run killed first keeps the same entries again.
+        ++m_version;
+        std::unique_lock lock(m_mutex);
+        requestSaveLocked(lock);
+    }
     m_writer = std::thread([this] { writerLoop(); });
 }
 

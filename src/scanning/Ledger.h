@@ -63,6 +63,9 @@ public:
     // Something added or removed is not on disk yet (its save may be under way).
     bool hasUnsavedChanges() const;
     bool saveBlocked() const;
+    // What was kept of a file that was no whole ledger as this ledger started, and where that file is now; none when
+    // the file was read whole or was absent. Fixed for the run, unlike lastError, which the next save clears.
+    const std::optional<LedgerFile::Damage> &damage() const { return m_damage; }
 
     // Appends the entry and has the file written, unless `deferSave` is set and the last write was asked for less
     // than two seconds ago (or lies in the future), in which case the ledger is only marked unsaved.
@@ -133,6 +136,7 @@ private:
     const Clock m_clock;
     std::unique_ptr<CopyJournal> m_journal;
     LedgerFile m_file; // touched by the writer thread alone once loaded
+    std::optional<LedgerFile::Damage> m_damage; // set as the file is loaded, before the writer starts; never after
 
     std::mutex m_recovering; // one recovery at a time; never taken under m_mutex
     mutable std::mutex m_mutex;

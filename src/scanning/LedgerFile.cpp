@@ -25,6 +25,7 @@ LedgerFile::Loaded LedgerFile::load(const std::function<QDateTime()> &now) const
     if (::lstat(QFile::encodeName(m_path).constData(), &status) != 0)
         return loaded;
     QString description;
+    QList<LedgerEntry> kept;
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
         // Mapped rather than read: a large ledger loads in a fraction of the time when its bytes are not first copied
@@ -34,12 +35,13 @@ LedgerFile::Loaded LedgerFile::load(const std::function<QDateTime()> &now) const
         const QByteArray data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
                                        : file.readAll();
         if (file.error() == QFileDevice::NoError) {
-            const Expected<QList<LedgerEntry>> decoded = LedgerReader::decode(data);
-            if (decoded) {
-                loaded.entries = LedgerEntries(*decoded);
+            LedgerReader::Salvage read = LedgerReader::salvage(data);
+            if (read.damage.isEmpty()) {
+                loaded.entries = LedgerEntries(read.whole);
                 return loaded;
             }
-            description = decoded.error();
+            description = std::move(read.damage);
+            kept = std::move(read.whole);
         } else {
             description = file.errorString();
         }
@@ -48,14 +50,28 @@ LedgerFile::Loaded LedgerFile::load(const std::function<QDateTime()> &now) const
     }
     file.close();
 
-    const Expected<QString> aside = AtomicFile::setAside(m_path, u"corrupt", now());
+    // With nothing to keep the file is only moved aside, and the ledger starts anew at the first save. With entries
+    // kept, it keeps its own name as well until the kept entries are saved in its place: a run killed before that
+    // finds it damaged again and keeps the same entries, rather than finding no ledger at all.
+    const QDateTime when = now();
+    const Expected<QString> aside = kept.isEmpty() ? AtomicFile::setAside(m_path, u"corrupt", when)
+                                                   : AtomicFile::keepAside(m_path, u"corrupt", when);
+    loaded.entries = LedgerEntries(kept);
+    const QFileInfo info(m_path);
     if (aside) {
+        loaded.saveNow = !kept.isEmpty();
+        loaded.damage = Damage{kept.size(), info.absoluteDir().filePath(*aside), false};
         loaded.error = QStringLiteral("Couldn’t read the ledger (") + description +
                        QStringLiteral("). The old file was kept as ") + *aside + u'.';
     } else {
         loaded.saveBlocked = true;
+        loaded.damage = Damage{kept.size(), info.absoluteFilePath(), true};
         loaded.error = QStringLiteral("Couldn’t read the ledger, and couldn’t set it aside. Orvel won’t overwrite it.");
     }
+    qCWarning(Log::app, "The ledger %s could not be read (%s). Copies kept, recorded before the damage: %lld. %s %s",
+              qPrintable(m_path), qPrintable(description), qlonglong(kept.size()),
+              aside ? "The damaged file was kept as" : "The damaged file could not be set aside:",
+              qPrintable(aside ? loaded.damage->filePath : aside.error()));
     return loaded;
 }
 

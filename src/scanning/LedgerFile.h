@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class CopyJournal;
@@ -19,16 +20,28 @@ class CopyJournal;
 class LedgerFile
 {
 public:
+    // A file that was not a ledger as a whole: what was kept of it, and where it is now.
+    struct Damage
+    {
+        qsizetype kept = 0; // the entries that stood whole before the damage, now the ledger's
+        QString filePath;   // the damaged file, set aside, or under its own name when that failed
+        bool saveBlocked = false;
+        friend bool operator==(const Damage &, const Damage &) = default;
+    };
+
     struct Loaded
     {
         LedgerEntries entries;
         QString error;            // why the file could not be read, as the user reads it; empty when it was read
         bool saveBlocked = false; // it could not even be set aside: nothing may overwrite it
+        bool saveNow = false;     // entries were kept from a damaged file: they belong on disk before anything else
+        std::optional<Damage> damage;
     };
 
     LedgerFile(QString path, CopyJournal &journal);
 
-    // Reads the file on the calling thread; an unreadable one is set aside, named for the time `now` gives.
+    // Reads the file on the calling thread; an unreadable one is set aside, named for the time `now` gives, and the
+    // entries that stand whole before its damage are kept.
     Loaded load(const std::function<QDateTime()> &now) const;
     // A save killed in the middle (the process ended, the machine stopped) left its temporary beside the file; it
     // goes before the first save, on the saving thread.

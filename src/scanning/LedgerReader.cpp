@@ -81,9 +81,13 @@ class Reader
 public:
     explicit Reader(const QByteArray &json) : m_json(json) {}
 
-    Expected<QList<LedgerEntry>> read()
+    Salvage read()
     {
-        const auto fail = [](const QString &reason) -> Expected<QList<LedgerEntry>> { return Failure{reason}; };
+        const auto fail = [this](const QString &reason) {
+            // An entry cut by the failure is the last one begun; only those finished before it are whole.
+            m_entries.resize(m_whole);
+            return Salvage{std::move(m_entries), reason};
+        };
         m_json.skipByteOrderMark();
         m_json.skipSpace();
         bool parsed = false;
@@ -106,7 +110,7 @@ public:
         }
         if (!m_invalid.isEmpty())
             return fail(m_invalid);
-        return Expected{std::move(m_entries)};
+        return Salvage{std::move(m_entries), QString()};
     }
 
 private:
@@ -291,6 +295,7 @@ private:
         }
         entry.size = *size;
         entry.offloadedAt = std::move(*date);
+        ++m_whole;
         return true;
     }
 
@@ -337,6 +342,7 @@ private:
     JsonCursor m_json;
     QString m_invalid; // the first reason the file is no ledger, though its syntax is sound so far
     QList<LedgerEntry> m_entries;
+    qsizetype m_whole = 0; // entries read to their closing brace, each a copy, before anything was found wrong
     // Entries of one offload follow each other: they share one copy of their card's name and of their drive's
     // identity, so a ledger of a million entries holds each of those once per run of entries, not once per entry.
     class RepeatedText
@@ -363,12 +369,40 @@ private:
 
 } // namespace
 
-Expected<QList<LedgerEntry>> decode(const QByteArray &json)
+namespace {
+
+Salvage readAll(const QByteArray &json)
 {
     // White space as QByteArray::trimmed sees it.
     if (std::all_of(json.begin(), json.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
-        return Failure{QStringLiteral("the file is empty")};
+        return {{}, QStringLiteral("the file is empty")};
     return Reader(json).read();
+}
+
+} // namespace
+
+Salvage salvage(const QByteArray &json)
+{
+    Salvage read = readAll(json);
+    // A zero byte is never written (a string holds it escaped), though a string that holds one is read as before: it
+    // is what a sector that could not be written or read leaves, and a run of them inside a string can leave the file
+    // whole to the reader with an entry's text holed. Only what ends before it is whole.
+    const auto *zero = static_cast<const char *>(std::memchr(json.constData(), 0, size_t(json.size())));
+    if (!zero)
+        return read;
+    const qsizetype offset = zero - json.constData();
+    read.whole = Reader(QByteArray::fromRawData(json.constData(), offset)).read().whole;
+    if (read.damage.isEmpty())
+        read.damage = QStringLiteral("a zero byte at offset ") + QString::number(offset);
+    return read;
+}
+
+Expected<QList<LedgerEntry>> decode(const QByteArray &json)
+{
+    Salvage read = readAll(json);
+    if (!read.damage.isEmpty())
+        return Failure{std::move(read.damage)};
+    return Expected{std::move(read.whole)};
 }
 
 } // namespace LedgerReader

@@ -3,6 +3,7 @@
 #include "scanning/CopyLook.h"
 #include "scanning/CopyPlaces.h"
 #include "scanning/Ledger.h"
+#include "scanning/LedgerWriter.h"
 
 #include "QtPrinters.h"
 #include "support/TestTree.h"
@@ -202,6 +203,43 @@ TEST_F(CopyJournalTest, RecoveriesThatMeetRecordEachCopyOnce)
         entry = withPlace(withCopyTime(entry, CopyLook::at(entry.destinationPath)), CopyPlaces::current());
     EXPECT_EQ(ledger.entries(), interrupted);
     EXPECT_EQ(Ledger(ledgerPath).entries(), interrupted);
+}
+
+// A ledger cut inside its fourth entry beside the notes of a run killed before it saved: the three whole entries are
+// kept, the interrupted copy is recorded on top of them once, and a note of a copy they already hold adds nothing.
+TEST_F(CopyJournalTest, AnInterruptedRunsCopiesAreRecordedOnTopOfWhatADamagedLedgerKept)
+{
+    const QByteArray bytes = "the clip's bytes";
+    QList<LedgerEntry> recorded;
+    for (const char *name : {"A.MP4", "B.MP4", "C.MP4", "E.MP4"}) {
+        recorded << entryFor(QString::fromLatin1(name), bytes);
+        drive.write(QString::fromLatin1(name), bytes);
+    }
+    const QByteArray whole = LedgerWriter::encode(recorded);
+    const QByteArray cut = whole.left(LedgerWriter::encode(recorded.first(3)).size() + 50);
+    data.write(QStringLiteral("Orvel/ledger.json"), cut);
+    const LedgerEntry d = entryFor(QStringLiteral("D.MP4"), bytes);
+    {
+        KilledRun run(journalPath);
+        run.finishing(run.started(partialOf(recorded[1].destinationPath)), partialOf(recorded[1].destinationPath),
+                      recorded[1]);
+        run.finishing(run.started(partialOf(d.destinationPath)), partialOf(d.destinationPath), d);
+        drive.write(QStringLiteral("D.MP4"), bytes); // renamed, not recorded yet
+    }
+
+    Ledger ledger(ledgerPath);
+    ASSERT_TRUE(ledger.damage());
+    EXPECT_EQ(ledger.damage()->kept, 3);
+    EXPECT_FALSE(ledger.saveBlocked());
+    EXPECT_EQ(read(ledger.damage()->filePath), cut);
+    const CopyJournal::Recovery recovery = ledger.recoverInterruptedCopies();
+    EXPECT_TRUE(recovery.failures.isEmpty()) << recovery.failures.join(u'\n').toStdString();
+    const LedgerEntry recovered = withPlace(withCopyTime(d, CopyLook::at(d.destinationPath)), CopyPlaces::current());
+    EXPECT_EQ(recovery.recorded, QList<LedgerEntry>{recovered});
+    const QList<LedgerEntry> expected = recorded.first(3) + QList<LedgerEntry>{recovered};
+    EXPECT_EQ(ledger.entries(), expected);
+    EXPECT_EQ(Ledger(ledgerPath).entries(), expected);
+    EXPECT_FALSE(QFile::exists(journalPath)) << "nothing is left open";
 }
 
 TEST_F(CopyJournalTest, NotesOfCopiesTheLedgerHoldsAreDroppedAndThisRunsOwnAreNeverRecovered)

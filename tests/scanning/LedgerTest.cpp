@@ -73,6 +73,42 @@ struct FakeClock
     }
 };
 
+// Forty entries of two cards as offloads record them: some with their copy's place and time, and one whose path holds
+// what closes an entry and the list, so that nothing but the reading itself finds where entries end.
+QList<LedgerEntry> fortyEntries()
+{
+    QList<LedgerEntry> entries;
+    for (int i = 1; i <= 40; ++i) {
+        const QString name = i == 21 ? QStringLiteral("DCIM/C0021 }],{\"size\":1}.MP4")
+                                     : QStringLiteral("DCIM/C%1.MP4").arg(i, 4, 10, QLatin1Char('0'));
+        LedgerEntry recorded = entry(i <= 30 ? QStringLiteral("CARD") : QStringLiteral("OTHER"), name, 1000 + i);
+        if (i % 3 == 0) {
+            recorded.copyModifiedMsecs = 1741944413000 + i;
+            recorded.copyFileSystem = QStringLiteral("uuid:1234-ABCD");
+            recorded.copyPathInFileSystem = QStringLiteral("/Footage/") + name;
+        }
+        entries.append(recorded);
+    }
+    return entries;
+}
+
+// Where each entry of `entries` ends in their file, just past its closing brace, by how many entries end there
+// (0: just past the list's opening bracket). The writer is compact, so the file of the first n entries is the whole
+// file up to there, and its closing bracket.
+QList<qsizetype> entryEnds(const QList<LedgerEntry> &entries)
+{
+    QList<qsizetype> ends;
+    for (qsizetype n = 0; n <= entries.size(); ++n)
+        ends.append(LedgerWriter::encode(entries.first(n)).size() - 1);
+    return ends;
+}
+
+// How many entries stand whole before the byte at `offset`.
+qsizetype wholeBefore(const QList<qsizetype> &ends, qsizetype offset)
+{
+    return std::count_if(ends.cbegin() + 1, ends.cend(), [offset](qsizetype end) { return end <= offset; });
+}
+
 } // namespace
 
 TEST(LedgerFile, WritesTheGoldenFileByteForByteAndReadsItBack)
@@ -272,6 +308,149 @@ TEST(Ledger, UnreadableFilesAreSetAsideAndANewOneStarted)
         EXPECT_EQ(Ledger(path).entries().size(), 1);
         EXPECT_EQ(read(aside), content);
     }
+}
+
+// Damage at every byte of a file of forty entries: cut there (a full disk, a copy that stopped), or zeros from there on
+// for a sector (a bad sector, a crash before the data reached the disk), which inside a text can leave the file whole
+// to the reader. Every entry whose closing brace comes before the damage is kept as it was written, and none that the
+// damage touched or that comes after it.
+TEST(LedgerFile, DamageAnywhereKeepsEveryWholeEntryBeforeItAndNothingElse)
+{
+    const QList<LedgerEntry> entries = fortyEntries();
+    const QByteArray file = LedgerWriter::encode(entries);
+    const QList<qsizetype> ends = entryEnds(entries);
+    ASSERT_EQ(ends.last(), file.size() - 1);
+    const LedgerReader::Salvage whole = LedgerReader::salvage(file);
+    ASSERT_TRUE(whole.damage.isEmpty()) << whole.damage.toStdString();
+    ASSERT_EQ(whole.whole, entries);
+
+    const struct
+    {
+        const char *damage;
+        QByteArray (*at)(const QByteArray &file, qsizetype offset);
+    } damages[] = {
+        {"cut", [](const QByteArray &file, qsizetype offset) { return file.left(offset); }},
+        {"a sector of zeros",
+         [](const QByteArray &file, qsizetype offset) {
+             QByteArray damaged = file;
+             return damaged.replace(offset, 512, QByteArray(std::min<qsizetype>(512, file.size() - offset), '\0'));
+         }},
+    };
+    for (const auto &damage : damages) {
+        for (qsizetype offset = 0; offset < file.size(); ++offset) {
+            const LedgerReader::Salvage read = LedgerReader::salvage(damage.at(file, offset));
+            const qsizetype kept = wholeBefore(ends, offset);
+            ASSERT_FALSE(read.damage.isEmpty()) << damage.damage << " at " << offset;
+            ASSERT_EQ(read.whole, entries.first(kept)) << damage.damage << " at " << offset;
+        }
+    }
+
+    // Syntax that is whole around what is no copy: the entries before it are kept, none after it.
+    QByteArray unsigned21 = file;
+    const qsizetype sha = unsigned21.indexOf("\"sha256\"", ends[20]);
+    unsigned21.replace(sha, 8, "\"sha512\"");
+    const LedgerReader::Salvage read = LedgerReader::salvage(unsigned21);
+    EXPECT_EQ(read.damage, QStringLiteral("entry 21 has no “sha256”"));
+    EXPECT_EQ(read.whole, entries.first(20));
+    // Whatever follows the end of the list leaves every entry whole.
+    EXPECT_EQ(LedgerReader::salvage(file + "\0\0\0garbage").whole, entries);
+}
+
+// A damaged file on disk as the ledger starts: the file itself is kept, byte for byte, under the set-aside name; the
+// entries before the damage are the ledger's and are saved in its place at once; what was kept and where the damaged
+// file went stays known for the run after that save, which clears the read error.
+TEST(Ledger, ADamagedFileIsKeptAsideAndTheEntriesBeforeTheDamageSavedInItsPlace)
+{
+    const QList<LedgerEntry> entries = fortyEntries();
+    const QByteArray file = LedgerWriter::encode(entries);
+    const QList<qsizetype> ends = entryEnds(entries);
+    const qsizetype inside21 = (ends[20] + ends[21]) / 2;
+    const struct
+    {
+        const char *damage;
+        QByteArray bytes;
+        qsizetype kept;
+    } cases[] = {
+        {"cut inside the first entry", file.left(ends[0] + 40), 0},
+        {"cut just past the first entry's brace", file.left(ends[1]), 1},
+        {"cut just past the comma after the 20th entry", file.left(ends[20] + 1), 20},
+        {"cut in the middle of the 21st entry", file.left(inside21), 20},
+        {"cut just before the 21st entry's brace", file.left(ends[21] - 1), 20},
+        {"zeros from the middle of the 21st entry", file.left(inside21) + QByteArray(4096, '\0'), 20},
+        {"cut just before the list's closing bracket", file.left(ends[40]), 40},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.damage);
+        TestTree folder;
+        const QString path = folder.write(QStringLiteral("ledger.json"), c.bytes);
+        FakeClock clock;
+        const QString asideName = QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z");
+        const QString aside = folder.path(asideName);
+        {
+            Ledger ledger(path, clock.clock());
+            EXPECT_EQ(ledger.entries(), entries.first(c.kept));
+            EXPECT_FALSE(ledger.saveBlocked());
+            EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{c.kept, aside, false}));
+            EXPECT_TRUE(ledger.lastError().endsWith(QStringLiteral("). The old file was kept as ") + asideName + u'.'))
+                << ledger.lastError().toStdString();
+            EXPECT_EQ(read(aside), c.bytes);
+            ASSERT_TRUE(ledger.waitForSaved());
+            EXPECT_EQ(read(aside), c.bytes) << "the save replaced the damaged file's set-aside";
+            EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{c.kept, aside, false}));
+        }
+        if (c.kept == 0) {
+            EXPECT_FALSE(QFile::exists(path)) << "with nothing kept, the file is only moved aside";
+            continue;
+        }
+        EXPECT_EQ(read(path), LedgerWriter::encode(entries.first(c.kept)));
+        const Ledger again(path, clock.clock());
+        EXPECT_EQ(again.entries(), entries.first(c.kept));
+        EXPECT_FALSE(again.damage());
+        EXPECT_TRUE(again.lastError().isEmpty());
+    }
+}
+
+// A start killed after the damaged file got its set-aside name and before the kept entries were saved in its place:
+// the next start finds the same damaged file and keeps the same entries, whether it comes within the same second (the
+// set-aside name is already this very file) or later (a second set-aside of the same file). A set-aside name that is
+// another file is never replaced: the ledger then keeps the entries in memory and writes nothing.
+TEST(Ledger, AStartKilledBetweenTheSetAsideAndTheSaveKeepsTheSameEntriesNextTime)
+{
+    const QList<LedgerEntry> entries = fortyEntries();
+    const QList<qsizetype> ends = entryEnds(entries);
+    const QByteArray damaged = LedgerWriter::encode(entries).left(ends[20] + 30);
+    const QString thisSecond = QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z");
+    for (const QString &killedAfter : {thisSecond, QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-52Z")}) {
+        SCOPED_TRACE(killedAfter.toStdString());
+        TestTree folder;
+        const QString path = folder.write(QStringLiteral("ledger.json"), damaged);
+        const QString first = folder.path(killedAfter);
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(first).constData()), 0);
+        FakeClock clock;
+        {
+            Ledger ledger(path, clock.clock());
+            EXPECT_FALSE(ledger.saveBlocked());
+            EXPECT_EQ(ledger.entries(), entries.first(20));
+            EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{20, folder.path(thisSecond), false}));
+            ASSERT_TRUE(ledger.waitForSaved());
+        }
+        EXPECT_EQ(read(first), damaged);
+        EXPECT_EQ(read(folder.path(thisSecond)), damaged);
+        EXPECT_EQ(Ledger(path).entries(), entries.first(20));
+    }
+
+    TestTree folder;
+    const QString path = folder.write(QStringLiteral("ledger.json"), damaged);
+    const QString other = folder.write(thisSecond, "another file");
+    FakeClock clock;
+    Ledger ledger(path, clock.clock());
+    EXPECT_TRUE(ledger.saveBlocked());
+    EXPECT_EQ(ledger.entries(), entries.first(20));
+    EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{20, path, true}));
+    ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("new.mp4")), false);
+    EXPECT_FALSE(ledger.waitForSaved());
+    EXPECT_EQ(read(path), damaged);
+    EXPECT_EQ(read(other), QByteArray("another file"));
 }
 
 TEST(Ledger, BlockedForGoodWhenTheFileCannotBeSetAside)

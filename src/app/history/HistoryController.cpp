@@ -36,6 +36,29 @@ qsizetype HistoryController::selectedCardHistoryCount() const
     return card ? m_ledger.entryCount(card->volumeIdentity()) : 0;
 }
 
+std::optional<QString> HistoryController::damageNotice() const
+{
+    const std::optional<LedgerFile::Damage> &damage = m_ledger.damage();
+    if (!damage)
+        return std::nullopt;
+    QString notice = QStringLiteral("Orvel’s record of earlier offloads was damaged: ");
+    if (damage->kept == 0) {
+        notice += QStringLiteral("none of the copies it recorded could be kept, so files offloaded before may show as "
+                                 "new.");
+    } else {
+        notice += QStringLiteral("it kept the ") + QString::number(damage->kept)
+            + (damage->kept == 1 ? QStringLiteral(" copy") : QStringLiteral(" copies"))
+            + QStringLiteral(" recorded before the damage, and files offloaded after those may show as new.");
+    }
+    if (damage->saveBlocked) {
+        notice += QStringLiteral(" The damaged file couldn’t be set aside and stays at ") + damage->filePath
+            + QStringLiteral(": Orvel won’t overwrite it, so copies made now are forgotten when Orvel quits.");
+    } else {
+        notice += QStringLiteral(" The damaged file was kept as ") + damage->filePath + u'.';
+    }
+    return notice;
+}
+
 void HistoryController::confirmForgetHistory(const CardRef &card)
 {
     ask(card, QString());

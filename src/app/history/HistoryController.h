@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class CardController;
 class LeftCards;
@@ -43,6 +44,9 @@ public:
     void setShowingRecent(bool showing);
 
     qsizetype selectedCardHistoryCount() const;
+    // What the user must know before offloading when the record of earlier offloads was found damaged as Orvel
+    // started: how many copies were kept of it and where the damaged file is. None when it was read whole.
+    std::optional<QString> damageNotice() const;
     // Asks first about `card`, which must still be connected when the user confirms; the card, when it is the selected
     // one, is scanned again after it is forgotten, so that its files count as new.
     void confirmForgetHistory(const CardRef &card);

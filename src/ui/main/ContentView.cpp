@@ -2,6 +2,7 @@
 
 #include "app/MainWindowModel.h"
 #include "ui/main/CardStageView.h"
+#include "ui/main/LedgerDamageBanner.h"
 #include "ui/theme/FunnelArrow.h"
 #include "ui/theme/StagePanel.h"
 
@@ -58,6 +59,8 @@ ContentView::ContentView(MainWindowModel &model, QWidget *parent)
     divider->setAutoFillBackground(true);
     divider->setBackgroundRole(QPalette::Mid);
     divider->setFixedHeight(1);
+    // Above everything it bears on: what a damaged record of earlier offloads kept, read before choosing what to copy.
+    m_column->addWidget(new LedgerDamageBanner(model, this));
     m_column->addLayout(m_stages, 1);
     m_column->addWidget(divider);
     m_column->addWidget(m_offloadBar);

@@ -9,7 +9,8 @@ class QHBoxLayout;
 class QVBoxLayout;
 
 // The root of the main window, on the theme's background: the card stage, the media stage and the destination
-// stage side by side, joined by two arrows, above a divider and the offload bar. The first arrow lights once a card's
+// stage side by side, joined by two arrows, above a divider and the offload bar; above them, only when the record of
+// earlier offloads was found damaged as Orvel started, a line saying what was kept of it. The first arrow lights once a card's
 // session exists, the second once there is also a destination; both flow while an offload runs. The media stage, the
 // destination stage and the offload bar are placeholders (empty numbered panels, an empty bar) until their widgets are
 // set.

@@ -24,6 +24,7 @@ public:
     std::optional<FormatReadiness> readiness;
     bool canFormat = false;
     qsizetype historyCount = 0;
+    std::optional<QString> damage; // what the window is told of a damaged ledger
     bool ejecting = false;
     QHash<QString, qint64> capacities; // by mount point
     QSet<QString> unseen;              // by mount point
@@ -91,6 +92,7 @@ public:
     std::optional<FormatReadiness> formatReadiness() const override { return readiness; }
     bool canFormatSelectedCard() const override { return canFormat; }
     qsizetype selectedCardHistoryCount() const override { return historyCount; }
+    std::optional<QString> ledgerDamage() const override { return damage; }
     bool isEjecting() const override { return ejecting; }
     std::optional<qint64> capacity(const CardVolume &card) const override
     {
