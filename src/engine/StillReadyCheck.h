@@ -24,9 +24,9 @@
 // with its copy at blocks drawn afresh for this check (see BlockSample): size and kept time say only that a file like
 // the copy is there, and a file changed in place with its time kept back, another file put at the copy's path, or the
 // card's file replaced after the offload all keep both. A copy counts only where it is another file on its own drive
-// (see CopyVerdict). What it compared is looked at again right before the erase (lookAgain), since the comparing
-// takes a while and the card or a copy may be written to meanwhile. Blocks on the card and the destination: call it
-// off the main thread (the formatter does).
+// (see CopyVerdict). The card is held still (read-only) while it runs, up to the erase; the copies it compared are not,
+// and are looked at again right before the erase (lookAgain), since the comparing takes a while and a copy may be
+// written to meanwhile. Blocks on the card and the destination: call it off the main thread (the formatter does).
 struct StillReadyCheck
 {
     using CopyPair = ::CopyPair;
@@ -48,7 +48,7 @@ struct StillReadyCheck
         // mounts found it with the comparison: for the ledger to keep (Ledger::notePlaces), so that the copy is
         // looked for on its drive from now on, wherever that is mounted.
         QList<LedgerEntry> placed;
-        // The files of `confirmed` with their copies, as they were read: what lookAgain looks at.
+        // The files of `confirmed` with their copies, as they were read: lookAgain looks at the copies.
         QList<ComparedFile> compared;
     };
 
@@ -99,9 +99,10 @@ struct StillReadyCheck
 
     // The check, with what it compared.
     Result run() const;
-    // The card and the files `checked` compared, looked at again: a fresh scan classified as the first one (anything
-    // new, changed or gone refuses), and each card file and copy compared as it was when read. Why the card may not
-    // be erased, or none while nothing changed. Asked right before the erase.
+    // The copies `checked` compared, looked at again, each as it was when read: why the card may not be erased, or
+    // none while none changed. Asked right before the erase. The card side needs no second look: the card was held
+    // still from before the check, and nothing written to it could be seen afresh anyway (a time set back hides a
+    // write, and a FUSE or FAT file system numbers its files anew once the kernel forgets them).
     std::optional<QString> lookAgain(const Result &checked) const;
     // Why the card is no longer ready to be erased, or none while it is.
     std::optional<QString> operator()() const { return run().refusal; }

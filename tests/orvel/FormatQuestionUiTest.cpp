@@ -393,6 +393,6 @@ TEST(FormatQuestion, TheStopBesideTheComparingLineInTheStatusLineStopsTheLastLoo
     ASSERT_TRUE(QTest::qWaitFor([] { return DeviceWork::runningJobs() == 0; }, waitMsecs));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(eraser->calls.load(), 0);
+    EXPECT_EQ(eraser->erasures.load(), 0);
     EXPECT_FALSE(app.model->isFormatting());
 }
