@@ -343,8 +343,10 @@ void CardController::scanAgain(const CardVolume &card)
     const std::weak_ptr<OffloadSession> shown = m_session;
     m_scanner.scan(this, card, [this, card, shown](const CardScanner::Result &result, bool newest) {
         const std::shared_ptr<OffloadSession> still = shown.lock();
+        // A run's summary gives way to the card as it is now, unless it shows problems the user has yet to see.
         const bool current = newest && m_selectedCardID == card.url && still && still == m_session
-                             && still->phase() == OffloadSession::Phase::ready && !isBusy() && !isFormatting();
+                             && still->phase() != OffloadSession::Phase::running && !holdsOutcome() && !isBusy()
+                             && !isFormatting();
         if (current)
             install(OffloadSession::create(card, result.inventory, result.durations.byPath));
         Q_EMIT scanFinished(card.url, current);

@@ -111,8 +111,8 @@ public:
     // The erase no longer holds the card at `path`: the mounts count as they are now.
     void letGo(const QString &path);
     // The selected card scanned again while its session stays on screen, which the fresh one then replaces, unless
-    // the user started something with it meanwhile or the selection moved: after an erase was refused for something
-    // on the card the window had not seen.
+    // the user started something with it meanwhile, the selection moved, or it holds a run's problems: after an erase
+    // was refused for something on the card the window had not seen.
     void scanAgain(const CardVolume &card);
     // The erased card comes back at `path`: it is selected there, at once when it is mounted, else as soon as it is,
     // without a prompt and keeping what was told of the erase.
