@@ -1,6 +1,7 @@
 #include "engine/StillReadyCheck.h"
 
 #include "support/BenchmarkRun.h"
+#include "support/CardImage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -183,5 +184,47 @@ BENCHMARK(BM_FormatLastCheck)
     ->MinTime(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What holding the card still adds to an erase: the card unmounted from where the user had it and mounted again
+// read-only through UDisks2 before the check ("hold"), and the read-only mount given back as the user had it after a
+// refusal ("give back"). An erase that goes ahead unmounts the held card instead of the user's mount, as it always
+// unmounted the card: the hold adds one unmount and one mount. A real exFAT card image (root and UDisks2 needed);
+// the card holds the 400 KiB photos' count of files, so that a mount that reads the file system's tables pays for them.
+void BM_FormatHold(benchmark::State &state)
+{
+    if (const QString why = CardImage::unavailableReason(); !why.isEmpty()) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    QString error;
+    const std::unique_ptr<CardImage> image = CardImage::createPartitioned(256, QStringLiteral("ORVELHOLD"), &error);
+    if (!image) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    for (int i = 0; i < int(state.range(0)); ++i)
+        image->write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), QByteArray(64, 'j'));
+    double holdSeconds = 0;
+    double giveBackSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!image->unmount(&error) || !image->mount(&error, QStringLiteral("ro"))) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        holdSeconds += double(timer.nsecsElapsed()) / 1e9;
+        timer.restart();
+        if (!image->unmount(&error) || !image->mount(&error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        giveBackSeconds += double(timer.nsecsElapsed()) / 1e9;
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["hold ms"] = 1000 * holdSeconds / iterations;
+    state.counters["give back ms"] = 1000 * giveBackSeconds / iterations;
+}
+BENCHMARK(BM_FormatHold)->ArgNames({"files"})->Arg(40)->Arg(2000)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -44,7 +44,7 @@ QString nearestFolder(const QString &path)
 
 FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<QString> &destinationPath,
                                     const std::optional<QString> &destinationVolume,
-                                    const StillReady &stillReady, const StillReady &lookAgain) const
+                                    const HeldCheck &stillReady, const StillReady &lookAgain) const
 {
     const auto cardFacts = facts(card.url);
     if (!cardFacts)
@@ -80,14 +80,11 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
                 .arg(card.name, found));
     }
 
-    if (const std::optional<QString> why = stillReady())
-        return FormatOutcome::refusedWith(*why);
-
     const QString name = fileSystem->volumeName(cardFacts->volumeName.value_or(card.name));
-    // The re-check takes a while: whatever was written to the card or its copies meanwhile is seen right before each
-    // try to unmount it, last.
-    const EraseResult erase =
-        m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name, *cardFacts->mountPoint, lookAgain);
+    // The card is held still from before the re-check to the erase, so nothing written to it can go unseen; its
+    // copies are not, and whatever was written to them meanwhile is seen right before each try to unmount it, last.
+    const EraseResult erase = m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name,
+                                              *cardFacts->mountPoint, EraseChecks{stillReady, lookAgain});
     switch (erase.kind) {
     case EraseResult::moved:
         return FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."));
@@ -97,6 +94,9 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
                 .arg(card.name));
     case EraseResult::refused:
         return FormatOutcome::refusedWith(erase.text);
+    case EraseResult::notHeld:
+        return FormatOutcome::refusedWith(
+            QStringLiteral("Orvel couldn’t mount %1 read-only to check it, so it wasn’t formatted.").arg(card.name));
     case EraseResult::stopped:
         return FormatOutcome::refusedWith(QStringLiteral("%1 wasn’t formatted.").arg(card.name));
     case EraseResult::notRun:

@@ -11,9 +11,10 @@
 #include <optional>
 
 // Erases a fully offloaded card so that it is ready for the camera again: reads the facts of the card, the startup
-// disk and the destination, runs the format guard, keeps the card's file system, asks the caller's last re-check,
-// then the caller's look again at what the re-check compared, and only then erases. Whatever cannot be checked (the card, the startup disk, a given destination) refuses the
-// erase. Keeps nothing between calls. Blocking: call it from a worker thread.
+// disk and the destination, runs the format guard, keeps the card's file system, holds the card still (read-only)
+// for the caller's last re-check, asks the caller's look again at the copies the re-check compared, and only then
+// erases. Whatever cannot be checked (the card, the startup disk, a given destination) refuses the erase. Keeps
+// nothing between calls. Blocking: call it from a worker thread.
 class CardFormatter
 {
 public:
@@ -24,12 +25,14 @@ public:
 
     // Why the card may no longer be erased, in the user's words; none while it may.
     using StillReady = std::function<std::optional<QString>()>;
+    // The same, of the card held still read-only at `heldAt` (where its files are read now).
+    using HeldCheck = std::function<std::optional<QString>(const QString &heldAt)>;
 
-    // `stillReady` is called at most once, after the safety checks and right before the erase, on this thread; its
-    // sentence is the refusal. `lookAgain` is asked right before the card is unmounted for the erase; its sentence is
-    // the refusal.
+    // `stillReady` is called at most once, after the safety checks, on this thread, while nothing can write to the
+    // card; its sentence is the refusal, and the card is mounted again as it was. `lookAgain` is asked right before
+    // each try to unmount the held card for the erase; its sentence is the refusal.
     FormatOutcome format(const CardVolume &card, const std::optional<QString> &destinationPath,
-                         const std::optional<QString> &destinationVolume, const StillReady &stillReady,
+                         const std::optional<QString> &destinationVolume, const HeldCheck &stillReady,
                          const StillReady &lookAgain) const;
 
     std::optional<DiskFacts> facts(const QString &target) const { return DiskFacts::read(*m_runner, target); }

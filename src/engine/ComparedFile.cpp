@@ -2,9 +2,6 @@
 
 std::optional<QString> ComparedFile::changeSince(const QString &cardName) const
 {
-    if (FileStamp::at(pair.cardPath) != card)
-        return QStringLiteral("“%1” changed on %2 after Orvel compared it with its copy, so it wasn’t formatted.")
-            .arg(pair.relativePath, cardName);
     if (FileStamp::at(pair.copyPath) != copy)
         return QStringLiteral("The copy of “%1” changed after Orvel compared it, so %2 wasn’t formatted.")
             .arg(pair.relativePath, cardName);

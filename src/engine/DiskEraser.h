@@ -13,17 +13,31 @@ struct EraseResult
     enum Kind {
         erased,  // the partition now holds an empty file system under the name; mounted again when possible
         moved,   // the device no longer backs the expected mount point: nothing was touched
-        busy,    // a program kept a file open on the card for longer than the patience: nothing was touched
-        refused, // the look before an unmount said no, in `text`: nothing was touched
+        busy,    // a program kept a file open on the card for longer than the patience, or something else holds its file
+                 // system (another mount of it, a view of one of its folders): nothing was touched
+        refused, // the check while the card was held still, or the look before the unmount for the erase, said no,
+                 // in `text`: nothing was touched, and the card is mounted again as it was
+        notHeld, // the card could not be mounted again read-only to be checked, in the disk service's `text`:
+                 // nothing was touched
         stopped, // the application quit while the card was busy: nothing was touched
         notRun,  // the disk service could not be reached or asked: nothing was touched
         failed,  // the disk service reported an error (the card may be unmounted or erased in part)
     };
     Kind kind = failed;
-    QString text; // busy, notRun and failed: the service's own words, possibly empty; refused: the look's sentence
+    QString text; // busy, notHeld, notRun and failed: the service's own words, possibly empty; refused: the sentence
     std::optional<QString> mountPoint; // erased: where the fresh file system is mounted
 
     friend bool operator==(const EraseResult &, const EraseResult &) = default;
+};
+
+// What an erase asks of its caller on the way. Each answers why the card is not erased, or none while it may be.
+struct EraseChecks
+{
+    // Asked once, while the card is held still: unmounted from where the user had it and mounted again read-only at
+    // `heldAt`, so that nothing can write to it from the first comparison to the erase.
+    std::function<std::optional<QString>(const QString &heldAt)> whileHeld;
+    // Asked right before each try to unmount the held card for the erase: the first, and each after a busy answer.
+    std::function<std::optional<QString>()> beforeErase;
 };
 
 // Erases one partition of a card with a file system and a volume name. Blocking: call it off the main thread.
@@ -33,10 +47,9 @@ public:
     virtual ~DiskEraser() = default;
 
     // `device` is a kernel partition name already checked by the caller; the eraser makes sure, right before it
-    // unmounts the card, that this device still backs `expectedMountPoint`. `beforeUnmount` (may be empty) is asked
-    // right after that, before each try to unmount: the first, and each after a busy answer. Its sentence ends the
-    // erase as `refused`, with nothing unmounted.
+    // unmounts the card, that this device still backs `expectedMountPoint`. The card is held still for `checks`
+    // (either may be empty); a sentence of theirs ends the erase as `refused`, with the card mounted again as the user
+    // had it.
     virtual EraseResult erase(const QString &device, const CardFileSystem &fileSystem, const QString &name,
-                              const QString &expectedMountPoint,
-                              const std::function<std::optional<QString>()> &beforeUnmount) const = 0;
+                              const QString &expectedMountPoint, const EraseChecks &checks) const = 0;
 };

@@ -1,5 +1,7 @@
 #include "engine/FormatReadiness.h"
 
+#include <QStringList>
+
 namespace {
 
 qint64 bytes(const QList<Clip> &clips)
@@ -83,9 +85,18 @@ std::optional<Obstacle> obstacle(const CardInventory &inventory, const QString &
         return Obstacle{unread == 1 ? QStringLiteral("1 item on %1 couldn’t be read").arg(cardName)
                                     : QStringLiteral("%1 items on %2 couldn’t be read").arg(QString::number(unread), cardName),
                         true};
+    // Named, so that the user knows what to offload, and where the card list may not show it yet.
+    QStringList pending;
     for (const Clip &clip : inventory.newClips)
         if (!discarding.contains(clip.ledgerKey(volumeIdentity)))
-            return Obstacle{QStringLiteral("Something on %1 changed and isn’t offloaded yet").arg(cardName), true};
+            pending.append(clip.relativePath);
+    if (pending.size() == 1)
+        return Obstacle{QStringLiteral("“%1” isn’t offloaded yet").arg(pending.first())};
+    if (pending.size() == 2)
+        return Obstacle{QStringLiteral("“%1” and 1 other file aren’t offloaded yet").arg(pending.first())};
+    if (pending.size() > 2)
+        return Obstacle{QStringLiteral("“%1” and %2 other files aren’t offloaded yet")
+                            .arg(pending.first(), QString::number(pending.size() - 1))};
     if (inventory.newClips.isEmpty() && inventory.offloaded.isEmpty())
         return Obstacle{QStringLiteral("Orvel found no files on %1 any more").arg(cardName), true};
     return std::nullopt;

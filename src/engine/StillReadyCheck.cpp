@@ -345,22 +345,6 @@ StillReadyCheck::Result StillReadyCheck::compare() const
 
 std::optional<QString> StillReadyCheck::lookAgain(const Result &checked) const
 {
-    const CopyPlaces places = CopyPlaces::current();
-    const CardInventory inventory = freshInventory(volumePath, volumeIdentity, rules, entries, look, &places);
-    if (std::optional<QString> why = FormatReadiness::notReadyReason(inventory, volumeIdentity, discarding, cardName))
-        return why;
-    // The offloaded files now are the ones compared, with their copies where they were compared.
-    const QList<CopyPair> pairs = copyPairs(inventory, volumeIdentity, entries, places);
-    QHash<QString, const CopyPair *> compared;
-    for (const ComparedFile &file : checked.compared)
-        compared.insert(file.pair.cardPath, &file.pair);
-    const bool asCompared = pairs.size() == compared.size()
-        && std::all_of(pairs.begin(), pairs.end(), [&compared](const CopyPair &pair) {
-               const CopyPair *was = compared.value(pair.cardPath);
-               return was && *was == pair;
-           });
-    if (!asCompared)
-        return QStringLiteral("Something on %1 changed while Orvel compared it, so it wasn’t formatted.").arg(cardName);
     for (const ComparedFile &file : checked.compared)
         if (std::optional<QString> why = file.changeSince(cardName))
             return why;

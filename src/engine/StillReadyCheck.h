@@ -26,13 +26,14 @@
 // with its copy at blocks drawn afresh for this check (see BlockSample): size and kept time say only that a file like
 // the copy is there, and a file changed in place with its time kept back, another file put at the copy's path, or the
 // card's file replaced after the offload all keep both. A copy counts only where it is another file on its own drive
-// (see CopyVerdict). What it compared is looked at again right before the erase (lookAgain), since the comparing
-// takes a while and the card or a copy may be written to meanwhile. A copy is told as found wanting only on evidence
-// about that copy: it read other bytes, it is no copy where it was reached, or it could not be read while other copies
-// on its drive read in the same check. A drive gone or failing as a whole, or one that answers nothing for
-// `quietLimit`, ends the check with the drive's sentence and tells nothing; so does a stop. The card and the
-// destination are read on threads of their own that a hung device can hold for ever: the caller waits only as long
-// as they answer. Call it off the main thread (the formatter does).
+// (see CopyVerdict). The card is held still (read-only) while it runs, up to the erase; the copies it compared are not,
+// and are looked at again right before the erase (lookAgain), since the comparing takes a while and a copy may be
+// written to meanwhile. A copy is told as found wanting only on evidence about that copy: it read other bytes, it is
+// no copy where it was reached, or it could not be read while other copies on its drive read in the same check. A
+// drive gone or failing as a whole, or one that answers nothing for `quietLimit`, ends the check with the drive's
+// sentence and tells nothing; so does a stop. The card and the destination are read on threads of their own that a
+// hung device can hold for ever: the caller waits only as long as they answer. Call it off the main thread (the
+// formatter does).
 struct StillReadyCheck
 {
     using CopyPair = ::CopyPair;
@@ -54,7 +55,7 @@ struct StillReadyCheck
         // mounts found it with the comparison: for the ledger to keep (Ledger::notePlaces), so that the copy is
         // looked for on its drive from now on, wherever that is mounted.
         QList<LedgerEntry> placed;
-        // The files of `confirmed` with their copies, as they were read: what lookAgain looks at.
+        // The files of `confirmed` with their copies, as they were read: lookAgain looks at the copies.
         QList<ComparedFile> compared;
         // The recorded copies found wanting, each saying why: what foundWanting is told.
         QList<LedgerEntry> wanting;
@@ -112,9 +113,10 @@ struct StillReadyCheck
     // The check, with what it compared.
     Result run() const;
 
-    // The card and the files `checked` compared, looked at again: a fresh scan classified as the first one (anything
-    // new, changed or gone refuses), and each card file and copy compared as it was when read. Why the card may not
-    // be erased, or none while nothing changed. Asked right before the erase.
+    // The copies `checked` compared, looked at again, each as it was when read: why the card may not be erased, or
+    // none while none changed. Asked right before the erase. The card side needs no second look: the card was held
+    // still from before the check, and nothing written to it could be seen afresh anyway (a time set back hides a
+    // write, and a FUSE or FAT file system numbers its files anew once the kernel forgets them).
     std::optional<QString> lookAgain(const Result &checked) const;
     // Why the card is no longer ready to be erased, or none while it is.
     std::optional<QString> operator()() const { return run().refusal; }

@@ -3,9 +3,11 @@
 #include "engine/DiskEraser.h"
 #include "platform/UDisksClient.h"
 
-// Erases a card's partition the way a desktop user does, through UDisks2 on the system bus: unmount, format with
-// the file system and the label, mount again. A card that a program still uses is asked again to unmount as the
-// patience allows (Eject's rule), then left as it is.
+// Erases a card's partition the way a desktop user does, through UDisks2 on the system bus, holding the card still
+// for the caller's check first: unmount it, mount it again read-only, check, unmount, format with the file system and
+// the label, mount again. A card that a program still uses is asked again to unmount as the patience allows (Eject's
+// rule), then left as it is; a card whose file system is mounted anywhere else as well (a second mount, another
+// device with the same file system) is left as it is at once.
 class UDisksEraser final : public DiskEraser
 {
 public:
@@ -15,10 +17,18 @@ public:
     }
 
     EraseResult erase(const QString &device, const CardFileSystem &fileSystem, const QString &name,
-                      const QString &expectedMountPoint,
-                      const std::function<std::optional<QString>()> &beforeUnmount) const override;
+                      const QString &expectedMountPoint, const EraseChecks &checks) const override;
 
 private:
+    // Whether the card's file system is mounted anywhere but `only`: at another mount point of `block`, or from
+    // another device that holds a file system with its UUID.
+    bool mountedElsewhere(const QString &block, const QString &only) const;
+    // Unmounts `block` while it is still mounted at `expected` and at nowhere else, asking `look` before each try.
+    UnmountResult unmountFrom(const QString &block, const QString &expected, bool &moved, bool &elsewhere,
+                              const std::function<std::optional<QString>()> &look) const;
+    // Mounts the card again as the user had it, after a check that kept it from the erase.
+    void giveBack(const QString &block, const QString &heldAt) const;
+
     UDisksClient m_udisks;
     BusyPatience m_patience;
 };

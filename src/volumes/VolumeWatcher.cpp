@@ -44,7 +44,7 @@ void VolumeWatcher::refresh()
     for (const QString &path : m_source->mountedVolumes()) {
         if (isListed(path))
             continue;
-        if (std::optional<CardVolume> card = makeCard(path)) {
+        if (std::optional<CardVolume> card = makeCard(path); card && !isHeld(path, card->uuid)) {
             m_cards.append(*card);
             changed = true;
         }
@@ -53,12 +53,53 @@ void VolumeWatcher::refresh()
         Q_EMIT cardsChanged();
 }
 
+void VolumeWatcher::hold(const QString &path)
+{
+    for (const CardVolume &card : std::as_const(m_cards))
+        if (card.url == path)
+            m_held.append(card);
+}
+
+void VolumeWatcher::letGo(const QString &path)
+{
+    QList<CardVolume> released;
+    m_held.removeIf([&](const CardVolume &card) {
+        if (card.url != path)
+            return false;
+        released.append(card);
+        return true;
+    });
+    if (released.isEmpty())
+        return;
+    const QStringList mounted = m_source->mountedVolumes();
+    const std::optional<CardVolume> now = mounted.contains(path) ? makeCard(path) : std::nullopt;
+    if (!now || !released.contains(*now))
+        volumeUnmounted(path);
+    if (now)
+        volumeMounted(path, true);
+    // Wherever else its file system was mounted meanwhile counts from now on.
+    for (const QString &other : mounted)
+        if (!isListed(other))
+            volumeMounted(other, true);
+}
+
+bool VolumeWatcher::isHeld(const QString &path, const std::optional<QString> &uuid) const
+{
+    return std::any_of(m_held.cbegin(), m_held.cend(), [&](const CardVolume &card) {
+        return card.url == path || (uuid && !uuid->isEmpty() && card.uuid == uuid);
+    });
+}
+
 void VolumeWatcher::volumeMounted(const QString &path, bool isNewMount)
 {
     const std::optional<CardVolume> card = makeCard(path);
     if (!card) {
         if (isNewMount)
             qCInfo(Log::importPrompt, "Not a card or drive: %s", qUtf8Printable(path));
+        return;
+    }
+    if (isHeld(path, card->uuid)) {
+        qCInfo(Log::importPrompt, "Held still by its erase: %s", qUtf8Printable(path));
         return;
     }
     if (isListed(path)) {
@@ -73,6 +114,8 @@ void VolumeWatcher::volumeMounted(const QString &path, bool isNewMount)
 
 void VolumeWatcher::volumeUnmounted(const QString &path)
 {
+    if (isHeld(path, std::nullopt))
+        return;
     QList<CardVolume> removed;
     m_cards.removeIf([&](const CardVolume &card) {
         if (card.url != path)

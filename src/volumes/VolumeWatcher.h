@@ -53,6 +53,13 @@ public:
     // now count. Calls neither action.
     void refresh();
 
+    // The listed card at `path` is held still by its erase: unmounted, mounted again read-only for its check, then
+    // given back or erased. Until it is let go its row stays as it is, and neither its leaving nor its coming back
+    // (there, or wherever its file system is mounted) is told. Let go, the mounts are taken as they are then: a card
+    // gone is removed, and another file system there (the erased one) is a card removed and one added, each told.
+    void hold(const QString &path);
+    void letGo(const QString &path);
+
 Q_SIGNALS:
     void cardsChanged();
 
@@ -62,8 +69,10 @@ private:
     std::optional<CardVolume> makeCard(const QString &path) const;
     static bool holdsOne(const QString &volumePath, const std::optional<QString> &uuid, const QList<HeldFolder> &held);
     bool isListed(const QString &path) const;
+    bool isHeld(const QString &path, const std::optional<QString> &uuid) const;
 
     std::unique_ptr<MountSource> m_source;
     QList<CardVolume> m_cards;
+    QList<CardVolume> m_held; // the cards held still, as they were listed
     bool m_started = false;
 };

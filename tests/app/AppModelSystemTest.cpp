@@ -265,7 +265,7 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     EXPECT_EQ(real.model->cardActions().formatState(),
               FormatState::failedWith(
-                  QStringLiteral("Something on ORVELERASE changed and isn’t offloaded yet, so it wasn’t formatted.")));
+                  QStringLiteral("“DCIM/100CANON/IMG_0003.JPG” isn’t offloaded yet, so ORVELERASE wasn’t formatted.")));
     EXPECT_TRUE(QFileInfo::exists(late));
 
     // Without it: erased, mounted again under its label, selected again with nothing on it.

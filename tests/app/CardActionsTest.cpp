@@ -52,7 +52,7 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     // Asked to erase it all the same, it says why not and erases nothing.
     actions.formatCard(offered);
     EXPECT_EQ(actions.formatState(),
-              FormatState::failedWith(u"Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted."_s));
+              FormatState::failedWith(u"“DCIM/IMG_0001.JPG” isn’t offloaded yet, so CARD wasn’t formatted."_s));
     EXPECT_FALSE(cards.isFormatting());
 
     const QString copy = parts.path(u"copies/IMG_0001.JPG"_s);
@@ -256,7 +256,7 @@ TEST(CardActions, ALongLastCheckTellsHowFarItIsAndStopsWhenTheUserSaysSo)
     ASSERT_TRUE(waitUntil([] { return DeviceWork::runningJobs() == 0; }));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(eraser->calls.load(), 0);
+    EXPECT_EQ(eraser->erasures.load(), 0);
     EXPECT_EQ(actions.formatState(), FormatState{});
     EXPECT_EQ(finished.count(), 1);
 }

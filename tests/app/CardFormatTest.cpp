@@ -257,7 +257,7 @@ TEST(CardFormat, ASiblingsCopyInPlaceOfAFilesCopyIsRefusedBeforeTheErase)
     EXPECT_EQ(model.cardActions().formatState(),
               FormatState::failedWith(QStringLiteral("The copy of “DCIM/IMG_0001.CR3” at the destination doesn’t "
                                                      "match the file on CARD, so it wasn’t formatted.")));
-    EXPECT_EQ(erase.eraser->calls.load(), 0);
+    EXPECT_EQ(erase.eraser->erasures.load(), 0);
     EXPECT_FALSE(model.isFormatting());
 }
 
@@ -299,7 +299,7 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
     actions.confirmFormat(offered);
     ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     ASSERT_EQ(actions.formatState(), FormatState::failedWith(refusal));
-    ASSERT_EQ(erase.eraser->calls.load(), 0);
+    ASSERT_EQ(erase.eraser->erasures.load(), 0);
 
     // Missing as soon as the refusal is told, and after the card is scanned again.
     const auto readsMissing = [&](const char *when) {
@@ -381,9 +381,9 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
     EXPECT_TRUE(actions.canFormatSelectedCard());
 }
 
-// The last look before an erase takes a while. A copy written to after it was compared, its time set back, and a file
-// the camera writes to the card meanwhile, are seen by the look again right before the erase: the card is not
-// erased, and the sentence says what changed.
+// The last look before an erase takes a while. A copy written to after it was compared, its time set back, is seen by
+// the look again right before the erase: the card is not erased, and the sentence says what changed. (The card
+// itself is held still, read-only, by the eraser from before the look to the erase: nothing can write to it.)
 TEST(CardFormat, WhatChangesWhileTheLastLookRunsStopsTheErase)
 {
     const struct
@@ -396,9 +396,6 @@ TEST(CardFormat, WhatChangesWhileTheLastLookRunsStopsTheErase)
          [](CardFolder &, const QString &copy) { changeInPlace(copy); },
          QStringLiteral("The copy of “DCIM/IMG_0001.CR3” changed after Orvel compared it, so CARD wasn’t "
                         "formatted.")},
-        {"a file written to the card",
-         [](CardFolder &card, const QString &) { card.write(QStringLiteral("DCIM/IMG_0004.CR3"), "late"); },
-         QStringLiteral("Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted.")},
     };
     for (const auto &c : cases) {
         CardFolder card;
@@ -432,6 +429,40 @@ TEST(CardFormat, WhatChangesWhileTheLastLookRunsStopsTheErase)
     }
 }
 
+// A file the camera wrote to the card after the user last saw it stops the erase, named; and the card is scanned
+// again at once, so that its row and pane show the file as new rather than "No new files" and "All Caught Up".
+TEST(CardFormat, AFileNewOnTheCardIsNamedAndShownAfterTheRefusal)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    ASSERT_NO_FATAL_FAILURE(writeBurst(card));
+    QTemporaryDir destination;
+    EraseRig erase(card);
+    ModelRig &rig = erase.rig;
+    AppModel &model = erase.model;
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 3));
+    const std::shared_ptr<OffloadSession> seen = model.cardController().session();
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(seen->inventory().newClips.isEmpty());
+    card.write(QStringLiteral("DCIM/IMG_0004.CR3"), "late");
+    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    ASSERT_TRUE(formatted.wait(30000));
+    const FormatState refused =
+        FormatState::failedWith(QStringLiteral("“DCIM/IMG_0004.CR3” isn’t offloaded yet, so CARD wasn’t formatted."));
+    EXPECT_EQ(model.cardActions().formatState(), refused);
+    EXPECT_EQ(erase.eraser->erasures.load(), 0);
+    CardController &cards = model.cardController();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() != seen; }, 120000)) << "the card was not scanned again";
+    ASSERT_TRUE(cards.session());
+    QStringList fresh;
+    for (const Clip &clip : cards.session()->inventory().newClips)
+        fresh.append(clip.relativePath);
+    EXPECT_EQ(fresh, QStringList{QStringLiteral("DCIM/IMG_0004.CR3")});
+    EXPECT_EQ(model.cardActions().formatState(), refused) << "the refusal stays with the card scanned again";
+}
+
 // Copies on the card itself are no copies: the destination's folder moved into a hidden folder of the card, which the
 // scan sets aside, and a link to it left in its place. Every copy is found with its size and time and the card reads
 // ready; confirmed, the erase is refused saying why, and every copy reads missing from then on.
@@ -463,7 +494,7 @@ TEST(CardFormat, CopiesOnTheCardItselfReadMissing)
     ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     EXPECT_EQ(actions.formatState(), FormatState::failedWith(QStringLiteral(
                                          "The copy of “DCIM/IMG_0001.CR3” is on CARD itself, so it wasn’t formatted.")));
-    EXPECT_EQ(erase.eraser->calls.load(), 0);
+    EXPECT_EQ(erase.eraser->erasures.load(), 0);
     const std::optional<FormatReadiness> ready = actions.formatReadiness();
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->missingCopies, 3);

@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -53,7 +54,7 @@ void offloadEverything(const CardVolume &card, const QString &destination, Ledge
 }
 
 FormatOutcome formatInBackground(const CardFormatter &formatter, const CardVolume &card, const QString &destination,
-                                 const CardFormatter::StillReady &stillReady, const CardFormatter::StillReady &lookAgain,
+                                 const CardFormatter::HeldCheck &stillReady, const CardFormatter::StillReady &lookAgain,
                                  const std::optional<QString> &destinationVolume = QStringLiteral("/"))
 {
     QFuture<FormatOutcome> future = QtConcurrent::run(
@@ -70,8 +71,10 @@ FormatOutcome formatInBackground(const CardFormatter &formatter, const CardVolum
     const auto checked = std::make_shared<std::optional<StillReadyCheck::Result>>();
     return formatInBackground(
         formatter, card, destination,
-        [=] {
-            *checked = stillReady.run();
+        [=](const QString &heldAt) {
+            StillReadyCheck held = stillReady;
+            held.volumePath = heldAt;
+            *checked = held.run();
             return (*checked)->refusal;
         },
         [=] { return stillReady.lookAgain(**checked); }, destinationVolume);
@@ -111,8 +114,10 @@ TEST(CardFormatterSystem, ErasesAnOffloadedCardOnlyWhileNothingNewIsOnIt)
     const QString late = image->write(QStringLiteral("DCIM/100CANON/IMG_0004.JPG"), QByteArray(5000, 'n'));
     EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
               FormatOutcome::refusedWith(QStringLiteral(
-                  "Something on ORVELFMT changed and isn’t offloaded yet, so it wasn’t formatted.")));
+                  "“DCIM/100CANON/IMG_0004.JPG” isn’t offloaded yet, so ORVELFMT wasn’t formatted.")));
+    // Held still for the check and given back: mounted where it was, and written to as before.
     EXPECT_TRUE(QFileInfo::exists(late));
+    EXPECT_EQ(image->udisks().mountPoints(image->blockObjectPath()), QStringList{card.url});
     EXPECT_TRUE(QFileInfo::exists(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"))));
 
     ASSERT_TRUE(QFile::remove(late));
@@ -205,7 +210,8 @@ TEST(CardFormatterSystem, ACardAProgramStillUsesIsErasedOnceTheProgramLetsGoAndL
     const CardVolume card{image->mountPoint(), label, std::nullopt};
     TestTree destination;
     const auto runner = std::make_shared<ProcessRunner>();
-    const auto ready = []() -> std::optional<QString> { return std::nullopt; };
+    const auto ready = [](const QString &) -> std::optional<QString> { return std::nullopt; };
+    const auto unchanged = []() -> std::optional<QString> { return std::nullopt; };
     const auto eraser = [](BusyPatience patience) {
         return std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false), std::move(patience));
     };
@@ -215,7 +221,7 @@ TEST(CardFormatterSystem, ACardAProgramStillUsesIsErasedOnceTheProgramLetsGoAndL
     int reading = openOnCard();
     ASSERT_GE(reading, 0);
     const CardFormatter impatient(runner, eraser(BusyPatience{.length = {}}));
-    const FormatOutcome refused = formatInBackground(impatient, card, destination.root(), ready, ready);
+    const FormatOutcome refused = formatInBackground(impatient, card, destination.root(), ready, unchanged);
     EXPECT_EQ(refused,
               FormatOutcome::refusedWith(
                   QStringLiteral("Another program is using ORVELFMT, so it wasn’t formatted. Close it and try again.")))
@@ -238,7 +244,7 @@ TEST(CardFormatterSystem, ACardAProgramStillUsesIsErasedOnceTheProgramLetsGoAndL
                                                                 if (const int fd = open.exchange(-1); fd >= 0)
                                                                     ::close(fd);
                                                             }}));
-    const FormatOutcome outcome = formatInBackground(patient, card, destination.root(), ready, ready);
+    const FormatOutcome outcome = formatInBackground(patient, card, destination.root(), ready, unchanged);
     if (const int fd = open.exchange(-1); fd >= 0)
         ::close(fd);
     EXPECT_GE(busyAnswers.load(), 1) << "the first unmount did not meet the open file";
@@ -325,17 +331,201 @@ TEST(CardFormatterSystem, ACopyOnTheCardItselfIsNoCopy)
         const CardFormatter formatter(
             std::make_shared<ProcessRunner>(),
             std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+        // A bind mount of a folder of the card is a second mount of its file system: the card cannot be held still,
+        // and is left as a card another program uses, before anything is compared.
         EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
-                  FormatOutcome::refusedWith(QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” is on ORVELFMT "
-                                                            "itself, so it wasn’t formatted.")))
+                  FormatOutcome::refusedWith(
+                      bindMount ? QStringLiteral("Another program is using ORVELFMT, so it wasn’t formatted. Close it "
+                                                 "and try again.")
+                                : QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” is on ORVELFMT itself, so "
+                                                 "it wasn’t formatted.")))
             << bindMount;
         wanting->sort();
-        EXPECT_EQ(*wanting, QStringList({QStringLiteral("DCIM/100CANON/IMG_0001.JPG"),
-                                         QStringLiteral("DCIM/100CANON/IMG_0002.JPG")}))
+        EXPECT_EQ(*wanting, bindMount ? QStringList()
+                                      : QStringList({QStringLiteral("DCIM/100CANON/IMG_0001.JPG"),
+                                                     QStringLiteral("DCIM/100CANON/IMG_0002.JPG")}))
             << bindMount;
         EXPECT_EQ(QFileInfo(image->path(QStringLiteral("DCIM/100CANON/IMG_0002.JPG"))).size(), 90000) << bindMount;
         bound.reset();
         // The link, not what it leads to, goes with the destination.
         QFile::remove(footage);
+    }
+}
+
+namespace {
+
+// Whether the file system at `path` is mounted read-only.
+bool readOnlyAt(const QString &path)
+{
+    struct statvfs status;
+    return ::statvfs(QFile::encodeName(path).constData(), &status) == 0 && (status.f_flag & ST_RDONLY) != 0;
+}
+
+// Whether a file on the card at `heldAt` can be opened for writing (made, when `create`).
+bool writable(const QString &path, bool create)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+void dropInodeCaches()
+{
+    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+    ASSERT_TRUE(drop.open(QIODevice::WriteOnly)) << drop.errorString().toStdString();
+    ASSERT_EQ(drop.write("2"), 1);
+}
+
+} // namespace
+
+// From the first comparison to the erase nothing can write to the card: it is held still, mounted read-only through
+// UDisks2 where the check reads it. A program that tries to add a file or to rewrite a compared file in place (to set
+// its time back afterwards) fails while the check runs; the kernel forgetting the card's files meanwhile (the FUSE
+// helper numbers them anew, as FAT does) changes nothing the erase goes by. Each card is erased.
+TEST(CardFormatterSystem, TheCardIsHeldStillFromTheFirstComparisonToTheErase)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &heldAt)> whileCompared; // at the first file read
+        std::function<void()> beforeErase;                         // after the comparing, before the unmount
+    } cases[] = {
+        {"a new file written",
+         [](const QString &heldAt) {
+             EXPECT_FALSE(writable(heldAt + QStringLiteral("/DCIM/100CANON/IMG_0009.JPG"), true))
+                 << "a file was made on the card held still";
+         },
+         {}},
+        {"a compared file rewritten in place",
+         [](const QString &heldAt) {
+             EXPECT_FALSE(writable(heldAt + QStringLiteral("/DCIM/100CANON/IMG_0001.JPG"), false))
+                 << "a file of the card held still was opened for writing";
+         },
+         {}},
+        {"the kernel's inode caches dropped", [](const QString &) { dropInodeCaches(); }, [] { dropInodeCaches(); }},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        auto image = CardImage::createPartitioned(64, label, &error);
+        ASSERT_TRUE(image) << error.toStdString();
+        for (int i = 1; i <= 40; ++i)
+            ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')),
+                                      QByteArray(20000 + i, char('a' + i % 26)))
+                             .isEmpty());
+        const CardVolume card{image->mountPoint(), label, std::nullopt};
+        TestTree destination;
+        Ledger ledger(destination.path(QStringLiteral("ledger.json")));
+        offloadEverything(card, destination.makeFolder(QStringLiteral("Footage")), ledger);
+        const CardInventory inventory = StillReadyCheck::freshInventory(card.url, card.volumeIdentity(),
+                                                                        FileRules::standard(), ledger.entriesByKey());
+        ASSERT_EQ(inventory.offloaded.size(), 40) << c.what;
+        const StillReadyCheck stillReady =
+            StillReadyCheck::atConfirmation(card, FileRules::standard(), ledger.entriesByKey(), inventory, {});
+        const CardFormatter formatter(
+            std::make_shared<ProcessRunner>(),
+            std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+
+        const auto checked = std::make_shared<std::optional<StillReadyCheck::Result>>();
+        const auto acted = std::make_shared<std::atomic<bool>>(false);
+        const FormatOutcome outcome = formatInBackground(
+            formatter, card, destination.root(),
+            [&](const QString &heldAt) {
+                EXPECT_TRUE(readOnlyAt(heldAt)) << c.what << ": checked at " << heldAt.toStdString();
+                StillReadyCheck held = stillReady;
+                held.volumePath = heldAt;
+                held.sample = [&c, acted, heldAt](const QString &path, const BlockSample::Spans &spans) {
+                    if (path.startsWith(heldAt + u'/') && !acted->exchange(true))
+                        c.whileCompared(heldAt);
+                    return SampleRead::of(path, spans);
+                };
+                *checked = held.run();
+                return (*checked)->refusal;
+            },
+            [&]() -> std::optional<QString> {
+                if (c.beforeErase)
+                    c.beforeErase();
+                return stillReady.lookAgain(**checked);
+            });
+        EXPECT_TRUE(acted->load()) << c.what;
+        ASSERT_EQ(outcome.kind, FormatOutcome::formatted) << c.what << ": " << outcome.text.toStdString();
+        ASSERT_TRUE(outcome.mountPoint) << c.what;
+        EXPECT_TRUE(QDir(*outcome.mountPoint).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            << c.what;
+    }
+}
+
+// A card whose file system is mounted somewhere else as well (a bind mount of one of its folders, the same image
+// attached and mounted again from a second loop device) cannot be held still: whatever writes through the other mount
+// would be erased unseen. The user reads that another program uses the card; it stays mounted as it was, its files
+// untouched.
+TEST(CardFormatterSystem, ACardMountedElsewhereTooIsNotHeldNorErased)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    for (const bool secondDevice : {false, true}) {
+        QString error;
+        auto image = CardImage::createPartitioned(64, label, &error);
+        ASSERT_TRUE(image) << error.toStdString();
+        const QString photo = image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(40000, 'j'));
+        ASSERT_FALSE(photo.isEmpty());
+        const CardVolume card{image->mountPoint(), label, std::nullopt};
+        TestTree destination;
+        Ledger ledger(destination.path(QStringLiteral("ledger.json")));
+        offloadEverything(card, destination.makeFolder(QStringLiteral("Footage")), ledger);
+        const CardInventory inventory = StillReadyCheck::freshInventory(card.url, card.volumeIdentity(),
+                                                                        FileRules::standard(), ledger.entriesByKey());
+        const StillReadyCheck stillReady =
+            StillReadyCheck::atConfirmation(card, FileRules::standard(), ledger.entriesByKey(), inventory, {});
+
+        const UDisksClient &udisks = image->udisks();
+        std::shared_ptr<void> elsewhere;
+        if (secondDevice) {
+            const Expected<QString> loop = udisks.loopSetup(image->imagePath());
+            ASSERT_TRUE(loop) << loop.error().toStdString();
+            auto partition = std::make_shared<QString>();
+            elsewhere = std::shared_ptr<void>(nullptr, [&udisks, partition, block = *loop](void *) {
+                if (!partition->isEmpty())
+                    (void)udisks.unmount(*partition, BusyPatience{});
+                (void)udisks.loopDelete(block);
+            });
+            // As CardImage does: a kernel that does not scan loop devices for partitions is told of it by partx.
+            const Expected<QString> device = udisks.deviceOf(*loop);
+            ASSERT_TRUE(device) << device.error().toStdString();
+            QProcess::execute(QStringLiteral("partx"), {QStringLiteral("-a"), *device});
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const Expected<QString> found = udisks.blockForDevice(*device + QStringLiteral("p1"));
+                    if (found)
+                        *partition = *found;
+                    return bool(found);
+                },
+                120000))
+                << "no partition appeared on " << device->toStdString();
+            ASSERT_TRUE(udisks.waitForFilesystem(*partition, QDeadlineTimer(120000)));
+            const Expected<QString> mounted = udisks.mount(*partition);
+            ASSERT_TRUE(mounted) << mounted.error().toStdString();
+        } else {
+            const QString view = destination.makeFolder(QStringLiteral("View"));
+            ASSERT_EQ(::mount(QFile::encodeName(image->path(QStringLiteral("DCIM"))).constData(),
+                              QFile::encodeName(view).constData(), nullptr, MS_BIND, nullptr),
+                      0)
+                << std::strerror(errno);
+            elsewhere = std::shared_ptr<void>(nullptr, [target = QFile::encodeName(view)](void *) {
+                ::umount2(target.constData(), MNT_DETACH);
+            });
+        }
+        const CardFormatter formatter(
+            std::make_shared<ProcessRunner>(),
+            std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+        EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
+                  FormatOutcome::refusedWith(QStringLiteral(
+                      "Another program is using ORVELFMT, so it wasn’t formatted. Close it and try again.")))
+            << secondDevice;
+        EXPECT_TRUE(udisks.mountPoints(image->blockObjectPath()).contains(card.url)) << secondDevice;
+        EXPECT_TRUE(QFileInfo(card.url).isWritable()) << secondDevice << ": not mounted as it was";
+        EXPECT_EQ(QFileInfo(photo).size(), 40000) << secondDevice;
+        elsewhere.reset();
     }
 }

@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A machine with a card, a startup disk and a destination drive, and a formatter that erases through a fake.
@@ -18,6 +20,7 @@ struct Scene
     std::optional<QString> destinationPath = QStringLiteral("/media/u/Backup/Shoots");
     std::optional<QString> destinationVolume = QStringLiteral("/media/u/Backup");
     int readyChecks = 0;
+    QString checkedAt; // where the re-check read the card: where the eraser held it
     std::optional<QString> notReady; // none: the card is still as confirmed
     // What the formatter had asked when it looked again: the re-check, and the eraser.
     QList<std::pair<int, int>> lookedAgain;
@@ -32,8 +35,9 @@ struct Scene
         const CardFormatter formatter(runner, eraser);
         return formatter.format(
             card, destinationPath, destinationVolume,
-            [this] {
+            [this](const QString &heldAt) {
                 ++readyChecks;
+                checkedAt = heldAt;
                 return notReady;
             },
             [this] {
@@ -51,7 +55,10 @@ TEST(CardFormatter, ErasesTheCardWithItsFileSystemAndNameAndFindsItAgain)
     s.eraser->whileErasing = [&s] { s.cardPartition().mountPoint = QStringLiteral("/media/u/CARD1"); };
     EXPECT_EQ(s.format(), FormatOutcome::formattedAs(QStringLiteral("CARD"), QStringLiteral("/media/u/CARD1")));
     EXPECT_EQ(s.readyChecks, 1);
+    EXPECT_EQ(s.checkedAt, QStringLiteral("/media/u/CARD"));
     EXPECT_EQ(s.eraser->calls, 1);
+    EXPECT_EQ(s.eraser->steps, (QStringList{u"held"_s, u"checked"_s, u"looked"_s, u"erased"_s}))
+        << "the card held still before the re-check, the copies looked at last";
     EXPECT_EQ(s.eraser->device, QStringLiteral("sdb1"));
     EXPECT_EQ(s.eraser->fileSystem, QStringLiteral("exfat"));
     EXPECT_EQ(s.eraser->name, QStringLiteral("CARD"));
@@ -139,7 +146,8 @@ TEST(CardFormatter, AChangedCardIsNotErased)
     s.notReady = QStringLiteral("3 copies are no longer at the destination, so CARD wasn’t formatted.");
     EXPECT_EQ(s.format(), FormatOutcome::refusedWith(*s.notReady));
     EXPECT_EQ(s.readyChecks, 1);
-    EXPECT_EQ(s.eraser->calls, 0);
+    EXPECT_EQ(s.eraser->erasures, 0);
+    EXPECT_EQ(s.eraser->steps, (QStringList{u"held"_s, u"checked"_s}));
 }
 
 // The re-check takes a while; whatever changed while it ran is looked for once more, after it and right before the
@@ -194,7 +202,7 @@ TEST(CardFormatter, ADestinationOnNoBlockDeviceIsNoReasonToRefuse)
     EXPECT_EQ(s.format().kind, FormatOutcome::formatted);
     s.notReady = QStringLiteral("5 copies are no longer at the destination, so CARD wasn’t formatted.");
     EXPECT_EQ(s.format(), FormatOutcome::refusedWith(*s.notReady));
-    EXPECT_EQ(s.eraser->calls, 1);
+    EXPECT_EQ(s.eraser->erasures, 1);
 }
 
 TEST(CardFormatter, WithoutItsVolumeTheDestinationIsCheckedThroughItsFolder)
@@ -236,10 +244,11 @@ TEST(CardFormatter, EraseEndsBecomeOutcomes)
         {{EraseResult::busy, QStringLiteral("Error unmounting /dev/sdb1: target is busy"), {}},
          FormatOutcome::refusedWith(
              QStringLiteral("Another program is using CARD, so it wasn’t formatted. Close it and try again."))},
-        {{EraseResult::refused, QStringLiteral("Something on CARD changed and isn’t offloaded yet, so it wasn’t "
-                                               "formatted."), {}},
+        {{EraseResult::refused, QStringLiteral("“DCIM/C0003.MP4” isn’t offloaded yet, so CARD wasn’t formatted."), {}},
+         FormatOutcome::refusedWith(QStringLiteral("“DCIM/C0003.MP4” isn’t offloaded yet, so CARD wasn’t formatted."))},
+        {{EraseResult::notHeld, QStringLiteral("Mount option ro is not allowed"), {}},
          FormatOutcome::refusedWith(
-             QStringLiteral("Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted."))},
+             QStringLiteral("Orvel couldn’t mount CARD read-only to check it, so it wasn’t formatted."))},
         {{EraseResult::stopped, {}, {}}, FormatOutcome::refusedWith(QStringLiteral("CARD wasn’t formatted."))},
         {{EraseResult::notRun, QStringLiteral("The name org.freedesktop.UDisks2 was not provided"), {}},
          FormatOutcome::failedWith(

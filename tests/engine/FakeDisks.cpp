@@ -132,17 +132,25 @@ FakeDiskRunner *standardMachine(FakeDiskRunner *runner)
 }
 
 EraseResult FakeEraser::erase(const QString &device_, const CardFileSystem &fileSystem_, const QString &name_,
-                              const QString &expectedMountPoint_,
-                              const std::function<std::optional<QString>()> &beforeUnmount) const
+                              const QString &expectedMountPoint_, const EraseChecks &checks) const
 {
     ++calls;
     device = device_;
     fileSystem = fileSystem_.udisksType();
     name = name_;
     expectedMountPoint = expectedMountPoint_;
-    if (beforeUnmount)
-        if (std::optional<QString> why = beforeUnmount())
+    steps.append(QStringLiteral("held"));
+    if (checks.whileHeld) {
+        steps.append(QStringLiteral("checked"));
+        if (std::optional<QString> why = checks.whileHeld(expectedMountPoint_))
             return {EraseResult::refused, *why, std::nullopt};
+    }
+    if (checks.beforeErase) {
+        steps.append(QStringLiteral("looked"));
+        if (std::optional<QString> why = checks.beforeErase())
+            return {EraseResult::refused, *why, std::nullopt};
+    }
+    steps.append(QStringLiteral("erased"));
     ++erasures;
     if (whileErasing)
         whileErasing();

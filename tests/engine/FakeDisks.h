@@ -63,9 +63,10 @@ public:
     mutable QString expectedMountPoint;
     std::function<void()> whileErasing; // what changes on the machine while the card is erased
 
-    // A look handed in to ask before the unmount is asked once, as an unmount that meets no busy card asks it; its
-    // sentence is the answer.
+    mutable QStringList steps; // what it did, in order: "held", "checked", "looked", "erased"
+
+    // The card is held where it was; the check while held, then the look before the unmount for the erase, are each
+    // asked once, as an unmount that meets no busy card asks them; a sentence of theirs is the answer.
     EraseResult erase(const QString &device, const CardFileSystem &fileSystem, const QString &name,
-                      const QString &expectedMountPoint,
-                      const std::function<std::optional<QString>()> &beforeUnmount) const override;
+                      const QString &expectedMountPoint, const EraseChecks &checks) const override;
 };

@@ -44,6 +44,7 @@ void FakeUDisks::reset()
 {
     const QMutexLocker lock(&m_mutex);
     m_busyAnswers = 0;
+    m_freeFirst = 0;
     m_errorName.clear();
     m_errorText.clear();
     m_mountPoints = {QStringLiteral("/media/u/CARD")};
@@ -51,10 +52,17 @@ void FakeUDisks::reset()
     m_calls.clear();
 }
 
-void FakeUDisks::setBusyAnswers(int count)
+void FakeUDisks::setBusyAnswers(int count, int freeFirst)
 {
     const QMutexLocker lock(&m_mutex);
     m_busyAnswers = count;
+    m_freeFirst = freeFirst;
+}
+
+void FakeUDisks::setMountPoints(const QStringList &mountPoints)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_mountPoints = mountPoints;
 }
 
 void FakeUDisks::setUnmountError(const QString &name, const QString &text)
@@ -107,7 +115,11 @@ bool FakeUDisks::handleMessage(const QDBusMessage &message, const QDBusConnectio
         reply = message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(points))));
     } else if (path == QLatin1String(block) && member == QLatin1String("Unmount")) {
         m_calls << member;
-        if (m_busyAnswers > 0) {
+        if (m_freeFirst > 0) {
+            --m_freeFirst;
+            m_mountPoints.clear();
+            reply = message.createReply();
+        } else if (m_busyAnswers > 0) {
             --m_busyAnswers;
             reply = message.createErrorReply(QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy"),
                                              QString::fromLatin1(busyText));
@@ -123,7 +135,8 @@ bool FakeUDisks::handleMessage(const QDBusMessage &message, const QDBusConnectio
         m_calls << QStringLiteral("Format %1 %2").arg(arguments.value(0).toString(), m_label);
         reply = message.createReply();
     } else if (path == QLatin1String(block) && member == QLatin1String("Mount")) {
-        m_calls << member;
+        const QString options = qdbus_cast<QVariantMap>(arguments.value(0)).value(QStringLiteral("options")).toString();
+        m_calls << (options.isEmpty() ? member : member + u' ' + options);
         m_mountPoints = {QString(QStringLiteral("/media/u/") + m_label)};
         reply = message.createReply(m_mountPoints.first());
     }

@@ -24,12 +24,13 @@ public:
 
     // The card as it was at the start: mounted at /media/u/CARD, free, nothing asked yet.
     void reset();
-    // The next `count` unmounts answer busy.
-    void setBusyAnswers(int count);
+    // The next `count` unmounts after the next `freeFirst` answer busy.
+    void setBusyAnswers(int count, int freeFirst = 0);
     // Unmount answers with this D-Bus error instead (empty: it does not).
     void setUnmountError(const QString &name, const QString &text);
     void setMountPoint(const QString &mountPoint);
-    // What was asked of it, in order: "Unmount", "Format exfat CARD", "Mount".
+    void setMountPoints(const QStringList &mountPoints);
+    // What was asked of it, in order: "Unmount", "Format exfat CARD", "Mount", "Mount ro" (with those options).
     QStringList calls() const;
 
     QString introspect(const QString &path) const override;
@@ -40,6 +41,7 @@ private:
     QString m_connectionName;
     mutable QMutex m_mutex;
     int m_busyAnswers = 0;
+    int m_freeFirst = 0;
     QString m_errorName;
     QString m_errorText;
     QStringList m_mountPoints{QStringLiteral("/media/u/CARD")};

@@ -122,7 +122,9 @@ TEST(FormatReadiness, TheLastReCheckSaysWhyTheCardIsNotErased)
     const Clip shortClip = clip("DCIM/C0002.MP4");
     const Clip sidecar = clip("DCIM/C0002.XML");
     const CardInventory onlyShort{.newClips = {shortClip, sidecar}, .offloaded = {clip("DCIM/C0001.MP4")}};
-    const QString changed = QStringLiteral("Something on GOPRO changed and isn’t offloaded yet, so it wasn’t formatted.");
+    const auto notOffloaded = [](const char *file) {
+        return QStringLiteral("“%1” isn’t offloaded yet, so GOPRO wasn’t formatted.").arg(QLatin1String(file));
+    };
     const auto none = std::optional<QString>();
     struct Case
     {
@@ -135,10 +137,13 @@ TEST(FormatReadiness, TheLastReCheckSaysWhyTheCardIsNotErased)
         {"everything offloaded", {.offloaded = {clip("A.MP4")}}, {}, none},
         {"short clip and sidecar discarded", onlyShort, keys({shortClip, sidecar}), none},
         {"an empty card", {}, {}, QStringLiteral("Orvel found no files on GOPRO any more, so it wasn’t formatted.")},
-        {"the sidecar is not discarded", onlyShort, keys({shortClip}), changed},
-        {"the short clip grew", {.newClips = {clip("DCIM/C0002.MP4", 101)}}, keys({shortClip}), changed},
+        {"the sidecar is not discarded", onlyShort, keys({shortClip}), notOffloaded("DCIM/C0002.XML")},
+        {"the short clip grew", {.newClips = {clip("DCIM/C0002.MP4", 101)}}, keys({shortClip}),
+         notOffloaded("DCIM/C0002.MP4")},
         {"the short clip was touched", {.newClips = {clip("DCIM/C0002.MP4", 100, 1'700'000'001)}}, keys({shortClip}),
-         changed},
+         notOffloaded("DCIM/C0002.MP4")},
+        {"three files new", {.newClips = {clip("DCIM/C0007.MP4"), clip("DCIM/C0008.MP4"), clip("DCIM/C0009.MP4")}}, {},
+         QStringLiteral("“DCIM/C0007.MP4” and 2 other files aren’t offloaded yet, so GOPRO wasn’t formatted.")},
         {"a missing copy", {.newClips = {shortClip}, .missing = {clip("C.MP4")}}, keys({shortClip}),
          QStringLiteral("1 copy is no longer at the destination, so GOPRO wasn’t formatted.")},
         // Gone copies come before anything else: they are the footage an erase would lose for good.
@@ -159,5 +164,5 @@ TEST(FormatReadiness, TheLastReCheckSaysWhyTheCardIsNotErased)
     // Keys carry the card's identity: the same files of another card are not discarded.
     EXPECT_EQ(FormatReadiness::notReadyReason(onlyShort, QStringLiteral("OTHER"), keys({shortClip, sidecar}),
                                               QStringLiteral("GOPRO")),
-              changed);
+              QStringLiteral("“DCIM/C0002.MP4” and 1 other file aren’t offloaded yet, so GOPRO wasn’t formatted."));
 }

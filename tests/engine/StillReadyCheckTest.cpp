@@ -77,11 +77,11 @@ TEST(StillReadyCheck, ACardAsConfirmedIsStillReady)
 
 TEST(StillReadyCheck, AnyChangeAfterTheConfirmationSaysWhatChanged)
 {
-    const QString changed = QStringLiteral("Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted.");
     const std::tuple<const char *, std::function<void(Scene &)>, QString> changes[] = {
-        {"a file added", [](Scene &s) { s.card.write(QStringLiteral("DCIM/C0003.MP4"), "new"); }, changed},
+        {"a file added", [](Scene &s) { s.card.write(QStringLiteral("DCIM/C0003.MP4"), "new"); },
+         QStringLiteral("“DCIM/C0003.MP4” isn’t offloaded yet, so CARD wasn’t formatted.")},
         {"the short clip rewritten", [](Scene &s) { s.card.write(QStringLiteral("DCIM/C0002.MP4"), "longer now"); },
-         changed},
+         QStringLiteral("“DCIM/C0002.MP4” isn’t offloaded yet, so CARD wasn’t formatted.")},
         {"the copy gone", [](Scene &s) { QFile::remove(s.destination.path(QStringLiteral("C0001.MP4"))); },
          QStringLiteral("1 copy is no longer at the destination, so CARD wasn’t formatted.")},
         {"the copy cut short", [](Scene &s) { s.destination.write(QStringLiteral("C0001.MP4"), "cut"); },
@@ -486,10 +486,11 @@ TEST(StillReadyCheck, ACopyOnTheCardOrOffItsOwnDriveIsNoCopy)
     }
 }
 
-// The comparing takes a while (half a minute on a card of 2,000 files), and a camera on a tether, or any program, may
-// write to the card or a copy meanwhile. Right after the copy of DCIM/A.CR3 is read (its comparison done, the card's
-// other file perhaps still being compared), something changes; the check itself finds nothing, and the look again
-// right before the erase sees what changed, its time kept or not, and says what.
+// The comparing takes a while (half a minute on a card of 2,000 files), and any program may write to a copy meanwhile
+// (the card itself is held still, read-only, from before the check to the erase). Right after the copy of DCIM/A.CR3
+// is read (its comparison done, the card's other file perhaps still being compared), something changes; the check
+// itself finds nothing, and the look again right before the erase sees what changed, its time kept or not, and says
+// what.
 TEST(StillReadyCheck, WhatChangesWhileTheCheckRunsIsSeenByTheLookAgain)
 {
     const qint64 shot = 1700000000;
@@ -500,9 +501,6 @@ TEST(StillReadyCheck, WhatChangesWhileTheCheckRunsIsSeenByTheLookAgain)
         std::optional<QString> refusal;
     } cases[] = {
         {"nothing", [](Offloaded &) {}, std::nullopt},
-        {"a new file written to the card",
-         [](Offloaded &s) { s.card.write(QStringLiteral("DCIM/C.CR3"), bytesOf(1000, 3)); },
-         QStringLiteral("Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted.")},
         {"the compared copy changed in place, its time kept",
          [](Offloaded &s) { changeInPlace(s.destination.path(QStringLiteral("A.CR3")), 1000, 1, shot); },
          QStringLiteral("The copy of “DCIM/A.CR3” changed after Orvel compared it, so CARD wasn’t formatted.")},
@@ -515,11 +513,6 @@ TEST(StillReadyCheck, WhatChangesWhileTheCheckRunsIsSeenByTheLookAgain)
              EXPECT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(copy).constData()), 0);
          },
          QStringLiteral("The copy of “DCIM/A.CR3” changed after Orvel compared it, so CARD wasn’t formatted.")},
-        {"the compared card file changed in place, its time kept",
-         [](Offloaded &s) { changeInPlace(s.card.path(fileA), 299999, 1, shot); },
-         QStringLiteral("“DCIM/A.CR3” changed on CARD after Orvel compared it with its copy, so it wasn’t formatted.")},
-        {"the compared card file gone", [](Offloaded &s) { EXPECT_TRUE(QFile::remove(s.card.path(fileA))); },
-         QStringLiteral("Something on CARD changed while Orvel compared it, so it wasn’t formatted.")},
     };
     for (const auto &c : cases) {
         Offloaded s(twoShots);

@@ -1,6 +1,7 @@
-// The erase's side of a card that a program still uses, against a stand-in for UDisks2 on a bus of the test's own:
-// the card is asked again to unmount while it is busy, the caller's look comes before every try, and nothing is
-// formatted unless the card was unmounted.
+// The erase's side of a card that a program still uses, and of the card held still for its check, against a
+// stand-in for UDisks2 on a bus of the test's own: the card is unmounted and mounted again read-only before the check,
+// asked again to unmount while it is busy, the caller's look comes before every try to unmount it for the erase,
+// nothing is formatted unless the held card was unmounted, and a card not erased is mounted again as it was.
 #include "engine/UDisksEraser.h"
 
 #include "FakeUDisks.h"
@@ -14,74 +15,120 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString changed = QStringLiteral("Something on CARD changed and isn’t offloaded yet, so it wasn’t formatted.");
+const QString changed = QStringLiteral("“DCIM/C0003.MP4” isn’t offloaded yet, so CARD wasn’t formatted.");
+const QString copyChanged =
+    QStringLiteral("The copy of “DCIM/C0001.MP4” changed after Orvel compared it, so CARD wasn’t formatted.");
 
 struct Case
 {
     const char *what;
     int busyAnswers;                     // the card is busy for this many tries
+    int freeFirst;                       // after this many unmounts that find it free
     std::chrono::milliseconds patience;  // how long it is asked again
     // What happens as the eraser is told the card is busy.
     std::function<void(FakeUDisks &, std::stop_source &)> whenBusy;
+    bool checkRefuses;                   // the check while the card is held says no
     std::optional<int> refuseAtLook;     // the look numbered so (from 1) says no
     EraseResult result;
     QStringList calls;
+    int checks;                          // how many times the check was asked
     int looks;                           // how many times the caller's look was asked
 };
 
 } // namespace
 
-TEST(UDisksEraser, ABusyCardIsAskedAgainWithALookBeforeEachTryAndFormattedOnlyOnceUnmounted)
+TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackUnlessErased)
 {
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    const QStringList erased{QStringLiteral("Unmount"), QStringLiteral("Unmount"), QStringLiteral("Unmount"),
-                             QStringLiteral("Format exfat CARD"), QStringLiteral("Mount")};
+    const QString unmount = QStringLiteral("Unmount");
+    const QString held = QStringLiteral("Mount ro");
+    const QString format = QStringLiteral("Format exfat CARD");
+    const QString mount = QStringLiteral("Mount");
     const QString busyText = QString::fromLatin1(FakeUDisks::busyText);
+    const EraseResult erased{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")};
     const Case cases[] = {
-        {"free at the first try", 0, 0ms, {}, std::nullopt,
-         {EraseResult::erased, {}, QStringLiteral("/media/u/CARD")},
-         {QStringLiteral("Unmount"), QStringLiteral("Format exfat CARD"), QStringLiteral("Mount")}, 1},
-        {"let go of within the patience", 2, 1h, {}, std::nullopt,
-         {EraseResult::erased, {}, QStringLiteral("/media/u/CARD")}, erased, 3},
-        {"busy for longer than the patience", 1000, 0ms, {}, std::nullopt, {EraseResult::busy, busyText, {}},
-         {QStringLiteral("Unmount")}, 1},
-        {"the look says no before the first try", 0, 1h, {}, 1, {EraseResult::refused, changed, {}}, {}, 1},
-        {"the look says no after a busy answer", 5, 1h, {}, 2, {EraseResult::refused, changed, {}},
-         {QStringLiteral("Unmount")}, 2},
-        {"another card at the mount point while it was busy", 5, 1h,
-         [](FakeUDisks &disks, std::stop_source &) { disks.setMountPoint(QStringLiteral("/media/u/OTHER")); },
-         std::nullopt, {EraseResult::moved, {}, {}}, {QStringLiteral("Unmount")}, 1},
+        {"free at the first try", 0, 0, 0ms, {}, false, std::nullopt, erased, {unmount, held, unmount, format, mount},
+         1, 1},
+        {"let go of within the patience", 2, 0, 1h, {}, false, std::nullopt, erased,
+         {unmount, unmount, unmount, held, unmount, format, mount}, 1, 1},
+        {"the held card let go of within the patience", 2, 1, 1h, {}, false, std::nullopt, erased,
+         {unmount, held, unmount, unmount, unmount, format, mount}, 1, 3},
+        {"busy for longer than the patience", 1000, 0, 0ms, {}, false, std::nullopt,
+         {EraseResult::busy, busyText, {}}, {unmount}, 0, 0},
+        {"the check says no", 0, 0, 1h, {}, true, std::nullopt, {EraseResult::refused, changed, {}},
+         {unmount, held, unmount, mount}, 1, 0},
+        {"the look says no before the first try", 0, 0, 1h, {}, false, 1, {EraseResult::refused, copyChanged, {}},
+         {unmount, held, unmount, mount}, 1, 1},
+        {"the look says no after a busy answer", 1, 1, 1h, {}, false, 2, {EraseResult::refused, copyChanged, {}},
+         {unmount, held, unmount, unmount, mount}, 1, 2},
+        {"another card at the mount point while it was busy", 5, 0, 1h,
+         [](FakeUDisks &disks, std::stop_source &) { disks.setMountPoint(QStringLiteral("/media/u/OTHER")); }, false,
+         std::nullopt, {EraseResult::moved, {}, {}}, {unmount}, 0, 0},
         // Were the stop not followed, the next try would find the card free and erase it.
-        {"the application quits while it is busy", 1, 1h,
-         [](FakeUDisks &, std::stop_source &stop) { stop.request_stop(); }, std::nullopt,
-         {EraseResult::stopped, {}, {}}, {QStringLiteral("Unmount")}, 1},
+        {"the application quits while it is busy", 1, 0, 1h,
+         [](FakeUDisks &, std::stop_source &stop) { stop.request_stop(); }, false, std::nullopt,
+         {EraseResult::stopped, {}, {}}, {unmount}, 0, 0},
     };
     FakeUDisks disks;
     const QString address = bus.address();
     ASSERT_TRUE(disks.serveOn(address));
     for (const Case &c : cases) {
         disks.reset();
-        disks.setBusyAnswers(c.busyAnswers);
+        disks.setBusyAnswers(c.busyAnswers, c.freeFirst);
         std::stop_source stop;
         BusyPatience patience{c.patience, stop.get_token(), [&] {
                                   if (c.whenBusy)
                                       c.whenBusy(disks, stop);
                               }};
         const UDisksEraser eraser(UDisksClient(address, false), std::move(patience));
+        int checks = 0;
         int looks = 0;
-        const auto look = [&]() -> std::optional<QString> {
-            ++looks;
-            if (c.refuseAtLook == looks)
+        EraseChecks asked;
+        asked.whileHeld = [&](const QString &heldAt) -> std::optional<QString> {
+            ++checks;
+            EXPECT_EQ(disks.calls().value(disks.calls().size() - 1), held) << c.what << ": checked while held";
+            EXPECT_EQ(heldAt, QStringLiteral("/media/u/CARD")) << c.what;
+            if (c.checkRefuses)
                 return changed;
             return std::nullopt;
         };
+        asked.beforeErase = [&]() -> std::optional<QString> {
+            ++looks;
+            if (c.refuseAtLook == looks)
+                return copyChanged;
+            return std::nullopt;
+        };
         const EraseResult result = eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
-                                                QStringLiteral("/media/u/CARD"), look);
+                                                QStringLiteral("/media/u/CARD"), asked);
         EXPECT_EQ(result, c.result) << c.what << ": " << result.text.toStdString();
         EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
+        EXPECT_EQ(checks, c.checks) << c.what;
         EXPECT_EQ(looks, c.looks) << c.what;
     }
+}
+
+// A card whose file system is mounted somewhere else as well cannot be held still: whatever writes through the other
+// mount would be erased. It is left as it is, as a card a program uses.
+TEST(UDisksEraser, ACardMountedTwiceIsLeftAsItIs)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakeUDisks disks;
+    ASSERT_TRUE(disks.serveOn(bus.address()));
+    disks.setMountPoints({QStringLiteral("/media/u/CARD"), QStringLiteral("/mnt/view")});
+    const UDisksEraser eraser(UDisksClient(bus.address(), false), BusyPatience{1h, {}, {}});
+    bool checked = false;
+    EraseChecks checks;
+    checks.whileHeld = [&checked](const QString &) {
+        checked = true;
+        return std::optional<QString>();
+    };
+    EXPECT_EQ(eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
+                           QStringLiteral("/media/u/CARD"), checks),
+              (EraseResult{EraseResult::busy, {}, {}}));
+    EXPECT_TRUE(disks.calls().isEmpty()) << disks.calls().join(u", ").toStdString();
+    EXPECT_FALSE(checked);
 }
 
 // Only a busy card is asked again: any other answer is the erase's end at once, in UDisks2's words.
@@ -95,7 +142,7 @@ TEST(UDisksEraser, AnUnmountRefusedForAnotherReasonIsNotAskedAgain)
                           QStringLiteral("Not authorized to perform operation"));
     const UDisksEraser eraser(UDisksClient(bus.address(), false), BusyPatience{1h, {}, {}});
     EXPECT_EQ(eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
-                           QStringLiteral("/media/u/CARD"), {}),
+                           QStringLiteral("/media/u/CARD"), EraseChecks{}),
               (EraseResult{EraseResult::failed, QStringLiteral("Not authorized to perform operation"), {}}));
     EXPECT_EQ(disks.calls(), QStringList{QStringLiteral("Unmount")});
 }

@@ -387,6 +387,6 @@ TEST(FormatQuestion, TheStopBesideTheComparingLineInTheStatusLineStopsTheLastLoo
     ASSERT_TRUE(waitUntil([] { return DeviceWork::runningJobs() == 0; }));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(eraser->calls.load(), 0);
+    EXPECT_EQ(eraser->erasures.load(), 0);
     EXPECT_FALSE(app.model->isFormatting());
 }

@@ -173,7 +173,7 @@ TEST_P(RefusedCard, ItsRowSaysWhyReadablySelectedOrNotAndOnlyItsOwn)
     const Seen otherSeen = statusOf(app.window, list, rows, other.root());
     EXPECT_FALSE(otherSeen.words.contains(QStringLiteral("formatted"))) << otherSeen.words.toStdString();
     EXPECT_EQ(app.model->cardActions().formatState(), FormatState{}) << "the other card was never refused";
-    EXPECT_EQ(eraser->calls.load(), 0);
+    EXPECT_EQ(eraser->erasures.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, RefusedCard, testing::Values(AppAppearance::light, AppAppearance::dark),

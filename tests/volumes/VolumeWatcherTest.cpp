@@ -209,3 +209,60 @@ TEST_F(VolumeWatcherTest, RefreshFollowsTheDestinationWithoutCallingTheModel)
     EXPECT_TRUE(inserted.isEmpty());
     EXPECT_TRUE(removed.isEmpty());
 }
+
+// An erase holds its card still: unmounts it and mounts it again read-only, perhaps at another path, then gives it
+// back or erases it. Meanwhile its row stays and nothing is told (no departure, no arrival, so no prompt); let go, the
+// card is taken as it is then: the same card back says nothing, an erased one (another file system at its path) is a
+// card removed and one added, and a card gone is removed. Cards not held come and go as ever.
+TEST_F(VolumeWatcherTest, ACardHeldStillKeepsItsRowUntilItIsLetGo)
+{
+    const struct
+    {
+        const char *what;
+        QString path;
+        QString uuid;
+        std::optional<QString> backWithUuid; // how it is mounted at its path when let go; none: not at all
+        QStringList removed;
+        QList<Inserted> inserted;
+    } cases[] = {
+        {"given back", QStringLiteral("/media/u/BACK"), QStringLiteral("1111-1111"), QStringLiteral("1111-1111"), {},
+         {}},
+        {"erased", QStringLiteral("/media/u/ERASED"), QStringLiteral("2222-2222"), QStringLiteral("2222-0000"),
+         {QStringLiteral("/media/u/ERASED")}, {{QStringLiteral("/media/u/ERASED"), true}}},
+        {"pulled", QStringLiteral("/media/u/PULLED"), QStringLiteral("3333-3333"), std::nullopt,
+         {QStringLiteral("/media/u/PULLED")}, {}},
+    };
+    watcher->start();
+    for (const auto &c : cases) {
+        const QString &uuid = c.uuid;
+        source->mount(c.path, FakeMountSource::card(QStringLiteral("CARD"), uuid));
+        inserted.clear();
+        removed.clear();
+        QSignalSpy changed(watcher.get(), &VolumeWatcher::cardsChanged);
+        watcher->hold(c.path);
+        source->unmount(c.path);
+        // Held read-only where UDisks2 put it: at its path, and once at another.
+        source->mount(c.path, FakeMountSource::card(QStringLiteral("CARD"), uuid));
+        source->unmount(c.path);
+        source->mount(c.path + QStringLiteral("1"), FakeMountSource::card(QStringLiteral("CARD"), uuid));
+        source->unmount(c.path + QStringLiteral("1"));
+        // A card that is not held arrives meanwhile, and leaves.
+        source->mount(QStringLiteral("/media/u/OTHER"), FakeMountSource::card(QStringLiteral("OTHER")));
+        source->unmount(QStringLiteral("/media/u/OTHER"));
+        EXPECT_EQ(removed, QStringList{QStringLiteral("/media/u/OTHER")}) << c.what;
+        EXPECT_EQ(inserted, (QList<Inserted>{{QStringLiteral("/media/u/OTHER"), true}})) << c.what;
+        EXPECT_EQ(listedPaths(), QStringList{c.path}) << c.what << ": the held card's row went";
+        EXPECT_EQ(changed.size(), 2) << c.what << ": only the other card's coming and going";
+        inserted.clear();
+        removed.clear();
+        if (c.backWithUuid)
+            source->mount(c.path, FakeMountSource::card(QStringLiteral("CARD"), *c.backWithUuid));
+        watcher->letGo(c.path);
+        EXPECT_EQ(removed, c.removed) << c.what;
+        EXPECT_EQ(inserted, c.inserted) << c.what;
+        EXPECT_EQ(listedPaths(), c.backWithUuid ? QStringList{c.path} : QStringList()) << c.what;
+        if (c.backWithUuid)
+            source->unmount(c.path);
+        EXPECT_TRUE(watcher->cards().isEmpty()) << c.what << ": let go, its leaving is told again";
+    }
+}

@@ -235,9 +235,12 @@ void CardActions::formatCard(const CardRef &offered)
                 if (volume.isValid())
                     destinationVolume = volume.rootPath();
             }
-            // What the re-check compared, for the look again right before the erase.
+            // What the re-check compared, for the look again at the copies right before the erase.
             std::optional<StillReadyCheck::Result> checked;
-            const auto reCheck = [&stillReady, &placed, &check, &card, &checked]() -> std::optional<QString> {
+            const auto reCheck = [&stillReady, &placed, &check, &card,
+                                  &checked](const QString &heldAt) -> std::optional<QString> {
+                // The card is read where it is held still, read-only.
+                stillReady.volumePath = heldAt;
                 checked = stillReady.run();
                 placed = checked->placed;
                 if (checked->refusal)
@@ -267,6 +270,7 @@ void CardActions::formatCard(const CardRef &offered)
             return end;
         },
         [this, offered, card, check, inventory, shown = std::weak_ptr<OffloadSession>(session)](const EraseEnd &end) {
+            m_cards.letGo(card.url);
             // Unless something judged the card meanwhile, from a newer look.
             if (const std::shared_ptr<OffloadSession> judged = shown.lock();
                 end.judged && judged && judged->inventory() == inventory)
@@ -302,6 +306,11 @@ void CardActions::applyFormatOutcome(const CardRef &offered, const CardVolume &c
         m_erase = {};
         refuse(offered, outcome.text);
         m_prompter.offloadEnded();
+        // What stopped the erase may be on the card now (a file that came meanwhile): the row and the pane show the
+        // card as it is, not as it was when the user asked.
+        if (const std::optional<CardFacts> facts = m_cards.factsOf(offered); facts && facts->selected)
+            if (const std::optional<CardVolume> connected = m_cards.connected(offered))
+                m_cards.scanAgain(*connected);
         Q_EMIT formatFinished();
         return;
     }

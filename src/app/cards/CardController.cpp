@@ -328,6 +328,29 @@ void CardController::historyForgotten(const CardRef &card)
 void CardController::eraseBegins(const QString &path)
 {
     m_erasing = path;
+    m_watcher.hold(path);
+}
+
+void CardController::letGo(const QString &path)
+{
+    m_watcher.letGo(path);
+}
+
+void CardController::scanAgain(const CardVolume &card)
+{
+    if (m_work.isClosed() || isBusy() || isFormatting() || m_selectedCardID != card.url || !m_session)
+        return;
+    const std::weak_ptr<OffloadSession> shown = m_session;
+    m_scanner.scan(this, card, [this, card, shown](const CardScanner::Result &result, bool newest) {
+        const std::shared_ptr<OffloadSession> still = shown.lock();
+        // A run's summary gives way to the card as it is now, unless it shows problems the user has yet to see.
+        const bool current = newest && m_selectedCardID == card.url && still && still == m_session
+                             && still->phase() != OffloadSession::Phase::running && !holdsOutcome() && !isBusy()
+                             && !isFormatting();
+        if (current)
+            install(OffloadSession::create(card, result.inventory, result.durations.byPath));
+        Q_EMIT scanFinished(card.url, current);
+    });
 }
 
 void CardController::eraseEnded()

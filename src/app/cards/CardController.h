@@ -104,9 +104,16 @@ public:
     void historyForgotten(const CardRef &card);
 
     // An erase of the card at `path` begins: the card stays selected, and its leaving is not a removal, until the
-    // erase has ended.
+    // erase has ended. Its row stays as well, through the unmounting and mounting again that hold the card still for
+    // its check, until the erase lets it go (letGo), which may be after it ended (the user stopped the check).
     void eraseBegins(const QString &path);
     void eraseEnded();
+    // The erase no longer holds the card at `path`: the mounts count as they are now.
+    void letGo(const QString &path);
+    // The selected card scanned again while its session stays on screen, which the fresh one then replaces, unless
+    // the user started something with it meanwhile, the selection moved, or it holds a run's problems: after an erase
+    // was refused for something on the card the window had not seen.
+    void scanAgain(const CardVolume &card);
     // The erased card comes back at `path`: it is selected there, at once when it is mounted, else as soon as it is,
     // without a prompt and keeping what was told of the erase.
     void selectErasedAt(const QString &path);
