@@ -53,6 +53,8 @@ public:
     bool canFormatSelectedCard() const override;
     qsizetype selectedCardHistoryCount() const override;
     bool isEjecting() const override;
+    bool isEjecting(const CardVolume &card) const override;
+    std::optional<QString> ejectFailure(const CardVolume &card) const override;
     std::optional<qint64> capacity(const CardVolume &card) const override;
 
     void select(const CardVolume &card) override;

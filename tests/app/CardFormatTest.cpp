@@ -201,7 +201,7 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
 
     if (c.ejectAfterOffload) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return ejected.count() == 1; }, 10000));
-        EXPECT_EQ(model.cardActions().ejectError(), std::nullopt);
+        EXPECT_FALSE(model.cardActions().isEjecting());
     } else {
         EXPECT_EQ(ejected.count(), 0);
     }

@@ -32,7 +32,7 @@ TEST(FormatCheckRun, OneReportAtATimeAndNoneWithinTheQuietTime)
     QObject receiver;
     Heard heard;
     const auto report = [&heard](qint64 done, qint64 total) { heard.append({done, total}); };
-    auto told = std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, FormatCheckRun::Timing{0, 0});
+    auto told = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, std::stop_token{}, FormatCheckRun::Timing{0, 0});
     countOnAnotherThread([told] {
         for (int i = 1; i <= 1000; ++i)
             told->compared(i, 1000);
@@ -44,7 +44,7 @@ TEST(FormatCheckRun, OneReportAtATimeAndNoneWithinTheQuietTime)
 
     heard.clear();
     auto quiet =
-        std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, FormatCheckRun::Timing{3'600'000, 0});
+        std::make_shared<FormatCheckRun>(&receiver, report, nullptr, std::stop_token{}, FormatCheckRun::Timing{3'600'000, 0});
     countOnAnotherThread([quiet] {
         for (int i = 1; i <= 1000; ++i)
             quiet->compared(i, 1000);
@@ -62,7 +62,7 @@ TEST(FormatCheckRun, AStopBeforeThePassKeepsTheEraseFromStarting)
     const auto report = [&heard](qint64 done, qint64 total) { heard.append({done, total}); };
     const FormatCheckRun::Timing now{0, 0};
 
-    auto stopped = std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, now);
+    auto stopped = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, std::stop_token{}, now);
     EXPECT_FALSE(stopped->stopped());
     EXPECT_TRUE(stopped->stop());
     EXPECT_TRUE(stopped->stopped());
@@ -70,13 +70,43 @@ TEST(FormatCheckRun, AStopBeforeThePassKeepsTheEraseFromStarting)
     countOnAnotherThread([stopped] { stopped->compared(1, 2); });
     EXPECT_TRUE(heard.isEmpty()) << "a stopped check tells nothing more";
 
-    auto passed = std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, now);
+    auto passed = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, std::stop_token{}, now);
     EXPECT_TRUE(passed->pass());
     EXPECT_FALSE(passed->stop());
     EXPECT_FALSE(passed->stopped());
 
     std::stop_source quit;
-    auto quitting = std::make_shared<FormatCheckRun>(&receiver, report, quit.get_token(), now);
+    auto quitting = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, quit.get_token(), now);
     quit.request_stop();
     EXPECT_TRUE(quitting->stopped());
+}
+
+// Once the check has passed, a card another program holds is asked again: the main thread hears of it once, and the
+// user may stop the asking from then on (not before it, when the card was never found busy); the erase's next look
+// then ends it. A quit ends it too.
+TEST(FormatCheckRun, ABusyCardIsToldOnceAndItsAskingMayBeStopped)
+{
+    QObject receiver;
+    int toldBusy = 0;
+    const FormatCheckRun::Timing now{0, 0};
+    auto run = std::make_shared<FormatCheckRun>(&receiver, [](qint64, qint64) {}, [&toldBusy] { ++toldBusy; },
+                                                std::stop_token{}, now);
+    ASSERT_TRUE(run->pass());
+    EXPECT_FALSE(run->stopAsking()) << "stopped before the card was found busy";
+    countOnAnotherThread([run] {
+        for (int look = 0; look < 3; ++look)
+            run->cardBusy();
+    });
+    EXPECT_EQ(toldBusy, 1);
+    EXPECT_FALSE(run->askingStopped());
+    EXPECT_TRUE(run->stopAsking());
+    EXPECT_TRUE(run->askingStopped());
+    EXPECT_FALSE(run->stopAsking()) << "stopped twice";
+    EXPECT_FALSE(run->stop()) << "a check that passed stopped as if it had not";
+
+    std::stop_source quit;
+    auto quitting = std::make_shared<FormatCheckRun>(&receiver, [](qint64, qint64) {}, nullptr, quit.get_token(), now);
+    ASSERT_TRUE(quitting->pass());
+    quit.request_stop();
+    EXPECT_TRUE(quitting->askingStopped());
 }

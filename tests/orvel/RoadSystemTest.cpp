@@ -287,9 +287,11 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model->cardController().isScanning(); }, scanMsecs));
     QSignalSpy ejected(&road.model->cardActions(), &CardActions::ejectFinished);
     const QString ejectedFrom = image->mountPoint();
+    const std::optional<CardVolume> ejectedCard = road.model->cardController().selectedCard();
+    ASSERT_TRUE(ejectedCard);
     ASSERT_TRUE(road.triggerCardAction(QStringLiteral("Eject Card")));
     ASSERT_TRUE(ejected.count() > 0 || ejected.wait(30000));
-    EXPECT_EQ(road.model->cardActions().ejectError(), std::nullopt);
+    EXPECT_EQ(road.model->cardActions().ejectFailure(*ejectedCard), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !road.isListed(ejectedFrom); }, scanMsecs));
     road.screenshot(QStringLiteral("3-ejected"));
 

@@ -2,8 +2,10 @@
 
 #include "platform/DeviceWork.h"
 
-FormatCheckRun::FormatCheckRun(QObject *receiver, Report report, std::stop_token quit, Timing timing)
-    : m_receiver(receiver), m_report(std::move(report)), m_quit(std::move(quit)), m_timing(timing)
+FormatCheckRun::FormatCheckRun(QObject *receiver, Report report, std::function<void()> busy, std::stop_token quit,
+                               Timing timing)
+    : m_receiver(receiver), m_report(std::move(report)), m_busy(std::move(busy)), m_quit(std::move(quit)),
+      m_timing(timing)
 {
     m_started.start();
 }
@@ -46,6 +48,28 @@ bool FormatCheckRun::pass()
                 run->m_report(0, 0);
         });
     return true;
+}
+
+void FormatCheckRun::cardBusy()
+{
+    int expected = passed;
+    if (!m_state.compare_exchange_strong(expected, busy, std::memory_order_acq_rel))
+        return;
+    DeviceWork::answer([run = shared_from_this()] {
+        if (run->m_receiver && run->m_state.load(std::memory_order_acquire) == busy)
+            run->m_busy();
+    });
+}
+
+bool FormatCheckRun::askingStopped() const
+{
+    return m_quit.stop_requested() || m_state.load(std::memory_order_acquire) == stoppedAsking;
+}
+
+bool FormatCheckRun::stopAsking()
+{
+    int expected = busy;
+    return m_state.compare_exchange_strong(expected, stoppedAsking, std::memory_order_acq_rel);
 }
 
 bool FormatCheckRun::stop()

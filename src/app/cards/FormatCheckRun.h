@@ -28,7 +28,8 @@ public:
         qint64 gapMsecs = 33;
     };
 
-    FormatCheckRun(QObject *receiver, Report report, std::stop_token quit, Timing timing);
+    // `busy`: called on the main thread, while `receiver` lives, once the card the check passed for was found busy.
+    FormatCheckRun(QObject *receiver, Report report, std::function<void()> busy, std::stop_token quit, Timing timing);
 
     // The checking thread's side; one thread at a time.
     void compared(qint64 done, qint64 total);
@@ -36,17 +37,25 @@ public:
     bool stopped() const;
     // The check found the card still ready: true unless the user stopped it first; stop() fails from then on.
     bool pass();
+    // Another program holds the card the check passed for: it is asked again to let go until the user stops that.
+    void cardBusy();
+    // The user stopped the asking of a busy card (or the application is quitting): its next try is not made.
+    bool askingStopped() const;
 
     // The main thread's side: true when the check had not passed, so nothing will be erased.
     bool stop();
+    // Once the check has passed and the card was found busy: no more asking it to unmount. The erase may still have
+    // unmounted it at its last try; its outcome says what came of it.
+    bool stopAsking();
 
 private:
-    enum State { checking, passed, stoppedByUser };
+    enum State { checking, passed, busy, stoppedByUser, stoppedAsking };
 
     void deliver();
 
     const QPointer<QObject> m_receiver;
     const Report m_report;
+    const std::function<void()> m_busy;
     const std::stop_token m_quit;
     const Timing m_timing;
     QElapsedTimer m_started;

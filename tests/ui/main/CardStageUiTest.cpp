@@ -703,3 +703,65 @@ TEST(CardRowMotion, ACardSelectedAtTheBottomIsScrolledWhollyIntoView)
                               << " of a list " << list->viewport()->height() << " high";
     }
 }
+
+// One truth for the row and the menu: the green "Ready to format" shows exactly while the menu's "Format Card…" can be
+// chosen, whatever keeps it from being chosen (a scan, an eject, a card the model will not erase now).
+TEST_F(CardStageUi, TheReadyBadgeShowsExactlyWhileTheMenuOffersFormat)
+{
+    const CardVolume a = card(QStringLiteral("A"));
+    model.selectMounted(a, {0, std::nullopt, 0});
+    FormatReadiness ready;
+    ready.fileCount = 4;
+    model.readiness = ready;
+    for (const bool canFormat : {false, true, false}) {
+        SCOPED_TRACE(canFormat ? "may be erased" : "may not be erased now");
+        model.canFormat = canFormat;
+        model.publish();
+        QCoreApplication::processEvents();
+        std::unique_ptr<QMenu> menu(view.menuAt(view.actionsButtonRect().center()));
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->actions().at(0)->isEnabled(), canFormat);
+        EXPECT_EQ(view.rows()->formatStatus().kind == CardStage::FormatStatus::ready, canFormat);
+    }
+}
+
+// Eject follows its own card, selected or not: "Ejecting…" while it asks, then why it failed, on that card's row only,
+// before anything its row says of formatting.
+TEST_F(CardStageUi, AnEjectIsSaidOnItsOwnCardsRowWhileItAsksAndWhyItFailedAfter)
+{
+    const CardVolume a = card(QStringLiteral("A")), b = card(QStringLiteral("B"));
+    model.mounted = {a, b};
+    model.selectMounted(a, {0, std::nullopt, 0});
+    FormatReadiness ready;
+    ready.fileCount = 4;
+    model.readiness = ready;
+    model.canFormat = true;
+    const QString why = QStringLiteral("Couldn’t eject B: Another program is using it. Close it and try again.");
+    struct Case
+    {
+        const char *what;
+        QString card; // whose eject it is
+        bool asking;
+        CardStage::FormatStatus selectedRow, otherRow;
+    };
+    using Kind = CardStage::FormatStatus::Kind;
+    const Case cases[] = {
+        {"the selected card asked", a.url, true, {Kind::formatting, QStringLiteral("Ejecting…")}, {}},
+        {"the selected card failed", a.url, false, {Kind::refused, QString(why).replace(u"eject B", u"eject A")}, {}},
+        {"another card asked", b.url, true, {Kind::ready, QStringLiteral("Ready to format")},
+         {Kind::formatting, QStringLiteral("Ejecting…")}},
+        {"another card failed", b.url, false, {Kind::ready, QStringLiteral("Ready to format")}, {Kind::refused, why}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        model.ejectingCard = c.asking ? std::optional(c.card) : std::nullopt;
+        model.ejectFailures.clear();
+        if (!c.asking)
+            model.ejectFailures.insert(c.card, c.card == a.url ? QString(why).replace(u"eject B", u"eject A") : why);
+        model.publish();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view.rows()->rowCount(), 2);
+        EXPECT_EQ(view.rows()->formatStatus(), c.selectedRow);
+        EXPECT_EQ(CardStage::refusalStatus(view.rows()->row(1)), c.otherRow);
+    }
+}

@@ -25,6 +25,8 @@ public:
     bool canFormat = false;
     qsizetype historyCount = 0;
     bool ejecting = false;
+    std::optional<QString> ejectingCard;  // the mount point of the card being ejected
+    QHash<QString, QString> ejectFailures; // why each card's last eject failed, by mount point
     QHash<QString, qint64> capacities; // by mount point
     QSet<QString> unseen;              // by mount point
     QHash<QString, QString> refusals;  // why each card was last not erased, by mount point
@@ -52,6 +54,7 @@ public:
         Q_EMIT formatChanged();
         Q_EMIT refusalsChanged();
         Q_EMIT canFormatChanged();
+        Q_EMIT ejectChanged();
     }
 
     // Mounts `card` and selects it, with a session.
@@ -91,7 +94,12 @@ public:
     std::optional<FormatReadiness> formatReadiness() const override { return readiness; }
     bool canFormatSelectedCard() const override { return canFormat; }
     qsizetype selectedCardHistoryCount() const override { return historyCount; }
-    bool isEjecting() const override { return ejecting; }
+    bool isEjecting() const override { return ejecting || ejectingCard; }
+    bool isEjecting(const CardVolume &card) const override { return ejectingCard == card.url; }
+    std::optional<QString> ejectFailure(const CardVolume &card) const override
+    {
+        return ejectFailures.contains(card.url) ? std::optional(ejectFailures.value(card.url)) : std::nullopt;
+    }
     std::optional<qint64> capacity(const CardVolume &card) const override
     {
         if (!capacities.contains(card.url))
