@@ -1,7 +1,7 @@
 // A card that another program holds a file on, in the window the application assembles, with real exFAT cards mounted
 // through UDisks2 and the file held by another process: Eject says at once that it is asking, on the card's row and in
-// the offload bar's status line, and, when the program outlasts the patience, why the card is still in, in both; a card
-// pulled while Format waits for the program says it was not formatted, offers no format, and no eject.
+// the offload bar's status line, and, when the program outlasts the patience, why the card is still in, in both; Stop
+// ends Format's wait for the program and leaves the card as it is.
 #include "CardApp.h"
 #include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
@@ -11,7 +11,6 @@
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/FormatCardButton.h"
-#include "ui/main/FormatStatusLine.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ReadyRow.h"
 #include "ui/main/SymbolLabel.h"
@@ -144,56 +143,6 @@ TEST(HeldCard, EjectSaysAtOnceThatItAsksAndThenWhyTheCardStayedOnItsRowAndInTheS
     EXPECT_EQ(app.rowStatus().toStdString(), "Ejecting…");
     ASSERT_TRUE(ended.count() > 1 || ended.wait(waitMsecs)) << "the second eject never ended";
     EXPECT_FALSE(image->isAttached()) << "the card let go of was not ejected";
-}
-
-TEST(HeldCard, ACardPulledWhileFormatWaitsForItSaysItWasNotFormattedAndOffersNeitherFormatNorEject)
-{
-    ORVEL_REQUIRE_REAL_CARDS();
-    // Patient far past the pull: only the pull ends the asking.
-    HeldApp app(std::chrono::hours(1));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window));
-    const std::unique_ptr<CardImage> image = app.insert(QStringLiteral("HELDPULL"), true);
-    ASSERT_TRUE(image);
-    ASSERT_TRUE(app.clickOffload(waitMsecs)) << app.model->offloadController().offloadBlocker().value_or(QStringLiteral("?")).toStdString();
-    CompletionRow *completion = app.waitForCompletion(waitMsecs);
-    ASSERT_TRUE(completion);
-    auto *format = completion->findChild<FormatCardButton *>();
-    ASSERT_TRUE(format);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return format->button()->isVisible() && format->button()->isEnabled(); },
-                                waitMsecs));
-
-    Holder holder(image->path(photo));
-    ASSERT_TRUE(holder.holding()) << "the other process did not open the file";
-    QSignalSpy finished(&app.model->cardActions(), &CardActions::formatFinished);
-    QTest::mouseClick(format->button(), Qt::LeftButton);
-    QMessageBox *question = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (question = app.delegate->windows().openConfirmation()) != nullptr; },
-                                waitMsecs));
-    QAbstractButton *erase = destructiveButton(*question);
-    ASSERT_TRUE(erase);
-    QTest::mouseClick(erase, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.busyAnswers->load() > 0; }, waitMsecs))
-        << "the erase never met the held file";
-
-    // Pulled out while the program still holds its file: the mount goes lazily, as a card reader's does.
-    QString error;
-    ASSERT_TRUE(image->detach(&error)) << error.toStdString();
-    ASSERT_TRUE(finished.count() > 0 || finished.wait(waitMsecs)) << "the erase never ended";
-
-    // The erase may end before the window has seen the card go, or after.
-    const QString said = QStringLiteral("HELDPULL was removed, so it wasn’t formatted.");
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return app.model->cardActions().formatState() == FormatState::failedWith(said); }, waitMsecs))
-        << app.model->cardActions().formatState().text.toStdString();
-    auto *result = completion->findChild<SymbolLabel *>(QStringLiteral("formatResult"));
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->text().toStdString(), said.toStdString());
-    for (FormatStatusLine *line : app.window->findChildren<FormatStatusLine *>())
-        EXPECT_NE(line->status().kind, CardStage::FormatStatus::ready) << "“Ready to format” for a card that is gone";
-    EXPECT_NE(app.rowStatus().toStdString(), "Ready to format");
-    auto *eject = completion->ejectButton();
-    EXPECT_FALSE(eject->isEnabled()) << eject->text().toStdString();
-    EXPECT_FALSE(app.model->cardActions().canFormatSelectedCard());
 }
 
 // The erase waits for the program with Stop beside it; Stop ends the asking, and the card is left as it is.

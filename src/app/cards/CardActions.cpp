@@ -105,8 +105,7 @@ void CardActions::ejectCard(const CardVolume &card)
     const QString mountPoint = card.url;
     m_work.run(this, [ejector, mountPoint] { return ejector->eject(mountPoint); },
                [this, ejected](const Expected<void> &done) {
-                   // A card that left meanwhile (its eject worked, or it was pulled) takes no sentence with it.
-                   if (!done && !m_cards.refusal(ejected))
+                   if (!done)
                        setEjectFailure(ejected, QStringLiteral("Couldn’t eject ") + ejected.name
                                                     + QStringLiteral(": ") + done.error());
                    setEjecting(std::nullopt);
@@ -127,7 +126,7 @@ void CardActions::setEjectFailure(const CardRef &card, const std::optional<QStri
 std::optional<QString> CardActions::ejectFailure(const CardVolume &card) const
 {
     for (const Refusal &failure : m_ejectFailures)
-        if (failure.card.names(card) && !m_cards.refusal(failure.card))
+        if (failure.card.names(card))
             return failure.text;
     return std::nullopt;
 }

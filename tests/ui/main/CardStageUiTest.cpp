@@ -231,6 +231,7 @@ TEST_F(CardStageUi, TheSelectedRowGrowsByItsFormatStatusLine)
     FormatReadiness ready;
     ready.fileCount = 4;
     model.readiness = ready;
+    model.canFormat = true; // the menu offers what the badge promises
     model.publish();
     QCoreApplication::processEvents();
     EXPECT_EQ(view.rows()->formatStatus().kind, CardStage::FormatStatus::ready);
@@ -272,6 +273,7 @@ TEST(CardStageMotion, ARowGrowsInAndItsGlowFadesUnlessMotionIsReduced)
         ready.fileCount = 3;
         model.selectMounted(a, {0, std::nullopt, 0});
         model.readiness = ready;
+        model.canFormat = true; // the menu offers what the badge promises
         model.publish();
         if (reduced) {
             EXPECT_EQ(view.look(a.url).appear, 1);
@@ -414,6 +416,7 @@ TEST(CardRowMotion, TheSymbolBouncesOnArrivalAndSelectionAndTheSelectionEases)
         FormatReadiness ready;
         ready.fileCount = 3;
         window.model.readiness = ready; // the selected card carries the "Ready to format" line
+        window.model.canFormat = true; // the menu offers what the badge promises
         window.model.publish();
         window.theme.run(3.0); // B's arrival is over
         const int plainHeight = window.heightOf(window.a)();
@@ -546,6 +549,7 @@ TEST(CardRowMotion, TheReadyBadgesSealBouncesAndItsGlowSwellsThenSettles)
         ready.fileCount = 3;
         window.model.selectMounted(window.a, {0, std::nullopt, 0});
         window.model.readiness = ready;
+        window.model.canFormat = true; // the menu offers what the badge promises
         window.model.publish();
         CardStageView &stage = window.stage();
         const std::function<double()> glow = [&stage] { return stage.badgeGlow(); };
@@ -678,6 +682,7 @@ TEST(CardRowMotion, ACardSelectedAtTheBottomIsScrolledWhollyIntoView)
         FormatReadiness ready;
         ready.fileCount = 3;
         window.model.readiness = ready; // the selected card carries the "Ready to format" line
+        window.model.canFormat = true; // the menu offers what the badge promises
         window.model.publish();
         window.theme.run(3.0);
         QListView *list = window.stage().list();
@@ -690,6 +695,7 @@ TEST(CardRowMotion, ACardSelectedAtTheBottomIsScrolledWhollyIntoView)
         window.model.publish();
         window.theme.run(0.5);
         window.model.readiness = ready;
+        window.model.canFormat = true; // the menu offers what the badge promises
         window.model.publish();
         const int last = window.stage().rows()->rowCount() - 1;
         ASSERT_EQ(window.stage().rows()->row(last).card.url, lastCard.url);
@@ -736,6 +742,7 @@ TEST_F(CardStageUi, AnEjectIsSaidOnItsOwnCardsRowWhileItAsksAndWhyItFailedAfter)
     ready.fileCount = 4;
     model.readiness = ready;
     model.canFormat = true;
+    const QString whyA = QStringLiteral("Couldn’t eject A: Another program is using it. Close it and try again.");
     const QString why = QStringLiteral("Couldn’t eject B: Another program is using it. Close it and try again.");
     struct Case
     {
@@ -747,7 +754,7 @@ TEST_F(CardStageUi, AnEjectIsSaidOnItsOwnCardsRowWhileItAsksAndWhyItFailedAfter)
     using Kind = CardStage::FormatStatus::Kind;
     const Case cases[] = {
         {"the selected card asked", a.url, true, {Kind::formatting, QStringLiteral("Ejecting…")}, {}},
-        {"the selected card failed", a.url, false, {Kind::refused, QString(why).replace(u"eject B", u"eject A")}, {}},
+        {"the selected card failed", a.url, false, {Kind::refused, whyA}, {}},
         {"another card asked", b.url, true, {Kind::ready, QStringLiteral("Ready to format")},
          {Kind::formatting, QStringLiteral("Ejecting…")}},
         {"another card failed", b.url, false, {Kind::ready, QStringLiteral("Ready to format")}, {Kind::refused, why}},
@@ -757,7 +764,7 @@ TEST_F(CardStageUi, AnEjectIsSaidOnItsOwnCardsRowWhileItAsksAndWhyItFailedAfter)
         model.ejectingCard = c.asking ? std::optional(c.card) : std::nullopt;
         model.ejectFailures.clear();
         if (!c.asking)
-            model.ejectFailures.insert(c.card, c.card == a.url ? QString(why).replace(u"eject B", u"eject A") : why);
+            model.ejectFailures.insert(c.card, c.card == a.url ? whyA : why);
         model.publish();
         QCoreApplication::processEvents();
         ASSERT_EQ(view.rows()->rowCount(), 2);
