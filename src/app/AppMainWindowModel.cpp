@@ -31,6 +31,8 @@ AppMainWindowModel::AppMainWindowModel(Sources sources, QObject *parent)
     connect(&m_app.settings, &AppSettings::destinationPathChanged, this, &AppMainWindowModel::reconsider);
     connect(&m_app.cards, &CardController::unseenChanged, this, &MainWindowModel::unseenChanged);
     connect(&m_app.actions, &CardActions::refusalsChanged, this, &MainWindowModel::refusalsChanged);
+    for (auto signal : {&CardActions::isEjectingChanged, &CardActions::ejectFailuresChanged})
+        connect(&m_app.actions, signal, this, &MainWindowModel::ejectChanged);
     connect(&m_capacities, &CardCapacities::changed, this, &MainWindowModel::capacitiesChanged);
 }
 
@@ -167,6 +169,16 @@ std::optional<QString> AppMainWindowModel::ledgerDamage() const
 bool AppMainWindowModel::isEjecting() const
 {
     return m_app.actions.isEjecting();
+}
+
+bool AppMainWindowModel::isEjecting(const CardVolume &card) const
+{
+    return m_app.actions.isEjecting(card);
+}
+
+std::optional<QString> AppMainWindowModel::ejectFailure(const CardVolume &card) const
+{
+    return m_app.actions.ejectFailure(card);
 }
 
 std::optional<qint64> AppMainWindowModel::capacity(const CardVolume &card) const

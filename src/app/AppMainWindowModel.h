@@ -54,6 +54,8 @@ public:
     qsizetype selectedCardHistoryCount() const override;
     std::optional<QString> ledgerDamage() const override;
     bool isEjecting() const override;
+    bool isEjecting(const CardVolume &card) const override;
+    std::optional<QString> ejectFailure(const CardVolume &card) const override;
     std::optional<qint64> capacity(const CardVolume &card) const override;
 
     void select(const CardVolume &card) override;

@@ -12,8 +12,8 @@
 
 // What the main window's frame and its card stage read of the application and ask of it. The window never decides
 // anything itself: it shows these values and passes the user's requests on. Each kind of fact has its own signal,
-// emitted when that fact's value changed, so a view follows only what it shows. The history count and the ejecting
-// state are read when the card's menu opens and have none. Main thread only.
+// emitted when that fact's value changed, so a view follows only what it shows. The history count is read when the
+// card's menu opens and has none. Main thread only.
 class MainWindowModel : public QObject
 {
     Q_OBJECT
@@ -59,7 +59,12 @@ public:
     // The record of earlier offloads was found damaged as Orvel started: what was kept of it and where the damaged
     // file is, for the user to read before offloading. Fixed for the run; none when the record was read whole.
     virtual std::optional<QString> ledgerDamage() const = 0;
+    // An eject runs, of whichever card (one at a time).
     virtual bool isEjecting() const = 0;
+    // The card is being ejected now, selected or not.
+    virtual bool isEjecting(const CardVolume &card) const = 0;
+    // Why the card's last eject failed, selected or not, until it is asked to eject again or leaves.
+    virtual std::optional<QString> ejectFailure(const CardVolume &card) const = 0;
     // The card's capacity as last read; absent until a read has answered, or when it cannot be read. Never touches
     // the file system on the caller's thread.
     virtual std::optional<qint64> capacity(const CardVolume &card) const = 0;
@@ -97,4 +102,6 @@ Q_SIGNALS:
     // A card was refused an erase, or its refusal went.
     void refusalsChanged();
     void canFormatChanged();
+    // An eject began or ended, or why a card's eject failed changed.
+    void ejectChanged();
 };

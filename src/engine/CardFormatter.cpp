@@ -44,7 +44,8 @@ QString nearestFolder(const QString &path)
 
 FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<QString> &destinationPath,
                                     const std::optional<QString> &destinationVolume,
-                                    const HeldCheck &stillReady, const StillReady &lookAgain) const
+                                    const HeldCheck &stillReady, const StillReady &lookAgain, std::stop_token stop,
+                                    std::function<void()> busy) const
 {
     const auto cardFacts = facts(card.url);
     if (!cardFacts)
@@ -84,7 +85,7 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
     // The card is held still from before the re-check to the erase, so nothing written to it can go unseen; its
     // copies are not, and whatever was written to them meanwhile is seen right before each try to unmount it, last.
     const EraseResult erase = m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name,
-                                              *cardFacts->mountPoint, EraseChecks{stillReady, lookAgain});
+                                              *cardFacts->mountPoint, EraseChecks{stillReady, lookAgain, std::move(stop), std::move(busy)});
     switch (erase.kind) {
     case EraseResult::moved:
         return FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."));

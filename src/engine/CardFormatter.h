@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 // Erases a fully offloaded card so that it is ready for the camera again: reads the facts of the card, the startup
 // disk and the destination, runs the format guard, keeps the card's file system, holds the card still (read-only)
@@ -30,10 +31,13 @@ public:
 
     // `stillReady` is called at most once, after the safety checks, on this thread, while nothing can write to the
     // card; its sentence is the refusal, and the card is mounted again as it was. `lookAgain` is asked right before
-    // each try to unmount the held card for the erase; its sentence is the refusal.
+    // each try to unmount the held card for the erase; its sentence is the refusal. While a program still uses the
+    // card, at either unmount, `busy` is told of each busy answer on this thread, and `stop` ends the asking: the card
+    // is left as the user had it, and "CARD wasn’t formatted."
     FormatOutcome format(const CardVolume &card, const std::optional<QString> &destinationPath,
                          const std::optional<QString> &destinationVolume, const HeldCheck &stillReady,
-                         const StillReady &lookAgain) const;
+                         const StillReady &lookAgain, std::stop_token stop = {},
+                         std::function<void()> busy = {}) const;
 
     std::optional<DiskFacts> facts(const QString &target) const { return DiskFacts::read(*m_runner, target); }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 // How one erase ended.
 struct EraseResult
@@ -19,7 +20,8 @@ struct EraseResult
                  // in `text`: nothing was touched, and the card is mounted again as it was
         notHeld, // the card could not be mounted again read-only to be checked, in the disk service's `text`:
                  // nothing was touched
-        stopped, // the application quit while the card was busy: nothing was touched
+        stopped, // the user's stop or the application's quit ended the asking of a busy card: nothing was touched, and
+                 // the card is mounted again as the user had it
         notRun,  // the disk service could not be reached or asked: nothing was touched
         failed,  // the disk service reported an error (the card may be unmounted or erased in part)
     };
@@ -38,6 +40,11 @@ struct EraseChecks
     std::function<std::optional<QString>(const QString &heldAt)> whileHeld;
     // Asked right before each try to unmount the held card for the erase: the first, and each after a busy answer.
     std::function<std::optional<QString>()> beforeErase;
+    // Followed while a card that a program still uses is asked again to unmount, at either unmount (from where the
+    // user had it, and for the erase): once requested, no more asking, and the card is left as the user had it.
+    std::stop_token stop;
+    // Told on the erasing thread after each busy answer, at either unmount.
+    std::function<void()> busy;
 };
 
 // Erases one partition of a card with a file system and a volume name. Blocking: call it off the main thread.

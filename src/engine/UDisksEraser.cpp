@@ -33,11 +33,12 @@ bool UDisksEraser::mountedElsewhere(const QString &block, const QString &only) c
     return false;
 }
 
-UnmountResult UDisksEraser::unmountFrom(const QString &block, const QString &expected, bool &moved, bool &elsewhere,
+UnmountResult UDisksEraser::unmountFrom(const QString &block, const QString &expected, const BusyPatience &patience,
+                                        bool &moved, bool &elsewhere,
                                         const std::function<std::optional<QString>()> &look) const
 {
     const QString point = FormatGuard::standardized(expected);
-    return m_udisks.unmount(block, m_patience, [&]() -> std::optional<QString> {
+    return m_udisks.unmount(block, patience, [&]() -> std::optional<QString> {
         bool stillThere = false;
         for (const QString &mounted : m_udisks.mountPoints(block))
             stillThere = stillThere || FormatGuard::standardized(mounted) == point;
@@ -100,9 +101,23 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
         }
         return EraseResult{EraseResult::failed, unmounted.text, std::nullopt};
     };
+    // Both unmounts wait for a busy card alike: the caller hears of each busy answer, and its stop ends the asking as
+    // the quit does. Giving the card back never follows the caller's stop: the card is left as the user had it.
+    std::stop_source stopping;
+    const auto relay = [&stopping] { stopping.request_stop(); };
+    const std::stop_callback quitting(m_patience.stop, relay);
+    const std::stop_callback stoppedByCaller(checks.stop, relay);
+    BusyPatience patience = m_patience;
+    patience.stop = stopping.get_token();
+    patience.toldBusy = [&] {
+        if (m_patience.toldBusy)
+            m_patience.toldBusy();
+        if (checks.busy)
+            checks.busy();
+    };
     bool moved = false;
     bool elsewhere = false;
-    const UnmountResult unmountedFromUser = unmountFrom(*block, expectedMountPoint, moved, elsewhere, {});
+    const UnmountResult unmountedFromUser = unmountFrom(*block, expectedMountPoint, patience, moved, elsewhere, {});
     if (auto end = ended(unmountedFromUser, moved, elsewhere))
         return *end;
 
@@ -124,7 +139,7 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
             return {EraseResult::refused, *why, std::nullopt};
         }
 
-    const UnmountResult unmounted = unmountFrom(*block, *held, moved, elsewhere, checks.beforeErase);
+    const UnmountResult unmounted = unmountFrom(*block, *held, patience, moved, elsewhere, checks.beforeErase);
     if (auto end = ended(unmounted, moved, elsewhere)) {
         if (!moved && unmounted.kind != UnmountResult::failed)
             giveBack(*block, *held);

@@ -24,8 +24,8 @@ private:
     // another device that holds a file system with its UUID.
     bool mountedElsewhere(const QString &block, const QString &only) const;
     // Unmounts `block` while it is still mounted at `expected` and at nowhere else, asking `look` before each try.
-    UnmountResult unmountFrom(const QString &block, const QString &expected, bool &moved, bool &elsewhere,
-                              const std::function<std::optional<QString>()> &look) const;
+    UnmountResult unmountFrom(const QString &block, const QString &expected, const BusyPatience &patience,
+                              bool &moved, bool &elsewhere, const std::function<std::optional<QString>()> &look) const;
     // Mounts the card again as the user had it, after a check that kept it from the erase.
     void giveBack(const QString &block, const QString &heldAt) const;
 

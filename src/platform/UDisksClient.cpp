@@ -211,8 +211,8 @@ Expected<QString> UDisksClient::mount(const QString &block, const QString &mount
 UnmountResult UDisksClient::unmount(const QString &block, const BusyPatience &patience,
                                     const std::function<std::optional<QString>()> &beforeEachTry) const
 {
-    const QDeadlineTimer until(patience.length);
-    for (bool toldBusy = false;; patience.pause()) {
+    std::optional<BusyPatience::Clock::time_point> firstBusy;
+    for (;; patience.pause()) {
         if (patience.stop.stop_requested())
             return {UnmountResult::stopped, {}};
         if (beforeEachTry)
@@ -224,14 +224,17 @@ UnmountResult UDisksClient::unmount(const QString &block, const BusyPatience &pa
             return {UnmountResult::unmounted, {}};
         if (errorName != QLatin1String("org.freedesktop.UDisks2.Error.DeviceBusy"))
             return {UnmountResult::failed, reply.error()};
+        const bool first = !firstBusy;
+        if (first)
+            firstBusy = patience.now();
         if (patience.toldBusy)
             patience.toldBusy();
-        if (until.hasExpired()) {
+        if (patience.spentSince(*firstBusy)) {
             qCInfo(Log::app, "%s is still busy; no more asking to unmount it: %s", qUtf8Printable(block),
                    qUtf8Printable(reply.error()));
             return {UnmountResult::busy, reply.error()};
         }
-        if (!std::exchange(toldBusy, true))
+        if (first)
             qCInfo(Log::app, "%s is busy; asking again to unmount it", qUtf8Printable(block));
     }
 }

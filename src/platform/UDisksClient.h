@@ -47,8 +47,8 @@ public:
 
     // `mountOptions` as for mount(8), e.g. "ro"; UDisks2 accepts only the options it allows for the file system.
     Expected<QString> mount(const QString &block, const QString &mountOptions = {}) const;
-    // While the file system is busy (a program still has a file open on it), asks again as `patience` allows (a
-    // patience of no length asks once). `beforeEachTry` is asked right before every try, the first and each after a
+    // While the file system is busy (a program still has a file open on it), asks again as `patience` allows, counted
+    // from the first busy answer (a patience of no length asks once). `beforeEachTry` is asked right before every try, the first and each after a
     // busy answer; its sentence ends the asking with nothing unmounted.
     UnmountResult unmount(const QString &block, const BusyPatience &patience,
                           const std::function<std::optional<QString>()> &beforeEachTry = {}) const;

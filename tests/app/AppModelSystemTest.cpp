@@ -152,7 +152,7 @@ TEST(AppModelSystem, ARealCardIsSelectedScannedOffloadedRecordedAndEjected)
     QSignalSpy ejected(&real.model->cardActions(), &CardActions::ejectFinished);
     real.model->cardActions().ejectCard(*card);
     ASSERT_TRUE(ejected.wait(HangLimit::msecs));
-    EXPECT_EQ(real.model->cardActions().ejectError(), std::nullopt);
+    EXPECT_EQ(real.model->cardActions().ejectFailure(*card), std::nullopt);
     // No loop device holds the image any more (its number may serve another card of the machine already).
     EXPECT_FALSE(image->isAttached()) << "the card image is still attached";
     // Other cards may be in this machine's readers: only this one is looked at.
@@ -206,7 +206,7 @@ TEST_P(EjectWhileHeld, ACardIsEjectedOnceItsOpenFileIsClosedAndLeftMountedWithAS
     ASSERT_TRUE(ejected.count() > 0 || ejected.wait(HangLimit::msecs));
     EXPECT_TRUE(toldBusy->load()) << "the unmount never met the open file";
     // As text, so that a failure prints the sentence.
-    EXPECT_EQ(real.model->cardActions().ejectError().value_or(QStringLiteral("(none)")).toStdString(),
+    EXPECT_EQ(real.model->cardActions().ejectFailure(*card).value_or(QStringLiteral("(none)")).toStdString(),
               held.error.value_or(QStringLiteral("(none)")).toStdString());
     EXPECT_EQ(image->isAttached(), held.error.has_value());
     if (held.error) {

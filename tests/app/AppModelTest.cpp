@@ -236,14 +236,14 @@ TEST(AppModelEject, FailureSentenceAndNoSecondEjectWhileOneRuns)
     rig.ejector->gate.release(1);
     ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
     EXPECT_FALSE(rig.model->cardActions().isEjecting());
-    EXPECT_EQ(rig.model->cardActions().ejectError(), QStringLiteral("Couldn’t eject CARD: Target is busy"));
+    EXPECT_EQ(rig.model->cardActions().ejectFailure(card), QStringLiteral("Couldn’t eject CARD: Target is busy"));
 
     rig.ejector->result = {};
     rig.ejector->gate.release(1);
     rig.model->cardActions().ejectCard(card);
-    EXPECT_EQ(rig.model->cardActions().ejectError(), std::nullopt);
+    EXPECT_EQ(rig.model->cardActions().ejectFailure(card), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return ended.size() == 2; }));
-    EXPECT_EQ(rig.model->cardActions().ejectError(), std::nullopt);
+    EXPECT_EQ(rig.model->cardActions().ejectFailure(card), std::nullopt);
 }
 
 TEST(AppModelSettings, KeepingOrvelInTheMenuBarDecidesTheIconAndTheLoginItem)

@@ -83,7 +83,7 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     parts.ejector->gate.release(1000);
     ASSERT_TRUE(ejected.wait(HangLimit::msecs));
     EXPECT_FALSE(actions.isEjecting());
-    EXPECT_EQ(actions.ejectError(), std::nullopt);
+    EXPECT_EQ(actions.ejectFailure(offered.volume()), std::nullopt);
     EXPECT_EQ(asked(), card.root().toStdString());
     EXPECT_EQ(formatted.count(), 0);
     EXPECT_EQ(eraser->calls.load(), 0) << "erased without a confirmed question about an offloaded card";
@@ -106,7 +106,7 @@ TEST(CardActions, BuiltAloneItErasesOnlyAnOffloadedCardAndEjectsOnlyTheCardOffer
     ASSERT_TRUE(waitUntil([&] { return cards.selectedCardID() == other.root() && !cards.isScanning(); }));
     actions.eject(offered);
     ASSERT_TRUE(ejected.wait(HangLimit::msecs));
-    EXPECT_EQ(actions.ejectError(), std::nullopt);
+    EXPECT_EQ(actions.ejectFailure(offered.volume()), std::nullopt);
     EXPECT_EQ(asked(), QStringList({card.root(), card.root()}).join(u", ").toStdString());
 
     parts.mounts->unmount(card.root());

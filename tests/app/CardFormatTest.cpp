@@ -202,7 +202,7 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
 
     if (c.ejectAfterOffload) {
         ASSERT_TRUE(waitUntil([&] { return ejected.count() == 1; }));
-        EXPECT_EQ(model.cardActions().ejectError(), std::nullopt);
+        EXPECT_FALSE(model.cardActions().isEjecting());
     } else {
         EXPECT_EQ(ejected.count(), 0);
     }
@@ -448,13 +448,13 @@ TEST(CardFormat, AFileNewOnTheCardIsNamedAndShownAfterTheRefusal)
     QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
     rig.windows.autoAnswer = true;
     model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(30000));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     const FormatState refused =
         FormatState::failedWith(QStringLiteral("“DCIM/IMG_0004.CR3” isn’t offloaded yet, so CARD wasn’t formatted."));
     EXPECT_EQ(model.cardActions().formatState(), refused);
     EXPECT_EQ(erase.eraser->erasures.load(), 0);
     CardController &cards = model.cardController();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.session() != seen; }, 120000)) << "the card was not scanned again";
+    ASSERT_TRUE(waitUntil([&] { return cards.session() != seen; })) << "the card was not scanned again";
     ASSERT_TRUE(cards.session());
     QStringList fresh;
     for (const Clip &clip : cards.session()->inventory().newClips)

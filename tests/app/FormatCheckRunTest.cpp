@@ -33,7 +33,7 @@ TEST(FormatCheckRun, OneReportAtATimeAndNoneWithinTheQuietTime)
     QObject receiver;
     Heard heard;
     const auto report = [&heard](qint64 done, qint64 total) { heard.append({done, total}); };
-    auto told = std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, FormatCheckRun::Timing{0, 0});
+    auto told = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, std::stop_token{}, FormatCheckRun::Timing{0, 0});
     countOnAnotherThread([told] {
         for (int i = 1; i <= 1000; ++i)
             told->compared(i, 1000);
@@ -45,7 +45,7 @@ TEST(FormatCheckRun, OneReportAtATimeAndNoneWithinTheQuietTime)
 
     heard.clear();
     auto quiet =
-        std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, FormatCheckRun::Timing{3'600'000, 0});
+        std::make_shared<FormatCheckRun>(&receiver, report, nullptr, std::stop_token{}, FormatCheckRun::Timing{3'600'000, 0});
     countOnAnotherThread([quiet] {
         for (int i = 1; i <= 1000; ++i)
             quiet->compared(i, 1000);
@@ -63,7 +63,7 @@ TEST(FormatCheckRun, AStopBeforeThePassKeepsTheEraseFromStarting)
     const auto report = [&heard](qint64 done, qint64 total) { heard.append({done, total}); };
     const FormatCheckRun::Timing now{0, 0};
 
-    auto stopped = std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, now);
+    auto stopped = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, std::stop_token{}, now);
     EXPECT_FALSE(stopped->stopped());
     EXPECT_TRUE(stopped->stop());
     EXPECT_TRUE(stopped->stopped());
@@ -72,16 +72,65 @@ TEST(FormatCheckRun, AStopBeforeThePassKeepsTheEraseFromStarting)
     countOnAnotherThread([stopped] { stopped->compared(1, 2); });
     EXPECT_TRUE(heard.isEmpty()) << "a stopped check tells nothing more";
 
-    auto passed = std::make_shared<FormatCheckRun>(&receiver, report, std::stop_token{}, now);
+    auto passed = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, std::stop_token{}, now);
     EXPECT_TRUE(passed->pass());
     EXPECT_FALSE(passed->stop());
     EXPECT_FALSE(passed->stopped());
     EXPECT_FALSE(passed->stopToken().stop_requested());
 
     std::stop_source quit;
-    auto quitting = std::make_shared<FormatCheckRun>(&receiver, report, quit.get_token(), now);
+    auto quitting = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, quit.get_token(), now);
     EXPECT_FALSE(quitting->stopToken().stop_requested());
     quit.request_stop();
     EXPECT_TRUE(quitting->stopped());
+    EXPECT_TRUE(quitting->stopToken().stop_requested());
+}
+
+// A card another program holds is asked again before the check (from where the user had it) and after it passed (for
+// the erase): the main thread hears of each wait once, of its end before the check as a report of nothing compared,
+// and the user may stop the asking in either (not before the card was found busy, nor once it let go), which ends the
+// wait at once through the check's stop. A quit ends it too.
+TEST(FormatCheckRun, ABusyCardIsToldOncePerWaitAndItsAskingMayBeStoppedInEither)
+{
+    const FormatCheckRun::Timing now{0, 0};
+    for (const bool stopAfterThePass : {false, true}) {
+        SCOPED_TRACE(stopAfterThePass ? "stopped after the pass" : "stopped before the check");
+        QObject receiver;
+        Heard heard;
+        int toldBusy = 0;
+        auto run = std::make_shared<FormatCheckRun>(
+            &receiver, [&heard](qint64 done, qint64 total) { heard.append({done, total}); },
+            [&toldBusy] { ++toldBusy; }, std::stop_token{}, now);
+        EXPECT_FALSE(run->stopAsking()) << "stopped before the card was found busy";
+        countOnAnotherThread([run] {
+            for (int answer = 0; answer < 3; ++answer)
+                run->cardBusy();
+        });
+        EXPECT_EQ(toldBusy, 1);
+        if (stopAfterThePass) {
+            countOnAnotherThread([run] { run->cardFree(); });
+            EXPECT_EQ(heard, (Heard{{0, 0}})) << "the wait before the check never ended on screen";
+            EXPECT_FALSE(run->stopAsking()) << "stopped once the card was let go of";
+            countOnAnotherThread([run] {
+                EXPECT_TRUE(run->pass());
+                run->cardBusy();
+                run->cardBusy();
+            });
+            EXPECT_EQ(toldBusy, 2) << "the wait for the erase was not told";
+        }
+        EXPECT_FALSE(run->stopToken().stop_requested());
+        EXPECT_TRUE(run->stopAsking());
+        EXPECT_TRUE(run->stopToken().stop_requested()) << "the wait goes on after Stop";
+        EXPECT_TRUE(run->stopped());
+        EXPECT_FALSE(run->stopAsking()) << "stopped twice";
+        EXPECT_FALSE(run->stop()) << "the asking stopped, and then the check as well";
+        EXPECT_FALSE(run->pass()) << "passed after the user stopped";
+    }
+
+    std::stop_source quit;
+    QObject receiver;
+    auto quitting = std::make_shared<FormatCheckRun>(&receiver, [](qint64, qint64) {}, nullptr, quit.get_token(), now);
+    ASSERT_TRUE(quitting->pass());
+    quit.request_stop();
     EXPECT_TRUE(quitting->stopToken().stop_requested());
 }

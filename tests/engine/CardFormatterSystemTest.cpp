@@ -254,6 +254,76 @@ TEST(CardFormatterSystem, ACardAProgramStillUsesIsErasedOnceTheProgramLetsGoAndL
     EXPECT_TRUE(QDir(*outcome.mountPoint).isEmpty(everything));
 }
 
+// The user's Stop while a program holds the card, at either unmount: before the check (from where the user had the
+// card) and for the erase (the card held read-only). Only the stop ends the asking, the card is left as the user had
+// it, mounted where it was, and the sentence says it was not formatted.
+TEST(CardFormatterSystem, StopEndsEitherWaitForABusyCardAndLeavesItAsTheUserHadIt)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    const CardFormatter::StillReady unchanged = [] { return std::optional<QString>(); };
+    const auto runner = std::make_shared<ProcessRunner>();
+    const CardFormatter formatter(runner, std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false),
+                                                                        BusyPatience{.length = std::chrono::hours(1)}));
+    const QString photoPath = QStringLiteral("DCIM/100CANON/IMG_0001.JPG");
+    for (const bool whileHeld : {false, true}) {
+        SCOPED_TRACE(whileHeld ? "busy at the unmount for the erase" : "busy at the unmount before the check");
+        QString error;
+        auto image = CardImage::createPartitioned(64, label, &error);
+        ASSERT_TRUE(image) << error.toStdString();
+        const QByteArray photo(40000, 'j');
+        ASSERT_FALSE(image->write(photoPath, photo).isEmpty());
+        const CardVolume card{image->mountPoint(), label, std::nullopt};
+        TestTree destination;
+        std::atomic<int> open{-1};
+        const auto openAt = [&open, &photoPath](const QString &volume) {
+            open = ::open(QFile::encodeName(volume + u'/' + photoPath).constData(), O_RDONLY | O_CLOEXEC);
+            return open.load() >= 0;
+        };
+        if (!whileHeld) {
+            ASSERT_TRUE(openAt(card.url));
+        }
+        std::atomic<bool> checked = false;
+        QString heldAt;
+        const CardFormatter::HeldCheck check = [&](const QString &at) {
+            checked = true;
+            heldAt = at;
+            return std::optional<QString>();
+        };
+        // Opened on the held card before the first try to unmount it for the erase.
+        const CardFormatter::StillReady look = [&]() -> std::optional<QString> {
+            if (whileHeld && open.load() < 0 && !openAt(heldAt))
+                return QStringLiteral("the held card could not be opened");
+            return std::nullopt;
+        };
+        std::stop_source stop;
+        std::atomic<int> busyAnswers{0};
+        // The user stops as the card is found busy with the test's file; the program then lets go, so that the held
+        // card can be given back, which the stop must not keep from happening. Another program glancing at the new
+        // card (a second Orvel) is only waited for.
+        const auto busy = [&] {
+            if (const int fd = open.exchange(-1); fd >= 0) {
+                ++busyAnswers;
+                stop.request_stop();
+                ::close(fd);
+            }
+        };
+        QFuture<FormatOutcome> future = QtConcurrent::run([&] {
+            return formatter.format(card, destination.root(), QStringLiteral("/"), check, look, stop.get_token(), busy);
+        });
+        ASSERT_TRUE(waitUntil([&] { return future.isFinished(); })) << "the stop did not end the wait";
+        if (const int fd = open.exchange(-1); fd >= 0)
+            ::close(fd);
+        EXPECT_EQ(future.result(), FormatOutcome::refusedWith(QStringLiteral("ORVELFMT wasn’t formatted.")))
+            << future.result().text.toStdString();
+        EXPECT_EQ(busyAnswers.load(), 1) << "never found busy with the test's file";
+        EXPECT_EQ(checked.load(), whileHeld);
+        EXPECT_EQ(image->udisks().mountPoints(image->blockObjectPath()), QStringList{card.url});
+        QFile kept(image->path(photoPath));
+        ASSERT_TRUE(kept.open(QIODevice::ReadWrite)) << "the card is not mounted as the user had it";
+        EXPECT_EQ(kept.readAll(), photo);
+    }
+}
+
 TEST(CardFormatterSystem, FactsOfARealCardAndOfTheStartupDisk)
 {
     ORVEL_REQUIRE_REAL_CARDS();

@@ -33,6 +33,7 @@ struct Case
     QStringList calls;
     int checks;                          // how many times the check was asked
     int looks;                           // how many times the caller's look was asked
+    bool userStops = false;              // the caller's stop is requested as it is told the card is busy
 };
 
 } // namespace
@@ -69,6 +70,12 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
         {"the application quits while it is busy", 1, 0, 1h,
          [](FakeUDisks &, std::stop_source &stop) { stop.request_stop(); }, false, std::nullopt,
          {EraseResult::stopped, {}, {}}, {unmount}, 0, 0},
+        // The user's Stop reaches either wait, and the card is left as the user had it: never unmounted, or the held
+        // card mounted again.
+        {"the user stops while the card is busy before the check", 1, 0, 1h, {}, false, std::nullopt,
+         {EraseResult::stopped, {}, {}}, {unmount}, 0, 0, true},
+        {"the user stops while the held card is busy for the erase", 1, 1, 1h, {}, false, std::nullopt,
+         {EraseResult::stopped, {}, {}}, {unmount, held, unmount, unmount, mount}, 1, 1, true},
     };
     FakeUDisks disks;
     const QString address = bus.address();
@@ -77,7 +84,9 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
         disks.reset();
         disks.setBusyAnswers(c.busyAnswers, c.freeFirst);
         std::stop_source stop;
+        int busyAnswers = 0;
         BusyPatience patience{c.patience, stop.get_token(), [&] {
+                                  ++busyAnswers;
                                   if (c.whenBusy)
                                       c.whenBusy(disks, stop);
                               }};
@@ -85,6 +94,14 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
         int checks = 0;
         int looks = 0;
         EraseChecks asked;
+        std::stop_source userStop;
+        asked.stop = userStop.get_token();
+        int toldBusy = 0;
+        asked.busy = [&] {
+            ++toldBusy;
+            if (c.userStops)
+                userStop.request_stop();
+        };
         asked.whileHeld = [&](const QString &heldAt) -> std::optional<QString> {
             ++checks;
             EXPECT_EQ(disks.calls().value(disks.calls().size() - 1), held) << c.what << ": checked while held";
@@ -105,6 +122,7 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
         EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
         EXPECT_EQ(checks, c.checks) << c.what;
         EXPECT_EQ(looks, c.looks) << c.what;
+        EXPECT_EQ(toldBusy, busyAnswers) << c.what << ": the caller was not told of every busy answer";
     }
 }
 

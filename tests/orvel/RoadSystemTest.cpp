@@ -280,9 +280,11 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     ASSERT_TRUE(waitUntil([&] { return !road.model->cardController().isScanning(); }));
     QSignalSpy ejected(&road.model->cardActions(), &CardActions::ejectFinished);
     const QString ejectedFrom = image->mountPoint();
+    const std::optional<CardVolume> ejectedCard = road.model->cardController().selectedCard();
+    ASSERT_TRUE(ejectedCard);
     ASSERT_TRUE(road.triggerCardAction(QStringLiteral("Eject Card")));
     ASSERT_TRUE(ejected.count() > 0 || ejected.wait(HangLimit::msecs));
-    EXPECT_EQ(road.model->cardActions().ejectError(), std::nullopt);
+    EXPECT_EQ(road.model->cardActions().ejectFailure(*ejectedCard), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !road.isListed(ejectedFrom); }));
     road.screenshot(QStringLiteral("3-ejected"));
 

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <stop_token>
 
 namespace {
 
@@ -126,4 +129,66 @@ TEST(UDisks, TheExfatDaemonOfAMountedCardHoldsNothingButItsDeviceAndFuse)
     held.removeAll(QStringLiteral("/dev/fuse"));
     EXPECT_EQ(held.join(QStringLiteral(", ")).toStdString(), "")
         << "the FUSE daemon of " << card->device().toStdString() << " keeps descriptors it was handed";
+}
+
+// A program holds a file on a real card for part of the patience, on a machine so slow that each busy answer takes a
+// second of the test's own clock and the look before the first try four more. The patience counts from the first busy
+// answer, so a file let go of within it is always unmounted, however long the first try took to come; a file held past
+// it is counted out by the busy answers alone; and a stop ends the asking at the answer it came with, the patience far
+// from spent.
+TEST(UDisks, ABusyCardGetsItsWholePatienceFromTheFirstBusyAnswerAndAStopEndsIt)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    using namespace std::chrono_literals;
+    struct Case
+    {
+        const char *what;
+        std::chrono::milliseconds patience;
+        int closedAtAnswer; // the busy answer at which the file is closed; 0: never
+        int stopAtAnswer;   // the busy answer at which a stop is requested; 0: never
+        UnmountResult::Kind kind;
+        int busyAnswers;
+    };
+    const Case cases[] = {
+        {"let go of within the patience, after a slow first try", 5s, 2, 0, UnmountResult::unmounted, 2},
+        {"held past the patience", 5s, 0, 0, UnmountResult::busy, 5},
+        {"stopped while held", 1h, 0, 2, UnmountResult::stopped, 2},
+    };
+    QString error;
+    auto card = CardImage::create(32, QStringLiteral("ORVELWAIT"), &error);
+    ASSERT_TRUE(card) << error.toStdString();
+    const QString held = card->write(QStringLiteral("DCIM/100TEST/A001.JPG"), QByteArray(4096, 'p'));
+    for (const Case &c : cases) {
+        if (card->udisks().mountPoints(card->blockObjectPath()).isEmpty()) {
+            ASSERT_TRUE(card->mount(&error)) << c.what << ": " << error.toStdString();
+        }
+        const QString mountPoint = card->mountPoint();
+        QFile file(held);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.what;
+        const auto clock = std::make_shared<std::atomic<std::int64_t>>(0); // the test's milliseconds
+        std::stop_source stop;
+        int looks = 0;
+        int busy = 0;
+        BusyPatience patience;
+        patience.length = c.patience;
+        patience.stop = stop.get_token();
+        patience.now = [clock] { return BusyPatience::Clock::time_point(std::chrono::milliseconds(clock->load())); };
+        patience.toldBusy = [&] {
+            ++busy;
+            *clock += 1000;
+            if (busy == c.closedAtAnswer)
+                file.close();
+            if (busy == c.stopAtAnswer)
+                stop.request_stop();
+        };
+        const UnmountResult result = card->udisks().unmount(card->blockObjectPath(), patience, [&] {
+            if (++looks == 1)
+                *clock += 4000;
+            return std::optional<QString>();
+        });
+        EXPECT_EQ(result.kind, c.kind) << c.what << ": " << result.text.toStdString();
+        EXPECT_EQ(busy, c.busyAnswers) << c.what;
+        EXPECT_EQ(mountInfoLists(mountPoint), c.kind != UnmountResult::unmounted) << c.what;
+        file.close();
+    }
 }

@@ -26,6 +26,11 @@ std::optional<FormatReadiness> readiness(const CardFacts &facts)
     return FormatReadiness(*inventory, facts.session->skippedShort());
 }
 
+QString removedSentence(const QString &name)
+{
+    return name + QStringLiteral(" was removed, so it wasn’t formatted.");
+}
+
 // What an erase came to, and the card judged again when its last re-check found copies wanting.
 struct EraseEnd
 {
@@ -91,20 +96,39 @@ void CardActions::followQuestion()
 
 void CardActions::ejectCard(const CardVolume &card)
 {
-    if (m_isEjecting || m_work.isClosed())
+    if (m_ejecting || m_work.isClosed())
         return;
-    setEjecting(true);
-    setEjectError(std::nullopt);
+    const CardRef ejected = CardRef::of(card);
+    setEjectFailure(ejected, std::nullopt);
+    setEjecting(ejected);
     const std::shared_ptr<const CardEjector> ejector = m_ejector;
     const QString mountPoint = card.url;
     m_work.run(this, [ejector, mountPoint] { return ejector->eject(mountPoint); },
-               [this, name = card.name](const Expected<void> &ejected) {
-                   if (!ejected)
-                       setEjectError(QStringLiteral("Couldn’t eject ") + name + QStringLiteral(": ")
-                                     + ejected.error());
-                   setEjecting(false);
+               [this, ejected](const Expected<void> &done) {
+                   if (!done)
+                       setEjectFailure(ejected, QStringLiteral("Couldn’t eject ") + ejected.name
+                                                    + QStringLiteral(": ") + done.error());
+                   setEjecting(std::nullopt);
                    Q_EMIT ejectFinished();
                });
+}
+
+void CardActions::setEjectFailure(const CardRef &card, const std::optional<QString> &text)
+{
+    const qsizetype dropped =
+        m_ejectFailures.removeIf([&card](const Refusal &failure) { return failure.card == card; });
+    if (text)
+        m_ejectFailures.append({card, *text});
+    if (text || dropped > 0)
+        Q_EMIT ejectFailuresChanged();
+}
+
+std::optional<QString> CardActions::ejectFailure(const CardVolume &card) const
+{
+    for (const Refusal &failure : m_ejectFailures)
+        if (failure.card.names(card))
+            return failure.text;
+    return std::nullopt;
 }
 
 void CardActions::eject(const CardRef &card)
@@ -143,7 +167,7 @@ bool CardActions::canFormat(const CardRef &card) const
     if (!ready || ready->fileCount == 0 || ready->notOffloaded + ready->missingCopies != 0
         || ready->unreadableItems != 0)
         return false;
-    if (m_cards.isBusy() || m_isEjecting || m_cards.isFormatting() || (facts->selected && m_cards.isScanning()))
+    if (m_cards.isBusy() || m_ejecting || m_cards.isFormatting() || (facts->selected && m_cards.isScanning()))
         return false;
     return !facts->session || !facts->session->cardRemoved();
 }
@@ -214,6 +238,10 @@ void CardActions::formatCard(const CardRef &offered)
             if (m_check)
                 setErase(FormatState::comparingFiles(name, compared, total));
         },
+        [this, name = card.name] {
+            if (m_check)
+                setErase(FormatState::waitingForCard(name));
+        },
         m_work.stopToken(), m_checkTiming);
     m_check = check;
     m_checkedCard = offered;
@@ -239,6 +267,8 @@ void CardActions::formatCard(const CardRef &offered)
             std::optional<StillReadyCheck::Result> checked;
             const auto reCheck = [&stillReady, &placed, &check, &card,
                                   &checked](const QString &heldAt) -> std::optional<QString> {
+                // Unmounted from where the user had it: whatever program held it let go.
+                check->cardFree();
                 // The card is read where it is held still, read-only.
                 stillReady.volumePath = heldAt;
                 checked = stillReady.run();
@@ -256,7 +286,9 @@ void CardActions::formatCard(const CardRef &offered)
                 return stillReady.lookAgain(*checked);
             };
             EraseEnd end;
-            end.outcome = formatter->format(card, destination, destinationVolume, reCheck, lookAgain);
+            // The user's Stop reaches a wait for a busy card, at either unmount, through the check's own stop.
+            end.outcome = formatter->format(card, destination, destinationVolume, reCheck, lookAgain,
+                                            check->stopToken(), [&check] { check->cardBusy(); });
             // An old entry whose copy the check compared and found the same is looked for on its drive from now on,
             // whatever the erase came to: the next check need not find it by its path again.
             if (!placed.isEmpty())
@@ -285,11 +317,22 @@ void CardActions::formatCard(const CardRef &offered)
 
 void CardActions::stopFormatCheck(const CardRef &card)
 {
-    if (!m_check || m_checkedCard != card || !m_check->stop())
+    if (!m_check || m_checkedCard != card)
+        return;
+    if (m_check->stopAsking()) {
+        // The busy card is asked no more: the erase ends at once, gives the card back as the user had it if the hold
+        // had taken it already, and its outcome says what came of it.
+        setErase(FormatState::formattingCard(card.name));
+        return;
+    }
+    if (!m_check->stop())
         return;
     m_check.reset();
     m_cards.eraseEnded();
     setErase({});
+    // Pulled while it was compared: its leaving, let be while the erase might unmount it, is followed now.
+    if (m_cards.refusal(card))
+        m_cards.cardRemoved(card.volume());
     m_prompter.offloadEnded();
     Q_EMIT formatFinished();
 }
@@ -304,7 +347,19 @@ void CardActions::applyFormatOutcome(const CardRef &offered, const CardVolume &c
     m_cards.eraseEnded();
     if (outcome.kind != FormatOutcome::formatted) {
         m_erase = {};
-        refuse(offered, outcome.text);
+        if (m_cards.refusal(offered)) {
+            // Pulled while it was erased (while another program held it, say): its leaving was let be then, as the
+            // erase unmounts it itself, and is followed now. The sentence stays with the card while its row does.
+            m_cards.cardRemoved(card);
+            const QString text = removedSentence(card.name);
+            const std::optional<CardVolume> selected = m_cards.selectedCard();
+            if (selected && offered.names(*selected))
+                setErase(FormatState::failedWith(text));
+            else
+                m_windows.tell(text);
+        } else {
+            refuse(offered, outcome.text);
+        }
         m_prompter.offloadEnded();
         // What stopped the erase may be on the card now (a file that came meanwhile): the row and the pane show the
         // card as it is, not as it was when the user asked.
@@ -345,11 +400,19 @@ void CardActions::showFormatState()
     // A card that left takes its sentence with it; offloading it again is the user's answer to it.
     const std::shared_ptr<OffloadSession> &session = m_cards.session();
     const bool running = session && session->phase() == OffloadSession::Phase::running;
+    const std::optional<CardVolume> selected = m_cards.selectedCard();
     m_refusals.removeIf([&](const Refusal &refusal) {
-        return m_cards.refusal(refusal.card) || (running && refusal.card.names(session->card()));
+        const bool left = m_cards.refusal(refusal.card).has_value();
+        // Pulled after its erase was refused, or while it ran and before the removal was seen: while its run stays
+        // on screen, it says what became of the erase.
+        if (left && selected && refusal.card.names(*selected) && m_erase.kind == FormatState::idle)
+            m_erase = FormatState::failedWith(removedSentence(refusal.card.name));
+        return left || (running && refusal.card.names(session->card()));
     });
+    if (m_ejectFailures.removeIf([&](const Refusal &failure) { return m_cards.refusal(failure.card).has_value(); }) > 0)
+        Q_EMIT ejectFailuresChanged();
     FormatState shown = m_erase;
-    if (const std::optional<CardVolume> selected = m_cards.selectedCard(); selected && shown.kind == FormatState::idle)
+    if (selected && shown.kind == FormatState::idle)
         for (const Refusal &refusal : std::as_const(m_refusals))
             if (refusal.card.names(*selected))
                 shown = FormatState::failedWith(refusal.text);

@@ -54,8 +54,13 @@ public:
 
     explicit CardActions(Parts parts, QObject *parent = nullptr);
 
-    bool isEjecting() const { return m_isEjecting; }
-    std::optional<QString> ejectError() const { return m_ejectError; }
+    // An eject runs, of whichever card: one at a time.
+    bool isEjecting() const { return m_ejecting.has_value(); }
+    // The card being ejected now, selected or not.
+    bool isEjecting(const CardVolume &card) const { return m_ejecting && m_ejecting->names(card); }
+    // Why the last eject of `card` failed ("Couldn’t eject CARD: …"), selected or not, until the card is asked to
+    // eject again or leaves.
+    std::optional<QString> ejectFailure(const CardVolume &card) const;
     // The selected card's: its erase under way or just done, else why it was last not erased, which stays with that
     // card (selected again later, too) until the user asks to erase it, offloads it again or forgets its history, or
     // it leaves.
@@ -80,14 +85,16 @@ public:
     void confirmFormat(const CardRef &card);
     void formatCard(const CardRef &card);
     // Stops the erase of `card` while its last re-check still runs: the card is not erased and is free again at
-    // once. Does nothing once the check has passed, nor for any other card.
+    // once. While another program holds the card (before the check, or after it passed), stops asking it to unmount:
+    // the erase ends, the card left as the user had it, and says so. Does nothing otherwise, nor for any other card.
     void stopFormatCheck(const CardRef &card);
     // The card's history was forgotten: why it was last not erased spoke of copies no longer recorded, and goes.
     void historyForgotten(const CardRef &card);
 
 Q_SIGNALS:
     void isEjectingChanged();
-    void ejectErrorChanged();
+    // A card's eject failed, or why it failed went.
+    void ejectFailuresChanged();
     void formatStateChanged();
     // A card was refused an erase, or its refusal went.
     void refusalsChanged();
@@ -106,11 +113,12 @@ private:
     // What formatState() shows now, for the card selected now.
     void showFormatState();
 
-    void setEjecting(bool ejecting) { setAndSignal(*this, m_isEjecting, ejecting, &CardActions::isEjectingChanged); }
-    void setEjectError(const std::optional<QString> &text)
+    void setEjecting(const std::optional<CardRef> &card)
     {
-        setAndSignal(*this, m_ejectError, text, &CardActions::ejectErrorChanged);
+        setAndSignal(*this, m_ejecting, card, &CardActions::isEjectingChanged);
     }
+    // Why `card`'s eject failed, or none.
+    void setEjectFailure(const CardRef &card, const std::optional<QString> &text);
     void setErase(const FormatState &state)
     {
         m_erase = state;
@@ -131,9 +139,10 @@ private:
     std::shared_ptr<FormatCheckRun> m_check; // the erase under way, from its start until its answer or its stop
     std::optional<CardRef> m_checkedCard;    // the card it erases
 
-    bool m_isEjecting = false;
-    std::optional<QString> m_ejectError;
-    FormatState m_erase; // the selected card's erase: under way, or just done; never failed
+    std::optional<CardRef> m_ejecting; // the card whose eject runs
+    // The selected card's erase: under way, or just done; failed only for a card pulled meanwhile, whose row no longer
+    // carries a refusal.
+    FormatState m_erase;
     struct Refusal
     {
         CardRef card;
@@ -142,5 +151,6 @@ private:
     };
     QList<Refusal> m_refusals; // why each card was last not erased, one per card
     QList<Refusal> m_toldRefusals; // as refusalsChanged() last told them
+    QList<Refusal> m_ejectFailures; // why each card's last eject failed, one per card
     FormatState m_formatState; // what formatState() tells
 };

@@ -2,8 +2,10 @@
 
 #include "platform/DeviceWork.h"
 
-FormatCheckRun::FormatCheckRun(QObject *receiver, Report report, std::stop_token quit, Timing timing)
-    : m_receiver(receiver), m_report(std::move(report)), m_quit(std::move(quit)), m_timing(timing)
+FormatCheckRun::FormatCheckRun(QObject *receiver, Report report, std::function<void()> busy, std::stop_token quit,
+                               Timing timing)
+    : m_receiver(receiver), m_report(std::move(report)), m_busy(std::move(busy)), m_quit(std::move(quit)),
+      m_timing(timing)
 {
     m_started.start();
 }
@@ -31,7 +33,8 @@ void FormatCheckRun::deliver()
 
 bool FormatCheckRun::stopped() const
 {
-    return m_quit.stop_requested() || m_state.load(std::memory_order_acquire) == stoppedByUser;
+    const int state = m_state.load(std::memory_order_acquire);
+    return m_quit.stop_requested() || state == stoppedByUser || state == stoppedAsking;
 }
 
 bool FormatCheckRun::pass()
@@ -46,6 +49,40 @@ bool FormatCheckRun::pass()
                 run->m_report(0, 0);
         });
     return true;
+}
+
+void FormatCheckRun::cardBusy()
+{
+    if (m_waiting.exchange(true, std::memory_order_acq_rel))
+        return;
+    DeviceWork::answer([run = shared_from_this()] {
+        const int state = run->m_state.load(std::memory_order_acquire);
+        if (run->m_receiver && run->m_waiting.load(std::memory_order_acquire) && (state == checking || state == passed))
+            run->m_busy();
+    });
+}
+
+void FormatCheckRun::cardFree()
+{
+    if (!m_waiting.exchange(false, std::memory_order_acq_rel))
+        return;
+    DeviceWork::answer([run = shared_from_this()] {
+        if (run->m_receiver && !run->m_waiting.load(std::memory_order_acquire)
+            && run->m_state.load(std::memory_order_acquire) == checking)
+            run->m_report(0, 0);
+    });
+}
+
+bool FormatCheckRun::stopAsking()
+{
+    if (!m_waiting.load(std::memory_order_acquire))
+        return false;
+    for (int expected : {checking, passed})
+        if (m_state.compare_exchange_strong(expected, stoppedAsking, std::memory_order_acq_rel)) {
+            m_stop.request_stop();
+            return true;
+        }
+    return false;
 }
 
 bool FormatCheckRun::stop()

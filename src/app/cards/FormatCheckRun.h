@@ -14,12 +14,14 @@
 // `quietMsecs`, and then at most once every `gapMsecs`, never with more than one report on its way, so that a fast
 // check says nothing and a slow one cannot flood the event loop. The user may stop the check until it has passed:
 // from then on the erase is never started, so the main thread can let the card go at once, without waiting for a
-// read that may never come back.
+// read that may never come back. While the erase asks a card that another program holds to let go, before the check
+// or after it passed, the main thread hears of it, and the user may stop the asking: the card is then left as the user
+// had it, and the erase's outcome follows.
 class FormatCheckRun : public std::enable_shared_from_this<FormatCheckRun>
 {
 public:
     // Called on the main thread with the newest count, while `receiver` lives; with 0 of 0 once a check that told its
-    // count has passed.
+    // count has passed, and once a busy card let go before the check.
     using Report = std::function<void(qint64 compared, qint64 total)>;
 
     struct Timing
@@ -28,27 +30,39 @@ public:
         qint64 gapMsecs = 33;
     };
 
-    FormatCheckRun(QObject *receiver, Report report, std::stop_token quit, Timing timing);
+    // `busy`: called on the main thread, while `receiver` lives, once another program was found holding the card,
+    // at either of the erase's unmounts (from where the user had it, before the check; for the erase, after it).
+    FormatCheckRun(QObject *receiver, Report report, std::function<void()> busy, std::stop_token quit, Timing timing);
 
     // The checking thread's side; one thread at a time.
     void compared(qint64 done, qint64 total);
-    // The user stopped the check, or the application is quitting.
+    // The user stopped the check or the asking of a busy card, or the application is quitting.
     bool stopped() const;
-    // Requested once stopped(): the check answers at once, whatever read is under way.
+    // Requested once stopped(): the check answers at once, whatever read is under way, and a busy card is asked no
+    // more.
     std::stop_token stopToken() const { return m_stop.get_token(); }
     // The check found the card still ready: true unless the user stopped it first; stop() fails from then on.
     bool pass();
+    // Another program holds the card the erase unmounts: it is asked again to let go until the user stops that.
+    void cardBusy();
+    // The card the erase waited for let go of (it was unmounted): the wait is over, and the main thread hears of it
+    // as a report of nothing compared.
+    void cardFree();
 
     // The main thread's side: true when the check had not passed, so nothing will be erased.
     bool stop();
+    // While a busy card is asked again to let go (before the check or after it passed): no more asking. The card is
+    // left as the user had it, unless an unmount was already under way; the erase's outcome says what came of it.
+    bool stopAsking();
 
 private:
-    enum State { checking, passed, stoppedByUser };
+    enum State { checking, passed, stoppedByUser, stoppedAsking };
 
     void deliver();
 
     const QPointer<QObject> m_receiver;
     const Report m_report;
+    const std::function<void()> m_busy;
     const std::stop_token m_quit;
     const Timing m_timing;
     QElapsedTimer m_started;
@@ -57,6 +71,7 @@ private:
     std::atomic<qint64> m_done = 0;
     std::atomic<qint64> m_total = 0;
     std::atomic<bool> m_onItsWay = false;
+    std::atomic<bool> m_waiting = false; // a busy card is asked again
     // Asked by the user's stop, and by the application's quitting.
     struct Relay
     {

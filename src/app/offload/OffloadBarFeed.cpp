@@ -26,7 +26,7 @@ OffloadBarFeed::OffloadBarFeed(Sources sources, OffloadBarModel &bar, QObject *p
                         &CardController::selectedCardIDChanged})
         connect(&m_app.cards, signal, this, &OffloadBarFeed::refresh);
     for (auto signal :
-         {&CardActions::isEjectingChanged, &CardActions::ejectErrorChanged, &CardActions::formatStateChanged})
+         {&CardActions::isEjectingChanged, &CardActions::ejectFailuresChanged, &CardActions::formatStateChanged})
         connect(&m_app.actions, signal, this, &OffloadBarFeed::refresh);
     for (auto signal : {&DestinationController::destinationChanged, &DestinationController::factsChanged})
         connect(&m_app.destination, signal, this, &OffloadBarFeed::refresh);
@@ -106,7 +106,11 @@ void OffloadBarFeed::refresh()
     state.blocker = m_app.offload.offloadBlocker();
     state.hasSelectedCard = m_app.cards.selectedCard().has_value();
     state.isEjecting = m_app.actions.isEjecting();
-    state.ejectError = m_app.actions.ejectError();
+    // Another card's eject is said on that card's row, never here.
+    if (const std::optional<CardVolume> shown = session ? std::optional(session->card()) : m_app.cards.selectedCard()) {
+        state.ejectingCard = m_app.actions.isEjecting(*shown);
+        state.ejectError = m_app.actions.ejectFailure(*shown);
+    }
     state.formatState = m_app.actions.formatState();
     state.destinationPath = m_app.settings.destinationPath();
     state.planPending = session && state.phase == OffloadSession::Phase::ready && !state.blocker

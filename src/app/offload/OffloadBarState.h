@@ -24,7 +24,9 @@ struct OffloadBarState
     std::optional<OffloadSummary> summary;
     bool cardRemoved = false;
     bool hasSelectedCard = false;
-    bool isEjecting = false;
+    bool isEjecting = false; // an eject runs, of whichever card
+    // The card on screen (the session's, else the selected one) is being ejected; why its last eject failed.
+    bool ejectingCard = false;
     std::optional<QString> ejectError;
     FormatState formatState;
     std::optional<QString> destinationPath;

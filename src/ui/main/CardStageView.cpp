@@ -90,7 +90,8 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
                         &MainWindowModel::capacitiesChanged, &MainWindowModel::selectionChanged,
                         &MainWindowModel::scanningChanged, &MainWindowModel::sessionChanged,
                         &MainWindowModel::formatChanged, &MainWindowModel::busyChanged,
-                        &MainWindowModel::refusalsChanged})
+                        &MainWindowModel::refusalsChanged, &MainWindowModel::ejectChanged,
+                        &MainWindowModel::canFormatChanged})
         connect(&m_model, signal, this, &CardStageView::refresh);
     refresh();
 }
@@ -109,8 +110,15 @@ void CardStageView::refresh()
     const bool empty = m_model.cards().isEmpty() && !selected;
     m_stack->setCurrentWidget(empty ? static_cast<QWidget *>(m_prompt) : m_list);
 
-    const CardStage::FormatStatus status =
-        CardStage::rowStatus(m_model.formatState(), m_model.formatReadiness(), m_model.isBusy());
+    const QList<CardStage::Row> rows = CardStage::rows(m_model);
+    const auto carrier = std::find_if(rows.cbegin(), rows.cend(), [](const CardStage::Row &row) {
+        return row.carriesActions();
+    });
+    const std::optional<CardStage::FormatStatus> eject =
+        carrier == rows.cend() ? std::nullopt : CardStage::ejectStatus(*carrier);
+    const CardStage::FormatStatus status = eject.value_or(CardStage::offered(
+        CardStage::rowStatus(m_model.formatState(), m_model.formatReadiness(), m_model.isBusy()),
+        m_model.canFormatSelectedCard()));
     const auto badgeOwner = [this]() -> std::optional<QString> {
         const int row = m_rows->actionsRow();
         if (row < 0 || m_rows->formatStatus().kind != CardStage::FormatStatus::ready)
@@ -126,7 +134,7 @@ void CardStageView::refresh()
         before[shown.card.url] = {m_list->visualRect(m_rows->index(row)).height(),
                                   shown.carriesActions() ? std::optional(m_rows->formatStatus()) : std::nullopt};
     }
-    m_rows->setRows(CardStage::rows(m_model), status);
+    m_rows->setRows(rows, status);
     m_press.rowsSet(rowsBefore, m_rows->rows());
     for (const QString &gone : m_rowMotions.follow(m_rows->rows(), before))
         m_lifts.forget(gone);

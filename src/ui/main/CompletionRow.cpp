@@ -281,7 +281,9 @@ void CompletionRow::refresh()
     m_showInFiles->setEnabled(state.destinationPath.has_value());
     m_formatSlot->setVisible(m_formatButton && !state.cardRemoved);
     m_eject->setIcon(Symbol::icon(QStringLiteral("eject.fill"), buttonText));
-    m_eject->setText(state.cardRemoved ? QStringLiteral("Ejected") : QStringLiteral("Eject Card"));
+    m_eject->setText(state.cardRemoved   ? QStringLiteral("Ejected")
+                     : state.ejectingCard ? QStringLiteral("Ejecting…")
+                                          : QStringLiteral("Eject Card"));
     m_eject->setEnabled(!state.cardRemoved && !state.isEjecting);
 }
 

@@ -22,7 +22,6 @@ FormatCardButton::FormatCardButton(MainWindowModel &model, QWidget *parent)
     layout->addWidget(m_progress);
     layout->addWidget(m_stop);
     m_stop->setAutoDefault(false);
-    m_stop->setToolTip(QStringLiteral("Stop comparing and leave the card as it is"));
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (m_card)
             m_model.stopFormatCheck(*m_card);
@@ -47,7 +46,9 @@ void FormatCardButton::refresh()
     const bool canFormat = m_card && selected && m_card->names(*selected) && m_model.isConnected(*m_card)
                            && m_model.canFormatSelectedCard();
     m_button->setVisible(!formatting);
-    m_stop->setVisible(formatting && state.comparing > 0);
+    m_stop->setVisible(state.stoppable());
+    m_stop->setToolTip(state.cardBusy ? QStringLiteral("Stop waiting and leave the card as it is")
+                                      : QStringLiteral("Stop comparing and leave the card as it is"));
     m_button->setEnabled(canFormat);
     m_button->setToolTip(CardStage::formatHelp(canFormat, m_model.formatReadiness()));
     // The status line shows itself exactly while there is something to say; here only the spinner is wanted.

@@ -52,13 +52,15 @@ FormatStatusLine::FormatStatusLine(MainWindowModel &model, QWidget *parent)
       m_glow(m_theme, [this] { update(); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&m_model, &MainWindowModel::formatChanged, this, &FormatStatusLine::refresh);
+    for (auto signal : {&MainWindowModel::formatChanged, &MainWindowModel::canFormatChanged})
+        connect(&m_model, signal, this, &FormatStatusLine::refresh);
     refresh();
 }
 
 void FormatStatusLine::refresh()
 {
-    const CardStage::FormatStatus status = CardStage::formatStatus(m_model.formatState(), m_model.formatReadiness());
+    const CardStage::FormatStatus status = CardStage::offered(
+        CardStage::formatStatus(m_model.formatState(), m_model.formatReadiness()), m_model.canFormatSelectedCard());
     const bool badgeAppears =
         status.kind == CardStage::FormatStatus::ready && m_status.kind != CardStage::FormatStatus::ready;
     m_status = status;

@@ -71,12 +71,42 @@ void ReadyRow::refresh()
         m_settle.changed();
     const bool dark = m_theme.theme().isDark;
     const QColor secondary = SystemColors::secondary(dark);
-    const bool comparing = state.formatState.kind == FormatState::formatting && state.formatState.comparing > 0;
+    // While comparing, and while a busy card is asked again, the user may stop the erase.
+    const bool comparing = state.formatState.stoppable();
     m_stopCheck->setVisible(comparing);
+    m_stopCheck->setToolTip(state.formatState.cardBusy ? QStringLiteral("Stop waiting and leave the card as it is")
+                                                       : QStringLiteral("Stop comparing and leave the card as it is"));
     if (auto *row = qobject_cast<QHBoxLayout *>(layout())) {
         row->setStretch(0, comparing ? 0 : 1);
         row->setStretch(2, comparing ? 1 : 0);
     }
+    // The eject of the card on screen is what the user did last: it is said before anything about formatting.
+    if (state.ejectingCard) {
+        m_status->set(QStringLiteral("eject.fill"), QStringLiteral("Ejecting…"), secondary);
+    } else if (state.ejectError) {
+        // The reason's words take the theme's readable orange, as a refusal's do.
+        m_status->set(QStringLiteral("exclamationmark.triangle.fill"), *state.ejectError,
+                      hexColor(m_theme.theme().warningText()));
+    } else {
+        showFormatState(state, comparing);
+    }
+
+    const QString title = state.readyTitle();
+    // A new count rolls into the title.
+    m_button->rollText(title);
+    const bool enabled = canStart();
+    m_button->setEnabled(enabled);
+    const QString help = state.blocker.value_or(QStringLiteral("Copy and verify the new files"));
+    m_button->setToolTip(plainToolTip(help));
+    m_button->setAccessibleDescription(state.blocker.value_or(QString()));
+    for (QShortcut *shortcut : std::as_const(m_shortcuts))
+        shortcut->setEnabled(enabled);
+}
+
+void ReadyRow::showFormatState(const OffloadBarState &state, bool comparing)
+{
+    const bool dark = m_theme.theme().isDark;
+    const QColor secondary = SystemColors::secondary(dark);
     switch (state.formatState.kind) {
     case FormatState::formatted:
         m_status->set(QStringLiteral("checkmark.circle.fill"),
@@ -102,17 +132,6 @@ void ReadyRow::refresh()
             m_status->set(QStringLiteral("checkmark.shield"), readyText(), secondary);
         break;
     }
-
-    const QString title = state.readyTitle();
-    // A new count rolls into the title.
-    m_button->rollText(title);
-    const bool enabled = canStart();
-    m_button->setEnabled(enabled);
-    const QString help = state.blocker.value_or(QStringLiteral("Copy and verify the new files"));
-    m_button->setToolTip(plainToolTip(help));
-    m_button->setAccessibleDescription(state.blocker.value_or(QString()));
-    for (QShortcut *shortcut : std::as_const(m_shortcuts))
-        shortcut->setEnabled(enabled);
 }
 
 void ReadyRow::press()

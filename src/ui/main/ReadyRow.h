@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class OffloadBarModel;
+struct OffloadBarState;
 class QPushButton;
 class QShortcut;
 class SymbolLabel;
@@ -31,6 +32,8 @@ public:
 
 private:
     void refresh();
+    // The line's words about erasing the card, or what stands in the way of an offload, or that all is ready.
+    void showFormatState(const OffloadBarState &state, bool comparing);
     void press();
     bool canStart() const;
 

@@ -232,6 +232,7 @@ TEST_F(CardStageUi, TheSelectedRowGrowsByItsFormatStatusLine)
     FormatReadiness ready;
     ready.fileCount = 4;
     model.readiness = ready;
+    model.canFormat = true; // the menu offers what the badge promises
     model.publish();
     QCoreApplication::processEvents();
     EXPECT_EQ(view.rows()->formatStatus().kind, CardStage::FormatStatus::ready);
@@ -273,6 +274,7 @@ TEST(CardStageMotion, ARowGrowsInAndItsGlowFadesUnlessMotionIsReduced)
         ready.fileCount = 3;
         model.selectMounted(a, {0, std::nullopt, 0});
         model.readiness = ready;
+        model.canFormat = true; // the menu offers what the badge promises
         model.publish();
         if (reduced) {
             EXPECT_EQ(view.look(a.url).appear, 1);
@@ -415,6 +417,7 @@ TEST(CardRowMotion, TheSymbolBouncesOnArrivalAndSelectionAndTheSelectionEases)
         FormatReadiness ready;
         ready.fileCount = 3;
         window.model.readiness = ready; // the selected card carries the "Ready to format" line
+        window.model.canFormat = true; // the menu offers what the badge promises
         window.model.publish();
         window.theme.run(3.0); // B's arrival is over
         const int plainHeight = window.heightOf(window.a)();
@@ -547,6 +550,7 @@ TEST(CardRowMotion, TheReadyBadgesSealBouncesAndItsGlowSwellsThenSettles)
         ready.fileCount = 3;
         window.model.selectMounted(window.a, {0, std::nullopt, 0});
         window.model.readiness = ready;
+        window.model.canFormat = true; // the menu offers what the badge promises
         window.model.publish();
         CardStageView &stage = window.stage();
         const std::function<double()> glow = [&stage] { return stage.badgeGlow(); };
@@ -679,6 +683,7 @@ TEST(CardRowMotion, ACardSelectedAtTheBottomIsScrolledWhollyIntoView)
         FormatReadiness ready;
         ready.fileCount = 3;
         window.model.readiness = ready; // the selected card carries the "Ready to format" line
+        window.model.canFormat = true; // the menu offers what the badge promises
         window.model.publish();
         window.theme.run(3.0);
         QListView *list = window.stage().list();
@@ -691,6 +696,7 @@ TEST(CardRowMotion, ACardSelectedAtTheBottomIsScrolledWhollyIntoView)
         window.model.publish();
         window.theme.run(0.5);
         window.model.readiness = ready;
+        window.model.canFormat = true; // the menu offers what the badge promises
         window.model.publish();
         const int last = window.stage().rows()->rowCount() - 1;
         ASSERT_EQ(window.stage().rows()->row(last).card.url, lastCard.url);
@@ -702,5 +708,68 @@ TEST(CardRowMotion, ACardSelectedAtTheBottomIsScrolledWhollyIntoView)
         EXPECT_TRUE(inView()) << "the row shows from " << list->visualRect(window.stage().rows()->index(last)).top()
                               << " to " << list->visualRect(window.stage().rows()->index(last)).bottom()
                               << " of a list " << list->viewport()->height() << " high";
+    }
+}
+
+// One truth for the row and the menu: the green "Ready to format" shows exactly while the menu's "Format Card…" can be
+// chosen, whatever keeps it from being chosen (a scan, an eject, a card the model will not erase now).
+TEST_F(CardStageUi, TheReadyBadgeShowsExactlyWhileTheMenuOffersFormat)
+{
+    const CardVolume a = card(QStringLiteral("A"));
+    model.selectMounted(a, {0, std::nullopt, 0});
+    FormatReadiness ready;
+    ready.fileCount = 4;
+    model.readiness = ready;
+    for (const bool canFormat : {false, true, false}) {
+        SCOPED_TRACE(canFormat ? "may be erased" : "may not be erased now");
+        model.canFormat = canFormat;
+        model.publish();
+        QCoreApplication::processEvents();
+        std::unique_ptr<QMenu> menu(view.menuAt(view.actionsButtonRect().center()));
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->actions().at(0)->isEnabled(), canFormat);
+        EXPECT_EQ(view.rows()->formatStatus().kind == CardStage::FormatStatus::ready, canFormat);
+    }
+}
+
+// Eject follows its own card, selected or not: "Ejecting…" while it asks, then why it failed, on that card's row only,
+// before anything its row says of formatting.
+TEST_F(CardStageUi, AnEjectIsSaidOnItsOwnCardsRowWhileItAsksAndWhyItFailedAfter)
+{
+    const CardVolume a = card(QStringLiteral("A")), b = card(QStringLiteral("B"));
+    model.mounted = {a, b};
+    model.selectMounted(a, {0, std::nullopt, 0});
+    FormatReadiness ready;
+    ready.fileCount = 4;
+    model.readiness = ready;
+    model.canFormat = true;
+    const QString whyA = QStringLiteral("Couldn’t eject A: Another program is using it. Close it and try again.");
+    const QString why = QStringLiteral("Couldn’t eject B: Another program is using it. Close it and try again.");
+    struct Case
+    {
+        const char *what;
+        QString card; // whose eject it is
+        bool asking;
+        CardStage::FormatStatus selectedRow, otherRow;
+    };
+    using Kind = CardStage::FormatStatus::Kind;
+    const Case cases[] = {
+        {"the selected card asked", a.url, true, {Kind::formatting, QStringLiteral("Ejecting…")}, {}},
+        {"the selected card failed", a.url, false, {Kind::refused, whyA}, {}},
+        {"another card asked", b.url, true, {Kind::ready, QStringLiteral("Ready to format")},
+         {Kind::formatting, QStringLiteral("Ejecting…")}},
+        {"another card failed", b.url, false, {Kind::ready, QStringLiteral("Ready to format")}, {Kind::refused, why}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        model.ejectingCard = c.asking ? std::optional(c.card) : std::nullopt;
+        model.ejectFailures.clear();
+        if (!c.asking)
+            model.ejectFailures.insert(c.card, c.card == a.url ? whyA : why);
+        model.publish();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view.rows()->rowCount(), 2);
+        EXPECT_EQ(view.rows()->formatStatus(), c.selectedRow);
+        EXPECT_EQ(CardStage::refusalStatus(view.rows()->row(1)), c.otherRow);
     }
 }

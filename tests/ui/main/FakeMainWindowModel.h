@@ -26,6 +26,8 @@ public:
     qsizetype historyCount = 0;
     std::optional<QString> damage; // what the window is told of a damaged ledger
     bool ejecting = false;
+    std::optional<QString> ejectingCard;  // the mount point of the card being ejected
+    QHash<QString, QString> ejectFailures; // why each card's last eject failed, by mount point
     QHash<QString, qint64> capacities; // by mount point
     QSet<QString> unseen;              // by mount point
     QHash<QString, QString> refusals;  // why each card was last not erased, by mount point
@@ -53,6 +55,7 @@ public:
         Q_EMIT formatChanged();
         Q_EMIT refusalsChanged();
         Q_EMIT canFormatChanged();
+        Q_EMIT ejectChanged();
     }
 
     // Mounts `card` and selects it, with a session.
@@ -93,7 +96,12 @@ public:
     bool canFormatSelectedCard() const override { return canFormat; }
     qsizetype selectedCardHistoryCount() const override { return historyCount; }
     std::optional<QString> ledgerDamage() const override { return damage; }
-    bool isEjecting() const override { return ejecting; }
+    bool isEjecting() const override { return ejecting || ejectingCard; }
+    bool isEjecting(const CardVolume &card) const override { return ejectingCard == card.url; }
+    std::optional<QString> ejectFailure(const CardVolume &card) const override
+    {
+        return ejectFailures.contains(card.url) ? std::optional(ejectFailures.value(card.url)) : std::nullopt;
+    }
     std::optional<qint64> capacity(const CardVolume &card) const override
     {
         if (!capacities.contains(card.url))

@@ -43,6 +43,7 @@ TEST(FormatStatusLine, FollowsTheModel)
     EXPECT_TRUE(line.isHidden()); // nothing to say without a readiness
 
     model.readiness = ready(3);
+    model.canFormat = true; // the menu offers what the badge promises
     model.publish();
     EXPECT_TRUE(line.isVisible());
     EXPECT_EQ(line.status().text, QStringLiteral("Ready to format"));

@@ -105,8 +105,11 @@ QList<Row> rows(const MainWindowModel &model)
         if (const QString apart = CardNames::apart(card, shown); !apart.isEmpty() && row.subtitle != apart)
             row.subtitle += QStringLiteral(" · ") + apart;
         row.help = subtitleHelp(row.detail);
-        if (!row.isRemoved)
+        if (!row.isRemoved) {
             row.refusal = model.refusal(card);
+            row.isEjecting = model.isEjecting(card);
+            row.ejectFailure = model.ejectFailure(card);
+        }
         result.append(row);
     }
     return result;
@@ -122,6 +125,9 @@ FormatStatus formatStatus(const FormatState &state, const std::optional<FormatRe
                                      .arg(counts.toString(state.compared), counts.toString(state.comparing));
             return {FormatStatus::formatting, text};
         }
+        if (state.cardBusy)
+            return {FormatStatus::formatting,
+                    QStringLiteral("Waiting for another program to let go of ") + state.text + QStringLiteral("…")};
         return {FormatStatus::formatting, QStringLiteral("Formatting…")};
     case FormatState::formatted:
         return {FormatStatus::formatted, QStringLiteral("Formatted")};
@@ -151,8 +157,26 @@ FormatStatus rowStatus(const FormatState &state, const std::optional<FormatReadi
     return {FormatStatus::refused, lacks ? state.text + u' ' + *lacks + u'.' : state.text};
 }
 
+FormatStatus offered(const FormatStatus &status, bool canFormat)
+{
+    if (status.kind == FormatStatus::ready && !canFormat)
+        return {};
+    return status;
+}
+
+std::optional<FormatStatus> ejectStatus(const Row &row)
+{
+    if (row.isEjecting)
+        return FormatStatus{FormatStatus::formatting, QStringLiteral("Ejecting…")};
+    if (row.ejectFailure)
+        return FormatStatus{FormatStatus::refused, *row.ejectFailure};
+    return std::nullopt;
+}
+
 FormatStatus refusalStatus(const Row &row)
 {
+    if (const std::optional<FormatStatus> eject = ejectStatus(row))
+        return *eject;
     if (!row.refusal)
         return {};
     return {FormatStatus::refused, *row.refusal};
@@ -192,7 +216,7 @@ QString formatHelp(bool canFormat, const std::optional<FormatReadiness> &readine
 QList<Action> actions(const MainWindowModel &model)
 {
     const bool formatting = isFormatting(model.formatState());
-    const Action format = formatting && model.formatState().comparing > 0
+    const Action format = model.formatState().stoppable()
                               ? Action{Action::stopFormat, QStringLiteral("Stop Formatting"), true}
                               : Action{Action::format, QStringLiteral("Format Card…"), model.canFormatSelectedCard()};
     return {

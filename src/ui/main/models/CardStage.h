@@ -42,6 +42,9 @@ struct Row
     QString help;
     // Why the card was last not erased, for a card still connected, selected or not.
     std::optional<QString> refusal;
+    // The card is being ejected; why its last eject failed. Both for a card still connected, selected or not.
+    bool isEjecting = false;
+    std::optional<QString> ejectFailure;
 
     // The selected card's actions, context menu and format status line belong to it while it is mounted.
     bool carriesActions() const { return isSelected && !isRemoved; }
@@ -49,7 +52,7 @@ struct Row
     {
         return a.card == b.card && a.isSelected == b.isSelected && a.isRemoved == b.isRemoved
                && a.isNew == b.isNew && a.detail == b.detail && a.subtitle == b.subtitle && a.help == b.help
-               && a.refusal == b.refusal;
+               && a.refusal == b.refusal && a.isEjecting == b.isEjecting && a.ejectFailure == b.ejectFailure;
     }
 };
 QList<Row> rows(const MainWindowModel &model);
@@ -59,7 +62,8 @@ struct FormatStatus
 {
     enum Kind {
         none,       // nothing to say
-        formatting, // a spinner and "Formatting…", or how far comparing files with their copies has got
+        formatting, // a spinner and "Formatting…", or how far comparing files with their copies has got; a
+                    // spinner and "Ejecting…"
         formatted,  // "Formatted" in green
         ready,      // the green "Ready to format" badge
         pending,    // why the card is not ready yet, in the secondary colour
@@ -77,8 +81,15 @@ FormatStatus formatStatus(const FormatState &state, const std::optional<FormatRe
 // still lacks, until the user acts on the card (the offload bar's result line says it too).
 FormatStatus rowStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness,
                        bool offloading = false);
-// The line in the row of a card the selection is not on: why it was last not erased, else nothing.
+// The badge promises what the card's menu offers: `status` as it is, except that "Ready to format" is said only while
+// "Format Card…" can be chosen (`canFormat`); else nothing.
+FormatStatus offered(const FormatStatus &status, bool canFormat);
+// The line in the row of a card the selection is not on: the card's eject (ejectStatus()), else why it was last not
+// erased, else nothing.
 FormatStatus refusalStatus(const Row &row);
+// What the card's row says of its eject, selected or not: "Ejecting…" with a spinner while it runs, then why it
+// failed, in orange; none otherwise. It comes before anything about formatting: it is what the user did last.
+std::optional<FormatStatus> ejectStatus(const Row &row);
 
 // The outcome of the last format in full words: green when it worked, orange with the system's message when not.
 struct FormatResult
