@@ -3,23 +3,36 @@
 // until its process has ended.
 #include <benchmark/benchmark.h>
 
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "stores/DefaultsStore.h"
+#include "stores/SettingKeys.h"
+
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // After everything else: Xlib defines macros (None, Bool) that others use as names.
 #include "orvel/XDesktop.h"
 #include "orvel/XvfbServer.h"
+#include "support/CardImage.h"
 
 #include <X11/keysym.h>
 
@@ -93,6 +106,7 @@ public:
             if (reader.call(listen, QDBus::Block, waitMsecs).type() != QDBusMessage::ReplyMessage)
                 return;
         }
+        m_reader = accessibility.arguments().constFirst().toString();
         m_address = session;
     }
     ~SessionBus()
@@ -108,11 +122,49 @@ public:
     // Empty when either bus did not start.
     QString address() const { return m_address; }
 
+    // What a screen reader does as a window comes to the front: it reads the application's tree of accessible objects,
+    // each object's children down to the last, so that it can tell where the user is. Returns how many it read.
+    int readTree() const
+    {
+        const QDBusConnection reader = QDBusConnection::connectToBus(m_reader, m_readerName);
+        struct Node
+        {
+            QString service;
+            QString path;
+        };
+        QList<Node> pending{{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")}};
+        int read = 0;
+        while (!pending.isEmpty() && read < 20000) {
+            const Node node = pending.takeLast();
+            QDBusMessage ask = QDBusMessage::createMethodCall(node.service, node.path,
+                                                              QStringLiteral("org.a11y.atspi.Accessible"),
+                                                              QStringLiteral("GetChildren"));
+            const QDBusMessage answer = reader.call(ask, QDBus::Block, waitMsecs);
+            if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+                continue;
+            ++read;
+            const QDBusArgument children = answer.arguments().constFirst().value<QDBusArgument>();
+            children.beginArray();
+            while (!children.atEnd()) {
+                Node child;
+                children.beginStructure();
+                QDBusObjectPath path;
+                children >> child.service >> path;
+                children.endStructure();
+                child.path = path.path();
+                pending.append(child);
+            }
+            children.endArray();
+        }
+        return read;
+    }
+
 private:
     const QString m_sessionName = QStringLiteral("bench-session");
     const QString m_readerName = QStringLiteral("bench-screen-reader");
     QProcess m_daemon;
     QString m_address;
+    QString m_reader;
 };
 
 void press(Display *display, KeySym modifier, KeySym key)
@@ -156,17 +208,105 @@ struct Figure
     }
 };
 
+// A few different small photos, as JPEG: shapes in colour, so that each decodes to a picture of its own.
+QList<QByteArray> smallPhotos()
+{
+    QList<QByteArray> photos;
+    for (int seed = 0; seed < 8; ++seed) {
+        QImage image(1024, 768, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(seed * 45, 90, 200));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < 40; ++i) {
+            painter.setBrush(QColor::fromHsv((seed * 45 + i * 37) % 360, 60 + i * 4, 120 + i * 3));
+            painter.drawEllipse((i * 97 + seed * 31) % 1024 - 60, (i * 53 + seed * 17) % 768 - 60, 60 + i * 5, 50 + i * 4);
+        }
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 85);
+        photos.append(bytes);
+    }
+    return photos;
+}
+
+// The machine's cards for a run with a card on screen: a few small ones in other slots of the reader, then the card
+// of `files` photos (inserted last, so the window shows it). Empty when a card could not be made.
+std::vector<std::unique_ptr<CardImage>> insertCards(int files)
+{
+    std::vector<std::unique_ptr<CardImage>> cards;
+    const QList<QByteArray> photos = smallPhotos();
+    for (int other = 0; other < 4; ++other) {
+        auto card = CardImage::create(64, QStringLiteral("SLOT%1").arg(other + 1));
+        if (!card)
+            return {};
+        for (int i = 0; i < 20; ++i)
+            if (card->write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')),
+                            photos.at(i % photos.size())).isEmpty())
+                return {};
+        cards.push_back(std::move(card));
+    }
+    qint64 bytes = 0;
+    for (const QByteArray &photo : photos)
+        bytes = std::max<qint64>(bytes, photo.size());
+    auto card = CardImage::create(64 + files * bytes / (1024 * 1024), QStringLiteral("BIGCARD"));
+    if (!card)
+        return {};
+    for (int i = 0; i < files; ++i)
+        if (card->write(QStringLiteral("DCIM/%1MSDCF/DSC%2.JPG").arg(100 + i / 999).arg(i + 1, 5, 10, QLatin1Char('0')),
+                        photos.at(i % photos.size())).isEmpty())
+            return {};
+    cards.push_back(std::move(card));
+    return cards;
+}
+
+// The processor time `pid` has used so far, in clock ticks; -1 once it is gone.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// Waits until `pid` has settled (less than a tenth of a core over a second: the card listed, its pictures drawn).
+bool settled(qint64 pid)
+{
+    qint64 before = cpuTicks(pid);
+    return QTest::qWaitFor(
+        [&] {
+            QTest::qWait(1000);
+            const qint64 now = cpuTicks(pid);
+            const bool quiet = now >= 0 && before >= 0 && now - before <= 10;
+            before = now;
+            return quiet;
+        },
+        waitMsecs * 2);
+}
+
 } // namespace
 
 // From Ctrl+Q reaching the server to the end of the process, the window having idled for a second after it showed;
-// with the argument 1, the desktop's accessibility bus is on (a session bus that starts at-spi2-core's, Qt told to use
-// it always, and a screen reader listening, as in a screen reader's session). The iteration's time is that span alone
-// (the X server's start and end are not counted). Counters, each the mean over the iterations and its longest
-// ("_max_ms"): "key_to_end_ms", the span; "logged_quit_ms", what the log says the quit took ("Quit in");
-// "start_to_window_ms", from starting the executable to its window being the active one.
+// with "accessibility" 1, the desktop's accessibility bus is on (a session bus that starts at-spi2-core's, Qt told to
+// use it always, and a screen reader listening, as in a screen reader's session). With "card_files" above 0, the
+// window shows a card of that many photos as a grid of pictures, four small cards beside it in the reader, and the
+// screen reader reads the window's accessible objects just before the key; "settled" 1 waits for the window to go
+// quiet first (the card listed, its pictures in view drawn), 0 quits while that is still under way. The iteration's
+// time is the span alone (the X server's and the cards' making are not counted). Counters, each the mean over the
+// iterations and its longest ("_max_ms"): "key_to_end_ms", the span; "logged_quit_ms", what the log says the quit
+// took ("Quit in"); "start_to_window_ms", from starting the executable to its window being the active one;
+// "objects_read", the accessible objects the screen reader read.
 static void BM_QuitKeyToProcessEnd(benchmark::State &state)
 {
     const bool accessibility = state.range(0) != 0;
+    const int cardFiles = int(state.range(1));
+    if (cardFiles > 0 && !CardImage::unavailableReason().isEmpty()) {
+        state.SkipWithError(qPrintable(CardImage::unavailableReason()));
+        return;
+    }
     Figure keyToEnd;
     Figure logged;
     Figure startToWindow;
@@ -189,6 +329,24 @@ static void BM_QuitKeyToProcessEnd(benchmark::State &state)
             environment = newUser(server.display(), home.path(), bus->address());
             environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         }
+        std::vector<std::unique_ptr<CardImage>> cards;
+        if (cardFiles > 0) {
+            cards = insertCards(cardFiles);
+            if (cards.empty()) {
+                state.SkipWithError("the cards could not be made");
+                return;
+            }
+            // The card shows as a grid of pictures, without a question about it.
+            const QString settings = environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Orvel/Orvel.conf");
+            QDir().mkpath(QFileInfo(settings).absolutePath());
+            DefaultsStore defaults(settings);
+            defaults.setObject(QString::fromLatin1(SettingKeys::mediaLayout), QStringLiteral("grid"));
+            defaults.setObject(QString::fromLatin1(SettingKeys::askToImport), false);
+            if (!defaults.waitForWrites(QDeadlineTimer(waitMsecs))) {
+                state.SkipWithError("the settings could not be written");
+                return;
+            }
+        }
         QProcess orvel;
         orvel.setProcessEnvironment(environment);
         orvel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -207,7 +365,13 @@ static void BM_QuitKeyToProcessEnd(benchmark::State &state)
         }
         startToWindow.add(double(started.nsecsElapsed()) / 1e6);
         QTest::qWait(1000);
+        if (cardFiles > 0 && state.range(2) != 0 && !settled(orvel.processId())) {
+            state.SkipWithError("the window never settled with the card shown");
+            return;
+        }
 
+        if (bus && cardFiles > 0)
+            state.counters["objects_read"] = bus->readTree();
         QElapsedTimer clock;
         clock.start();
         press(display, XK_Control_L, XK_q);
@@ -228,9 +392,12 @@ static void BM_QuitKeyToProcessEnd(benchmark::State &state)
     startToWindow.report(state, "start_to_window");
 }
 BENCHMARK(BM_QuitKeyToProcessEnd)
-    ->ArgName("accessibility")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"accessibility", "card_files", "settled"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1000, 1})
+    ->Args({1, 1000, 1})
+    ->Args({1, 1000, 0})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
