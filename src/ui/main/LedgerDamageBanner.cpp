@@ -1,7 +1,6 @@
 #include "ui/main/LedgerDamageBanner.h"
 
 #include "app/MainWindowModel.h"
-#include "ui/main/OffloadColors.h"
 #include "ui/main/SymbolIcon.h"
 #include "ui/main/SymbolLabel.h"
 #include "ui/theme/SystemColors.h"
@@ -28,5 +27,5 @@ void LedgerDamageBanner::refresh()
         return;
     const bool dark = m_theme.theme().isDark;
     m_line->set(QStringLiteral("exclamationmark.triangle.fill"), *damage, SystemColors::label(dark));
-    m_line->icon()->setColor(OffloadColors::orange(dark));
+    m_line->icon()->setColor(SystemColors::orange(dark));
 }
