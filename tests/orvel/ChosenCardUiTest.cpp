@@ -492,13 +492,13 @@ TEST_P(HeldSpace, HoldsTheRowUnderThePointerWithoutHidingACard)
         const QString leaving = stage->rows()->row(0).card.url;
         ASSERT_NE(leaving, card);
         mounts->unmount(leaving);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(leaving) < 0; }, waitMsecs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(leaving) < 0; }, HangLimit::msecs));
         pass(0.3);
     }
     for (int i = 0; i < 3; ++i) {
         writePhotos(newcomers[i], 2);
         mounts->mount(newcomers[i].root(), QStringLiteral("NEW%1").arg(i));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(newcomers[i].root()); }, waitMsecs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(newcomers[i].root()); }, HangLimit::msecs));
         pass(0.3);
     }
     EXPECT_EQ(rowTop(), top) << "the row under the resting pointer moved";
@@ -612,7 +612,7 @@ TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
         const QRect pulledRect = rectOf(pulled.url);
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(pulledRect.width() / 3, pulledRect.top() + 12));
         ASSERT_EQ(selected(), pulled.url);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(pulled.url); }, waitMsecs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(pulled.url); }, HangLimit::msecs));
         pass(1);
         scroll();
         if (!list()->viewport()->rect().contains(rectOf(pointedCard))) {
@@ -634,7 +634,7 @@ TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
 
         mounts->unmount(pulled.url);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return rowOf(pulled.url) < 0 && !selected().isEmpty() && settledOn(selected()); }, waitMsecs));
+            [&] { return rowOf(pulled.url) < 0 && !selected().isEmpty() && settledOn(selected()); }, HangLimit::msecs));
         const QString orvels = selected();
         pass(moments[trial % 5]);
         if (pointedCard != pulled.url && rectOf(pointedCard).top() != top) {
@@ -653,8 +653,8 @@ TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
 
         // The pulled card comes back for the next trial.
         mounts->mount(pulled.url, pulled.name);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(pulled.url); }, waitMsecs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(selected()); }, waitMsecs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cameIn(pulled.url); }, HangLimit::msecs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settledOn(selected()); }, HangLimit::msecs));
         pass(2);
     }
     std::cout << "clicks on another card: " << wrong << " of 20; clicks on a card still under the pointer that did "
