@@ -4,14 +4,18 @@
 #include "orvel/AppDelegate.h"
 #include "ui/settings/DestinationsSettingsView.h"
 #include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/PresetEditor.h"
+#include "ui/settings/PresetsSettingsView.h"
 #include "ui/settings/StoreList.h"
 #include "ui/shell/SettingsHost.h"
+#include "stores/PresetStore.h"
 #include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -67,4 +71,41 @@ TEST(SettingsPanes, TheDestinationsPaneFollowsAndEditsTheApplicationsFavorites)
     pane->remove(first.id);
     EXPECT_FALSE(store.favorite(first.id));
     EXPECT_FALSE(pane->row(first.id));
+}
+
+// A preset with long lists of proxies, sidecars and ignore rules, at the settings window's own size: the summary of its
+// file rules wraps onto as many lines as it needs, and every one of them is shown, the count of ignore rules last.
+TEST(SettingsPanes, APresetsFileRulesAreSummedUpWholeAtTheWindowsSize)
+{
+    RunningApp app;
+    OffloadPreset wedding = app.model->presetController().currentSetupAsPreset(QStringLiteral("Wedding"));
+    wedding.fileRules.proxyExtensions = {QStringLiteral("lrf"), QStringLiteral("lrv"), QStringLiteral("thm"),
+                                         QStringLiteral("proxy"), QStringLiteral("mov_proxy"),
+                                         QStringLiteral("braw_proxy"), QStringLiteral("cine")};
+    wedding.fileRules.sidecarExtensions = {QStringLiteral("xml"), QStringLiteral("xmp"), QStringLiteral("srt"),
+                                           QStringLiteral("wav"), QStringLiteral("json"), QStringLiteral("gpx"),
+                                           QStringLiteral("txt"), QStringLiteral("nks"), QStringLiteral("cpi"),
+                                           QStringLiteral("bim")};
+    wedding.fileRules.ignorePatterns = {QStringLiteral(".DS_Store"), QStringLiteral("*.tmp"), QStringLiteral("MISC"),
+                                        QStringLiteral("PRIVATE"), QStringLiteral("Thumbs.db"), QStringLiteral("*.log"),
+                                        QStringLiteral("._*")};
+    wedding = app.model->presets().add(wedding);
+    auto *pane = openPane<PresetsSettingsView>(app, SettingsTab::presets);
+    ASSERT_TRUE(pane);
+    pane->list()->selectOnly({wedding.id});
+    ASSERT_TRUE(pane->editor());
+    auto *summary = pane->editor()->findChild<QLabel *>(QStringLiteral("rulesSummary"));
+    ASSERT_TRUE(summary);
+    ASSERT_TRUE(waitUntil(
+        [&] { return summary->isVisible() && summary->text().endsWith(QStringLiteral("7 ignore rules")); }));
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    EXPECT_GE(summary->height(), summary->heightForWidth(summary->width()))
+        << "the summary's last lines are cut off at " << summary->width() << " px wide";
+    // And nothing of it lies past the edge of the pane it scrolls in.
+    const QWidget *viewport = pane->editor()->parentWidget();
+    const QRect shown(summary->mapTo(viewport, QPoint(0, 0)), summary->size());
+    EXPECT_TRUE(viewport->rect().contains(shown)) << "the summary runs past its pane";
 }
