@@ -109,3 +109,39 @@ TEST(SettingsPanes, APresetsFileRulesAreSummedUpWholeAtTheWindowsSize)
     const QRect shown(summary->mapTo(viewport, QPoint(0, 0)), summary->size());
     EXPECT_TRUE(viewport->rect().contains(shown)) << "the summary runs past its pane";
 }
+
+// Presets with names longer than the list is wide: each name is shortened with an ellipsis to its row, never cut off at
+// the list's edge, and given whole on hover over its row and to a screen reader.
+TEST(SettingsPanes, ALongPresetNameIsShortenedToItsRowAndGivenWholeOnHover)
+{
+    RunningApp app;
+    const QString names[] = {QStringLiteral("Studio Interview with Two Cameras and a Long Name for the Client Archive"),
+                             QStringLiteral("Travel Vlog")};
+    QList<OffloadPreset> presets;
+    for (const QString &name : names)
+        presets.append(app.model->presets().add(app.model->presetController().currentSetupAsPreset(name)));
+    auto *pane = openPane<PresetsSettingsView>(app, SettingsTab::presets);
+    ASSERT_TRUE(pane);
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    const QWidget *viewport = pane->list()->viewport();
+    for (const OffloadPreset &preset : presets) {
+        const int row = pane->list()->rowOf(preset.id);
+        ASSERT_GE(row, 0);
+        auto *name = pane->list()->itemWidget(pane->list()->item(row))->findChild<QLabel *>(
+            QStringLiteral("presetRowName"));
+        ASSERT_TRUE(name);
+        const QString shown = name->text();
+        const bool whole = shown == preset.name;
+        EXPECT_TRUE(whole || (shown.endsWith(QChar(0x2026)) && preset.name.startsWith(shown.chopped(1))))
+            << shown.toStdString();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(shown), name->contentsRect().width()) << shown.toStdString();
+        const QRect place(name->mapTo(viewport, QPoint(0, 0)), name->size());
+        EXPECT_LE(place.right(), viewport->rect().right()) << preset.name.toStdString() << " runs past the list";
+        EXPECT_EQ(pane->list()->item(row)->toolTip(), whole ? QString() : preset.name);
+        EXPECT_EQ(name->accessibleName(), preset.name);
+        EXPECT_EQ(pane->rowName(preset.id), preset.name);
+    }
+}
