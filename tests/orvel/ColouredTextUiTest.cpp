@@ -148,7 +148,8 @@ TEST_P(ColouredText, EveryColouredSentenceReadsAtBodyTextContrast)
 }
 
 // The settings panes' warnings, each brought about as a user brings it about: an ignore pattern that matches photos, a
-// pattern the list refuses, a preset whose templates don't parse, a favorite folder that is gone.
+// pattern the list refuses, a preset whose templates don't parse, a naming template with a token it can't use, a
+// favorite folder that is gone.
 TEST_P(ColouredText, EverySettingsWarningReadsAtBodyTextContrast)
 {
     QTemporaryDir folders;
@@ -200,6 +201,21 @@ TEST_P(ColouredText, EverySettingsWarningReadsAtBodyTextContrast)
                  return nullptr;
              pane->list()->selectOnly({broken.id});
              return named(window, "templateWarningText");
+         }},
+        {"Naming, a token the folder template can't use", SettingsTab::naming,
+         [&](QWidget *window) -> const QLabel * {
+             auto *field = window->findChild<QLineEdit *>(QStringLiteral("folderTemplate"));
+             if (!field)
+                 return nullptr;
+             field->selectAll();
+             QTest::keyClicks(field, QStringLiteral("{seq}"));
+             QWidget *row = nullptr;
+             if (!waitUntil([&] { return (row = window->findChild<QWidget *>(QStringLiteral("templateError"))); }))
+                 return nullptr;
+             for (const QLabel *words : row->findChildren<QLabel *>())
+                 if (!words->text().isEmpty())
+                     return words;
+             return nullptr;
          }},
         {"Destinations, a favorite folder that is gone", SettingsTab::destinations,
          [&](QWidget *window) -> const QLabel * {
