@@ -12,8 +12,11 @@
 #include "stores/DestinationStore.h"
 #include "stores/PresetStore.h"
 #include "ui/main/CompletionRow.h"
+#include "ui/main/MainToolbar.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/OffloadBar.h"
 #include "ui/main/ReadyRow.h"
+#include "ui/main/RecentOffloadsView.h"
 #include "ui/main/SymbolLabel.h"
 #include "ui/settings/PresetsSettingsView.h"
 #include "ui/settings/SettingsWindow.h"
@@ -24,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -232,6 +237,34 @@ TEST_P(ColouredText, EverySettingsWarningReadsAtBodyTextContrast)
         EXPECT_FALSE(seen.text.isEmpty()) << c.what << " is not shown";
         EXPECT_GE(seen.contrast, 4.5) << c.what << ": " << seen.colours.toStdString();
     }
+}
+
+// The recent offloads over a record of earlier offloads that could not be read: the line saying so, in orange.
+TEST_P(ColouredText, TheRecentOffloadsErrorReadsAtBodyTextContrast)
+{
+    // Nothing of it whole to keep, so no save clears the error before the view shows it.
+    const QByteArray cut("[{\"sourceRelativePath\": \"DCIM/A.JP");
+    const AppAppearance appearance = GetParam();
+    RunningApp::Setup setup;
+    setup.settings = [appearance](AppModel &model) { model.settings().setAppearance(appearance); };
+    setup.parts = [&](AppModel::Parts &parts, const QString &temporary) {
+        QFile file(temporary + QStringLiteral("/ledger.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(cut), cut.size());
+        file.close();
+        parts.ledger = std::make_shared<Ledger>(file.fileName());
+    };
+    RunningApp app(setup);
+    ASSERT_FALSE(app.model->ledger().lastError().isEmpty());
+    app.window->toolbar()->recentAction()->trigger();
+    auto *view = app.window->findChild<RecentOffloadsView *>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible() && view->errorLine()->isVisible(); }));
+    QWidget *window = view->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, HangLimit::msecs));
+    const Seen seen = seenIn(*window, wordsOf(view->errorLine()));
+    EXPECT_EQ(seen.text, app.model->ledger().lastError());
+    EXPECT_GE(seen.contrast, 4.5) << seen.colours.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ColouredText, testing::Values(AppAppearance::light, AppAppearance::dark),
