@@ -1,5 +1,7 @@
 #include "engine/FormatReadiness.h"
 
+#include "engine/FormatGuard.h"
+
 #include <QStringList>
 
 namespace {
@@ -127,4 +129,25 @@ std::optional<QString> FormatReadiness::noLongerReadyReason(const CardInventory 
 {
     return obstacleSentence(inventory, volumeIdentity, discarding, cardName,
                             QStringLiteral(", so %1 isn’t ready to format any more."));
+}
+
+namespace {
+
+// `path` is the card's mount point or lies inside it, both standardised.
+bool liesOnCard(const QString &path, const QString &mountPoint)
+{
+    const QString root = FormatGuard::standardized(mountPoint);
+    const QString inside = FormatGuard::standardized(path);
+    return inside == root || inside.startsWith(root.endsWith(u'/') ? root : root + u'/');
+}
+
+} // namespace
+
+std::optional<QString> FormatReadiness::copiesOnCardReason(const QString &mountPoint, const QString &cardName) const
+{
+    if (mountPoint.isEmpty() || !copiesFolder || !liesOnCard(*copiesFolder, mountPoint))
+        return std::nullopt;
+    return QStringLiteral("Orvel’s copies of the files on “%1” are on the card itself, in “%2”, so the card can’t be "
+                          "formatted until they’re on another drive.")
+        .arg(cardName, FormatGuard::standardized(*copiesFolder));
 }

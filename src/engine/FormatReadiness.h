@@ -41,5 +41,12 @@ struct FormatReadiness
     static std::optional<QString> noLongerReadyReason(const CardInventory &inventory, const QString &volumeIdentity,
                                                       const QSet<QString> &discarding, const QString &cardName);
 
+    // Why `cardName`, mounted at `mountPoint`, is not to be erased while Orvel's copies of its files (the folder
+    // holding every present copy) lie on the card itself: one sentence naming that folder, or none. Told in place of
+    // the format question, which would otherwise call the files verified and count that folder among the ignored
+    // items erased with the card. Judged on paths alone; copies reached on the card by other paths are found by the
+    // last look before an erase. (A card holding the destination is never listed as a card at all.)
+    std::optional<QString> copiesOnCardReason(const QString &mountPoint, const QString &cardName) const;
+
     friend bool operator==(const FormatReadiness &, const FormatReadiness &) = default;
 };

@@ -501,6 +501,52 @@ TEST(CardFormat, CopiesOnTheCardItselfReadMissing)
     EXPECT_FALSE(actions.canFormatSelectedCard());
 }
 
+// Entries that name their copies by path, whose folder was moved into a hidden folder of the card: the scan sets that
+// folder aside as an ignored item and the card reads ready, yet asking would call its files verified and their folder
+// an ignored item erased with it. It is not asked: the card's row says where the copies are, and nothing is erased.
+TEST(CardFormat, CopiesOnTheCardItselfAreNamedInsteadOfAsking)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    ASSERT_NO_FATAL_FAILURE(writeBurst(card));
+    QTemporaryDir destinations;
+    const QString destination = destinations.path() + QStringLiteral("/Footage");
+    ASSERT_TRUE(QDir().mkpath(destination));
+    EraseRig erase(card);
+    AppModel &model = erase.model;
+    CardActions &actions = model.cardActions();
+    ASSERT_NO_FATAL_FAILURE(offloadAll(erase.rig, card, destination, 3));
+
+    const QString onCard = card.root() + QStringLiteral("/.Footage");
+    ASSERT_TRUE(QDir().rename(destination, onCard));
+    for (LedgerEntry entry : model.ledger().entries()) {
+        ASSERT_TRUE(entry.destinationPath.startsWith(destination + u'/'));
+        entry.destinationPath = onCard + entry.destinationPath.mid(destination.size());
+        entry.copyFileSystem.clear();
+        entry.copyPathInFileSystem.clear();
+        model.ledger().add(entry, false);
+    }
+    model.cardController().finishSession();
+    ASSERT_TRUE(erase.rig.waitForSession(card.root()));
+    ASSERT_TRUE(actions.canFormatSelectedCard()) << "paths alone call the card ready";
+    const std::optional<FormatReadiness> ready = actions.formatReadiness();
+    ASSERT_TRUE(ready && ready->copiesFolder);
+    ASSERT_TRUE(ready->copiesFolder->startsWith(onCard + u'/')) << ready->copiesFolder->toStdString();
+    ASSERT_EQ(ready->ignoredItems, 1) << "the copies' folder is set aside";
+
+    erase.rig.windows.autoAnswer = true;
+    actions.confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    EXPECT_EQ(actions.formatState(),
+              FormatState::failedWith(QStringLiteral("Orvel’s copies of the files on “CARD” are on the card itself, in "
+                                                     "“%1”, so the card can’t be formatted until they’re on another "
+                                                     "drive.")
+                                          .arg(*ready->copiesFolder)));
+    EXPECT_TRUE(erase.rig.windows.confirmations.isEmpty()) << "asked " << erase.rig.windows.confirmations.size();
+    EXPECT_FALSE(model.cardController().isFormatting());
+    EXPECT_EQ(erase.eraser->erasures.load(), 0);
+    EXPECT_TRUE(QFile::exists(card.root() + QStringLiteral("/DCIM/IMG_0001.CR3")));
+}
+
 // Entries from before copies' places and times were kept name their copies by path, and size alone calls them there:
 // nothing else gives them a place, since another drive of their drive's name may stand where it was. The last look
 // before an erase compares every file with its copy; an entry whose copy it finds the same is given that copy's place,

@@ -166,3 +166,38 @@ TEST(FormatReadiness, TheLastReCheckSaysWhyTheCardIsNotErased)
                                               QStringLiteral("GOPRO")),
               QStringLiteral("“DCIM/C0002.MP4” and 1 other file aren’t offloaded yet, so GOPRO wasn’t formatted."));
 }
+
+// Copies on the card itself are told by their folder, judged on paths: a folder beside the card whose name begins with
+// the card's is not on it, and a path spelled with "..", "//" or a trailing "/" is read as the folder it names.
+TEST(FormatReadiness, CopiesOnTheCardItselfAreNamed)
+{
+    const auto onCard = [](const QString &folder) {
+        return QStringLiteral("Orvel’s copies of the files on “CARD” are on the card itself, in “%1”, so the card "
+                              "can’t be formatted until they’re on another drive.")
+            .arg(folder);
+    };
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> copiesFolder;
+        std::optional<QString> why;
+    };
+    const Case cases[] = {
+        {"copies elsewhere", QStringLiteral("/home/u/Footage/2026"), std::nullopt},
+        {"no copies", std::nullopt, std::nullopt},
+        {"copies in a hidden folder of the card", QStringLiteral("/media/u/CARD/.Footage/2026"),
+         onCard(QStringLiteral("/media/u/CARD/.Footage/2026"))},
+        {"copies at the card's root", QStringLiteral("/media/u/CARD/"), onCard(QStringLiteral("/media/u/CARD"))},
+        {"copies spelled with .. and //", QStringLiteral("/media/u/OTHER/..//CARD/Backup/"),
+         onCard(QStringLiteral("/media/u/CARD/Backup"))},
+        {"copies on a card beside it", QStringLiteral("/media/u/CARD2/Backup"), std::nullopt},
+        {"copies in the folder holding the card", QStringLiteral("/media/u"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        FormatReadiness ready;
+        ready.copiesFolder = c.copiesFolder;
+        EXPECT_EQ(ready.copiesOnCardReason(QStringLiteral("/media/u/CARD"), QStringLiteral("CARD")), c.why) << c.what;
+        EXPECT_EQ(ready.copiesOnCardReason(QStringLiteral("/media/u/CARD/"), QStringLiteral("CARD")), c.why)
+            << c.what << ", the card's mount point ending in /";
+    }
+}

@@ -70,8 +70,9 @@ TEST(StillReadyCheckSystem, CopiesOnAnExfatDriveAreNotRefusedForTheirNewFileNumb
         {"nothing written", false, std::nullopt},
         {"a copy written to in place",
          true,
-         // Its time moved: no longer the copy recorded.
-         QStringLiteral("1 copy is no longer at the destination, so ORVELSRC wasn’t formatted.")},
+         // Its time moved: not the copy compared.
+         QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” changed after Orvel compared it, so ORVELSRC "
+                        "wasn’t formatted.")},
     };
     for (const auto &c : cases) {
         QString error;

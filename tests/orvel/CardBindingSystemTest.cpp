@@ -172,6 +172,14 @@ struct Desk : DeskParts, RunningApp
         return waitUntil([&] { return stage()->actionsTakePresses(); });
     }
 
+    // The pointer moved onto `point` of the card list, from beside it.
+    void moveOnto(const QPoint &point) const
+    {
+        QWidget *viewport = stage()->list()->viewport();
+        QTest::mouseMove(viewport, point + QPoint(1, 0));
+        QTest::mouseMove(viewport, point);
+    }
+
     // The selected card's actions menu as a click on its button opens it.
     QMenu *openActions() const
     {
@@ -180,6 +188,9 @@ struct Desk : DeskParts, RunningApp
         const QRect button = stage()->actionsButtonRect();
         if (button.isEmpty())
             return nullptr;
+        // The user moves onto the button first: a click the pointer did not move to since the rows changed under it
+        // is not taken for the user's.
+        moveOnto(button.center());
         QTest::mouseClick(stage()->list()->viewport(), Qt::LeftButton, {}, button.center());
         return openMenu();
     }
@@ -194,6 +205,7 @@ struct Desk : DeskParts, RunningApp
         if (button.isEmpty())
             return nullptr;
         const QPoint point(list->viewport()->width() / 3, button.center().y());
+        moveOnto(point);
         QContextMenuEvent event(QContextMenuEvent::Mouse, point, list->viewport()->mapToGlobal(point));
         QApplication::sendEvent(list->viewport(), &event);
         return openMenu();

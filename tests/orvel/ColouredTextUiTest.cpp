@@ -1,20 +1,38 @@
 // Every sentence drawn in a colour of its own (the warning orange, the success green, the error red) reads at body
 // text's contrast, 4.5:1, against what is painted behind it, light and dark, measured at the glyphs' core: the offload
-// bar's status line and result row saying a card was formatted or why it was not. The widgets are the real ones, in a
-// window painted as the application paints its own.
+// bar's status line and result row saying a card was formatted or why it was not, and the settings panes' warnings in the
+// settings window the application assembles. The widgets are the real ones, in a window painted as the application
+// paints its own.
 #include "Contrast.h"
+#include "RunningApp.h"
 
 #include "app/offload/OffloadBarModel.h"
+#include "orvel/AppDelegate.h"
+#include "stores/AppSettings.h"
+#include "stores/DestinationStore.h"
+#include "stores/PresetStore.h"
 #include "ui/main/CompletionRow.h"
+#include "ui/main/MainToolbar.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/OffloadBar.h"
 #include "ui/main/ReadyRow.h"
+#include "ui/main/RecentOffloadsView.h"
 #include "ui/main/SymbolLabel.h"
+#include "ui/settings/PresetsSettingsView.h"
+#include "ui/settings/SettingsWindow.h"
+#include "ui/settings/StoreList.h"
+#include "ui/shell/SettingsHost.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/ThemeTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -69,22 +87,27 @@ struct Seen
 };
 
 // The words of `label` as painted in `window` now: the core of its glyphs against the colour painted most behind them.
-Seen measure(Window &w, const QLabel *label)
+Seen seenIn(QWidget &window, const QLabel *label)
 {
-    w.theme.run(2);
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
     if (!label || !label->isVisible() || label->text().isEmpty())
         return {};
-    const QImage image = w.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QTransform toImage = QTransform::fromScale(image.devicePixelRatio(), image.devicePixelRatio());
-    const QRect words = toImage.mapRect(QRect(label->mapTo(&w.window, QPoint(0, 0)), label->size())) & image.rect();
+    const QRect words = toImage.mapRect(QRect(label->mapTo(&window, QPoint(0, 0)), label->size())) & image.rect();
     const QRgb behind = Contrast::background(image, words);
     const QRgb core = Contrast::core(image, behind, words);
     return {label->text(), Contrast::ratio(core, behind),
             QColor(core).name() + QStringLiteral(" on ") + QColor(behind).name()};
+}
+
+Seen measure(Window &w, const QLabel *label)
+{
+    w.theme.run(2);
+    return seenIn(w.window, label);
 }
 
 const QLabel *wordsOf(const SymbolLabel *line)
@@ -127,6 +150,121 @@ TEST_P(ColouredText, EveryColouredSentenceReadsAtBodyTextContrast)
         EXPECT_EQ(seen.text, c.words) << c.what;
         EXPECT_GE(seen.contrast, 4.5) << c.what << ": " << seen.colours.toStdString();
     }
+}
+
+// The settings panes' warnings, each brought about as a user brings it about: an ignore pattern that matches photos, a
+// pattern the list refuses, a preset whose templates don't parse, a naming template with a token it can't use, a
+// favorite folder that is gone.
+TEST_P(ColouredText, EverySettingsWarningReadsAtBodyTextContrast)
+{
+    QTemporaryDir folders;
+    const QString gone = folders.filePath(QStringLiteral("Gone"));
+    const AppAppearance appearance = GetParam();
+    RunningApp app(RunningApp::Setup{.settings = [appearance](AppModel &model) {
+        model.settings().setAppearance(appearance);
+        FileRules rules = model.settings().fileRules();
+        rules.ignorePatterns.append(QStringLiteral("*.MP4"));
+        model.settings().setFileRules(rules);
+    }});
+    app.model->destinations().add(gone);
+    OffloadPreset broken = app.model->presetController().currentSetupAsPreset(QStringLiteral("Broken"));
+    broken.folderTemplate = QStringLiteral("{");
+    broken = app.model->presets().add(broken);
+    SettingsHost &settings = app.delegate->settings();
+    const auto open = [&](SettingsTab tab) -> SettingsWindow * {
+        settings.show(tab);
+        SettingsWindow *window = settings.window();
+        return window && QTest::qWaitForWindowExposed(window, HangLimit::msecs) ? window : nullptr;
+    };
+    const auto named = [](QWidget *window, const char *name) {
+        return window ? window->findChild<QLabel *>(QString::fromLatin1(name)) : nullptr;
+    };
+    const struct
+    {
+        const char *what;
+        SettingsTab tab;
+        std::function<const QLabel *(QWidget *)> label;
+    } cases[] = {
+        {"Files, an ignore pattern that matches photos", SettingsTab::files,
+         [&](QWidget *window) { return named(window, "riskNoticeText"); }},
+        {"Files, a refused pattern", SettingsTab::files,
+         [&](QWidget *window) -> const QLabel * {
+             // The ignore list, in the box that holds the notice above.
+             QWidget *risk = window->findChild<QWidget *>(QStringLiteral("riskNotice"));
+             auto *field = risk ? risk->parentWidget()->findChild<QLineEdit *>() : nullptr;
+             auto *add = field ? field->parentWidget()->findChild<QPushButton *>(QStringLiteral("add")) : nullptr;
+             if (!add)
+                 return nullptr;
+             field->setText(QStringLiteral("DCIM/*.MP4"));
+             add->click();
+             return field->parentWidget()->findChild<QLabel *>(QStringLiteral("refusal"));
+         }},
+        {"Presets, templates that don't parse", SettingsTab::presets,
+         [&](QWidget *window) -> const QLabel * {
+             auto *pane = window->findChild<PresetsSettingsView *>();
+             if (!pane)
+                 return nullptr;
+             pane->list()->selectOnly({broken.id});
+             return named(window, "templateWarningText");
+         }},
+        {"Naming, a token the folder template can't use", SettingsTab::naming,
+         [&](QWidget *window) -> const QLabel * {
+             auto *field = window->findChild<QLineEdit *>(QStringLiteral("folderTemplate"));
+             if (!field)
+                 return nullptr;
+             field->selectAll();
+             QTest::keyClicks(field, QStringLiteral("{seq}"));
+             QWidget *row = nullptr;
+             if (!waitUntil([&] { return (row = window->findChild<QWidget *>(QStringLiteral("templateError"))); }))
+                 return nullptr;
+             for (const QLabel *words : row->findChildren<QLabel *>())
+                 if (!words->text().isEmpty())
+                     return words;
+             return nullptr;
+         }},
+        {"Destinations, a favorite folder that is gone", SettingsTab::destinations,
+         [&](QWidget *window) -> const QLabel * {
+             const bool shown = waitUntil([&] { return named(window, "notConnected") != nullptr; });
+             return shown ? named(window, "notConnected") : nullptr;
+         }},
+    };
+    for (const auto &c : cases) {
+        SettingsWindow *window = open(c.tab);
+        ASSERT_TRUE(window) << c.what;
+        const QLabel *label = c.label(window);
+        ASSERT_TRUE(label) << c.what;
+        const Seen seen = seenIn(*window, label);
+        EXPECT_FALSE(seen.text.isEmpty()) << c.what << " is not shown";
+        EXPECT_GE(seen.contrast, 4.5) << c.what << ": " << seen.colours.toStdString();
+    }
+}
+
+// The recent offloads over a record of earlier offloads that could not be read: the line saying so, in orange.
+TEST_P(ColouredText, TheRecentOffloadsErrorReadsAtBodyTextContrast)
+{
+    // Nothing of it whole to keep, so no save clears the error before the view shows it.
+    const QByteArray cut("[{\"sourceRelativePath\": \"DCIM/A.JP");
+    const AppAppearance appearance = GetParam();
+    RunningApp::Setup setup;
+    setup.settings = [appearance](AppModel &model) { model.settings().setAppearance(appearance); };
+    setup.parts = [&](AppModel::Parts &parts, const QString &temporary) {
+        QFile file(temporary + QStringLiteral("/ledger.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(cut), cut.size());
+        file.close();
+        parts.ledger = std::make_shared<Ledger>(file.fileName());
+    };
+    RunningApp app(setup);
+    ASSERT_FALSE(app.model->ledger().lastError().isEmpty());
+    app.window->toolbar()->recentAction()->trigger();
+    auto *view = app.window->findChild<RecentOffloadsView *>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible() && view->errorLine()->isVisible(); }));
+    QWidget *window = view->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, HangLimit::msecs));
+    const Seen seen = seenIn(*window, wordsOf(view->errorLine()));
+    EXPECT_EQ(seen.text, app.model->ledger().lastError());
+    EXPECT_GE(seen.contrast, 4.5) << seen.colours.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ColouredText, testing::Values(AppAppearance::light, AppAppearance::dark),

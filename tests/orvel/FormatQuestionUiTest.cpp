@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
@@ -284,6 +285,65 @@ TEST(FormatQuestion, NewFactsWhileTheCardMayStillBeErasedAskItAgainWithThem)
     EXPECT_EQ(windows.openNotice(), nullptr) << "a refusal was told: " << windows.openNotice()->text().toStdString();
     EXPECT_FALSE(cards.isFormatting());
     again->reject();
+}
+
+// The copies' folder was moved into a hidden folder of the card, its entries naming the copies by path, and the card
+// scanned again sets that folder aside as an ignored item. "Format Card…" asks nothing, so no question calls the files
+// verified and their folder an ignored item erased too: the card's row says where the copies are and that the card
+// can't be formatted until they are on another drive.
+TEST(FormatQuestion, CopiesOnTheCardItselfAreNamedInsteadOfAsking)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    for (int i = 0; i < 2; ++i)
+        card.write(QStringLiteral("DCIM/IMG_%1.JPG").arg(i), QByteArray(3000 + i, 'h'));
+    QTemporaryDir destinations;
+    const QString destination = destinations.path() + QStringLiteral("/Footage");
+    ASSERT_TRUE(QDir().mkpath(destination));
+    ModelMountSource *mounts = nullptr;
+    RunningApp app({handMountedCards(mounts), quietRunInto(destination, QStringLiteral("Onboard"))});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
+    mounts->mount(card.root(), QStringLiteral("ONBOARD"));
+    ASSERT_TRUE(app.showsScannedCard(card.root(), HangLimit::msecs));
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs))
+        << app.model->offloadController().offloadBlocker().value_or(QString()).toStdString();
+    QPointer<CompletionRow> completion = app.waitForCompletion(HangLimit::copyMsecs);
+    ASSERT_TRUE(completion);
+    ASSERT_EQ(app.model->ledger().count(), 2);
+
+    const QString onCard = card.root() + QStringLiteral("/.Footage");
+    ASSERT_TRUE(QDir().rename(destination, onCard));
+    for (LedgerEntry entry : app.model->ledger().entries()) {
+        ASSERT_TRUE(entry.destinationPath.startsWith(destination + u'/'));
+        entry.destinationPath = onCard + entry.destinationPath.mid(destination.size());
+        entry.copyFileSystem.clear();
+        entry.copyPathInFileSystem.clear();
+        app.model->ledger().add(entry, false);
+    }
+    // "Done": the card is shown again as it is now.
+    CardController &cards = app.model->cardController();
+    QSignalSpy scanned(&cards, &CardController::scanFinished);
+    QTest::mouseClick(completion->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !scanned.isEmpty() && !cards.isScanning(); }));
+    ASSERT_TRUE(waitUntil([&] { return app.model->cardActions().canFormatSelectedCard(); }));
+    const std::optional<FormatReadiness> ready = app.model->cardActions().formatReadiness();
+    ASSERT_TRUE(ready && ready->copiesFolder && ready->copiesFolder->startsWith(onCard + u'/'));
+    ASSERT_EQ(ready->ignoredItems, 1);
+
+    ASSERT_TRUE(app.triggerCardAction(QStringLiteral("Format Card…")));
+    auto *stage = app.window->findChild<CardStageView *>();
+    ASSERT_TRUE(stage);
+    const CardStage::FormatStatus said{
+        CardStage::FormatStatus::refused,
+        QStringLiteral("Orvel’s copies of the files on “ONBOARD” are on the card itself, in “%1”, so the card can’t be "
+                       "formatted until they’re on another drive.")
+            .arg(*ready->copiesFolder)};
+    EXPECT_TRUE(waitUntil([&] { return stage->rows()->formatStatus() == said; }))
+        << stage->rows()->formatStatus().text.toStdString();
+    QMessageBox *question = app.delegate->windows().openConfirmation();
+    EXPECT_EQ(question, nullptr) << "asked: " << question->informativeText().toStdString();
+    EXPECT_FALSE(cards.isFormatting());
+    EXPECT_TRUE(QFile::exists(card.root() + QStringLiteral("/DCIM/IMG_0.JPG")));
 }
 
 // A card ready to format is pulled while its finished run's row is shown: the row says the card is gone, and neither

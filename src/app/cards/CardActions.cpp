@@ -180,10 +180,18 @@ void CardActions::confirmFormat(const CardRef &card)
     }
     if (!canFormat(card))
         return;
+    const std::optional<FormatReadiness> ready = readiness(*m_cards.factsOf(card));
+    // Copies kept on the card itself would be erased with it, yet the question would call them verified and their
+    // folder an ignored item: the card is not offered, and the pane says where the copies are.
+    if (const std::optional<QString> onCard =
+            ready->copiesOnCardReason(card.volume().url, card.name)) {
+        refuse(card, *onCard);
+        return;
+    }
     // Asked again: the user has answered the last refusal.
     dropRefusal(card);
     m_questions.askAbout(card,
-                         {Confirmation::format, card.name, 0, readiness(*m_cards.factsOf(card)),
+                         {Confirmation::format, card.name, 0, ready,
                           DurationFormatting::threshold(double(m_settings.shortClipSeconds()))},
                          [self = QPointer<CardActions>(this), card] {
                              if (self)

@@ -135,7 +135,9 @@ PresetEditor::PresetEditor(const QUuid &id, PresetParts parts, PresetSetup &setu
     m_rulesSummary = SettingsText::caption(QString(), rules);
     m_rulesSummary->setObjectName(QStringLiteral("rulesSummary"));
     m_rulesSummary->setAlignment(Qt::AlignRight);
-    rulesLayout->addWidget(m_rulesSummary, 0, Qt::AlignRight);
+    // As wide as the column, its lines set to the right: a label placed at the right keeps the width it would like,
+    // wraps onto more lines there than the column's height was reckoned for, and loses its last lines.
+    rulesLayout->addWidget(m_rulesSummary);
     m_useCurrentRules = new QPushButton(QStringLiteral("Use Current File Rules"), rules);
     m_useCurrentRules->setObjectName(QStringLiteral("useCurrentRules"));
     rulesLayout->addWidget(m_useCurrentRules, 0, Qt::AlignRight);

@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QMenu>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -172,6 +173,9 @@ void PresetsSettingsView::rebuildRows()
         auto *name = new QLabel(row);
         name->setObjectName(QStringLiteral("presetRowName"));
         name->setTextFormat(Qt::PlainText);
+        // The list is as wide as it is: a long name is shortened to the row rather than cut off at the list's edge.
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->installEventFilter(this);
         texts->addWidget(name);
         auto *badge = new QLabel(row);
         badge->setObjectName(QStringLiteral("presetBadge"));
@@ -197,7 +201,9 @@ void PresetsSettingsView::refresh()
     m_selecting = false;
     for (const OffloadPreset &preset : presets.presets()) {
         QWidget *row = m_list->itemWidget(m_list->item(m_list->rowOf(preset.id)));
-        row->findChild<QLabel *>(QStringLiteral("presetRowName"))->setText(PresetWriteBack::shownName(preset));
+        auto *name = row->findChild<QLabel *>(QStringLiteral("presetRowName"));
+        name->setAccessibleName(PresetWriteBack::shownName(preset));
+        fitName(name);
         const QString text = badge(preset.id);
         auto *badgeLabel = row->findChild<QLabel *>(QStringLiteral("presetBadge"));
         badgeLabel->setText(text);
@@ -248,7 +254,26 @@ QString PresetsSettingsView::rowName(const QUuid &id) const
     const int row = m_list->rowOf(id);
     if (row < 0)
         return {};
-    return m_list->itemWidget(m_list->item(row))->findChild<QLabel *>(QStringLiteral("presetRowName"))->text();
+    return m_list->itemWidget(m_list->item(row))->findChild<QLabel *>(QStringLiteral("presetRowName"))->accessibleName();
+}
+
+bool PresetsSettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched->objectName() == QLatin1String("presetRowName"))
+        fitName(static_cast<QLabel *>(watched));
+    return QWidget::eventFilter(watched, event);
+}
+
+void PresetsSettingsView::fitName(QLabel *name)
+{
+    const QString whole = name->accessibleName();
+    const QString shown = name->fontMetrics().elidedText(whole, Qt::ElideRight, name->contentsRect().width());
+    name->setText(shown);
+    // The row lets the pointer through to the list, so the list's item carries the tooltip.
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (m_list->itemWidget(m_list->item(i)) == name->parentWidget())
+            m_list->item(i)->setToolTip(shown == whole ? QString() : whole);
+    }
 }
 
 void PresetsSettingsView::addPreset()

@@ -47,12 +47,17 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A row's name label resized: its name is shortened again for the width it has now.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
     void rebuildRows();
     // The selected row sits on the accent: its symbol and texts take the highlighted text colour there.
     void paintSelection();
+    // The whole name where it fits, else shortened at the end; the whole name on hover over its row and to a screen
+    // reader.
+    void fitName(QLabel *name);
     void showEditor();
 
     PresetParts m_parts;

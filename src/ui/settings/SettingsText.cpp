@@ -33,6 +33,9 @@ QLabel *header(const QString &text, QWidget *parent)
 
 void makeOrange(QLabel *label)
 {
+    // A style sheet's colour reaches the placeholder role (a caption's) only at half its alpha, which fades the words
+    // halfway into what is behind them; as the window's text they are drawn in the colour itself.
+    label->setForegroundRole(QPalette::WindowText);
     const auto paint = [label] {
         const ThemeEnvironment *environment = ThemeEnvironment::of(label);
         const ResolvedTheme theme = environment ? environment->theme() : ResolvedTheme::fallback();
