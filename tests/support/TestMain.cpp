@@ -40,7 +40,9 @@ int main(int argc, char **argv)
         const QByteArray folder = QFile::encodeName(home.path()) + '/' + name;
         qputenv(name, folder);
     }
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    // The runtime folder too, even in a desktop session that has one: programs running side by side would otherwise
+    // share what Orvel keeps there under fixed names (a bug report's folder), and take it from each other.
+    {
         const QString runtime = home.path() + QStringLiteral("/runtime");
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
