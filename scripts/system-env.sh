@@ -2,10 +2,15 @@
 # The real-device test environment, as root: the system D-Bus, systemd-udevd, polkitd and udisksd, and exFAT mounts
 # through FUSE (this kernel has no exFAT driver of its own).
 #   system-env.sh start   starts whatever of them is not running and remembers what it started
-#   system-env.sh stop    stops only what `start` started
+#   system-env.sh stop    stops only what `start` started, once no other run that started them still uses them
+# Each run that calls `start` (the calling process, or the process given as a second argument) holds the services until
+# its `stop` or its end: two test runs side by side on one machine share them, and the first to finish leaves them to
+# the other.
 set -euo pipefail
 state=/run/orvel-system-env
 started="$state/started"
+users="$state/users"
+holder=${2:-$PPID}
 
 # Live processes only: a daemon stopped by an earlier run stays a zombie where nothing reaps it (a container whose first
 # process does not), and must not pass for one still running.
@@ -55,9 +60,27 @@ install_mount_helper() {
   remembered "$mount_helper" || remember file "$mount_helper"
 }
 
+# One run at a time starts or stops them.
+lock() {
+  mkdir -p "$state"
+  exec 9>"$state/lock"
+  flock 9
+}
+
+# The runs that hold the services and are still alive; a run killed without its `stop` lets go here.
+holders() {
+  local file
+  for file in "$users"/*; do
+    [[ -e $file ]] || continue
+    if kill -0 "$(basename "$file")" 2>/dev/null; then echo "$(basename "$file")"; else rm -f "$file"; fi
+  done
+}
+
 start() {
   [[ $(id -u) -eq 0 ]] || { echo "system-env: needs root" >&2; exit 1; }
-  mkdir -p "$state" /run/dbus
+  lock
+  mkdir -p "$users" /run/dbus
+  : >"$users/$holder"
   : >"$started.new"
   [[ -f $started ]] && cat "$started" >>"$started.new"
   mv "$started.new" "$started"
@@ -96,6 +119,12 @@ start() {
 }
 
 stop() {
+  lock
+  rm -f "$users/$holder"
+  if [[ -n $(holders) ]]; then
+    echo "system-env: leaving the services running for the other runs that use them ($(holders | xargs))"
+    return 0
+  fi
   [[ -f $started ]] || return 0
   # Reverse order: UDisks2 before polkit before the bus.
   tac "$started" | while read -r kind what; do
