@@ -26,6 +26,7 @@ public:
         qsizetype kept = 0; // the entries that stood whole before the damage, now the ledger's
         QString filePath;   // the damaged file, set aside, or under its own name when that failed
         bool saveBlocked = false;
+        QString reason; // why the file was no whole ledger, as the user reads it
         friend bool operator==(const Damage &, const Damage &) = default;
     };
 
