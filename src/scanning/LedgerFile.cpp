@@ -17,14 +17,53 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// Memory of its own for a file's bytes, taken in huge pages where the system has them: a fresh buffer of hundreds of
+// megabytes (a ledger of a million copies) fills several times faster than in pages of 4 KiB, each of which the
+// system first has to find and clear.
+class Buffer
+{
+public:
+    Buffer() = default;
+    Buffer(const Buffer &) = delete;
+    Buffer &operator=(const Buffer &) = delete;
+    ~Buffer()
+    {
+        if (m_capacity > 0)
+            ::munmap(m_data, size_t(m_capacity));
+    }
+
+    char *data() const { return static_cast<char *>(m_data); }
+    qsizetype capacity() const { return m_capacity; }
+    // Room for `capacity` bytes, those already held kept. Memory that cannot be had throws, as for any other
+    // allocation: the entries read from the bytes would need more of it still.
+    void reserve(qsizetype capacity)
+    {
+        void *grown = m_capacity > 0 ? ::mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE)
+                                     : ::mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE,
+                                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown == MAP_FAILED)
+            qBadAlloc();
+        // Only a hint: without huge pages the buffer is as good, only slower to fill.
+        (void)::madvise(grown, size_t(capacity), MADV_HUGEPAGE);
+        m_data = grown;
+        m_capacity = capacity;
+    }
+
+private:
+    void *m_data = nullptr;
+    qsizetype m_capacity = 0;
+};
+
 struct Bytes
 {
-    QByteArray bytes; // as far as they could be read
+    Buffer buffer;
+    qsizetype size = 0; // the bytes that could be read, from the start
     bool opened = false;
     QString failure; // why the file could not be opened or read to its end, as the user reads it; empty when it was
 };
@@ -37,37 +76,34 @@ QString systemReason(int code)
 
 // Read, not mapped: a sector the disk cannot read fails a read, where in a mapping it kills the process that touches
 // it (SIGBUS), at every start. The bytes before a failed read are kept, and what stands whole in them is the ledger's.
-Bytes readWhole(const QString &path)
+void readWhole(const QString &path, Bytes &read)
 {
-    Bytes read;
     const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!file.valid()) {
         read.failure = systemReason(errno);
-        return read;
+        return;
     }
     read.opened = true;
     struct stat status;
     const qsizetype expected = ::fstat(file.get(), &status) == 0 ? qsizetype(status.st_size) : 0;
     // A byte more than the file holds, so that the read that finds its end needs no room of its own.
-    read.bytes.resize(std::max<qsizetype>(expected, 0) + 1);
-    qsizetype filled = 0;
+    read.buffer.reserve(std::max<qsizetype>(expected, 0) + 1);
     for (;;) {
-        if (filled == read.bytes.size())
-            read.bytes.resize(filled * 2); // it grew since
-        const ssize_t n = ::read(file.get(), read.bytes.data() + filled, size_t(read.bytes.size() - filled));
+        if (read.size == read.buffer.capacity())
+            read.buffer.reserve(read.size * 2); // it grew since
+        const ssize_t n =
+            ::read(file.get(), read.buffer.data() + read.size, size_t(read.buffer.capacity() - read.size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            read.failure = QStringLiteral("it couldn’t be read past byte ") + QString::number(filled)
+            read.failure = QStringLiteral("it couldn’t be read past byte ") + QString::number(read.size)
                 + QStringLiteral(": ") + systemReason(errno);
-            break;
+            return;
         }
         if (n == 0)
-            break;
-        filled += n;
+            return;
+        read.size += n;
     }
-    read.bytes.truncate(filled);
-    return read;
 }
 
 } // namespace
@@ -85,11 +121,13 @@ LedgerFile::Loaded LedgerFile::load(const std::function<QDateTime()> &now) const
         return loaded;
     QString description;
     QList<LedgerEntry> kept;
-    const Bytes read = readWhole(m_path);
+    Bytes read;
+    readWhole(m_path, read);
     if (!read.opened) {
         description = read.failure;
     } else {
-        LedgerReader::Salvage salvaged = LedgerReader::salvage(read.bytes);
+        LedgerReader::Salvage salvaged =
+            LedgerReader::salvage(QByteArray::fromRawData(read.buffer.data(), read.size));
         if (read.failure.isEmpty() && salvaged.damage.isEmpty()) {
             loaded.entries = LedgerEntries(salvaged.whole);
             return loaded;
