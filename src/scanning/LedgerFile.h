@@ -20,7 +20,7 @@ class CopyJournal;
 class LedgerFile
 {
 public:
-    // A file that was not a ledger as a whole: what was kept of it, and where it is now.
+    // A file that was not a ledger as a whole: what was kept of it, where it is now, and why.
     struct Damage
     {
         qsizetype kept = 0; // the entries that stood whole before the damage, now the ledger's
