@@ -16,10 +16,11 @@
 #include <malloc.h>
 
 // A ledger grows for years: a thousand cards of a thousand files is a million entries, every copy on one drive of
-// the photographer's. What holding such a ledger costs Orvel: loading it at start-up, the memory it keeps while it
-// runs, and judging a card of a thousand files against it (its snapshot by key, then the card's copies looked at
-// where their drive is mounted now), as a scan does after every offload. The memory figures are the process's own:
-// run one size per program (--benchmark_filter=LedgerAtScale/1000000) to read its peak apart from the other's.
+// the photographer's. What holding such a ledger costs Orvel: loading it at start-up (its time, and the memory it
+// newly takes at its peak, the file's bytes included), the memory it keeps while it runs, and judging a card of a
+// thousand files against it (its snapshot by key, then the card's copies looked at where their drive is mounted now),
+// as a scan does after every offload. The memory figures are the process's own: run one size per program
+// (--benchmark_filter=LedgerAtScale/1000000) to read its peak apart from the other's.
 namespace {
 
 constexpr int filesPerCard = 1000;
@@ -86,15 +87,21 @@ double heapKib()
     return double(info.uordblks + info.hblkhd) / 1024;
 }
 
-// Gives back what was freed, then starts the peak ("VmHWM") anew from what is resident now, so that a peak above it
-// is memory newly taken, not memory freed earlier and used again.
-double residentFromNow()
+// Starts the peak ("VmHWM") anew from what is resident now; memory freed earlier and used again is not counted above
+// it, only memory newly taken.
+double peakFromNow()
 {
-    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
     return statusKib("VmRSS");
+}
+
+// Gives back what was freed first, so that a peak above it is all the memory a step uses.
+double residentFromNow()
+{
+    malloc_trim(0);
+    return peakFromNow();
 }
 
 } // namespace
@@ -129,16 +136,20 @@ static void BM_LedgerAtScale(benchmark::State &state)
     };
 
     double loadMs = 0;
+    double loadPeakKib = 0;
     double keptKib = 0;
     double judgeMs = 0;
     double judgePeakKib = 0;
     qsizetype offloaded = 0;
     for (auto _ : state) {
         const double before = heapKib();
+        // Not trimmed first, as the load was always timed: the file's bytes are new memory either way.
+        const double residentBeforeLoad = peakFromNow();
         QElapsedTimer timer;
         timer.start();
         auto ledger = std::make_unique<Ledger>(path);
         loadMs = double(timer.nsecsElapsed()) / 1e6;
+        loadPeakKib = statusKib("VmHWM") - residentBeforeLoad;
         if (ledger->count() != count)
             state.SkipWithError("the ledger did not load");
         keptKib = heapKib() - before;
@@ -154,6 +165,7 @@ static void BM_LedgerAtScale(benchmark::State &state)
     if (offloaded != filesPerCard)
         state.SkipWithError("the card did not read as offloaded");
     state.counters["load_ms"] = loadMs;
+    state.counters["load_peak_MiB"] = loadPeakKib / 1024;
     state.counters["kept_MiB"] = keptKib / 1024;
     state.counters["kept_bytes_per_entry"] = keptKib * 1024 / count;
     state.counters["judge_ms"] = judgeMs;

@@ -63,8 +63,8 @@ public:
     // Something added or removed is not on disk yet (its save may be under way).
     bool hasUnsavedChanges() const;
     bool saveBlocked() const;
-    // What was kept of a file that was no whole ledger as this ledger started, and where that file is now; none when
-    // the file was read whole or was absent. Fixed for the run, unlike lastError, which the next save clears.
+    // What was kept of a file that was no whole ledger as this ledger started, where that file is now, and why; none
+    // when the file was read whole or was absent. Fixed for the run, unlike lastError, which the next save clears.
     const std::optional<LedgerFile::Damage> &damage() const { return m_damage; }
 
     // Appends the entry and has the file written, unless `deferSave` is set and the last write was asked for less

@@ -1,6 +1,7 @@
 #include "scanning/LedgerFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Descriptor.h"
 #include "platform/Log.h"
 #include "scanning/CopyJournal.h"
 #include "scanning/LedgerReader.h"
@@ -11,7 +12,101 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Memory of its own for a file's bytes, taken in huge pages where the system has them: a fresh buffer of hundreds of
+// megabytes (a ledger of a million copies) fills several times faster than in pages of 4 KiB, each of which the
+// system first has to find and clear.
+class Buffer
+{
+public:
+    Buffer() = default;
+    Buffer(const Buffer &) = delete;
+    Buffer &operator=(const Buffer &) = delete;
+    ~Buffer()
+    {
+        if (m_capacity > 0)
+            ::munmap(m_data, size_t(m_capacity));
+    }
+
+    char *data() const { return static_cast<char *>(m_data); }
+    qsizetype capacity() const { return m_capacity; }
+    // Room for `capacity` bytes, those already held kept. Memory that cannot be had throws, as for any other
+    // allocation: the entries read from the bytes would need more of it still.
+    void reserve(qsizetype capacity)
+    {
+        void *grown = m_capacity > 0 ? ::mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE)
+                                     : ::mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE,
+                                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown == MAP_FAILED)
+            qBadAlloc();
+        // Only a hint: without huge pages the buffer is as good, only slower to fill.
+        (void)::madvise(grown, size_t(capacity), MADV_HUGEPAGE);
+        m_data = grown;
+        m_capacity = capacity;
+    }
+
+private:
+    void *m_data = nullptr;
+    qsizetype m_capacity = 0;
+};
+
+struct Bytes
+{
+    Buffer buffer;
+    qsizetype size = 0; // the bytes that could be read, from the start
+    bool opened = false;
+    QString failure; // why the file could not be opened or read to its end, as the user reads it; empty when it was
+};
+
+QString systemReason(int code)
+{
+    char buffer[256];
+    return QString::fromLocal8Bit(::strerror_r(code, buffer, sizeof buffer));
+}
+
+// Read, not mapped: a sector the disk cannot read fails a read, where in a mapping it kills the process that touches
+// it (SIGBUS), at every start. The bytes before a failed read are kept, and what stands whole in them is the ledger's.
+void readWhole(const QString &path, Bytes &read)
+{
+    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) {
+        read.failure = systemReason(errno);
+        return;
+    }
+    read.opened = true;
+    struct stat status;
+    const qsizetype expected = ::fstat(file.get(), &status) == 0 ? qsizetype(status.st_size) : 0;
+    // A byte more than the file holds, so that the read that finds its end needs no room of its own.
+    read.buffer.reserve(std::max<qsizetype>(expected, 0) + 1);
+    for (;;) {
+        if (read.size == read.buffer.capacity())
+            read.buffer.reserve(read.size * 2); // it grew since
+        const ssize_t n =
+            ::read(file.get(), read.buffer.data() + read.size, size_t(read.buffer.capacity() - read.size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            read.failure = QStringLiteral("it couldn’t be read past byte ") + QString::number(read.size)
+                + QStringLiteral(": ") + systemReason(errno);
+            return;
+        }
+        if (n == 0)
+            return;
+        read.size += n;
+    }
+}
+
+} // namespace
 
 LedgerFile::LedgerFile(QString path, CopyJournal &journal)
     : m_path(std::move(path)), m_journal(journal)
@@ -26,29 +121,21 @@ LedgerFile::Loaded LedgerFile::load(const std::function<QDateTime()> &now) const
         return loaded;
     QString description;
     QList<LedgerEntry> kept;
-    QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly)) {
-        // Mapped rather than read: a large ledger loads in a fraction of the time when its bytes are not first copied
-        // into fresh memory. Nothing truncates the file under us, since every save replaces it by a rename.
-        const qint64 size = file.size();
-        uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
-        const QByteArray data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
-                                       : file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            LedgerReader::Salvage read = LedgerReader::salvage(data);
-            if (read.damage.isEmpty()) {
-                loaded.entries = LedgerEntries(read.whole);
-                return loaded;
-            }
-            description = std::move(read.damage);
-            kept = std::move(read.whole);
-        } else {
-            description = file.errorString();
-        }
+    Bytes read;
+    readWhole(m_path, read);
+    if (!read.opened) {
+        description = read.failure;
     } else {
-        description = file.errorString();
+        LedgerReader::Salvage salvaged =
+            LedgerReader::salvage(QByteArray::fromRawData(read.buffer.data(), read.size));
+        if (read.failure.isEmpty() && salvaged.damage.isEmpty()) {
+            loaded.entries = LedgerEntries(salvaged.whole);
+            return loaded;
+        }
+        // Whatever the bytes before a failed read say, the rest of the file is unknown: the failure is the damage.
+        description = read.failure.isEmpty() ? std::move(salvaged.damage) : read.failure;
+        kept = std::move(salvaged.whole);
     }
-    file.close();
 
     // With nothing to keep the file is only moved aside, and the ledger starts anew at the first save. With entries
     // kept, it keeps its own name as well until the kept entries are saved in its place: a run killed before that
@@ -60,12 +147,12 @@ LedgerFile::Loaded LedgerFile::load(const std::function<QDateTime()> &now) const
     const QFileInfo info(m_path);
     if (aside) {
         loaded.saveNow = !kept.isEmpty();
-        loaded.damage = Damage{kept.size(), info.absoluteDir().filePath(*aside), false};
+        loaded.damage = Damage{kept.size(), info.absoluteDir().filePath(*aside), false, description};
         loaded.error = QStringLiteral("Couldn’t read the ledger (") + description +
                        QStringLiteral("). The old file was kept as ") + *aside + u'.';
     } else {
         loaded.saveBlocked = true;
-        loaded.damage = Damage{kept.size(), info.absoluteFilePath(), true};
+        loaded.damage = Damage{kept.size(), info.absoluteFilePath(), true, description};
         loaded.error = QStringLiteral("Couldn’t read the ledger, and couldn’t set it aside. Orvel won’t overwrite it.");
     }
     qCWarning(Log::app, "The ledger %s could not be read (%s). Copies kept, recorded before the damage: %lld. %s %s",

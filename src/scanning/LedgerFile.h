@@ -20,12 +20,13 @@ class CopyJournal;
 class LedgerFile
 {
 public:
-    // A file that was not a ledger as a whole: what was kept of it, and where it is now.
+    // A file that was not a ledger as a whole: what was kept of it, where it is now, and why.
     struct Damage
     {
         qsizetype kept = 0; // the entries that stood whole before the damage, now the ledger's
         QString filePath;   // the damaged file, set aside, or under its own name when that failed
         bool saveBlocked = false;
+        QString reason; // why the file was no whole ledger, as the user reads it
         friend bool operator==(const Damage &, const Damage &) = default;
     };
 

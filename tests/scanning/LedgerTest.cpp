@@ -352,8 +352,20 @@ TEST(LedgerFile, DamageAnywhereKeepsEveryWholeEntryBeforeItAndNothingElse)
     const LedgerReader::Salvage read = LedgerReader::salvage(unsigned21);
     EXPECT_EQ(read.damage, QStringLiteral("entry 21 has no “sha256”"));
     EXPECT_EQ(read.whole, entries.first(20));
-    // Whatever follows the end of the list leaves every entry whole.
-    EXPECT_EQ(LedgerReader::salvage(file + "\0\0\0garbage").whole, entries);
+    // Whatever follows the end of the list leaves every entry whole, though the file is damaged.
+    const QByteArray trailing = QByteArrayLiteral("\0\0\0garbage");
+    ASSERT_EQ(trailing.size(), 10);
+    const LedgerReader::Salvage followed = LedgerReader::salvage(file + trailing);
+    EXPECT_EQ(followed.whole, entries);
+    EXPECT_EQ(followed.damage, QStringLiteral("garbage at the end of the document at offset ")
+                                   + QString::number(file.size()));
+    // Zeros inside a text, where they leave the file whole to the reader: nothing from the entry they hole is kept.
+    QByteArray holed = file;
+    const qsizetype name21 = holed.indexOf("C0021", ends[20]);
+    holed.replace(name21, 5, QByteArray(5, '\0'));
+    const LedgerReader::Salvage zeros = LedgerReader::salvage(holed);
+    EXPECT_EQ(zeros.whole, entries.first(20));
+    EXPECT_EQ(zeros.damage, QStringLiteral("a zero byte at offset ") + QString::number(name21));
 }
 
 // A damaged file on disk as the ledger starts: the file itself is kept, byte for byte, under the set-aside name; the
@@ -386,17 +398,20 @@ TEST(Ledger, ADamagedFileIsKeptAsideAndTheEntriesBeforeTheDamageSavedInItsPlace)
         FakeClock clock;
         const QString asideName = QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z");
         const QString aside = folder.path(asideName);
+        // The reason the reader gives, kept for the run: the save that follows clears the load's error.
+        const QString reason = LedgerReader::salvage(c.bytes).damage;
+        ASSERT_FALSE(reason.isEmpty());
         {
             Ledger ledger(path, clock.clock());
             EXPECT_EQ(ledger.entries(), entries.first(c.kept));
             EXPECT_FALSE(ledger.saveBlocked());
-            EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{c.kept, aside, false}));
+            EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{c.kept, aside, false, reason}));
             EXPECT_TRUE(ledger.lastError().endsWith(QStringLiteral("). The old file was kept as ") + asideName + u'.'))
                 << ledger.lastError().toStdString();
             EXPECT_EQ(read(aside), c.bytes);
             ASSERT_TRUE(ledger.waitForSaved());
             EXPECT_EQ(read(aside), c.bytes) << "the save replaced the damaged file's set-aside";
-            EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{c.kept, aside, false}));
+            EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{c.kept, aside, false, reason}));
         }
         if (c.kept == 0) {
             EXPECT_FALSE(QFile::exists(path)) << "with nothing kept, the file is only moved aside";
@@ -419,6 +434,8 @@ TEST(Ledger, AStartKilledBetweenTheSetAsideAndTheSaveKeepsTheSameEntriesNextTime
     const QList<LedgerEntry> entries = fortyEntries();
     const QList<qsizetype> ends = entryEnds(entries);
     const QByteArray damaged = LedgerWriter::encode(entries).left(ends[20] + 30);
+    const QString reason = LedgerReader::salvage(damaged).damage;
+    ASSERT_FALSE(reason.isEmpty());
     const QString thisSecond = QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z");
     for (const QString &killedAfter : {thisSecond, QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-52Z")}) {
         SCOPED_TRACE(killedAfter.toStdString());
@@ -431,7 +448,7 @@ TEST(Ledger, AStartKilledBetweenTheSetAsideAndTheSaveKeepsTheSameEntriesNextTime
             Ledger ledger(path, clock.clock());
             EXPECT_FALSE(ledger.saveBlocked());
             EXPECT_EQ(ledger.entries(), entries.first(20));
-            EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{20, folder.path(thisSecond), false}));
+            EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{20, folder.path(thisSecond), false, reason}));
             ASSERT_TRUE(ledger.waitForSaved());
         }
         EXPECT_EQ(read(first), damaged);
@@ -446,7 +463,7 @@ TEST(Ledger, AStartKilledBetweenTheSetAsideAndTheSaveKeepsTheSameEntriesNextTime
     Ledger ledger(path, clock.clock());
     EXPECT_TRUE(ledger.saveBlocked());
     EXPECT_EQ(ledger.entries(), entries.first(20));
-    EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{20, path, true}));
+    EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{20, path, true, reason}));
     ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("new.mp4")), false);
     EXPECT_FALSE(ledger.waitForSaved());
     EXPECT_EQ(read(path), damaged);

@@ -40,6 +40,19 @@ DamagingFolder::DamagingFolder(const QString &program, const QString &fragment, 
     (void)mount({m_backing.path(), m_mountPoint.path(), fragment, QStringLiteral("hang")});
 }
 
+DamagingFolder::DamagingFolder(const QString &program, const BadSector &badSector)
+{
+    m_programPath = program;
+    QFile file(m_backing.filePath(badSector.name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(badSector.bytes) != badSector.bytes.size() || !file.flush()) {
+        m_error = QStringLiteral("couldn’t write %1: %2").arg(file.fileName(), file.errorString());
+        return;
+    }
+    file.close();
+    (void)mount({m_backing.path(), m_mountPoint.path(), badSector.name,
+                 QStringLiteral("unreadable-from=") + QString::number(badSector.offset)});
+}
+
 bool DamagingFolder::hangNow()
 {
     return m_mounted && QDir().mkdir(m_mountPoint.path() + QStringLiteral("/orvel-hang-now"));

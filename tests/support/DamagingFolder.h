@@ -25,6 +25,16 @@ public:
     {
     };
     DamagingFolder(const QString &program, const QString &fragment, Hanging);
+    // A folder that holds one file, `name` with `bytes`, as a disk with a bad sector at `offset` holds it: every read of
+    // it that reaches the offset fails (EIO), whichever name the file has by then; what lies before reads as written.
+    // Files made in the folder later read whole.
+    struct BadSector
+    {
+        QString name;
+        QByteArray bytes;
+        qint64 offset = 0;
+    };
+    DamagingFolder(const QString &program, const BadSector &badSector);
     // In a Hanging folder: from now on, names with the fragment never answer.
     bool hangNow();
     ~DamagingFolder();

@@ -3,7 +3,7 @@
 // flipped. What is written is stored untouched, so the damage is exactly what a failing drive or cable does to a
 // read-back, and nothing else about the destination changes.
 //
-//   orvel_flip_fs <backing folder> <mount point> <name fragment> [stall|hang]
+//   orvel_flip_fs <backing folder> <mount point> <name fragment> [stall|hang|unreadable-from=<offset>]
 //
 // With "stall" it damages nothing and instead stops answering once a first verified copy has taken its final name: from
 // then on every open, read, write and file flush blocks for ever, as a network folder whose server went away does.
@@ -19,6 +19,11 @@
 // that contains the fragment never answers, as a network folder whose server went away does when the first stat of it
 // reaches the server. Names are never cached by the kernel in this mode, so every look-up reaches the file system.
 //
+// With "unreadable-from=<offset>" it damages nothing either: the "name fragment" is then the path of a file in the
+// backing folder as the file system starts, and that file reads as a disk with a bad sector there reads. Every read
+// that reaches the offset fails with EIO, whichever name the file has by then (a hard link, a rename); what lies before
+// it reads as it was written. Files made later read whole, so a file saved in its place is sound.
+//
 // Runs in the foreground until unmounted (fusermount3 -u).
 
 #define FUSE_USE_VERSION 35
@@ -28,6 +33,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -52,6 +58,11 @@ std::atomic<bool> g_renamed{false}; // a copy took its final name
 std::atomic<bool> g_stalled{false};
 std::mutex g_firstCopyMutex;
 std::string g_firstCopy; // the first in-progress file created, in "stall" mode
+constexpr const char *unreadableMode = "unreadable-from=";
+bool g_unreadableMode = false;
+dev_t g_unreadableDevice = 0; // the backing file that cannot be read past g_unreadableFrom, in "unreadable-from" mode
+ino_t g_unreadableInode = 0;
+off_t g_unreadableFrom = 0;
 
 constexpr const char *stopName = "/.orvel-stop-answering";
 
@@ -127,7 +138,7 @@ bool inProgress(const std::string &name)
 
 bool damaged(const char *path)
 {
-    if (g_stallMode)
+    if (g_stallMode || g_unreadableMode)
         return false;
     const std::string name = path;
     return inProgress(name) && name.find(g_fragment) != std::string::npos;
@@ -203,10 +214,22 @@ int doCreate(const char *path, mode_t mode, fuse_file_info *fi)
     return 0;
 }
 
+// Whether a read of `size` bytes at `offset` reaches the bad sector of the unreadable file: a disk fails the whole
+// request that holds a sector it cannot read.
+bool reachesBadSector(int fd, size_t size, off_t offset)
+{
+    if (!g_unreadableMode || offset + off_t(size) <= g_unreadableFrom)
+        return false;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_dev == g_unreadableDevice && st.st_ino == g_unreadableInode;
+}
+
 int doRead(const char *path, char *buf, size_t size, off_t offset, fuse_file_info *fi)
 {
     if (!stallDataIfStopped())
         return -EINTR;
+    if (reachesBadSector(static_cast<int>(fi->fh), size, offset))
+        return -EIO;
     const ssize_t n = ::pread(static_cast<int>(fi->fh), buf, size, offset);
     if (n < 0)
         return -errno;
@@ -310,8 +333,11 @@ int doAccess(const char *path, int mask) { return result(::faccessat(g_root, rel
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 && !(argc == 5 && (std::strcmp(argv[4], "stall") == 0 || std::strcmp(argv[4], "hang") == 0))) {
-        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <name fragment> [stall|hang]\n", argv[0]);
+    const bool unreadable = argc == 5 && std::strncmp(argv[4], unreadableMode, std::strlen(unreadableMode)) == 0;
+    if (argc != 4 && !(argc == 5 && (std::strcmp(argv[4], "stall") == 0 || std::strcmp(argv[4], "hang") == 0))
+        && !unreadable) {
+        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <name fragment> [stall|hang|%s<offset>]\n",
+                     argv[0], unreadableMode);
         return 2;
     }
     g_root = ::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -322,6 +348,17 @@ int main(int argc, char **argv)
     g_fragment = argv[3];
     g_stallMode = argc == 5 && std::strcmp(argv[4], "stall") == 0;
     g_hangMode = argc == 5 && std::strcmp(argv[4], "hang") == 0;
+    if (unreadable) {
+        struct stat st {};
+        if (::fstatat(g_root, argv[3], &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "%s: no file %s in %s\n", argv[0], argv[3], argv[1]);
+            return 1;
+        }
+        g_unreadableMode = true;
+        g_unreadableDevice = st.st_dev;
+        g_unreadableInode = st.st_ino;
+        g_unreadableFrom = static_cast<off_t>(std::strtoll(argv[4] + std::strlen(unreadableMode), nullptr, 10));
+    }
     std::signal(SIGUSR2, interrupted);
 
     fuse_operations ops{};
