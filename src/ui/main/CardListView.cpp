@@ -51,6 +51,16 @@ void CardListView::giveBack()
 void CardListView::noteAnchors()
 {
     m_anchors = anchorsNow();
+    m_tallestNoted = tallestRow();
+}
+
+int CardListView::tallestRow() const
+{
+    int tallest = 0;
+    if (m_rows)
+        for (int row = 0; row < m_rows->rowCount(); ++row)
+            tallest = std::max(tallest, visualRect(m_rows->index(row)).height());
+    return tallest;
 }
 
 QList<CardListView::Anchor> CardListView::anchorsNow() const
@@ -78,24 +88,35 @@ void CardListView::holdAnchors()
         return;
     for (const Anchor &anchor : std::as_const(m_anchors)) {
         for (int row = 0; row < m_rows->rowCount(); ++row) {
-            if (m_rows->row(row).card.url != anchor.path)
+            // A pulled card listed only while it stays selected is put first, wherever it was: no row to follow.
+            if (m_rows->row(row).card.url != anchor.path || m_rows->row(row).isRemoved)
                 continue;
             QScrollBar *bar = verticalScrollBar();
             // Where the list would have to be scrolled for the row to stay; what the scroll bar's own reach cannot
-            // make up for is held while the pointer rests on the list.
+            // make up for is held while the pointer rests on the list, up to one row: more would leave the list
+            // showing fewer cards than it has room for. Past that the rows move, and a click is kept from the card
+            // that moved under the pointer.
             const int wanted = bar->value() + visualRect(m_rows->index(row)).top() - anchor.top;
             int held = 0;
-            if (m_pointerOverList)
-                held = wanted < m_reach.first ? m_reach.first - wanted
-                       : wanted > m_reach.second ? m_reach.second - wanted
-                                                 : 0;
-            m_giving.set(held);
-            setHeld(held);
+            if (m_pointerOverList) {
+                const int most = std::max(m_tallestNoted, tallestRow());
+                held = std::clamp(wanted < m_reach.first ? m_reach.first - wanted
+                                  : wanted > m_reach.second ? m_reach.second - wanted
+                                                            : 0,
+                                  -most, most);
+            }
+            // The space stays a moment from the last time the rows moved, then goes back even if the pointer never
+            // moves; rows set again as they were move nothing, and leave space being given back to go.
+            const bool moved = held != m_held || wanted != bar->value();
+            if (held != m_held) {
+                m_giving.set(held);
+                setHeld(held);
+            }
             bar->setValue(wanted);
-            // The space stays a moment from the last change, then goes back even if the pointer never moves.
-            if (held != 0) {
+            if (moved) {
                 m_rest.set(0);
-                m_rest.fade(1, MotionCurve::linear(restSeconds), [this] { giveBack(); });
+                if (m_held != 0)
+                    m_rest.fade(1, MotionCurve::linear(restSeconds), [this] { giveBack(); });
             }
             return;
         }

@@ -51,7 +51,7 @@ public:
     void noteAnchors();
     // Scrolls the list so that the first of the noted rows still listed is where it was. While the pointer rests on
     // the list, rows that came or went where the scroll bar cannot make up for them (a list that does not scroll, or
-    // is scrolled to its end) leave their space held, so the row under the pointer stays under it.
+    // is scrolled to its end) leave their space held, up to one row's, so the row under the pointer stays under it.
     void holdAnchors();
     // The user scrolls: what was held in place is theirs to move.
     void forgetAnchors() { m_anchors.clear(); }
@@ -68,6 +68,8 @@ private:
     };
 
     QList<Anchor> anchorsNow() const;
+    // The height of the tallest row as laid out now.
+    int tallestRow() const;
     // The scroll bar reaches past the rows by `held`.
     void setHeld(int held);
     // The user (or the selection brought into view) scrolled: held space scrolled out of view is given back at once.
@@ -84,6 +86,7 @@ private:
     std::optional<QPoint> m_pointer; // where the pointer is over the rows, while it is
     bool m_pointerOverList = false;  // over the rows or the space held above or below them
     QList<Anchor> m_anchors;         // held while the rows' heights ease after a change
+    int m_tallestNoted = 0;          // the tallest row when the anchors were noted: at most this much space is held
     MotionValue m_rest;              // runs from the last change while space is held; at its end the space goes back
     MotionValue m_giving;            // the held space while it is given back
 };
