@@ -36,7 +36,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <deque>
 #include <iostream>
 #include <memory>
 
@@ -60,17 +63,21 @@ void settleLayout()
 
 } // namespace
 
-// The application at its smallest size (or at `windowSize()`), on a clock that stands still, with twelve cards
-// mounted one after another (each with new photos) and two more still to come, the second with nothing on it.
+// The application at its smallest size (or at `windowSize()`), on a clock that stands still, with twelve cards (or
+// `cardsMounted()`) mounted one after another (each with new photos) and two more still to come, the second with
+// nothing on it.
 class ChosenCard : public ::testing::Test
 {
 protected:
     // Tall enough, the list shows every card at once and does not scroll.
     virtual QSize windowSize() const { return MainWindow::minimumWindowSize; }
-    bool scrolls() const { return windowSize().height() < 1000; }
+    virtual int cardsMounted() const { return cardCount; }
+    bool scrolls() const { return windowSize().height() < 1000 || cardsMounted() > cardCount; }
 
     void SetUp() override
     {
+        for (int i = 0; i < cardsMounted(); ++i)
+            cards.emplace_back();
         for (CardFolder &card : cards)
             ORVEL_REQUIRE_CARD_FOLDERS(card);
         for (CardFolder &card : cards)
@@ -95,7 +102,7 @@ protected:
         stage = app->window->findChild<CardStageView *>(QStringLiteral("cardStage"));
         media = app->window->findChild<ClipsStageView *>();
         ASSERT_TRUE(stage && media);
-        for (int i = 0; i < cardCount; ++i) {
+        for (int i = 0; i < cardsMounted(); ++i) {
             mounts->mount(cards[i].root(), QStringLiteral("CARD%1").arg(i, 2, 10, QLatin1Char('0')));
             ASSERT_TRUE(waitUntil([&] { return rowOf(cards[i].root()) >= 0; }));
         }
@@ -133,6 +140,29 @@ protected:
         const QRect rect = rectOf(selected());
         return !rect.isEmpty() && list()->viewport()->rect().contains(rect);
     }
+    // The rows drawn wholly where the list shows them, top to bottom.
+    QList<int> rowsInView() const
+    {
+        QList<int> rows;
+        for (int row = 0; row < stage->rows()->rowCount(); ++row)
+            if (list()->viewport()->rect().contains(list()->visualRect(stage->rows()->index(row))))
+                rows << row;
+        return rows;
+    }
+    // The card whose row is under `point` in the list's viewport; empty off the rows.
+    QString cardAt(const QPoint &point) const
+    {
+        const QModelIndex index = list()->indexAt(point);
+        return index.isValid() ? stage->rows()->row(index.row()).card.url : QString();
+    }
+    CardListView *cardList() const { return static_cast<CardListView *>(list()); }
+    // The pointer comes to rest at `point` from elsewhere: a move to where the last application left it would not be
+    // one.
+    void restPointerAt(const QPoint &point) const
+    {
+        QTest::mouseMove(list()->viewport(), point + QPoint(8, 8));
+        QTest::mouseMove(list()->viewport(), point);
+    }
     // The card at `root` is shown, scanned and planned.
     bool settledOn(const QString &root) const
     {
@@ -163,7 +193,7 @@ protected:
                 menu->close();
     }
 
-    std::array<CardFolder, cardCount> cards;
+    std::deque<CardFolder> cards; // grown in place: a card's folder never moves
     CardFolder later;
     CardFolder another;
     QTemporaryDir destination;
@@ -448,7 +478,6 @@ protected:
         ChosenCard::TearDown();
     }
 
-    CardListView *cardList() const { return static_cast<CardListView *>(list()); }
     // The cards whose rows are drawn, wholly or in part, where the list shows them.
     QSet<QString> shownCards() const
     {
@@ -465,44 +494,64 @@ protected:
     std::array<CardFolder, 3> newcomers;
 };
 
-// With the list at its top, four cards leave above the row under the resting pointer and three others come. The row
-// stays under the pointer; the rows are drawn, and told to a screen reader, inside the list; the wheel scrolls
-// through the held space to every card; and the space goes back once the pointer moves or has rested a moment.
+// With the list at its top, four cards leave above the row under the resting pointer and three others come. The
+// space of the first to leave is held, so the row stays under the pointer; no more than one row's space is ever held,
+// so the list never shows more than one card fewer than it has room for, and the rows move as more leave. The rows
+// are drawn, and told to a screen reader, inside the list; the wheel scrolls through the held space to every card;
+// and the space goes back once the pointer moves, or 1.5 s after the rows last moved while it rests.
 TEST_P(HeldSpace, HoldsTheRowUnderThePointerWithoutHidingACard)
 {
     list()->verticalScrollBar()->setValue(0);
     settleLayout();
     // The lowest row wholly in view with four cards above it.
-    int pointed = -1;
-    for (int row = 4; row < stage->rows()->rowCount(); ++row)
-        if (list()->viewport()->rect().contains(list()->visualRect(stage->rows()->index(row))))
-            pointed = row;
-    ASSERT_GE(pointed, 4) << "fewer than five rows in view";
+    const QList<int> inView = rowsInView();
+    ASSERT_GE(inView.size(), 5) << "fewer than five rows in view";
+    const int pointed = inView.last();
+    ASSERT_GE(pointed, 4);
     const QString card = stage->rows()->row(pointed).card.url;
     const QRect rect = rectOf(card);
     const QPoint pointer(rect.width() / 3, rect.top() + 12);
-    // The pointer comes to the row from elsewhere: a move to where the last application left it would not be one.
-    QTest::mouseMove(list()->viewport(), pointer + QPoint(8, 8));
-    QTest::mouseMove(list()->viewport(), pointer);
+    restPointerAt(pointer);
     pass(1);
     const auto rowTop = [&] { return list()->viewport()->mapTo(app->window, rectOf(card).topLeft()).y(); };
     const int top = rowTop();
-
-    for (int gone = 0; gone < 4; ++gone) {
-        const QString leaving = stage->rows()->row(0).card.url;
-        ASSERT_NE(leaving, card);
+    const int fit = rowsInView().size();
+    const auto heldAtMostARow = [&](const char *after) {
+        int tallest = 0;
+        for (int row = 0; row < stage->rows()->rowCount(); ++row)
+            tallest = std::max(tallest, list()->visualRect(stage->rows()->index(row)).height());
+        EXPECT_LE(std::abs(cardList()->held()), tallest) << "more than one row's space held after " << after;
+        EXPECT_GE(rowsInView().size(), fit - 1) << "the list showed fewer cards than fit after " << after;
+    };
+    // A card above the pointer that is not the selected one (its leaving would move the selection).
+    const auto leaveAbove = [&](const char *what) {
+        QString leaving;
+        for (int row = 0; row < stage->rows()->rowCount() && leaving.isEmpty(); ++row) {
+            const QString path = stage->rows()->row(row).card.url;
+            if (path != selected() && rectOf(path).bottom() < pointer.y())
+                leaving = path;
+        }
+        ASSERT_FALSE(leaving.isEmpty()) << "no card above the pointer to leave " << what;
         mounts->unmount(leaving);
         ASSERT_TRUE(waitUntil([&] { return rowOf(leaving) < 0; }));
+    };
+
+    for (int gone = 0; gone < 4; ++gone) {
+        leaveAbove("");
         pass(0.3);
+        if (gone == 0) {
+            EXPECT_EQ(rowTop(), top) << "the row under the resting pointer moved as one card left above it";
+            EXPECT_NE(cardList()->held(), 0) << "no space was held for the row that left above the pointer";
+        }
+        heldAtMostARow("a card left");
     }
     for (int i = 0; i < 3; ++i) {
         writePhotos(newcomers[i], 2);
         mounts->mount(newcomers[i].root(), QStringLiteral("NEW%1").arg(i));
         ASSERT_TRUE(waitUntil([&] { return cameIn(newcomers[i].root()); }));
         pass(0.3);
+        heldAtMostARow("a card came");
     }
-    EXPECT_EQ(rowTop(), top) << "the row under the resting pointer moved";
-    EXPECT_NE(cardList()->held(), 0) << "no space was held for the rows that left above the pointer";
     // The viewport stays where the list is: the rows a screen reader is told of are where they are drawn.
     EXPECT_TRUE(list()->contentsRect().contains(list()->viewport()->geometry()))
         << "the rows were moved past the list's own area";
@@ -539,12 +588,20 @@ TEST_P(HeldSpace, HoldsTheRowUnderThePointerWithoutHidingACard)
     case HeldSpaceEnd::pointerMoves:
         QTest::mouseMove(list()->viewport(), pointer + QPoint(4, 2));
         break;
-    case HeldSpaceEnd::rest:
-        // The last card came 0.3 s ago.
-        pass(CardListView::restSeconds - 0.5);
-        EXPECT_EQ(rowTop(), top) << "the space went back before the pointer rested a moment";
-        pass(0.4);
+    case HeldSpaceEnd::rest: {
+        // One more card leaves above the pointer: the space is held 1.5 s from then, on the frozen clock, to the
+        // frame, and given back after.
+        leaveAbove("last");
+        const int held = cardList()->held();
+        ASSERT_NE(held, 0);
+        for (const double step : {0.7, 0.7, 0.05})
+            pass(step);
+        EXPECT_EQ(cardList()->held(), held) << "the space went back before the pointer rested 1.5 s";
+        pass(0.1);
+        pass(0.05);
+        EXPECT_LT(std::abs(cardList()->held()), std::abs(held)) << "the space was still held 1.6 s into the rest";
         break;
+    }
     }
     pass(1);
     pass(1);
@@ -661,4 +718,140 @@ TEST_F(ChosenCard, APulledSelectionMovesNoRowUnderThePointer)
               << "nothing: " << lost << "; rows moved under the pointer: " << moved << '\n';
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(lost, 0);
+}
+
+// A click acts only on the card the pointer moved onto. The pointer rests on a card that leaves, and the card below it
+// slides under the pointer: a click there does nothing, the moment after the change long over. Once the pointer moves
+// onto that card, a click selects it.
+TEST_F(ChosenCard, AClickActsOnlyOnTheCardThePointerMovedOnto)
+{
+    list()->verticalScrollBar()->setValue(0);
+    settleLayout();
+    // The user selects the first card, which then keeps its place as the cards below it leave.
+    const QString first = stage->rows()->row(0).card.url;
+    const QRect firstRect = rectOf(first);
+    const QPoint onFirst(firstRect.width() / 3, firstRect.top() + 12);
+    restPointerAt(onFirst);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, onFirst);
+    ASSERT_EQ(selected(), first);
+    ASSERT_TRUE(waitUntil([&] { return settledOn(first); }));
+    pass(1);
+
+    const QString leaving = stage->rows()->row(3).card.url;
+    const QString next = stage->rows()->row(4).card.url;
+    const QRect rect = rectOf(leaving);
+    ASSERT_TRUE(list()->viewport()->rect().contains(rect));
+    const QPoint pointer(rect.width() / 3, rect.top() + 12);
+    restPointerAt(pointer);
+    pass(1);
+    pass(1);
+    mounts->unmount(leaving);
+    ASSERT_TRUE(waitUntil([&] { return rowOf(leaving) < 0; }));
+    pass(1);
+    ASSERT_TRUE(stage->actionsTakePresses()) << "the moment after the change is not over";
+    ASSERT_EQ(cardAt(pointer), next) << "the card below did not slide under the resting pointer";
+
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, pointer);
+    EXPECT_EQ(selected(), first) << "a click selected the card that slid under the resting pointer";
+
+    const QPoint moved = pointer + QPoint(6, 2);
+    ASSERT_EQ(cardAt(moved), next);
+    QTest::mouseMove(list()->viewport(), moved);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, moved);
+    EXPECT_EQ(selected(), next) << "a click on the card the pointer moved onto did nothing";
+}
+
+// Thirty-six cards in a window as tall as a large screen's.
+class CrowdedList : public ChosenCard
+{
+protected:
+    QSize windowSize() const override { return {MainWindow::minimumWindowSize.width(), 1040}; }
+    int cardsMounted() const override { return 36; }
+};
+
+// Ten times the user scrolls to the foot of the list, clicks a card near the bottom and leaves the pointer resting on
+// it; the card is pulled, so Orvel selects another; then three more are pulled while the pointer rests: the card now
+// under it, one above it, and the selected one. After each the list shows no more than one card fewer than it showed
+// before (no held band empties it), and the selected card is in view.
+TEST_F(CrowdedList, PulledCardsLeaveTheListFullAndTheSelectionInView)
+{
+    const double moments[] = {0, 0.1, 0.3, 0.6, 1.0};
+    QList<qsizetype> afterFirst;
+    QList<qsizetype> before;
+    qsizetype fewest = 1000;
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE(trial);
+        list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->maximum());
+        settleLayout();
+        const QList<int> shown = rowsInView();
+        ASSERT_GE(shown.size(), 8);
+        const CardVolume chosen = stage->rows()->row(shown[shown.size() - 1 - trial % 3]).card;
+        // The pointer comes to rest on the row, which may move as it grows with the selection.
+        QPoint pointer;
+        for (int move = 0; move < 3 && cardAt(pointer) != chosen.url; ++move) {
+            const QRect rect = rectOf(chosen.url);
+            pointer = QPoint(rect.width() / 3, rect.top() + 12);
+            restPointerAt(pointer);
+            if (selected() != chosen.url) {
+                QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, pointer);
+                ASSERT_EQ(selected(), chosen.url);
+                ASSERT_TRUE(waitUntil([&] { return settledOn(chosen.url); }));
+            }
+            pass(1);
+            pass(1);
+        }
+        ASSERT_EQ(cardAt(pointer), chosen.url);
+        ASSERT_EQ(cardList()->held(), 0);
+        const qsizetype fit = rowsInView().size();
+        before << fit;
+
+        QList<CardVolume> pulled;
+        qsizetype onScreen = 0;
+        // By value: the rows the card is taken from are set anew as it leaves.
+        const auto pull = [&](const CardVolume card, double moment, const char *what) {
+            SCOPED_TRACE(what);
+            pulled << card;
+            mounts->unmount(card.url);
+            ASSERT_TRUE(waitUntil([&] { return rowOf(card.url) < 0 && !selected().isEmpty() && settledOn(selected()); }))
+                << "listed " << (rowOf(card.url) >= 0) << ", selected " << selected().toStdString() << ", settled "
+                << settledOn(selected());
+            pass(moment);
+            onScreen = rowsInView().size();
+            fewest = std::min(fewest, onScreen);
+            EXPECT_GE(onScreen, fit - 1) << "cards on screen after " << what << ", of " << fit << " before";
+            EXPECT_TRUE(selectedInView()) << "the selected card out of view after " << what;
+        };
+        pull(chosen, moments[trial % 5], "the chosen card was pulled");
+        if (HasFatalFailure())
+            return;
+        afterFirst << onScreen;
+
+        const QString under = cardAt(pointer);
+        if (!under.isEmpty() && under != selected())
+            pull(stage->rows()->row(rowOf(under)).card, 0.3, "the card under the pointer was pulled");
+        for (int row = 0; row < stage->rows()->rowCount(); ++row) {
+            const QRect rect = list()->visualRect(stage->rows()->index(row));
+            const CardStage::Row &card = stage->rows()->row(row);
+            if (!card.isSelected && list()->viewport()->rect().contains(rect) && rect.bottom() < pointer.y()) {
+                pull(card.card, 0.3, "a card above the pointer was pulled");
+                break;
+            }
+        }
+        pull(stage->rows()->row(rowOf(selected())).card, 0.3, "the selected card was pulled");
+        if (HasFatalFailure())
+            return;
+
+        // The pulled cards come back for the next trial.
+        for (const CardVolume &card : std::as_const(pulled)) {
+            mounts->mount(card.url, card.name);
+            ASSERT_TRUE(waitUntil([&] { return cameIn(card.url); }));
+        }
+        ASSERT_TRUE(waitUntil([&] { return settledOn(selected()); }));
+        pass(2);
+    }
+    std::cout << "cards on screen in a list " << list()->viewport()->height()
+              << " px tall after a card near the bottom was pulled (before):";
+    for (int trial = 0; trial < afterFirst.size(); ++trial)
+        std::cout << ' ' << afterFirst[trial] << " (" << before[trial] << ')';
+    std::cout << "; fewest after any pull: " << fewest << '\n';
 }

@@ -51,6 +51,29 @@ void CardListView::giveBack()
 void CardListView::noteAnchors()
 {
     m_anchors = anchorsNow();
+    if (m_rows)
+        m_rowsNoted = m_rows->rows();
+    if (m_held == 0)
+        m_heights.clear();
+    if (m_rows)
+        for (int row = 0; row < m_rows->rowCount(); ++row) {
+            int &height = m_heights[m_rows->row(row).card.url];
+            height = std::max(height, visualRect(m_rows->index(row)).height());
+        }
+}
+
+int CardListView::mostHeld() const
+{
+    int tallest = 0;
+    for (const int height : m_heights)
+        tallest = std::max(tallest, height);
+    int shrunk = 0;
+    for (int row = 0; m_rows && row < m_rows->rowCount(); ++row) {
+        const int height = visualRect(m_rows->index(row)).height();
+        tallest = std::max(tallest, height);
+        shrunk += std::max(0, m_heights.value(m_rows->row(row).card.url, height) - height);
+    }
+    return tallest + shrunk;
 }
 
 QList<CardListView::Anchor> CardListView::anchorsNow() const
@@ -78,24 +101,37 @@ void CardListView::holdAnchors()
         return;
     for (const Anchor &anchor : std::as_const(m_anchors)) {
         for (int row = 0; row < m_rows->rowCount(); ++row) {
-            if (m_rows->row(row).card.url != anchor.path)
+            // A pulled card listed only while it stays selected is put first, wherever it was: no row to follow.
+            if (m_rows->row(row).card.url != anchor.path || m_rows->row(row).isRemoved)
                 continue;
             QScrollBar *bar = verticalScrollBar();
             // Where the list would have to be scrolled for the row to stay; what the scroll bar's own reach cannot
-            // make up for is held while the pointer rests on the list.
+            // make up for is held while the pointer rests on the list, up to one row (and what rows still listed
+            // gave up by shrinking): more would leave the list showing fewer cards than it has room for. Past that
+            // the rows move, and a click is kept from the card that moved under the pointer.
             const int wanted = bar->value() + visualRect(m_rows->index(row)).top() - anchor.top;
             int held = 0;
-            if (m_pointerOverList)
-                held = wanted < m_reach.first ? m_reach.first - wanted
-                       : wanted > m_reach.second ? m_reach.second - wanted
-                                                 : 0;
-            m_giving.set(held);
-            setHeld(held);
+            if (m_pointerOverList) {
+                const int most = mostHeld();
+                held = std::clamp(wanted < m_reach.first ? m_reach.first - wanted
+                                  : wanted > m_reach.second ? m_reach.second - wanted
+                                                            : 0,
+                                  -most, most);
+            }
+            // The space stays a moment from the last change of the rows (anywhere, or in height), then goes back even
+            // if the pointer never moves; rows set again as they were change nothing, and leave space being given
+            // back to go.
+            const bool moved = held != m_held || wanted != bar->value() || m_rows->rows() != m_rowsNoted;
+            m_rowsNoted = m_rows->rows();
+            if (held != m_held) {
+                m_giving.set(held);
+                setHeld(held);
+            }
             bar->setValue(wanted);
-            // The space stays a moment from the last change, then goes back even if the pointer never moves.
-            if (held != 0) {
+            if (moved) {
                 m_rest.set(0);
-                m_rest.fade(1, MotionCurve::linear(restSeconds), [this] { giveBack(); });
+                if (m_held != 0)
+                    m_rest.fade(1, MotionCurve::linear(restSeconds), [this] { giveBack(); });
             }
             return;
         }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/main/models/CardStage.h"
 #include "ui/theme/MotionValue.h"
 #include "ui/theme/ThemeWatcher.h"
 
+#include <QHash>
 #include <QList>
 #include <QListView>
 #include <QPoint>
@@ -51,7 +53,7 @@ public:
     void noteAnchors();
     // Scrolls the list so that the first of the noted rows still listed is where it was. While the pointer rests on
     // the list, rows that came or went where the scroll bar cannot make up for them (a list that does not scroll, or
-    // is scrolled to its end) leave their space held, so the row under the pointer stays under it.
+    // is scrolled to its end) leave their space held, up to one row's, so the row under the pointer stays under it.
     void holdAnchors();
     // The user scrolls: what was held in place is theirs to move.
     void forgetAnchors() { m_anchors.clear(); }
@@ -68,6 +70,9 @@ private:
     };
 
     QList<Anchor> anchorsNow() const;
+    // The most space held: the tallest row since space began to be held, and what the rows still listed have shrunk
+    // since (a row that shrinks makes room for as much).
+    int mostHeld() const;
     // The scroll bar reaches past the rows by `held`.
     void setHeld(int held);
     // The user (or the selection brought into view) scrolled: held space scrolled out of view is given back at once.
@@ -84,6 +89,8 @@ private:
     std::optional<QPoint> m_pointer; // where the pointer is over the rows, while it is
     bool m_pointerOverList = false;  // over the rows or the space held above or below them
     QList<Anchor> m_anchors;         // held while the rows' heights ease after a change
+    QHash<QString, int> m_heights; // each row's greatest height since space began to be held, by card
+    QList<CardStage::Row> m_rowsNoted; // the rows as they were when the anchors were last noted or held
     MotionValue m_rest;              // runs from the last change while space is held; at its end the space goes back
     MotionValue m_giving;            // the held space while it is given back
 };

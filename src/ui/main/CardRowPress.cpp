@@ -1,5 +1,8 @@
 #include "ui/main/CardRowPress.h"
 
+#include "ui/main/CardListView.h"
+#include "ui/main/models/CardListModel.h"
+
 #include <QStringList>
 
 #include <utility>
@@ -19,8 +22,9 @@ QStringList places(const QList<CardStage::Row> &rows)
 
 } // namespace
 
-CardRowPress::CardRowPress(const MotionContext &context, std::function<void()> settled)
-    : m_settle(context, std::move(settled))
+CardRowPress::CardRowPress(const MotionContext &context, CardListView &list, const CardListModel &rows,
+                           std::function<void()> settled)
+    : m_list(list), m_rows(rows), m_settle(context, std::move(settled))
 {
 }
 
@@ -32,15 +36,48 @@ void CardRowPress::rowsSet(const QList<CardStage::Row> &before, const QList<Card
     m_settle.changed();
 }
 
-void CardRowPress::press(const QString &path)
+void CardRowPress::pointerTo(const QPoint &point)
 {
-    m_press = Press{path, m_unpromptedPlaces, m_settle.isSettled()};
+    // Where the pointer moves (or first shows itself, with a press), it sees the card under it; where it rests, the
+    // rows may change under it without the user.
+    if (m_list.pointer() != point)
+        m_restingOn = pathAt(point);
+    m_list.pointerAt(point);
 }
 
-CardRowPress::Click CardRowPress::release(const QString &path)
+void CardRowPress::pointerLeftRows()
 {
+    m_list.pointerLeftRows();
+    m_restingOn.reset();
+}
+
+void CardRowPress::press(const QPoint &point)
+{
+    pointerTo(point);
+    m_press = Press{pathAt(point), m_unpromptedPlaces, m_settle.isSettled()};
+}
+
+CardRowPress::Click CardRowPress::release(const QPoint &point)
+{
+    const QString path = pathAt(point);
     const std::optional<Press> press = std::exchange(m_press, std::nullopt);
     if (!press || press->places != m_unpromptedPlaces || press->path != path || (m_restingOn && *m_restingOn != path))
         return Click::none;
     return press->settled ? Click::acts : Click::selects;
+}
+
+bool CardRowPress::restingCardLeft() const
+{
+    if (!m_restingOn || m_restingOn->isEmpty())
+        return false;
+    for (const CardStage::Row &row : m_rows.rows())
+        if (row.card.url == *m_restingOn)
+            return row.isRemoved;
+    return true;
+}
+
+QString CardRowPress::pathAt(const QPoint &point) const
+{
+    const QModelIndex index = m_list.indexAt(point);
+    return index.isValid() ? m_rows.row(index.row()).card.url : QString();
 }

@@ -4,13 +4,15 @@
 #include "ui/theme/PressSettle.h"
 
 #include <QList>
+#include <QPoint>
 #include <QScopedValueRollback>
 #include <QString>
 
 #include <functional>
 #include <optional>
-#include <utility>
 
+class CardListModel;
+class CardListView;
 class MotionContext;
 
 // Keeps a click on the card row it was pressed on. Cards come, leave and take the selection on their own while the
@@ -19,6 +21,8 @@ class MotionContext;
 // card's actions: the row under the pointer, and the card the keys act on, may be another than the user saw. The
 // changes the user's own click or key makes do not count against a press. Nor does a click act on a card that came
 // under the pointer while it rested: only on the one it came to rest on, or the one it moved onto since.
+// It follows the pointer over the list's rows and tells the list where it is, so that the list holds the rows under
+// a resting pointer.
 class CardRowPress
 {
 public:
@@ -32,24 +36,35 @@ public:
 
     // `settled` runs when the moment after such a change is over: the actions, drawn as refusing a press through it,
     // look ready again.
-    CardRowPress(const MotionContext &context, std::function<void()> settled);
+    CardRowPress(const MotionContext &context, CardListView &list, const CardListModel &rows,
+                 std::function<void()> settled);
 
     // While the returned rollback lives, the rows that change are changed by the user's own click or key.
     [[nodiscard]] QScopedValueRollback<bool> userSelecting() { return QScopedValueRollback<bool>(m_userSelects, true); }
     // The list's rows were set anew, from `before` to `after`.
     void rowsSet(const QList<CardStage::Row> &before, const QList<CardStage::Row> &after);
-    // The pointer moved onto the row of card `path` (empty off the rows), or left the list (none).
-    void pointerRests(std::optional<QString> path) { m_restingOn = std::move(path); }
-    // The left button went down over the row of card `path` (empty off the rows).
-    void press(const QString &path);
-    // The left button came up over the row of card `path`. What it clicks: only on the card the press began on, which
-    // the pointer came to rest on, with nothing moved meanwhile that the user did not move. Ends the press.
-    [[nodiscard]] Click release(const QString &path);
+
+    // The pointer is at `point` in the list's viewport: it moved there, or first showed itself there with a press.
+    void pointerTo(const QPoint &point);
+    // The pointer left the rows; it may still be over the list, on space the list holds.
+    void pointerLeftRows();
+    // The left button went down at `point` in the viewport.
+    void press(const QPoint &point);
+    // The left button came up at `point`. What it clicks: only on the card the press began on, which the pointer came
+    // to rest on, with nothing moved meanwhile that the user did not move. Ends the press.
+    [[nodiscard]] Click release(const QPoint &point);
     // A press or a key may act on the selected card now: the moment after the rows last changed without the user is
     // over.
     bool mayAct() const { return m_settle.isSettled(); }
+    // The card the pointer came to rest on has left the list (or is listed only as pulled): no row under the pointer
+    // is one the user went to.
+    bool restingCardLeft() const;
+    // The card path of the row at `point` in the viewport; empty off the rows.
+    QString pathAt(const QPoint &point) const;
 
 private:
+    CardListView &m_list;
+    const CardListModel &m_rows;
     // Counts the changes of what a press lands on that the user did not make.
     quint64 m_unpromptedPlaces = 0;
     bool m_userSelects = false;
@@ -63,5 +78,6 @@ private:
         bool settled = true;
     };
     std::optional<Press> m_press;
-    std::optional<QString> m_restingOn; // the card the pointer last moved onto, while it is over the list
+    // The card the pointer last moved onto (empty off the rows), while it is over the rows.
+    std::optional<QString> m_restingOn;
 };

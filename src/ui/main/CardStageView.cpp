@@ -36,7 +36,9 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
           [this]() -> qreal { return m_spinner.turn(); },
           [this](const QString &path) { return look(path); }, this)),
       m_theme(this, [this] { m_list->viewport()->update(); }),
-      m_press(m_theme, [this] { m_list->viewport()->update(); }),
+      m_keys(
+          *m_list, *m_rows, [this](const CardVolume &card) { choose(card); }, [this] { openActionsMenu(); }),
+      m_press(m_theme, *m_list, *m_rows, [this] { m_list->viewport()->update(); }),
       m_rowMotions(
           m_theme, [this] { m_list->viewport()->update(); },
           [this](const QString &path) {
@@ -126,6 +128,7 @@ void CardStageView::refresh()
         return m_rows->row(row).card.url;
     };
     const std::optional<QString> badgeBefore = badgeOwner();
+    noteSelectionInView();
     m_list->noteAnchors();
     const QList<CardStage::Row> rowsBefore = m_rows->rows();
     std::map<QString, CardRowMotions::Before> before;
@@ -176,6 +179,14 @@ void CardStageView::refresh()
         keepSelectionInView();
 }
 
+void CardStageView::noteSelectionInView()
+{
+    // A pulled card listed first while it stays selected says nothing of where the user looks.
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        if (m_rows->row(row).isSelected && !m_rows->row(row).isRemoved)
+            m_selectionInView = m_list->visualRect(m_rows->index(row)).intersects(m_list->viewport()->rect());
+}
+
 bool CardStageView::mayBringSelectionIntoView() const
 {
     if (!m_list->pointer())
@@ -184,7 +195,11 @@ bool CardStageView::mayBringSelectionIntoView() const
     for (int row = 0; row < m_rows->rowCount(); ++row)
         if (m_rows->row(row).isSelected && m_rows->row(row).isRemoved)
             return false;
-    return !m_chosen.isEmpty() && m_model.selectedCardID() == m_chosen;
+    if (!m_chosen.isEmpty() && m_model.selectedCardID() == m_chosen)
+        return true;
+    // The card the pointer rested on is gone: no row under it is one the user went to, and the selection stays in
+    // view unless the user had scrolled away from it. A click is kept from whatever slides under the pointer.
+    return m_selectionInView && m_press.restingCardLeft();
 }
 
 void CardStageView::choose(const CardVolume &card)
@@ -290,84 +305,6 @@ QMenu *CardStageView::openActionsMenu()
     return menu;
 }
 
-void CardStageView::moveCurrent(int step)
-{
-    const int count = m_rows->rowCount();
-    if (count == 0)
-        return;
-    const int from = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : (step > 0 ? -1 : count);
-    const int to = std::clamp(from + step, 0, count - 1);
-    m_list->setCurrentIndex(m_rows->index(to));
-    m_list->scrollTo(m_rows->index(to));
-    const CardStage::Row row = m_rows->row(to);
-    if (!row.isSelected)
-        choose(row.card);
-}
-
-bool CardStageView::handleKey(QKeyEvent *event)
-{
-    if (!m_list->isEnabled())
-        return false;
-    const bool menuKey = event->key() == Qt::Key_Menu
-                         || (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier);
-    const QModelIndex current = m_list->currentIndex();
-    switch (event->key()) {
-    case Qt::Key_Up:
-        moveCurrent(-1);
-        return true;
-    case Qt::Key_Down:
-        moveCurrent(1);
-        return true;
-    case Qt::Key_Home:
-        moveCurrent(-m_rows->rowCount());
-        return true;
-    case Qt::Key_End:
-        moveCurrent(m_rows->rowCount());
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        if (!current.isValid())
-            return false;
-        const CardStage::Row row = m_rows->row(current.row());
-        if (row.carriesActions())
-            openActionsMenu();
-        else
-            choose(row.card);
-        return true;
-    }
-    case Qt::Key_Space: {
-        // As a list's Space: it selects the card under the focus, and on the selected card does nothing (selecting
-        // it again would scan it again).
-        if (!current.isValid())
-            return false;
-        if (const CardStage::Row row = m_rows->row(current.row()); !row.isSelected)
-            choose(row.card);
-        return true;
-    }
-    default:
-        if (menuKey) {
-            openActionsMenu();
-            return true;
-        }
-        return false;
-    }
-}
-
-void CardStageView::pointerTo(const QPoint &point)
-{
-    // Where the pointer moves (or first shows itself, with a press), it sees the card under it; where it rests, the
-    // rows may change under it without the user.
-    if (m_list->pointer() != point)
-        m_press.pointerRests(pathAt(point));
-    m_list->pointerAt(point);
-}
-
-QString CardStageView::pathAt(const QPoint &point) const
-{
-    const QModelIndex index = m_list->indexAt(point);
-    return index.isValid() ? m_rows->row(index.row()).card.url : QString();
-}
-
 void CardStageView::clickAt(const QPoint &point)
 {
     if (!m_list->isEnabled())
@@ -405,18 +342,14 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list) {
         switch (event->type()) {
-        case QEvent::ShortcutOverride: {
-            // Return belongs to the card under the focus, not to the window's Offload.
-            auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_list->currentIndex().isValid()
-                && m_list->isEnabled()) {
-                key->accept();
+        case QEvent::ShortcutOverride:
+            if (m_keys.overridesShortcut(static_cast<QKeyEvent *>(event))) {
+                event->accept();
                 return true;
             }
             return false;
-        }
         case QEvent::KeyPress:
-            return handleKey(static_cast<QKeyEvent *>(event));
+            return m_keys.press(static_cast<QKeyEvent *>(event));
         case QEvent::ContextMenu:
             // The menu key reaches the list itself rather than its viewport.
             if (static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
@@ -428,8 +361,7 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
             m_list->pointerLeftList();
             return false;
         case QEvent::FocusIn:
-            if (!m_list->currentIndex().isValid() && m_rows->rowCount() > 0)
-                m_list->setCurrentIndex(m_rows->index(std::max(0, m_rows->actionsRow())));
+            m_keys.focused();
             return false;
         default:
             return false;
@@ -439,13 +371,12 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::MouseMove: {
             const QPoint point = static_cast<QMouseEvent *>(event)->position().toPoint();
-            pointerTo(point);
-            hover(m_list->isEnabled() ? pathAt(point) : QString());
+            m_press.pointerTo(point);
+            hover(m_list->isEnabled() ? m_press.pathAt(point) : QString());
             return false;
         }
         case QEvent::Leave:
-            m_list->pointerLeftRows();
-            m_press.pointerRests(std::nullopt);
+            m_press.pointerLeftRows();
             hover(QString());
             return false;
         case QEvent::Wheel:
@@ -454,9 +385,10 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
             return false;
         case QEvent::MouseButtonPress: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            pointerTo(mouse->position().toPoint());
             if (mouse->button() == Qt::LeftButton)
-                m_press.press(pathAt(mouse->position().toPoint()));
+                m_press.press(mouse->position().toPoint());
+            else
+                m_press.pointerTo(mouse->position().toPoint());
             return false;
         }
         case QEvent::MouseButtonRelease: {
@@ -464,7 +396,7 @@ bool CardStageView::eventFilter(QObject *watched, QEvent *event)
             if (mouse->button() != Qt::LeftButton)
                 return false;
             const QPoint point = mouse->position().toPoint();
-            const CardRowPress::Click click = m_press.release(pathAt(point));
+            const CardRowPress::Click click = m_press.release(point);
             if (click == CardRowPress::Click::acts
                 || (click == CardRowPress::Click::selects && !actionsButtonRect().contains(point)))
                 clickAt(point);

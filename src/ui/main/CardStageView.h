@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/BadgeGlow.h"
+#include "ui/main/CardListKeys.h"
 #include "ui/main/CardListView.h"
 #include "ui/main/CardRowDelegate.h"
 #include "ui/main/CardRowMotions.h"
@@ -16,7 +17,6 @@
 class CardListModel;
 class InsertCardPrompt;
 class MainWindowModel;
-class QKeyEvent;
 class QListView;
 class QMenu;
 class QStackedWidget;
@@ -73,10 +73,6 @@ protected:
 private:
     void refresh();
     void followBusy();
-    // The keyboard's way through the list: the arrows move to a card and select it, Return selects the card under
-    // the focus or, on the selected card, opens its actions (as the menu key and Shift+F10 do); Space only selects.
-    bool handleKey(QKeyEvent *event);
-    void moveCurrent(int step);
     // The row under the pointer lifts, and the one it left settles back.
     void hover(const QString &path);
     // A card that has just become the selected one is scrolled wholly into view, and kept there while its row grows
@@ -85,12 +81,9 @@ private:
     // The selected card may be scrolled into view: the pointer is not over the list, where it would move the row
     // under it, or the selection is the user's own choice.
     bool mayBringSelectionIntoView() const;
+    // Notes whether the selected card's row, where it is listed as mounted, is in view.
+    void noteSelectionInView();
     void choose(const CardVolume &card);
-
-    // The card path of the row at `point` in the viewport; empty off the rows.
-    QString pathAt(const QPoint &point) const;
-    // The pointer is at `point` in the viewport.
-    void pointerTo(const QPoint &point);
 
     MainWindowModel &m_model;
     std::optional<QString> m_selectionShown; // the selected card as the list last showed it
@@ -103,8 +96,10 @@ private:
     QString m_hovered;
     QString m_chosen; // the card the user last chose, while it is the selected one
     bool m_choosing = false; // the selection changing is the user's choice
+    bool m_selectionInView = true; // the selected card was in view when the rows last changed
     // Last: it may call back into the view as soon as it exists.
     ThemeWatcher m_theme;
+    CardListKeys m_keys;
     CardRowPress m_press;        // a click acts only on the row it was pressed on; times its moment on the theme's clock
     CardRowMotions m_rowMotions; // animates through the theme watcher
     BadgeGlow m_badgeGlow;       // likewise
