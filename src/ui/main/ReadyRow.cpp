@@ -97,8 +97,7 @@ void ReadyRow::refresh()
     const bool enabled = canStart();
     m_button->setEnabled(enabled);
     const QString help = state.blocker.value_or(QStringLiteral("Copy and verify the new files"));
-    m_button->setToolTip(plainToolTip(help));
-    m_button->setAccessibleDescription(state.blocker.value_or(QString()));
+    setPlainToolTip(*m_button, help);
     for (QShortcut *shortcut : std::as_const(m_shortcuts))
         shortcut->setEnabled(enabled);
 }
