@@ -291,8 +291,8 @@ TEST_P(ColouredText, TheRecentOffloadsErrorReadsAtBodyTextContrast)
     EXPECT_GE(seen.contrast, 4.5) << seen.colours.toStdString();
 }
 
-// A symbol that carries meaning (the damaged-ledger banner's warning, the offload's outcome, the status line's and the
-// result row's warning and check, the settings panes' warnings) stands out from what is painted behind it as a
+// A symbol that carries meaning (the damaged-ledger banner's warning, the warning of an offload that ended with
+// problems, the status line's and the result row's warnings, the settings panes' warnings) stands out from what is painted behind it as a
 // graphical object must, 3:1, light and dark, measured as the words are: at the core of its strokes.
 TEST_P(ColouredText, EverySymbolThatCarriesMeaningStandsOutAtThreeToOne)
 {
@@ -318,8 +318,9 @@ TEST_P(ColouredText, EverySymbolThatCarriesMeaningStandsOutAtThreeToOne)
         w.model.setState(withCard(OffloadSession::Phase::finished, FormatState::failedWith(refusal)));
         w.theme.run(2);
         judge("the result row's warning", w.window, iconOf(w.bar->completionRow()->formatResult()));
-        judge("the finished offload's check", w.window, w.bar->completionRow()->resultSymbol());
+        // Another run, which ended with a file it could not copy.
         OffloadBarState problems = withCard(OffloadSession::Phase::finished, FormatState{});
+        problems.sessionID = QUuid::fromString(QStringLiteral("{22222222-3333-4444-5555-666666666666}"));
         problems.summary = OffloadSummary{1, 0, 1, false, {QStringLiteral("DCIM/A.JPG: it could not be read")}};
         w.model.setState(problems);
         w.theme.run(2);

@@ -87,7 +87,8 @@ QSet<QString> iconNames()
 QStringList misheard(QWidget *root, const QString &where)
 {
     static const QSet<QString> icons = iconNames();
-    static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/][^>]*>|&[a-z]+;"));
+    // A tooltip's paragraph, or a name escaped for one; a card's own name ("<b>THEIRS</b>") is heard as typed.
+    static const QRegularExpression markup(QStringLiteral("<p[ >]|</p>|<br|&(lt|gt|amp|quot|nbsp|#\\d+);"));
     QStringList faults;
     walk(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface *node, const QString &path) {
         const QString name = node->text(QAccessible::Name);

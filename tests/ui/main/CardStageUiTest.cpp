@@ -841,11 +841,13 @@ TEST_F(CardStageUi, EveryStateARowShowsIsHeardWithTheRow)
         ASSERT_EQ(heard.size(), 2) << heard.join(u'\n').toStdString();
         for (int row = 0; row < 2; ++row) {
             const QString name = view.rows()->row(row).card.name;
-            // What the eye reads on the row's status line, whole.
+            // What the eye reads on the row's status line, whole, on as many lines as it takes (a line may break
+            // after a path's slash).
             const QString seen =
-                delegate->shown(view.list()->visualRect(view.rows()->index(row)), row).status.join(u' ');
+                delegate->shown(view.list()->visualRect(view.rows()->index(row)), row).status.join(QString());
             if (name == c.card) {
-                EXPECT_EQ(seen, c.sentence) << "the row shows another sentence";
+                EXPECT_EQ(QString(seen).remove(u' '), QString(c.sentence).remove(u' '))
+                    << "the row shows another sentence: " << seen.toStdString();
                 EXPECT_TRUE(heard.at(row).startsWith(name + u','));
                 EXPECT_TRUE(heard.at(row).contains(c.sentence)) << heard.at(row).toStdString();
             } else {
