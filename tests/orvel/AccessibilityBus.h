@@ -96,7 +96,7 @@ public:
             Node node = pending.takeLast();
             node.name = property(node, "Name");
             node.description = property(node, "Description");
-            node.role = call(node, "GetRoleName").value(QString());
+            node.role = call(node, "GetRoleName").value_or(QString());
             read.append(node);
             QDBusMessage ask = QDBusMessage::createMethodCall(node.service, node.path,
                                                               QStringLiteral("org.a11y.atspi.Accessible"),
