@@ -78,8 +78,8 @@ TEST_F(ScreenReaderOnX11, TheReaderHearsTheRowsStatesThePopupAndNoSymbolNames)
     // The recent offloads, while open, by name under the toolbar; gone once closed.
     const auto popupHeard = [&] {
         for (const Node &node : windowObjects(bus))
-            if (node.name == QLatin1String("Recent Offloads") && node.role != QLatin1String("push button")
-                && node.role != QLatin1String("toggle button"))
+            // Its button (a check box, as it toggles them) has the same name; the popup is a window ("frame").
+            if (node.name == QLatin1String("Recent Offloads") && node.role == QLatin1String("frame"))
                 return std::optional(node);
         return std::optional<Node>();
     };
@@ -88,8 +88,7 @@ TEST_F(ScreenReaderOnX11, TheReaderHearsTheRowsStatesThePopupAndNoSymbolNames)
     std::optional<Node> popup;
     EXPECT_TRUE(waitUntil([&] { return bool(popup = popupHeard()); })) << "open, yet not in the tree";
     if (popup)
-        std::printf("the popup: “%s”, a %s under “%s”\n", qPrintable(popup->name), qPrintable(popup->role),
-                    qPrintable(popup->parentName));
+        std::printf("the popup: “%s”, a %s\n", qPrintable(popup->name), qPrintable(popup->role));
 
     // Nothing in the window or the popup is heard by the name the icon font draws its symbol by.
     QSet<QString> icons{QStringLiteral("star"), QStringLiteral("info_outline")};
