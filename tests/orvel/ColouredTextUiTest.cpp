@@ -11,7 +11,11 @@
 #include "stores/AppSettings.h"
 #include "stores/DestinationStore.h"
 #include "stores/PresetStore.h"
+#include "scanning/LedgerWriter.h"
 #include "ui/main/CompletionRow.h"
+#include "ui/main/LedgerDamageBanner.h"
+#include "ui/main/SymbolIcon.h"
+#include "ui/main/ContentView.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OffloadBar.h"
@@ -19,6 +23,7 @@
 #include "ui/main/RecentOffloadsView.h"
 #include "ui/main/SymbolLabel.h"
 #include "ui/settings/PresetsSettingsView.h"
+#include "ui/settings/SettingsText.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/settings/StoreList.h"
 #include "ui/shell/SettingsHost.h"
@@ -101,6 +106,25 @@ Seen seenIn(QWidget &window, const QLabel *label)
     const QRgb behind = Contrast::background(image, words);
     const QRgb core = Contrast::core(image, behind, words);
     return {label->text(), Contrast::ratio(core, behind),
+            QColor(core).name() + QStringLiteral(" on ") + QColor(behind).name()};
+}
+
+// A symbol as painted in `window` now: the core of its strokes against the colour painted most behind it. Its text is
+// the symbol's class name, empty when it is not shown.
+Seen symbolIn(QWidget &window, const QWidget *symbol)
+{
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    if (!symbol || !symbol->isVisible())
+        return {};
+    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QTransform toImage = QTransform::fromScale(image.devicePixelRatio(), image.devicePixelRatio());
+    const QRect area = toImage.mapRect(QRect(symbol->mapTo(&window, QPoint(0, 0)), symbol->size())) & image.rect();
+    const QRgb behind = Contrast::background(image, area);
+    const QRgb core = Contrast::core(image, behind, area);
+    return {QString::fromLatin1(symbol->metaObject()->className()), Contrast::ratio(core, behind),
             QColor(core).name() + QStringLiteral(" on ") + QColor(behind).name()};
 }
 
@@ -265,6 +289,89 @@ TEST_P(ColouredText, TheRecentOffloadsErrorReadsAtBodyTextContrast)
     const Seen seen = seenIn(*window, wordsOf(view->errorLine()));
     EXPECT_EQ(seen.text, app.model->ledger().lastError());
     EXPECT_GE(seen.contrast, 4.5) << seen.colours.toStdString();
+}
+
+// A symbol that carries meaning (the damaged-ledger banner's warning, the warning of an offload that ended with
+// problems, the status line's and the result row's warnings, the settings panes' warnings) stands out from what is painted behind it as a
+// graphical object must, 3:1, light and dark, measured as the words are: at the core of its strokes.
+TEST_P(ColouredText, EverySymbolThatCarriesMeaningStandsOutAtThreeToOne)
+{
+    const AppAppearance appearance = GetParam();
+    QStringList faults;
+    const auto judge = [&](const char *what, QWidget &window, const QWidget *symbol) {
+        const Seen seen = symbolIn(window, symbol);
+        if (seen.text.isEmpty())
+            faults << QString::fromLatin1(what) + QStringLiteral(": not shown");
+        else if (seen.contrast < 3.0)
+            faults << QString::fromLatin1(what) + QStringLiteral(": %1:1, ").arg(seen.contrast, 0, 'f', 2)
+                          + seen.colours;
+    };
+
+    // The offload bar's status line and result row.
+    {
+        Window w(appearance);
+        const auto iconOf = [](const SymbolLabel *line) -> const QWidget * { return line ? line->icon() : nullptr; };
+        w.model.setState(withCard(OffloadSession::Phase::ready, FormatState::failedWith(refusal)));
+        w.theme.run(2);
+        judge("the status line's warning", w.window,
+              iconOf(w.bar->readyRow()->findChild<SymbolLabel *>(QStringLiteral("status"))));
+        w.model.setState(withCard(OffloadSession::Phase::finished, FormatState::failedWith(refusal)));
+        w.theme.run(2);
+        judge("the result row's warning", w.window, iconOf(w.bar->completionRow()->formatResult()));
+        // Another run, which ended with a file it could not copy.
+        OffloadBarState problems = withCard(OffloadSession::Phase::finished, FormatState{});
+        problems.sessionID = QUuid::fromString(QStringLiteral("{22222222-3333-4444-5555-666666666666}"));
+        problems.summary = OffloadSummary{1, 0, 1, false, {QStringLiteral("DCIM/A.JPG: it could not be read")}};
+        w.model.setState(problems);
+        w.theme.run(2);
+        judge("the offload's problems", w.window, w.bar->completionRow()->resultSymbol());
+    }
+
+    // The banner over a ledger that was damaged: what was kept is read, the rest set aside.
+    {
+        RunningApp::Setup setup;
+        setup.settings = [appearance](AppModel &model) { model.settings().setAppearance(appearance); };
+        setup.parts = [&](AppModel::Parts &parts, const QString &temporary) {
+            QList<LedgerEntry> entries;
+            for (const QString &name : {QStringLiteral("A.JPG"), QStringLiteral("B.JPG")})
+                entries.append(LedgerEntry{QStringLiteral("VOL-1|DCIM/") + name + QStringLiteral("|2000|0"),
+                                           QStringLiteral("A001"), QStringLiteral("DCIM/") + name,
+                                           temporary + QStringLiteral("/Footage/") + name, 2000, QString(64, u'a'),
+                                           QDateTime::currentDateTime()});
+            QFile file(temporary + QStringLiteral("/ledger.json"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            const QByteArray whole = LedgerWriter::encode(entries);
+            file.write(whole.left(LedgerWriter::encode(entries.first(1)).size() + 40));
+            file.close();
+            parts.ledger = std::make_shared<Ledger>(file.fileName());
+        };
+        RunningApp app(setup);
+        auto *banner = app.content->findChild<LedgerDamageBanner *>();
+        ASSERT_TRUE(banner);
+        ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); })) << "no banner over the damaged ledger";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
+        judge("the damaged-ledger banner's warning", *app.window, banner->findChild<SymbolIcon *>());
+    }
+
+    // A settings pane's warning: an ignore pattern that matches photos.
+    {
+        RunningApp app(RunningApp::Setup{.settings = [appearance](AppModel &model) {
+            model.settings().setAppearance(appearance);
+            FileRules rules = model.settings().fileRules();
+            rules.ignorePatterns.append(QStringLiteral("*.MP4"));
+            model.settings().setFileRules(rules);
+        }});
+        SettingsHost &settings = app.delegate->settings();
+        settings.show(SettingsTab::files);
+        SettingsWindow *window = settings.window();
+        ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window, HangLimit::msecs));
+        const QLabel *words = window->findChild<QLabel *>(QStringLiteral("riskNoticeText"));
+        ASSERT_TRUE(words);
+        judge("the Files pane's warning", *window, words->parentWidget()->findChild<ToneSymbol *>());
+        for (const ToneSymbol *chip : window->findChildren<ToneSymbol *>(QStringLiteral("chipWarning")))
+            judge("an ignore pattern's warning", *window, chip);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ColouredText, testing::Values(AppAppearance::light, AppAppearance::dark),

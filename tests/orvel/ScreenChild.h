@@ -44,11 +44,19 @@ public:
     // Which cards it sees: the machine's, none whatever the machine mounts meanwhile, or only the test's card mounted
     // at `card` (another card coming meanwhile, of the machine or of the tests beside it, would take the selection).
     enum class Cards { machine, none, one };
-    // With a `destination`, the user copies into that folder.
+    // With a `destination`, the user copies into that folder. With `accessibilityBus` (a session bus's address) the
+    // application talks to that bus, and to the accessibility bus on it, as in a desktop session with a screen reader
+    // running. With `heldEject` the card's eject hangs until the test lets it go, and then fails.
     ScreenChild(const QString &display, const QString &home, const QString &appearance,
-                const QString &destination = {}, Cards cards = Cards::machine, const QString &card = {})
+                const QString &destination = {}, Cards cards = Cards::machine, const QString &card = {},
+                const QString &accessibilityBus = {}, bool heldEject = false)
     {
-        m_process.setProcessEnvironment(newUserOnDisplay(display, home));
+        QProcessEnvironment environment = newUserOnDisplay(display, home);
+        if (!accessibilityBus.isEmpty()) {
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), accessibilityBus);
+            environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        }
+        m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList arguments{appearance};
         if (!destination.isEmpty())
@@ -57,6 +65,8 @@ public:
             arguments << QStringLiteral("--no-cards");
         if (cards == Cards::one)
             arguments << QStringLiteral("--card") << card;
+        if (heldEject)
+            arguments << QStringLiteral("--held-eject");
         m_process.start(QStringLiteral(ORVEL_SCREEN_CHILD), arguments);
     }
     ~ScreenChild()

@@ -22,7 +22,7 @@ SegmentView::SegmentView(const TreeSegment &segment, bool editable, std::optiona
     setText(TreeText::breakable(segment.text));
     setContentsMargins(1, 1, 1, 1);
     if (m_editable)
-        setToolTip(plainToolTip(helpText()));
+        setPlainToolTip(*this, helpText());
     setAccessibleName(segment.text);
     restyle();
 }

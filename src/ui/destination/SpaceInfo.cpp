@@ -148,7 +148,7 @@ void SpaceInfo::restyle()
     };
     color(m_reason, hexColor(theme.errorText()));
     if (m_lock)
-        m_lock->setPixmap(Symbol::pixmap(QStringLiteral("lock.fill"), SystemColors::red(dark), 11,
+        m_lock->setPixmap(Symbol::pixmap(QStringLiteral("lock.fill"), hexColor(theme.errorText()), 11,
                                                    devicePixelRatioF()));
     color(m_available, SystemColors::secondary(dark));
     color(m_needs, m_texts.isShort ? hexColor(theme.errorText()) : SystemColors::secondary(dark));

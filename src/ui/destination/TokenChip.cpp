@@ -18,10 +18,10 @@ TokenChip::TokenChip(TemplateToken token, std::function<void(TemplateToken)> add
     setText(chipText(token));
     setFont(DestinationStyle::caption2(QFont::Medium));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(plainToolTip(
-        TemplateTokens::summary(token)
-        + QStringLiteral(". Drag between folders for a new level, or onto the side of a folder\u2019s name to combine "
-                         "them. Click to add it as the last folder.")));
+    setPlainToolTip(*this, TemplateTokens::summary(token)
+                               + QStringLiteral(". Drag between folders for a new level, or onto the side of a "
+                                                "folder\u2019s name to combine them. Click to add it as the last "
+                                                "folder."));
     setAccessibleName(QStringLiteral("Add ") + text() + QStringLiteral(" folder level"));
     connect(this, &QAbstractButton::clicked, this, [add, token] { add(token); });
 }

@@ -51,7 +51,7 @@ TreeRowView::TreeRowView(const TreeRow &row, const TreeRowContent &content, bool
     setAcceptDrops(true);
     setMouseTracking(true);
     build();
-    setToolTip(plainToolTip(helpText()));
+    setPlainToolTip(*this, helpText());
     setAccessibleName(accessibleLabel());
     m_dropMarks = new TreeDropMarks(m_theme, m_row, [this](int slot) { return inlineMarker(slot); }, this);
     m_dropMarks->raise();

@@ -90,6 +90,10 @@ void CameraField::followCut()
     const QString tip = shownText() == m_title ? help : plainToolTip(m_title + u'\n' + help);
     if (tip != toolTip())
         setToolTip(tip);
+    // Its tooltip would otherwise be read as its description, markup and all.
+    const QString description = shownText() == m_title ? help : m_title + u'\n' + help;
+    if (description != accessibleDescription())
+        setAccessibleDescription(description);
 }
 
 void CameraField::resizeEvent(QResizeEvent *event)

@@ -220,7 +220,7 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelInde
         p.translate(status.center());
         p.scale(scale, scale);
         p.translate(-status.center());
-        Symbol::paint(p, status, QStringLiteral("checkmark.circle.fill"), SystemColors::green(dark), 16);
+        Symbol::paint(p, status, QStringLiteral("checkmark.circle.fill"), hexColor(theme.successText()), 16);
         p.restore();
     } else if (look.highlight > 0) {
         p.setPen(QPen(faded(SystemColors::secondary(dark), look.highlight), 2, Qt::SolidLine, Qt::RoundCap));
@@ -230,7 +230,7 @@ void ClipsRowDelegate::paintToCopy(QPainter &p, const QRect &r, const QModelInde
         Symbol::paint(p, status,
                       info.notCopied->failed ? QStringLiteral("exclamationmark.triangle.fill")
                                              : QStringLiteral("minus.circle.fill"),
-                      info.notCopied->failed ? SystemColors::orange(dark) : SystemColors::secondary(dark), 16);
+                      info.notCopied->failed ? hexColor(theme.warningText()) : SystemColors::secondary(dark), 16);
     }
 }
 

@@ -243,10 +243,10 @@ void CompletionRow::refresh()
             m_symbol->setColor(SystemColors::secondary(dark));
             break;
         case OffloadOutcome::Ending::problems:
-            m_symbol->setColor(SystemColors::orange(dark));
+            m_symbol->setColor(hexColor(theme.warningText()));
             break;
         case OffloadOutcome::Ending::complete:
-            m_symbol->setColor(SystemColors::green(dark));
+            m_symbol->setColor(hexColor(theme.successText()));
             break;
         }
     }
@@ -255,7 +255,7 @@ void CompletionRow::refresh()
     m_count->updateGeometry();
     m_count->setAccessibleName(countLine());
     // The line may be cut short beside the buttons; its whole text stays one hover away.
-    m_count->setToolTip(plainToolTip(countLine()));
+    setPlainToolTip(*m_count, countLine());
 
     switch (state.formatState.kind) {
     case FormatState::formatted:

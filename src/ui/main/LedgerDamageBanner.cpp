@@ -4,6 +4,7 @@
 #include "ui/main/SymbolIcon.h"
 #include "ui/main/SymbolLabel.h"
 #include "ui/theme/SystemColors.h"
+#include "ui/theme/ThemeColor.h"
 
 #include <QHBoxLayout>
 
@@ -27,5 +28,6 @@ void LedgerDamageBanner::refresh()
         return;
     const bool dark = m_theme.theme().isDark;
     m_line->set(QStringLiteral("exclamationmark.triangle.fill"), *damage, SystemColors::label(dark));
-    m_line->icon()->setColor(SystemColors::orange(dark));
+    // The warning symbol stands out as the words do: the system's orange alone fades into a light window.
+    m_line->icon()->setColor(hexColor(m_theme.theme().warningText()));
 }

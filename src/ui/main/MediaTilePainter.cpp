@@ -10,6 +10,8 @@
 #include "ui/main/RowCopyMotion.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
+#include "ui/theme/ThemeColor.h"
+#include "ui/theme/ThemeMath.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -396,15 +398,20 @@ void paint(QPainter &painter, const QRectF &tile, const MediaTileInfo &info, con
     if (const auto badge = touches(statusArea, needed) ? statusBadge(info) : std::nullopt) {
         QColor mark = Qt::white;
         QColor shape = accent;
+        // The white mark says what the badge means: the system's green and orange behind it are darkened as far as
+        // it needs to stand out from them as a symbol, 3:1.
+        const auto underWhite = [](const QColor &colour) {
+            return hexColor(ThemeMath::until(colour.rgb() & 0xFFFFFF, 0x000000, 0xFFFFFF, 3.0));
+        };
         if (badge->symbol == u"arrow.clockwise.circle.fill")
             mark = hexColor(theme.onAccent());
         else if (info.status.kind == MediaTileInfo::Status::verified)
-            shape = SystemColors::green(dark);
+            shape = underWhite(SystemColors::green(dark));
         else if (info.status.kind == MediaTileInfo::Status::offloaded)
             shape = SystemColors::secondary(dark);
         else if (info.status.kind == MediaTileInfo::Status::missing
                  || info.status.kind == MediaTileInfo::Status::failed)
-            shape = QColor(0xff, 0x95, 0x00);
+            shape = underWhite(QColor(0xff, 0x95, 0x00));
         else if (info.status.kind == MediaTileInfo::Status::notCopied)
             shape = SystemColors::secondary(dark);
         if (info.status.kind == MediaTileInfo::Status::verified && state.check != 1) {

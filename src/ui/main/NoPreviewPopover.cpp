@@ -20,6 +20,7 @@ NoPreviewPopover::NoPreviewPopover(const QString &fileName, QWidget *parent)
     icon->setTextFormat(Qt::PlainText);
     icon->setFont(Symbol::font(14));
     icon->setText(Symbol::glyph(QStringLiteral("eye.slash")));
+    icon->setAccessibleName(QStringLiteral("No preview"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(TextStyles::callout(QFont::DemiBold));
     m_title->setText(MediaPreviewContent::noPreviewTitle(fileName));

@@ -97,7 +97,9 @@ void ReadyRow::refresh()
     const bool enabled = canStart();
     m_button->setEnabled(enabled);
     const QString help = state.blocker.value_or(QStringLiteral("Copy and verify the new files"));
-    m_button->setToolTip(plainToolTip(help));
+    // The button is described by its tooltip unless it has a description of its own: the fixed words are plain as they
+    // stand, and a blocker (which may name a card) is escaped for the tooltip and described plain.
+    m_button->setToolTip(state.blocker ? plainToolTip(help) : help);
     m_button->setAccessibleDescription(state.blocker.value_or(QString()));
     for (QShortcut *shortcut : std::as_const(m_shortcuts))
         shortcut->setEnabled(enabled);

@@ -55,7 +55,7 @@ QPushButton *CardChoiceList::makeButton(const CardVolume &card)
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(m_metrics.font(13, QFont::Medium));
     button->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,224); border: none; padding: 2px; }"));
-    button->setToolTip(plainToolTip(card.url));
+    setPlainToolTip(*button, card.url);
     button->setMouseTracking(true);
     button->installEventFilter(this);
     // An empty place keeps its height.

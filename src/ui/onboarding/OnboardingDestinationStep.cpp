@@ -248,6 +248,8 @@ OnboardingDestinationStep::OnboardingDestinationStep(OnboardingStore &store,
     starFont.setPixelSize(m.ipx(15));
     star->setFont(starFont);
     star->setColor(OnboardingPalette::readable(OnboardingPalette::hex(0xFFCC00), palette.background()));
+    // The font draws the symbol from its name: a screen reader would read "star".
+    star->setAccessibleName(QStringLiteral("Favorite"));
     favoriteTitle->addWidget(star);
     favoriteTitle->addWidget(
         new OnboardingLabel(QStringLiteral("Saved as a favorite"), cardTitleFont(m), palette.primaryText()));
@@ -284,6 +286,7 @@ OnboardingDestinationStep::OnboardingDestinationStep(OnboardingStore &store,
     QFont infoFont(QStringLiteral("Material Icons"));
     infoFont.setPixelSize(m.ipx(14));
     info->setFont(infoFont);
+    info->setAccessibleName(QStringLiteral("Note"));
     hintRow->addWidget(info);
     hintRow->addWidget(new OnboardingLabel(QStringLiteral("Low on space? Orvel checks before it copies a byte."),
                                            m.font(12.5), palette.faint()));

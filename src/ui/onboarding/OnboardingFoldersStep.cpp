@@ -114,6 +114,8 @@ public:
                 button->setObjectName(delta < 0 ? QStringLiteral("moveUp") : QStringLiteral("moveDown"));
                 button->setAutoRaise(true);
                 button->setText(Symbol::materialName(symbol));
+                // The font draws the arrow from its name: a screen reader hears what the button does.
+                button->setAccessibleName(delta < 0 ? QStringLiteral("Move up") : QStringLiteral("Move down"));
                 QFont font(QStringLiteral("Material Icons"));
                 font.setPixelSize(metrics.ipx(16));
                 button->setFont(font);

@@ -129,6 +129,8 @@ void statement(const QString &symbol, const QString &title, const QString &text,
     icon->setFont(font);
     icon->setFixedWidth(m.ipx(16));
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    // The font draws the symbol from its name, which a screen reader would read.
+    icon->setAccessibleName(QStringLiteral("Note"));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(m.ipx(2));

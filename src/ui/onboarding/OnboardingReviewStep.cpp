@@ -24,12 +24,15 @@ namespace {
 
 using P = OnboardingPalette;
 
-QLabel *symbolLabel(const QString &symbol, const QColor &color, qreal size, const OnboardingMetrics &m, QWidget *parent)
+// The font draws the symbol from its name, which a screen reader would read: it hears `meaning` instead.
+QLabel *symbolLabel(const QString &symbol, const QString &meaning, const QColor &color, qreal size,
+                    const OnboardingMetrics &m, QWidget *parent)
 {
     auto *label = new OnboardingLabel(Symbol::materialName(symbol), m.font(size), color, parent);
     QFont font(QStringLiteral("Material Icons"));
     font.setPixelSize(m.ipx(size));
     label->setFont(font);
+    label->setAccessibleName(meaning);
     return label;
 }
 
@@ -120,8 +123,8 @@ OnboardingReviewStep::OnboardingReviewStep(OnboardingStore &store, const QString
     auto *nameRow = new QHBoxLayout(nameBox);
     nameRow->setContentsMargins(m.ipx(10), 0, m.ipx(10), 0);
     nameRow->setSpacing(m.ipx(8));
-    nameRow->addWidget(symbolLabel(OnboardingStarters::symbol(store.draft().starter), palette.secondaryText(), 15, m,
-                                   nameBox));
+    nameRow->addWidget(symbolLabel(OnboardingStarters::symbol(store.draft().starter), QStringLiteral("Preset"),
+                                   palette.secondaryText(), 15, m, nameBox));
     m_name = new QLineEdit(nameBox);
     m_name->setObjectName(QStringLiteral("presetName"));
     m_name->setPlaceholderText(QStringLiteral("Preset name"));
@@ -162,7 +165,7 @@ OnboardingReviewStep::OnboardingReviewStep(OnboardingStore &store, const QString
         const int pad = m.ipx(10);
         line->setContentsMargins(pad, pad, pad, pad);
         line->setSpacing(m.ipx(10));
-        QLabel *icon = symbolLabel(QString::fromUtf8(row.symbol),
+        QLabel *icon = symbolLabel(QString::fromUtf8(row.symbol), QString::fromUtf8(row.label),
                                    row.green ? P::readable(P::systemGreen(), palette.background())
                                              : palette.secondaryText(),
                                    16, m, summary);

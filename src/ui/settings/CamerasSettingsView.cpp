@@ -147,6 +147,11 @@ void CamerasSettingsView::refresh()
     for (const Camera &camera : m_cameras.cameras()) {
         ListRows::show(nameField(camera.id), camera.name);
         ListRows::show(codeField(camera.id), camera.code);
+        // The fields are drawn over the list's item, and a screen reader reads the item: it carries what they show.
+        const QString name = camera.name.isEmpty() ? QStringLiteral("Camera with no name") : camera.name;
+        m_list->item(m_list->rowOf(camera.id))
+            ->setData(Qt::AccessibleTextRole,
+                      camera.code.isEmpty() ? name : name + QStringLiteral(", short code ") + camera.code);
     }
     m_body->setCurrentWidget(ids.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
     m_remove->setEnabled(!m_list->selectedIds().empty());

@@ -48,7 +48,7 @@ Chip::Chip(const QString &text, bool warning, std::function<void()> remove, QWid
     if (warning) {
         auto *mark = new ToneSymbol(QStringLiteral("exclamationmark.triangle.fill"), 11, this);
         mark->setObjectName(QStringLiteral("chipWarning"));
-        mark->setTone(ToneSymbol::Tone::fixed, SystemColors::orange(false));
+        mark->setTone(ToneSymbol::Tone::warning);
         layout->addWidget(mark);
     }
     auto *label = new QLabel(text, this);
@@ -61,7 +61,7 @@ Chip::Chip(const QString &text, bool warning, std::function<void()> remove, QWid
     m_remove->setObjectName(QStringLiteral("chipRemove"));
     m_remove->setFixedSize(16, 16);
     m_remove->setAutoRaise(true);
-    m_remove->setToolTip(plainToolTip(QStringLiteral("Remove ") + text));
+    setPlainToolTip(*m_remove, QStringLiteral("Remove ") + text);
     m_remove->setAccessibleName(QStringLiteral("Remove ") + text);
     m_remove->installEventFilter(this);
     layout->addWidget(m_remove);

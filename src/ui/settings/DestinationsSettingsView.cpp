@@ -168,7 +168,7 @@ void DestinationsSettingsView::rebuildRows()
         entry->setData(Qt::UserRole, favorite.id);
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("favoriteRow"));
-        row->setToolTip(plainToolTip(favorite.path));
+        setPlainToolTip(*row, favorite.path);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(6, 3, 6, 3);
         layout->setSpacing(8);
@@ -265,7 +265,7 @@ void DestinationsSettingsView::refresh()
         ListRows::show(nameField(favorite.id), favorite.name);
         if (auto *badge = widget->findChild<QLabel *>(QStringLiteral("defaultBadge")))
             badge->setVisible(byDefault && byDefault->id == favorite.id);
-        widget->setToolTip(plainToolTip(favorite.path));
+        setPlainToolTip(*widget, favorite.path);
         if (auto *path = widget->findChild<QLabel *>(QStringLiteral("favoritePath")))
             path->setText(path->fontMetrics().elidedText(abbreviatedPath(favorite.path), Qt::ElideMiddle, 330));
         nameField(favorite.id)->setPlaceholderText(folderName(favorite.path));

@@ -98,12 +98,15 @@ void PresetSwitcher::refresh()
     const std::optional<OffloadPreset> active = presets.preset(presets.activeID());
     const QString name = labelText();
     m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, maximumNameWidth));
-    m_name->setToolTip(plainToolTip(name));
+    setPlainToolTip(*m_name, name);
     const bool edited = active && showsEdited();
     m_edited->setVisible(edited);
-    setToolTip(active ? plainToolTip(QStringLiteral("Preset: ") + active->summary())
-                      : QStringLiteral("Save your destination, naming and file rules as a preset to switch in one "
-                                       "click"));
+    const QString help = active ? QStringLiteral("Preset: ") + active->summary()
+                                : QStringLiteral("Save your destination, naming and file rules as a preset to switch "
+                                                 "in one click");
+    // Fixed words need no escaping; a preset's own are shown as typed.
+    setToolTip(active ? plainToolTip(help) : help);
+    setAccessibleDescription(help);
     setAccessibleName(QStringLiteral("Preset, ") + (active ? name : QStringLiteral("none"))
                       + (edited ? QStringLiteral(", edited") : QString()));
     // The whole menu is out of reach while an offload runs.

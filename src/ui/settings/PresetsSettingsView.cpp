@@ -200,11 +200,16 @@ void PresetsSettingsView::refresh()
         rebuildRows();
     m_selecting = false;
     for (const OffloadPreset &preset : presets.presets()) {
-        QWidget *row = m_list->itemWidget(m_list->item(m_list->rowOf(preset.id)));
+        QListWidgetItem *entry = m_list->item(m_list->rowOf(preset.id));
+        QWidget *row = m_list->itemWidget(entry);
         auto *name = row->findChild<QLabel *>(QStringLiteral("presetRowName"));
         name->setAccessibleName(PresetWriteBack::shownName(preset));
         fitName(name);
         const QString text = badge(preset.id);
+        // The row's widgets are drawn over the list's item, and a screen reader reads the item: it carries the name
+        // and the badge the eye reads.
+        entry->setData(Qt::AccessibleTextRole, text.isEmpty() ? PresetWriteBack::shownName(preset)
+                                                                : PresetWriteBack::shownName(preset) + u", " + text);
         auto *badgeLabel = row->findChild<QLabel *>(QStringLiteral("presetBadge"));
         badgeLabel->setText(text);
         badgeLabel->setVisible(!text.isEmpty());

@@ -54,7 +54,7 @@ QWidget *warning(const QString &text, const QString &objectName, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto *icon = new ToneSymbol(QStringLiteral("exclamationmark.triangle.fill"), 12, row);
-    icon->setTone(ToneSymbol::Tone::fixed, SystemColors::orange(false));
+    icon->setTone(ToneSymbol::Tone::warning);
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto *label = caption(text, row);
     label->setObjectName(objectName + QStringLiteral("Text"));
@@ -88,6 +88,9 @@ void ToneSymbol::setTone(Tone tone, QColor color)
 {
     m_tone = tone;
     m_color = color;
+    // The warning's colour follows the theme, light or dark, and the window the symbol moves to.
+    if (tone == Tone::warning && !m_themeWatcher)
+        m_themeWatcher = new ThemeWatcher(this, [this] { update(); });
     update();
 }
 
@@ -115,6 +118,12 @@ void ToneSymbol::paintEvent(QPaintEvent *)
         break;
     case Tone::fixed:
         break;
+    case Tone::warning: {
+        // A warning stands out as its words do: the system's orange alone fades into a light window.
+        const ThemeEnvironment *environment = ThemeEnvironment::of(this);
+        color = hexColor((environment ? environment->theme() : ResolvedTheme::fallback()).warningText());
+        break;
+    }
     }
     if (!isEnabled())
         color.setAlphaF(color.alphaF() * 0.4f);

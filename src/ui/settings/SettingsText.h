@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class ThemeWatcher;
+
 // The small pieces of text every settings pane uses, always plain text: captions under controls and sections,
 // section headers, orange warnings with their symbol, and symbols drawn from the icon font.
 namespace SettingsText {
@@ -21,13 +23,14 @@ QLabel *warningLabel(QWidget *warning);
 
 } // namespace SettingsText
 
-// One symbol of the icon font, in a fixed colour or (when none is given) the palette's text or accent colour.
+// One symbol of the icon font, in a fixed colour or (when none is given) the palette's text or accent colour, or the
+// theme's readable warning orange, light or dark.
 class ToneSymbol : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class Tone { text, secondary, accent, highlighted, fixed };
+    enum class Tone { text, secondary, accent, highlighted, fixed, warning };
 
     ToneSymbol(const QString &symbol, qreal pixelSize, QWidget *parent = nullptr);
     QString symbol() const { return m_symbol; }
@@ -44,4 +47,5 @@ private:
     qreal m_pixelSize;
     Tone m_tone = Tone::text;
     QColor m_color;
+    ThemeWatcher *m_themeWatcher = nullptr;
 };

@@ -2,19 +2,25 @@
 // window manager, QT_QPA_PLATFORM=xcb), so that the test can click and grab its windows through the X server as a
 // user's pointer and screen meet them. The test finds what to click and where to look by asking; it never reaches
 // into the widgets otherwise. Its home and XDG folders come from the environment the test sets.
-//   orvel_screen_child light|dark [destination folder] [--no-cards | --card <mount point>]
+//   orvel_screen_child light|dark [destination folder] [--no-cards | --card <mount point> [--held-eject]]
 // starts in that appearance (copying into the destination folder, when one is given) and prints "ready" once the main
 // window is on screen. With --no-cards it watches a list of cards of its own that stays empty: no card mounted on the
 // machine, before or while it runs, takes the selection and closes what it shows; with --card it sees the machine's
-// mounts narrowed to the test's card at that mount point, which no other card can take the selection from. Then one
+// mounts narrowed to the test's card at that mount point, which no other card can take the selection from. With
+// --held-eject a card's eject hangs until the test lets it go, and then fails as a card in use does. Then one
 // command a line on standard input, each answered with one line:
 //   rect <object name>     the global rectangle "x y w h" of the visible widget of that name in any window, or "none"
 //   button <action name>   the same for the main window's toolbar button of that action
 //   settings <pane>        opens the settings window on that pane (as "settingsTab" stores it): "ok" or "none"
 //   preview <file>         opens the preview window on that file, as a double-click on its tile does: "ok"
+//   recent                 toggles the recent offloads, as their toolbar button does: "ok"
+//   eject                  ejects the selected card, as "Eject Card" does: "ok", or "none" without one
+//   let-go                 with --held-eject, lets the eject asked for go on, to fail: "ok"
 //   quit                   quits as File ▸ Quit does (no answer)
 // Exit status: what the application's run returns (0), 2 on misuse.
 #include "app/ModelFixture.h"
+#include "app/cards/CardActions.h"
+#include "app/cards/CardController.h"
 #include "app/TestCardsMountSource.h"
 #include "orvel/AppDelegate.h"
 #include "orvel/MainWindowStages.h"
@@ -64,6 +70,18 @@ QWidget *visibleNamed(const QString &name)
     return nullptr;
 }
 
+// The ejector of --held-eject: every eject waits for the test, then fails.
+const std::shared_ptr<FakeEjector> &heldEjector()
+{
+    static const std::shared_ptr<FakeEjector> ejector = [] {
+        auto made = std::make_shared<FakeEjector>();
+        made->gate.acquire(1000);
+        made->result = Failure{QStringLiteral("Target is busy")};
+        return made;
+    }();
+    return ejector;
+}
+
 void answer(OrvelApp &app, const QString &line)
 {
     const QString command = line.section(u' ', 0, 0);
@@ -83,6 +101,17 @@ void answer(OrvelApp &app, const QString &line)
         const QString name = argument.section(u'/', -1);
         app.stages()->preview().show({{argument, argument, name}}, 0, {});
         say(QStringLiteral("ok"));
+    } else if (command == QLatin1String("recent")) {
+        app.window()->toolbar()->recentAction()->trigger();
+        say(QStringLiteral("ok"));
+    } else if (command == QLatin1String("eject")) {
+        const std::optional<CardVolume> card = app.model()->cardController().selectedCard();
+        if (card)
+            app.model()->cardActions().ejectCard(*card);
+        say(card ? QStringLiteral("ok") : QStringLiteral("none"));
+    } else if (command == QLatin1String("let-go")) {
+        heldEjector()->gate.release(1);
+        say(QStringLiteral("ok"));
     } else if (command == QLatin1String("quit")) {
         QCoreApplication::quit();
     } else {
@@ -97,6 +126,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QStringList arguments = application.arguments();
     const bool noCards = arguments.removeAll(QStringLiteral("--no-cards")) > 0;
+    const bool heldEject = arguments.removeAll(QStringLiteral("--held-eject")) > 0;
     QString card;
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--card")); at > 0 && at + 1 < arguments.size()) {
         card = arguments[at + 1];
@@ -105,7 +135,8 @@ int main(int argc, char *argv[])
     if (arguments.size() < 2 || arguments.size() > 3
         || (arguments[1] != QLatin1String("light") && arguments[1] != QLatin1String("dark"))) {
         std::fprintf(stderr,
-                     "usage: orvel_screen_child light|dark [destination folder] [--no-cards | --card <mount point>]\n");
+                     "usage: orvel_screen_child light|dark [destination folder] [--no-cards | --card <mount point> "
+                     "[--held-eject]]\n");
         return 2;
     }
     const QString destination = arguments.value(2);
@@ -124,9 +155,11 @@ int main(int argc, char *argv[])
             parts.watcher = std::make_unique<VolumeWatcher>(std::make_unique<ModelMountSource>());
         };
     } else if (!card.isEmpty()) {
-        options.parts = [card](AppModel::Parts &parts) {
+        options.parts = [card, heldEject](AppModel::Parts &parts) {
             parts.watcher = std::make_unique<VolumeWatcher>(
                 std::make_unique<TestCardsMountSource>([card](const QString &mountPoint) { return mountPoint == card; }));
+            if (heldEject)
+                parts.ejector = heldEjector();
         };
     }
     options.settings = [appearance, destination](AppModel &model) {

@@ -1,4 +1,5 @@
 #include "ui/main/models/CardListModel.h"
+#include "ui/main/CardRowDelegate.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/FormatStatusLine.h"
@@ -13,12 +14,15 @@
 #include "FakeMainWindowModel.h"
 #include "support/HangLimit.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -771,5 +775,84 @@ TEST_F(CardStageUi, AnEjectIsSaidOnItsOwnCardsRowWhileItAsksAndWhyItFailedAfter)
         ASSERT_EQ(view.rows()->rowCount(), 2);
         EXPECT_EQ(view.rows()->formatStatus(), c.selectedRow);
         EXPECT_EQ(CardStage::refusalStatus(view.rows()->row(1)), c.otherRow);
+    }
+}
+
+// What a row's status line shows, its eject, why its eject failed, why its card was not erased, its format and the
+// wait for another program, a screen reader hears with the row, selected or not, in the words the eye reads: the list's
+// accessible cells (what Qt's AT-SPI bridge serves) carry it in their names, plain text.
+TEST_F(CardStageUi, EveryStateARowShowsIsHeardWithTheRow)
+{
+    const CardVolume a = card(QStringLiteral("A")), b = card(QStringLiteral("B"));
+    const QString ejectFailed = QStringLiteral("Couldn’t eject B: Another program is using it. Close it and try again.");
+    const QString refused = QStringLiteral("The copy of “DCIM/IMG_1.JPG” at the destination doesn’t match the file "
+                                           "on B, so it wasn’t formatted.");
+    struct Case
+    {
+        const char *what;
+        std::function<void()> set;
+        QString card;     // the row's card
+        QString sentence; // what its status line says
+    };
+    const auto reset = [&] {
+        model.mounted = {a, b};
+        model.selectMounted(a, {0, std::nullopt, 0});
+        model.format = {};
+        model.ejectingCard.reset();
+        model.ejectFailures.clear();
+        model.refusals.clear();
+    };
+    const Case cases[] = {
+        {"the selected card ejecting", [&] { model.ejectingCard = a.url; }, a.name, QStringLiteral("Ejecting…")},
+        {"another card ejecting", [&] { model.ejectingCard = b.url; }, b.name, QStringLiteral("Ejecting…")},
+        {"the selected card's eject failed",
+         [&] { model.ejectFailures.insert(a.url, QStringLiteral("Couldn’t eject A: it is busy.")); }, a.name,
+         QStringLiteral("Couldn’t eject A: it is busy.")},
+        {"another card's eject failed", [&] { model.ejectFailures.insert(b.url, ejectFailed); }, b.name, ejectFailed},
+        {"another card refused", [&] { model.refusals.insert(b.url, refused); }, b.name, refused},
+        {"the selected card refused",
+         [&] {
+             model.format = FormatState::failedWith(QStringLiteral("“A” wasn’t formatted: a copy is missing."));
+             model.refusals.insert(a.url, model.format.text);
+         },
+         a.name, QStringLiteral("“A” wasn’t formatted: a copy is missing.")},
+        {"formatting", [&] { model.format = FormatState::formattingCard(a.name); }, a.name,
+         QStringLiteral("Formatting…")},
+        {"waiting for another program",
+         [&] { model.format = FormatState::waitingForCard(a.name); }, a.name,
+         QStringLiteral("Waiting for another program to let go of A…")},
+        {"comparing", [&] { model.format = FormatState::comparingFiles(a.name, 3, 40); }, a.name,
+         QStringLiteral("Comparing 3 of 40 files…")},
+    };
+    const auto *delegate = static_cast<const CardRowDelegate *>(view.list()->itemDelegate());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        c.set();
+        model.publish();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view.rows()->rowCount(), 2);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.list());
+        ASSERT_NE(list, nullptr);
+        QStringList heard;
+        for (int child = 0; child < list->childCount(); ++child)
+            if (QAccessibleInterface *cell = list->child(child); cell && cell->role() == QAccessible::ListItem)
+                heard << cell->text(QAccessible::Name) + u'|' + cell->text(QAccessible::Description);
+        ASSERT_EQ(heard.size(), 2) << heard.join(u'\n').toStdString();
+        for (int row = 0; row < 2; ++row) {
+            const QString name = view.rows()->row(row).card.name;
+            // What the eye reads on the row's status line, whole, on as many lines as it takes (a line may break
+            // after a path's slash).
+            const QString seen =
+                delegate->shown(view.list()->visualRect(view.rows()->index(row)), row).status.join(QString());
+            if (name == c.card) {
+                EXPECT_EQ(QString(seen).remove(u' '), QString(c.sentence).remove(u' '))
+                    << "the row shows another sentence: " << seen.toStdString();
+                EXPECT_TRUE(heard.at(row).startsWith(name + u','));
+                EXPECT_TRUE(heard.at(row).contains(c.sentence)) << heard.at(row).toStdString();
+            } else {
+                EXPECT_FALSE(heard.at(row).contains(c.sentence)) << "another row: " << heard.at(row).toStdString();
+            }
+        }
     }
 }

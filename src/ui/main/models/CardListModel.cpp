@@ -44,11 +44,23 @@ int CardListModel::actionsRow() const
     return -1;
 }
 
+QString CardListModel::accessibleText(const CardStage::Row &row, const CardStage::FormatStatus &status)
+{
+    // What the status line says ("Ejecting…", why the eject failed or the card was not erased, "Formatting…") is
+    // heard as it is seen, selected or not.
+    return row.card.name + (row.isNew ? QStringLiteral(", new, ") : QStringLiteral(", ")) + row.subtitle
+         + (status.text.isEmpty() ? QString() : QStringLiteral(", ") + status.text);
+}
+
 QString CardListModel::accessibleText(const CardStage::Row &row)
 {
-    // Why the card was not erased is heard as it is seen, selected or not.
-    return row.card.name + (row.isNew ? QStringLiteral(", new, ") : QStringLiteral(", ")) + row.subtitle
-         + (row.refusal ? QStringLiteral(", ") + *row.refusal : QString());
+    return accessibleText(row, CardStage::refusalStatus(row));
+}
+
+CardStage::FormatStatus CardListModel::shownStatus(int index) const
+{
+    const CardStage::Row &row = m_rows.at(index);
+    return row.carriesActions() ? m_status : CardStage::refusalStatus(row);
 }
 
 int CardListModel::rowCount(const QModelIndex &parent) const
@@ -68,7 +80,7 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
         // Fixed wording only: the card's own texts never reach a tooltip, which would guess rich text.
         return row.help.isEmpty() ? QVariant() : QVariant(row.help);
     case Qt::AccessibleTextRole:
-        return accessibleText(row);
+        return accessibleText(row, shownStatus(index.row()));
     default:
         return {};
     }

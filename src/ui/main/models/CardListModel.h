@@ -21,8 +21,14 @@ public:
     // The row that carries the card actions and the format status line, or -1.
     int actionsRow() const;
 
-    // The text assistive technologies read for a row: its name and subtitle.
+    // The text assistive technologies read for a row: its name and subtitle, then the sentence its status line shows
+    // (`status`), in the words the eye reads there.
+    static QString accessibleText(const CardStage::Row &row, const CardStage::FormatStatus &status);
+    // The same for a row the selection is not on, whose status line says its eject or why it was not erased.
     static QString accessibleText(const CardStage::Row &row);
+    // The status line the row at `index` shows: the format status for the row that carries the actions, else its
+    // eject or why it was not erased.
+    CardStage::FormatStatus shownStatus(int index) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

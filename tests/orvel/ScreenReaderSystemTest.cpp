@@ -1,0 +1,105 @@
+// What a screen reader hears of the running application through the desktop's accessibility bus (AT-SPI), read as
+// Orca reads it: the application is the executable's application object in a process of its own on an X desktop of
+// the test's own, with the session bus and at-spi2-core's accessibility bus a desktop session runs, and a real exFAT
+// card image in the reader. A card's row says "Ejecting…" while its eject runs and then why it failed; the recent
+// offloads are in the tree, by name, while their popup is open; no object is heard by the name its symbol is drawn by.
+#include <gtest/gtest.h>
+
+#include "AccessibilityBus.h"
+#include "ScreenChild.h"
+#include "XDesktopTest.h"
+
+#include "support/CardImage.h"
+#include "ui/theme/Symbol.h"
+
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+using Node = AccessibilityBus::Node;
+
+// The application's window's objects: the application's own, not the registry's root.
+QList<Node> windowObjects(const AccessibilityBus &bus)
+{
+    QList<Node> objects;
+    for (const Node &node : bus.tree())
+        if (node.service != QLatin1String("org.a11y.atspi.Registry"))
+            objects.append(node);
+    return objects;
+}
+
+} // namespace
+
+using ScreenReaderOnX11 = XDesktopTest;
+
+TEST_F(ScreenReaderOnX11, TheReaderHearsTheRowsStatesThePopupAndNoSymbolNames)
+{
+    AccessibilityBus bus(home.path());
+    ASSERT_FALSE(bus.address().isEmpty()) << "no session bus with an accessibility bus (at-spi2-core)";
+    QString error;
+    const QString label = QStringLiteral("EAR%1").arg(QCoreApplication::applicationPid() % 100000);
+    const std::unique_ptr<CardImage> card = CardImage::create(32, label, &error);
+    ASSERT_TRUE(card) << qPrintable(error);
+    card->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(4000, 'e'));
+    QTemporaryDir destination;
+    ScreenChild app(server.display(), home.path(), QStringLiteral("light"), destination.path(), ScreenChild::Cards::one,
+                    card->mountPoint(), bus.address(), true);
+    ASSERT_TRUE(app.ready()) << "the main window never came up";
+
+    const auto row = [&](const QString &ending) {
+        return bus.waitFor([&](const Node &node) {
+            return node.role == QLatin1String("list item") && node.name.startsWith(label + u',')
+                   && node.name.endsWith(ending);
+        });
+    };
+    const std::optional<Node> listed = row(QString());
+    ASSERT_TRUE(listed) << "no row of the card in the accessible tree";
+    std::printf("the row: %s\n", qPrintable(listed->name));
+
+    // The eject hangs, then fails: the row says each, as its status line shows it.
+    ASSERT_EQ(app.ask(QStringLiteral("eject")), QStringLiteral("ok"));
+    const std::optional<Node> ejecting = row(QStringLiteral(", Ejecting…"));
+    EXPECT_TRUE(ejecting) << "the row never said “Ejecting…”";
+    if (ejecting)
+        std::printf("while ejecting: %s\n", qPrintable(ejecting->name));
+    ASSERT_EQ(app.ask(QStringLiteral("let-go")), QStringLiteral("ok"));
+    const std::optional<Node> failedSentence = bus.waitFor([&](const Node &node) {
+        return node.role == QLatin1String("list item") && node.name.startsWith(label + u',')
+               && node.name.contains(QStringLiteral("Couldn’t eject ") + label);
+    });
+    EXPECT_TRUE(failedSentence) << "the row never said why the eject failed";
+    if (failedSentence) {
+        std::printf("after the eject failed: %s\n", qPrintable(failedSentence->name));
+        EXPECT_FALSE(failedSentence->name.contains(QStringLiteral("Ejecting…")));
+    }
+
+    // The recent offloads, while open, by name under the toolbar; gone once closed.
+    const auto popupHeard = [&] {
+        for (const Node &node : windowObjects(bus))
+            // Its button (a check box, as it toggles them) has the same name; the popup is a window ("frame").
+            if (node.name == QLatin1String("Recent Offloads") && node.role == QLatin1String("frame"))
+                return std::optional(node);
+        return std::optional<Node>();
+    };
+    EXPECT_FALSE(popupHeard()) << "closed, yet in the tree";
+    ASSERT_EQ(app.ask(QStringLiteral("recent")), QStringLiteral("ok"));
+    std::optional<Node> popup;
+    EXPECT_TRUE(waitUntil([&] { return bool(popup = popupHeard()); })) << "open, yet not in the tree";
+    if (popup)
+        std::printf("the popup: “%s”, a %s\n", qPrintable(popup->name), qPrintable(popup->role));
+
+    // Nothing in the window or the popup is heard by the name the icon font draws its symbol by.
+    QSet<QString> icons{QStringLiteral("star"), QStringLiteral("info_outline")};
+    for (const QString &symbol : Symbol::names())
+        icons << symbol << Symbol::materialName(symbol);
+    QStringList misheard;
+    for (const Node &node : windowObjects(bus))
+        if (icons.contains(node.name) || node.description.contains(u'<'))
+            misheard << node.role + QStringLiteral(" “") + node.name + QStringLiteral("” “") + node.description + u'”';
+    EXPECT_TRUE(misheard.isEmpty()) << qPrintable(misheard.join(u'\n'));
+
+    ASSERT_EQ(app.ask(QStringLiteral("recent")), QStringLiteral("ok"));
+    EXPECT_TRUE(waitUntil([&] { return !popupHeard(); })) << "closed, yet still in the tree";
+}
