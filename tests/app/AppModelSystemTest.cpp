@@ -351,7 +351,7 @@ TEST(AppModelSystem, ACardGivenBackAtAnotherPlaceWhileAnotherOfItsLabelCameAndWe
     auto image = real.offloadedCard(label);
     ASSERT_TRUE(image);
     const CardVolume card = *real.model->cardController().selectedCard();
-    ASSERT_EQ(card.url, first + QStringLiteral("1"));
+    ASSERT_EQ(card.url.toStdString(), QString(first + QStringLiteral("1")).toStdString());
     ASSERT_TRUE(card.uuid);
 
     // The card stays listed, and selected, whatever is told meanwhile.
@@ -381,25 +381,25 @@ TEST(AppModelSystem, ACardGivenBackAtAnotherPlaceWhileAnotherOfItsLabelCameAndWe
     EXPECT_EQ(real.model->cardActions().formatState(),
               FormatState::failedWith(
                   QStringLiteral("“DCIM/100CANON/IMG_0003.JPG” isn’t offloaded yet, so %1 wasn’t formatted.").arg(label)));
-    EXPECT_EQ(gone, QStringList());
+    EXPECT_EQ(gone.join(u", ").toStdString(), "");
     const std::optional<CardVolume> selected = real.model->cardController().selectedCard();
     ASSERT_TRUE(selected);
     EXPECT_EQ(selected->uuid, card.uuid);
-    EXPECT_EQ(selected->url, first) << "given back at the place the other card left";
-    EXPECT_EQ(real.model->cardController().selectedCardID(), std::optional(first));
+    EXPECT_EQ(selected->url.toStdString(), first.toStdString()) << "given back at the place the other card left";
+    EXPECT_EQ(real.model->cardController().selectedCardID().value_or(QString()).toStdString(), first.toStdString());
     EXPECT_FALSE(real.model->cardController().isUnseen(first)) << "taken in as a card that arrived";
     QStringList places;
     for (const CardVolume &listedCard : real.model->watcher().cards())
         places << listedCard.url;
-    EXPECT_EQ(places, (QStringList{first, other->mountPoint()}));
+    EXPECT_EQ(places.join(u' ').toStdString(), (QStringList{first, other->mountPoint()}).join(u' ').toStdString());
     // What stopped the erase is shown, read where the card is now.
     ASSERT_TRUE(waitUntil([&] {
         const std::optional<CardInventory> inventory = real.model->cardController().cardInventory();
         return inventory && inventory->newClips.size() == 1;
     }));
     const Clip late = real.model->cardController().cardInventory()->newClips.first();
-    EXPECT_EQ(late.url, first + QStringLiteral("/DCIM/100CANON/IMG_0003.JPG"));
-    EXPECT_EQ(real.model->cardController().session()->card().url, first);
+    EXPECT_EQ(late.url.toStdString(), QString(first + QStringLiteral("/DCIM/100CANON/IMG_0003.JPG")).toStdString());
+    EXPECT_EQ(real.model->cardController().session()->card().url.toStdString(), first.toStdString());
 }
 
 TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNotErased)

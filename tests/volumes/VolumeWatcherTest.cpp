@@ -299,18 +299,18 @@ TEST_F(VolumeWatcherTest, AHeldCardBackAtAnotherMountPointKeepsItsRowWhileAnothe
     source->mount(twin, other); // ... comes back at the free place, ...
     source->mount(twin1, held); // ... and the held card is mounted at the next one.
     source->mount(clone, copy);
-    EXPECT_EQ(removed, QStringList{twin1}) << "the other card's leaving is told as it leaves";
+    EXPECT_EQ(removed.join(u' ').toStdString(), twin1.toStdString()) << "the other card's leaving is told as it leaves";
     EXPECT_EQ(inserted, (QList<Inserted>{{clone, true}})) << "only the copy of another device arrived";
-    EXPECT_EQ(listedPaths(), (QStringList{twin, clone})) << "the held card's row stays as it was";
+    EXPECT_EQ(listedPaths().join(u' ').toStdString(), "/media/u/TWIN /media/u/TWIN2") << "the held card's row stays as it was";
     removed.clear();
     inserted.clear();
 
     const std::optional<CardVolume> back = watcher->letGo(twin);
     EXPECT_EQ(back, std::optional(CardVolume{twin1, QStringLiteral("TWIN"), QStringLiteral("AAAA-0001")}));
     EXPECT_EQ(moved, (QList<std::pair<QString, QString>>{{twin, twin1}}));
-    EXPECT_EQ(removed, QStringList()) << "the held card was told as gone";
+    EXPECT_EQ(removed.join(u' ').toStdString(), "") << "the held card was told as gone";
     EXPECT_EQ(inserted, (QList<Inserted>{{twin, true}})) << "only the other card arrives";
-    EXPECT_EQ(listedPaths(), (QStringList{twin1, clone, twin})) << "the held card keeps its row, at its new place";
+    EXPECT_EQ(listedPaths().join(u' ').toStdString(), "/media/u/TWIN1 /media/u/TWIN2 /media/u/TWIN") << "the held card keeps its row, at its new place";
 
     // Let go, it leaves and comes back as any card.
     removed.clear();
