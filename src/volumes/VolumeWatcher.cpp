@@ -71,7 +71,8 @@ std::optional<CardVolume> VolumeWatcher::letGo(const QString &path)
     // is looked for.
     if (m_started)
         m_source->catchUp();
-    const auto found = std::find_if(m_held.cbegin(), m_held.cend(), [&](const Held &held) { return held.card.url == path; });
+    const auto found =
+        std::find_if(m_held.cbegin(), m_held.cend(), [&](const Held &held) { return held.card.url == path; });
     if (found == m_held.cend())
         return std::nullopt;
     const Held held = *found;
@@ -87,7 +88,8 @@ std::optional<CardVolume> VolumeWatcher::letGo(const QString &path)
     for (const QString &place : std::as_const(places))
         if (isCard(held, place) && (back = makeCard(place)))
             break;
-    const auto row = std::find_if(m_cards.begin(), m_cards.end(), [&](const CardVolume &card) { return card.url == path; });
+    const auto row =
+        std::find_if(m_cards.begin(), m_cards.end(), [&](const CardVolume &card) { return card.url == path; });
     if (back && row != m_cards.end()) {
         if (*row != *back) {
             qCInfo(Log::importPrompt, "Back from its erase at another mount point: %s", qUtf8Printable(back->url));

@@ -379,8 +379,9 @@ TEST(AppModelSystem, ACardGivenBackAtAnotherPlaceWhileAnotherOfItsLabelCameAndWe
     ASSERT_TRUE(cameAndWent) << "the other card did not come back at another place";
 
     EXPECT_EQ(real.model->cardActions().formatState(),
-              FormatState::failedWith(
-                  QStringLiteral("“DCIM/100CANON/IMG_0003.JPG” isn’t offloaded yet, so %1 wasn’t formatted.").arg(label)));
+              FormatState::failedWith(QStringLiteral("“DCIM/100CANON/IMG_0003.JPG” isn’t offloaded yet, so %1 wasn’t "
+                                                     "formatted.")
+                                          .arg(label)));
     EXPECT_EQ(gone.join(u", ").toStdString(), "");
     const std::optional<CardVolume> selected = real.model->cardController().selectedCard();
     ASSERT_TRUE(selected);

@@ -277,9 +277,12 @@ TEST_F(VolumeWatcherTest, AHeldCardBackAtAnotherMountPointKeepsItsRowWhileAnothe
     const QString twin = QStringLiteral("/media/u/TWIN");
     const QString twin1 = QStringLiteral("/media/u/TWIN1");
     const QString clone = QStringLiteral("/media/u/TWIN2");
-    const VolumeFacts held = FakeMountSource::card(QStringLiteral("TWIN"), QStringLiteral("AAAA-0001"), QStringLiteral("8:17"));
-    const VolumeFacts other = FakeMountSource::card(QStringLiteral("TWIN"), QStringLiteral("BBBB-0002"), QStringLiteral("8:33"));
-    const VolumeFacts copy = FakeMountSource::card(QStringLiteral("TWIN"), QStringLiteral("AAAA-0001"), QStringLiteral("8:49"));
+    const VolumeFacts held =
+        FakeMountSource::card(QStringLiteral("TWIN"), QStringLiteral("AAAA-0001"), QStringLiteral("8:17"));
+    const VolumeFacts other =
+        FakeMountSource::card(QStringLiteral("TWIN"), QStringLiteral("BBBB-0002"), QStringLiteral("8:33"));
+    const VolumeFacts copy =
+        FakeMountSource::card(QStringLiteral("TWIN"), QStringLiteral("AAAA-0001"), QStringLiteral("8:49"));
     source->mount(twin, held);
     source->mount(twin1, other);
     watcher->start();
@@ -301,7 +304,8 @@ TEST_F(VolumeWatcherTest, AHeldCardBackAtAnotherMountPointKeepsItsRowWhileAnothe
     source->mount(clone, copy);
     EXPECT_EQ(removed.join(u' ').toStdString(), twin1.toStdString()) << "the other card's leaving is told as it leaves";
     EXPECT_EQ(inserted, (QList<Inserted>{{clone, true}})) << "only the copy of another device arrived";
-    EXPECT_EQ(listedPaths().join(u' ').toStdString(), "/media/u/TWIN /media/u/TWIN2") << "the held card's row stays as it was";
+    EXPECT_EQ(listedPaths().join(u' ').toStdString(), "/media/u/TWIN /media/u/TWIN2")
+        << "the held card's row stays as it was";
     removed.clear();
     inserted.clear();
 
@@ -310,7 +314,8 @@ TEST_F(VolumeWatcherTest, AHeldCardBackAtAnotherMountPointKeepsItsRowWhileAnothe
     EXPECT_EQ(moved, (QList<std::pair<QString, QString>>{{twin, twin1}}));
     EXPECT_EQ(removed.join(u' ').toStdString(), "") << "the held card was told as gone";
     EXPECT_EQ(inserted, (QList<Inserted>{{twin, true}})) << "only the other card arrives";
-    EXPECT_EQ(listedPaths().join(u' ').toStdString(), "/media/u/TWIN1 /media/u/TWIN2 /media/u/TWIN") << "the held card keeps its row, at its new place";
+    EXPECT_EQ(listedPaths().join(u' ').toStdString(), "/media/u/TWIN1 /media/u/TWIN2 /media/u/TWIN")
+        << "the held card keeps its row, at its new place";
 
     // Let go, it leaves and comes back as any card.
     removed.clear();
