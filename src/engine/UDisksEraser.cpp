@@ -71,6 +71,8 @@ void UDisksEraser::giveBack(const QString &block, const QString &heldAt) const
     }
     if (auto mounted = m_udisks.mount(block); !mounted)
         qCWarning(Log::app, "The card held for its check wasn't mounted again: %s", qUtf8Printable(mounted.error()));
+    else // Not always where it was: another card of its label may have taken that mount point meanwhile.
+        qCInfo(Log::app, "The card held for its check is mounted again at %s", qUtf8Printable(Log::redacted(*mounted)));
 }
 
 EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fileSystem, const QString &name,

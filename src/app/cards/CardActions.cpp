@@ -310,7 +310,9 @@ void CardActions::formatCard(const CardRef &offered)
             return end;
         },
         [this, offered, card, check, inventory, shown = std::weak_ptr<OffloadSession>(session)](const EraseEnd &end) {
-            m_cards.letGo(card.url);
+            // Given back, the card may be mounted elsewhere now (another card of its label took its mount point): the
+            // outcome is its own, told where it is.
+            const std::optional<CardVolume> back = m_cards.letGo(card.url);
             // Unless something judged the card meanwhile, from a newer look.
             if (const std::shared_ptr<OffloadSession> judged = shown.lock();
                 end.judged && judged && judged->inventory() == inventory)
@@ -319,7 +321,7 @@ void CardActions::formatCard(const CardRef &offered)
             if (m_check != check)
                 return;
             m_check.reset();
-            applyFormatOutcome(offered, card, end.outcome);
+            applyFormatOutcome(back ? CardRef::of(*back) : offered, back.value_or(card), end.outcome);
         });
 }
 

@@ -36,6 +36,10 @@ CardController::CardController(Parts parts, QObject *parent)
         if (self)
             self->cardRemoved(card);
     };
+    watcher.onCardMoved = [self = QPointer<CardController>(this)](const CardVolume &from, const CardVolume &to) {
+        if (self)
+            self->cardMoved(from, to);
+    };
 }
 
 CardController::~CardController() = default;
@@ -332,9 +336,27 @@ void CardController::eraseBegins(const QString &path)
     m_watcher.hold(path);
 }
 
-void CardController::letGo(const QString &path)
+std::optional<CardVolume> CardController::letGo(const QString &path)
 {
-    m_watcher.letGo(path);
+    return m_watcher.letGo(path);
+}
+
+void CardController::cardMoved(const CardVolume &from, const CardVolume &to)
+{
+    qCInfo(Log::app, "The card held for its erase is back at %s", qUtf8Printable(Log::redacted(to.url)));
+    // The session first: whoever hears of the selection finds it reading the card where it is now.
+    if (m_session && m_session->card() == from)
+        m_session->moveTo(to);
+    if (m_erasing == from.url)
+        m_erasing = to.url;
+    if (m_deferredSelection == from)
+        m_deferredSelection = to;
+    if (m_unseen.contains(from.url)) {
+        setUnseen(from.url, false);
+        setUnseen(to.url, true);
+    }
+    if (m_selectedCardID == from.url)
+        setSelectedCardID(to.url);
 }
 
 namespace {

@@ -108,8 +108,10 @@ public:
     // its check, until the erase lets it go (letGo), which may be after it ended (the user stopped the check).
     void eraseBegins(const QString &path);
     void eraseEnded();
-    // The erase no longer holds the card at `path`: the mounts count as they are now.
-    void letGo(const QString &path);
+    // The erase no longer holds the card at `path`: the mounts count as they are now. The same card, wherever
+    // UDisks2 mounted it again, keeps its row, selection and session, which follow it to its mount point, and is
+    // returned as it is listed now; none when it is gone or another file system is on its device (erased).
+    std::optional<CardVolume> letGo(const QString &path);
     // The selected card scanned again while its session stays on screen, which the fresh one then replaces, unless
     // the user started something with it meanwhile, the selection moved, or it holds a run's problems: after an erase
     // was refused for something on the card the window had not seen.
@@ -137,6 +139,9 @@ Q_SIGNALS:
     void scanFinished(const QString &cardPath, bool applied);
 
 private:
+    // The card an erase held is back at another mount point (another card of its label took its own meanwhile): the
+    // same card, so whatever was kept of it at `from` is kept at `to`.
+    void cardMoved(const CardVolume &from, const CardVolume &to);
     void clearSelection();
     // Selects a card that came or was asked for, unless a held outcome keeps the selection: then after "Done".
     // `orvels`: the selection is Orvel's own, not the user's request.
