@@ -80,7 +80,8 @@ inline void PrintTo(const FormatOutcome &outcome, std::ostream *out)
 
 inline void PrintTo(EraseResult::Kind kind, std::ostream *out)
 {
-    SentencePrinters::kind({"erased", "moved", "busy", "refused", "stopped", "notRun", "failed"}, kind, out);
+    SentencePrinters::kind({"erased", "moved", "busy", "twin", "refused", "notHeld", "stopped", "notRun", "failed"},
+                           kind, out);
 }
 
 inline void PrintTo(const EraseResult &result, std::ostream *out)
@@ -93,4 +94,8 @@ inline void PrintTo(const EraseResult &result, std::ostream *out)
         *out << ": ";
         SentencePrinters::quoted(result.text, out);
     }
+    if (result.left.kind != CardLeft::asTheUserHadIt)
+        *out << (result.left.kind == CardLeft::readOnly ? ", left read-only at " : ", left unmounted ")
+             << result.left.mountPoint.toStdString() << (result.left.busy ? " (busy): " : ": ")
+             << result.left.why.toStdString();
 }
