@@ -78,6 +78,19 @@ inline void PrintTo(const FormatOutcome &outcome, std::ostream *out)
     }
 }
 
+inline void PrintTo(const CardLeft &left, std::ostream *out)
+{
+    SentencePrinters::kind({"as the user had it", "read-only", "unmounted"}, left.kind, out);
+    if (!left.mountPoint.isEmpty())
+        *out << " at " << left.mountPoint.toStdString();
+    if (left.busy)
+        *out << " (busy)";
+    if (!left.why.isEmpty()) {
+        *out << ": ";
+        SentencePrinters::quoted(left.why, out);
+    }
+}
+
 inline void PrintTo(EraseResult::Kind kind, std::ostream *out)
 {
     SentencePrinters::kind({"erased", "moved", "busy", "twin", "refused", "notHeld", "stopped", "notRun", "failed"},
@@ -94,8 +107,8 @@ inline void PrintTo(const EraseResult &result, std::ostream *out)
         *out << ": ";
         SentencePrinters::quoted(result.text, out);
     }
-    if (result.left.kind != CardLeft::asTheUserHadIt)
-        *out << (result.left.kind == CardLeft::readOnly ? ", left read-only at " : ", left unmounted ")
-             << result.left.mountPoint.toStdString() << (result.left.busy ? " (busy): " : ": ")
-             << result.left.why.toStdString();
+    if (result.left.kind != CardLeft::asTheUserHadIt) {
+        *out << ", left ";
+        PrintTo(result.left, out);
+    }
 }
