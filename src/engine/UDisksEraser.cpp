@@ -4,10 +4,44 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <functional>
+#include <stop_token>
 
 namespace {
 
 const QString blockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
+
+// The eraser's patience with a busy card, ended also by the caller's stop, and telling the caller of each busy answer
+// beside whoever the eraser's own patience tells.
+class CallersPatience
+{
+public:
+    CallersPatience(const BusyPatience &own, const std::stop_token &callers, std::function<void()> busy)
+        : m_quitting(own.stop, Relay{m_stopping}), m_stoppedByCaller(callers, Relay{m_stopping}), m_patience(own)
+    {
+        m_patience.stop = m_stopping.get_token();
+        m_patience.toldBusy = [told = own.toldBusy, busy = std::move(busy)] {
+            if (told)
+                told();
+            if (busy)
+                busy();
+        };
+    }
+
+    const BusyPatience &patience() const { return m_patience; }
+    bool stopped() const { return m_stopping.stop_requested(); }
+
+private:
+    struct Relay
+    {
+        std::stop_source to;
+        void operator()() { to.request_stop(); }
+    };
+    std::stop_source m_stopping;
+    std::stop_callback<Relay> m_quitting;
+    std::stop_callback<Relay> m_stoppedByCaller;
+    BusyPatience m_patience;
+};
 
 } // namespace
 
@@ -118,19 +152,30 @@ CardLeft UDisksEraser::makeWritable(const QString &device, const QString &heldAt
         || std::none_of(points.begin(), points.end(),
                         [&held](const QString &point) { return FormatGuard::standardized(point) == held; }))
         return {CardLeft::asTheUserHadIt, points.first(), false, {}};
-    std::stop_source stopping;
-    const auto relay = [&stopping] { stopping.request_stop(); };
-    const std::stop_callback quitting(m_patience.stop, relay);
-    const std::stop_callback stoppedByCaller(stop, relay);
-    BusyPatience patience = m_patience;
-    patience.stop = stopping.get_token();
-    patience.toldBusy = [&] {
-        if (m_patience.toldBusy)
-            m_patience.toldBusy();
-        if (busy)
-            busy();
-    };
-    return giveBack(*block, heldAt, patience);
+    const CallersPatience patience(m_patience, stop, std::move(busy));
+    return giveBack(*block, heldAt, patience.patience());
+}
+
+EraseResult UDisksEraser::elsewhereEnd(Elsewhere elsewhere)
+{
+    return {elsewhere == Elsewhere::anotherDevice ? EraseResult::twin : EraseResult::busy, {}, std::nullopt};
+}
+
+std::optional<EraseResult> UDisksEraser::endOf(const UnmountResult &unmounted, bool moved, Elsewhere elsewhere)
+{
+    switch (unmounted.kind) {
+    case UnmountResult::unmounted: return std::nullopt;
+    case UnmountResult::refused:
+        if (moved)
+            return EraseResult{EraseResult::moved, {}, std::nullopt};
+        if (elsewhere != Elsewhere::nowhere)
+            return elsewhereEnd(elsewhere);
+        return EraseResult{EraseResult::refused, unmounted.text, std::nullopt};
+    case UnmountResult::busy: return EraseResult{EraseResult::busy, unmounted.text, std::nullopt};
+    case UnmountResult::stopped: return EraseResult{EraseResult::stopped, {}, std::nullopt};
+    case UnmountResult::failed: return EraseResult{EraseResult::failed, unmounted.text, std::nullopt};
+    }
+    return EraseResult{EraseResult::failed, unmounted.text, std::nullopt};
 }
 
 EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fileSystem, const QString &name,
@@ -143,29 +188,6 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
     if (!block)
         return {EraseResult::notRun, block.error(), std::nullopt};
 
-    const auto elsewhereResult = [](Elsewhere elsewhere) {
-        return EraseResult{elsewhere == Elsewhere::anotherDevice ? EraseResult::twin : EraseResult::busy, {},
-                           std::nullopt};
-    };
-    // The card may have been swapped since its facts were read, or while it was busy: each try to unmount it goes
-    // ahead only while this device still backs the mount point the user confirmed, and nothing else mounts its file
-    // system.
-    const auto ended = [&](const UnmountResult &unmounted, bool moved,
-                           Elsewhere elsewhere) -> std::optional<EraseResult> {
-        switch (unmounted.kind) {
-        case UnmountResult::unmounted: return std::nullopt;
-        case UnmountResult::refused:
-            if (moved)
-                return EraseResult{EraseResult::moved, {}, std::nullopt};
-            if (elsewhere != Elsewhere::nowhere)
-                return elsewhereResult(elsewhere);
-            return EraseResult{EraseResult::refused, unmounted.text, std::nullopt};
-        case UnmountResult::busy: return EraseResult{EraseResult::busy, unmounted.text, std::nullopt};
-        case UnmountResult::stopped: return EraseResult{EraseResult::stopped, {}, std::nullopt};
-        case UnmountResult::failed: return EraseResult{EraseResult::failed, unmounted.text, std::nullopt};
-        }
-        return EraseResult{EraseResult::failed, unmounted.text, std::nullopt};
-    };
     // Where a card given back is mounted now is the user's to find: the result says only what is not as they had it.
     const auto leftAs = [](EraseResult result, CardLeft left) {
         if (left.kind != CardLeft::asTheUserHadIt)
@@ -174,26 +196,16 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
     };
     // Both unmounts wait for a busy card alike: the caller hears of each busy answer, and its stop ends the asking as
     // the quit does. Giving the card back never follows the caller's stop: the card is left as the user had it.
-    std::stop_source stopping;
-    const auto relay = [&stopping] { stopping.request_stop(); };
-    const std::stop_callback quitting(m_patience.stop, relay);
-    const std::stop_callback stoppedByCaller(checks.stop, relay);
-    BusyPatience patience = m_patience;
-    patience.stop = stopping.get_token();
-    patience.toldBusy = [&] {
-        if (m_patience.toldBusy)
-            m_patience.toldBusy();
-        if (checks.busy)
-            checks.busy();
-    };
+    const CallersPatience asking(m_patience, checks.stop, checks.busy);
+    const BusyPatience &patience = asking.patience();
     bool moved = false;
     Elsewhere elsewhere = Elsewhere::nowhere;
     const UnmountResult unmountedFromUser = unmountFrom(*block, expectedMountPoint, patience, moved, elsewhere, {});
-    if (auto end = ended(unmountedFromUser, moved, elsewhere))
+    if (auto end = endOf(unmountedFromUser, moved, elsewhere))
         return *end;
     // A try to unmount takes seconds on a loaded machine, and a stop that came while it was under way is followed
     // once it is done: the card goes back to the user.
-    if (stopping.stop_requested())
+    if (asking.stopped())
         return leftAs({EraseResult::stopped, {}, std::nullopt}, mountAgain(*block));
 
     // Held still from here to the erase: mounted read-only, nothing the check reads can change under it, however a
@@ -202,13 +214,13 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
     if (!held)
         return leftAs({EraseResult::notHeld, held.error(), std::nullopt}, mountAgain(*block));
     if (const Elsewhere other = mountedElsewhere(*block, *held); other != Elsewhere::nowhere)
-        return leftAs(elsewhereResult(other), giveBack(*block, *held, givingBack()));
+        return leftAs(elsewhereEnd(other), giveBack(*block, *held, givingBack()));
     if (checks.whileHeld)
         if (std::optional<QString> why = checks.whileHeld(*held))
             return leftAs({EraseResult::refused, *why, std::nullopt}, giveBack(*block, *held, givingBack()));
 
     const UnmountResult unmounted = unmountFrom(*block, *held, patience, moved, elsewhere, checks.beforeErase);
-    if (auto end = ended(unmounted, moved, elsewhere)) {
+    if (auto end = endOf(unmounted, moved, elsewhere)) {
         if (moved)
             return *end;
         if (unmounted.kind == UnmountResult::failed)
@@ -216,7 +228,7 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
         return leftAs(*end, giveBack(*block, *held, givingBack()));
     }
     // Read right before the format is asked, whatever the unmount took: until then a stop erases nothing.
-    if (stopping.stop_requested())
+    if (asking.stopped())
         return leftAs({EraseResult::stopped, {}, std::nullopt}, mountAgain(*block));
     if (auto formatted = m_udisks.format(*block, fileSystem.udisksType(), name); !formatted)
         return {EraseResult::failed, formatted.error(), std::nullopt};

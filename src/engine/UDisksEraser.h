@@ -40,6 +40,12 @@ private:
     BusyPatience givingBack() const;
     // Mounts the unmounted card again, writable.
     CardLeft mountAgain(const QString &block) const;
+    // The erase's end for a card whose file system is mounted elsewhere too.
+    static EraseResult elsewhereEnd(Elsewhere elsewhere);
+    // The erase's end after an unmount: none when it unmounted. The card may have been swapped since its facts were
+    // read, or while it was busy: each try to unmount it goes ahead only while this device still backs the mount point
+    // the user confirmed (else `moved`), and nothing else mounts its file system (else `elsewhere`).
+    static std::optional<EraseResult> endOf(const UnmountResult &unmounted, bool moved, Elsewhere elsewhere);
 
     UDisksClient m_udisks;
     BusyPatience m_patience;
