@@ -20,12 +20,6 @@ constexpr long msdosMagic = 0x4d44;
 constexpr long exfatMagic = 0x2011BAB0;
 constexpr long fuseMagic = 0x65735546;
 
-bool keepsNumbers(const struct statfs &fileSystem)
-{
-    const long type = long(fileSystem.f_type);
-    return type != msdosMagic && type != exfatMagic && type != fuseMagic;
-}
-
 } // namespace
 
 FileStamp FileStamp::of(const struct stat &status, bool numbersKept)
@@ -49,5 +43,10 @@ std::optional<FileStamp> FileStamp::at(const QString &path)
 bool FileStamp::keepsNumbers(int fd)
 {
     struct statfs fileSystem;
-    return ::fstatfs(fd, &fileSystem) != 0 || ::keepsNumbers(fileSystem);
+    return ::fstatfs(fd, &fileSystem) != 0 || keepsNumbersOn(qint64(fileSystem.f_type));
+}
+
+bool FileStamp::keepsNumbersOn(qint64 fileSystemType)
+{
+    return fileSystemType != msdosMagic && fileSystemType != exfatMagic && fileSystemType != fuseMagic;
 }

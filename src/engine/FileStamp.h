@@ -29,6 +29,8 @@ struct FileStamp
     static std::optional<FileStamp> at(const QString &path);
     // Whether the file system of the file open at `fd` keeps inode numbers; true when it cannot tell.
     static bool keepsNumbers(int fd);
+    // Whether a file system of this kind (statfs's f_type) keeps inode numbers.
+    static bool keepsNumbersOn(qint64 fileSystemType);
 
     // The same file, whatever was written to it: known only where both numbers are kept.
     bool sameFile(const FileStamp &other) const

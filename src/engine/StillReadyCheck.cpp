@@ -236,7 +236,7 @@ StillReadyCheck::Result StillReadyCheck::compare() const
 {
     // One reading of the mounts serves both looks, so a file's copy is compared where its presence was judged: on its
     // drive wherever that is mounted now.
-    const CopyPlaces places = CopyPlaces::current();
+    const CopyPlaces places = readPlaces();
     const CardInventory inventory = freshInventory(volumePath, volumeIdentity, rules, entries, look, &places);
     Result result;
     result.refusal = FormatReadiness::notReadyReason(inventory, volumeIdentity, discarding, cardName);
@@ -284,7 +284,7 @@ StillReadyCheck::Result StillReadyCheck::compare() const
             if (verdict == CopyVerdict::copyUnreadable || verdict == CopyVerdict::copyOffItsDrive
                 || verdict == CopyVerdict::copyOnCard || verdict == CopyVerdict::changedWhileRead) {
                 const std::optional<CopyDrive> &drive = drives.value(QFileInfo(file.copyPath).path());
-                if (!drive || !drive->answers(file.copyPath, CopyPlaces::current())) {
+                if (!drive || !drive->answers(file.copyPath, readPlaces())) {
                     verdict = CopyVerdict::driveGone;
                     ended = true;
                 }

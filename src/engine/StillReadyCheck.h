@@ -6,6 +6,7 @@
 #include "engine/SampleRead.h"
 #include "scanning/CardInventory.h"
 #include "scanning/CardVolume.h"
+#include "scanning/CopyPlaces.h"
 #include "scanning/FileRules.h"
 #include "scanning/LedgerEntry.h"
 #include "scanning/ShortClips.h"
@@ -70,6 +71,8 @@ struct StillReadyCheck
     CopyLook::Reader look = CopyLook::at;
     SampleRead::Reader sample = SampleRead::of;
     BlockSample::Draw draw = BlockSample::systemDraw;
+    // The mounted file systems as places for copies, read afresh at each look (a test gives mounts of its own).
+    std::function<CopyPlaces()> readPlaces = CopyPlaces::current;
     // Files compared at once.
     static constexpr int comparingThreads = 4;
 

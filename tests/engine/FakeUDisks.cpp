@@ -6,12 +6,26 @@
 #include <QDBusVariant>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 
 const QString root = QStringLiteral("/org/freedesktop/UDisks2");
 const QString managerObject = QStringLiteral("/org/freedesktop/UDisks2/Manager");
 const QString filesystemInterface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
 const QString blockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString blockPrefix = QStringLiteral("/org/freedesktop/UDisks2/block_devices/");
+
+QDBusVariant byteStrings(const QStringList &paths)
+{
+    QList<QByteArray> strings;
+    for (const QString &path : paths) {
+        QByteArray bytes = path.toUtf8();
+        bytes.append('\0'); // as UDisks2 hands paths over
+        strings << bytes;
+    }
+    return QDBusVariant(QVariant::fromValue(strings));
+}
 
 } // namespace
 
@@ -53,6 +67,9 @@ void FakeUDisks::reset()
     m_unmounts = 0;
     m_mountPoints = {QStringLiteral("/media/u/CARD")};
     m_label = QStringLiteral("CARD");
+    m_uuid = QString::fromLatin1(cardUuid);
+    m_others.clear();
+    m_blocksListed = true;
     m_calls.clear();
 }
 
@@ -67,6 +84,19 @@ void FakeUDisks::setMountPoints(const QStringList &mountPoints)
 {
     const QMutexLocker lock(&m_mutex);
     m_mountPoints = mountPoints;
+}
+
+void FakeUDisks::setUuid(const QString &uuid)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_uuid = uuid;
+}
+
+void FakeUDisks::setOtherBlocks(const QList<OtherBlock> &others, bool listed)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_others = others;
+    m_blocksListed = listed;
 }
 
 void FakeUDisks::setUnmountError(const QString &name, const QString &text)
@@ -120,16 +150,30 @@ bool FakeUDisks::handleMessage(const QDBusMessage &message, const QDBusConnectio
         if (device == QLatin1String("/dev/sdb1"))
             found << QDBusObjectPath(QString::fromLatin1(block));
         reply = message.createReply(QVariant::fromValue(found));
-    } else if (path == QLatin1String(block) && member == QLatin1String("Get")
-               && arguments.value(0).toString() == filesystemInterface
-               && arguments.value(1).toString() == QLatin1String("MountPoints")) {
-        QList<QByteArray> points;
-        for (const QString &point : std::as_const(m_mountPoints)) {
-            QByteArray bytes = point.toUtf8();
-            bytes.append('\0'); // as UDisks2 hands paths over
-            points << bytes;
+    } else if (path == managerObject && member == QLatin1String("GetBlockDevices")) {
+        if (m_blocksListed) {
+            QList<QDBusObjectPath> blocks{QDBusObjectPath(QString::fromLatin1(block))};
+            for (const OtherBlock &other : std::as_const(m_others))
+                blocks << QDBusObjectPath(blockPrefix + other.name);
+            reply = message.createReply(QVariant::fromValue(blocks));
+        } else {
+            reply = message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                                             QStringLiteral("Did not receive a reply."));
         }
-        reply = message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(points))));
+    } else if (path.startsWith(blockPrefix) && member == QLatin1String("Get")) {
+        // The card's block or one of the others: its mount points and its file system's UUID.
+        const bool card = path == QLatin1String(block);
+        const auto other = std::find_if(m_others.cbegin(), m_others.cend(),
+                                        [&](const OtherBlock &o) { return blockPrefix + o.name == path; });
+        const QString interface = arguments.value(0).toString();
+        const QString name = arguments.value(1).toString();
+        if (card || other != m_others.cend()) {
+            if (interface == filesystemInterface && name == QLatin1String("MountPoints"))
+                reply = message.createReply(
+                    QVariant::fromValue(byteStrings(card ? m_mountPoints : other->mountPoints)));
+            else if (interface == blockInterface && name == QLatin1String("IdUUID"))
+                reply = message.createReply(QVariant::fromValue(QDBusVariant(card ? m_uuid : other->uuid)));
+        }
     } else if (path == QLatin1String(block) && member == QLatin1String("Unmount")) {
         m_calls << member;
         if (m_whileUnmounting)

@@ -9,7 +9,8 @@
 #include <functional>
 
 // The part of UDisks2 an erase speaks to, for one card partition "sdb1" mounted at /media/u/CARD, on a bus of the
-// test's own: the device resolved to its block, its mount points, and unmount, format and mount. Unmount answers
+// test's own: the device resolved to its block, its mount points and its file system's UUID, the machine's other block
+// devices with theirs, and unmount, format and mount. Unmount answers
 // "busy" as many times as asked, as UDisks2 does while a program has a file open on the card. It answers on a thread
 // of its own, so that the blocking calls of the test's thread reach it.
 class FakeUDisks final : public QDBusVirtualObject
@@ -17,6 +18,16 @@ class FakeUDisks final : public QDBusVirtualObject
 public:
     static constexpr char block[] = "/org/freedesktop/UDisks2/block_devices/sdb1";
     static constexpr char busyText[] = "Error unmounting /dev/sdb1: target is busy";
+    static constexpr char cardUuid[] = "4A1B-2C3D";
+
+    // Another block device of the machine ("loop1": /org/freedesktop/UDisks2/block_devices/loop1), with its file
+    // system's UUID (empty: none) and where it is mounted.
+    struct OtherBlock
+    {
+        QString name;
+        QString uuid;
+        QStringList mountPoints;
+    };
 
     FakeUDisks();
     ~FakeUDisks() override;
@@ -38,6 +49,10 @@ public:
     void setWhileUnmounting(std::function<void(int unmount)> whileUnmounting);
     void setMountPoint(const QString &mountPoint);
     void setMountPoints(const QStringList &mountPoints);
+    // The card's file system's UUID (empty: it has none).
+    void setUuid(const QString &uuid);
+    // The machine's other block devices; the list of block devices cannot be had when `listed` is false.
+    void setOtherBlocks(const QList<OtherBlock> &others, bool listed = true);
     // What was asked of it, in order: "Unmount", "Format exfat CARD", "Mount", "Mount ro" (with those options).
     QStringList calls() const;
 
@@ -58,5 +73,8 @@ private:
     int m_unmounts = 0;
     QStringList m_mountPoints{QStringLiteral("/media/u/CARD")};
     QString m_label = QStringLiteral("CARD");
+    QString m_uuid = QString::fromLatin1(cardUuid);
+    QList<OtherBlock> m_others;
+    bool m_blocksListed = true;
     QStringList m_calls;
 };

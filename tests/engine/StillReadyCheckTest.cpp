@@ -98,6 +98,46 @@ TEST(StillReadyCheck, AnyChangeAfterTheConfirmationSaysWhatChanged)
     }
 }
 
+// An entry that knew no place gets the place of the copy its check found the same, for the ledger to keep; never the
+// card's own file system, known by the card's UUID, however the copy's drive came to be taken for it (a device of the
+// card's file system that udev named for the drive): the card would then be looked for as its own copy's drive.
+TEST(StillReadyCheck, TheCardsUuidIsNeverGivenAsTheCopysPlace)
+{
+    const struct
+    {
+        const char *what;
+        QString driveSource; // the destination's drive, whose UUID is its name after "/dev/"
+        QStringList placed;
+    } cases[] = {
+        {"the destination on a drive of its own", QStringLiteral("/dev/AAAA"), {QStringLiteral("uuid:AAAA")}},
+        {"the destination on the card's file system by its UUID", QStringLiteral("/dev/1234-ABCD"), {}},
+    };
+    for (const auto &c : cases) {
+        Scene s;
+        ASSERT_EQ(s.volume.volumeIdentity(), QStringLiteral("1234-ABCD"));
+        StillReadyCheck check = s.confirm();
+        QList<MountEntry> mounts(2);
+        mounts[0].mountPoint = QStringLiteral("/");
+        mounts[0].root = QStringLiteral("/");
+        mounts[0].source = QStringLiteral("rootfs");
+        mounts[1].mountPoint = QFileInfo(s.destination.root()).canonicalFilePath();
+        mounts[1].root = QStringLiteral("/");
+        mounts[1].source = c.driveSource;
+        check.readPlaces = [mounts] {
+            return CopyPlaces(mounts, [](const MountEntry &mount) {
+                return mount.source.startsWith(QLatin1String("/dev/")) ? mount.source.mid(5) : QString();
+            });
+        };
+        const StillReadyCheck::Result result = check.run();
+        ASSERT_EQ(result.refusal, std::nullopt) << c.what;
+        ASSERT_EQ(result.confirmed.size(), 1) << c.what;
+        QStringList placed;
+        for (const LedgerEntry &entry : result.placed)
+            placed << entry.copyFileSystem;
+        EXPECT_EQ(placed, c.placed) << c.what;
+    }
+}
+
 TEST(StillReadyCheck, IgnoredFilesDoNotCount)
 {
     Scene s;

@@ -246,3 +246,124 @@ TEST(UDisksEraser, ACardLeftReadOnlyIsMadeWritableAgain)
         EXPECT_EQ(toldBusy, std::min(c.busyAnswers, int(c.calls.count(unmount)))) << c.what;
     }
 }
+
+// The card's file system reached through another device as well (a second loop device of its image, the card seen
+// through another reader) is known by its UUID: whatever writes through that mount would be erased, so the card is left
+// as it is, as a card a program uses, whether that mount was there before the first try or came while the card was
+// busy. Where the other devices cannot be listed the card is not held still on a guess; another file system, a device
+// of the card's file system that is not mounted, and a card without a UUID hold nothing back.
+TEST(UDisksEraser, ACardWhoseFileSystemIsMountedFromAnotherDeviceIsLeftAsItIs)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakeUDisks disks;
+    ASSERT_TRUE(disks.serveOn(bus.address()));
+    const QString card = QString::fromLatin1(FakeUDisks::cardUuid);
+    const QString view = QStringLiteral("/mnt/view");
+    const QString unmount = QStringLiteral("Unmount");
+    const EraseResult erased{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")};
+    const EraseResult leftAsItIs{EraseResult::busy, {}, {}};
+    const QStringList erasing{unmount, QStringLiteral("Mount ro"), unmount, QStringLiteral("Format exfat CARD"),
+                              QStringLiteral("Mount")};
+    const struct
+    {
+        const char *what;
+        QString cardUuid;
+        QList<FakeUDisks::OtherBlock> others;
+        bool listed;
+        QList<FakeUDisks::OtherBlock> whenBusy; // the other devices once the card answered busy (none: no busy answer)
+        EraseResult result;
+        QStringList calls;
+    } cases[] = {
+        {"mounted from another device", card, {{QStringLiteral("loop1"), card, {view}}}, true, {}, leftAsItIs, {}},
+        {"mounted from another device while the card was busy", card, {{QStringLiteral("loop1"), card, {}}}, true,
+         {{QStringLiteral("loop1"), card, {view}}}, leftAsItIs, {unmount}},
+        {"the other devices cannot be listed", card, {}, false, {}, leftAsItIs, {}},
+        {"another device of its file system, not mounted", card, {{QStringLiteral("loop1"), card, {}}}, true, {},
+         erased, erasing},
+        {"another file system mounted", card, {{QStringLiteral("sdc1"), QStringLiteral("0000-1111"), {view}}}, true,
+         {}, erased, erasing},
+        {"no UUID on the card nor on the other device", QString(), {{QStringLiteral("loop1"), QString(), {view}}},
+         true, {}, erased, erasing},
+    };
+    for (const auto &c : cases) {
+        disks.reset();
+        disks.setUuid(c.cardUuid);
+        disks.setOtherBlocks(c.others, c.listed);
+        if (!c.whenBusy.isEmpty())
+            disks.setBusyAnswers(1);
+        const UDisksEraser eraser(UDisksClient(bus.address(), false),
+                                  BusyPatience{1h, {}, [&] { disks.setOtherBlocks(c.whenBusy); }});
+        bool checked = false;
+        EraseChecks checks;
+        checks.whileHeld = [&checked](const QString &) {
+            checked = true;
+            return std::optional<QString>();
+        };
+        EXPECT_EQ(eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
+                               QStringLiteral("/media/u/CARD"), checks),
+                  c.result)
+            << c.what;
+        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
+        EXPECT_EQ(checked, c.result == erased) << c.what;
+    }
+}
+
+// The patience a busy card is given counts from its first busy answer: what comes before it (the look before each try,
+// the check while the card is held, reaching UDisks2 on a loaded machine) may take long, and would otherwise leave the
+// program on the card no time to let go. The test's clock moves an hour where the test says.
+TEST(UDisksEraser, ThePatienceCountsFromTheFirstBusyAnswer)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakeUDisks disks;
+    ASSERT_TRUE(disks.serveOn(bus.address()));
+    const QString unmount = QStringLiteral("Unmount");
+    const QString held = QStringLiteral("Mount ro");
+    const QString format = QStringLiteral("Format exfat CARD");
+    const QString mount = QStringLiteral("Mount");
+    const EraseResult erased{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")};
+    const EraseResult busy{EraseResult::busy, QString::fromLatin1(FakeUDisks::busyText), {}};
+    const struct
+    {
+        const char *what;
+        int busyAnswers;
+        int freeFirst;
+        bool slowCheck; // the check while the card is held takes an hour
+        bool slowLook;  // the look before the first try to unmount the held card takes an hour
+        std::chrono::milliseconds perBusyAnswer; // how long each busy answer takes
+        EraseResult result;
+        QStringList calls;
+    } cases[] = {
+        {"a long check, then the held card busy for a while", 2, 1, true, false, 1s, erased,
+         {unmount, held, unmount, unmount, unmount, format, mount}},
+        {"a long look before the first try, the held card busy for a while", 2, 1, false, true, 1s, erased,
+         {unmount, held, unmount, unmount, unmount, format, mount}},
+        {"busy for longer than the patience", 8, 0, false, false, 1s, busy,
+         {unmount, unmount, unmount, unmount, unmount}},
+    };
+    for (const auto &c : cases) {
+        disks.reset();
+        disks.setBusyAnswers(c.busyAnswers, c.freeFirst);
+        const auto clock = std::make_shared<std::chrono::milliseconds>(0);
+        BusyPatience patience{5s, {}, [clock, &c] { *clock += c.perBusyAnswer; }};
+        patience.now = [clock] { return BusyPatience::Clock::time_point(*clock); };
+        const UDisksEraser eraser(UDisksClient(bus.address(), false), std::move(patience));
+        EraseChecks checks;
+        checks.whileHeld = [clock, &c](const QString &) {
+            if (c.slowCheck)
+                *clock += 1h;
+            return std::optional<QString>();
+        };
+        checks.beforeErase = [clock, &c, looks = 0]() mutable {
+            if (c.slowLook && looks++ == 0)
+                *clock += 1h;
+            return std::optional<QString>();
+        };
+        EXPECT_EQ(eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
+                               QStringLiteral("/media/u/CARD"), checks),
+                  c.result)
+            << c.what;
+        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
+    }
+}

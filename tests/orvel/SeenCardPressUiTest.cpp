@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <ostream>
@@ -262,7 +263,8 @@ void chooseEject(QMenu &menu)
 
 } // namespace
 
-class SeenCardActions : public SeenCardPress, public ::testing::WithParamInterface<ActionsWay>
+// The assembled application's card list, and where a card's row is in it.
+class SeenCardRows : public SeenCardPress
 {
 protected:
     CardStageView *stage() const { return frozen->app->window->findChild<CardStageView *>(QStringLiteral("cardStage")); }
@@ -274,6 +276,10 @@ protected:
                 return stage()->list()->visualRect(stage()->rows()->index(row));
         return {};
     }
+};
+
+class SeenCardActions : public SeenCardRows, public ::testing::WithParamInterface<ActionsWay>
+{
 };
 
 // Another card arrives and takes the selection: its row may now lie under the pointer where the card the user saw was,
@@ -325,6 +331,53 @@ TEST_P(SeenCardActions, APressJustAfterAnotherCardArrivedOpensNothingAndOneAMome
     chooseEject(*opened);
     ASSERT_TRUE(waitUntil([&] { return frozen->ejector->ejected().size() == 2; }));
     EXPECT_EQ(frozen->ejector->ejected(), (QStringList{came.root(), seen.root()}));
+}
+
+// A click on a card's row, then Return, as X hands them to a busy application: the pointer's move, the press and the
+// release wait in the window's queue and are taken together. Meanwhile another card arrives and is only listed beside
+// the one the user chose, as cards come and go on a busy reader; the moment after it has not passed when Return
+// comes. The click selects the card, and Return opens the actions of that card: the card the keys act on did not
+// change, wherever the rows went.
+TEST_F(SeenCardRows, AClickThenReturnOpensTheClickedCardsActionsWhileAnotherCardArrivesBesideIt)
+{
+    CardStageView *cards = stage();
+    ASSERT_TRUE(cards);
+    CardFolder other;
+    writePhotos(other, 2);
+    frozen->app->window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frozen->app->window, HangLimit::msecs));
+    frozen->mounts->mount(other.root(), QStringLiteral("OTHER"));
+    ASSERT_TRUE(frozen->planned(other.root()));
+    frozen->pass(1);
+
+    // The click on the row of the card first shown, through the window's queue in the order X delivers it.
+    QWindow *window = frozen->app->window->windowHandle();
+    ASSERT_TRUE(window);
+    QWidget *rows = cards->list()->viewport();
+    const QRect seenRow = rowOf(seen.root());
+    ASSERT_FALSE(seenRow.isEmpty());
+    const QPoint at = rows->mapTo(frozen->app->window, QPoint(seenRow.width() / 3, seenRow.center().y()));
+    const QPoint global = frozen->app->window->mapToGlobal(at);
+    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, {}));
+    QCoreApplication::postEvent(window,
+                                new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(window,
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, {}));
+    QCoreApplication::sendPostedEvents(window);
+    ASSERT_EQ(frozen->cards().selectedCardID(), seen.root()) << "the click did not select the card";
+    ASSERT_EQ(QApplication::focusWidget(), cards->list());
+
+    frozen->mounts->mount(came.root(), QStringLiteral("CAME"));
+    ASSERT_TRUE(waitUntil([&] { return !rowOf(came.root()).isEmpty(); }));
+    ASSERT_EQ(frozen->cards().selectedCardID(), seen.root()) << "the card that came took the user's choice";
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+    QCoreApplication::sendPostedEvents(window);
+    QMenu *opened = visibleMenu(*cards);
+    ASSERT_TRUE(opened) << "Return right after the click opened nothing";
+    chooseEject(*opened);
+    ASSERT_TRUE(waitUntil([&] { return !frozen->ejector->ejected().isEmpty(); }));
+    EXPECT_EQ(frozen->ejector->ejected(), QStringList{seen.root()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SeenCardActions, ::testing::ValuesIn(actionsWays),

@@ -260,6 +260,51 @@ TEST(CopyPlaces, AnOldEntryGetsItsPlaceOnceItsCopyIsFoundWithItsTime)
     EXPECT_EQ(ledger.notePlaces(places), 0);
 }
 
+// The card's own file system, known by its UUID, is never kept as the place of a copy, whichever way the place would
+// come: found for an old entry whose copy is at its path with its time, or handed to the ledger by the check before an
+// erase. A copy there is on the card (a second device of the card's image, a view of a folder on it), and a place kept
+// there would make the card its own copy's drive for good. Another drive's place is kept either way.
+TEST(CopyPlaces, TheCardsOwnFileSystemIsNeverKeptAsACopysPlace)
+{
+    const struct
+    {
+        const char *what;
+        const char *drive; // the UUID of the drive that holds the copy
+        bool kept;
+    } cases[] = {
+        {"a drive of its own", "AAAA", true},
+        {"the card's own file system", "CARD-ID", false},
+    };
+    for (const auto &c : cases) {
+        TestTree tree;
+        const QString copy = tree.write(QStringLiteral("drive/dest/a.jpg"), QByteArray(500, 'a'));
+        const CopyPlaces places =
+            placesOf({mountAt(QStringLiteral("/"), QStringLiteral("rootfs")),
+                      mountAt(tree.path(QStringLiteral("drive")), QStringLiteral("/dev/") + QLatin1String(c.drive))});
+        const LedgerEntry old = withCopyTime(copyOf(cardFile(QStringLiteral("a.jpg"), 500), copy), CopyLook::at(copy));
+        ASSERT_TRUE(old.sourceKey.startsWith(QLatin1String("CARD-ID|"))) << old.sourceKey.toStdString();
+        const QString kept = c.kept ? QStringLiteral("uuid:") + QLatin1String(c.drive) : QString();
+
+        LedgerEntry noted = old;
+        EXPECT_EQ(notePlace(noted, places), c.kept) << c.what;
+        EXPECT_EQ(noted.copyFileSystem, kept) << c.what;
+
+        for (const bool checked : {false, true}) {
+            Ledger ledger(tree.path(checked ? QStringLiteral("checked.json") : QStringLiteral("found.json")));
+            ledger.add(old, false);
+            LedgerEntry placed = ledger.entries().constFirst();
+            placed.copyFileSystem = QStringLiteral("uuid:") + QLatin1String(c.drive);
+            placed.copyPathInFileSystem = QStringLiteral("/dest/a.jpg");
+            EXPECT_EQ(checked ? ledger.notePlaces(QList<LedgerEntry>{placed}) : ledger.notePlaces(places),
+                      c.kept ? 1 : 0)
+                << c.what << (checked ? ", from the check" : ", found");
+            EXPECT_EQ(ledger.entries().constFirst().copyFileSystem, kept)
+                << c.what << (checked ? ", from the check" : ", found");
+            EXPECT_TRUE(ledger.waitForSaved());
+        }
+    }
+}
+
 // Why the last check before an erase found a copy wanting (other bytes, none it could read, or on the card itself) is
 // kept with the mark, survives the ledger's file and reaches the card's inventory; an entry marked before why was
 // kept, or with a reason this version does not know, still reads as found wanting, without saying why.

@@ -20,6 +20,17 @@ QStringList places(const QList<CardStage::Row> &rows)
     return places;
 }
 
+// What a press on the selected card's actions, and a key, land on: the rows down to the selected one. A card that comes
+// or goes below it moves nothing the user acts on; on a busy reader cards do so all the time.
+QStringList placesToSelected(const QList<CardStage::Row> &rows)
+{
+    const QStringList all = places(rows);
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        if (rows.at(row).isSelected)
+            return all.mid(0, row + 1);
+    return all;
+}
+
 } // namespace
 
 CardRowPress::CardRowPress(const MotionContext &context, CardListView &list, const CardListModel &rows,
@@ -33,7 +44,8 @@ void CardRowPress::rowsSet(const QList<CardStage::Row> &before, const QList<Card
     if (m_userSelects || places(after) == places(before))
         return;
     ++m_unpromptedPlaces;
-    m_settle.changed();
+    if (placesToSelected(after) != placesToSelected(before))
+        m_settle.changed();
 }
 
 void CardRowPress::pointerTo(const QPoint &point)

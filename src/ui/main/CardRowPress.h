@@ -19,8 +19,9 @@ class MotionContext;
 // left button is held; a release after such a change would land on a row, or on the actions of a card, the user never
 // pressed, so it does not click. Nor does a press that lands in the moment after such a change open the selected
 // card's actions: the row under the pointer, and the card the keys act on, may be another than the user saw. The
-// changes the user's own click or key makes do not count against a press. Nor does a click act on a card that came
-// under the pointer while it rested: only on the one it came to rest on, or the one it moved onto since.
+// changes the user's own click or key makes do not count against a press, nor, for the moment, do cards that come or
+// go below the selected one. Nor does a click act on a card that came under the pointer while it rested: only on the
+// one it came to rest on, or the one it moved onto since.
 // It follows the pointer over the list's rows and tells the list where it is, so that the list holds the rows under
 // a resting pointer.
 class CardRowPress

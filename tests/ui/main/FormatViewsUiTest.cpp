@@ -127,7 +127,7 @@ TEST(FormatCardButton, DoesNothingOnceAnotherCardTookTheSelection)
     EXPECT_FALSE(button.button()->isEnabled());
 }
 
-TEST(FormatAlert, AsksWithThePartsTextsAndCancelAsTheDefault)
+TEST(FormatAlert, AsksWithTheFormatTextsAndCancelAsTheDefault)
 {
     FormatReadiness r = ready(12);
     const FormatAlert::Question question = FormatAlert::make(QStringLiteral("CARD_A"), r, {}, nullptr);
