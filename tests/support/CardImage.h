@@ -17,7 +17,8 @@
 // - A card: create() or createPartitioned(), given a name such as "ORVELFMT". The card's label is that name made
 //   unique to this test program's run (labelFor()), so that a second run of the suite beside this one, or a user's
 //   own card, never takes its mount point. A text the test expects that names the card uses label(), or labelFor()
-//   before the card exists; never the name as written.
+//   before the card exists; never the name as written. A label the test hands the application or UDisks2 itself (an
+//   erase to a new name) comes from labelFor() too.
 // - Where the card is now: mountPoint() asks UDisks2 at every call. A card that the application unmounted and mounted
 //   again (an erase gives it back, a drive of another name came between) may be elsewhere than at the start.
 // - The same card on a second device (its file system seen through another loop device): attachAgain().
