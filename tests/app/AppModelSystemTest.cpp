@@ -179,7 +179,7 @@ struct HeldFile
 {
     const char *name;
     bool closedWhenToldBusy;
-    std::optional<QString> error;
+    std::optional<QString> error; // "%1" is the card's label
 };
 
 class EjectWhileHeld : public ::testing::TestWithParam<HeldFile>
@@ -212,7 +212,7 @@ TEST_P(EjectWhileHeld, ACardIsEjectedOnceItsOpenFileIsClosedAndLeftMountedWithAS
     EXPECT_TRUE(toldBusy->load()) << "the unmount never met the open file";
     // As text, so that a failure prints the sentence.
     EXPECT_EQ(real.model->cardActions().ejectFailure(*card).value_or(QStringLiteral("(none)")).toStdString(),
-              held.error.value_or(QStringLiteral("(none)")).toStdString());
+              (held.error ? held.error->arg(image->label()) : QStringLiteral("(none)")).toStdString());
     EXPECT_EQ(image->isAttached(), held.error.has_value());
     if (held.error) {
         EXPECT_TRUE(reading.seek(0) && reading.read(3).size() == 3) << "the card went from under the open file";
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EjectWhileHeld,
     ::testing::Values(HeldFile{"closedWhileAsked", true, std::nullopt},
                       HeldFile{"keptOpen", false,
-                               QStringLiteral("Couldn’t eject ORVELBUSY: Another program is using it. Close it and try "
+                               QStringLiteral("Couldn’t eject %1: Another program is using it. Close it and try "
                                               "again.")}),
     [](const ::testing::TestParamInfo<HeldFile> &info) { return std::string(info.param.name); });
 
@@ -270,7 +270,8 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     ASSERT_TRUE(formatted.wait(HangLimit::msecs));
     EXPECT_EQ(real.model->cardActions().formatState(),
               FormatState::failedWith(
-                  QStringLiteral("“DCIM/100CANON/IMG_0003.JPG” isn’t offloaded yet, so ORVELERASE wasn’t formatted.")));
+                  QStringLiteral("“DCIM/100CANON/IMG_0003.JPG” isn’t offloaded yet, so %1 wasn’t formatted.")
+                      .arg(image->label())));
     EXPECT_TRUE(QFileInfo::exists(late));
 
     // Without it: erased, mounted again under its label, selected again with nothing on it.
@@ -278,14 +279,14 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     real.windows.autoAnswer = true;
     real.model->cardActions().confirmFormat(CardRef::of(*real.model->cardController().selectedCard()));
     ASSERT_TRUE(formatted.wait(HangLimit::msecs));
-    EXPECT_EQ(real.model->cardActions().formatState(), FormatState::formattedCard(QStringLiteral("ORVELERASE")));
+    EXPECT_EQ(real.model->cardActions().formatState(), FormatState::formattedCard(image->label()));
     ASSERT_TRUE(waitUntil(
         [&] { return real.model->cardController().session() && !real.model->cardController().isScanning(); }));
     const std::optional<CardVolume> again = real.model->cardController().selectedCard();
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->name, QStringLiteral("ORVELERASE"));
+    EXPECT_EQ(again->name, image->label());
     EXPECT_EQ(real.model->offloadController().offloadBlocker(), QStringLiteral("This card is empty"));
-    EXPECT_EQ(real.model->cardActions().formatState(), FormatState::formattedCard(QStringLiteral("ORVELERASE")));
+    EXPECT_EQ(real.model->cardActions().formatState(), FormatState::formattedCard(image->label()));
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     EXPECT_TRUE(QDir(again->url).isEmpty(everything));
     EXPECT_EQ(real.model->ledger().count(), 3) << "the copies and their records stay";
@@ -714,10 +715,10 @@ TEST(AppModelSystem, ACopyChangedWithItsTimeKeptKeepsTheCardFromBeingErasedAndRe
         EXPECT_TRUE(formatted.wait(HangLimit::msecs));
         return real.model->cardActions().formatState();
     };
-    const auto refused = [](const char *file) {
+    const auto refused = [label = image->label()](const char *file) {
         return FormatState::failedWith(QStringLiteral("The copy of “DCIM/100CANON/%1” at the destination doesn’t match "
-                                                      "the file on ORVELGATE, so it wasn’t formatted.")
-                                           .arg(QLatin1String(file)));
+                                                      "the file on %2, so it wasn’t formatted.")
+                                           .arg(QLatin1String(file), label));
     };
 
     const QString copy = copyOf(real.model->ledger(), QStringLiteral("IMG_0002.CR3"));

@@ -33,7 +33,7 @@ TEST(OnboardingDriveSystem, ALoopImageIsNotOfferedButNamedAndTheRootListed)
                                      [&](const OnboardingDrive &d) { return d.suggestedPath == card->mountPoint(); });
     ASSERT_NE(listed, drives.end());
     EXPECT_FALSE(listed->offered);
-    EXPECT_EQ(listed->name, QStringLiteral("WIZARD"));
+    EXPECT_EQ(listed->name, card->label());
     EXPECT_TRUE(listed->holds(card->mountPoint() + QStringLiteral("/Footage")));
     EXPECT_FALSE(drives.last().holds(card->mountPoint() + QStringLiteral("/Footage")));
 }

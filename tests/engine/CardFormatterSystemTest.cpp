@@ -35,7 +35,11 @@
 
 namespace {
 
-const QString label = QStringLiteral("ORVELFMT");
+// The cards' label, unique to this test program's run.
+QString label()
+{
+    return CardImage::labelFor(QStringLiteral("ORVELFMT"));
+}
 
 // Copies every clip of the card to `destination`, verified, and records each copy in `ledger`.
 void offloadEverything(const CardVolume &card, const QString &destination, Ledger &ledger)
@@ -88,13 +92,13 @@ TEST(CardFormatterSystem, ErasesAnOffloadedCardOnlyWhileNothingNewIsOnIt)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     QString error;
-    auto image = CardImage::createPartitioned(64, label, &error);
+    auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
     ASSERT_TRUE(image) << error.toStdString();
     ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(40000, 'j')).isEmpty());
     ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/MVI_0002.MP4"), QByteArray(90000, 'v')).isEmpty());
     ASSERT_FALSE(image->write(QStringLiteral("PRIVATE/M4ROOT/C0003.XML"), QByteArray("<xml/>")).isEmpty());
 
-    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    const CardVolume card{image->mountPoint(), label(), std::nullopt};
     TestTree destination;
     Ledger ledger(destination.path(QStringLiteral("ledger.json")));
     offloadEverything(card, destination.makeFolder(QStringLiteral("Footage")), ledger);
@@ -116,7 +120,8 @@ TEST(CardFormatterSystem, ErasesAnOffloadedCardOnlyWhileNothingNewIsOnIt)
     const QString late = image->write(QStringLiteral("DCIM/100CANON/IMG_0004.JPG"), QByteArray(5000, 'n'));
     EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
               FormatOutcome::refusedWith(QStringLiteral(
-                  "“DCIM/100CANON/IMG_0004.JPG” isn’t offloaded yet, so ORVELFMT wasn’t formatted.")));
+                  "“DCIM/100CANON/IMG_0004.JPG” isn’t offloaded yet, so %1 wasn’t formatted.")
+                                             .arg(label())));
     // Held still for the check and given back: mounted where it was, and written to as before.
     EXPECT_TRUE(QFileInfo::exists(late));
     EXPECT_EQ(image->udisks().mountPoints(image->blockObjectPath()), QStringList{card.url});
@@ -131,21 +136,21 @@ TEST(CardFormatterSystem, ErasesAnOffloadedCardOnlyWhileNothingNewIsOnIt)
     ASSERT_TRUE(QDir().rename(footage, away));
     EXPECT_EQ(formatInBackground(formatter, card, footage, stillReady, std::nullopt),
               FormatOutcome::refusedWith(
-                  QStringLiteral("3 copies are no longer at the destination, so ORVELFMT wasn’t formatted.")));
+                  QStringLiteral("3 copies are no longer at the destination, so %1 wasn’t formatted.").arg(label())));
     ASSERT_TRUE(QDir().rename(away, footage));
     EXPECT_TRUE(QFileInfo::exists(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"))));
 
     // Without them the card is as confirmed: erased with its name and mounted again, empty.
     const FormatOutcome outcome = formatInBackground(formatter, card, destination.root(), stillReady);
     ASSERT_EQ(outcome.kind, FormatOutcome::formatted) << outcome.text.toStdString();
-    EXPECT_EQ(outcome.name, label);
+    EXPECT_EQ(outcome.name, label());
     ASSERT_TRUE(outcome.mountPoint);
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     EXPECT_TRUE(QDir(*outcome.mountPoint).isEmpty(everything));
     const auto facts = DiskFacts::read(*runner, *outcome.mountPoint);
     ASSERT_TRUE(facts);
     EXPECT_EQ(QStringLiteral("/dev/") + facts->deviceIdentifier, image->device());
-    EXPECT_EQ(facts->volumeName, label);
+    EXPECT_EQ(facts->volumeName, label());
     EXPECT_EQ(facts->filesystemType, QStringLiteral("exfat"));
     // The copies are untouched.
     EXPECT_EQ(QFileInfo(destination.path(QStringLiteral("Footage/DCIM/100CANON/MVI_0002.MP4"))).size(), 90000);
@@ -158,7 +163,7 @@ TEST(CardFormatterSystem, RefusesASiblingsCopyPutInPlaceOfAFilesCopy)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     QString error;
-    auto image = CardImage::createPartitioned(64, label, &error);
+    auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
     ASSERT_TRUE(image) << error.toStdString();
     for (const auto &[name, fill] : {std::pair("DCIM/100CANON/IMG_0001.CR3", 'a'),
                                      std::pair("DCIM/100CANON/IMG_0002.CR3", 'b')}) {
@@ -167,7 +172,7 @@ TEST(CardFormatterSystem, RefusesASiblingsCopyPutInPlaceOfAFilesCopy)
         const timespec shot[2] = {{1700000000, 0}, {1700000000, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), shot, 0), 0);
     }
-    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    const CardVolume card{image->mountPoint(), label(), std::nullopt};
     TestTree destination;
     Ledger ledger(destination.path(QStringLiteral("ledger.json")));
     const QString footage = destination.makeFolder(QStringLiteral("Footage"));
@@ -192,7 +197,8 @@ TEST(CardFormatterSystem, RefusesASiblingsCopyPutInPlaceOfAFilesCopy)
                                   std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
     EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
               FormatOutcome::refusedWith(QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.CR3” at the destination "
-                                                        "doesn’t match the file on ORVELFMT, so it wasn’t formatted.")));
+                                                        "doesn’t match the file on %1, so it wasn’t formatted.")
+                                             .arg(label())));
     EXPECT_EQ(QFileInfo(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.CR3"))).size(), 300'000);
 }
 
@@ -203,13 +209,13 @@ TEST(CardFormatterSystem, ACardAProgramStillUsesIsErasedOnceTheProgramLetsGoAndL
 {
     ORVEL_REQUIRE_REAL_CARDS();
     QString error;
-    auto image = CardImage::createPartitioned(64, label, &error);
+    auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
     ASSERT_TRUE(image) << error.toStdString();
     const QByteArray photo(40000, 'j');
     const QString held = image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), photo);
     ASSERT_FALSE(held.isEmpty());
     ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/MVI_0002.MP4"), QByteArray(90000, 'v')).isEmpty());
-    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    const CardVolume card{image->mountPoint(), label(), std::nullopt};
     TestTree destination;
     const auto runner = std::make_shared<ProcessRunner>();
     const auto ready = [](const QString &) -> std::optional<QString> { return std::nullopt; };
@@ -226,7 +232,8 @@ TEST(CardFormatterSystem, ACardAProgramStillUsesIsErasedOnceTheProgramLetsGoAndL
     const FormatOutcome refused = formatInBackground(impatient, card, destination.root(), ready, unchanged);
     EXPECT_EQ(refused,
               FormatOutcome::refusedWith(
-                  QStringLiteral("Another program is using ORVELFMT, so it wasn’t formatted. Close it and try again.")))
+                  QStringLiteral("Another program is using %1, so it wasn’t formatted. Close it and try again.")
+                      .arg(label())))
         << refused.text.toStdString();
     ::close(reading);
     QFile kept(held);
@@ -270,11 +277,11 @@ TEST(CardFormatterSystem, StopEndsEitherWaitForABusyCardAndLeavesItAsTheUserHadI
     for (const bool whileHeld : {false, true}) {
         SCOPED_TRACE(whileHeld ? "busy at the unmount for the erase" : "busy at the unmount before the check");
         QString error;
-        auto image = CardImage::createPartitioned(64, label, &error);
+        auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
         ASSERT_TRUE(image) << error.toStdString();
         const QByteArray photo(40000, 'j');
         ASSERT_FALSE(image->write(photoPath, photo).isEmpty());
-        const CardVolume card{image->mountPoint(), label, std::nullopt};
+        const CardVolume card{image->mountPoint(), label(), std::nullopt};
         TestTree destination;
         std::atomic<int> open{-1};
         const auto openAt = [&open, &photoPath](const QString &volume) {
@@ -315,7 +322,7 @@ TEST(CardFormatterSystem, StopEndsEitherWaitForABusyCardAndLeavesItAsTheUserHadI
         ASSERT_TRUE(waitUntil([&] { return future.isFinished(); })) << "the stop did not end the wait";
         if (const int fd = open.exchange(-1); fd >= 0)
             ::close(fd);
-        EXPECT_EQ(future.result(), FormatOutcome::refusedWith(QStringLiteral("ORVELFMT wasn’t formatted.")))
+        EXPECT_EQ(future.result(), FormatOutcome::refusedWith(QStringLiteral("%1 wasn’t formatted.").arg(label())))
             << future.result().text.toStdString();
         EXPECT_EQ(busyAnswers.load(), 1) << "never found busy with the test's file";
         EXPECT_EQ(checked.load(), whileHeld);
@@ -337,7 +344,7 @@ TEST(CardFormatterSystem, FactsOfARealCardAndOfTheStartupDisk)
     ASSERT_TRUE(card);
     EXPECT_EQ(QStringLiteral("/dev/") + card->deviceIdentifier, image->device());
     EXPECT_EQ(card->mountPoint, image->mountPoint());
-    EXPECT_EQ(card->volumeName, QStringLiteral("ORVELFACTS"));
+    EXPECT_EQ(card->volumeName, image->label());
     EXPECT_EQ(card->filesystemName, QStringLiteral("exFAT"));
     EXPECT_TRUE(card->isRemovable);
     EXPECT_TRUE(card->isRemovableOrExternal);
@@ -361,11 +368,11 @@ TEST(CardFormatterSystem, ACopyOnTheCardItselfIsNoCopy)
     ORVEL_REQUIRE_REAL_CARDS();
     for (const bool bindMount : {false, true}) {
         QString error;
-        auto image = CardImage::createPartitioned(64, label, &error);
+        auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
         ASSERT_TRUE(image) << error.toStdString();
         ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(40000, 'j')).isEmpty());
         ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/IMG_0002.JPG"), QByteArray(90000, 'k')).isEmpty());
-        const CardVolume card{image->mountPoint(), label, std::nullopt};
+        const CardVolume card{image->mountPoint(), label(), std::nullopt};
         TestTree destination;
         Ledger ledger(destination.path(QStringLiteral("ledger.json")));
         const QString footage = destination.makeFolder(QStringLiteral("Footage"));
@@ -407,10 +414,12 @@ TEST(CardFormatterSystem, ACopyOnTheCardItselfIsNoCopy)
         // and is left as a card another program uses, before anything is compared.
         EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
                   FormatOutcome::refusedWith(
-                      bindMount ? QStringLiteral("Another program is using ORVELFMT, so it wasn’t formatted. Close it "
+                      bindMount ? QStringLiteral("Another program is using %1, so it wasn’t formatted. Close it "
                                                  "and try again.")
-                                : QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” is on ORVELFMT itself, so "
-                                                 "it wasn’t formatted.")))
+                                                  .arg(label())
+                                : QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” is on %1 itself, so "
+                                                 "it wasn’t formatted.")
+                                                  .arg(label())))
             << bindMount;
         wanting->sort();
         EXPECT_EQ(*wanting, bindMount ? QStringList()
@@ -481,13 +490,13 @@ TEST(CardFormatterSystem, TheCardIsHeldStillFromTheFirstComparisonToTheErase)
     };
     for (const auto &c : cases) {
         QString error;
-        auto image = CardImage::createPartitioned(64, label, &error);
+        auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
         ASSERT_TRUE(image) << error.toStdString();
         for (int i = 1; i <= 40; ++i)
             ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')),
                                       QByteArray(20000 + i, char('a' + i % 26)))
                              .isEmpty());
-        const CardVolume card{image->mountPoint(), label, std::nullopt};
+        const CardVolume card{image->mountPoint(), label(), std::nullopt};
         TestTree destination;
         Ledger ledger(destination.path(QStringLiteral("ledger.json")));
         offloadEverything(card, destination.makeFolder(QStringLiteral("Footage")), ledger);
@@ -538,11 +547,11 @@ TEST(CardFormatterSystem, ACardMountedElsewhereTooIsNotHeldNorErased)
     ORVEL_REQUIRE_REAL_CARDS();
     for (const bool secondDevice : {false, true}) {
         QString error;
-        auto image = CardImage::createPartitioned(64, label, &error);
+        auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
         ASSERT_TRUE(image) << error.toStdString();
         const QString photo = image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(40000, 'j'));
         ASSERT_FALSE(photo.isEmpty());
-        const CardVolume card{image->mountPoint(), label, std::nullopt};
+        const CardVolume card{image->mountPoint(), label(), std::nullopt};
         TestTree destination;
         Ledger ledger(destination.path(QStringLiteral("ledger.json")));
         offloadEverything(card, destination.makeFolder(QStringLiteral("Footage")), ledger);
@@ -554,30 +563,9 @@ TEST(CardFormatterSystem, ACardMountedElsewhereTooIsNotHeldNorErased)
         const UDisksClient &udisks = image->udisks();
         std::shared_ptr<void> elsewhere;
         if (secondDevice) {
-            const Expected<QString> loop = udisks.loopSetup(image->imagePath());
-            ASSERT_TRUE(loop) << loop.error().toStdString();
-            auto partition = std::make_shared<QString>();
-            elsewhere = std::shared_ptr<void>(nullptr, [&udisks, partition, block = *loop](void *) {
-                if (!partition->isEmpty())
-                    (void)udisks.unmount(*partition, BusyPatience{});
-                (void)udisks.loopDelete(block);
-            });
-            // As CardImage does: a kernel that does not scan loop devices for partitions is told of it by partx.
-            const Expected<QString> device = udisks.deviceOf(*loop);
-            ASSERT_TRUE(device) << device.error().toStdString();
-            QProcess::execute(QStringLiteral("partx"), {QStringLiteral("-a"), *device});
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    const Expected<QString> found = udisks.blockForDevice(*device + QStringLiteral("p1"));
-                    if (found)
-                        *partition = *found;
-                    return bool(found);
-                },
-                120000))
-                << "no partition appeared on " << device->toStdString();
-            ASSERT_TRUE(udisks.waitForFilesystem(*partition, QDeadlineTimer(120000)));
-            const Expected<QString> mounted = udisks.mount(*partition);
-            ASSERT_TRUE(mounted) << mounted.error().toStdString();
+            const std::shared_ptr<CardImage::SecondDevice> second = image->attachAgain(false, {}, &error);
+            ASSERT_TRUE(second) << error.toStdString();
+            elsewhere = second;
         } else {
             const QString view = destination.makeFolder(QStringLiteral("View"));
             ASSERT_EQ(::mount(QFile::encodeName(image->path(QStringLiteral("DCIM"))).constData(),
@@ -594,10 +582,12 @@ TEST(CardFormatterSystem, ACardMountedElsewhereTooIsNotHeldNorErased)
         // A second device with the card's file system is no program the user could close: the sentence names it.
         EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
                   FormatOutcome::refusedWith(
-                      secondDevice ? QStringLiteral("Another card with the same file system as ORVELFMT is mounted, "
-                                                    "so ORVELFMT wasn’t formatted. Eject that card and try again.")
-                                   : QStringLiteral("Another program is using ORVELFMT, so it wasn’t formatted. Close "
-                                                    "it and try again.")))
+                      secondDevice ? QStringLiteral("Another card with the same file system as %1 is mounted, so %1 "
+                                                    "wasn’t formatted. Eject that card and try again.")
+                                         .arg(label())
+                                   : QStringLiteral("Another program is using %1, so it wasn’t formatted. Close it and "
+                                                    "try again.")
+                                         .arg(label())))
             << secondDevice;
         EXPECT_TRUE(udisks.mountPoints(image->blockObjectPath()).contains(card.url)) << secondDevice;
         EXPECT_TRUE(QFileInfo(card.url).isWritable()) << secondDevice << ": not mounted as it was";

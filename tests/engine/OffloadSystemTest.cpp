@@ -49,7 +49,7 @@ TEST(OffloadSystem, CardOffloadedRescannedThenACopyGoesMissing)
     image->write(QStringLiteral("PRIVATE/ZOOM0003.WAV"), QByteArray(64 * 1024, 'a'));
 
     const QString uuid = UdevDatabase::blockProperties(image->device()).value(QStringLiteral("ID_FS_UUID"));
-    const CardVolume card{image->mountPoint(), QStringLiteral("OFFLOADSYS"),
+    const CardVolume card{image->mountPoint(), image->label(),
                           uuid.isEmpty() ? std::nullopt : std::optional<QString>(uuid)};
     TestTree destination;
     TestTree support;

@@ -5,6 +5,7 @@
 
 #include "support/CardImage.h"
 #include "support/DamagingFolder.h"
+#include "support/HangLimit.h"
 #include "support/SentencePrinters.h"
 #include "support/TestTree.h"
 
@@ -72,12 +73,14 @@ TEST(StillReadyCheckSystem, CopiesOnAnExfatDriveAreNotRefusedForTheirNewFileNumb
         {"a copy written to in place",
          true,
          // Its time moved: not the copy compared.
-         QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” changed after Orvel compared it, so ORVELSRC "
-                        "wasn’t formatted.")},
+         QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” changed after Orvel compared it, so %1 "
+                        "wasn’t formatted.")
+             .arg(CardImage::labelFor(QStringLiteral("ORVELSRC")))},
         // Nothing changed in the copy: its drive went, and the sentence says so.
         {"the copies' drive unmounted", false,
          QStringLiteral("The drive holding the copy of “DCIM/100CANON/IMG_0001.JPG” went away after Orvel compared "
-                        "it, so ORVELSRC wasn’t formatted."),
+                        "it, so %1 wasn’t formatted.")
+             .arg(CardImage::labelFor(QStringLiteral("ORVELSRC"))),
          true},
     };
     for (const auto &c : cases) {
@@ -91,7 +94,7 @@ TEST(StillReadyCheckSystem, CopiesOnAnExfatDriveAreNotRefusedForTheirNewFileNumb
             ASSERT_TRUE(TestTree::setModificationTime(
                 source->write(cardFiles.at(i), QByteArray(60000 + i, char('j' + i))),
                 QDateTime::fromSecsSinceEpoch(1700000000 + 60 * i, QTimeZone::utc())));
-        const CardVolume card = volumeOf(*source, QStringLiteral("ORVELSRC"));
+        const CardVolume card = volumeOf(*source, source->label());
         const QString footage = drive->path(QStringLiteral("Footage"));
         ASSERT_TRUE(QDir().mkpath(footage));
         for (const QString &file : cardFiles)
@@ -108,10 +111,17 @@ TEST(StillReadyCheckSystem, CopiesOnAnExfatDriveAreNotRefusedForTheirNewFileNumb
         ASSERT_EQ(result.refusal, std::nullopt) << c.what;
         ASSERT_EQ(result.compared.size(), 2) << c.what;
 
-        QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
-        ASSERT_TRUE(drop.open(QIODevice::WriteOnly)) << drop.errorString().toStdString();
-        ASSERT_EQ(drop.write("2\n"), 2);
-        drop.close();
+        // The kernel keeps a file it is told to forget while anything holds it (another program glancing at the new
+        // drive): the caches are dropped again until the first copy is looked up anew.
+        const FileStamp compared = result.compared.first().copy;
+        ASSERT_TRUE(waitUntil([&] {
+            QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+            if (!drop.open(QIODevice::WriteOnly) || drop.write("2\n") != 2)
+                return false;
+            drop.close();
+            const std::optional<FileStamp> looked = FileStamp::at(result.compared.first().pair.copyPath);
+            return looked && looked->inode != compared.inode;
+        })) << c.what << ": the kernel never forgot the copy";
         if (c.writeToACopy) {
             const int fd = ::open(QFile::encodeName(footage + QStringLiteral("/IMG_0001.JPG")).constData(),
                                   O_WRONLY | O_CLOEXEC);
@@ -150,21 +160,14 @@ TEST(StillReadyCheckSystem, ACopyOnTheCardThroughAnotherLoopDeviceIsNoCopy)
         }
         // Unmounted while the second device is attached, so that it reads what was written.
         ASSERT_TRUE(image->unmount(&error)) << error.toStdString();
-        const UDisksClient &udisks = image->udisks();
-        const Expected<QString> second = udisks.loopSetup(image->imagePath(), true);
-        ASSERT_TRUE(second) << second.error().toStdString();
-        const auto detached = std::shared_ptr<void>(nullptr, [&udisks, block = *second](void *) {
-            (void)udisks.unmount(block, BusyPatience{});
-            (void)udisks.loopDelete(block);
-        });
-        ASSERT_TRUE(udisks.waitForFilesystem(*second, QDeadlineTimer(120000)));
-        const Expected<QString> view = udisks.mount(*second, QStringLiteral("ro"));
-        ASSERT_TRUE(view) << view.error().toStdString();
+        const std::unique_ptr<CardImage::SecondDevice> second = image->attachAgain(true, QStringLiteral("ro"), &error);
+        ASSERT_TRUE(second) << error.toStdString();
+        const QString view = second->mountPoint();
         ASSERT_TRUE(image->mount(&error)) << error.toStdString();
 
-        const CardVolume card = volumeOf(*image, QStringLiteral("ORVELTWO"));
+        const CardVolume card = volumeOf(*image, image->label());
         ASSERT_TRUE(card.uuid) << "the card's UUID is known";
-        QHash<QString, LedgerEntry> entries = entriesFor(card, *view + QStringLiteral("/.Archive/Footage"));
+        QHash<QString, LedgerEntry> entries = entriesFor(card, view + QStringLiteral("/.Archive/Footage"));
         const CopyPlaces places = CopyPlaces::current();
         for (LedgerEntry &entry : entries) {
             if (placed)
@@ -181,8 +184,9 @@ TEST(StillReadyCheckSystem, ACopyOnTheCardThroughAnotherLoopDeviceIsNoCopy)
         check.foundWanting = [&wanting](const LedgerEntry &copy) { wanting.append(copy); };
         const StillReadyCheck::Result result = check.run();
         EXPECT_EQ(result.refusal,
-                  QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” is on ORVELTWO itself, so it wasn’t "
-                                 "formatted."))
+                  QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” is on %1 itself, so it wasn’t "
+                                 "formatted.")
+                      .arg(image->label()))
             << placed;
         EXPECT_TRUE(result.confirmed.isEmpty()) << placed;
         EXPECT_TRUE(result.placed.isEmpty()) << placed;

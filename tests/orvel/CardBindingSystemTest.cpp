@@ -346,7 +346,7 @@ TEST(CardBinding, AMenuAndItsQuestionStayWithTheirCardWhileAnotherComesAndGoes)
     ASSERT_TRUE(Desk::choose(*menu, QStringLiteral("Format Card…")));
     QPointer<QMessageBox> question = desk.waitForQuestion();
     ASSERT_TRUE(question);
-    EXPECT_EQ(question->text(), QStringLiteral("Format “MENUCARD”?"));
+    EXPECT_EQ(question->text(), QStringLiteral("Format “%1”?").arg(menuCard->label()));
 
     ASSERT_TRUE(other->reinsert(&error)) << error.toStdString();
     ASSERT_TRUE(waitUntil([&] { return desk.listed(other->mountPoint()).has_value(); }));
@@ -355,9 +355,9 @@ TEST(CardBinding, AMenuAndItsQuestionStayWithTheirCardWhileAnotherComesAndGoes)
     desk.confirmAnyQuestion();
     ASSERT_TRUE(waitUntil([&] { return desk.actions().formatState().kind == FormatState::formatted; }))
         << desk.actions().formatState().text.toStdString();
-    EXPECT_EQ(desk.actions().formatState(), FormatState::formattedCard(QStringLiteral("MENUCARD")));
+    EXPECT_EQ(desk.actions().formatState(), FormatState::formattedCard(menuCard->label()));
     ASSERT_TRUE(desk.cards().selectedCard());
-    EXPECT_EQ(desk.cards().selectedCard()->name, QStringLiteral("MENUCARD"));
+    EXPECT_EQ(desk.cards().selectedCard()->name, menuCard->label());
     EXPECT_TRUE(desk.intact(*first));
     EXPECT_TRUE(desk.intact(*other));
     EXPECT_EQ(desk.model->ledger().count(), records) << "a card's history was forgotten";
@@ -385,12 +385,12 @@ TEST(CardBinding, AMenuOrQuestionWhoseCardLeavesClosesAndSaysWhatWasNotDone)
         QString sentence;
     };
     const Case cases[] = {
-        {false, {}, {}, QStringLiteral("“LEAVING” was removed, so nothing was done to it.")},
-        {false, QStringLiteral("Format Card…"), QStringLiteral("Format “LEAVING”?"),
-         QStringLiteral("“LEAVING” was removed, so it wasn’t formatted.")},
+        {false, {}, {}, QStringLiteral("“%1” was removed, so nothing was done to it.").arg(leaving->label())},
+        {false, QStringLiteral("Format Card…"), QStringLiteral("Format “%1”?").arg(leaving->label()),
+         QStringLiteral("“%1” was removed, so it wasn’t formatted.").arg(leaving->label())},
         {true, QStringLiteral("Forget This Card’s History…"),
-         QStringLiteral("Forget the offload history of “LEAVING”?"),
-         QStringLiteral("“LEAVING” was removed, so its history wasn’t forgotten.")},
+         QStringLiteral("Forget the offload history of “%1”?").arg(leaving->label()),
+         QStringLiteral("“%1” was removed, so its history wasn’t forgotten.").arg(leaving->label())},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sentence.toStdString());
@@ -445,7 +445,7 @@ TEST(CardBinding, TheFinishedRunsFormatQuestionErasesItsOwnCardWhileAnotherArriv
     QTest::mouseClick(format->button(), Qt::LeftButton);
     QPointer<QMessageBox> question = desk.waitForQuestion();
     ASSERT_TRUE(question);
-    EXPECT_EQ(question->text(), QStringLiteral("Format “RUNCARD”?"));
+    EXPECT_EQ(question->text(), QStringLiteral("Format “%1”?").arg(runCard->label()));
 
     ASSERT_TRUE(second->reinsert(&error)) << error.toStdString();
     // The finished run keeps its card: the one that came is only listed, marked new.
@@ -455,6 +455,6 @@ TEST(CardBinding, TheFinishedRunsFormatQuestionErasesItsOwnCardWhileAnotherArriv
     desk.confirmAnyQuestion();
     ASSERT_TRUE(waitUntil([&] { return desk.actions().formatState().kind == FormatState::formatted; }))
         << desk.actions().formatState().text.toStdString();
-    EXPECT_EQ(desk.actions().formatState(), FormatState::formattedCard(QStringLiteral("RUNCARD")));
+    EXPECT_EQ(desk.actions().formatState(), FormatState::formattedCard(runCard->label()));
     EXPECT_TRUE(desk.intact(*second));
 }

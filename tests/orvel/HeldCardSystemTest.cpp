@@ -130,7 +130,8 @@ TEST(HeldCard, EjectSaysAtOnceThatItAsksAndThenWhyTheCardStayedOnItsRowAndInTheS
     EXPECT_EQ(app.barStatus().toStdString(), "Ejecting…");
     ASSERT_TRUE(ended.count() > 0 || ended.wait(HangLimit::msecs)) << "the eject never ended";
     EXPECT_GT(app.busyAnswers->load(), 0) << "the eject never met the held file";
-    const std::string why = "Couldn’t eject HELDEJECT: Another program is using it. Close it and try again.";
+    const std::string why =
+        QStringLiteral("Couldn’t eject %1: Another program is using it. Close it and try again.").arg(image->label()).toStdString();
     EXPECT_EQ(app.rowStatus().toStdString(), why);
     EXPECT_EQ(app.barStatus().toStdString(), why);
     EXPECT_TRUE(QFile::exists(image->path(photo))) << "the card went from under the held file";
@@ -172,10 +173,10 @@ TEST(HeldCard, StopEndsFormatsWaitForABusyCardAndLeavesTheCardAsItIs)
     ASSERT_TRUE(waitUntil([&] { return format->stopButton()->isVisible(); }))
         << "no Stop while the busy card is asked again";
     EXPECT_GT(app.busyAnswers->load(), 0);
-    EXPECT_EQ(app.model->cardActions().formatState(), FormatState::waitingForCard(QStringLiteral("HELDSTOP")));
+    EXPECT_EQ(app.model->cardActions().formatState(), FormatState::waitingForCard(image->label()));
     QTest::mouseClick(format->stopButton(), Qt::LeftButton);
     ASSERT_TRUE(finished.count() > 0 || finished.wait(HangLimit::msecs)) << "Stop did not end the erase";
     EXPECT_EQ(app.model->cardActions().refusal(*app.model->cardController().selectedCard()),
-              std::optional(QStringLiteral("HELDSTOP wasn’t formatted.")));
+              std::optional(QStringLiteral("%1 wasn’t formatted.").arg(image->label())));
     EXPECT_TRUE(QFile::exists(image->path(photo))) << "the card was erased or unmounted";
 }

@@ -313,13 +313,13 @@ TEST(Road, ACameraCardIsListedOffloadedProvenEjectedFoundOffloadedAndErasedThrou
     ASSERT_TRUE(format);
     QTest::mouseClick(format, Qt::LeftButton);
     ASSERT_TRUE(formatted.count() > 0 || formatted.wait(HangLimit::msecs));
-    ASSERT_EQ(road.model->cardActions().formatState(), FormatState::formattedCard(QStringLiteral("ROADCARD")))
+    ASSERT_EQ(road.model->cardActions().formatState(), FormatState::formattedCard(image->label()))
         << road.model->cardActions().formatState().text.toStdString();
     ASSERT_TRUE(waitUntil(
         [&] { return road.model->cardController().session() && !road.model->cardController().isScanning(); }));
     const std::optional<CardVolume> erased = road.model->cardController().selectedCard();
     ASSERT_TRUE(erased);
-    EXPECT_EQ(erased->name, QStringLiteral("ROADCARD"));
+    EXPECT_EQ(erased->name, image->label());
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     EXPECT_TRUE(QDir(erased->url).isEmpty(everything)) << QDir(erased->url).entryList(everything).join(u' ').toStdString();
     EXPECT_EQ(road.model->offloadController().offloadBlocker(), QStringLiteral("This card is empty"))
@@ -366,7 +366,7 @@ TEST(Road, ACleanOffloadEndsInARowThatOffersToFormatTheCardAndFormatsIt)
     ASSERT_TRUE(erase);
     QTest::mouseClick(erase, Qt::LeftButton);
     ASSERT_TRUE(formatted.count() > 0 || formatted.wait(HangLimit::msecs));
-    ASSERT_EQ(road.model->cardActions().formatState(), FormatState::formattedCard(QStringLiteral("ROWCARD")))
+    ASSERT_EQ(road.model->cardActions().formatState(), FormatState::formattedCard(image->label()))
         << road.model->cardActions().formatState().text.toStdString();
     ASSERT_TRUE(waitUntil(
         [&] { return road.model->cardController().session() && !road.model->cardController().isScanning(); }));
@@ -492,7 +492,7 @@ TEST(Road, CopiesDeletedOutsideOrvelWhileTheFinishedRowIsUpAreFollowedAndRefuseT
     // Format, pressed at once: refused for the copies that are gone, the card untouched.
     QTest::mouseClick(erase, Qt::LeftButton);
     const QString refusal =
-        QStringLiteral("%1 copies are no longer at the destination, so GONECARD wasn’t formatted.").arg(copies);
+        QStringLiteral("%1 copies are no longer at the destination, so %2 wasn’t formatted.").arg(copies).arg(image->label());
     ASSERT_TRUE(waitUntil(
         [&] { return road.model->cardActions().formatState() == FormatState::failedWith(refusal); }))
         << road.model->cardActions().formatState().text.toStdString();

@@ -63,7 +63,7 @@ TEST(UDisks, MountsWritesReadsUnmountsAndDetachesARealExfatCard)
     auto card = CardImage::create(32, QStringLiteral("ORVELTEST"), &error);
     ASSERT_TRUE(card) << error.toStdString();
 
-    EXPECT_EQ(card->mountPoint(), QStringLiteral("/media/root/ORVELTEST"));
+    EXPECT_EQ(card->mountPoint(), QStringLiteral("/media/root/") + card->label());
     EXPECT_TRUE(mountInfoLists(card->mountPoint()));
     EXPECT_EQ(card->udisks().mountPoints(card->blockObjectPath()), QStringList{card->mountPoint()});
     EXPECT_TRUE(card->device().startsWith(QStringLiteral("/dev/loop"))) << card->device().toStdString();
@@ -99,13 +99,14 @@ TEST(UDisks, FormatKeepsTheLabelAndEmptiesTheCard)
     ASSERT_TRUE(card->unmount(&error)) << error.toStdString();
 
     const UDisksClient &udisks = card->udisks();
-    ASSERT_TRUE(udisks.format(card->blockObjectPath(), QStringLiteral("exfat"), QStringLiteral("FRESH")).ok());
+    const QString fresh = CardImage::labelFor(QStringLiteral("FRESH"));
+    ASSERT_TRUE(udisks.format(card->blockObjectPath(), QStringLiteral("exfat"), fresh).ok());
     ASSERT_TRUE(udisks.waitForFilesystem(card->blockObjectPath()).ok());
     EXPECT_EQ(udisks.property(card->blockObjectPath(), QStringLiteral("org.freedesktop.UDisks2.Block"),
                               QStringLiteral("IdLabel"))->toString(),
-              QStringLiteral("FRESH"));
+              fresh);
     ASSERT_TRUE(card->mount(&error)) << error.toStdString();
-    EXPECT_EQ(card->mountPoint(), QStringLiteral("/media/root/FRESH"));
+    EXPECT_EQ(card->mountPoint(), QStringLiteral("/media/root/") + fresh);
     EXPECT_FALSE(QFile::exists(card->path(QStringLiteral("DCIM/A.JPG"))));
 }
 

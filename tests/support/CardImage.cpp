@@ -1,172 +1,39 @@
 #include "support/CardImage.h"
 #include "support/HangLimit.h"
+#include "support/LoopAttach.h"
 
-#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QHash>
+#include <QMutex>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #include <unistd.h>
 
-namespace {
+using namespace LoopAttach;
 
-struct MountEntry
+QString CardImage::labelFor(const QString &name)
 {
-    QString device;
-    QString mountPoint;
-};
-
-// /proc/mounts writes a space in a path as "\040", and so on.
-QString unescaped(const QByteArray &field)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok) {
-                out.append(char(code));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field[i]);
-    }
-    return QFile::decodeName(out);
+    static QMutex guard;
+    static QHash<QString, QString> names; // by label
+    const QString label = (name.size() > 9 ? name.left(6) + name.right(3) : name) + programToken();
+    const QMutexLocker locked(&guard);
+    const QString before = names.value(label, name);
+    if (before != name)
+        qFatal("CardImage: the card names %s and %s both give the label %s", qPrintable(before), qPrintable(name),
+               qPrintable(label));
+    names.insert(label, name);
+    return label;
 }
-
-QList<MountEntry> mounts()
-{
-    QList<MountEntry> entries;
-    QFile table(QStringLiteral("/proc/mounts"));
-    if (!table.open(QIODevice::ReadOnly))
-        return entries;
-    for (const QByteArray &line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() >= 2)
-            entries.append({unescaped(fields[0]), unescaped(fields[1])});
-    }
-    return entries;
-}
-
-// "loop3" for "/dev/loop3" and "/dev/loop3p1"; empty for other devices.
-QString loopOf(const QString &device)
-{
-    static const QRegularExpression pattern(QStringLiteral("^/dev/(loop[0-9]+)(p[0-9]+)?$"));
-    const QRegularExpressionMatch match = pattern.match(device);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-// The image file behind a loop device, without the " (deleted)" the kernel adds once it is gone; empty when the loop
-// device is free.
-QString backingFile(const QString &loop)
-{
-    QFile file(QStringLiteral("/sys/block/%1/loop/backing_file").arg(loop));
-    if (loop.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    QString path = QFile::decodeName(file.readAll().trimmed());
-    if (path.endsWith(QLatin1String(" (deleted)")))
-        path.chop(10);
-    return path;
-}
-
-bool isUnderRoot(const QString &path)
-{
-    return !path.isEmpty() && path.startsWith(CardImage::imageRoot() + u'/');
-}
-
-// The loop devices this build's images back, by name.
-QStringList testLoops()
-{
-    QStringList loops;
-    for (const QString &loop : QDir(QStringLiteral("/sys/block")).entryList({QStringLiteral("loop*")}, QDir::Dirs))
-        if (isUnderRoot(backingFile(loop)))
-            loops << loop;
-    return loops;
-}
-
-// A lazy unmount through UDisks2 (its "force" option), and through umount(8) should UDisks2 refuse.
-bool unmountLazily(const UDisksClient &udisks, const QString &device, const QString &mountPoint, QString *why)
-{
-    if (const Expected<QString> block = udisks.blockForDevice(device)) {
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(UDisksClient::service), *block,
-                                                           QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
-                                                           QStringLiteral("Unmount"));
-        call << QVariantMap{{QStringLiteral("force"), true}, {QStringLiteral("auth.no_user_interaction"), true}};
-        const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, 60000);
-        if (reply.type() == QDBusMessage::ReplyMessage)
-            return true;
-        *why = reply.errorMessage();
-    }
-    QProcess umount;
-    umount.start(QStringLiteral("umount"), {QStringLiteral("--lazy"), mountPoint});
-    if (umount.waitForFinished(HangLimit::msecs) && umount.exitStatus() == QProcess::NormalExit
-        && umount.exitCode() == 0)
-        return true;
-    *why += QStringLiteral("; umount --lazy: ") + QString::fromUtf8(umount.readAllStandardError()).trimmed();
-    return false;
-}
-
-// Detaches the loop device; one still in use goes once its last user lets go.
-bool deleteLoop(const UDisksClient &udisks, const QString &loop, QString *why)
-{
-    const QString device = QStringLiteral("/dev/") + loop;
-    if (const Expected<QString> block = udisks.blockForDevice(device)) {
-        const Expected<void> deleted = udisks.loopDelete(*block);
-        if (deleted)
-            return true;
-        *why = deleted.error();
-    }
-    QProcess losetup;
-    losetup.start(QStringLiteral("losetup"), {QStringLiteral("--detach"), device});
-    if (losetup.waitForFinished(HangLimit::msecs) && losetup.exitStatus() == QProcess::NormalExit
-        && losetup.exitCode() == 0)
-        return true;
-    *why += QStringLiteral("; losetup --detach: ") + QString::fromUtf8(losetup.readAllStandardError()).trimmed();
-    return false;
-}
-
-// Unmounts every mount of the loop device (its partitions too): asked again while busy, then lazily.
-bool unmountAll(const UDisksClient &udisks, const QString &loop, QString *why)
-{
-    // As long as the application asks a busy card, then lazily.
-    const QDeadlineTimer patience(BusyPatience::standard);
-    for (;;) {
-        QList<MountEntry> left;
-        for (const MountEntry &entry : mounts())
-            if (loopOf(entry.device) == loop)
-                left << entry;
-        if (left.isEmpty())
-            return true;
-        if (patience.hasExpired()) {
-            bool all = true;
-            for (const MountEntry &entry : left)
-                all = unmountLazily(udisks, entry.device, entry.mountPoint, why) && all;
-            return all;
-        }
-        bool busy = false;
-        for (const MountEntry &entry : left) {
-            const Expected<QString> block = udisks.blockForDevice(entry.device);
-            const UnmountResult done = block ? udisks.unmount(*block, BusyPatience{.length = {}})
-                                             : UnmountResult{UnmountResult::failed, block.error()};
-            if (!done) {
-                busy = true;
-                *why = done.text;
-            }
-        }
-        if (busy)
-            QThread::msleep(100);
-    }
-}
-
-} // namespace
 
 QString CardImage::imageRoot()
 {
@@ -177,6 +44,16 @@ QString CardImage::imageRoot()
         return canonical.isEmpty() ? folder : canonical;
     }();
     return root;
+}
+
+QString CardImage::runFolder()
+{
+    return imageRoot() + QStringLiteral("/run-") + runId();
+}
+
+QString CardImage::programFolder()
+{
+    return runFolder() + QStringLiteral("/program-%1").arg(::getpid());
 }
 
 bool CardImage::isOwnCard(const QString &mountPoint)
@@ -190,7 +67,7 @@ bool CardImage::isOwnCard(const QString &mountPoint)
 QStringList CardImage::leftovers()
 {
     QStringList left;
-    const QStringList loops = testLoops();
+    const QStringList loops = loopsBelow(runFolder());
     for (const QString &loop : loops)
         left << QStringLiteral("/dev/%1 (%2)").arg(loop, backingFile(loop));
     for (const MountEntry &entry : mounts())
@@ -199,23 +76,53 @@ QStringList CardImage::leftovers()
     return left;
 }
 
-bool CardImage::removeLeftovers()
+namespace {
+
+// Unmounts and detaches every loop device backed by a file in `folder`, then gives a device still in use the moment
+// its last user takes to let go; true when none is left.
+bool takeOutBelow(const QString &folder)
 {
     const UDisksClient udisks(QDBusConnection::systemBus(), false);
-    for (const QString &loop : testLoops()) {
+    for (const QString &loop : loopsBelow(folder)) {
         QString why;
         if (unmountAll(udisks, loop, &why))
             deleteLoop(udisks, loop, &why);
     }
-    // A loop device still in use detaches once its last user lets go: give it that moment.
-    for (QDeadlineTimer deadline(HangLimit::msecs); !leftovers().isEmpty() && !deadline.hasExpired();)
+    for (QDeadlineTimer deadline(HangLimit::msecs); !loopsBelow(folder).isEmpty() && !deadline.hasExpired();)
         QThread::msleep(100);
-    return leftovers().isEmpty();
+    return loopsBelow(folder).isEmpty();
 }
 
-QString CardImage::programFolder()
+} // namespace
+
+bool CardImage::removeLeftovers()
 {
-    return imageRoot() + QStringLiteral("/program-%1").arg(::getpid());
+    return takeOutBelow(runFolder());
+}
+
+QStringList CardImage::removeAbandoned()
+{
+    QStringList found;
+    QDir root(imageRoot());
+    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        // "run-<ctest>", or a program's or card's folder of an older layout.
+        const QString owner = name.section(u'-', 1);
+        bool numbered = false;
+        owner.toLongLong(&numbered);
+        if (name == QStringLiteral("run-") + runId() || (numbered && QFileInfo::exists(QStringLiteral("/proc/") + owner)))
+            continue;
+        const QString folder = root.filePath(name);
+        for (const QString &loop : loopsBelow(folder))
+            found << QStringLiteral("/dev/%1 (%2)").arg(loop, backingFile(loop));
+        if (takeOutBelow(folder))
+            QDir(folder).removeRecursively();
+    }
+    return found;
+}
+
+void CardImage::removeRunFolder()
+{
+    QDir(runFolder()).removeRecursively();
 }
 
 CardImage::CardImage()
@@ -229,8 +136,10 @@ QString CardImage::attachedLoop() const
     if (m_imagePath.isEmpty())
         return {};
     const QString image = QFileInfo(m_imagePath).absoluteFilePath();
-    for (const QString &loop : testLoops())
-        if (backingFile(loop) == image)
+    if (const QString own = loopOf(m_device); !own.isEmpty() && backingFile(own) == image)
+        return own;
+    for (const QString &loop : loopsBacking(image))
+        if (!m_secondLoops->contains(loop))
             return loop;
     return {};
 }
@@ -245,14 +154,14 @@ QString CardImage::unavailableReason()
     return {};
 }
 
-std::unique_ptr<CardImage> CardImage::create(qint64 sizeMiB, const QString &label, QString *error)
+std::unique_ptr<CardImage> CardImage::create(qint64 sizeMiB, const QString &name, QString *error)
 {
-    return make(sizeMiB, label, false, error);
+    return make(sizeMiB, name, false, error);
 }
 
-std::unique_ptr<CardImage> CardImage::createPartitioned(qint64 sizeMiB, const QString &label, QString *error)
+std::unique_ptr<CardImage> CardImage::createPartitioned(qint64 sizeMiB, const QString &name, QString *error)
 {
-    return make(sizeMiB, label, true, error);
+    return make(sizeMiB, name, true, error);
 }
 
 namespace {
@@ -271,22 +180,9 @@ bool run(const QString &program, const QStringList &arguments, const QByteArray 
     return true;
 }
 
-// Attaching races with every other attach on the machine (another test's card, a card that comes and goes in a
-// reader): the kernel can hand the free loop device it named to another caller before this one takes it, and the
-// attach then fails as busy. A lost race is tried again at once, on the next free device.
-Expected<QString> attach(const UDisksClient &udisks, const QString &image)
-{
-    constexpr int tries = 10;
-    Expected<QString> block = udisks.loopSetup(image);
-    for (int tried = 1; !block && block.error().contains(QLatin1String("Device or resource busy")) && tried < tries;
-         ++tried)
-        block = udisks.loopSetup(image);
-    return block;
-}
-
 } // namespace
 
-std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &label, bool partitioned, QString *error)
+std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &name, bool partitioned, QString *error)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -296,7 +192,9 @@ std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &label,
     std::unique_ptr<CardImage> card(new CardImage);
     if (!card->m_folder->isValid())
         return fail(QStringLiteral("no temporary folder"));
-    card->m_imagePath = card->m_folder->filePath(QStringLiteral("card.img"));
+    card->m_label = labelFor(name);
+    card->m_partitioned = partitioned;
+    card->m_imagePath = QFileInfo(card->m_folder->filePath(QStringLiteral("card.img"))).absoluteFilePath();
     {
         QFile image(card->m_imagePath);
         if (!image.open(QIODevice::WriteOnly) || !image.resize(sizeMiB * 1024 * 1024))
@@ -305,20 +203,21 @@ std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &label,
     QString why;
     // One exFAT-type partition over the whole card, as cameras lay out SD cards; it is formatted once attached.
     const QByteArray oneExFatPartition = "label: dos\n,,7\n";
-    const bool made =
-        partitioned ? run(QStringLiteral("sfdisk"), {QStringLiteral("-q"), card->m_imagePath}, oneExFatPartition, &why)
-                    : run(QStringLiteral("mkfs.exfat"), {QStringLiteral("-L"), label, card->m_imagePath}, {}, &why);
+    const bool made = partitioned ? run(QStringLiteral("sfdisk"), {QStringLiteral("-q"), card->m_imagePath},
+                                        oneExFatPartition, &why)
+                                  : run(QStringLiteral("mkfs.exfat"),
+                                        {QStringLiteral("-L"), card->m_label, card->m_imagePath}, {}, &why);
     if (!made)
         return fail(why);
 
-    auto block = attach(card->m_udisks, card->m_imagePath);
-    if (!block)
-        return fail(QStringLiteral("loop set-up failed: ") + block.error());
-    card->m_block = card->m_loopBlock = *block;
-    card->m_partitioned = partitioned;
-    if (auto device = card->m_udisks.deviceOf(card->m_block))
-        card->m_device = *device;
-    if (partitioned && !card->formatPartition(label, &why))
+    const std::optional<Attached> attached =
+        attachImage(card->m_udisks, card->m_imagePath, false, partitioned, !partitioned, &why);
+    if (!attached)
+        return fail(why);
+    card->m_loopBlock = attached->loopBlock;
+    card->m_block = attached->block;
+    card->m_device = attached->device;
+    if (partitioned && !card->formatPartition(&why))
         return fail(why);
     if (!card->haveFilesystem(&why))
         return fail(why);
@@ -327,38 +226,31 @@ std::unique_ptr<CardImage> CardImage::make(qint64 sizeMiB, const QString &label,
     return card;
 }
 
-bool CardImage::formatPartition(const QString &label, QString *why)
+bool CardImage::formatPartition(QString *why)
 {
-    if (!findPartition(why))
-        return false;
-    if (auto formatted = m_udisks.format(m_block, QStringLiteral("exfat"), label); !formatted) {
-        *why = QStringLiteral("format failed: ") + formatted.error();
-        return false;
+    // UDisks2 waits for udev around an erase, and under load may stop waiting ("Timed out waiting for object") with
+    // the partition half made; a fresh card is simply formatted again, on the device it has then.
+    constexpr int tries = 5;
+    for (int tried = 1;; ++tried) {
+        const Expected<void> formatted = m_udisks.format(m_block, QStringLiteral("exfat"), m_label);
+        if (formatted)
+            return true;
+        if (tried == tries) {
+            *why = QStringLiteral("format failed: ") + formatted.error();
+            return false;
+        }
+        say(QStringLiteral("formatting %1 failed (%2); trying again").arg(m_device, formatted.error()));
+        runProgram(QStringLiteral("udevadm"), {QStringLiteral("settle"), QStringLiteral("--timeout=120")});
+        if (attachedLoop() != loopOf(m_device)) {
+            detach();
+            const std::optional<Attached> attached = attachImage(m_udisks, m_imagePath, false, true, false, why);
+            if (!attached)
+                return false;
+            m_loopBlock = attached->loopBlock;
+            m_block = attached->block;
+            m_device = attached->device;
+        }
     }
-    return true;
-}
-
-bool CardImage::findPartition(QString *why)
-{
-    const QString loopDevice = m_device;
-    m_device = loopDevice + QStringLiteral("p1");
-    // A kernel without a partition-table parser does not scan the loop device; partx adds the partition itself.
-    auto partition = m_udisks.blockForDevice(m_device);
-    for (QDeadlineTimer deadline(2000); !partition && !deadline.hasExpired();
-         partition = m_udisks.blockForDevice(m_device))
-        QThread::msleep(50);
-    if (!partition) {
-        QProcess::execute(QStringLiteral("partx"), {QStringLiteral("-a"), loopDevice});
-        for (QDeadlineTimer deadline(HangLimit::msecs); !partition && !deadline.hasExpired();
-             partition = m_udisks.blockForDevice(m_device))
-            QThread::msleep(50);
-    }
-    if (!partition) {
-        *why = QStringLiteral("no partition appeared on ") + loopDevice;
-        return false;
-    }
-    m_block = *partition;
-    return true;
 }
 
 CardImage::~CardImage()
@@ -369,11 +261,33 @@ CardImage::~CardImage()
         ADD_FAILURE() << "the card image " << m_imagePath.toStdString() << " is still in: " << why.toStdString();
     m_folder.reset();
     QDir().rmdir(programFolder()); // only once this program's last card is gone
+    QDir().rmdir(runFolder());     // and the run's last program's
+}
+
+QString CardImage::mountPoint() const
+{
+    if (m_block.isEmpty() || attachedLoop() != loopOf(m_device))
+        return {};
+    QString now;
+    if (const QStringList points = m_udisks.mountPoints(m_block); !points.isEmpty()) {
+        const auto media = std::find_if(points.begin(), points.end(),
+                                        [](const QString &point) { return point.startsWith(QLatin1String("/media/")); });
+        now = points.contains(m_mountedAt) ? m_mountedAt : media != points.end() ? *media : points.first();
+    } else {
+        // UDisks2 learns of a mount from the kernel a moment after it is made.
+        for (const MountEntry &entry : mounts())
+            if (entry.device == m_device && now.isEmpty())
+                now = entry.mountPoint;
+    }
+    if (!now.isEmpty())
+        m_mountedAt = now;
+    return now;
 }
 
 QString CardImage::path(const QString &relative) const
 {
-    return m_mountPoint + u'/' + relative;
+    const QString now = mountPoint();
+    return (now.isEmpty() ? m_mountedAt : now) + u'/' + relative;
 }
 
 QString CardImage::write(const QString &relative, const QByteArray &bytes)
@@ -388,81 +302,48 @@ QString CardImage::write(const QString &relative, const QByteArray &bytes)
 
 bool CardImage::mount(QString *error, const QString &options)
 {
-    // UDisks2 says "Unknown error when mounting" when the mount helper (exFAT's FUSE program) exits with a failure
-    // and no message of its own: on a machine under heavy load it does so now and then on a card it mounts at the
-    // next try. And a card whose loop device was lost in a race with another attach on the machine (another test's
-    // card, a reader's card coming and going) has no file-system interface there any more. Either answer is tried
-    // again, each time once udev has handled what the card's arrival or format set going and the card's file system
-    // is where it is looked for, and said on the test's output with what the machine showed; any other failure, and
-    // the fifth, stands.
-    constexpr int tries = 5;
-    const auto passing = [](const QString &why) {
-        return why.contains(QLatin1String("Unknown error when mounting"))
-            || why.contains(QLatin1String("No such interface")) || why.contains(QLatin1String("No such object"))
-            || why.contains(QLatin1String("Object does not exist"));
-    };
-    Expected<QString> point = m_udisks.mount(m_block, options);
-    for (int tried = 1; !point && passing(point.error()) && tried < tries; ++tried) {
-        QStringList mounted;
-        for (const MountEntry &entry : mounts())
-            if (entry.device == m_device)
-                mounted << entry.mountPoint;
-        std::printf("CardImage: mounting %s failed (%s; mounted at: %s); trying again\n", qPrintable(m_device),
-                    qPrintable(point.error()), mounted.isEmpty() ? "nowhere" : qPrintable(mounted.join(u", ")));
-        std::fflush(stdout);
-        // A mount the failed helper left standing is one UDisks2 does not know of: it goes before the next try.
-        for (const QString &left : std::as_const(mounted))
-            QProcess::execute(QStringLiteral("umount"), {left});
-        QProcess::execute(QStringLiteral("udevadm"), {QStringLiteral("settle"), QStringLiteral("--timeout=120")});
-        QString why;
-        if (!haveFilesystem(&why)) {
-            if (error)
-                *error = QStringLiteral("mount failed: ") + point.error() + QStringLiteral("; then ") + why;
-            return false;
-        }
-        point = m_udisks.mount(m_block, options);
-    }
+    const Expected<QString> point = mountWithRetries(
+        m_udisks, [this] { return m_block; }, [this] { return m_device; }, options,
+        [this](QString *why) { return haveFilesystem(why); });
     if (!point) {
         if (error)
             *error = QStringLiteral("mount failed: ") + point.error();
         return false;
     }
-    m_mountPoint = *point;
+    m_mountedAt = *point;
     return true;
 }
 
 bool CardImage::haveFilesystem(QString *why)
 {
-    const QString loop = attachedLoop();
-    if (loop.isEmpty() || loop != loopOf(m_device)) {
-        // The device it was given no longer holds this image: it lost the loop device to another attach. It goes
-        // in again, or, attached meanwhile on another device, is taken there.
-        const QString where = loop.isEmpty() ? QStringLiteral("not attached") : QStringLiteral("on ") + loop;
-        std::printf("CardImage: %s no longer holds %s (%s); attaching it again\n", qPrintable(m_device),
-                    qPrintable(m_imagePath), qPrintable(where));
-        std::fflush(stdout);
-        Expected<QString> block = loop.isEmpty() ? attach(m_udisks, m_imagePath)
-                                                 : m_udisks.blockForDevice(QStringLiteral("/dev/") + loop);
-        if (!block) {
-            *why = QStringLiteral("loop set-up failed: ") + block.error();
-            return false;
+    for (;;) {
+        const QString loop = attachedLoop();
+        if (loop.isEmpty() || loop != loopOf(m_device)) {
+            // The device it was given no longer holds this image: it lost the loop device to another attach. It goes
+            // in again, or, attached meanwhile on another device, is taken there.
+            say(QStringLiteral("%1 no longer holds %2 (%3); attaching it again")
+                    .arg(m_device, m_imagePath, loop.isEmpty() ? QStringLiteral("not attached") : QStringLiteral("on ") + loop));
+            const std::optional<Attached> attached =
+                loop.isEmpty() ? attachImage(m_udisks, m_imagePath, false, m_partitioned, true, why)
+                               : settle(m_udisks, QFileInfo(m_imagePath).absoluteFilePath(), loop, m_partitioned, true,
+                                        QDeadlineTimer(HangLimit::msecs), why);
+            if (!attached)
+                return false;
+            m_loopBlock = attached->loopBlock;
+            m_block = attached->block;
+            m_device = attached->device;
+            return true;
         }
-        m_block = m_loopBlock = *block;
-        if (auto device = m_udisks.deviceOf(m_block))
-            m_device = *device;
-        if (m_partitioned && !findPartition(why))
+        if (waitForFilesystem(m_udisks, m_imagePath, loop, m_block, m_device, QDeadlineTimer(HangLimit::msecs), why))
+            return true;
+        if (attachedLoop() == loop)
             return false;
     }
-    if (auto ready = m_udisks.waitForFilesystem(m_block, QDeadlineTimer(HangLimit::msecs)); !ready) {
-        *why = ready.error();
-        return false;
-    }
-    return true;
 }
 
 bool CardImage::unmount(QString *error)
 {
-    if (m_mountPoint.isEmpty())
+    if (mountPoint().isEmpty())
         return true;
     // A program that glances at a new card (another Orvel on the desktop, a thumbnailer) may hold it for a moment.
     const UnmountResult done = m_udisks.unmount(m_block, BusyPatience{});
@@ -471,21 +352,29 @@ bool CardImage::unmount(QString *error)
             *error = QStringLiteral("unmount failed: ") + done.text;
         return false;
     }
-    m_mountPoint.clear();
     return true;
 }
 
 bool CardImage::detach(QString *error)
 {
-    // Only a loop device this image still backs: after an eject took it away, its number may belong to another card.
-    const QString loop = attachedLoop();
+    // Only loop devices this image still backs: after an eject took its own away, its number may belong to another
+    // card. A second device of the image goes too.
     QString why;
-    if (!loop.isEmpty() && (!unmountAll(m_udisks, loop, &why) || !deleteLoop(m_udisks, loop, &why))) {
+    bool out = true;
+    for (const QString &loop : loopsBacking(QFileInfo(m_imagePath).absoluteFilePath())) {
+        QString failure;
+        // A device already gone (taken out by the application meanwhile) counts as out.
+        if ((!unmountAll(m_udisks, loop, &failure) || !deleteLoop(m_udisks, loop, &failure))
+            && backingFile(loop) == QFileInfo(m_imagePath).absoluteFilePath()) {
+            out = false;
+            why += failure;
+        }
+    }
+    if (!out) {
         if (error)
             *error = QStringLiteral("could not take the card out: ") + why;
         return false;
     }
-    m_mountPoint.clear();
     m_block.clear();
     m_loopBlock.clear();
     return true;
@@ -506,16 +395,53 @@ bool CardImage::reinsert(QString *error)
     m_block.clear();
     m_loopBlock.clear();
     m_device.clear();
-    m_mountPoint.clear();
-    auto block = attach(m_udisks, m_imagePath);
-    if (!block)
-        return fail(QStringLiteral("loop set-up failed: ") + block.error());
-    m_block = m_loopBlock = *block;
-    if (auto device = m_udisks.deviceOf(m_block))
-        m_device = *device;
-    if (m_partitioned && !findPartition(&why))
+    const std::optional<Attached> attached = attachImage(m_udisks, m_imagePath, false, m_partitioned, true, &why);
+    if (!attached)
         return fail(why);
-    if (!haveFilesystem(&why))
-        return fail(why);
+    m_loopBlock = attached->loopBlock;
+    m_block = attached->block;
+    m_device = attached->device;
     return mount(error);
+}
+
+std::unique_ptr<CardImage::SecondDevice> CardImage::attachAgain(bool readOnly, const QString &mountOptions,
+                                                                QString *error)
+{
+    QString why;
+    const QString image = QFileInfo(m_imagePath).absoluteFilePath();
+    const std::optional<Attached> attached = attachImage(m_udisks, image, readOnly, m_partitioned, true, &why);
+    if (!attached) {
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    std::unique_ptr<SecondDevice> second(new SecondDevice);
+    second->m_imagePath = image;
+    second->m_loop = attached->loop;
+    second->m_block = attached->block;
+    second->m_registry = m_secondLoops;
+    m_secondLoops->append(attached->loop);
+    SecondDevice &made = *second;
+    const Expected<QString> point = mountWithRetries(
+        m_udisks, [&made] { return made.m_block; }, [device = attached->device] { return device; }, mountOptions,
+        [&](QString *notReady) {
+            return waitForFilesystem(m_udisks, image, attached->loop, attached->block, attached->device,
+                                     QDeadlineTimer(HangLimit::msecs), notReady);
+        });
+    if (!point) {
+        if (error)
+            *error = QStringLiteral("mount failed: ") + point.error();
+        return nullptr;
+    }
+    second->m_mountPoint = *point;
+    return second;
+}
+
+CardImage::SecondDevice::~SecondDevice()
+{
+    m_registry->removeAll(m_loop);
+    QString why;
+    if (backingFile(m_loop) == m_imagePath && (!unmountAll(m_udisks, m_loop, &why) || !deleteLoop(m_udisks, m_loop, &why))
+        && backingFile(m_loop) == m_imagePath)
+        ADD_FAILURE() << "the second device of " << m_imagePath.toStdString() << " is still in: " << why.toStdString();
 }

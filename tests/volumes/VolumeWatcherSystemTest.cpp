@@ -49,7 +49,7 @@ TEST(VolumeWatcherSystem, ARealCardArrivesWithItsLabelAndUuidAndLeavesOnUnmount)
 
     const auto [card, isNewMount] = *insertedHere();
     EXPECT_EQ(card.url, mountPoint);
-    EXPECT_EQ(card.name, QStringLiteral("ORVEL_VW"));
+    EXPECT_EQ(card.name, image->label());
     ASSERT_TRUE(card.uuid.has_value());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{4}-[0-9A-F]{4}$")).match(*card.uuid).hasMatch())
         << card.uuid->toStdString();

@@ -1,11 +1,12 @@
-// Run after every system test of the build: none of them may leave a card image in. A card left mounted or attached
-// is a foreign card to every later test on this machine (and to whoever uses it next), so the check names each one
-// and then takes it out.
+// Run after every system test of a run of the suite: none of them may leave a card image in. A card left mounted or
+// attached is a foreign card to every later test on this machine (and to whoever uses it next), so the check names
+// each one and then takes it out. Only this run's cards count: a second run of the suite beside this one (another
+// checkout's, or this build's started by hand) keeps its cards until its own check.
 #include "support/CardImage.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <cstdio>
 
 TEST(CardImagesAtTheEnd, NoCardImageOfTheseTestsIsStillMountedOrAttached)
 {
@@ -15,8 +16,11 @@ TEST(CardImagesAtTheEnd, NoCardImageOfTheseTestsIsStillMountedOrAttached)
         EXPECT_TRUE(CardImage::removeLeftovers())
             << "could not take out: " << CardImage::leftovers().join(QStringLiteral(", ")).toStdString();
     }
-    // The image files of a test program that died before its cards' destructors ran; nothing uses them now.
-    QDir root(CardImage::imageRoot());
-    for (const QString &folder : root.entryList({QStringLiteral("card-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
-        QDir(root.filePath(folder)).removeRecursively();
+    // The cards and image files of an earlier run of this build that was killed before its own check: nobody uses
+    // them now. Not this run's fault, so said and not failed.
+    if (const QStringList abandoned = CardImage::removeAbandoned(); !abandoned.isEmpty())
+        std::printf("took out the cards of an earlier run that ended without taking them out: %s\n",
+                    qPrintable(abandoned.join(QStringLiteral(", "))));
+    // The image files of this run's test programs that died before their cards' destructors ran.
+    CardImage::removeRunFolder();
 }
