@@ -607,11 +607,11 @@ TEST(CardFormatterSystem, AStopWhileAnUnmountIsUnderWayErasesNothing)
                                                                         BusyPatience{.length = std::chrono::hours(1)}));
     const QString photoPath = QStringLiteral("DCIM/100CANON/IMG_0001.JPG");
     QString error;
-    auto image = CardImage::createPartitioned(64, label, &error);
+    auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
     ASSERT_TRUE(image) << error.toStdString();
     const QByteArray photo(40000, 'j');
     ASSERT_FALSE(image->write(photoPath, photo).isEmpty());
-    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    const CardVolume card{image->mountPoint(), label(), std::nullopt};
     TestTree destination;
     QString heldAt;
     const CardFormatter::HeldCheck check = [&](const QString &at) {
@@ -643,7 +643,7 @@ TEST(CardFormatterSystem, AStopWhileAnUnmountIsUnderWayErasesNothing)
     if (const int fd = open.exchange(-1); fd >= 0)
         ::close(fd);
     ASSERT_GE(busyAnswers.load(), 1) << "never found busy with the test's file";
-    EXPECT_EQ(future.result(), FormatOutcome::refusedWith(QStringLiteral("ORVELFMT wasn’t formatted.")))
+    EXPECT_EQ(future.result(), FormatOutcome::refusedWith(QStringLiteral("%1 wasn’t formatted.").arg(label())))
         << future.result().text.toStdString();
     const QStringList mounted = image->udisks().mountPoints(image->blockObjectPath());
     ASSERT_EQ(mounted.size(), 1) << mounted.join(u", ").toStdString();
@@ -664,11 +664,11 @@ TEST(CardFormatterSystem, ACardStillBusyWhenGivenBackIsLeftReadOnlySaysSoAndIsMa
                                                                         BusyPatience{.length = {}}));
     const QString photoPath = QStringLiteral("DCIM/100CANON/IMG_0001.JPG");
     QString error;
-    auto image = CardImage::createPartitioned(64, label, &error);
+    auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
     ASSERT_TRUE(image) << error.toStdString();
     const QByteArray photo(40000, 'j');
     ASSERT_FALSE(image->write(photoPath, photo).isEmpty());
-    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    const CardVolume card{image->mountPoint(), label(), std::nullopt};
     TestTree destination;
     QString heldAt;
     int open = -1;
@@ -680,8 +680,9 @@ TEST(CardFormatterSystem, ACardStillBusyWhenGivenBackIsLeftReadOnlySaysSoAndIsMa
             return open >= 0 ? std::nullopt : std::optional<QString>(QStringLiteral("not opened"));
         },
         [] { return std::optional<QString>(); });
-    EXPECT_EQ(outcome.text, QStringLiteral("Another program is using ORVELFMT, so it wasn’t formatted and is still "
-                                           "read-only. Close it, then make ORVELFMT writable again."));
+    EXPECT_EQ(outcome.text, QStringLiteral("Another program is using %1, so it wasn’t formatted and is still "
+                                           "read-only. Close it, then make %1 writable again.")
+                                .arg(label()));
     EXPECT_EQ(outcome.left.kind, CardLeft::readOnly);
     EXPECT_EQ(outcome.left.mountPoint, heldAt);
     EXPECT_TRUE(outcome.left.busy);
@@ -714,11 +715,11 @@ TEST(CardFormatterSystem, ADestinationThatHangsAfterTheComparisonEndsTheEraseAnd
     if (network.path().isEmpty())
         GTEST_SKIP() << network.error().toStdString();
     QString error;
-    auto image = CardImage::createPartitioned(64, label, &error);
+    auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
     ASSERT_TRUE(image) << error.toStdString();
     const QByteArray photo(40000, 'j');
     ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), photo).isEmpty());
-    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    const CardVolume card{image->mountPoint(), label(), std::nullopt};
     TestTree destination;
     Ledger ledger(destination.path(QStringLiteral("ledger.json")));
     // Copied as a run records it; the helper takes plain writes only.
@@ -772,8 +773,9 @@ TEST(CardFormatterSystem, ADestinationThatHangsAfterTheComparisonEndsTheEraseAnd
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - hung);
     std::cout << "The look again ended after " << looked.count() << " ms, the erase " << took.count()
               << " ms after the destination hung\n";
-    EXPECT_EQ(future.result(), FormatOutcome::refusedWith(QStringLiteral(
-                                   "The destination drive stopped answering, so ORVELFMT wasn’t formatted.")))
+    EXPECT_EQ(future.result(), FormatOutcome::refusedWith(
+                                   QStringLiteral("The destination drive stopped answering, so %1 wasn’t formatted.")
+                                       .arg(label())))
         << future.result().text.toStdString();
     network.kill();
     const QStringList mounted = image->udisks().mountPoints(image->blockObjectPath());
