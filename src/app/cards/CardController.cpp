@@ -11,7 +11,6 @@
 #include "volumes/VolumeWatcher.h"
 
 #include <QPointer>
-#include <QSet>
 
 #include <utility>
 
@@ -337,39 +336,11 @@ void CardController::letGo(const QString &path)
     m_watcher.letGo(path);
 }
 
-namespace {
-
-// The card's media files as a scan found them, by path and size, whatever their copies came to.
-QSet<std::pair<QString, qint64>> filesOf(const CardInventory &inventory)
+void CardController::rescanned(const CardVolume &card, const CardScanner::Result &result, bool current)
 {
-    QSet<std::pair<QString, qint64>> files;
-    for (const QList<Clip> *clips : {&inventory.newClips, &inventory.offloaded, &inventory.missing})
-        for (const Clip &clip : *clips)
-            files.insert({clip.relativePath, clip.size});
-    return files;
-}
-
-} // namespace
-
-void CardController::scanAgain(const CardVolume &card)
-{
-    if (m_work.isClosed() || isBusy() || isFormatting() || m_selectedCardID != card.url || !m_session)
-        return;
-    const std::weak_ptr<OffloadSession> shown = m_session;
-    m_scanner.scan(this, card, [this, card, shown](const CardScanner::Result &result, bool newest) {
-        const std::shared_ptr<OffloadSession> still = shown.lock();
-        // A run's summary gives way to the card as it is now, unless it shows problems the user has yet to see, or
-        // the card holds the very files it shows: its row and badge follow the destination on their own, and the user
-        // reads the refusal beside the run that led to it.
-        const bool changed = !still || still->phase() != OffloadSession::Phase::finished
-                             || filesOf(result.inventory) != filesOf(still->inventory());
-        const bool current = newest && m_selectedCardID == card.url && still && still == m_session
-                             && still->phase() != OffloadSession::Phase::running && !holdsOutcome() && !isBusy()
-                             && !isFormatting() && changed;
-        if (current)
-            install(OffloadSession::create(card, result.inventory, result.durations.byPath));
-        Q_EMIT scanFinished(card.url, current);
-    });
+    if (current)
+        install(OffloadSession::create(card, result.inventory, result.durations.byPath));
+    Q_EMIT scanFinished(card.url, current);
 }
 
 void CardController::eraseEnded()
