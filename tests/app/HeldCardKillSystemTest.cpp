@@ -147,8 +147,9 @@ TEST_P(HeldCardKilled, AStartGivesTheCardBackOrSaysOnItsRowWhyNot)
     }
     EXPECT_TRUE(QFile::exists(record)) << "the held card was not recorded before its first unmount";
     ASSERT_TRUE(waitUntil([&] { return mountedNow(device).has_value(); }));
-    if (QString::fromLatin1(c.until) == QStringLiteral("held"))
+    if (QString::fromLatin1(c.until) == QStringLiteral("held")) {
         ASSERT_TRUE(mountedNow(device)->readOnly) << "killed while held, the card is still read-only";
+    }
     if (c.unmountAfterKill) {
         const UnmountResult unmounted = UDisksClient().unmount(image->blockObjectPath(), BusyPatience{});
         ASSERT_TRUE(unmounted) << unmounted.text.toStdString();
