@@ -42,6 +42,69 @@ QString nearestFolder(const QString &path)
 
 } // namespace
 
+FormatOutcome CardFormatter::notErased(const EraseResult &erase, const QString &cardName)
+{
+    const QString &name = cardName;
+    FormatOutcome outcome;
+    switch (erase.kind) {
+    case EraseResult::moved:
+        outcome = FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."));
+        break;
+    case EraseResult::busy:
+        // One program keeps the card from the erase and from being given back: said once.
+        if (erase.left.kind == CardLeft::readOnly && erase.left.busy) {
+            outcome = FormatOutcome::refusedWith(
+                QStringLiteral("Another program is using %1, so it wasn’t formatted and is still read-only. Close "
+                               "it, then make %1 writable again.")
+                    .arg(name));
+            outcome.left = erase.left;
+            return outcome;
+        }
+        outcome = FormatOutcome::refusedWith(
+            QStringLiteral("Another program is using %1, so it wasn’t formatted. Close it and try again.").arg(name));
+        break;
+    case EraseResult::twin:
+        outcome = FormatOutcome::refusedWith(
+            QStringLiteral("Another card with the same file system as %1 is mounted, so %1 wasn’t formatted. Eject "
+                           "that card and try again.")
+                .arg(name));
+        break;
+    case EraseResult::refused: outcome = FormatOutcome::refusedWith(erase.text); break;
+    case EraseResult::notHeld:
+        outcome = FormatOutcome::refusedWith(
+            QStringLiteral("Orvel couldn’t mount %1 read-only to check it, so it wasn’t formatted.").arg(name));
+        break;
+    case EraseResult::stopped:
+        outcome = FormatOutcome::refusedWith(QStringLiteral("%1 wasn’t formatted.").arg(name));
+        break;
+    case EraseResult::notRun:
+        outcome = FormatOutcome::failedWith(QStringLiteral("Couldn’t run UDisks: ") + erase.text);
+        break;
+    case EraseResult::failed: {
+        const QString message = trimmedMessage(erase.text);
+        outcome = FormatOutcome::failedWith(message.isEmpty() ? QStringLiteral("UDisks couldn’t format %1.").arg(name)
+                                                              : message);
+        break;
+    }
+    case EraseResult::erased: break;
+    }
+    // A card not left as the user had it says so, beside why it was not erased: read-only, it takes the user's
+    // step to be written to again.
+    if (const QString left = erase.left.sentence(name); !left.isEmpty()) {
+        outcome.text += u' ' + left;
+        outcome.left = erase.left;
+    }
+    return outcome;
+}
+
+CardLeft CardFormatter::makeWritable(const QString &heldAt, std::stop_token stop, std::function<void()> busy) const
+{
+    const std::optional<DiskFacts> held = facts(heldAt);
+    if (!held || held->deviceIdentifier.isEmpty())
+        return {CardLeft::readOnly, heldAt, false, {}};
+    return m_eraser->makeWritable(held->deviceIdentifier, heldAt, std::move(stop), std::move(busy));
+}
+
 FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<QString> &destinationPath,
                                     const std::optional<QString> &destinationVolume,
                                     const HeldCheck &stillReady, const StillReady &lookAgain, std::stop_token stop,
@@ -86,31 +149,8 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
     // copies are not, and whatever was written to them meanwhile is seen right before each try to unmount it, last.
     const EraseResult erase = m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name,
                                               *cardFacts->mountPoint, EraseChecks{stillReady, lookAgain, std::move(stop), std::move(busy)});
-    switch (erase.kind) {
-    case EraseResult::moved:
-        return FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."));
-    case EraseResult::busy:
-        return FormatOutcome::refusedWith(
-            QStringLiteral("Another program is using %1, so it wasn’t formatted. Close it and try again.")
-                .arg(card.name));
-    case EraseResult::refused:
-        return FormatOutcome::refusedWith(erase.text);
-    case EraseResult::notHeld:
-        return FormatOutcome::refusedWith(
-            QStringLiteral("Orvel couldn’t mount %1 read-only to check it, so it wasn’t formatted.").arg(card.name));
-    case EraseResult::stopped:
-        return FormatOutcome::refusedWith(QStringLiteral("%1 wasn’t formatted.").arg(card.name));
-    case EraseResult::notRun:
-        return FormatOutcome::failedWith(QStringLiteral("Couldn’t run UDisks: ") + erase.text);
-    case EraseResult::failed: {
-        const QString message = trimmedMessage(erase.text);
-        if (!message.isEmpty())
-            return FormatOutcome::failedWith(message);
-        return FormatOutcome::failedWith(QStringLiteral("UDisks couldn’t format %1.").arg(card.name));
-    }
-    case EraseResult::erased:
-        break;
-    }
+    if (erase.kind != EraseResult::erased)
+        return notErased(erase, card.name);
     // The erased volume may come back under its new name: find it again by its device.
     const auto after = facts(cardFacts->deviceIdentifier);
     std::optional<QString> mountPoint = after ? after->mountPoint : std::nullopt;

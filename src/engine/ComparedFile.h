@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CopyDrive.h"
 #include "engine/CopyPair.h"
 #include "engine/FileStamp.h"
 
@@ -16,8 +17,11 @@ struct ComparedFile
     CopyPair pair;
     FileStamp card;
     FileStamp copy;
+    // The copy's drive as the check found it when it began; none when it knew none.
+    std::optional<CopyDrive> drive;
 
     // What changed since the comparison, as the sentence why the card at `cardName` is not erased; none while the copy
-    // is the file compared, untouched.
+    // is the file compared, untouched. A copy not found as it was on a drive that no longer answers (unmounted, another
+    // drive at its mount point) is said to have gone with its drive, not to have changed.
     std::optional<QString> changeSince(const QString &cardName) const;
 };

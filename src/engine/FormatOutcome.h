@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CardLeft.h"
+
 #include <QString>
 
 #include <optional>
@@ -12,7 +14,10 @@ struct FormatOutcome
     Kind kind = refused;
     QString name;                      // formatted: the volume name the card was erased with
     std::optional<QString> mountPoint; // formatted: where the erased card is mounted again, when known
-    QString text;                      // refused and failed: what the user reads
+    QString text;                      // refused and failed: what the user reads, how the card was left among it
+    // refused and failed: how the card was left when not as the user had it (still read-only where the erase held
+    // it, or unmounted), for the card's row to offer to make it writable again (CardFormatter::makeWritable).
+    CardLeft left = {};
 
     static FormatOutcome formattedAs(QString name, std::optional<QString> mountPoint)
     {

@@ -103,25 +103,81 @@ QString driveKey(const std::optional<CopyDrive> &drive)
     return drive ? drive->holder().fileSystem + QChar(0) + drive->holder().mountPoint : QString();
 }
 
-// What run() and the threads that read share: the reading threads may outlive run() on a device that hangs, and then
-// hold this alone.
+// What a caller and the thread that reads for it share (the check's, or the look again's): the reading thread may
+// outlive the caller on a device that hangs, and then hold this alone.
+template<typename Answer>
 struct Reading
 {
     std::mutex lock;
     std::condition_variable answered;
-    std::optional<StillReadyCheck::Result> result;
-    std::function<void(qint64, qint64)> progress; // the caller's; told only until run() answers
-    qint64 heard = 0;                              // files compared, and the scan done: what tells a device answers
+    std::optional<Answer> result;
+    std::function<void(qint64, qint64)> progress; // the caller's; told only until the caller has its answer
+    qint64 heard = 0;                              // files compared or looked at, the scan done: what tells a device
+                                                   // answers
     int readingCopies = 0;                         // reads of the destination under way
     bool answeredCaller = false;
-    std::stop_source ended;                        // asks the reading threads to stop
+    std::stop_source ended;                        // asks the reading thread to stop
+
+    // A read of the destination under way, or done: a read done is heard.
+    void onDestination(bool begins)
+    {
+        const std::lock_guard guard(lock);
+        readingCopies += begins ? 1 : -1;
+        if (!begins) {
+            ++heard;
+            answered.notify_all();
+        }
+    }
+    void answer(Answer found)
+    {
+        const std::lock_guard guard(lock);
+        result = std::move(found);
+        answered.notify_all();
+    }
 };
+
+// How the wait for a reading thread ended for its caller.
+template<typename Answer>
+struct Awaited
+{
+    std::optional<Answer> answer; // none when it was stopped, or went quiet
+    bool stopped = false;
+    bool readingCopies = false;   // went quiet while the destination was read
+};
+
+// Waits for the reading thread's answer for as long as it is heard from within `quietLimit`, and no longer than a
+// stop: a device that hangs never holds the caller.
+template<typename Answer>
+Awaited<Answer> awaitAnswer(const std::shared_ptr<Reading<Answer>> &reading, const std::stop_token &stop,
+                            std::chrono::milliseconds quietLimit)
+{
+    // A stop wakes the wait at once.
+    const std::stop_callback woken(stop, [&reading] {
+        const std::lock_guard lock(reading->lock);
+        reading->answered.notify_all();
+    });
+    std::unique_lock lock(reading->lock);
+    for (qint64 heard = -1; !reading->result && !stop.stop_requested() && heard != reading->heard;) {
+        heard = reading->heard;
+        reading->answered.wait_for(lock, quietLimit, [&] {
+            return reading->result || stop.stop_requested() || heard != reading->heard;
+        });
+    }
+    reading->answeredCaller = true;
+    Awaited<Answer> awaited;
+    if (reading->result)
+        awaited.answer = std::move(*reading->result);
+    else
+        awaited.stopped = stop.stop_requested();
+    awaited.readingCopies = reading->readingCopies > 0;
+    return awaited;
+}
 
 } // namespace
 
 StillReadyCheck::Result StillReadyCheck::run() const
 {
-    const auto reading = std::make_shared<Reading>();
+    const auto reading = std::make_shared<Reading<Result>>();
     reading->progress = progress;
     // The check reads through a copy of itself that holds nothing of the caller: a reading thread that a hung device
     // holds past run() finds everything it uses here, and tells nothing once run() has answered.
@@ -135,66 +191,37 @@ StillReadyCheck::Result StillReadyCheck::run() const
             reading->progress(compared, total);
         reading->answered.notify_all();
     };
-    // A read of the destination under way, or done: a look at a copy done is heard as the scan going on.
-    const auto onDestination = [reading](bool begins) {
-        const std::lock_guard lock(reading->lock);
-        reading->readingCopies += begins ? 1 : -1;
-        if (!begins) {
-            ++reading->heard;
-            reading->answered.notify_all();
-        }
-    };
-    reader.sample = [inner = sample, onDestination, card = volumePath](const QString &path,
-                                                                       const BlockSample::Spans &spans) {
+    // A look at a copy done is heard as the scan going on.
+    reader.sample = [inner = sample, reading, card = volumePath](const QString &path,
+                                                                 const BlockSample::Spans &spans) {
         const bool copy = !MountPaths::isBeneath(path, card);
         if (copy)
-            onDestination(true);
+            reading->onDestination(true);
         SampleRead read = inner(path, spans);
         if (copy)
-            onDestination(false);
+            reading->onDestination(false);
         return read;
     };
-    reader.look = [inner = look, onDestination](const QString &path) {
-        onDestination(true);
+    reader.look = [inner = look, reading](const QString &path) {
+        reading->onDestination(true);
         std::optional<CopyLook> found = inner(path);
-        onDestination(false);
+        reading->onDestination(false);
         return found;
     };
 
     DeviceWork pool({QStringLiteral("format check"), 1, 0});
-    pool.start([reading, reader = std::move(reader)] {
-        Result result = reader.compare();
-        const std::lock_guard lock(reading->lock);
-        reading->result = std::move(result);
-        reading->answered.notify_all();
-    });
-    // A stop wakes the wait at once.
-    const std::stop_callback woken(stop, [reading] {
-        const std::lock_guard lock(reading->lock);
-        reading->answered.notify_all();
-    });
+    pool.start([reading, reader = std::move(reader)] { reading->answer(reader.compare()); });
+    Awaited<Result> awaited = awaitAnswer(reading, stop, quietLimit);
+    const bool answered = awaited.answer.has_value();
     Result result;
-    bool answered = false;
-    {
-        std::unique_lock lock(reading->lock);
-        for (qint64 heard = -1; !reading->result && !stop.stop_requested() && heard != reading->heard;) {
-            heard = reading->heard;
-            reading->answered.wait_for(lock, quietLimit, [&] {
-                return reading->result || stop.stop_requested() || heard != reading->heard;
-            });
-        }
-        reading->answeredCaller = true;
-        answered = reading->result.has_value();
-        if (answered) {
-            result = std::move(*reading->result);
-        } else if (stop.stop_requested()) {
-            result.refusal = QStringLiteral("Orvel stopped comparing, so %1 wasn’t formatted.").arg(cardName);
-        } else {
-            // Left to a device that answers nothing: the one a read waits on now.
-            result.refusal = CopyVerdict::refusal(
-                reading->readingCopies > 0 ? CopyVerdict::driveGone : CopyVerdict::cardGone, {}, cardName);
-        }
-    }
+    if (answered)
+        result = std::move(*awaited.answer);
+    else if (awaited.stopped)
+        result.refusal = QStringLiteral("Orvel stopped comparing, so %1 wasn’t formatted.").arg(cardName);
+    else
+        // Left to a device that answers nothing: the one a read waits on now.
+        result.refusal = CopyVerdict::refusal(awaited.readingCopies ? CopyVerdict::driveGone : CopyVerdict::cardGone,
+                                              {}, cardName);
     reading->ended.request_stop();
     // A copy found wanting is no copy of its file from now on, whatever stopped the erase.
     if (foundWanting)
@@ -251,10 +278,11 @@ StillReadyCheck::Result StillReadyCheck::compare() const
             const SampleRead copy = original.bytes ? sample(file.copyPath, spans) : SampleRead();
             const QString recordedFileSystem = entries.value(file.ledgerKey).copyFileSystem;
             CopyVerdict::Kind verdict = CopyVerdict::judge(original, copy, card, recordedFileSystem, places);
-            // A copy that could not be read, or that is found elsewhere than its drive, says so only while its drive
-            // is where it was: a copy opened on a drive unmounted meanwhile reads as a path on the drive below.
+            // A copy that could not be read, that is found elsewhere than its drive, or that changed while read, says
+            // so only while its drive is where it was: a copy opened on a drive unmounted meanwhile reads as a path on
+            // the drive below.
             if (verdict == CopyVerdict::copyUnreadable || verdict == CopyVerdict::copyOffItsDrive
-                || verdict == CopyVerdict::copyOnCard) {
+                || verdict == CopyVerdict::copyOnCard || verdict == CopyVerdict::changedWhileRead) {
                 const std::optional<CopyDrive> &drive = drives.value(QFileInfo(file.copyPath).path());
                 if (!drive || !drive->answers(file.copyPath, CopyPlaces::current())) {
                     verdict = CopyVerdict::driveGone;
@@ -263,7 +291,8 @@ StillReadyCheck::Result StillReadyCheck::compare() const
             }
             verdicts[size_t(i)] = verdict;
             if (verdict == CopyVerdict::same)
-                stamps[size_t(i)] = ComparedFile{file, *original.stamp, *copy.stamp};
+                stamps[size_t(i)] =
+                    ComparedFile{file, *original.stamp, *copy.stamp, drives.value(QFileInfo(file.copyPath).path())};
             const std::lock_guard lock(told);
             ++compared;
             if (progress)
@@ -345,8 +374,29 @@ StillReadyCheck::Result StillReadyCheck::compare() const
 
 std::optional<QString> StillReadyCheck::lookAgain(const Result &checked) const
 {
-    for (const ComparedFile &file : checked.compared)
-        if (std::optional<QString> why = file.changeSince(cardName))
-            return why;
-    return std::nullopt;
+    // Looked at as the copies were compared: on a thread of its own, followed only as long as the destination
+    // answers, and no longer than a stop. A look hanging on a drive is left behind, and nothing is marked.
+    const auto reading = std::make_shared<Reading<std::optional<QString>>>();
+    DeviceWork pool({QStringLiteral("format look again"), 1, 0});
+    pool.start([reading, files = checked.compared, cardName = cardName, ended = reading->ended.get_token()] {
+        std::optional<QString> why;
+        for (const ComparedFile &file : files) {
+            if (ended.stop_requested())
+                break;
+            reading->onDestination(true);
+            why = file.changeSince(cardName);
+            reading->onDestination(false);
+            if (why)
+                break;
+        }
+        reading->answer(std::move(why));
+    });
+    Awaited<std::optional<QString>> awaited = awaitAnswer(reading, stop, quietLimit);
+    reading->ended.request_stop();
+    (void)pool.finish(QDeadlineTimer(awaited.answer ? 60000 : 0));
+    if (awaited.answer)
+        return *awaited.answer;
+    if (awaited.stopped)
+        return QStringLiteral("%1 wasn’t formatted.").arg(cardName);
+    return CopyVerdict::refusal(CopyVerdict::driveGone, {}, cardName);
 }

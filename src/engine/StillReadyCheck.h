@@ -78,8 +78,8 @@ struct StillReadyCheck
     std::function<void(qint64 compared, qint64 total)> progress;
     // Once requested, the check answers at once, refusing, whatever read is still under way.
     std::stop_token stop;
-    // How long the card and the destination may answer nothing (no file compared, the scan not done) before the check
-    // ends, refusing: a device that hangs never holds the erase.
+    // How long the card and the destination may answer nothing (no file compared, the scan not done, no copy looked at
+    // again) before the check, or the look again, ends refusing: a device that hangs never holds the erase.
     std::chrono::milliseconds quietLimit{30000};
     // Told, on the calling thread before the check answers, of each recorded copy (its entry of `entries`) that was
     // compared with its card file and found to hold other bytes, that could not be read while the card file could and
@@ -114,7 +114,9 @@ struct StillReadyCheck
     Result run() const;
 
     // The copies `checked` compared, looked at again, each as it was when read: why the card may not be erased, or
-    // none while none changed. Asked right before the erase. The card side needs no second look: the card was held
+    // none while none changed. Asked right before the erase. It ends like the check: a destination that answers
+    // nothing for `quietLimit` ends it with the drive's sentence, and a stop at once, a look still hanging either way;
+    // it marks nothing. A copy whose drive went away since it was compared is said to be gone with its drive. The card side needs no second look: the card was held
     // still from before the check, and nothing written to it could be seen afresh anyway (a time set back hides a
     // write, and a FUSE or FAT file system numbers its files anew once the kernel forgets them).
     std::optional<QString> lookAgain(const Result &checked) const;

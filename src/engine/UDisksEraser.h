@@ -18,16 +18,34 @@ public:
 
     EraseResult erase(const QString &device, const CardFileSystem &fileSystem, const QString &name,
                       const QString &expectedMountPoint, const EraseChecks &checks) const override;
+    CardLeft makeWritable(const QString &device, const QString &heldAt, std::stop_token stop,
+                          std::function<void()> busy) const override;
 
 private:
+    // Where else the card's file system is mounted, besides the one mount point the erase follows.
+    enum class Elsewhere { nowhere, anotherMount, anotherDevice };
     // Whether the card's file system is mounted anywhere but `only`: at another mount point of `block`, or from
     // another device that holds a file system with its UUID.
-    bool mountedElsewhere(const QString &block, const QString &only) const;
+    Elsewhere mountedElsewhere(const QString &block, const QString &only) const;
     // Unmounts `block` while it is still mounted at `expected` and at nowhere else, asking `look` before each try.
     UnmountResult unmountFrom(const QString &block, const QString &expected, const BusyPatience &patience,
-                              bool &moved, bool &elsewhere, const std::function<std::optional<QString>()> &look) const;
-    // Mounts the card again as the user had it, after a check that kept it from the erase.
-    void giveBack(const QString &block, const QString &heldAt) const;
+                              bool &moved, Elsewhere &elsewhere,
+                              const std::function<std::optional<QString>()> &look) const;
+    // Mounts the card held read-only at `heldAt` again as the user had it: unmounts it from there, asking with
+    // `patience` while a program uses it, and mounts it writable. A card that went from there meanwhile is not
+    // followed.
+    CardLeft giveBack(const QString &block, const QString &heldAt, const BusyPatience &patience) const;
+    // The patience of giving a card back: the erase's own, but for an application that quits, which still gives the
+    // card back if it is free at the first try.
+    BusyPatience givingBack() const;
+    // Mounts the unmounted card again, writable.
+    CardLeft mountAgain(const QString &block) const;
+    // The erase's end for a card whose file system is mounted elsewhere too.
+    static EraseResult elsewhereEnd(Elsewhere elsewhere);
+    // The erase's end after an unmount: none when it unmounted. The card may have been swapped since its facts were
+    // read, or while it was busy: each try to unmount it goes ahead only while this device still backs the mount point
+    // the user confirmed (else `moved`), and nothing else mounts its file system (else `elsewhere`).
+    static std::optional<EraseResult> endOf(const UnmountResult &unmounted, bool moved, Elsewhere elsewhere);
 
     UDisksClient m_udisks;
     BusyPatience m_patience;

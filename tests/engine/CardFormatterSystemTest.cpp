@@ -11,6 +11,7 @@
 #include "support/SentencePrinters.h"
 #include "support/TestTree.h"
 #include "support/HangLimit.h"
+#include "support/DamagingFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <chrono>
 #include <cstring>
 
@@ -529,8 +531,8 @@ TEST(CardFormatterSystem, TheCardIsHeldStillFromTheFirstComparisonToTheErase)
 
 // A card whose file system is mounted somewhere else as well (a bind mount of one of its folders, the same image
 // attached and mounted again from a second loop device) cannot be held still: whatever writes through the other mount
-// would be erased unseen. The user reads that another program uses the card; it stays mounted as it was, its files
-// untouched.
+// would be erased unseen. The user reads that another program uses the card, or that another card with its file
+// system is mounted; it stays mounted as it was, its files untouched.
 TEST(CardFormatterSystem, ACardMountedElsewhereTooIsNotHeldNorErased)
 {
     ORVEL_REQUIRE_REAL_CARDS();
@@ -589,13 +591,201 @@ TEST(CardFormatterSystem, ACardMountedElsewhereTooIsNotHeldNorErased)
         const CardFormatter formatter(
             std::make_shared<ProcessRunner>(),
             std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+        // A second device with the card's file system is no program the user could close: the sentence names it.
         EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
-                  FormatOutcome::refusedWith(QStringLiteral(
-                      "Another program is using ORVELFMT, so it wasn’t formatted. Close it and try again.")))
+                  FormatOutcome::refusedWith(
+                      secondDevice ? QStringLiteral("Another card with the same file system as ORVELFMT is mounted, "
+                                                    "so ORVELFMT wasn’t formatted. Eject that card and try again.")
+                                   : QStringLiteral("Another program is using ORVELFMT, so it wasn’t formatted. Close "
+                                                    "it and try again.")))
             << secondDevice;
         EXPECT_TRUE(udisks.mountPoints(image->blockObjectPath()).contains(card.url)) << secondDevice;
         EXPECT_TRUE(QFileInfo(card.url).isWritable()) << secondDevice << ": not mounted as it was";
         EXPECT_EQ(QFileInfo(photo).size(), 40000) << secondDevice;
         elsewhere.reset();
     }
+}
+
+// A try to unmount the held card for the erase takes seconds on a loaded machine. The user's Stop that comes while one
+// is under way (here: the program let go and the Stop came right after the look before the try, as the try began),
+// and the try then succeeds: nothing is erased, and the card is mounted again, writable, where UDisks2 puts it.
+TEST(CardFormatterSystem, AStopWhileAnUnmountIsUnderWayErasesNothing)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    const auto runner = std::make_shared<ProcessRunner>();
+    const CardFormatter formatter(runner, std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false),
+                                                                        BusyPatience{.length = std::chrono::hours(1)}));
+    const QString photoPath = QStringLiteral("DCIM/100CANON/IMG_0001.JPG");
+    QString error;
+    auto image = CardImage::createPartitioned(64, label, &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    const QByteArray photo(40000, 'j');
+    ASSERT_FALSE(image->write(photoPath, photo).isEmpty());
+    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    TestTree destination;
+    QString heldAt;
+    const CardFormatter::HeldCheck check = [&](const QString &at) {
+        heldAt = at;
+        return std::optional<QString>();
+    };
+    std::atomic<int> open{-1};
+    std::atomic<int> busyAnswers{0};
+    std::atomic<int> looks{0};
+    std::stop_source stop;
+    // The first look opens a file on the held card, as a viewer would; the look after its busy answer is the moment
+    // the program lets go and the user stops, the try to unmount about to go ahead.
+    const CardFormatter::StillReady look = [&]() -> std::optional<QString> {
+        if (++looks == 1) {
+            open = ::open(QFile::encodeName(heldAt + u'/' + photoPath).constData(), O_RDONLY | O_CLOEXEC);
+            if (open.load() < 0)
+                return QStringLiteral("the held card could not be opened");
+        } else if (const int fd = open.exchange(-1); fd >= 0) {
+            ::close(fd);
+            stop.request_stop();
+        }
+        return std::nullopt;
+    };
+    QFuture<FormatOutcome> future = QtConcurrent::run([&] {
+        return formatter.format(card, destination.root(), QStringLiteral("/"), check, look, stop.get_token(),
+                                [&] { ++busyAnswers; });
+    });
+    ASSERT_TRUE(waitUntil([&] { return future.isFinished(); }));
+    if (const int fd = open.exchange(-1); fd >= 0)
+        ::close(fd);
+    ASSERT_GE(busyAnswers.load(), 1) << "never found busy with the test's file";
+    EXPECT_EQ(future.result(), FormatOutcome::refusedWith(QStringLiteral("ORVELFMT wasn’t formatted.")))
+        << future.result().text.toStdString();
+    const QStringList mounted = image->udisks().mountPoints(image->blockObjectPath());
+    ASSERT_EQ(mounted.size(), 1) << mounted.join(u", ").toStdString();
+    QFile kept(mounted.first() + u'/' + photoPath);
+    ASSERT_TRUE(kept.open(QIODevice::ReadWrite)) << "the card is not mounted writable";
+    EXPECT_EQ(kept.readAll(), photo) << "the card was erased";
+}
+
+// A program that keeps a file open on the held card past the patience, at the unmount for the erase and at the
+// giving back: the card stays read-only where it was held, and the sentence says so beside why it was not erased. Once
+// the program lets go, the card is made writable again where UDisks2 puts it, its files as they were.
+TEST(CardFormatterSystem, ACardStillBusyWhenGivenBackIsLeftReadOnlySaysSoAndIsMadeWritableLater)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    const auto runner = std::make_shared<ProcessRunner>();
+    // A patience of no length: the first busy answer is the last, at the unmount for the erase and at the giving back.
+    const CardFormatter formatter(runner, std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false),
+                                                                        BusyPatience{.length = {}}));
+    const QString photoPath = QStringLiteral("DCIM/100CANON/IMG_0001.JPG");
+    QString error;
+    auto image = CardImage::createPartitioned(64, label, &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    const QByteArray photo(40000, 'j');
+    ASSERT_FALSE(image->write(photoPath, photo).isEmpty());
+    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    TestTree destination;
+    QString heldAt;
+    int open = -1;
+    const FormatOutcome outcome = formatInBackground(
+        formatter, card, destination.root(),
+        [&](const QString &at) {
+            heldAt = at;
+            open = ::open(QFile::encodeName(at + u'/' + photoPath).constData(), O_RDONLY | O_CLOEXEC);
+            return open >= 0 ? std::nullopt : std::optional<QString>(QStringLiteral("not opened"));
+        },
+        [] { return std::optional<QString>(); });
+    EXPECT_EQ(outcome.text, QStringLiteral("Another program is using ORVELFMT, so it wasn’t formatted and is still "
+                                           "read-only. Close it, then make ORVELFMT writable again."));
+    EXPECT_EQ(outcome.left.kind, CardLeft::readOnly);
+    EXPECT_EQ(outcome.left.mountPoint, heldAt);
+    EXPECT_TRUE(outcome.left.busy);
+    EXPECT_EQ(image->udisks().mountPoints(image->blockObjectPath()), QStringList{heldAt});
+    struct statvfs held;
+    ASSERT_EQ(::statvfs(QFile::encodeName(heldAt).constData(), &held), 0);
+    EXPECT_TRUE(held.f_flag & ST_RDONLY) << "the card was given back while a program used it";
+
+    // Still busy: asked as the patience allows, it stays read-only.
+    EXPECT_EQ(formatter.makeWritable(outcome.left.mountPoint).kind, CardLeft::readOnly);
+    ::close(open);
+    const CardLeft writable = formatter.makeWritable(outcome.left.mountPoint);
+    ASSERT_EQ(writable.kind, CardLeft::asTheUserHadIt) << writable.why.toStdString();
+    EXPECT_EQ(image->udisks().mountPoints(image->blockObjectPath()), QStringList{writable.mountPoint});
+    QFile kept(writable.mountPoint + u'/' + photoPath);
+    ASSERT_TRUE(kept.open(QIODevice::ReadWrite)) << "the card is not mounted writable";
+    EXPECT_EQ(kept.readAll(), photo);
+}
+
+// A destination that hangs right after the comparison (its FUSE helper stops answering) holds the look again at the
+// copies, with the card read-only. After the limit with nothing looked at, the erase ends with the drive's sentence
+// and the card is given back, writable, its files as they were.
+TEST(CardFormatterSystem, ADestinationThatHangsAfterTheComparisonEndsTheEraseAndTheCardIsGivenBack)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    DamagingFolder network(QStringLiteral(ORVEL_FLIP_FS), QStringLiteral("JPG"), DamagingFolder::Hanging{});
+    if (network.path().isEmpty())
+        GTEST_SKIP() << network.error().toStdString();
+    QString error;
+    auto image = CardImage::createPartitioned(64, label, &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    const QByteArray photo(40000, 'j');
+    ASSERT_FALSE(image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), photo).isEmpty());
+    const CardVolume card{image->mountPoint(), label, std::nullopt};
+    TestTree destination;
+    Ledger ledger(destination.path(QStringLiteral("ledger.json")));
+    // Copied as a run records it; the helper takes plain writes only.
+    for (const Clip &clip :
+         StillReadyCheck::freshInventory(card.url, card.volumeIdentity(), FileRules::standard(), {}).newClips) {
+        const QString copy = network.path() + u'/' + QFileInfo(clip.relativePath).fileName();
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(photo), photo.size());
+        file.close();
+        ledger.add(withCopyTime(LedgerEntry{clip.ledgerKey(card.volumeIdentity()), card.name, clip.relativePath, copy,
+                                            clip.size, {}, QDateTime::currentDateTimeUtc()},
+                                CopyLook::at(copy)),
+                   false);
+    }
+    const CardInventory inventory = StillReadyCheck::freshInventory(card.url, card.volumeIdentity(),
+                                                                    FileRules::standard(), ledger.entriesByKey());
+    ASSERT_EQ(inventory.offloaded.size(), 1);
+    // With the product's own limit.
+    const StillReadyCheck stillReady =
+        StillReadyCheck::atConfirmation(card, FileRules::standard(), ledger.entriesByKey(), inventory, {});
+    const CardFormatter formatter(std::make_shared<ProcessRunner>(),
+                                  std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+    const auto checked = std::make_shared<std::optional<StillReadyCheck::Result>>();
+    std::chrono::steady_clock::time_point hung;
+    std::chrono::milliseconds looked{0};
+    QFuture<FormatOutcome> future = QtConcurrent::run([&] {
+        return formatter.format(
+            card, destination.root(), QStringLiteral("/"),
+            [&](const QString &heldAt) {
+                StillReadyCheck held = stillReady;
+                held.volumePath = heldAt;
+                *checked = held.run();
+                if (!(*checked)->refusal) {
+                    hung = std::chrono::steady_clock::now();
+                    EXPECT_TRUE(network.hangNow());
+                }
+                return (*checked)->refusal;
+            },
+            [&] {
+                const auto began = std::chrono::steady_clock::now();
+                std::optional<QString> why = stillReady.lookAgain(**checked);
+                looked = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+                return why;
+            });
+    });
+    const bool ended = waitUntil([&] { return future.isFinished(); });
+    if (!ended)
+        network.kill();
+    ASSERT_TRUE(ended) << "the erase ended while the destination hung";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - hung);
+    std::cout << "The look again ended after " << looked.count() << " ms, the erase " << took.count()
+              << " ms after the destination hung\n";
+    EXPECT_EQ(future.result(), FormatOutcome::refusedWith(QStringLiteral(
+                                   "The destination drive stopped answering, so ORVELFMT wasn’t formatted.")))
+        << future.result().text.toStdString();
+    network.kill();
+    const QStringList mounted = image->udisks().mountPoints(image->blockObjectPath());
+    ASSERT_EQ(mounted.size(), 1) << mounted.join(u", ").toStdString();
+    QFile kept(mounted.first() + QStringLiteral("/DCIM/100CANON/IMG_0001.JPG"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadWrite)) << "the card is not mounted writable";
+    EXPECT_EQ(kept.readAll(), photo);
 }

@@ -232,6 +232,16 @@ TEST(CardFormatter, WithoutItsVolumeTheDestinationIsCheckedThroughItsFolder)
 TEST(CardFormatter, EraseEndsBecomeOutcomes)
 {
     Scene s;
+    const QString busyText = QStringLiteral("Error unmounting /dev/sdb1: target is busy");
+    const QString copyChanged =
+        QStringLiteral("The copy of “DCIM/C0001.MP4” changed after Orvel compared it, so CARD wasn’t formatted.");
+    const CardLeft heldBusy{CardLeft::readOnly, QStringLiteral("/media/u/CARD"), true, busyText};
+    const CardLeft heldRefused{CardLeft::readOnly, QStringLiteral("/media/u/CARD"), false, u"Not authorized"_s};
+    const CardLeft unmounted{CardLeft::unmounted, {}, false, u"Not authorized"_s};
+    const auto withLeft = [](FormatOutcome outcome, const CardLeft &left) {
+        outcome.left = left;
+        return outcome;
+    };
     struct Case
     {
         EraseResult answer;
@@ -257,11 +267,49 @@ TEST(CardFormatter, EraseEndsBecomeOutcomes)
          FormatOutcome::failedWith(QStringLiteral("Error formatting: busy"))},
         {{EraseResult::failed, QStringLiteral(" \t\n\u00A0\u0085 "), {}},
          FormatOutcome::failedWith(QStringLiteral("UDisks couldn’t format CARD."))},
+        // Another device with the card's file system mounted (a clone of the card in a second reader) is no program.
+        {{EraseResult::twin, {}, {}},
+         FormatOutcome::refusedWith(QStringLiteral("Another card with the same file system as CARD is mounted, so "
+                                                   "CARD wasn’t formatted. Eject that card and try again."))},
+        // A card not given back as the user had it says how it was left, beside why it was not erased; the outcome
+        // carries how, for the row to offer to make it writable.
+        {{EraseResult::busy, busyText, {}, heldBusy},
+         withLeft(FormatOutcome::refusedWith(QStringLiteral("Another program is using CARD, so it wasn’t formatted "
+                                                            "and is still read-only. Close it, then make CARD "
+                                                            "writable again.")),
+                  heldBusy)},
+        {{EraseResult::refused, copyChanged, {}, heldBusy},
+         withLeft(FormatOutcome::refusedWith(copyChanged + QStringLiteral(" Another program is using CARD, so it’s "
+                                                                          "still read-only. Close it, then make CARD "
+                                                                          "writable again.")),
+                  heldBusy)},
+        {{EraseResult::stopped, {}, {}, heldRefused},
+         withLeft(FormatOutcome::refusedWith(QStringLiteral("CARD wasn’t formatted. Orvel couldn’t unmount CARD to "
+                                                            "make it writable again, so it’s still read-only.")),
+                  heldRefused)},
+        {{EraseResult::refused, copyChanged, {}, unmounted},
+         withLeft(FormatOutcome::refusedWith(copyChanged
+                                             + QStringLiteral(" Orvel couldn’t mount CARD again, so it’s unmounted.")),
+                  unmounted)},
     };
     for (const Case &c : cases) {
         s.eraser->answer = c.answer;
         EXPECT_EQ(s.format(), c.outcome);
     }
+}
+
+// A card left read-only is made writable through the eraser, on the device that backs its read-only mount.
+TEST(CardFormatter, ACardLeftReadOnlyIsMadeWritableOnItsDevice)
+{
+    Scene s;
+    const CardFormatter formatter(s.runner, s.eraser);
+    EXPECT_EQ(formatter.makeWritable(QStringLiteral("/media/u/CARD")), s.eraser->writable);
+    EXPECT_EQ(s.eraser->steps, QStringList{u"made writable sdb1 /media/u/CARD"_s});
+    // Whatever cannot be read is not guessed at: the card stays as it is.
+    s.runner->lsblkFails = true;
+    EXPECT_EQ(formatter.makeWritable(QStringLiteral("/media/u/CARD")),
+              (CardLeft{CardLeft::readOnly, QStringLiteral("/media/u/CARD"), false, {}}));
+    EXPECT_EQ(s.eraser->steps.size(), 1);
 }
 
 TEST(CardFormatter, ACardThatDoesNotComeBackIsStillFormatted)

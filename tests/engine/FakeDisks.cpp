@@ -156,3 +156,10 @@ EraseResult FakeEraser::erase(const QString &device_, const CardFileSystem &file
         whileErasing();
     return answer;
 }
+
+CardLeft FakeEraser::makeWritable(const QString &device_, const QString &heldAt, std::stop_token,
+                                  std::function<void()>) const
+{
+    steps.append(QStringLiteral("made writable %1 %2").arg(device_, heldAt));
+    return writable;
+}

@@ -69,4 +69,9 @@ public:
     // asked once, as an unmount that meets no busy card asks them; a sentence of theirs is the answer.
     EraseResult erase(const QString &device, const CardFileSystem &fileSystem, const QString &name,
                       const QString &expectedMountPoint, const EraseChecks &checks) const override;
+
+    // How makeWritable leaves the card; it tells `steps` "made writable" with the device and mount point asked.
+    CardLeft writable{CardLeft::asTheUserHadIt, QStringLiteral("/media/u/CARD"), false, {}};
+    CardLeft makeWritable(const QString &device, const QString &heldAt, std::stop_token stop,
+                          std::function<void()> busy) const override;
 };

@@ -47,6 +47,10 @@ void FakeUDisks::reset()
     m_freeFirst = 0;
     m_errorName.clear();
     m_errorText.clear();
+    m_mountErrorName.clear();
+    m_mountErrorText.clear();
+    m_whileUnmounting = nullptr;
+    m_unmounts = 0;
     m_mountPoints = {QStringLiteral("/media/u/CARD")};
     m_label = QStringLiteral("CARD");
     m_calls.clear();
@@ -70,6 +74,19 @@ void FakeUDisks::setUnmountError(const QString &name, const QString &text)
     const QMutexLocker lock(&m_mutex);
     m_errorName = name;
     m_errorText = text;
+}
+
+void FakeUDisks::setMountError(const QString &name, const QString &text)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_mountErrorName = name;
+    m_mountErrorText = text;
+}
+
+void FakeUDisks::setWhileUnmounting(std::function<void(int unmount)> whileUnmounting)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_whileUnmounting = std::move(whileUnmounting);
 }
 
 void FakeUDisks::setMountPoint(const QString &mountPoint)
@@ -115,6 +132,8 @@ bool FakeUDisks::handleMessage(const QDBusMessage &message, const QDBusConnectio
         reply = message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(points))));
     } else if (path == QLatin1String(block) && member == QLatin1String("Unmount")) {
         m_calls << member;
+        if (m_whileUnmounting)
+            m_whileUnmounting(++m_unmounts);
         if (m_freeFirst > 0) {
             --m_freeFirst;
             m_mountPoints.clear();
@@ -137,8 +156,12 @@ bool FakeUDisks::handleMessage(const QDBusMessage &message, const QDBusConnectio
     } else if (path == QLatin1String(block) && member == QLatin1String("Mount")) {
         const QString options = qdbus_cast<QVariantMap>(arguments.value(0)).value(QStringLiteral("options")).toString();
         m_calls << (options.isEmpty() ? member : member + u' ' + options);
-        m_mountPoints = {QString(QStringLiteral("/media/u/") + m_label)};
-        reply = message.createReply(m_mountPoints.first());
+        if (options.isEmpty() && !m_mountErrorName.isEmpty()) {
+            reply = message.createErrorReply(m_mountErrorName, m_mountErrorText);
+        } else {
+            m_mountPoints = {QString(QStringLiteral("/media/u/") + m_label)};
+            reply = message.createReply(m_mountPoints.first());
+        }
     }
     return connection.send(reply);
 }

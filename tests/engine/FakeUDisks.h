@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
+
 // The part of UDisks2 an erase speaks to, for one card partition "sdb1" mounted at /media/u/CARD, on a bus of the
 // test's own: the device resolved to its block, its mount points, and unmount, format and mount. Unmount answers
 // "busy" as many times as asked, as UDisks2 does while a program has a file open on the card. It answers on a thread
@@ -28,6 +30,12 @@ public:
     void setBusyAnswers(int count, int freeFirst = 0);
     // Unmount answers with this D-Bus error instead (empty: it does not).
     void setUnmountError(const QString &name, const QString &text);
+    // A mount with no options (the card given back writable, or mounted after the erase) answers with this D-Bus error
+    // (empty: it does not).
+    void setMountError(const QString &name, const QString &text);
+    // Told on the stand-in's thread of each unmount asked (counted from 1), before it is answered: what happens while
+    // a try to unmount is under way.
+    void setWhileUnmounting(std::function<void(int unmount)> whileUnmounting);
     void setMountPoint(const QString &mountPoint);
     void setMountPoints(const QStringList &mountPoints);
     // What was asked of it, in order: "Unmount", "Format exfat CARD", "Mount", "Mount ro" (with those options).
@@ -44,6 +52,10 @@ private:
     int m_freeFirst = 0;
     QString m_errorName;
     QString m_errorText;
+    QString m_mountErrorName;
+    QString m_mountErrorText;
+    std::function<void(int)> m_whileUnmounting;
+    int m_unmounts = 0;
     QStringList m_mountPoints{QStringLiteral("/media/u/CARD")};
     QString m_label = QStringLiteral("CARD");
     QStringList m_calls;

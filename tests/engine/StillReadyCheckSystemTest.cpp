@@ -66,6 +66,7 @@ TEST(StillReadyCheckSystem, CopiesOnAnExfatDriveAreNotRefusedForTheirNewFileNumb
         const char *what;
         bool writeToACopy;
         std::optional<QString> refusal;
+        bool driveGoes = false; // the copies' drive is unmounted after the comparison
     } cases[] = {
         {"nothing written", false, std::nullopt},
         {"a copy written to in place",
@@ -73,6 +74,11 @@ TEST(StillReadyCheckSystem, CopiesOnAnExfatDriveAreNotRefusedForTheirNewFileNumb
          // Its time moved: not the copy compared.
          QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” changed after Orvel compared it, so ORVELSRC "
                         "wasn’t formatted.")},
+        // Nothing changed in the copy: its drive went, and the sentence says so.
+        {"the copies' drive unmounted", false,
+         QStringLiteral("The drive holding the copy of “DCIM/100CANON/IMG_0001.JPG” went away after Orvel compared "
+                        "it, so ORVELSRC wasn’t formatted."),
+         true},
     };
     for (const auto &c : cases) {
         QString error;
@@ -113,9 +119,14 @@ TEST(StillReadyCheckSystem, CopiesOnAnExfatDriveAreNotRefusedForTheirNewFileNumb
             ASSERT_EQ(::pwrite(fd, "x", 1, 100), 1);
             ::close(fd);
         }
-        const std::optional<FileStamp> now = FileStamp::at(result.compared.first().pair.copyPath);
-        ASSERT_TRUE(now) << c.what;
-        EXPECT_NE(now->inode, result.compared.first().copy.inode) << c.what << ": the copy has a new number";
+        if (c.driveGoes) {
+            QString why;
+            ASSERT_TRUE(drive->unmount(&why)) << why.toStdString();
+        } else {
+            const std::optional<FileStamp> now = FileStamp::at(result.compared.first().pair.copyPath);
+            ASSERT_TRUE(now) << c.what;
+            EXPECT_NE(now->inode, result.compared.first().copy.inode) << c.what << ": the copy has a new number";
+        }
         EXPECT_EQ(check.lookAgain(result), c.refusal) << c.what;
     }
 }
@@ -234,6 +245,54 @@ TEST(StillReadyCheckSystem, ADestinationThatHangsEndsTheCheck)
                           : QStringLiteral("The destination drive stopped answering, so CARD wasn’t formatted."));
         EXPECT_EQ(wanting->load(), 0) << stopped;
         // The read still hanging fails once the helper is gone.
+        network.kill();
+    }
+}
+
+// The look again at the copies, right before the erase, on a destination whose FUSE helper stops answering after the
+// comparison: it ends as the check does, after the drive has answered nothing for its limit with the drive's
+// sentence, and at once on a stop, a look still hanging either way.
+TEST(StillReadyCheckSystem, TheLookAgainAtADestinationThatHangsEnds)
+{
+    for (const bool stopped : {false, true}) {
+        DamagingFolder network(QStringLiteral(ORVEL_FLIP_FS), QStringLiteral("CR3"), DamagingFolder::Hanging{});
+        if (network.path().isEmpty())
+            GTEST_SKIP() << network.error().toStdString();
+        TestTree cardFolder;
+        for (const char *name : {"A.CR3", "B.CR3"}) {
+            const QByteArray bytes(30000, name[0]);
+            cardFolder.write(QStringLiteral("DCIM/") + QLatin1String(name), bytes);
+            QFile copy(network.path() + u'/' + QLatin1String(name));
+            ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+            ASSERT_EQ(copy.write(bytes), bytes.size());
+        }
+        const CardVolume card{cardFolder.root(), QStringLiteral("CARD"), QStringLiteral("1234-ABCD")};
+        const QHash<QString, LedgerEntry> entries = entriesFor(card, network.path());
+        const CardInventory inventory =
+            StillReadyCheck::freshInventory(card.url, card.volumeIdentity(), FileRules::standard(), entries);
+        ASSERT_EQ(inventory.offloaded.size(), 2) << stopped;
+        StillReadyCheck check = StillReadyCheck::atConfirmation(card, FileRules::standard(), entries, inventory, {});
+        std::stop_source stop;
+        check.stop = stop.get_token();
+        // Far past a look at two files on a busy machine: the limit is reached while a look at a copy hangs.
+        check.quietLimit = stopped ? std::chrono::hours(1) : std::chrono::seconds(10);
+        const StillReadyCheck::Result compared = check.run();
+        ASSERT_EQ(compared.refusal, std::nullopt) << stopped;
+        ASSERT_EQ(compared.compared.size(), 2) << stopped;
+        ASSERT_TRUE(network.hangNow());
+        QFuture<std::optional<QString>> result = QtConcurrent::run([check, compared] {
+            return check.lookAgain(compared);
+        });
+        if (stopped)
+            stop.request_stop();
+        const bool ended = QTest::qWaitFor([&] { return result.isFinished(); }, 120000);
+        if (!ended)
+            network.kill(); // lets the hung look go
+        ASSERT_TRUE(ended) << stopped << ": the look again ended while the drive hung";
+        EXPECT_EQ(result.result(),
+                  stopped ? QStringLiteral("CARD wasn’t formatted.")
+                          : QStringLiteral("The destination drive stopped answering, so CARD wasn’t formatted."));
+        // The look still hanging fails once the helper is gone.
         network.kill();
     }
 }

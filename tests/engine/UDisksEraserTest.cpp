@@ -5,6 +5,7 @@
 #include "engine/UDisksEraser.h"
 
 #include "FakeUDisks.h"
+#include "support/SentencePrinters.h"
 #include "volumes/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,11 @@ struct Case
     int checks;                          // how many times the check was asked
     int looks;                           // how many times the caller's look was asked
     bool userStops = false;              // the caller's stop is requested as it is told the card is busy
+    int stopWhileUnmounting = 0;         // the caller's stop is requested while the unmount numbered so (from 1) is
+                                         // under way, before it is answered
+    bool writableMountRefused = false;   // UDisks2 refuses to mount the card writable
+    int busyGivingBack = 0;              // busy answers while the held card is given back, which the caller is not
+                                         // told of: its Stop does not end that asking
 };
 
 } // namespace
@@ -47,6 +53,7 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
     const QString format = QStringLiteral("Format exfat CARD");
     const QString mount = QStringLiteral("Mount");
     const QString busyText = QString::fromLatin1(FakeUDisks::busyText);
+    const QString notAuthorized = QStringLiteral("Not authorized to perform operation");
     const EraseResult erased{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")};
     const Case cases[] = {
         {"free at the first try", 0, 0, 0ms, {}, false, std::nullopt, erased, {unmount, held, unmount, format, mount},
@@ -76,6 +83,22 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
          {EraseResult::stopped, {}, {}}, {unmount}, 0, 0, true},
         {"the user stops while the held card is busy for the erase", 1, 1, 1h, {}, false, std::nullopt,
          {EraseResult::stopped, {}, {}}, {unmount, held, unmount, unmount, mount}, 1, 1, true},
+        // A try to unmount takes seconds on a loaded machine. A stop that comes while one is under way, and that try
+        // then succeeds, erases nothing: the card is mounted again, writable, as the user had it.
+        {"the user stops while the unmount from the user's mount point is under way", 0, 0, 1h, {}, false,
+         std::nullopt, {EraseResult::stopped, {}, {}}, {unmount, mount}, 0, 0, false, 1},
+        {"the user stops while a try to unmount the held card is under way after a busy answer", 1, 1, 1h, {}, false,
+         std::nullopt, {EraseResult::stopped, {}, {}}, {unmount, held, unmount, unmount, mount}, 1, 2, false, 3},
+        {"the user stops while the first try to unmount the held card is under way", 0, 0, 1h, {}, false, std::nullopt,
+         {EraseResult::stopped, {}, {}}, {unmount, held, unmount, mount}, 1, 1, false, 2},
+        // Given back with the same patience; a card still busy when it runs out is left read-only, and the result
+        // says so, where, and why.
+        {"the held card still busy when it is given back", 1000, 1, 0ms, {}, false, std::nullopt,
+         {EraseResult::busy, busyText, {}, {CardLeft::readOnly, QStringLiteral("/media/u/CARD"), true, busyText}},
+         {unmount, held, unmount, unmount}, 1, 1, false, 0, false, 1},
+        {"the card given back is refused its writable mount", 0, 0, 1h, {}, true, std::nullopt,
+         {EraseResult::refused, changed, {}, {CardLeft::unmounted, {}, false, notAuthorized}},
+         {unmount, held, unmount, mount}, 1, 0, false, 0, true},
     };
     FakeUDisks disks;
     const QString address = bus.address();
@@ -96,6 +119,12 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
         EraseChecks asked;
         std::stop_source userStop;
         asked.stop = userStop.get_token();
+        disks.setWhileUnmounting([&](int unmount) {
+            if (unmount == c.stopWhileUnmounting)
+                userStop.request_stop();
+        });
+        if (c.writableMountRefused)
+            disks.setMountError(QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorized"), notAuthorized);
         int toldBusy = 0;
         asked.busy = [&] {
             ++toldBusy;
@@ -122,7 +151,8 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
         EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
         EXPECT_EQ(checks, c.checks) << c.what;
         EXPECT_EQ(looks, c.looks) << c.what;
-        EXPECT_EQ(toldBusy, busyAnswers) << c.what << ": the caller was not told of every busy answer";
+        EXPECT_EQ(toldBusy + c.busyGivingBack, busyAnswers)
+            << c.what << ": the caller was not told of every busy answer";
     }
 }
 
@@ -163,4 +193,56 @@ TEST(UDisksEraser, AnUnmountRefusedForAnotherReasonIsNotAskedAgain)
                            QStringLiteral("/media/u/CARD"), EraseChecks{}),
               (EraseResult{EraseResult::failed, QStringLiteral("Not authorized to perform operation"), {}}));
     EXPECT_EQ(disks.calls(), QStringList{QStringLiteral("Unmount")});
+}
+
+// A card an erase left read-only, once the program that held it let go: unmounted from where it was held and mounted
+// again writable. Still busy when the patience runs out, or stopped, it stays read-only and says why; a card no longer
+// at the held mount point is the user's as it is now.
+TEST(UDisksEraser, ACardLeftReadOnlyIsMadeWritableAgain)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakeUDisks disks;
+    ASSERT_TRUE(disks.serveOn(bus.address()));
+    const QString heldAt = QStringLiteral("/media/u/CARD");
+    const QString busyText = QString::fromLatin1(FakeUDisks::busyText);
+    const QString unmount = QStringLiteral("Unmount");
+    const QString mount = QStringLiteral("Mount");
+    struct Case
+    {
+        const char *what;
+        int busyAnswers;
+        std::chrono::milliseconds patience;
+        bool userStops; // as the caller is told the card is busy
+        QString mountedAt;
+        CardLeft left;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"free", 0, 0ms, false, heldAt, {CardLeft::asTheUserHadIt, heldAt, false, {}}, {unmount, mount}},
+        {"let go of within the patience", 2, 1h, false, heldAt, {CardLeft::asTheUserHadIt, heldAt, false, {}},
+         {unmount, unmount, unmount, mount}},
+        {"busy for longer than the patience", 1000, 0ms, false, heldAt, {CardLeft::readOnly, heldAt, true, busyText},
+         {unmount}},
+        {"stopped while busy", 1000, 1h, true, heldAt, {CardLeft::readOnly, heldAt, false, {}}, {unmount}},
+        {"unmounted meanwhile", 0, 0ms, false, {}, {CardLeft::asTheUserHadIt, heldAt, false, {}}, {mount}},
+        {"another mount there now", 0, 0ms, false, QStringLiteral("/media/u/CARD1"),
+         {CardLeft::asTheUserHadIt, QStringLiteral("/media/u/CARD1"), false, {}}, {}},
+    };
+    for (const Case &c : cases) {
+        disks.reset();
+        disks.setBusyAnswers(c.busyAnswers);
+        disks.setMountPoints(c.mountedAt.isEmpty() ? QStringList() : QStringList{c.mountedAt});
+        const UDisksEraser eraser(UDisksClient(bus.address(), false), BusyPatience{c.patience, {}, {}});
+        std::stop_source stop;
+        int toldBusy = 0;
+        const CardLeft left = eraser.makeWritable(QStringLiteral("sdb1"), heldAt, stop.get_token(), [&] {
+            ++toldBusy;
+            if (c.userStops)
+                stop.request_stop();
+        });
+        EXPECT_EQ(left, c.left) << c.what << ": " << left.kind << " " << left.why.toStdString();
+        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
+        EXPECT_EQ(toldBusy, std::min(c.busyAnswers, int(c.calls.count(unmount)))) << c.what;
+    }
 }

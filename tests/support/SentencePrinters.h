@@ -78,9 +78,23 @@ inline void PrintTo(const FormatOutcome &outcome, std::ostream *out)
     }
 }
 
+inline void PrintTo(const CardLeft &left, std::ostream *out)
+{
+    SentencePrinters::kind({"as the user had it", "read-only", "unmounted"}, left.kind, out);
+    if (!left.mountPoint.isEmpty())
+        *out << " at " << left.mountPoint.toStdString();
+    if (left.busy)
+        *out << " (busy)";
+    if (!left.why.isEmpty()) {
+        *out << ": ";
+        SentencePrinters::quoted(left.why, out);
+    }
+}
+
 inline void PrintTo(EraseResult::Kind kind, std::ostream *out)
 {
-    SentencePrinters::kind({"erased", "moved", "busy", "refused", "stopped", "notRun", "failed"}, kind, out);
+    SentencePrinters::kind({"erased", "moved", "busy", "twin", "refused", "notHeld", "stopped", "notRun", "failed"},
+                           kind, out);
 }
 
 inline void PrintTo(const EraseResult &result, std::ostream *out)
@@ -92,5 +106,9 @@ inline void PrintTo(const EraseResult &result, std::ostream *out)
     if (result.kind != EraseResult::erased || !result.text.isEmpty()) {
         *out << ": ";
         SentencePrinters::quoted(result.text, out);
+    }
+    if (result.left.kind != CardLeft::asTheUserHadIt) {
+        *out << ", left ";
+        PrintTo(result.left, out);
     }
 }
