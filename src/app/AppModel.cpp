@@ -86,8 +86,8 @@ AppModel::AppModel(Parts parts, QObject *parent)
     m_cards = new CardController(std::move(cardParts), this);
     m_status = new StatusLine(this);
     m_questions = new CardQuestions({*m_cards, *m_watcher, m_windows, *m_status}, this);
-    CardActions::Parts actionParts{*m_settings, m_ledger,        *m_importPrompter, m_windows,    *m_status,
-                                   m_work,      *m_cards,        *m_cardScanner,    *m_leftCards, *m_questions};
+    CardActions::Parts actionParts{*m_settings, m_ledger,   *m_importPrompter, m_windows,     *m_status,   m_work,
+                                   *m_cards,    *m_watcher, *m_cardScanner,    *m_leftCards, *m_questions};
     const QString heldCardRecord = parts.heldCardRecord.value_or(HeldCardRecord::defaultPath());
     actionParts.heldCardRecord = heldCardRecord;
     // A card that a program still uses is asked again to unmount for Eject and Format alike, until the quit.

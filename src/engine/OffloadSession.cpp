@@ -80,6 +80,38 @@ void OffloadSession::setInventory(const CardInventory &inventory)
     refreshFiles();
 }
 
+void OffloadSession::moveTo(const CardVolume &card)
+{
+    if (m_phase == Phase::running || m_card == card)
+        return;
+    const QString from = m_card.url + u'/';
+    const auto move = [&](Clip &clip) {
+        if (clip.url.startsWith(from))
+            clip.url = card.url + u'/' + clip.url.mid(from.size());
+    };
+    const auto moved = [&](QList<Clip> &clips) {
+        for (Clip &clip : clips)
+            move(clip);
+    };
+    m_card = card;
+    CardInventory inventory = m_inventory;
+    for (QList<Clip> *clips : {&inventory.newClips, &inventory.offloaded, &inventory.missing})
+        moved(*clips);
+    // A finished run keeps the selection it ran, read at the card's new place too.
+    QList<Clip> newClips = m_newClips;
+    moved(newClips);
+    ShortClipSkip skipped = m_skippedShort;
+    moved(skipped.clips);
+    if (m_plan)
+        for (PlannedFile &planned : *m_plan)
+            move(planned.clip);
+    setInventory(inventory);
+    setAndSignal(*this, m_newClips, newClips, &OffloadSession::newClipsChanged);
+    setAndSignal(*this, m_skippedShort, skipped, &OffloadSession::skippedShortChanged);
+    if (m_plan)
+        Q_EMIT planChanged();
+}
+
 void OffloadSession::setIncludedCategories(const QSet<MediaCategory> &categories)
 {
     if (m_includedCategories == categories)

@@ -91,6 +91,9 @@ public:
     // includes a file with a verified copy; a finished one takes it too, as the one record of what the card holds
     // after its run, but keeps the selection it ran. A running one keeps what it started with.
     void setInventory(const CardInventory &inventory);
+    // The same card, mounted at another path now (given back elsewhere after an erase held it still): its files are
+    // read there from now on, by everything that reads them through the session. Nothing while a run copies them.
+    void moveTo(const CardVolume &card);
     // The inventory's files the ledger knows as copied, by whether their copy is still at the destination, and any
     // file of the card by its relative path: they change with the inventory (inventoryChanged), so they are read
     // here rather than kept elsewhere.
@@ -196,7 +199,7 @@ private:
     void applyEnd(const OffloadSummary &summary);
 
     const QUuid m_id;
-    const CardVolume m_card;
+    CardVolume m_card;
     CardInventory m_inventory;
     QSet<QString> m_missingIDs;
     QSet<QString> m_offloadedIDs;

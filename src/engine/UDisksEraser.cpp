@@ -107,6 +107,8 @@ CardLeft UDisksEraser::mountAgain(const QString &block) const
         qCWarning(Log::app, "The card wasn't mounted again: %s", qUtf8Printable(mounted.error()));
         return {CardLeft::unmounted, {}, false, mounted.error()};
     }
+    // Not always where it was: another card of its label may have taken that mount point meanwhile.
+    qCInfo(Log::app, "The card is mounted again at %s", qUtf8Printable(Log::redacted(*mounted)));
     return {CardLeft::asTheUserHadIt, *mounted, false, {}};
 }
 

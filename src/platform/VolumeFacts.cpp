@@ -105,6 +105,7 @@ VolumeFacts VolumeFacts::read(const MountEntry &mount, const DeviceRoots &roots)
     const std::optional<DeviceNumber> device = blockDevice(mount, roots);
     if (!device)
         return facts;
+    facts.device = device->text();
 
     const QHash<QString, QString> udev = UdevDatabase::blockProperties(device->major, device->minor, roots.udevData);
     if (const QString encoded = udev.value(QStringLiteral("ID_FS_LABEL_ENC")); !encoded.isEmpty())

@@ -20,6 +20,9 @@ struct VolumeFacts
 {
     std::optional<QString> name; // the file system's label
     std::optional<QString> uuid;
+    // The block device that holds it, by its number ("7:3"): with the UUID, it tells the card in a reader from another
+    // of its label and UUID, wherever either is mounted.
+    std::optional<QString> device;
     std::optional<bool> isRemovable;
     std::optional<bool> isEjectable;
     std::optional<bool> isInternal;

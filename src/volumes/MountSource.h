@@ -21,6 +21,9 @@ public:
     virtual QStringList mountedVolumes() const = 0;
     // Nothing when the facts cannot be read (the path is not a mount point).
     virtual std::optional<VolumeFacts> facts(const QString &path) const = 0;
+    // Reads the system's mounts now and reports what changed since they were last read, before it returns, so that a
+    // mount another thread made a moment ago is told and listed. Nothing for a source that tells each change at once.
+    virtual void catchUp() {}
 
 Q_SIGNALS:
     void mounted(const QString &path);

@@ -22,6 +22,11 @@ void SystemMountSource::start()
     m_monitor->start();
 }
 
+void SystemMountSource::catchUp()
+{
+    m_monitor->reread();
+}
+
 QStringList SystemMountSource::mountedVolumes() const
 {
     QStringList paths;

@@ -17,6 +17,7 @@ public:
     void start() override;
     QStringList mountedVolumes() const override;
     std::optional<VolumeFacts> facts(const QString &path) const override;
+    void catchUp() override;
 
 private:
     MountMonitor *m_monitor;

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 VolumeWatcher::VolumeWatcher(QObject *parent)
     : VolumeWatcher(std::make_unique<SystemMountSource>(), parent)
 {
@@ -44,7 +46,7 @@ void VolumeWatcher::refresh()
     for (const QString &path : m_source->mountedVolumes()) {
         if (isListed(path))
             continue;
-        if (std::optional<CardVolume> card = makeCard(path); card && !isHeld(path, card->uuid)) {
+        if (std::optional<CardVolume> card = makeCard(path); card && !waitsForHold(path)) {
             m_cards.append(*card);
             changed = true;
         }
@@ -55,39 +57,75 @@ void VolumeWatcher::refresh()
 
 void VolumeWatcher::hold(const QString &path)
 {
-    for (const CardVolume &card : std::as_const(m_cards))
-        if (card.url == path)
-            m_held.append(card);
+    for (const CardVolume &card : std::as_const(m_cards)) {
+        if (card.url != path)
+            continue;
+        const std::optional<VolumeFacts> facts = m_source->facts(path);
+        m_held.append({card, facts ? facts->device : std::nullopt});
+    }
 }
 
-void VolumeWatcher::letGo(const QString &path)
+std::optional<CardVolume> VolumeWatcher::letGo(const QString &path)
 {
-    QList<CardVolume> released;
-    m_held.removeIf([&](const CardVolume &card) {
-        if (card.url != path)
-            return false;
-        released.append(card);
-        return true;
-    });
-    if (released.isEmpty())
-        return;
+    // The erase mounted the card on its own thread a moment ago: that mount is seen, as the hold's, before the card
+    // is looked for.
+    if (m_started)
+        m_source->catchUp();
+    const auto found =
+        std::find_if(m_held.cbegin(), m_held.cend(), [&](const Held &held) { return held.card.url == path; });
+    if (found == m_held.cend())
+        return std::nullopt;
+    const Held held = *found;
+    m_held.removeIf([&](const Held &other) { return other.card.url == path; });
+
     const QStringList mounted = m_source->mountedVolumes();
-    const std::optional<CardVolume> now = mounted.contains(path) ? makeCard(path) : std::nullopt;
-    if (!now || !released.contains(*now))
+    // Where it was, if it is there; else wherever UDisks2 found room for it (another card of its label may have taken
+    // its mount point meanwhile).
+    QStringList places = mounted;
+    if (places.removeAll(path) > 0)
+        places.prepend(path);
+    std::optional<CardVolume> back;
+    for (const QString &place : std::as_const(places))
+        if (isCard(held, place) && (back = makeCard(place)))
+            break;
+    const auto row =
+        std::find_if(m_cards.begin(), m_cards.end(), [&](const CardVolume &card) { return card.url == path; });
+    if (back && row != m_cards.end()) {
+        if (*row != *back) {
+            qCInfo(Log::importPrompt, "Back from its erase at another mount point: %s", qUtf8Printable(back->url));
+            const CardVolume from = std::exchange(*row, *back);
+            if (onCardMoved)
+                onCardMoved(from, *back);
+            Q_EMIT cardsChanged();
+        }
+    } else {
+        back.reset();
         volumeUnmounted(path);
-    if (now)
-        volumeMounted(path, true);
-    // Wherever else its file system was mounted meanwhile counts from now on.
+    }
+    // What else was mounted meanwhile counts from now on: the erased card, another card at its mount point.
     for (const QString &other : mounted)
         if (!isListed(other))
             volumeMounted(other, true);
+    return back;
 }
 
-bool VolumeWatcher::isHeld(const QString &path, const std::optional<QString> &uuid) const
+bool VolumeWatcher::isCard(const Held &held, const QString &path) const
 {
-    return std::any_of(m_held.cbegin(), m_held.cend(), [&](const CardVolume &card) {
-        return card.url == path || (uuid && !uuid->isEmpty() && card.uuid == uuid);
-    });
+    const std::optional<VolumeFacts> facts = m_source->facts(path);
+    if (!facts)
+        return false;
+    // A card told by neither is known only by its mount point.
+    if (!held.device && !held.card.uuid)
+        return path == held.card.url;
+    if (held.device && facts->device != held.device)
+        return false;
+    return facts->uuid == held.card.uuid;
+}
+
+bool VolumeWatcher::waitsForHold(const QString &path) const
+{
+    return std::any_of(m_held.cbegin(), m_held.cend(),
+                       [&](const Held &held) { return held.card.url == path || isCard(held, path); });
 }
 
 void VolumeWatcher::volumeMounted(const QString &path, bool isNewMount)
@@ -98,8 +136,8 @@ void VolumeWatcher::volumeMounted(const QString &path, bool isNewMount)
             qCInfo(Log::importPrompt, "Not a card or drive: %s", qUtf8Printable(path));
         return;
     }
-    if (isHeld(path, card->uuid)) {
-        qCInfo(Log::importPrompt, "Held still by its erase: %s", qUtf8Printable(path));
+    if (waitsForHold(path)) {
+        qCInfo(Log::importPrompt, "Held still by its erase, or where its row is: %s", qUtf8Printable(path));
         return;
     }
     if (isListed(path)) {
@@ -114,7 +152,8 @@ void VolumeWatcher::volumeMounted(const QString &path, bool isNewMount)
 
 void VolumeWatcher::volumeUnmounted(const QString &path)
 {
-    if (isHeld(path, std::nullopt))
+    // The held card's own leaving, or that of a volume that waited for its row's mount point.
+    if (std::any_of(m_held.cbegin(), m_held.cend(), [&](const Held &held) { return held.card.url == path; }))
         return;
     QList<CardVolume> removed;
     m_cards.removeIf([&](const CardVolume &card) {

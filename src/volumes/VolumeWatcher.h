@@ -54,25 +54,43 @@ public:
     void refresh();
 
     // The listed card at `path` is held still by its erase: unmounted, mounted again read-only for its check, then
-    // given back or erased. Until it is let go its row stays as it is, and neither its leaving nor its coming back
-    // (there, or wherever its file system is mounted) is told. Let go, the mounts are taken as they are then: a card
-    // gone is removed, and another file system there (the erased one) is a card removed and one added, each told.
+    // given back or erased, wherever UDisks2 finds room for it. It is held as its block device and file-system UUID,
+    // which stay whatever its mount point: until it is let go its row stays as it is, and neither its leaving nor its
+    // coming back (at its path or anywhere else) is told. Another volume mounted at its path meanwhile (another card
+    // of its label) is told once it is let go, when the path is free of its row.
     void hold(const QString &path);
-    void letGo(const QString &path);
+    // Let go, the mounts are taken as they are then: the same card, wherever it is mounted now, keeps its row with its
+    // mount point updated (onCardMoved when it moved) and is returned; a card gone is removed, and another file system
+    // (the erased one) is a card removed and one added, each told; none is returned for either.
+    std::optional<CardVolume> letGo(const QString &path);
+
+    // Called when a held card is let go mounted at another path than its row had, right after its row took the new
+    // path and before anything else is told.
+    std::function<void(const CardVolume &from, const CardVolume &to)> onCardMoved;
 
 Q_SIGNALS:
     void cardsChanged();
 
 private:
+    // A card held still, as it was listed, and what tells it wherever it is mounted.
+    struct Held
+    {
+        CardVolume card;
+        std::optional<QString> device;
+    };
+
     void volumeMounted(const QString &path, bool isNewMount);
     void volumeUnmounted(const QString &path);
     std::optional<CardVolume> makeCard(const QString &path) const;
     static bool holdsOne(const QString &volumePath, const std::optional<QString> &uuid, const QList<HeldFolder> &held);
     bool isListed(const QString &path) const;
-    bool isHeld(const QString &path, const std::optional<QString> &uuid) const;
+    // The volume at `path` is a held card itself, or stands where a held card's row is: it waits for the hold's end.
+    bool waitsForHold(const QString &path) const;
+    // The volume at `path` is the card `held`: the same block device and the same file-system UUID.
+    bool isCard(const Held &held, const QString &path) const;
 
     std::unique_ptr<MountSource> m_source;
     QList<CardVolume> m_cards;
-    QList<CardVolume> m_held; // the cards held still, as they were listed
+    QList<Held> m_held;
     bool m_started = false;
 };

@@ -2,6 +2,8 @@
 #include "app/ModelFixture.h"
 #include "app/TestCardsMountSource.h"
 #include "app/onboarding/OnboardingApplier.h"
+#include "engine/UDisksEraser.h"
+#include "platform/ProcessRunner.h"
 #include "platform/DeviceWork.h"
 #include "platform/MountMonitor.h"
 #include "scanning/Ledger.h"
@@ -47,11 +49,14 @@ struct RealModel
     // `followDrives`: the model follows the kernel's mount table, as the application does, for the destination and
     // the favourites.
     // `patience`: how a card that a program still uses is asked again to unmount.
-    explicit RealModel(bool followDrives = false, BusyPatience patience = {})
+    // `formatter`: how cards are erased; none: as the application does.
+    explicit RealModel(bool followDrives = false, BusyPatience patience = {},
+                       std::shared_ptr<const CardFormatter> formatter = nullptr)
     {
         defaults = std::make_unique<DefaultsStore>(folder.path() + QStringLiteral("/Orvel.conf"));
         AppModel::Parts parts = quietParts(folder.path(), defaults.get());
         parts.busyPatience = std::move(patience);
+        parts.formatter = std::move(formatter);
         // The machine's other cards (another test run's, a reader's) would take the selection from the test's card.
         parts.watcher = testCardsWatcher();
         if (followDrives)
@@ -284,6 +289,118 @@ TEST(AppModelSystem, AnOffloadedCardIsErasedAndComesBackEmptyUnderItsLabelUnless
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     EXPECT_TRUE(QDir(again->url).isEmpty(everything));
     EXPECT_EQ(real.model->ledger().count(), 3) << "the copies and their records stay";
+}
+
+namespace {
+
+// UDisks2's own erase, with something done on the erasing thread while the card is held still, before its check.
+class MeanwhileEraser final : public DiskEraser
+{
+public:
+    explicit MeanwhileEraser(std::function<void()> meanwhile) : m_meanwhile(std::move(meanwhile)) {}
+
+    EraseResult erase(const QString &device, const CardFileSystem &fileSystem, const QString &name,
+                      const QString &expectedMountPoint, const EraseChecks &checks) const override
+    {
+        EraseChecks held = checks;
+        held.whileHeld = [&](const QString &heldAt) {
+            m_meanwhile();
+            return checks.whileHeld(heldAt);
+        };
+        return m_real.erase(device, fileSystem, name, expectedMountPoint, held);
+    }
+
+private:
+    std::function<void()> m_meanwhile;
+    UDisksEraser m_real;
+};
+
+} // namespace
+
+// Cameras give every card one label, and UDisks2 mounts each at the first free place of that name. While the card is
+// held for its check, the other card of its label leaves its place and comes back at another (the place was taken for
+// a moment), so the held card is given back at that place, not at its own. It is the same card: its row and the
+// selection follow it there, with no departure or arrival, and the erase's outcome is its own (the file that came).
+TEST(AppModelSystem, ACardGivenBackAtAnotherPlaceWhileAnotherOfItsLabelCameAndWentKeepsItsRowAndTellsWhyItStayed)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    // Unique to this run: a card of another run with this label would shift every place.
+    const QString label = QStringLiteral("TWIN%1").arg(QCoreApplication::applicationPid() % 1000000);
+    std::unique_ptr<CardImage> other;
+    std::atomic<bool> cameAndWent = false;
+    const auto meanwhile = [&] {
+        const QString place = other->mountPoint();
+        QString why;
+        if (!other->unmount(&why))
+            return ADD_FAILURE() << why.toStdString(), void();
+        QDir().mkdir(place);
+        const bool mounted = other->mount(&why);
+        QDir().rmdir(place);
+        if (!mounted)
+            return ADD_FAILURE() << why.toStdString(), void();
+        cameAndWent = other->mountPoint() != place;
+    };
+    RealModel real(false, {},
+                   std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(),
+                                                   std::make_shared<MeanwhileEraser>(meanwhile)));
+    QString error;
+    other = CardImage::create(32, label, &error);
+    ASSERT_TRUE(other) << error.toStdString();
+    const QString first = other->mountPoint();
+    ASSERT_TRUE(waitUntil([&] { return real.model->cardController().selectedCardID() == first; }));
+    auto image = real.offloadedCard(label);
+    ASSERT_TRUE(image);
+    const CardVolume card = *real.model->cardController().selectedCard();
+    ASSERT_EQ(card.url.toStdString(), QString(first + QStringLiteral("1")).toStdString());
+    ASSERT_TRUE(card.uuid);
+
+    // The card stays listed, and selected, whatever is told meanwhile.
+    const auto listed = [&] {
+        const QList<CardVolume> cards = real.model->watcher().cards();
+        return std::any_of(cards.begin(), cards.end(), [&](const CardVolume &c) { return c.uuid == card.uuid; });
+    };
+    QStringList gone;
+    QObject::connect(&real.model->watcher(), &VolumeWatcher::cardsChanged, [&] {
+        if (!listed())
+            gone << QStringLiteral("left the list");
+    });
+    QObject::connect(&real.model->cardController(), &CardController::selectedCardIDChanged, [&] {
+        const std::optional<CardVolume> selected = real.model->cardController().selectedCard();
+        if (!selected || selected->uuid != card.uuid)
+            gone << QStringLiteral("lost the selection");
+    });
+
+    real.model->cardActions().confirmFormat(CardRef::of(card));
+    ASSERT_EQ(real.windows.confirmations.size(), 1);
+    image->write(QStringLiteral("DCIM/100CANON/IMG_0003.JPG"), QByteArray(5000, 'n'));
+    QSignalSpy formatted(&real.model->cardActions(), &CardActions::formatFinished);
+    real.windows.pendingAnswer(true);
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_TRUE(cameAndWent) << "the other card did not come back at another place";
+
+    EXPECT_EQ(real.model->cardActions().formatState(),
+              FormatState::failedWith(QStringLiteral("“DCIM/100CANON/IMG_0003.JPG” isn’t offloaded yet, so %1 wasn’t "
+                                                     "formatted.")
+                                          .arg(label)));
+    EXPECT_EQ(gone.join(u", ").toStdString(), "");
+    const std::optional<CardVolume> selected = real.model->cardController().selectedCard();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->uuid, card.uuid);
+    EXPECT_EQ(selected->url.toStdString(), first.toStdString()) << "given back at the place the other card left";
+    EXPECT_EQ(real.model->cardController().selectedCardID().value_or(QString()).toStdString(), first.toStdString());
+    EXPECT_FALSE(real.model->cardController().isUnseen(first)) << "taken in as a card that arrived";
+    QStringList places;
+    for (const CardVolume &listedCard : real.model->watcher().cards())
+        places << listedCard.url;
+    EXPECT_EQ(places.join(u' ').toStdString(), (QStringList{first, other->mountPoint()}).join(u' ').toStdString());
+    // What stopped the erase is shown, read where the card is now.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<CardInventory> inventory = real.model->cardController().cardInventory();
+        return inventory && inventory->newClips.size() == 1;
+    }));
+    const Clip late = real.model->cardController().cardInventory()->newClips.first();
+    EXPECT_EQ(late.url.toStdString(), QString(first + QStringLiteral("/DCIM/100CANON/IMG_0003.JPG")).toStdString());
+    EXPECT_EQ(real.model->cardController().session()->card().url.toStdString(), first.toStdString());
 }
 
 TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNotErased)

@@ -84,7 +84,7 @@ struct ControllerParts
     CardActions::Parts actionParts(CardController &cards, CardQuestions &questions,
                                    std::shared_ptr<const CardFormatter> formatter = {})
     {
-        CardActions::Parts parts{settings, ledger, prompter, windows, status, work, cards, scanner, left, questions};
+        CardActions::Parts parts{settings, ledger, prompter, windows, status, work, cards, watcher, scanner, left, questions};
         parts.heldCardRecord = path(QStringLiteral("held-card.json"));
         parts.formatter = formatter ? std::move(formatter) : std::make_shared<CardFormatter>(nullptr, nullptr);
         parts.ejector = ejector;

@@ -42,6 +42,11 @@ QStringList TestCardsMountSource::mountedVolumes() const
     return ours;
 }
 
+void TestCardsMountSource::catchUp()
+{
+    m_system->catchUp();
+}
+
 std::optional<VolumeFacts> TestCardsMountSource::facts(const QString &path) const
 {
     return m_system->facts(path);

@@ -23,6 +23,7 @@ public:
     void start() override;
     QStringList mountedVolumes() const override;
     std::optional<VolumeFacts> facts(const QString &path) const override;
+    void catchUp() override;
 
 private:
     std::function<bool(const QString &mountPoint)> m_isOurs;

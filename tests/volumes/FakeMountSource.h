@@ -23,12 +23,14 @@ public:
         return volumeFacts.value(path);
     }
 
-    static VolumeFacts card(const QString &label, const std::optional<QString> &uuid = std::nullopt)
+    static VolumeFacts card(const QString &label, const std::optional<QString> &uuid = std::nullopt,
+                            const std::optional<QString> &device = std::nullopt)
     {
         VolumeFacts facts;
         if (!label.isEmpty())
             facts.name = label;
         facts.uuid = uuid;
+        facts.device = device;
         facts.isRemovable = true;
         facts.isEjectable = true;
         return facts;

@@ -1,4 +1,6 @@
 #include "volumes/VolumeWatcher.h"
+#include "platform/MountTable.h"
+#include "platform/VolumeFacts.h"
 
 #include "support/CardImage.h"
 #include "volumes/CameraMedia.h"
@@ -8,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using ImportPromptPolicy::Reason;
 using ImportPromptPolicy::Verdict;
@@ -54,6 +60,13 @@ TEST(VolumeWatcherSystem, ARealCardArrivesWithItsLabelAndUuidAndLeavesOnUnmount)
         return std::count_if(cards.begin(), cards.end(), [&](const CardVolume &c) { return c.url == mountPoint; });
     };
     EXPECT_EQ(listed(), 1);
+    // Its block device is told, not the FUSE mount's own number: with the UUID, it tells the card wherever it mounts.
+    const std::optional<VolumeFacts> facts = VolumeFacts::read(mountPoint, MountTable::read());
+    ASSERT_TRUE(facts);
+    struct stat device{};
+    ASSERT_EQ(::stat(QFile::encodeName(image->device()).constData(), &device), 0) << image->device().toStdString();
+    EXPECT_EQ(facts->device.value_or(QString()).toStdString(),
+              QStringLiteral("%1:%2").arg(major(device.st_rdev)).arg(minor(device.st_rdev)).toStdString());
 
     // A card image is a disk image to the import policy, camera folders or not.
     image->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(64, 'x'));

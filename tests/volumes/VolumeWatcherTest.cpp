@@ -266,3 +266,59 @@ TEST_F(VolumeWatcherTest, ACardHeldStillKeepsItsRowUntilItIsLetGo)
         EXPECT_TRUE(watcher->cards().isEmpty()) << c.what << ": let go, its leaving is told again";
     }
 }
+
+// Cameras give every card one label, and UDisks2 mounts each at the first free place of that name. The held card is
+// given back at "TWIN1" because the other card left "TWIN1" and came back at "TWIN", its own place, meanwhile: it is
+// the same card (its device and UUID), so its row stays, at its new mount point, and neither leaves nor arrives. The
+// other card's leaving and arriving are told, its arrival once the held card's row has left "TWIN". A card of another
+// device that carries the held card's UUID (a copy of its image) is a card of its own.
+TEST_F(VolumeWatcherTest, AHeldCardBackAtAnotherMountPointKeepsItsRowWhileAnotherOfItsLabelComesAndGoes)
+{
+    const QString twin = QStringLiteral("/media/u/TWIN");
+    const QString twin1 = QStringLiteral("/media/u/TWIN1");
+    const QString clone = QStringLiteral("/media/u/TWIN2");
+    const VolumeFacts held =
+        FakeMountSource::card(QStringLiteral("TWIN"), QStringLiteral("AAAA-0001"), QStringLiteral("8:17"));
+    const VolumeFacts other =
+        FakeMountSource::card(QStringLiteral("TWIN"), QStringLiteral("BBBB-0002"), QStringLiteral("8:33"));
+    const VolumeFacts copy =
+        FakeMountSource::card(QStringLiteral("TWIN"), QStringLiteral("AAAA-0001"), QStringLiteral("8:49"));
+    source->mount(twin, held);
+    source->mount(twin1, other);
+    watcher->start();
+    QList<std::pair<QString, QString>> moved;
+    watcher->onCardMoved = [&](const CardVolume &from, const CardVolume &to) {
+        EXPECT_TRUE(watcher->cards().contains(to)) << "the row follows the card before anyone hears of it";
+        EXPECT_TRUE(inserted.isEmpty() && removed.isEmpty()) << "the card moved before anything else was told";
+        moved.append({from.url, to.url});
+    };
+    inserted.clear();
+
+    watcher->hold(twin);
+    source->unmount(twin);
+    source->mount(twin, held); // read-only, for the check
+    source->unmount(twin);     // given back: unmounted, ...
+    source->unmount(twin1);    // ... the other card leaves, ...
+    source->mount(twin, other); // ... comes back at the free place, ...
+    source->mount(twin1, held); // ... and the held card is mounted at the next one.
+    source->mount(clone, copy);
+    EXPECT_EQ(removed.join(u' ').toStdString(), twin1.toStdString()) << "the other card's leaving is told as it leaves";
+    EXPECT_EQ(inserted, (QList<Inserted>{{clone, true}})) << "only the copy of another device arrived";
+    EXPECT_EQ(listedPaths().join(u' ').toStdString(), "/media/u/TWIN /media/u/TWIN2")
+        << "the held card's row stays as it was";
+    removed.clear();
+    inserted.clear();
+
+    const std::optional<CardVolume> back = watcher->letGo(twin);
+    EXPECT_EQ(back, std::optional(CardVolume{twin1, QStringLiteral("TWIN"), QStringLiteral("AAAA-0001")}));
+    EXPECT_EQ(moved, (QList<std::pair<QString, QString>>{{twin, twin1}}));
+    EXPECT_EQ(removed.join(u' ').toStdString(), "") << "the held card was told as gone";
+    EXPECT_EQ(inserted, (QList<Inserted>{{twin, true}})) << "only the other card arrives";
+    EXPECT_EQ(listedPaths().join(u' ').toStdString(), "/media/u/TWIN1 /media/u/TWIN2 /media/u/TWIN")
+        << "the held card keeps its row, at its new place";
+
+    // Let go, it leaves and comes back as any card.
+    removed.clear();
+    source->unmount(twin1);
+    EXPECT_EQ(removed, QStringList{twin1});
+}

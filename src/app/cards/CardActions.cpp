@@ -41,7 +41,7 @@ CardActions::CardActions(Parts parts, QObject *parent)
       m_cards(parts.cards),
       m_questions(parts.questions),
       m_ejector(std::move(parts.ejector)),
-      m_eraseParts{std::move(parts.ledger), parts.work, parts.cards, std::move(parts.formatter),
+      m_eraseParts{std::move(parts.ledger), parts.work, parts.cards, parts.watcher, std::move(parts.formatter),
                    std::move(parts.heldCardRecord), std::move(parts.sample), parts.checkTiming},
       m_rescan(parts.cards, parts.scanner, parts.work)
 {
@@ -235,7 +235,9 @@ void CardActions::formatCard(const CardRef &offered)
     connect(erase, &CardErase::ended, this, [this, erase](const CardErase::End &end) {
         if (m_erase == erase)
             m_erase = nullptr;
-        applyFormatOutcome(erase->card(), end.outcome);
+        // Given back, the card may be mounted elsewhere now (another card of its label took its mount point): the
+        // outcome is its own, told where it is.
+        applyFormatOutcome(end.back ? CardRef::of(*end.back) : erase->card(), end.outcome);
     });
     connect(erase, &CardErase::cardLeftHeld, this,
             [this, card = offered](HeldCardRecord::Left left) { Q_EMIT cardLeftHeld(card, left); });

@@ -31,6 +31,7 @@ class ImportPrompter;
 class Ledger;
 class ModelWork;
 class StatusLine;
+class VolumeWatcher;
 
 // What the user does to a card itself: ejecting it and erasing it, each bound to the card it was offered for, and the
 // state of each as the window shows it. A card is erased only when every file it holds has a verified copy, judged on
@@ -51,6 +52,7 @@ public:
         StatusLine &status;              // told what happened to a card on its own, where it has no row to say it
         ModelWork &work;                 // ejecting and erasing run there
         CardController &cards;           // the card, its session and the selection
+        VolumeWatcher &watcher;          // keeps the row of a card being erased
         CardScanner &scanner;            // scans a card again after its erase was refused
         const LeftCards &left;           // the sessions of the cards the selection left, as they change
         CardQuestions &questions;        // asks before erasing

@@ -4,6 +4,7 @@
 #include "app/ModelWork.h"
 #include "app/cards/CardScanner.h"
 #include "app/cards/LeftCards.h"
+#include "app/cards/SessionLink.h"
 #include "app/cards/SessionRules.h"
 #include "app/offload/OffloadOutcome.h"
 #include "platform/Log.h"
@@ -34,6 +35,10 @@ CardController::CardController(Parts parts, QObject *parent)
     watcher.onCardRemoved = [self = QPointer<CardController>(this)](const CardVolume &card) {
         if (self)
             self->cardRemoved(card);
+    };
+    watcher.onCardMoved = [self = QPointer<CardController>(this)](const CardVolume &from, const CardVolume &to) {
+        if (self)
+            self->cardMoved(from, to);
     };
 }
 
@@ -328,12 +333,24 @@ void CardController::historyForgotten(const CardRef &card)
 void CardController::eraseBegins(const QString &path)
 {
     m_erasing = path;
-    m_watcher.hold(path);
 }
 
-void CardController::letGo(const QString &path)
+void CardController::cardMoved(const CardVolume &from, const CardVolume &to)
 {
-    m_watcher.letGo(path);
+    qCInfo(Log::app, "The card held for its erase is back at %s", qUtf8Printable(Log::redacted(to.url)));
+    // The session first: whoever hears of the selection finds it reading the card where it is now.
+    if (m_session && m_session->card() == from)
+        m_session->moveTo(to);
+    if (m_erasing == from.url)
+        m_erasing = to.url;
+    if (m_deferredSelection == from)
+        m_deferredSelection = to;
+    if (m_unseen.contains(from.url)) {
+        setUnseen(from.url, false);
+        setUnseen(to.url, true);
+    }
+    if (m_selectedCardID == from.url)
+        setSelectedCardID(to.url);
 }
 
 void CardController::rescanned(const CardVolume &card, const CardScanner::Result &result, bool current)
@@ -371,30 +388,14 @@ void CardController::setSession(std::shared_ptr<OffloadSession> session)
         m_choices.shown(CardRef::of(m_session->card()));
     m_rules->follow(m_session);
     m_sessionLink = std::make_unique<QObject>();
-    if (m_session) {
-        OffloadSession *s = m_session.get();
-        QObject *link = m_sessionLink.get();
-        // Not the progress: it changes after every chunk copied, and what shows it follows it through a coalescer.
-        for (auto signal :
-             {&OffloadSession::phaseChanged, &OffloadSession::newClipsChanged, &OffloadSession::projectInputChanged,
-              &OffloadSession::cameraIDChanged, &OffloadSession::summaryChanged,
-              &OffloadSession::cardRemovedChanged, &OffloadSession::missingCopyCountChanged,
-              &OffloadSession::skippedShortChanged, &OffloadSession::outsideDatesCountChanged,
-              &OffloadSession::reoffloadModeChanged, &OffloadSession::reoffloadingIDsChanged,
-              &OffloadSession::includedCategoriesChanged,
-              &OffloadSession::inventoryChanged})
-            connect(s, signal, link, [this] { Q_EMIT sessionStateChanged(); });
-        // Installing a session primes its project before this point, so only the user's own edits arrive here.
-        connect(s, &OffloadSession::projectInputChanged, link, [this, s] {
-            m_orvelsChoice = false;
-            Q_EMIT projectTyped(s->projectInput());
-        });
-        // A run is started by the user's press, and its outcome is their work until "Done".
-        connect(s, &OffloadSession::phaseChanged, link, [this, s] {
-            if (s->phase() != OffloadSession::Phase::ready)
-                m_orvelsChoice = false;
-        });
-    }
+    if (OffloadSession *s = m_session.get())
+        m_sessionLink = SessionLink::follow(*s, {[this] { Q_EMIT sessionStateChanged(); },
+                                                 [this, s] {
+                                                     m_orvelsChoice = false;
+                                                     Q_EMIT projectTyped(s->projectInput());
+                                                 },
+                                                 // A run is started by the user's press: its outcome is their work.
+                                                 [this] { m_orvelsChoice = false; }});
     if (replaced) {
         if (AppWindows *windows = m_windows.get()) {
             windows->cancelThumbnails();

@@ -104,12 +104,10 @@ public:
     void historyForgotten(const CardRef &card);
 
     // An erase of the card at `path` begins: the card stays selected, and its leaving is not a removal, until the
-    // erase has ended. Its row stays as well, through the unmounting and mounting again that hold the card still for
-    // its check, until the erase lets it go (letGo), which may be after it ended (the user stopped the check).
+    // erase has ended. Its row is the erase's to keep (VolumeWatcher::hold), through the unmounting and mounting again
+    // that hold the card still for its check, until the erase lets it go, which may be after it ended.
     void eraseBegins(const QString &path);
     void eraseEnded();
-    // The erase no longer holds the card at `path`: the mounts count as they are now.
-    void letGo(const QString &path);
     // The selected card was scanned again (CardRescan): when `current`, the fresh session replaces the one on screen.
     void rescanned(const CardVolume &card, const CardScanner::Result &result, bool current);
     // The erased card comes back at `path`: it is selected there, at once when it is mounted, else as soon as it is,
@@ -135,6 +133,9 @@ Q_SIGNALS:
     void scanFinished(const QString &cardPath, bool applied);
 
 private:
+    // The card an erase held is back at another mount point (another card of its label took its own meanwhile): the
+    // same card, so whatever was kept of it at `from` is kept at `to`.
+    void cardMoved(const CardVolume &from, const CardVolume &to);
     void clearSelection();
     // Selects a card that came or was asked for, unless a held outcome keeps the selection: then after "Done".
     // `orvels`: the selection is Orvel's own, not the user's request.

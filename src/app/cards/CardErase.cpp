@@ -6,6 +6,7 @@
 #include "engine/StillReadyCheck.h"
 #include "platform/Log.h"
 #include "scanning/Ledger.h"
+#include "volumes/VolumeWatcher.h"
 
 #include <QStorageInfo>
 
@@ -35,12 +36,14 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
     : QObject(parent),
       m_work(parts.work),
       m_cards(parts.cards),
+      m_watcher(parts.watcher),
       m_offered(card.offered),
       m_volume(card.offered.volume()),
       m_state(FormatState::formattingCard(m_volume.name))
 {
     // Held before anyone hears of the erase: whoever follows it finds the card already kept from other work.
     m_cards.eraseBegins(m_volume.url);
+    m_watcher.hold(m_volume.url);
     m_check = std::make_shared<FormatCheckRun>(
         this,
         [this](qint64 compared, qint64 total) {
@@ -126,9 +129,10 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
 
 CardErase::~CardErase() = default;
 
-void CardErase::answered(const End &end)
+void CardErase::answered(End end)
 {
-    m_cards.letGo(m_volume.url);
+    // The same card, wherever UDisks2 mounted it again, keeps its row, selection and session there.
+    end.back = m_watcher.letGo(m_volume.url);
     if (end.left != HeldCardRecord::Left::givenBack && end.left != HeldCardRecord::Left::gone)
         Q_EMIT cardLeftHeld(end.left);
     // A stopped erase has ended already.

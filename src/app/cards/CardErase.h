@@ -20,6 +20,7 @@
 class CardController;
 class Ledger;
 class ModelWork;
+class VolumeWatcher;
 
 // One erase of one card, from the card the user confirmed to its outcome: it holds the card (its row stays through
 // the unmounting and mounting again), keeps the record of the held card outside the ledger until the card is given
@@ -37,7 +38,8 @@ public:
     {
         std::shared_ptr<Ledger> ledger; // read, and told of the copies the last re-check found wanting
         ModelWork &work;                // the erase runs there
-        CardController &cards;          // holds the card through the erase and lets it go
+        CardController &cards;          // keeps the card selected through the erase
+        VolumeWatcher &watcher;         // keeps the card's row through the erase, until the card is let go
         std::shared_ptr<const CardFormatter> formatter;
         // Where the held card is kept while Orvel holds it.
         QString recordPath;
@@ -60,6 +62,8 @@ public:
     {
         FormatOutcome outcome;
         HeldCardRecord::Left left = HeldCardRecord::Left::givenBack;
+        // The card as it is listed once let go, wherever UDisks2 mounted it again; none when it is gone or erased.
+        std::optional<CardVolume> back;
     };
 
     // Holds the card and starts the erase.
@@ -85,10 +89,11 @@ Q_SIGNALS:
 
 private:
     void setState(const FormatState &state);
-    void answered(const End &end);
+    void answered(End end);
 
     ModelWork &m_work;
     CardController &m_cards;
+    VolumeWatcher &m_watcher;
     const CardRef m_offered;
     const CardVolume m_volume;
     std::shared_ptr<FormatCheckRun> m_check;
