@@ -32,8 +32,10 @@ public:
     // `stillReady` is called at most once, after the safety checks, on this thread, while nothing can write to the
     // card; its sentence is the refusal, and the card is mounted again as it was. `lookAgain` is asked right before
     // each try to unmount the held card for the erase; its sentence is the refusal. While a program still uses the
-    // card, at either unmount, `busy` is told of each busy answer on this thread, and `stop` ends the asking: the card
-    // is left as the user had it, and "CARD wasn’t formatted."
+    // card, at either unmount, `busy` is told of each busy answer on this thread. `stop`, until the format is asked
+    // (while a busy card is asked, or while a try to unmount that then succeeds is under way), ends the erase: the card
+    // is left as the user had it, and "CARD wasn’t formatted." A card that could not be given back as the user had it
+    // says so in the outcome's text, and in its `left`.
     FormatOutcome format(const CardVolume &card, const std::optional<QString> &destinationPath,
                          const std::optional<QString> &destinationVolume, const HeldCheck &stillReady,
                          const StillReady &lookAgain, std::stop_token stop = {},

@@ -703,7 +703,10 @@ TEST(CardFormatterSystem, ACardStillBusyWhenGivenBackIsLeftReadOnlySaysSoAndIsMa
     // Still busy: asked as the patience allows, it stays read-only.
     EXPECT_EQ(formatter.makeWritable(outcome.left.mountPoint).kind, CardLeft::readOnly);
     ::close(open);
-    const CardLeft writable = formatter.makeWritable(outcome.left.mountPoint);
+    // Patient now: a program glancing at the card meanwhile (a second Orvel) is only waited for.
+    const CardFormatter patient(runner, std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false),
+                                                                      BusyPatience{.length = std::chrono::minutes(1)}));
+    const CardLeft writable = patient.makeWritable(outcome.left.mountPoint);
     ASSERT_EQ(writable.kind, CardLeft::asTheUserHadIt) << writable.why.toStdString();
     EXPECT_EQ(image->udisks().mountPoints(image->blockObjectPath()), QStringList{writable.mountPoint});
     QFile kept(writable.mountPoint + u'/' + photoPath);
