@@ -216,7 +216,9 @@ TEST(HeldCard, ACardPulledWhileFormatWaitsSaysSoOnItsRowAndOffersNeitherFormatNo
     QString error;
     ASSERT_TRUE(image->detach(&error)) << error.toStdString();
     ASSERT_TRUE(finished.count() > 0 || finished.wait(HangLimit::msecs)) << "the erase never ended";
+    // Let go of, the card's file system and its loop device go for good, as a pulled card's do.
     holder.letGo();
+    EXPECT_TRUE(waitUntil([&] { return !image->isAttached(); })) << "the pulled card's loop device stayed";
 
     // The erase may end before the window has seen the card go, or after.
     const QString said = QStringLiteral("HELDPULL was removed, so it wasn’t formatted.");
