@@ -3,6 +3,8 @@
 #include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
 #include "app/cards/CardQuestions.h"
+#include "app/StatusLine.h"
+#include "app/cards/HeldCards.h"
 #include "app/history/HistoryController.h"
 #include "app/offload/OffloadController.h"
 #include "stores/AppSettings.h"
@@ -31,6 +33,8 @@ AppMainWindowModel::AppMainWindowModel(Sources sources, QObject *parent)
     connect(&m_app.settings, &AppSettings::destinationPathChanged, this, &AppMainWindowModel::reconsider);
     connect(&m_app.cards, &CardController::unseenChanged, this, &MainWindowModel::unseenChanged);
     connect(&m_app.actions, &CardActions::refusalsChanged, this, &MainWindowModel::refusalsChanged);
+    connect(&m_app.held, &HeldCards::sentencesChanged, this, &MainWindowModel::refusalsChanged);
+    connect(&m_app.status, &StatusLine::textChanged, this, &MainWindowModel::statusLineChanged);
     for (auto signal : {&CardActions::isEjectingChanged, &CardActions::ejectFailuresChanged})
         connect(&m_app.actions, signal, this, &MainWindowModel::ejectChanged);
     connect(&m_capacities, &CardCapacities::changed, this, &MainWindowModel::capacitiesChanged);
@@ -143,7 +147,20 @@ FormatState AppMainWindowModel::formatState() const
 
 std::optional<QString> AppMainWindowModel::refusal(const CardVolume &card) const
 {
+    // A card left read-only says so first: nothing else can be done with it until it is writable again.
+    if (std::optional<QString> held = m_app.held.sentence(card))
+        return held;
     return m_app.actions.refusal(card);
+}
+
+bool AppMainWindowModel::isLeftReadOnly(const CardVolume &card) const
+{
+    return m_app.held.isLeftReadOnly(card);
+}
+
+void AppMainWindowModel::makeWritable(const CardRef &card)
+{
+    m_app.held.makeWritable(card);
 }
 
 std::optional<FormatReadiness> AppMainWindowModel::formatReadiness() const
@@ -159,6 +176,11 @@ bool AppMainWindowModel::canFormatSelectedCard() const
 qsizetype AppMainWindowModel::selectedCardHistoryCount() const
 {
     return m_app.history.selectedCardHistoryCount();
+}
+
+QString AppMainWindowModel::statusLine() const
+{
+    return m_app.status.text();
 }
 
 std::optional<QString> AppMainWindowModel::ledgerDamage() const

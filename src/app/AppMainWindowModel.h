@@ -5,6 +5,8 @@
 
 class AppSettings;
 class CardActions;
+class HeldCards;
+class StatusLine;
 class CardController;
 class CardQuestions;
 class HistoryController;
@@ -29,6 +31,8 @@ public:
         CardQuestions &questions;      // told of a card's menu closed because the card left
         HistoryController &history;    // the recent offloads and a card's history
         OffloadController &offload;    // a start being planned, which keeps the card from being erased
+        HeldCards &held;               // the cards an erase left read-only
+        StatusLine &status;            // what happened on its own where no card's row can say it
     };
 
     explicit AppMainWindowModel(Sources sources, QObject *parent = nullptr);
@@ -49,10 +53,13 @@ public:
     bool showingRecent() const override;
     FormatState formatState() const override;
     std::optional<QString> refusal(const CardVolume &card) const override;
+    bool isLeftReadOnly(const CardVolume &card) const override;
+    void makeWritable(const CardRef &card) override;
     std::optional<FormatReadiness> formatReadiness() const override;
     bool canFormatSelectedCard() const override;
     qsizetype selectedCardHistoryCount() const override;
     std::optional<QString> ledgerDamage() const override;
+    QString statusLine() const override;
     bool isEjecting() const override;
     bool isEjecting(const CardVolume &card) const override;
     std::optional<QString> ejectFailure(const CardVolume &card) const override;

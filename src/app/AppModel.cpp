@@ -84,9 +84,12 @@ AppModel::AppModel(Parts parts, QObject *parent)
     };
     cardParts.testHost = m_testHost;
     m_cards = new CardController(std::move(cardParts), this);
-    m_questions = new CardQuestions({*m_cards, *m_watcher, m_windows}, this);
-    CardActions::Parts actionParts{*m_settings, m_ledger, *m_importPrompter, m_windows,
-                                   m_work,      *m_cards, *m_leftCards,       *m_questions};
+    m_status = new StatusLine(this);
+    m_questions = new CardQuestions({*m_cards, *m_watcher, m_windows, *m_status}, this);
+    CardActions::Parts actionParts{*m_settings, m_ledger,   *m_importPrompter, m_windows,     *m_status,   m_work,
+                                   *m_cards,    *m_watcher, *m_cardScanner,    *m_leftCards, *m_questions};
+    const QString heldCardRecord = parts.heldCardRecord.value_or(HeldCardRecord::defaultPath());
+    actionParts.heldCardRecord = heldCardRecord;
     // A card that a program still uses is asked again to unmount for Eject and Format alike, until the quit.
     BusyPatience patience = std::move(parts.busyPatience);
     patience.stop = m_work.stopToken();
@@ -101,6 +104,13 @@ AppModel::AppModel(Parts parts, QObject *parent)
     if (parts.formatCheckTiming)
         actionParts.checkTiming = *parts.formatCheckTiming;
     m_cardActions = new CardActions(std::move(actionParts), this);
+    HeldCards::GiveBack giveBack = parts.giveBack;
+    if (!giveBack)
+        giveBack = [patience](const HeldCardRecord &record) {
+            return CardGiveBack::giveBack(UDisksClient(), patience, record);
+        };
+    m_heldCards = new HeldCards({m_work, *m_cards, *m_watcher, *m_status, heldCardRecord, std::move(giveBack)}, this);
+    connect(m_cardActions, &CardActions::cardLeftHeld, m_heldCards, &HeldCards::leftHeld);
     m_judge = new CardJudge({m_ledger, m_work, *m_cards, *m_leftCards, *m_cardActions, *m_questions}, this);
     m_history = new HistoryController(
         {*m_ledger, *m_supportPrompt, m_windows, m_work, *m_cards, *m_leftCards, *m_questions, *m_cardActions, busy},
@@ -129,6 +139,8 @@ AppModel::AppModel(Parts parts, QObject *parent)
     // too before it classifies, and so waits for this one.
     m_work.run(this, [ledger = m_ledger] { LedgerRecovery::recoverEarlierRuns(*ledger); return true; }, [](bool) {});
 
+    // A card an earlier run held for an erase and never gave back (it was killed) is given back, or says why not.
+    m_heldCards->start();
     // Last: cards already mounted reach the card controller now, with every store in place.
     if (parts.startWatching)
         m_watcher->start();

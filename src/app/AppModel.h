@@ -13,6 +13,8 @@
 #include "app/history/HistoryController.h"
 #include "app/LoginItem.h"
 #include "app/ModelWork.h"
+#include "app/StatusLine.h"
+#include "app/cards/HeldCards.h"
 #include "app/offload/OffloadBlocker.h"
 #include "app/offload/OffloadController.h"
 #include "app/presets/PresetController.h"
@@ -90,6 +92,10 @@ public:
         SampleRead::Reader formatCheckSample;
         std::optional<FormatCheckRun::Timing> formatCheckTiming;
         std::shared_ptr<const CardEjector> ejector;
+        // Where the card held for an erase is recorded until it is given back (none: the application's data folder),
+        // and how a card an erase left read-only or unmounted is given back (none: through UDisks2).
+        std::optional<QString> heldCardRecord;
+        HeldCards::GiveBack giveBack;
         // How long UDisks2's eject and erase ask a card that a program still uses again, and who is told of each busy
         // answer; the model's quit ends the asking.
         BusyPatience busyPatience;
@@ -129,6 +135,10 @@ public:
     CardScanner &cardScanner() const { return *m_cardScanner; }
     CardQuestions &cardQuestions() const { return *m_questions; }
     CardActions &cardActions() const { return *m_cardActions; }
+    // The cards an erase left read-only or unmounted.
+    HeldCards &heldCards() const { return *m_heldCards; }
+    // What happened on its own where no card's row can say it.
+    StatusLine &statusLine() const { return *m_status; }
     CardJudge &cardJudge() const { return *m_judge; }
     OffloadController &offloadController() const { return *m_offload; }
     DestinationController &destinationController() const { return *m_destination; }
@@ -185,6 +195,8 @@ private:
     CardController *m_cards = nullptr;
     CardQuestions *m_questions = nullptr;
     CardActions *m_cardActions = nullptr;
+    HeldCards *m_heldCards = nullptr;
+    StatusLine *m_status = nullptr;
     CardJudge *m_judge = nullptr;
     PreviewPlanner *m_previewPlanner = nullptr;
 

@@ -53,12 +53,17 @@ public:
     // Why the card was last not erased, selected or not, while that stays with it: its own refusal, never another
     // card's.
     virtual std::optional<QString> refusal(const CardVolume &card) const = 0;
+    // An erase left the card read-only (another program held it when it was to be mounted writable again): its row
+    // says so, and offers to make it writable.
+    virtual bool isLeftReadOnly(const CardVolume &) const { return false; }
     virtual std::optional<FormatReadiness> formatReadiness() const = 0;
     virtual bool canFormatSelectedCard() const = 0;
     virtual qsizetype selectedCardHistoryCount() const = 0;
     // The record of earlier offloads was found damaged as Orvel started: what was kept of it and where the damaged
     // file is, for the user to read before offloading. Fixed for the run; none when the record was read whole.
     virtual std::optional<QString> ledgerDamage() const = 0;
+    // The last thing that happened on its own where no card's row can say it; empty while there is none.
+    virtual QString statusLine() const { return {}; }
     // An eject runs, of whichever card (one at a time).
     virtual bool isEjecting() const = 0;
     // The card is being ejected now, selected or not.
@@ -78,6 +83,8 @@ public:
     virtual void eject(const CardRef &card) = 0;
     // Stops the erase of the card while it still compares files with their copies; the card is not erased.
     virtual void stopFormatCheck(const CardRef &card) = 0;
+    // Mounts the card an erase left read-only writable again.
+    virtual void makeWritable(const CardRef &) {}
     // The card's actions menu closed because the card left: the user is told that nothing was done to it.
     virtual void menuWithdrawn(const CardRef &card) = 0;
     virtual void setShowingRecent(bool showing) = 0;
@@ -104,4 +111,6 @@ Q_SIGNALS:
     void canFormatChanged();
     // An eject began or ended, or why a card's eject failed changed.
     void ejectChanged();
+    // Something else happened on its own (statusLine()).
+    void statusLineChanged();
 };

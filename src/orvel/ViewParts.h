@@ -39,8 +39,8 @@ inline OffloadBarFeed::Sources offloadBar(AppModel &model)
 
 inline AppMainWindowModel::Sources mainWindow(AppModel &model)
 {
-    return {model.watcher(),        model.settings(),          model.cardController(),   model.cardActions(),
-            model.cardQuestions(),  model.historyController(), model.offloadController()};
+    return {model.watcher(),       model.settings(),          model.cardController(),   model.cardActions(),
+            model.cardQuestions(), model.historyController(), model.offloadController(), model.heldCards(), model.statusLine()};
 }
 
 inline AppModelMediaHost::Sources media(AppModel &model)

@@ -531,7 +531,8 @@ TEST(AppModelCardActions, EachActsOnlyOnTheCardItWasOfferedFor)
     rig.mounts->unmount(first.root());
     ASSERT_EQ(rig.windows.withdrawn.size(), 1);
     EXPECT_EQ(rig.windows.withdrawn.first(), rig.windows.confirmations.last());
-    EXPECT_EQ(rig.windows.told, QStringList{QStringLiteral("“FIRST” was removed, so its history wasn’t forgotten.")});
+    EXPECT_EQ(rig.model->statusLine().text(), QStringLiteral("“FIRST” was removed, so its history wasn’t forgotten."));
+    EXPECT_TRUE(rig.windows.told.isEmpty()) << "said on the status line, not in a box over the window";
     EXPECT_EQ(rig.model->ledger().count(), 1);
 
     // The card out and another in at its path: not the card the prompt or the tray entry was made for.

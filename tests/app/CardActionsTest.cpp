@@ -146,8 +146,8 @@ TEST(CardActions, AFormatQuestionWhoseCopyIsDeletedClosesSayingWhatChanged)
     ASSERT_TRUE(waitUntil([&] { return !parts.fakeWindows.withdrawn.isEmpty(); }))
         << "the question still says every file has its copy";
     EXPECT_EQ(parts.fakeWindows.withdrawn, parts.fakeWindows.confirmations);
-    EXPECT_EQ(parts.fakeWindows.told,
-              QStringList{u"1 copy is no longer at the destination, so CARD wasn’t formatted."_s});
+    EXPECT_EQ(parts.status.text(), u"1 copy is no longer at the destination, so CARD wasn’t formatted."_s);
+    EXPECT_TRUE(parts.fakeWindows.told.isEmpty()) << "said on the status line, not in a box over the window";
     EXPECT_FALSE(cards.isFormatting());
     EXPECT_EQ(set.actions.formatState(), FormatState{});
 }
@@ -186,8 +186,8 @@ TEST(CardActions, AFormatQuestionAboutACardTheSelectionLeftFollowsThatCardsCopie
     ASSERT_TRUE(waitUntil([&] { return !parts.fakeWindows.withdrawn.isEmpty(); }))
         << "the question about CARD still says every file has its copy";
     EXPECT_EQ(parts.fakeWindows.withdrawn, parts.fakeWindows.confirmations);
-    EXPECT_EQ(parts.fakeWindows.told,
-              QStringList{u"1 copy is no longer at the destination, so CARD wasn’t formatted."_s});
+    EXPECT_EQ(parts.status.text(), u"1 copy is no longer at the destination, so CARD wasn’t formatted."_s);
+    EXPECT_TRUE(parts.fakeWindows.told.isEmpty()) << "said on the status line, not in a box over the window";
     EXPECT_EQ(cards.selectedCardID(), other.root());
     EXPECT_FALSE(cards.isFormatting());
     EXPECT_EQ(set.actions.formatState(), FormatState{});

@@ -21,6 +21,9 @@ TEST(CardQuestions, BuiltAloneAQuestionStaysWithItsCardAndClosesWhenItLeaves)
     ControllerParts parts;
     CardController cards(parts.cardParts());
     CardQuestions questions(parts.questionParts(cards));
+    // What happened on its own is said on the status line, never told in a box over the window.
+    QStringList said;
+    QObject::connect(&parts.status, &StatusLine::textChanged, [&] { said.append(parts.status.text()); });
     parts.mounts->add(first.root(), u"FIRST"_s);
     parts.watcher.start();
     ASSERT_TRUE(waitUntil([&] { return cards.session() && !cards.isScanning(); }));
@@ -35,15 +38,16 @@ TEST(CardQuestions, BuiltAloneAQuestionStaysWithItsCardAndClosesWhenItLeaves)
     parts.mounts->unmount(first.root());
     ASSERT_EQ(parts.fakeWindows.withdrawn.size(), 1);
     EXPECT_EQ(parts.fakeWindows.withdrawn.first(), parts.fakeWindows.confirmations.first());
-    EXPECT_EQ(parts.fakeWindows.told, QStringList{u"“FIRST” was removed, so its history wasn’t forgotten."_s});
+    EXPECT_EQ(said, QStringList{u"“FIRST” was removed, so its history wasn’t forgotten."_s});
     EXPECT_EQ(done, 0);
 
     questions.menuWithdrawn(asked);
     const CardRef stays = CardRef::of(*cards.selectedCard());
     questions.menuWithdrawn(stays);
-    EXPECT_EQ(parts.fakeWindows.told,
+    EXPECT_EQ(said,
               (QStringList{u"“FIRST” was removed, so its history wasn’t forgotten."_s,
                            u"“FIRST” was removed, so nothing was done to it."_s}));
+    EXPECT_TRUE(parts.fakeWindows.told.isEmpty()) << parts.fakeWindows.told.join(u'\n').toStdString();
 
     questions.askAbout(stays, {Confirmation::reoffloadEverything, stays.name, 1, std::nullopt}, [&] { ++done; });
     ASSERT_EQ(parts.fakeWindows.confirmations.size(), 2);

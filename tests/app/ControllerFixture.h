@@ -4,6 +4,7 @@
 #include "app/history/HistoryController.h"
 #include "app/ModelFixture.h"
 #include "app/ModelWork.h"
+#include "app/StatusLine.h"
 #include "app/presets/PresetController.h"
 #include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
@@ -39,6 +40,7 @@ struct ControllerParts
     ImportPrompter prompter{false};
     FakeWindows fakeWindows;
     WindowsLink windows;
+    StatusLine status;
     std::shared_ptr<FakeEjector> ejector = std::make_shared<FakeEjector>();
     std::shared_ptr<GatedReader> reader = std::make_shared<GatedReader>();
     bool busy = false;
@@ -77,12 +79,13 @@ struct ControllerParts
         parts.testHost = true;
         return parts;
     }
-    CardQuestions::Parts questionParts(CardController &cards) { return {cards, watcher, windows}; }
+    CardQuestions::Parts questionParts(CardController &cards) { return {cards, watcher, windows, status}; }
     // Erasing goes through `formatter`; none: one that erases nothing.
     CardActions::Parts actionParts(CardController &cards, CardQuestions &questions,
                                    std::shared_ptr<const CardFormatter> formatter = {})
     {
-        CardActions::Parts parts{settings, ledger, prompter, windows, work, cards, left, questions};
+        CardActions::Parts parts{settings, ledger, prompter, windows, status, work, cards, watcher, scanner, left, questions};
+        parts.heldCardRecord = path(QStringLiteral("held-card.json"));
         parts.formatter = formatter ? std::move(formatter) : std::make_shared<CardFormatter>(nullptr, nullptr);
         parts.ejector = ejector;
         return parts;

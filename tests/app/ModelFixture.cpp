@@ -53,6 +53,7 @@ AppModel::Parts quietParts(const QString &folder, Defaults *defaults)
     parts.cameras = std::make_unique<CameraStore>(folder + QStringLiteral("/cameras.json"));
     parts.destinations = std::make_unique<DestinationStore>(folder + QStringLiteral("/destinations.json"));
     parts.presets = std::make_unique<PresetStore>(std::nullopt);
+    parts.heldCardRecord = folder + QStringLiteral("/held-card.json");
     auto prompter = std::make_unique<ImportPrompter>(false);
     prompter->presentOverride = [](const CardVolume &) {};
     parts.importPrompter = std::move(prompter);
@@ -94,7 +95,7 @@ bool ModelRig::waitForSession(const QString &cardPath, int msecs)
 AppMainWindowModel::Sources ModelRig::windowSources() const
 {
     return {model->watcher(),       model->settings(),          model->cardController(),   model->cardActions(),
-            model->cardQuestions(), model->historyController(), model->offloadController()};
+            model->cardQuestions(), model->historyController(), model->offloadController(), model->heldCards(), model->statusLine()};
 }
 
 AppModelMediaHost::Sources ModelRig::mediaSources() const

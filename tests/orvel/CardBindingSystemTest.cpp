@@ -21,6 +21,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -240,26 +241,29 @@ struct Desk : DeskParts, RunningApp
         return waitUntil([&] { return (box = question()) != nullptr; }) ? box : nullptr;
     }
 
+    mutable QString m_taken; // the status line's sentence takeNotice() took last
+
     QMessageBox *question() const
     {
         QMessageBox *box = delegate->windows().openConfirmation();
         return box && box->isVisible() ? box : nullptr;
     }
 
-    // The sentence the application said last, read and closed: waited for when one is `expected`, else read as it
-    // stands (empty when none is open).
+    // The sentence the application said last on its own, taken from the window's status line: waited for when one is
+    // `expected`, else read as it stands (empty when none came since the last one taken). What happens on its own is
+    // never told in a box over the window: one open is returned as such, and fails the test's comparison.
     QString takeNotice(bool expected) const
     {
-        QMessageBox *box = nullptr;
-        const auto shown = [&] {
-            box = delegate->windows().openNotice();
-            return box && box->isVisible();
-        };
-        if (expected ? !waitUntil(shown) : !shown())
+        if (QMessageBox *box = delegate->windows().openNotice(); box && box->isVisible())
+            return QStringLiteral("a box over the window: ") + box->text();
+        auto *status = window->findChild<QLabel *>(QStringLiteral("statusNotice"));
+        if (!status)
+            return QStringLiteral("no status line");
+        const auto said = [&] { return status->isVisible() && !status->text().isEmpty() && status->text() != m_taken; };
+        if (expected ? !waitUntil(said) : !said())
             return {};
-        const QString text = box->text();
-        box->close();
-        return text;
+        m_taken = status->text();
+        return m_taken;
     }
 
     // Whatever question is open is answered with its erasing button, as a hasty user would.

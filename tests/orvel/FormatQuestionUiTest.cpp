@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -71,10 +72,12 @@ TEST(FormatQuestion, CopiesDeletedWhileItIsOpenCloseItSayingWhatChanged)
         ASSERT_TRUE(QFile::remove(entry.destinationPath));
     ASSERT_TRUE(waitUntil([&] { return !question || !question->isVisible(); }))
         << "the question still says: " << question->informativeText().toStdString();
-    QMessageBox *notice = windows.openNotice();
-    ASSERT_TRUE(notice);
-    EXPECT_TRUE(waitUntil([&] { return notice->isVisible(); }));
-    EXPECT_EQ(notice->text(), QStringLiteral("3 copies are no longer at the destination, so ASKED wasn’t formatted."));
+    // Said on the window's status line, not in a box over it: nothing the user asked for.
+    auto *status = app.window->findChild<QLabel *>(QStringLiteral("statusNotice"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(waitUntil([&] { return status->isVisible(); }));
+    EXPECT_EQ(status->text(), QStringLiteral("3 copies are no longer at the destination, so ASKED wasn’t formatted."));
+    EXPECT_EQ(windows.openNotice(), nullptr) << "a box over the window says: " << windows.openNotice()->text().toStdString();
     EXPECT_FALSE(app.model->cardController().isFormatting());
     EXPECT_TRUE(QFile::exists(card.root() + QStringLiteral("/DCIM/IMG_0.JPG")));
 }
@@ -158,10 +161,12 @@ TEST(FormatQuestion, ItFollowsItsOwnCardWhileAnotherCardIsSelected)
     ASSERT_TRUE(QFile::remove(app.model->ledger().entries().constFirst().destinationPath));
     ASSERT_TRUE(waitUntil([&] { return !question || !question->isVisible(); }))
         << "the question still says: " << asked.toStdString();
-    QMessageBox *notice = app.delegate->windows().openNotice();
-    ASSERT_TRUE(notice);
-    EXPECT_TRUE(waitUntil([&] { return notice->isVisible(); }));
-    EXPECT_EQ(notice->text(), QStringLiteral("1 copy is no longer at the destination, so ASKED wasn’t formatted."));
+    auto *status = app.window->findChild<QLabel *>(QStringLiteral("statusNotice"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(waitUntil([&] { return status->isVisible(); }));
+    EXPECT_EQ(status->text(), QStringLiteral("1 copy is no longer at the destination, so ASKED wasn’t formatted."));
+    EXPECT_EQ(app.delegate->windows().openNotice(), nullptr)
+        << "a box over the window says: " << app.delegate->windows().openNotice()->text().toStdString();
     EXPECT_EQ(app.model->cardController().selectedCardID(), other.root());
     EXPECT_FALSE(app.model->cardController().isFormatting());
     EXPECT_TRUE(QFile::exists(card.root() + QStringLiteral("/DCIM/IMG_0.JPG")));

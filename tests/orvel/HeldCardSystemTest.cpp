@@ -1,7 +1,8 @@
 // A card that another program holds a file on, in the window the application assembles, with real exFAT cards mounted
 // through UDisks2 and the file held by another process: Eject says at once that it is asking, on the card's row and in
 // the offload bar's status line, and, when the program outlasts the patience, why the card is still in, in both; Stop
-// ends Format's wait for the program and leaves the card as it is.
+// ends Format's wait for the program and leaves the card as it is; a card pulled while Format waits for the program
+// says so where it is shown, not in a dialog, and offers neither format nor eject.
 #include "CardApp.h"
 #include "app/cards/CardActions.h"
 #include "app/cards/CardController.h"
@@ -12,6 +13,7 @@
 #include "ui/main/CompletionRow.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/FormatCardButton.h"
+#include "ui/main/FormatStatusLine.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ReadyRow.h"
 #include "ui/main/SymbolLabel.h"
@@ -179,4 +181,58 @@ TEST(HeldCard, StopEndsFormatsWaitForABusyCardAndLeavesTheCardAsItIs)
     EXPECT_EQ(app.model->cardActions().refusal(*app.model->cardController().selectedCard()),
               std::optional(QStringLiteral("%1 wasn’t formatted.").arg(image->label())));
     EXPECT_TRUE(QFile::exists(image->path(photo))) << "the card was erased or unmounted";
+}
+
+// The card is pulled while the erase waits for the program (the reader takes the device away: its mount goes lazily,
+// and its loop device with it): the erase ends, the card's row says it was not formatted, without a dialog over the
+// window, and neither format nor eject is offered for a card that is gone. Waited on through the window's own signals.
+TEST(HeldCard, ACardPulledWhileFormatWaitsSaysSoOnItsRowAndOffersNeitherFormatNorEject)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    // Patient far past the pull: only the pull ends the asking.
+    HeldApp app(std::chrono::hours(1));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
+    const std::unique_ptr<CardImage> image = app.insert(QStringLiteral("HELDPULL"), true);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(app.clickOffload(HangLimit::msecs)) << app.model->offloadController().offloadBlocker().value_or(QStringLiteral("?")).toStdString();
+    CompletionRow *completion = app.waitForCompletion(HangLimit::msecs);
+    ASSERT_TRUE(completion);
+    auto *format = completion->findChild<FormatCardButton *>();
+    ASSERT_TRUE(format);
+    ASSERT_TRUE(waitUntil([&] { return format->button()->isVisible() && format->button()->isEnabled(); }));
+
+    Holder holder(image->path(photo));
+    ASSERT_TRUE(holder.holding()) << "the other process did not open the file";
+    QSignalSpy finished(&app.model->cardActions(), &CardActions::formatFinished);
+    QTest::mouseClick(format->button(), Qt::LeftButton);
+    QMessageBox *question = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (question = app.delegate->windows().openConfirmation()) != nullptr; }));
+    QAbstractButton *erase = destructiveButton(*question);
+    ASSERT_TRUE(erase);
+    QTest::mouseClick(erase, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return format->stopButton()->isVisible(); }))
+        << "the erase never waited for the held file";
+
+    // Pulled out while the program still holds its file.
+    QString error;
+    ASSERT_TRUE(image->detach(&error)) << error.toStdString();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(HangLimit::msecs)) << "the erase never ended";
+    // Let go of, the card's file system and its loop device go for good, as a pulled card's do.
+    holder.letGo();
+    EXPECT_TRUE(waitUntil([&] { return !image->isAttached(); })) << "the pulled card's loop device stayed";
+
+    // The erase may end before the window has seen the card go, or after.
+    const QString said = QStringLiteral("HELDPULL was removed, so it wasn’t formatted.");
+    EXPECT_TRUE(waitUntil([&] { return app.model->cardActions().formatState() == FormatState::failedWith(said); }))
+        << app.model->cardActions().formatState().text.toStdString();
+    auto *result = completion->findChild<SymbolLabel *>(QStringLiteral("formatResult"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->text().toStdString(), said.toStdString());
+    EXPECT_EQ(app.delegate->windows().openNotice(), nullptr)
+        << "a dialog over the window says: " << app.delegate->windows().openNotice()->text().toStdString();
+    for (FormatStatusLine *line : app.window->findChildren<FormatStatusLine *>())
+        EXPECT_NE(line->status().kind, CardStage::FormatStatus::ready) << "“Ready to format” for a card that is gone";
+    EXPECT_NE(app.rowStatus().toStdString(), "Ready to format");
+    EXPECT_FALSE(completion->ejectButton()->isEnabled()) << completion->ejectButton()->text().toStdString();
+    EXPECT_FALSE(app.model->cardActions().canFormatSelectedCard());
 }

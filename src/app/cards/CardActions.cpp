@@ -1,18 +1,16 @@
 #include "app/cards/CardActions.h"
 
 #include "app/ModelWork.h"
+#include "app/StatusLine.h"
 #include "app/cards/CardController.h"
 #include "app/cards/LeftCards.h"
 #include "app/cards/CardQuestions.h"
-#include "app/cards/LedgerRecovery.h"
 #include "engine/StillReadyCheck.h"
 #include "scanning/DurationFormatting.h"
-#include "scanning/Ledger.h"
 #include "stores/AppSettings.h"
 #include "volumes/ImportPrompter.h"
 
 #include <QPointer>
-#include <QStorageInfo>
 
 #include <utility>
 
@@ -31,28 +29,21 @@ QString removedSentence(const QString &name)
     return name + QStringLiteral(" was removed, so it wasn’t formatted.");
 }
 
-// What an erase came to, and the card judged again when its last re-check found copies wanting.
-struct EraseEnd
-{
-    FormatOutcome outcome;
-    std::optional<CardInventory> judged;
-};
-
 } // namespace
 
 CardActions::CardActions(Parts parts, QObject *parent)
     : QObject(parent),
       m_settings(parts.settings),
-      m_ledger(std::move(parts.ledger)),
       m_prompter(parts.prompter),
       m_windows(parts.windows),
+      m_status(parts.status),
       m_work(parts.work),
       m_cards(parts.cards),
       m_questions(parts.questions),
-      m_formatter(std::move(parts.formatter)),
       m_ejector(std::move(parts.ejector)),
-      m_sample(std::move(parts.sample)),
-      m_checkTiming(parts.checkTiming)
+      m_eraseParts{std::move(parts.ledger), parts.work, parts.cards, parts.watcher, std::move(parts.formatter),
+                   std::move(parts.heldCardRecord), std::move(parts.sample), parts.checkTiming},
+      m_rescan(parts.cards, parts.scanner, parts.work)
 {
     connect(&m_cards, &CardController::selectedAfresh, this, [this] { setErase({}); });
     for (auto signal : {&CardController::selectedCardIDChanged, &CardController::sessionChanged,
@@ -160,16 +151,21 @@ bool CardActions::canFormatSelectedCard() const
 bool CardActions::canFormat(const CardRef &card) const
 {
     const std::optional<CardFacts> facts = m_cards.factsOf(card);
-    if (m_cards.refusal(card) || !facts)
+    return facts && canFormat(card, *facts);
+}
+
+bool CardActions::canFormat(const CardRef &card, const CardFacts &facts) const
+{
+    if (m_cards.refusal(card))
         return false;
-    const std::optional<FormatReadiness> ready = readiness(*facts);
+    const std::optional<FormatReadiness> ready = readiness(facts);
     // Unreadable items may hold footage nobody has seen: a card with any is not erased.
     if (!ready || ready->fileCount == 0 || ready->notOffloaded + ready->missingCopies != 0
         || ready->unreadableItems != 0)
         return false;
-    if (m_cards.isBusy() || m_ejecting || m_cards.isFormatting() || (facts->selected && m_cards.isScanning()))
+    if (m_cards.isBusy() || m_ejecting || m_cards.isFormatting() || (facts.selected && m_cards.isScanning()))
         return false;
-    return !facts->session || !facts->session->cardRemoved();
+    return !facts.session || !facts.session->cardRemoved();
 }
 
 void CardActions::confirmFormat(const CardRef &card)
@@ -178,9 +174,10 @@ void CardActions::confirmFormat(const CardRef &card)
         m_windows.tell(*why);
         return;
     }
-    if (!canFormat(card))
+    const std::optional<CardFacts> facts = m_cards.factsOf(card);
+    if (!facts || !canFormat(card, *facts))
         return;
-    const std::optional<FormatReadiness> ready = readiness(*m_cards.factsOf(card));
+    const std::optional<FormatReadiness> ready = readiness(*facts);
     // Copies kept on the card itself would be erased with it, yet the question would call them verified and their
     // folder an ignored item: the card is not offered, and the pane says where the copies are.
     if (const std::optional<QString> onCard =
@@ -207,9 +204,10 @@ void CardActions::formatCard(const CardRef &offered)
         m_windows.tell(*why);
         return;
     }
-    if (!canFormat(offered)) {
+    // The card's facts as the window shows them, read once: the erase works with them from here to its outcome.
+    const std::optional<CardFacts> facts = m_cards.factsOf(offered);
+    if (!facts || !canFormat(offered, *facts)) {
         // Asked while every file had its copy; since then something changed on the card or at the destination.
-        const std::optional<CardFacts> facts = m_cards.factsOf(offered);
         const std::optional<CardInventory> inventory = facts ? facts->inventory() : std::nullopt;
         // The sentence goes to the format status of the selected card, so only that card's refusal is told there.
         if (facts && facts->selected && inventory && !m_cards.isBusy() && !m_cards.isFormatting()) {
@@ -224,121 +222,37 @@ void CardActions::formatCard(const CardRef &offered)
     }
     // Another card took the selection while the question was open: the window shows this card again, as the user
     // saw it when asked, while it is erased.
-    if (const CardFacts facts = *m_cards.factsOf(offered); !facts.selected)
-        m_cards.returnTo(offered, facts);
-    const CardVolume card = offered.volume();
-    // Held before it is told: whoever follows the format state finds the card already kept from other work.
-    m_cards.eraseBegins(card.url);
+    if (!facts->selected)
+        m_cards.returnTo(offered, *facts);
     m_refusals.removeIf([&offered](const Refusal &refusal) { return refusal.card == offered; });
-    setErase(FormatState::formattingCard(card.name));
-
-    const std::shared_ptr<Ledger> ledger = m_ledger;
-    const std::optional<QString> destination = m_settings.destinationPath();
-    const std::shared_ptr<OffloadSession> &session = m_cards.session();
-    const ShortClipSkip skip = session->skippedShort();
-    const FileRules rules = m_settings.fileRules();
-    const CardInventory inventory = session->inventory();
-    const std::shared_ptr<const CardFormatter> formatter = m_formatter;
-    const SampleRead::Reader sample = m_sample;
-    auto check = std::make_shared<FormatCheckRun>(
-        this,
-        [this, name = card.name](qint64 compared, qint64 total) {
-            if (m_check)
-                setErase(FormatState::comparingFiles(name, compared, total));
-        },
-        [this, name = card.name] {
-            if (m_check)
-                setErase(FormatState::waitingForCard(name));
-        },
-        m_work.stopToken(), m_checkTiming);
-    m_check = check;
-    m_checkedCard = offered;
-    m_work.run(
-        this,
-        [card, ledger, destination, skip, rules, inventory, formatter, sample, check] {
-            // The last look at the card, after the formatter's own checks: a fresh scan against what the user saw.
-            StillReadyCheck stillReady =
-                StillReadyCheck::atConfirmation(card, rules, ledger->entriesByKey(), inventory, skip);
-            stillReady.sample = sample;
-            stillReady.progress = [check](qint64 compared, qint64 total) { check->compared(compared, total); };
-            stillReady.stop = check->stopToken();
-            QList<LedgerEntry> wanting;
-            stillReady.foundWanting = [&wanting](const LedgerEntry &copy) { wanting.append(copy); };
-            QList<LedgerEntry> placed;
-            std::optional<QString> destinationVolume;
-            if (destination) {
-                const QStorageInfo volume(*destination);
-                if (volume.isValid())
-                    destinationVolume = volume.rootPath();
-            }
-            // What the re-check compared, for the look again at the copies right before the erase.
-            std::optional<StillReadyCheck::Result> checked;
-            const auto reCheck = [&stillReady, &placed, &check, &card,
-                                  &checked](const QString &heldAt) -> std::optional<QString> {
-                // Unmounted from where the user had it: whatever program held it let go.
-                check->cardFree();
-                // The card is read where it is held still, read-only.
-                stillReady.volumePath = heldAt;
-                checked = stillReady.run();
-                placed = checked->placed;
-                if (checked->refusal)
-                    return checked->refusal;
-                // Stopped by the user at the last moment: the card was let go already.
-                if (!check->pass())
-                    return QStringLiteral("%1 wasn’t formatted.").arg(card.name);
-                return std::nullopt;
-            };
-            const auto lookAgain = [&stillReady, &checked, &card]() -> std::optional<QString> {
-                if (!checked)
-                    return QStringLiteral("%1 wasn’t formatted.").arg(card.name);
-                return stillReady.lookAgain(*checked);
-            };
-            EraseEnd end;
-            // The user's Stop reaches a wait for a busy card, at either unmount, through the check's own stop.
-            end.outcome = formatter->format(card, destination, destinationVolume, reCheck, lookAgain,
-                                            check->stopToken(), [&check] { check->cardBusy(); });
-            // An old entry whose copy the check compared and found the same is looked for on its drive from now on,
-            // whatever the erase came to: the next check need not find it by its path again.
-            if (!placed.isEmpty())
-                ledger->notePlaces(placed);
-            // A copy found wanting is missing from now on, for this card and every later look at it: the ledger
-            // keeps that, and the card is judged again against it before the user reads the refusal.
-            if (!wanting.isEmpty()) {
-                ledger->markFoundWanting(wanting);
-                end.judged = LedgerRecovery::reclassified(inventory, card.volumeIdentity(), *ledger);
-            }
-            return end;
-        },
-        [this, offered, card, check, inventory, shown = std::weak_ptr<OffloadSession>(session)](const EraseEnd &end) {
-            // Given back, the card may be mounted elsewhere now (another card of its label took its mount point): the
-            // outcome is its own, told where it is.
-            const std::optional<CardVolume> back = m_cards.letGo(card.url);
-            // Unless something judged the card meanwhile, from a newer look.
-            if (const std::shared_ptr<OffloadSession> judged = shown.lock();
-                end.judged && judged && judged->inventory() == inventory)
-                judged->setInventory(*end.judged);
-            // A stopped erase has ended already.
-            if (m_check != check)
-                return;
-            m_check.reset();
-            applyFormatOutcome(back ? CardRef::of(*back) : offered, back.value_or(card), end.outcome);
-        });
+    auto *erase = new CardErase(m_eraseParts,
+                                {offered, facts->session, m_settings.destinationPath(), m_settings.fileRules()}, this);
+    m_erase = erase;
+    connect(erase, &CardErase::stateChanged, this, [this, erase] {
+        if (m_erase == erase)
+            setErase(erase->state());
+    });
+    connect(erase, &CardErase::ended, this, [this, erase](const CardErase::End &end) {
+        if (m_erase == erase)
+            m_erase = nullptr;
+        // Given back, the card may be mounted elsewhere now (another card of its label took its mount point): the
+        // outcome is its own, told where it is.
+        applyFormatOutcome(end.back ? CardRef::of(*end.back) : erase->card(), end.outcome);
+    });
+    connect(erase, &CardErase::cardLeftHeld, this,
+            [this, card = offered](HeldCardRecord::Left left) { Q_EMIT cardLeftHeld(card, left); });
+    setErase(erase->state());
 }
 
 void CardActions::stopFormatCheck(const CardRef &card)
 {
-    if (!m_check || m_checkedCard != card)
+    if (!m_erase || m_erase->card() != card)
         return;
-    if (m_check->stopAsking()) {
-        // The busy card is asked no more: the erase ends at once, gives the card back as the user had it if the hold
-        // had taken it already, and its outcome says what came of it.
-        setErase(FormatState::formattingCard(card.name));
+    if (m_erase->stopAsking())
         return;
-    }
-    if (!m_check->stop())
+    if (!m_erase->stop())
         return;
-    m_check.reset();
-    m_cards.eraseEnded();
+    m_erase = nullptr;
     setErase({});
     // Pulled while it was compared: its leaving, let be while the erase might unmount it, is followed now.
     if (m_cards.refusal(card))
@@ -352,11 +266,11 @@ void CardActions::historyForgotten(const CardRef &card)
     dropRefusal(card);
 }
 
-void CardActions::applyFormatOutcome(const CardRef &offered, const CardVolume &card, const FormatOutcome &outcome)
+void CardActions::applyFormatOutcome(const CardRef &offered, const FormatOutcome &outcome)
 {
-    m_cards.eraseEnded();
+    const CardVolume card = offered.volume();
     if (outcome.kind != FormatOutcome::formatted) {
-        m_erase = {};
+        m_shown = {};
         if (m_cards.refusal(offered)) {
             // Pulled while it was erased (while another program held it, say): its leaving was let be then, as the
             // erase unmounts it itself, and is followed now. The sentence stays with the card while its row does.
@@ -366,16 +280,17 @@ void CardActions::applyFormatOutcome(const CardRef &offered, const CardVolume &c
             if (selected && offered.names(*selected))
                 setErase(FormatState::failedWith(text));
             else
-                m_windows.tell(text);
+                m_status.say(text);
         } else {
             refuse(offered, outcome.text);
         }
         m_prompter.offloadEnded();
         // What stopped the erase may be on the card now (a file that came meanwhile): the row and the pane show the
         // card as it is, not as it was when the user asked.
-        if (const std::optional<CardFacts> facts = m_cards.factsOf(offered); facts && facts->selected)
+        if (const std::optional<CardVolume> selected = m_cards.selectedCard();
+            selected && m_cards.selectedCardID() == selected->url && offered.names(*selected))
             if (const std::optional<CardVolume> connected = m_cards.connected(offered))
-                m_cards.scanAgain(*connected);
+                m_rescan.scanAgain(*connected);
         Q_EMIT formatFinished();
         return;
     }
@@ -415,13 +330,13 @@ void CardActions::showFormatState()
         const bool left = m_cards.refusal(refusal.card).has_value();
         // Pulled after its erase was refused, or while it ran and before the removal was seen: while its run stays
         // on screen, it says what became of the erase.
-        if (left && selected && refusal.card.names(*selected) && m_erase.kind == FormatState::idle)
-            m_erase = FormatState::failedWith(removedSentence(refusal.card.name));
+        if (left && selected && refusal.card.names(*selected) && m_shown.kind == FormatState::idle)
+            m_shown = FormatState::failedWith(removedSentence(refusal.card.name));
         return left || (running && refusal.card.names(session->card()));
     });
     if (m_ejectFailures.removeIf([&](const Refusal &failure) { return m_cards.refusal(failure.card).has_value(); }) > 0)
         Q_EMIT ejectFailuresChanged();
-    FormatState shown = m_erase;
+    FormatState shown = m_shown;
     if (selected && shown.kind == FormatState::idle)
         for (const Refusal &refusal : std::as_const(m_refusals))
             if (refusal.card.names(*selected))

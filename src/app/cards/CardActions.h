@@ -2,8 +2,12 @@
 
 #include "app/AppWindows.h"
 #include "app/cards/CardEjector.h"
+#include "app/cards/CardErase.h"
+#include "app/cards/CardFacts.h"
+#include "app/cards/CardRescan.h"
 #include "app/cards/FormatCheckRun.h"
 #include "app/cards/FormatState.h"
+#include "app/cards/HeldCardRecord.h"
 #include "engine/SampleRead.h"
 #include "engine/CardFormatter.h"
 #include "engine/FormatReadiness.h"
@@ -12,6 +16,7 @@
 #include "scanning/CardVolume.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -19,11 +24,14 @@
 
 class AppSettings;
 class CardController;
+class CardScanner;
 class LeftCards;
 class CardQuestions;
 class ImportPrompter;
 class Ledger;
 class ModelWork;
+class StatusLine;
+class VolumeWatcher;
 
 // What the user does to a card itself: ejecting it and erasing it, each bound to the card it was offered for, and the
 // state of each as the window shows it. A card is erased only when every file it holds has a verified copy, judged on
@@ -40,13 +48,18 @@ public:
         AppSettings &settings;           // the destination, the file rules, whether to eject after an erase
         std::shared_ptr<Ledger> ledger;  // read, and told of the copies the last re-check found wanting
         ImportPrompter &prompter;        // holds its prompts while a card is erased
-        const WindowsLink &windows;      // told why an action was not done
+        const WindowsLink &windows;      // told why an action the user asked for was not done
+        StatusLine &status;              // told what happened to a card on its own, where it has no row to say it
         ModelWork &work;                 // ejecting and erasing run there
         CardController &cards;           // the card, its session and the selection
+        VolumeWatcher &watcher;          // keeps the row of a card being erased
+        CardScanner &scanner;            // scans a card again after its erase was refused
         const LeftCards &left;           // the sessions of the cards the selection left, as they change
         CardQuestions &questions;        // asks before erasing
         std::shared_ptr<const CardFormatter> formatter;
         std::shared_ptr<const CardEjector> ejector;
+        // Where the card held for an erase is recorded until it is given back.
+        QString heldCardRecord = HeldCardRecord::defaultPath();
         // How the last re-check reads the blocks it compares, and when it tells how far it is.
         SampleRead::Reader sample = SampleRead::of;
         FormatCheckRun::Timing checkTiming = {};
@@ -96,6 +109,8 @@ Q_SIGNALS:
     // A card's eject failed, or why it failed went.
     void ejectFailuresChanged();
     void formatStateChanged();
+    // An erase is over, and the card it held was not given back as the user had it.
+    void cardLeftHeld(const CardRef &card, HeldCardRecord::Left left);
     // A card was refused an erase, or its refusal went.
     void refusalsChanged();
     // Background results reaching the main thread, for whoever waits on them.
@@ -106,7 +121,8 @@ private:
     // The format question open about a card holds the facts the card has now, as its row does: asked again with them
     // while the card may still be erased, else closed with the sentence that says what changed.
     void followQuestion();
-    void applyFormatOutcome(const CardRef &offered, const CardVolume &card, const FormatOutcome &outcome);
+    bool canFormat(const CardRef &card, const CardFacts &facts) const;
+    void applyFormatOutcome(const CardRef &offered, const FormatOutcome &outcome);
     // The card is not erased, and `text` says why, on that card.
     void refuse(const CardRef &card, const QString &text);
     void dropRefusal(const CardRef &card);
@@ -121,28 +137,27 @@ private:
     void setEjectFailure(const CardRef &card, const std::optional<QString> &text);
     void setErase(const FormatState &state)
     {
-        m_erase = state;
+        m_shown = state;
         showFormatState();
     }
 
     AppSettings &m_settings;
-    const std::shared_ptr<Ledger> m_ledger;
     ImportPrompter &m_prompter;
     const WindowsLink &m_windows;
+    StatusLine &m_status;
     ModelWork &m_work;
     CardController &m_cards;
     CardQuestions &m_questions;
-    const std::shared_ptr<const CardFormatter> m_formatter;
     const std::shared_ptr<const CardEjector> m_ejector;
-    const SampleRead::Reader m_sample;
-    const FormatCheckRun::Timing m_checkTiming;
-    std::shared_ptr<FormatCheckRun> m_check; // the erase under way, from its start until its answer or its stop
-    std::optional<CardRef> m_checkedCard;    // the card it erases
+    const CardErase::Parts m_eraseParts;
+    CardRescan m_rescan;
+    // The erase under way, from its start until its outcome or its stop (it lives on until its card is let go).
+    QPointer<CardErase> m_erase;
 
     std::optional<CardRef> m_ejecting; // the card whose eject runs
     // The selected card's erase: under way, or just done; failed only for a card pulled meanwhile, whose row no longer
     // carries a refusal.
-    FormatState m_erase;
+    FormatState m_shown;
     struct Refusal
     {
         CardRef card;

@@ -4,6 +4,7 @@
 #include "app/ModelWork.h"
 #include "app/cards/CardScanner.h"
 #include "app/cards/LeftCards.h"
+#include "app/cards/SessionLink.h"
 #include "app/cards/SessionRules.h"
 #include "app/offload/OffloadOutcome.h"
 #include "platform/Log.h"
@@ -11,7 +12,6 @@
 #include "volumes/VolumeWatcher.h"
 
 #include <QPointer>
-#include <QSet>
 
 #include <utility>
 
@@ -333,12 +333,6 @@ void CardController::historyForgotten(const CardRef &card)
 void CardController::eraseBegins(const QString &path)
 {
     m_erasing = path;
-    m_watcher.hold(path);
-}
-
-std::optional<CardVolume> CardController::letGo(const QString &path)
-{
-    return m_watcher.letGo(path);
 }
 
 void CardController::cardMoved(const CardVolume &from, const CardVolume &to)
@@ -359,39 +353,11 @@ void CardController::cardMoved(const CardVolume &from, const CardVolume &to)
         setSelectedCardID(to.url);
 }
 
-namespace {
-
-// The card's media files as a scan found them, by path and size, whatever their copies came to.
-QSet<std::pair<QString, qint64>> filesOf(const CardInventory &inventory)
+void CardController::rescanned(const CardVolume &card, const CardScanner::Result &result, bool current)
 {
-    QSet<std::pair<QString, qint64>> files;
-    for (const QList<Clip> *clips : {&inventory.newClips, &inventory.offloaded, &inventory.missing})
-        for (const Clip &clip : *clips)
-            files.insert({clip.relativePath, clip.size});
-    return files;
-}
-
-} // namespace
-
-void CardController::scanAgain(const CardVolume &card)
-{
-    if (m_work.isClosed() || isBusy() || isFormatting() || m_selectedCardID != card.url || !m_session)
-        return;
-    const std::weak_ptr<OffloadSession> shown = m_session;
-    m_scanner.scan(this, card, [this, card, shown](const CardScanner::Result &result, bool newest) {
-        const std::shared_ptr<OffloadSession> still = shown.lock();
-        // A run's summary gives way to the card as it is now, unless it shows problems the user has yet to see, or
-        // the card holds the very files it shows: its row and badge follow the destination on their own, and the user
-        // reads the refusal beside the run that led to it.
-        const bool changed = !still || still->phase() != OffloadSession::Phase::finished
-                             || filesOf(result.inventory) != filesOf(still->inventory());
-        const bool current = newest && m_selectedCardID == card.url && still && still == m_session
-                             && still->phase() != OffloadSession::Phase::running && !holdsOutcome() && !isBusy()
-                             && !isFormatting() && changed;
-        if (current)
-            install(OffloadSession::create(card, result.inventory, result.durations.byPath));
-        Q_EMIT scanFinished(card.url, current);
-    });
+    if (current)
+        install(OffloadSession::create(card, result.inventory, result.durations.byPath));
+    Q_EMIT scanFinished(card.url, current);
 }
 
 void CardController::eraseEnded()
@@ -422,30 +388,14 @@ void CardController::setSession(std::shared_ptr<OffloadSession> session)
         m_choices.shown(CardRef::of(m_session->card()));
     m_rules->follow(m_session);
     m_sessionLink = std::make_unique<QObject>();
-    if (m_session) {
-        OffloadSession *s = m_session.get();
-        QObject *link = m_sessionLink.get();
-        // Not the progress: it changes after every chunk copied, and what shows it follows it through a coalescer.
-        for (auto signal :
-             {&OffloadSession::phaseChanged, &OffloadSession::newClipsChanged, &OffloadSession::projectInputChanged,
-              &OffloadSession::cameraIDChanged, &OffloadSession::summaryChanged,
-              &OffloadSession::cardRemovedChanged, &OffloadSession::missingCopyCountChanged,
-              &OffloadSession::skippedShortChanged, &OffloadSession::outsideDatesCountChanged,
-              &OffloadSession::reoffloadModeChanged, &OffloadSession::reoffloadingIDsChanged,
-              &OffloadSession::includedCategoriesChanged,
-              &OffloadSession::inventoryChanged})
-            connect(s, signal, link, [this] { Q_EMIT sessionStateChanged(); });
-        // Installing a session primes its project before this point, so only the user's own edits arrive here.
-        connect(s, &OffloadSession::projectInputChanged, link, [this, s] {
-            m_orvelsChoice = false;
-            Q_EMIT projectTyped(s->projectInput());
-        });
-        // A run is started by the user's press, and its outcome is their work until "Done".
-        connect(s, &OffloadSession::phaseChanged, link, [this, s] {
-            if (s->phase() != OffloadSession::Phase::ready)
-                m_orvelsChoice = false;
-        });
-    }
+    if (OffloadSession *s = m_session.get())
+        m_sessionLink = SessionLink::follow(*s, {[this] { Q_EMIT sessionStateChanged(); },
+                                                 [this, s] {
+                                                     m_orvelsChoice = false;
+                                                     Q_EMIT projectTyped(s->projectInput());
+                                                 },
+                                                 // A run is started by the user's press: its outcome is their work.
+                                                 [this] { m_orvelsChoice = false; }});
     if (replaced) {
         if (AppWindows *windows = m_windows.get()) {
             windows->cancelThumbnails();

@@ -3,6 +3,7 @@
 #include "app/AppWindows.h"
 #include "app/cards/ArrivalPrompt.h"
 #include "app/cards/CardFacts.h"
+#include "app/cards/CardScanner.h"
 #include "app/cards/KeptChoices.h"
 #include "engine/OffloadSession.h"
 #include "platform/SetAndSignal.h"
@@ -19,7 +20,6 @@
 #include <optional>
 
 class AppSettings;
-class CardScanner;
 class ImportPrompter;
 class LeftCards;
 class ModelWork;
@@ -104,18 +104,12 @@ public:
     void historyForgotten(const CardRef &card);
 
     // An erase of the card at `path` begins: the card stays selected, and its leaving is not a removal, until the
-    // erase has ended. Its row stays as well, through the unmounting and mounting again that hold the card still for
-    // its check, until the erase lets it go (letGo), which may be after it ended (the user stopped the check).
+    // erase has ended. Its row is the erase's to keep (VolumeWatcher::hold), through the unmounting and mounting again
+    // that hold the card still for its check, until the erase lets it go, which may be after it ended.
     void eraseBegins(const QString &path);
     void eraseEnded();
-    // The erase no longer holds the card at `path`: the mounts count as they are now. The same card, wherever
-    // UDisks2 mounted it again, keeps its row, selection and session, which follow it to its mount point, and is
-    // returned as it is listed now; none when it is gone or another file system is on its device (erased).
-    std::optional<CardVolume> letGo(const QString &path);
-    // The selected card scanned again while its session stays on screen, which the fresh one then replaces, unless
-    // the user started something with it meanwhile, the selection moved, or it holds a run's problems: after an erase
-    // was refused for something on the card the window had not seen.
-    void scanAgain(const CardVolume &card);
+    // The selected card was scanned again (CardRescan): when `current`, the fresh session replaces the one on screen.
+    void rescanned(const CardVolume &card, const CardScanner::Result &result, bool current);
     // The erased card comes back at `path`: it is selected there, at once when it is mounted, else as soon as it is,
     // without a prompt and keeping what was told of the erase.
     void selectErasedAt(const QString &path);

@@ -1,5 +1,6 @@
 #include "app/cards/CardQuestions.h"
 
+#include "app/StatusLine.h"
 #include "app/cards/CardController.h"
 #include "platform/Log.h"
 #include "volumes/VolumeWatcher.h"
@@ -18,7 +19,7 @@ QString quoted(const QString &name)
 } // namespace
 
 CardQuestions::CardQuestions(Parts parts, QObject *parent)
-    : QObject(parent), m_cards(parts.cards), m_windows(parts.windows)
+    : QObject(parent), m_cards(parts.cards), m_windows(parts.windows), m_status(parts.status)
 {
     // A question about a card closes when the card leaves, whichever card is selected meanwhile.
     connect(&parts.watcher, &VolumeWatcher::cardsChanged, this, &CardQuestions::followQuestion);
@@ -66,7 +67,7 @@ void CardQuestions::followQuestion()
         undone = QStringLiteral(" was removed, so nothing was done.");
         break;
     }
-    m_windows.tell(quoted(stale.card.name) + undone);
+    m_status.say(quoted(stale.card.name) + undone);
 }
 
 void CardQuestions::setQuestion(std::optional<Question> question)
@@ -95,11 +96,11 @@ void CardQuestions::withdraw(const std::optional<QString> &sentence)
     if (AppWindows *windows = m_windows.get())
         windows->withdraw(stale.confirmation);
     if (sentence)
-        m_windows.tell(*sentence);
+        m_status.say(*sentence);
 }
 
 void CardQuestions::menuWithdrawn(const CardRef &card)
 {
     if (m_cards.refusal(card))
-        m_windows.tell(quoted(card.name) + QStringLiteral(" was removed, so nothing was done to it."));
+        m_status.say(quoted(card.name) + QStringLiteral(" was removed, so nothing was done to it."));
 }

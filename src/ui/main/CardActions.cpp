@@ -62,6 +62,9 @@ void fill(QMenu &menu, MainWindowModel &model, const CardRef &card)
             case CardStage::Action::eject:
                 target->eject(card);
                 break;
+            case CardStage::Action::makeWritable:
+                target->makeWritable(card);
+                break;
             }
         });
     }

@@ -3,6 +3,7 @@
 #include "app/MainWindowModel.h"
 #include "ui/main/CardStageView.h"
 #include "ui/main/LedgerDamageBanner.h"
+#include "ui/main/StatusNotice.h"
 #include "ui/theme/FunnelArrow.h"
 #include "ui/theme/StagePanel.h"
 
@@ -64,6 +65,8 @@ ContentView::ContentView(MainWindowModel &model, QWidget *parent)
     m_column->addLayout(m_stages, 1);
     m_column->addWidget(divider);
     m_column->addWidget(m_offloadBar);
+    // Below everything: what happened on its own, said without a dialog over the window.
+    m_column->addWidget(new StatusNotice(model, this));
 
     for (auto signal : {&MainWindowModel::sessionChanged, &MainWindowModel::busyChanged,
                         &MainWindowModel::hasDestinationChanged})

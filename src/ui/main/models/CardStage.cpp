@@ -219,12 +219,16 @@ QList<Action> actions(const MainWindowModel &model)
     const Action format = model.formatState().stoppable()
                               ? Action{Action::stopFormat, QStringLiteral("Stop Formatting"), true}
                               : Action{Action::format, QStringLiteral("Format Card…"), model.canFormatSelectedCard()};
-    return {
+    QList<Action> actions{
         format,
         {Action::forget, QStringLiteral("Forget This Card’s History…"),
          model.selectedCardHistoryCount() > 0 && !model.isBusy() && !formatting},
         {Action::eject, QStringLiteral("Eject Card"), !model.isBusy() && !model.isEjecting() && !formatting},
     };
+    // A card an erase left read-only is offered its way back first.
+    if (const std::optional<CardVolume> card = model.selectedCard(); card && model.isLeftReadOnly(*card))
+        actions.prepend({Action::makeWritable, QStringLiteral("Make Writable"), !formatting});
+    return actions;
 }
 
 } // namespace CardStage

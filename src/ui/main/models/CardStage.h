@@ -109,7 +109,7 @@ QString formatHelp(bool canFormat, const std::optional<FormatReadiness> &readine
 // before an erase tells how far its comparing is, `stopFormat` takes the place of `format`.
 struct Action
 {
-    enum Kind { format, stopFormat, forget, eject };
+    enum Kind { format, stopFormat, forget, eject, makeWritable };
     Kind kind;
     QString text;
     bool enabled = false;

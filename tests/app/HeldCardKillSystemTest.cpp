@@ -1,0 +1,207 @@
+// An erase killed while it holds a real card (an exFAT card image mounted through UDisks2), then a start: no card is
+// left read-only or unmounted without a word. The erase runs in a process of its own (orvel_model_erase_child) that is
+// killed at each state the hold passes through: before its first unmount (waiting for a program that holds the card),
+// while the card is held still read-only for its check, and, as a kill right after an unmount leaves it, unmounted.
+// The start that follows gives the card back mounted writable, or, while another program still holds the read-only
+// card, says so on its row and makes it writable once the user asks, after that program let go.
+#include "app/AppMainWindowModel.h"
+#include "app/ModelFixture.h"
+#include "app/TestCardsMountSource.h"
+#include "platform/MountTable.h"
+#include "platform/UDisksClient.h"
+#include "support/CardImage.h"
+#include "support/HangLimit.h"
+#include "support/SpawnedProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString photo = QStringLiteral("DCIM/100CANON/IMG_0001.JPG");
+
+// How the card's device is mounted now: none, or its mount point and whether it is read-only.
+struct Mounted
+{
+    QString mountPoint;
+    bool readOnly = false;
+};
+
+std::optional<Mounted> mountedNow(const QString &device)
+{
+    const QList<MountEntry> table = MountTable::read();
+    for (auto entry = table.crbegin(); entry != table.crend(); ++entry)
+        if (entry->source == device)
+            return Mounted{entry->mountPoint, entry->mountOptions.split(u',').contains(QStringLiteral("ro"))};
+    return std::nullopt;
+}
+
+// A file of the card kept open by this process, as another program keeps it: the card is busy while it is.
+class OpenFile
+{
+public:
+    explicit OpenFile(const QString &path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile() { close(); }
+    bool isOpen() const { return m_fd >= 0; }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Runs the erase child on the card until it says `until`, then kills it; false, with the test failed, when it never
+// got there.
+bool killErase(const CardImage &image, const QString &destination, const QString &data, const QString &until)
+{
+    SpawnedProgram child(QStringLiteral(ORVEL_MODEL_ERASE_CHILD), {image.mountPoint(), destination, data});
+    if (!child.isRunning())
+        return ADD_FAILURE() << "the erase child did not start", false;
+    const QDeadlineTimer deadline(HangLimit::copyMsecs);
+    QStringList said;
+    for (;;) {
+        const QString line = child.readLine(deadline);
+        if (line.isEmpty()) {
+            QByteArray errors;
+            (void)child.finish(QDeadlineTimer(0), &errors);
+            return ADD_FAILURE() << "the erase child never said " << until.toStdString() << "; it said:\n"
+                                 << said.join(u'\n').toStdString() << "\n" << errors.toStdString(),
+                   false;
+        }
+        said << line;
+        if (line == QStringLiteral("step ") + until)
+            return true; // the child is killed as it goes
+    }
+}
+
+// A start of the application model on the same data folder, on the system's real mounts (the build's test cards
+// only), having given back what the record left.
+struct Start
+{
+    explicit Start(const QString &data)
+    {
+        defaults = std::make_unique<DefaultsStore>(data + QStringLiteral("/Orvel.conf"));
+        AppModel::Parts parts = quietParts(data, defaults.get());
+        parts.watcher = testCardsWatcher();
+        model = std::make_unique<AppModel>(std::move(parts));
+        spy = std::make_unique<QSignalSpy>(&model->heldCards(), &HeldCards::givenBack);
+        model->setWindows(&windows);
+    }
+    bool givenBack(int answers = 1) { return waitUntil([&] { return spy->count() >= answers; }); }
+
+    std::unique_ptr<DefaultsStore> defaults;
+    FakeWindows windows;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<QSignalSpy> spy;
+};
+
+struct KillCase
+{
+    const char *name;
+    const char *until;     // the child's step it is killed at
+    bool busyDuringErase;  // a program holds a file of the card while the erase asks it to unmount
+    bool unmountAfterKill; // the card is then left unmounted, as a kill right after an unmount leaves it
+    bool busyAtStart;      // a program holds a file of the read-only card while the next start gives it back
+};
+
+void PrintTo(const KillCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class HeldCardKilled : public ::testing::TestWithParam<KillCase>
+{
+};
+
+} // namespace
+
+TEST_P(HeldCardKilled, AStartGivesTheCardBackOrSaysOnItsRowWhyNot)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    const KillCase c = GetParam();
+    QString error;
+    const std::unique_ptr<CardImage> image = CardImage::createPartitioned(64, QStringLiteral("KILLHOLD"), &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    image->write(photo, QByteArray(40000, 'k'));
+    const QString device = image->device();
+    QTemporaryDir destination;
+    QTemporaryDir data;
+    const QString record = data.path() + QStringLiteral("/held-card.json");
+
+    {
+        std::optional<OpenFile> busy;
+        if (c.busyDuringErase) {
+            busy.emplace(image->path(photo));
+            ASSERT_TRUE(busy->isOpen());
+        }
+        ASSERT_TRUE(killErase(*image, destination.path(), data.path(), QString::fromLatin1(c.until)));
+    }
+    EXPECT_TRUE(QFile::exists(record)) << "the held card was not recorded before its first unmount";
+    ASSERT_TRUE(waitUntil([&] { return mountedNow(device).has_value(); }));
+    if (QString::fromLatin1(c.until) == QStringLiteral("held")) {
+        ASSERT_TRUE(mountedNow(device)->readOnly) << "killed while held, the card is still read-only";
+    }
+    if (c.unmountAfterKill) {
+        const UnmountResult unmounted = UDisksClient().unmount(image->blockObjectPath(), BusyPatience{});
+        ASSERT_TRUE(unmounted) << unmounted.text.toStdString();
+    }
+    std::optional<OpenFile> busyAtStart;
+    if (c.busyAtStart) {
+        busyAtStart.emplace(mountedNow(device)->mountPoint + u'/' + photo);
+        ASSERT_TRUE(busyAtStart->isOpen());
+    }
+
+    Start start(data.path());
+    ASSERT_TRUE(start.givenBack());
+    AppMainWindowModel window(
+        {start.model->watcher(), start.model->settings(), start.model->cardController(), start.model->cardActions(),
+         start.model->cardQuestions(), start.model->historyController(), start.model->offloadController(),
+         start.model->heldCards(), start.model->statusLine()});
+    if (c.busyAtStart) {
+        // Still read-only, and its row says so and why, and offers to make it writable.
+        ASSERT_TRUE(mountedNow(device) && mountedNow(device)->readOnly);
+        std::optional<CardVolume> listed;
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<CardVolume> cards = start.model->watcher().cards();
+            listed = cards.isEmpty() ? std::nullopt : std::optional(cards.first());
+            return listed.has_value();
+        }));
+        EXPECT_EQ(window.refusal(*listed),
+                  std::optional(QStringLiteral("“KILLHOLD” was left read-only because another program is using it. "
+                                               "Close that program, then choose Make Writable.")));
+        EXPECT_TRUE(window.isLeftReadOnly(*listed));
+        EXPECT_TRUE(QFile::exists(record)) << "the next start would say nothing";
+        busyAtStart->close();
+        window.makeWritable(CardRef::of(*listed));
+        ASSERT_TRUE(start.givenBack(2));
+    }
+    ASSERT_TRUE(waitUntil([&] { return mountedNow(device) && !mountedNow(device)->readOnly; }))
+        << "the card was not given back writable";
+    EXPECT_FALSE(QFile::exists(record)) << "the card given back is still recorded as held";
+    ASSERT_TRUE(waitUntil([&] { return !start.model->watcher().cards().isEmpty(); }));
+    EXPECT_FALSE(window.refusal(start.model->watcher().cards().first()));
+    EXPECT_TRUE(start.model->statusLine().text().isEmpty()) << start.model->statusLine().text().toStdString();
+    EXPECT_TRUE(start.windows.told.isEmpty()) << start.windows.told.join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(mountedNow(device)->mountPoint + u'/' + photo)) << "the card was erased";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStateOfTheHold, HeldCardKilled,
+    ::testing::Values(KillCase{"before the first unmount, waiting for a busy card", "busy", true, false, false},
+                      KillCase{"held read-only for the check", "held", false, false, false},
+                      KillCase{"between an unmount and the next mount", "held", false, true, false},
+                      KillCase{"held read-only, and still in use at the start", "held", false, false, true}),
+    [](const ::testing::TestParamInfo<KillCase> &info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });

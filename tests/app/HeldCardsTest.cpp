@@ -1,0 +1,168 @@
+#include "ControllerFixture.h"
+#include "app/cards/HeldCards.h"
+#include "support/HangLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+MountEntry mountOf(const QString &source, const QString &mountPoint, const QString &options)
+{
+    MountEntry entry;
+    entry.source = source;
+    entry.mountPoint = mountPoint;
+    entry.mountOptions = options;
+    entry.fsType = u"fuseblk"_s;
+    return entry;
+}
+
+} // namespace
+
+// The record of the held card is known by its device, whatever mount point it has now, and what became of the card
+// is read from the mount table: mounted writable is given back, mounted read-only is still held, a device there but
+// mounted nowhere is unmounted, a device gone is gone. The record is written whole and read back the same; one that
+// can't be read is removed, as nothing else would ever remove it.
+TEST(HeldCardRecord, ItFollowsTheCardsDeviceAndSurvivesOnlyWhole)
+{
+    const CardVolume card{u"/media/user/CARD"_s, u"CARD"_s, u"1234-ABCD"_s};
+    const QList<MountEntry> table{mountOf(u"/dev/sda1"_s, u"/"_s, u"rw"_s),
+                                  mountOf(u"/dev/null"_s, u"/media/user/CARD"_s, u"rw,nosuid"_s)};
+    const std::optional<HeldCardRecord> record = HeldCardRecord::of(card, table);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, (HeldCardRecord{u"/dev/null"_s, u"1234-ABCD"_s, u"CARD"_s, u"/media/user/CARD"_s}));
+    EXPECT_FALSE(HeldCardRecord::of({u"/media/user/OTHER"_s, u"OTHER"_s, std::nullopt}, table));
+
+    struct Case
+    {
+        const char *name;
+        QList<MountEntry> table;
+        HeldCardRecord::Left left;
+    };
+    const Case cases[] = {
+        {"as the user had it", table, HeldCardRecord::Left::givenBack},
+        {"held read-only elsewhere", {mountOf(u"/dev/null"_s, u"/run/media/held"_s, u"ro,nosuid"_s)},
+         HeldCardRecord::Left::readOnly},
+        {"mounted nowhere", {table.first()}, HeldCardRecord::Left::unmounted},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(record->look(c.table), c.left) << c.name;
+    HeldCardRecord pulled = *record;
+    pulled.device = u"/dev/orvel-no-such-device"_s;
+    EXPECT_EQ(pulled.look({}), HeldCardRecord::Left::gone);
+
+    QTemporaryDir folder;
+    const QString path = folder.path() + u"/state/held-card.json"_s;
+    EXPECT_FALSE(HeldCardRecord::read(path)) << "none written";
+    ASSERT_TRUE(record->write(path));
+    EXPECT_EQ(HeldCardRecord::read(path), record);
+    QFile cut(path);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cut.write("{\"device\": \"/de");
+    cut.close();
+    EXPECT_FALSE(HeldCardRecord::read(path));
+    EXPECT_FALSE(QFile::exists(path)) << "an unreadable record stays for ever";
+}
+
+// A start that finds the record an earlier run left gives that card back. A card still read-only (another program
+// holds it) says so on its row, and why, and the user may make it writable; the record stays until it is given back. A
+// card left unmounted has no row: the status line says it. A card given back, or gone, leaves no record and no word. A
+// row's sentence goes with its card.
+TEST(HeldCards, AStartGivesTheRecordedCardBackOrSaysWhereItsCardIsShownWhyNot)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(u"DCIM/IMG_0001.JPG"_s, QByteArray(100, 'a'));
+    struct Case
+    {
+        const char *name;
+        CardGiveBack::Result result;
+        bool recordStays;
+        QString row;
+        QString status;
+    };
+    const Case cases[] = {
+        {"given back", {HeldCardRecord::Left::givenBack, {}, card.root()}, false, {}, {}},
+        {"gone", {HeldCardRecord::Left::gone, {}, {}}, false, {}, {}},
+        {"held by another program",
+         {HeldCardRecord::Left::readOnly, u"another program is using it"_s, {}},
+         true,
+         u"“CARD” was left read-only because another program is using it. Close that program, then choose Make "
+         "Writable."_s,
+         {}},
+        {"left unmounted",
+         {HeldCardRecord::Left::unmounted, u"Not authorized"_s, {}},
+         true,
+         {},
+         u"“CARD” was left unmounted (Not authorized). Unplug it and plug it in again to use it."_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerParts parts;
+        CardController cards(parts.cardParts());
+        const QString recordPath = parts.path(u"held-card.json"_s);
+        ASSERT_TRUE((HeldCardRecord{u"/dev/null"_s, u"1234-ABCD"_s, u"CARD"_s, card.root()}.write(recordPath)));
+        auto asked = std::make_shared<std::atomic_int>(0);
+        HeldCards held({parts.work, cards, parts.watcher, parts.status, recordPath,
+                        [asked, result = c.result](const HeldCardRecord &record) {
+                            ++*asked;
+                            EXPECT_EQ(record.device, u"/dev/null"_s);
+                            return result;
+                        }});
+        QSignalSpy answered(&held, &HeldCards::givenBack);
+        parts.mounts->add(card.root(), u"CARD"_s, u"1234-ABCD"_s);
+        parts.watcher.start();
+        held.start();
+        ASSERT_TRUE(answered.wait(HangLimit::msecs));
+        EXPECT_EQ(*asked, 1);
+        EXPECT_EQ(QFile::exists(recordPath), c.recordStays);
+        const CardVolume volume = *cards.selectedCard();
+        EXPECT_EQ(held.sentence(volume).value_or(QString()), c.row);
+        EXPECT_EQ(held.isLeftReadOnly(volume), !c.row.isEmpty());
+        EXPECT_EQ(parts.status.text(), c.status);
+        EXPECT_TRUE(parts.fakeWindows.told.isEmpty()) << "nothing the user asked for: no box over the window";
+
+        QSignalSpy sentences(&held, &HeldCards::sentencesChanged);
+        parts.mounts->unmount(card.root());
+        EXPECT_FALSE(held.sentence(volume));
+        EXPECT_EQ(sentences.count(), c.row.isEmpty() ? 0 : 1);
+    }
+}
+
+// An erase that left its card read-only says so on that card's row, and one that left it unmounted on the status line;
+// Make Writable on a card that is no longer held read-only takes the sentence away.
+TEST(HeldCards, AnEraseThatLeftItsCardHeldSaysSoWhereTheCardIsShown)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(u"DCIM/IMG_0001.JPG"_s, QByteArray(100, 'a'));
+    ControllerParts parts;
+    CardController cards(parts.cardParts());
+    HeldCards held({parts.work, cards, parts.watcher, parts.status, parts.path(u"held-card.json"_s),
+                    [](const HeldCardRecord &) { return CardGiveBack::Result{}; }});
+    parts.mounts->add(card.root(), u"CARD"_s, u"1234-ABCD"_s);
+    parts.watcher.start();
+    ASSERT_TRUE(waitUntil([&] { return cards.selectedCard().has_value(); }));
+    const CardRef offered = CardRef::of(*cards.selectedCard());
+
+    held.leftHeld(offered, HeldCardRecord::Left::unmounted);
+    EXPECT_EQ(parts.status.text(), u"“CARD” was left unmounted. Unplug it and plug it in again to use it."_s);
+    EXPECT_FALSE(held.isLeftReadOnly(offered.volume()));
+
+    held.leftHeld(offered, HeldCardRecord::Left::readOnly);
+    EXPECT_EQ(held.sentence(offered.volume()),
+              u"“CARD” was left read-only because another program was using it. Close that program, then choose "
+              "Make Writable."_s);
+    // A folder card is mounted from no device of its own: nothing is held, and the sentence goes.
+    QSignalSpy answered(&held, &HeldCards::givenBack);
+    held.makeWritable(offered);
+    ASSERT_TRUE(answered.wait(HangLimit::msecs));
+    EXPECT_FALSE(held.sentence(offered.volume()));
+}
