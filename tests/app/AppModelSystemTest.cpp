@@ -331,8 +331,8 @@ private:
 TEST(AppModelSystem, ACardGivenBackAtAnotherPlaceWhileAnotherOfItsLabelCameAndWentKeepsItsRowAndTellsWhyItStayed)
 {
     ORVEL_REQUIRE_REAL_CARDS();
-    // Unique to this run: a card of another run with this label would shift every place.
-    const QString label = QStringLiteral("TWIN%1").arg(QCoreApplication::applicationPid() % 1000000);
+    // Both cards are given one name, so they carry one label: this run's own, which no other card takes.
+    const QString label = QStringLiteral("TWIN");
     std::unique_ptr<CardImage> other;
     std::atomic<bool> cameAndWent = false;
     const auto meanwhile = [&] {
@@ -388,7 +388,7 @@ TEST(AppModelSystem, ACardGivenBackAtAnotherPlaceWhileAnotherOfItsLabelCameAndWe
     EXPECT_EQ(real.model->cardActions().formatState(),
               FormatState::failedWith(QStringLiteral("“DCIM/100CANON/IMG_0003.JPG” isn’t offloaded yet, so %1 wasn’t "
                                                      "formatted.")
-                                          .arg(label)));
+                                          .arg(image->label())));
     EXPECT_EQ(gone.join(u", ").toStdString(), "");
     const std::optional<CardVolume> selected = real.model->cardController().selectedCard();
     ASSERT_TRUE(selected);

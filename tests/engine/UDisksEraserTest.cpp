@@ -249,8 +249,8 @@ TEST(UDisksEraser, ACardLeftReadOnlyIsMadeWritableAgain)
 
 // The card's file system reached through another device as well (a second loop device of its image, the card seen
 // through another reader) is known by its UUID: whatever writes through that mount would be erased, so the card is left
-// as it is, as a card a program uses, whether that mount was there before the first try or came while the card was
-// busy. Where the other devices cannot be listed the card is not held still on a guess; another file system, a device
+// as it is, and the outcome names the other mount of its file system, whether that mount was there before the first try
+// or came while the card was busy. Where the other devices cannot be listed the card is not held still on a guess; another file system, a device
 // of the card's file system that is not mounted, and a card without a UUID hold nothing back.
 TEST(UDisksEraser, ACardWhoseFileSystemIsMountedFromAnotherDeviceIsLeftAsItIs)
 {
@@ -263,6 +263,7 @@ TEST(UDisksEraser, ACardWhoseFileSystemIsMountedFromAnotherDeviceIsLeftAsItIs)
     const QString unmount = QStringLiteral("Unmount");
     const EraseResult erased{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")};
     const EraseResult leftAsItIs{EraseResult::busy, {}, {}};
+    const EraseResult twinMounted{EraseResult::twin, {}, {}};
     const QStringList erasing{unmount, QStringLiteral("Mount ro"), unmount, QStringLiteral("Format exfat CARD"),
                               QStringLiteral("Mount")};
     const struct
@@ -275,9 +276,9 @@ TEST(UDisksEraser, ACardWhoseFileSystemIsMountedFromAnotherDeviceIsLeftAsItIs)
         EraseResult result;
         QStringList calls;
     } cases[] = {
-        {"mounted from another device", card, {{QStringLiteral("loop1"), card, {view}}}, true, {}, leftAsItIs, {}},
+        {"mounted from another device", card, {{QStringLiteral("loop1"), card, {view}}}, true, {}, twinMounted, {}},
         {"mounted from another device while the card was busy", card, {{QStringLiteral("loop1"), card, {}}}, true,
-         {{QStringLiteral("loop1"), card, {view}}}, leftAsItIs, {unmount}},
+         {{QStringLiteral("loop1"), card, {view}}}, twinMounted, {unmount}},
         {"the other devices cannot be listed", card, {}, false, {}, leftAsItIs, {}},
         {"another device of its file system, not mounted", card, {{QStringLiteral("loop1"), card, {}}}, true, {},
          erased, erasing},
