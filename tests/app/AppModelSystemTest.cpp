@@ -316,12 +316,6 @@ public:
         return m_real.makeWritable(device, heldAt, std::move(stop), std::move(busy));
     }
 
-    CardLeft makeWritable(const QString &device, const QString &heldAt, std::stop_token stop,
-                          std::function<void()> busy) const override
-    {
-        return m_real.makeWritable(device, heldAt, std::move(stop), std::move(busy));
-    }
-
 private:
     std::function<void()> m_meanwhile;
     UDisksEraser m_real;
