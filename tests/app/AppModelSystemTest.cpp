@@ -310,6 +310,7 @@ public:
         };
         return m_real.erase(device, fileSystem, name, expectedMountPoint, held);
     }
+
     CardLeft makeWritable(const QString &device, const QString &heldAt, std::stop_token stop,
                           std::function<void()> busy) const override
     {
