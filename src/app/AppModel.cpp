@@ -93,10 +93,10 @@ AppModel::AppModel(Parts parts, QObject *parent)
     // A card that a program still uses is asked again to unmount for Eject and Format alike, until the quit.
     BusyPatience patience = std::move(parts.busyPatience);
     patience.stop = m_work.stopToken();
-    actionParts.formatter =
-        parts.formatter ? std::move(parts.formatter)
-                        : std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(),
-                                                          std::make_shared<UDisksEraser>(UDisksClient(), patience));
+    // One eraser holds a card for the erase and gives it back, at once or at a later start or ask.
+    const auto eraser = std::make_shared<UDisksEraser>(UDisksClient(), patience);
+    actionParts.formatter = parts.formatter ? std::move(parts.formatter)
+                                            : std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(), eraser);
     actionParts.ejector =
         parts.ejector ? std::move(parts.ejector) : std::make_shared<UDisksCardEjector>(UDisksClient(), patience);
     if (parts.formatCheckSample)
@@ -106,8 +106,8 @@ AppModel::AppModel(Parts parts, QObject *parent)
     m_cardActions = new CardActions(std::move(actionParts), this);
     HeldCards::GiveBack giveBack = parts.giveBack;
     if (!giveBack)
-        giveBack = [patience](const HeldCardRecord &record) {
-            return CardGiveBack::giveBack(UDisksClient(), patience, record);
+        giveBack = [eraser](const HeldCardRecord &record) {
+            return CardGiveBack::giveBack(UDisksClient(), *eraser, record);
         };
     m_heldCards = new HeldCards({m_work, *m_cards, *m_watcher, *m_status, heldCardRecord, std::move(giveBack)}, this);
     connect(m_cardActions, &CardActions::cardLeftHeld, m_heldCards, &HeldCards::leftHeld);

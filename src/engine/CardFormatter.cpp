@@ -97,14 +97,6 @@ FormatOutcome CardFormatter::notErased(const EraseResult &erase, const QString &
     return outcome;
 }
 
-CardLeft CardFormatter::makeWritable(const QString &heldAt, std::stop_token stop, std::function<void()> busy) const
-{
-    const std::optional<DiskFacts> held = facts(heldAt);
-    if (!held || held->deviceIdentifier.isEmpty())
-        return {CardLeft::readOnly, heldAt, false, {}};
-    return m_eraser->makeWritable(held->deviceIdentifier, heldAt, std::move(stop), std::move(busy));
-}
-
 FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<QString> &destinationPath,
                                     const std::optional<QString> &destinationVolume,
                                     const HeldCheck &stillReady, const StillReady &lookAgain, std::stop_token stop,

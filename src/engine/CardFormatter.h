@@ -41,11 +41,6 @@ public:
                          const StillReady &lookAgain, std::stop_token stop = {},
                          std::function<void()> busy = {}) const;
 
-    // Makes the card that an erase left read-only at `heldAt` (FormatOutcome::left) writable again: unmounted from
-    // there, asking again while a program uses it (`busy` is told of each busy answer on this thread, `stop` ends the
-    // asking), and mounted again. How the card is left now, with its sentence (CardLeft::sentence). Blocking.
-    CardLeft makeWritable(const QString &heldAt, std::stop_token stop = {}, std::function<void()> busy = {}) const;
-
     std::optional<DiskFacts> facts(const QString &target) const { return DiskFacts::read(*m_runner, target); }
 
     // What the user reads of an erase that did not erase the card named `cardName`, with how it was left.

@@ -16,7 +16,7 @@ struct FormatOutcome
     std::optional<QString> mountPoint; // formatted: where the erased card is mounted again, when known
     QString text;                      // refused and failed: what the user reads, how the card was left among it
     // refused and failed: how the card was left when not as the user had it (still read-only where the erase held
-    // it, or unmounted), for the card's row to offer to make it writable again (CardFormatter::makeWritable).
+    // it, or unmounted), for the card's row to offer to make it writable again (CardGiveBack::giveBack).
     CardLeft left = {};
 
     static FormatOutcome formattedAs(QString name, std::optional<QString> mountPoint)

@@ -176,8 +176,9 @@ TEST_P(HeldCardKilled, AStartGivesTheCardBackOrSaysOnItsRowWhyNot)
             return listed.has_value();
         }));
         EXPECT_EQ(window.refusal(*listed),
-                  std::optional(QStringLiteral("“KILLHOLD” was left read-only because another program is using it. "
-                                               "Close that program, then choose Make Writable.")));
+                  std::optional(QStringLiteral("“%1” was left read-only because another program is using it. "
+                                               "Close that program, then choose Make Writable.")
+                                    .arg(image->label())));
         EXPECT_TRUE(window.isLeftReadOnly(*listed));
         EXPECT_TRUE(QFile::exists(record)) << "the next start would say nothing";
         busyAtStart->close();

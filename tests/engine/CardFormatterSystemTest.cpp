@@ -660,12 +660,14 @@ TEST(CardFormatterSystem, ACardStillBusyWhenGivenBackIsLeftReadOnlySaysSoAndIsMa
     ORVEL_REQUIRE_REAL_CARDS();
     const auto runner = std::make_shared<ProcessRunner>();
     // A patience of no length: the first busy answer is the last, at the unmount for the erase and at the giving back.
-    const CardFormatter formatter(runner, std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false),
-                                                                        BusyPatience{.length = {}}));
+    const auto eraser = std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false),
+                                                       BusyPatience{.length = {}});
+    const CardFormatter formatter(runner, eraser);
     const QString photoPath = QStringLiteral("DCIM/100CANON/IMG_0001.JPG");
     QString error;
     auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
     ASSERT_TRUE(image) << error.toStdString();
+    const QString partition = image->device().section(u'/', -1);
     const QByteArray photo(40000, 'j');
     ASSERT_FALSE(image->write(photoPath, photo).isEmpty());
     const CardVolume card{image->mountPoint(), label(), std::nullopt};
@@ -692,12 +694,12 @@ TEST(CardFormatterSystem, ACardStillBusyWhenGivenBackIsLeftReadOnlySaysSoAndIsMa
     EXPECT_TRUE(held.f_flag & ST_RDONLY) << "the card was given back while a program used it";
 
     // Still busy: asked as the patience allows, it stays read-only.
-    EXPECT_EQ(formatter.makeWritable(outcome.left.mountPoint).kind, CardLeft::readOnly);
+    EXPECT_EQ(eraser->makeWritable(partition, outcome.left.mountPoint, {}, {}).kind, CardLeft::readOnly);
     ::close(open);
     // Patient now: a program glancing at the card meanwhile (a second Orvel) is only waited for.
-    const CardFormatter patient(runner, std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false),
-                                                                      BusyPatience{.length = std::chrono::minutes(1)}));
-    const CardLeft writable = patient.makeWritable(outcome.left.mountPoint);
+    const UDisksEraser patient(UDisksClient(QDBusConnection::systemBus(), false),
+                               BusyPatience{.length = std::chrono::minutes(1)});
+    const CardLeft writable = patient.makeWritable(partition, outcome.left.mountPoint, {}, {});
     ASSERT_EQ(writable.kind, CardLeft::asTheUserHadIt) << writable.why.toStdString();
     EXPECT_EQ(image->udisks().mountPoints(image->blockObjectPath()), QStringList{writable.mountPoint});
     QFile kept(writable.mountPoint + u'/' + photoPath);

@@ -298,20 +298,6 @@ TEST(CardFormatter, EraseEndsBecomeOutcomes)
     }
 }
 
-// A card left read-only is made writable through the eraser, on the device that backs its read-only mount.
-TEST(CardFormatter, ACardLeftReadOnlyIsMadeWritableOnItsDevice)
-{
-    Scene s;
-    const CardFormatter formatter(s.runner, s.eraser);
-    EXPECT_EQ(formatter.makeWritable(QStringLiteral("/media/u/CARD")), s.eraser->writable);
-    EXPECT_EQ(s.eraser->steps, QStringList{u"made writable sdb1 /media/u/CARD"_s});
-    // Whatever cannot be read is not guessed at: the card stays as it is.
-    s.runner->lsblkFails = true;
-    EXPECT_EQ(formatter.makeWritable(QStringLiteral("/media/u/CARD")),
-              (CardLeft{CardLeft::readOnly, QStringLiteral("/media/u/CARD"), false, {}}));
-    EXPECT_EQ(s.eraser->steps.size(), 1);
-}
-
 TEST(CardFormatter, ACardThatDoesNotComeBackIsStillFormatted)
 {
     Scene s;

@@ -1,5 +1,6 @@
 #include "app/cards/CardGiveBack.h"
 
+#include "engine/DiskEraser.h"
 #include "platform/Log.h"
 #include "platform/MountTable.h"
 #include "platform/UDisksClient.h"
@@ -35,7 +36,7 @@ std::optional<QString> blockOf(const UDisksClient &udisks, const HeldCardRecord 
 
 namespace CardGiveBack {
 
-Result giveBack(const UDisksClient &udisks, const BusyPatience &patience, const HeldCardRecord &record)
+Result giveBack(const UDisksClient &udisks, const DiskEraser &eraser, const HeldCardRecord &record)
 {
     const std::optional<QString> block = blockOf(udisks, record);
     if (!block)
@@ -43,23 +44,24 @@ Result giveBack(const UDisksClient &udisks, const BusyPatience &patience, const 
     HeldCardRecord found = record;
     if (const Expected<QString> device = udisks.deviceOf(*block))
         found.device = *device;
-    const HeldCardRecord::Left left = found.look(MountTable::read());
+    const QList<MountEntry> table = MountTable::read();
+    const HeldCardRecord::Left left = found.look(table);
+    const QString mountPoint = found.mountIn(table).value_or(MountEntry{}).mountPoint;
     if (left == HeldCardRecord::Left::givenBack)
-        return {left, {}, found.mountIn(MountTable::read()).value_or(MountEntry{}).mountPoint};
-    if (left == HeldCardRecord::Left::readOnly) {
-        const UnmountResult unmounted = udisks.unmount(*block, patience);
-        if (unmounted.kind == UnmountResult::busy)
-            return {left, QStringLiteral("another program is using it"), {}};
-        if (!unmounted)
-            return {left, unmounted.text, {}};
+        return {left, {}, mountPoint};
+    // The erase's own way of giving a card back, on the device the card was found on now.
+    const CardLeft now = eraser.makeWritable(found.device.section(u'/', -1),
+                                             left == HeldCardRecord::Left::readOnly ? mountPoint : QString(), {}, {});
+    switch (now.kind) {
+    case CardLeft::asTheUserHadIt:
+        qCInfo(Log::app, "Gave back the card held for an erase");
+        return {HeldCardRecord::Left::givenBack, {}, now.mountPoint};
+    case CardLeft::readOnly:
+        return {HeldCardRecord::Left::readOnly, now.busy ? QStringLiteral("another program is using it") : now.why, {}};
+    case CardLeft::unmounted: break;
     }
-    const Expected<QString> mounted = udisks.mount(*block);
-    if (!mounted) {
-        qCWarning(Log::app, "The card held for an erase wasn't mounted again: %s", qUtf8Printable(mounted.error()));
-        return {HeldCardRecord::Left::unmounted, mounted.error(), {}};
-    }
-    qCInfo(Log::app, "Gave back the card held for an erase");
-    return {HeldCardRecord::Left::givenBack, {}, *mounted};
+    qCWarning(Log::app, "The card held for an erase wasn't mounted again: %s", qUtf8Printable(now.why));
+    return {HeldCardRecord::Left::unmounted, now.why, {}};
 }
 
 QString sentence(const QString &name, const Result &result)

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "app/cards/HeldCardRecord.h"
-#include "platform/BusyPatience.h"
-
 #include <QString>
 
+class DiskEraser;
 class UDisksClient;
 
 // Giving back a card that an erase held and did not give back as the user had it (Orvel was killed, or another
@@ -20,8 +19,9 @@ struct [[nodiscard]] Result
     QString mountPoint;
 };
 
-// `patience`: how long a program still using the read-only card is waited for.
-Result giveBack(const UDisksClient &udisks, const BusyPatience &patience, const HeldCardRecord &record);
+// The card is found through `udisks`; `eraser`, which held it, unmounts it and mounts it again, with its patience for a
+// program still using the read-only card.
+Result giveBack(const UDisksClient &udisks, const DiskEraser &eraser, const HeldCardRecord &record);
 
 // The user's sentence for a card left so: on its row (read-only), or on the status line (unmounted: it has no row).
 QString sentence(const QString &name, const Result &result);
