@@ -222,7 +222,7 @@ TEST(HeldCard, ACardPulledWhileFormatWaitsSaysSoOnItsRowAndOffersNeitherFormatNo
     EXPECT_TRUE(waitUntil([&] { return !image->isAttached(); })) << "the pulled card's loop device stayed";
 
     // The erase may end before the window has seen the card go, or after.
-    const QString said = QStringLiteral("HELDPULL was removed, so it wasn’t formatted.");
+    const QString said = QStringLiteral("%1 was removed, so it wasn’t formatted.").arg(image->label());
     EXPECT_TRUE(waitUntil([&] { return app.model->cardActions().formatState() == FormatState::failedWith(said); }))
         << app.model->cardActions().formatState().text.toStdString();
     auto *result = completion->findChild<SymbolLabel *>(QStringLiteral("formatResult"));

@@ -39,9 +39,9 @@ TEST_F(ScreenReaderOnX11, TheReaderHearsTheRowsStatesThePopupAndNoSymbolNames)
     AccessibilityBus bus(home.path());
     ASSERT_FALSE(bus.address().isEmpty()) << "no session bus with an accessibility bus (at-spi2-core)";
     QString error;
-    const QString label = QStringLiteral("EAR%1").arg(QCoreApplication::applicationPid() % 100000);
-    const std::unique_ptr<CardImage> card = CardImage::create(32, label, &error);
+    const std::unique_ptr<CardImage> card = CardImage::create(32, QStringLiteral("EAR"), &error);
     ASSERT_TRUE(card) << qPrintable(error);
+    const QString label = card->label(); // unique to this run
     card->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(4000, 'e'));
     QTemporaryDir destination;
     ScreenChild app(server.display(), home.path(), QStringLiteral("light"), destination.path(), ScreenChild::Cards::one,
