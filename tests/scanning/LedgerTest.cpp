@@ -406,8 +406,12 @@ TEST(Ledger, ADamagedFileIsKeptAsideAndTheEntriesBeforeTheDamageSavedInItsPlace)
             EXPECT_EQ(ledger.entries(), entries.first(c.kept));
             EXPECT_FALSE(ledger.saveBlocked());
             EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{c.kept, aside, false, reason}));
-            EXPECT_TRUE(ledger.lastError().endsWith(QStringLiteral("). The old file was kept as ") + asideName + u'.'))
-                << ledger.lastError().toStdString();
+            // The load's error names the file kept aside until the save of the kept records, which starts at once on
+            // the writer thread, clears it: on a slow run it may be gone already, and the damage above keeps the place.
+            if (const QString error = ledger.lastError(); !error.isEmpty()) {
+                EXPECT_TRUE(error.endsWith(QStringLiteral("). The old file was kept as ") + asideName + u'.'))
+                    << error.toStdString();
+            }
             EXPECT_EQ(read(aside), c.bytes);
             ASSERT_TRUE(ledger.waitForSaved());
             EXPECT_EQ(read(aside), c.bytes) << "the save replaced the damaged file's set-aside";
