@@ -60,11 +60,18 @@ install_mount_helper() {
   remembered "$mount_helper" || remember file "$mount_helper"
 }
 
-# One run at a time starts or stops them.
+# One run at a time starts or stops them. The lock is descriptor 9 of this script alone: every service is started with
+# it closed, or the daemon would hold the lock for its whole life and the next `stop` would wait for it for ever.
 lock() {
   mkdir -p "$state"
   exec 9>"$state/lock"
-  flock 9
+  flock -w 300 9 || { echo "system-env: $state/lock was still taken after 5 minutes (held by: $(lock_holders))" >&2; exit 1; }
+}
+lock_holders() {
+  local fd
+  for fd in /proc/[0-9]*/fd/*; do
+    [[ $(readlink "$fd" 2>/dev/null) == "$state/lock" ]] && echo "${fd#/proc/}" | cut -d/ -f1
+  done | sort -u | xargs || true
 }
 
 # The runs that hold the services and are still alive; a run killed without its `stop` lets go here.
@@ -96,23 +103,23 @@ start() {
 
   if ! bus_answers; then
     rm -f /run/dbus/pid /run/dbus/system_bus_socket
-    dbus-daemon --system --fork --print-pid >"$state/dbus.pid"
+    dbus-daemon --system --fork --print-pid >"$state/dbus.pid" 9>&-
     remember pid "$(cat "$state/dbus.pid")"
     for _ in $(seq 1 50); do bus_answers && break; sleep 0.1; done
   fi
   if ! running systemd-udevd; then
-    /lib/systemd/systemd-udevd --daemon
+    /lib/systemd/systemd-udevd --daemon 9>&-
     remember pid "$(live systemd-udevd | head -n1)"
     udevadm trigger --action=add --subsystem-match=block >/dev/null 2>&1 || true
     udevadm settle --timeout=20 || true
   fi
   if ! running polkitd; then
-    setsid /usr/lib/polkit-1/polkitd --no-debug </dev/null >/dev/null 2>&1 &
+    setsid /usr/lib/polkit-1/polkitd --no-debug </dev/null >/dev/null 2>&1 9>&- &
     remember pid $!
     wait_for_name org.freedesktop.PolicyKit1
   fi
   if ! running udisksd; then
-    setsid /usr/libexec/udisks2/udisksd --no-debug </dev/null >/dev/null 2>&1 &
+    setsid /usr/libexec/udisks2/udisksd --no-debug </dev/null >/dev/null 2>&1 9>&- &
     remember pid $!
     wait_for_name org.freedesktop.UDisks2
   fi
