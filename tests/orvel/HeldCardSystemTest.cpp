@@ -102,6 +102,31 @@ struct HeldApp : HeldParts, RunningApp
         return image;
     }
 
+    // Offloads the selected card, then confirms Format while `holder` keeps a file of it open; the run's row once the
+    // erase waits for that program with Stop beside it; null, with the test failed, when it never came to that.
+    CompletionRow *formatWhileBusy(Holder &holder)
+    {
+        if (!clickOffload(HangLimit::msecs))
+            return ADD_FAILURE() << model->offloadController().offloadBlocker().value_or(QStringLiteral("?")).toStdString(),
+                   nullptr;
+        CompletionRow *completion = waitForCompletion(HangLimit::msecs);
+        auto *format = completion ? completion->findChild<FormatCardButton *>() : nullptr;
+        if (!format || !waitUntil([&] { return format->button()->isVisible() && format->button()->isEnabled(); }))
+            return ADD_FAILURE() << "the run ended without Format Card…", nullptr;
+        if (!holder.holding())
+            return ADD_FAILURE() << "the other process did not open the file", nullptr;
+        QTest::mouseClick(format->button(), Qt::LeftButton);
+        QMessageBox *question = nullptr;
+        QAbstractButton *erase = nullptr;
+        if (!waitUntil([&] { return (question = delegate->windows().openConfirmation()) != nullptr; })
+            || !(erase = destructiveButton(*question)))
+            return ADD_FAILURE() << "Format Card… asked nothing", nullptr;
+        QTest::mouseClick(erase, Qt::LeftButton);
+        if (!waitUntil([&] { return format->stopButton()->isVisible(); }))
+            return ADD_FAILURE() << "no Stop while the busy card is asked again", nullptr;
+        return completion;
+    }
+
     // What the selected card's row says in its status line.
     QString rowStatus() const { return content->cardStage()->rows()->formatStatus().text; }
     // What the offload bar's status line says.
@@ -156,24 +181,11 @@ TEST(HeldCard, StopEndsFormatsWaitForABusyCardAndLeavesTheCardAsItIs)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     const std::unique_ptr<CardImage> image = app.insert(QStringLiteral("HELDSTOP"), true);
     ASSERT_TRUE(image);
-    ASSERT_TRUE(app.clickOffload(HangLimit::msecs)) << app.model->offloadController().offloadBlocker().value_or(QStringLiteral("?")).toStdString();
-    CompletionRow *completion = app.waitForCompletion(HangLimit::msecs);
+    Holder holder(image->path(photo));
+    QSignalSpy finished(&app.model->cardActions(), &CardActions::formatFinished);
+    CompletionRow *completion = app.formatWhileBusy(holder);
     ASSERT_TRUE(completion);
     auto *format = completion->findChild<FormatCardButton *>();
-    ASSERT_TRUE(format);
-    ASSERT_TRUE(waitUntil([&] { return format->button()->isVisible() && format->button()->isEnabled(); }));
-
-    Holder holder(image->path(photo));
-    ASSERT_TRUE(holder.holding()) << "the other process did not open the file";
-    QSignalSpy finished(&app.model->cardActions(), &CardActions::formatFinished);
-    QTest::mouseClick(format->button(), Qt::LeftButton);
-    QMessageBox *question = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (question = app.delegate->windows().openConfirmation()) != nullptr; }));
-    QAbstractButton *erase = destructiveButton(*question);
-    ASSERT_TRUE(erase);
-    QTest::mouseClick(erase, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return format->stopButton()->isVisible(); }))
-        << "no Stop while the busy card is asked again";
     EXPECT_GT(app.busyAnswers->load(), 0);
     EXPECT_EQ(app.model->cardActions().formatState(), FormatState::waitingForCard(image->label()));
     QTest::mouseClick(format->stopButton(), Qt::LeftButton);
@@ -194,24 +206,10 @@ TEST(HeldCard, ACardPulledWhileFormatWaitsSaysSoOnItsRowAndOffersNeitherFormatNo
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     const std::unique_ptr<CardImage> image = app.insert(QStringLiteral("HELDPULL"), true);
     ASSERT_TRUE(image);
-    ASSERT_TRUE(app.clickOffload(HangLimit::msecs)) << app.model->offloadController().offloadBlocker().value_or(QStringLiteral("?")).toStdString();
-    CompletionRow *completion = app.waitForCompletion(HangLimit::msecs);
-    ASSERT_TRUE(completion);
-    auto *format = completion->findChild<FormatCardButton *>();
-    ASSERT_TRUE(format);
-    ASSERT_TRUE(waitUntil([&] { return format->button()->isVisible() && format->button()->isEnabled(); }));
-
     Holder holder(image->path(photo));
-    ASSERT_TRUE(holder.holding()) << "the other process did not open the file";
     QSignalSpy finished(&app.model->cardActions(), &CardActions::formatFinished);
-    QTest::mouseClick(format->button(), Qt::LeftButton);
-    QMessageBox *question = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (question = app.delegate->windows().openConfirmation()) != nullptr; }));
-    QAbstractButton *erase = destructiveButton(*question);
-    ASSERT_TRUE(erase);
-    QTest::mouseClick(erase, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return format->stopButton()->isVisible(); }))
-        << "the erase never waited for the held file";
+    CompletionRow *completion = app.formatWhileBusy(holder);
+    ASSERT_TRUE(completion);
 
     // Pulled out while the program still holds its file.
     QString error;
