@@ -3,10 +3,6 @@
 // until its process has ended.
 #include <benchmark/benchmark.h>
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusObjectPath>
-#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QDir>
@@ -32,6 +28,7 @@
 // After everything else: Xlib defines macros (None, Bool) that others use as names.
 #include "orvel/XDesktop.h"
 #include "orvel/XvfbServer.h"
+#include "support/AccessibilityBus.h"
 #include "support/CardImage.h"
 
 #include <X11/keysym.h>
@@ -61,111 +58,6 @@ QProcessEnvironment newUser(const QString &display, const QString &home, const Q
     environment.remove(QStringLiteral("QT_ACCESSIBILITY"));
     return environment;
 }
-
-// A session bus of the run's own with the accessibility bus (at-spi2-core's launcher, its bus and registry) running on
-// it and a screen reader listening there, as a desktop session with one has them. Everything it started ends with it:
-// the launcher leaves once its session bus has gone, and takes its bus and the registry with it.
-class SessionBus
-{
-public:
-    explicit SessionBus(const QProcessEnvironment &environment)
-    {
-        m_daemon.setProcessEnvironment(environment);
-        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                        QStringLiteral("--address=unix:path=") + environment.value(QStringLiteral("XDG_RUNTIME_DIR")) +
-                            QStringLiteral("/bus")});
-        QByteArray out;
-        (void)QTest::qWaitFor(
-            [&] {
-                out += m_daemon.readAllStandardOutput();
-                return out.contains('\n') || m_daemon.state() == QProcess::NotRunning;
-            },
-            waitMsecs);
-        if (!out.contains('\n'))
-            return;
-        // A desktop session starts the accessibility bus with the session; Qt only joins one that runs. Asking for
-        // its address starts it and answers once it listens.
-        const QString session = QString::fromUtf8(out.trimmed());
-        const QDBusMessage ask =
-            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-        const QDBusMessage accessibility =
-            QDBusConnection::connectToBus(session, m_sessionName).call(ask, QDBus::Block, waitMsecs);
-        if (accessibility.type() != QDBusMessage::ReplyMessage || accessibility.arguments().isEmpty())
-            return;
-        // A screen reader listens to what every application says: Qt's bridge then sends each change it sees.
-        const QDBusConnection reader =
-            QDBusConnection::connectToBus(accessibility.arguments().constFirst().toString(), m_readerName);
-        for (const char *events : {"object:", "window:", "focus:"}) {
-            QDBusMessage listen = QDBusMessage::createMethodCall(
-                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
-                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
-            listen << QString::fromLatin1(events) << QStringList() << QString();
-            if (reader.call(listen, QDBus::Block, waitMsecs).type() != QDBusMessage::ReplyMessage)
-                return;
-        }
-        m_reader = accessibility.arguments().constFirst().toString();
-        m_address = session;
-    }
-    ~SessionBus()
-    {
-        QDBusConnection::disconnectFromBus(m_readerName);
-        QDBusConnection::disconnectFromBus(m_sessionName);
-        m_daemon.terminate();
-        m_daemon.waitForFinished(waitMsecs);
-    }
-    SessionBus(const SessionBus &) = delete;
-    SessionBus &operator=(const SessionBus &) = delete;
-
-    // Empty when either bus did not start.
-    QString address() const { return m_address; }
-
-    // What a screen reader does as a window comes to the front: it reads the application's tree of accessible objects,
-    // each object's children down to the last, so that it can tell where the user is. Returns how many it read.
-    int readTree() const
-    {
-        const QDBusConnection reader = QDBusConnection::connectToBus(m_reader, m_readerName);
-        struct Node
-        {
-            QString service;
-            QString path;
-        };
-        QList<Node> pending{{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")}};
-        int read = 0;
-        while (!pending.isEmpty() && read < 20000) {
-            const Node node = pending.takeLast();
-            QDBusMessage ask = QDBusMessage::createMethodCall(node.service, node.path,
-                                                              QStringLiteral("org.a11y.atspi.Accessible"),
-                                                              QStringLiteral("GetChildren"));
-            const QDBusMessage answer = reader.call(ask, QDBus::Block, waitMsecs);
-            if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
-                continue;
-            ++read;
-            const QDBusArgument children = answer.arguments().constFirst().value<QDBusArgument>();
-            children.beginArray();
-            while (!children.atEnd()) {
-                Node child;
-                children.beginStructure();
-                QDBusObjectPath path;
-                children >> child.service >> path;
-                children.endStructure();
-                child.path = path.path();
-                pending.append(child);
-            }
-            children.endArray();
-        }
-        return read;
-    }
-
-private:
-    const QString m_sessionName = QStringLiteral("bench-session");
-    const QString m_readerName = QStringLiteral("bench-screen-reader");
-    QProcess m_daemon;
-    QString m_address;
-    QString m_reader;
-};
 
 void press(Display *display, KeySym modifier, KeySym key)
 {
@@ -319,9 +211,9 @@ static void BM_QuitKeyToProcessEnd(benchmark::State &state)
         Display *display = server.connection();
         QTemporaryDir home;
         QProcessEnvironment environment = newUser(server.display(), home.path(), {});
-        std::optional<SessionBus> bus;
+        std::optional<AccessibilityBus> bus;
         if (accessibility) {
-            bus.emplace(environment);
+            bus.emplace(environment.value(QStringLiteral("XDG_RUNTIME_DIR")), environment);
             if (bus->address().isEmpty()) {
                 state.SkipWithError("no session bus with an accessibility bus");
                 return;
@@ -371,7 +263,7 @@ static void BM_QuitKeyToProcessEnd(benchmark::State &state)
         }
 
         if (bus && cardFiles > 0)
-            state.counters["objects_read"] = bus->readTree();
+            state.counters["objects_read"] = double(bus->tree().size());
         QElapsedTimer clock;
         clock.start();
         press(display, XK_Control_L, XK_q);

@@ -5,7 +5,7 @@
 // offloads are in the tree, by name, while their popup is open; no object is heard by the name its symbol is drawn by.
 #include <gtest/gtest.h>
 
-#include "AccessibilityBus.h"
+#include "support/AccessibilityBus.h"
 #include "ScreenChild.h"
 #include "XDesktopTest.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Included by the system tests alone: a screen reader's side of the desktop's accessibility bus.
+// Included by the system tests and the benchmarks alone: a screen reader's side of the desktop's accessibility bus.
 #include "support/HangLimit.h"
 
 #include <QDBusArgument>
@@ -10,6 +10,7 @@
 #include <QDBusVariant>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +21,7 @@
 // on the first question as a desktop session starts them), and a screen reader's connection to that bus that reads
 // the accessible objects of the applications on it, as Orca does. Everything it started ends with it: the launcher
 // leaves once its session bus has gone, and takes its bus and the registry with it. address() is empty when either
-// bus did not start.
+// bus did not start. The buses start in `environment`: the launcher finds the X server it serves there.
 class AccessibilityBus
 {
 public:
@@ -35,8 +36,10 @@ public:
         QString parentName;
     };
 
-    explicit AccessibilityBus(const QString &runtimeFolder)
+    explicit AccessibilityBus(const QString &runtimeFolder,
+                              const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
+        m_daemon.setProcessEnvironment(environment);
         m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
