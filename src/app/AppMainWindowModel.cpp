@@ -31,6 +31,7 @@ AppMainWindowModel::AppMainWindowModel(Sources sources, QObject *parent)
         reconsider();
     });
     connect(&m_app.settings, &AppSettings::destinationPathChanged, this, &AppMainWindowModel::reconsider);
+    connect(&m_app.cards, &CardController::cardMoved, this, &MainWindowModel::cardMoved);
     connect(&m_app.cards, &CardController::unseenChanged, this, &MainWindowModel::unseenChanged);
     connect(&m_app.actions, &CardActions::refusalsChanged, this, &MainWindowModel::refusalsChanged);
     connect(&m_app.held, &HeldCards::sentencesChanged, this, &MainWindowModel::refusalsChanged);

@@ -92,6 +92,10 @@ public:
 Q_SIGNALS:
     // The mounted cards changed, and with them which card is still connected.
     void cardsChanged();
+    // A listed card is mounted at another path now, the same card (an erase gave it back where another card of its
+    // label had left room): told before the cards or the selection show it there, so that whatever is kept of the
+    // card by its path follows it.
+    void cardMoved(const CardVolume &from, const CardVolume &to);
     // A card became unseen, or was seen or left.
     void unseenChanged();
     // A card's capacity became known, or another one was read.

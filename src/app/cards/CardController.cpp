@@ -38,7 +38,7 @@ CardController::CardController(Parts parts, QObject *parent)
     };
     watcher.onCardMoved = [self = QPointer<CardController>(this)](const CardVolume &from, const CardVolume &to) {
         if (self)
-            self->cardMoved(from, to);
+            self->follow(from, to);
     };
 }
 
@@ -335,22 +335,28 @@ void CardController::eraseBegins(const QString &path)
     m_erasing = path;
 }
 
-void CardController::cardMoved(const CardVolume &from, const CardVolume &to)
+void CardController::follow(const CardVolume &from, const CardVolume &to)
 {
     qCInfo(Log::app, "The card held for its erase is back at %s", qUtf8Printable(Log::redacted(to.url)));
-    // The session first: whoever hears of the selection finds it reading the card where it is now.
-    if (m_session && m_session->card() == from)
-        m_session->moveTo(to);
+    Q_EMIT cardMoved(from, to);
+    // Nothing about the card changed but its place: the selection takes it there without a word, so that nobody
+    // hearing of the session moving finds it selected nowhere, and is told once the session reads it there too.
+    const bool selected = m_selectedCardID == from.url;
+    if (selected)
+        m_selectedCardID = to.url;
+    const bool unseen = m_unseen.remove(from.url);
+    if (unseen)
+        m_unseen.insert(to.url);
     if (m_erasing == from.url)
         m_erasing = to.url;
     if (m_deferredSelection == from)
         m_deferredSelection = to;
-    if (m_unseen.contains(from.url)) {
-        setUnseen(from.url, false);
-        setUnseen(to.url, true);
-    }
-    if (m_selectedCardID == from.url)
-        setSelectedCardID(to.url);
+    if (m_session && m_session->card() == from)
+        m_session->moveTo(to);
+    if (selected)
+        Q_EMIT selectedCardIDChanged();
+    if (unseen)
+        Q_EMIT unseenChanged();
 }
 
 void CardController::rescanned(const CardVolume &card, const CardScanner::Result &result, bool current)

@@ -131,11 +131,14 @@ Q_SIGNALS:
     void selectedAfresh();
     // Background results reaching the main thread, for whoever waits on them.
     void scanFinished(const QString &cardPath, bool applied);
+    // The card an erase held is back at another mount point, the same card: told before anything else of it changes
+    // (its selection, session or row), so that whoever remembers it by its path follows it there.
+    void cardMoved(const CardVolume &from, const CardVolume &to);
 
 private:
     // The card an erase held is back at another mount point (another card of its label took its own meanwhile): the
     // same card, so whatever was kept of it at `from` is kept at `to`.
-    void cardMoved(const CardVolume &from, const CardVolume &to);
+    void follow(const CardVolume &from, const CardVolume &to);
     void clearSelection();
     // Selects a card that came or was asked for, unless a held outcome keeps the selection: then after "Done".
     // `orvels`: the selection is Orvel's own, not the user's request.

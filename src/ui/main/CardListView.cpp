@@ -62,6 +62,19 @@ void CardListView::noteAnchors()
         }
 }
 
+void CardListView::cardMoved(const CardVolume &from, const CardVolume &to)
+{
+    for (Anchor &anchor : m_anchors)
+        if (anchor.path == from.url)
+            anchor.path = to.url;
+    if (const auto height = m_heights.constFind(from.url); height != m_heights.cend()) {
+        const int tallest = *height;
+        m_heights.erase(height);
+        m_heights.insert(to.url, tallest);
+    }
+    m_rowsNoted = CardStage::withCardMoved(m_rowsNoted, from, to);
+}
+
 int CardListView::mostHeld() const
 {
     int tallest = 0;

@@ -55,6 +55,8 @@ public:
     // the list, rows that came or went where the scroll bar cannot make up for them (a list that does not scroll, or
     // is scrolled to its end) leave their space held, up to one row's, so the row under the pointer stays under it.
     void holdAnchors();
+    // The card at `from` is mounted at `to` now, the same card: its row is held in place as it was, and no row went.
+    void cardMoved(const CardVolume &from, const CardVolume &to);
     // The user scrolls: what was held in place is theirs to move.
     void forgetAnchors() { m_anchors.clear(); }
 

@@ -47,7 +47,7 @@ QStringList CardRowMotions::follow(const QList<CardStage::Row> &rows, const std:
             kept.emplace(path, std::move(found->second));
             continue;
         }
-        auto motion = std::make_unique<RowMotion>(m_context, m_changed, [this, path] { m_resized(path); });
+        auto motion = std::make_unique<RowMotion>(m_context, m_changed, m_resized, path);
         // Grows in on a lively spring while its symbol bounces; the glow holds a moment, then fades. With reduced
         // motion everything lands at once.
         motion->appear.set(0);
@@ -65,6 +65,15 @@ QStringList CardRowMotions::follow(const QList<CardStage::Row> &rows, const std:
             gone << path;
     m_motion = std::move(kept);
     return gone;
+}
+
+void CardRowMotions::move(const QString &from, const QString &to)
+{
+    auto found = m_motion.extract(from);
+    if (!found)
+        return;
+    found.mapped()->path = to;
+    m_motion.insert_or_assign(to, std::move(found.mapped()));
 }
 
 std::optional<CardRowDelegate::Look> CardRowMotions::look(const QString &path) const

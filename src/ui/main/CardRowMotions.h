@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class MotionContext;
 
@@ -37,18 +38,23 @@ public:
     // rows are gone.
     QStringList follow(const QList<CardStage::Row> &rows, const std::map<QString, Before> &before);
     bool contains(const QString &path) const { return m_motion.contains(path); }
+    // The card at `from` is mounted at `to` now, the same card: its row goes on moving as it did, and is no arrival.
+    void move(const QString &from, const QString &to);
     // The row's own part of its look, as drawn now; none for a path with no row.
     std::optional<CardRowDelegate::Look> look(const QString &path) const;
 
 private:
     struct RowMotion
     {
+        // `resized` is told the row's card path as it is then: the card may have moved since the row came.
         RowMotion(const MotionContext &context, const std::function<void()> &changed,
-                  const std::function<void()> &resized)
-            : appear(context, changed), glow(context, changed), bounce(context, changed), selection(context, changed),
-              resize(context, resized, 1), replace(context, changed, 1)
+                  const std::function<void(const QString &path)> &resized, QString cardPath)
+            : path(std::move(cardPath)), appear(context, changed), glow(context, changed), bounce(context, changed),
+              selection(context, changed), resize(context, [this, resized] { resized(path); }, 1),
+              replace(context, changed, 1)
         {
         }
+        QString path;
         MotionValue appear;
         MotionValue glow;
         MotionValue bounce; // added to the symbol's scale of 1

@@ -48,6 +48,14 @@ void CardRowPress::rowsSet(const QList<CardStage::Row> &before, const QList<Card
         m_settle.changed();
 }
 
+void CardRowPress::cardMoved(const QString &from, const QString &to)
+{
+    if (m_press && m_press->path == from)
+        m_press->path = to;
+    if (m_restingOn == from)
+        m_restingOn = to;
+}
+
 void CardRowPress::pointerTo(const QPoint &point)
 {
     // Where the pointer moves (or first shows itself, with a press), it sees the card under it; where it rests, the

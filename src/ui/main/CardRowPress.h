@@ -45,6 +45,9 @@ public:
     // The list's rows were set anew, from `before` to `after`.
     void rowsSet(const QList<CardStage::Row> &before, const QList<CardStage::Row> &after);
 
+    // The card at `from` is mounted at `to` now, the same card: a press on it, and a pointer resting on it, stay on it.
+    void cardMoved(const QString &from, const QString &to);
+
     // The pointer is at `point` in the list's viewport: it moved there, or first showed itself there with a press.
     void pointerTo(const QPoint &point);
     // The pointer left the rows; it may still be over the list, on space the list holds.

@@ -95,6 +95,7 @@ CardStageView::CardStageView(MainWindowModel &model, QWidget *parent)
                         &MainWindowModel::refusalsChanged, &MainWindowModel::ejectChanged,
                         &MainWindowModel::canFormatChanged})
         connect(&m_model, signal, this, &CardStageView::refresh);
+    connect(&m_model, &MainWindowModel::cardMoved, this, &CardStageView::follow);
     refresh();
 }
 
@@ -177,6 +178,24 @@ void CardStageView::refresh()
     }
     if ((selection != std::exchange(m_selectionShown, selection) || resized) && mayBringSelectionIntoView())
         keepSelectionInView();
+}
+
+void CardStageView::follow(const CardVolume &from, const CardVolume &to)
+{
+    // Told before the rows are set again: they then find the row they had, not one gone and another come, so it
+    // neither grows in nor glows as an arrival, leaves no space held where it was, and keeps the selection's look, the
+    // current row and the pointer's click.
+    m_rowMotions.move(from.url, to.url);
+    m_lifts.move(from.url, to.url);
+    m_list->cardMoved(from, to);
+    m_press.cardMoved(from.url, to.url);
+    m_rows->moveCard(from, to);
+    if (m_selectionShown == from.url)
+        m_selectionShown = to.url;
+    if (m_chosen == from.url)
+        m_chosen = to.url;
+    if (m_hovered == from.url)
+        m_hovered = to.url;
 }
 
 void CardStageView::noteSelectionInView()

@@ -72,6 +72,8 @@ protected:
 
 private:
     void refresh();
+    // The card at `from` is mounted at `to` now, the same card: whatever is kept of its row by its path follows it.
+    void follow(const CardVolume &from, const CardVolume &to);
     void followBusy();
     // The row under the pointer lifts, and the one it left settles back.
     void hover(const QString &path);

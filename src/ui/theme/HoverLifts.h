@@ -59,6 +59,15 @@ public:
     // The items that hold a lift now (under the pointer or settling back).
     std::size_t held() const { return m_lifts.size(); }
 
+    // The item known as `from` is known as `to` from now on, lift and all.
+    void move(const Key &from, const Key &to)
+    {
+        if (m_hovered == from)
+            m_hovered = to;
+        if (auto found = m_lifts.extract(from))
+            m_lifts.insert_or_assign(to, std::move(found.mapped()));
+    }
+
     // An item that is gone: its lift goes with it at once.
     void forget(const Key &key)
     {

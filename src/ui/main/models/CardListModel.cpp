@@ -35,6 +35,13 @@ void CardListModel::setRows(const QList<CardStage::Row> &rows, const CardStage::
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
+void CardListModel::moveCard(const CardVolume &from, const CardVolume &to)
+{
+    m_rows = CardStage::withCardMoved(m_rows, from, to);
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+}
+
 int CardListModel::actionsRow() const
 {
     for (qsizetype i = 0; i < m_rows.size(); ++i) {

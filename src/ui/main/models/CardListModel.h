@@ -14,6 +14,9 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setRows(const QList<CardStage::Row> &rows, const CardStage::FormatStatus &status);
+    // The card at `from` is mounted at `to` now, the same card: its row stays the row it is, not one gone and another
+    // come, so the list keeps its place, current row and selection through the rows set next.
+    void moveCard(const CardVolume &from, const CardVolume &to);
 
     const QList<CardStage::Row> &rows() const { return m_rows; }
     const CardStage::Row &row(int index) const { return m_rows.at(index); }

@@ -115,6 +115,14 @@ QList<Row> rows(const MainWindowModel &model)
     return result;
 }
 
+QList<Row> withCardMoved(QList<Row> rows, const CardVolume &from, const CardVolume &to)
+{
+    for (Row &row : rows)
+        if (row.card.url == from.url)
+            row.card = to;
+    return rows;
+}
+
 FormatStatus formatStatus(const FormatState &state, const std::optional<FormatReadiness> &readiness, bool offloading)
 {
     switch (state.kind) {

@@ -56,6 +56,8 @@ struct Row
     }
 };
 QList<Row> rows(const MainWindowModel &model);
+// The rows with the card at `from` listed at `to`, the same card where it is mounted now; the rest as they are.
+QList<Row> withCardMoved(QList<Row> rows, const CardVolume &from, const CardVolume &to);
 
 // The one line under the selected card about formatting it.
 struct FormatStatus
