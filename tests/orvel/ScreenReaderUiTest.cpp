@@ -198,7 +198,7 @@ struct PopupCase
     QString what;
     // The control it opens from, once it is on screen.
     std::function<QWidget *()> anchor;
-    // Opens it; the popup, or none while it is not there yet.
+    // Opens it; the popup, or none when it did not open.
     std::function<QWidget *(QWidget *anchor)> open;
     std::function<void(QWidget *anchor)> close;
     // Texts it shows that a screen reader hears within it.
@@ -362,8 +362,8 @@ TEST(ScreenReader, EveryPopupIsInTheTreeUnderItsControlWhileOpen)
          [](QWidget *) { return QStringLiteral("Problems"); }},
     };
 
-    for (const PopupCase &popup : popups) {
-        SCOPED_TRACE(popup.what.toStdString());
+    // A popup's failure ends its own row only, so that a run shows each popup's.
+    const auto check = [&](const PopupCase &popup) {
         QWidget *anchor = popup.anchor();
         ASSERT_NE(anchor, nullptr) << "no control opens it";
         ASSERT_TRUE(waitUntil([&] { return anchor->isVisible(); }));
@@ -371,8 +371,13 @@ TEST(ScreenReader, EveryPopupIsInTheTreeUnderItsControlWhileOpen)
         EXPECT_EQ(heardWindowsNamed(anchor, name), 0) << "closed, yet in the tree";
 
         QPointer<QWidget> opened = popup.open(anchor);
-        ASSERT_TRUE(waitUntil([&] { return opened || (opened = popup.open(anchor)); })) << "it never opened";
+        ASSERT_TRUE(opened) << "it never opened";
         ASSERT_TRUE(waitUntil([&] { return opened && opened->isVisible(); }));
+        // Closed even when a check stops this row, so that the next one starts with none open.
+        auto closeAnyway = qScopeGuard([&] {
+            if (opened && opened->isVisible())
+                popup.close(anchor);
+        });
         QAccessibleInterface *heard = foundInTree(opened);
         ASSERT_NE(heard, nullptr) << "open, yet not in the tree";
         EXPECT_EQ(heard->text(QAccessible::Name), name);
@@ -394,10 +399,15 @@ TEST(ScreenReader, EveryPopupIsInTheTreeUnderItsControlWhileOpen)
         const QStringList faults = misheard(opened, popup.what);
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
 
+        closeAnyway.dismiss();
         popup.close(anchor);
         EXPECT_TRUE(waitUntil([&] { return !opened || !opened->isVisible(); }));
         EXPECT_TRUE(!opened || foundInTree(opened) == nullptr) << "closed, yet still in the tree";
         EXPECT_EQ(heardWindowsNamed(anchor, name), 0) << "closed, yet its control still lists it";
+    };
+    for (const PopupCase &popup : popups) {
+        SCOPED_TRACE(popup.what.toStdString());
+        check(popup);
     }
 }
 
