@@ -89,18 +89,17 @@ TEST_F(ScreenReaderOnX11, TheReaderHearsTheRowsStatesThePopupAndNoSymbolNames)
         return heardWrongly;
     };
 
-    // Each popup, while open, by name; gone once closed. The command that toggles it answers "ok", or the name of
-    // the control it opens from, which the popup is heard by.
+    // Each popup, while open, by name; gone once closed.
     struct Popup
     {
-        QString command;
-        QString name; // none: the control's
+        QString command; // toggles it
+        QString name;
     };
     for (const Popup &popup : {Popup{QStringLiteral("recent"), QStringLiteral("Recent Offloads")},
                                Popup{QStringLiteral("favorites"), QStringLiteral("Favorites")},
-                               Popup{QStringLiteral("hint"), QString()}}) {
+                               Popup{QStringLiteral("hint Quick dump"), QStringLiteral("About Quick dump")}}) {
         SCOPED_TRACE(popup.command.toStdString());
-        QString name = popup.name;
+        const QString &name = popup.name;
         const auto popupHeard = [&] {
             for (const Node &node : windowObjects(bus))
                 // Its control has the same name at times; the popup is a window ("frame").
@@ -108,21 +107,15 @@ TEST_F(ScreenReaderOnX11, TheReaderHearsTheRowsStatesThePopupAndNoSymbolNames)
                     return std::optional(node);
             return std::optional<Node>();
         };
-        if (!name.isEmpty())
-            EXPECT_FALSE(popupHeard()) << "closed, yet in the tree";
-        const QString answer = app.ask(popup.command);
-        ASSERT_NE(answer, QStringLiteral("none"));
-        if (name.isEmpty())
-            name = answer;
-        else
-            ASSERT_EQ(answer, QStringLiteral("ok"));
+        EXPECT_FALSE(popupHeard()) << "closed, yet in the tree";
+        ASSERT_EQ(app.ask(popup.command), QStringLiteral("ok"));
         std::optional<Node> heard;
         EXPECT_TRUE(waitUntil([&] { return bool(heard = popupHeard()); })) << "open, yet not in the tree";
         if (heard)
             std::printf("the popup: “%s”, a %s\n", qPrintable(heard->name), qPrintable(heard->role));
         const QStringList wrong = misheard();
         EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong.join(u'\n'));
-        ASSERT_EQ(app.ask(popup.command), popup.name.isEmpty() ? name : QStringLiteral("ok"));
+        ASSERT_EQ(app.ask(popup.command), QStringLiteral("ok"));
         EXPECT_TRUE(waitUntil([&] { return !popupHeard(); })) << "closed, yet still in the tree";
     }
 }

@@ -159,7 +159,8 @@ CompletionRow::CompletionRow(OffloadBarModel &model, std::function<void()> done,
     column->addWidget(m_count);
     column->addWidget(m_formatResult);
 
-    // Its accessible object lists the problems while they are open; it is made on the first text the button is given.
+    // Marked before it has a text: a text given tells a listening screen reader, which makes the button's accessible
+    // object there and then, and only a marked one lists the problems while they are open.
     m_problems = rowButton(QString(), QStringLiteral("showProblems"), this);
     PopupAccess::anchor(m_problems, QAccessible::Button);
     m_problems->setText(QStringLiteral("Show Problems"));

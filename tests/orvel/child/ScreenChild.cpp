@@ -15,8 +15,8 @@
 //   preview <file>         opens the preview window on that file, as a double-click on its tile does: "ok"
 //   recent                 toggles the recent offloads, as their toolbar button does: "ok"
 //   favorites              toggles the favourite destinations, as the destination picker does: "ok", or "none"
-//   hint                   toggles the help of the main window's first info symbol on screen, as a click on it
-//                          does: the symbol's accessible name, or "none"
+//   hint <subject>         toggles the help of the main window's info symbol about that subject, as a click on it
+//                          does: "ok", or "none" when none is on screen
 //   eject                  ejects the selected card, as "Eject Card" does: "ok", or "none" without one
 //   let-go                 with --held-eject, lets the eject asked for go on, to fail: "ok"
 //   quit                   quits as File ▸ Quit does (no answer)
@@ -117,10 +117,12 @@ void answer(OrvelApp &app, const QString &line)
         say(picker ? QStringLiteral("ok") : QStringLiteral("none"));
     } else if (command == QLatin1String("hint")) {
         const QList<InfoHint *> hints = app.window()->findChildren<InfoHint *>();
-        const auto shown = std::find_if(hints.cbegin(), hints.cend(), [](InfoHint *hint) { return hint->isVisible(); });
+        const auto shown = std::find_if(hints.cbegin(), hints.cend(), [&](InfoHint *hint) {
+            return hint->isVisible() && hint->subject() == argument;
+        });
         if (shown != hints.cend())
             (*shown)->click();
-        say(shown != hints.cend() ? (*shown)->accessibleName() : QStringLiteral("none"));
+        say(shown != hints.cend() ? QStringLiteral("ok") : QStringLiteral("none"));
     } else if (command == QLatin1String("eject")) {
         const std::optional<CardVolume> card = app.model()->cardController().selectedCard();
         if (card)
