@@ -2,7 +2,8 @@
 // Orca reads it: the application is the executable's application object in a process of its own on an X desktop of
 // the test's own, with the session bus and at-spi2-core's accessibility bus a desktop session runs, and a real exFAT
 // card image in the reader. A card's row says "Ejecting…" while its eject runs and then why it failed; the recent
-// offloads are in the tree, by name, while their popup is open; no object is heard by the name its symbol is drawn by.
+// offloads, the favourite destinations and an info symbol's help are in the tree, by name, while their popup is open;
+// no object is heard by the name its symbol is drawn by.
 #include <gtest/gtest.h>
 
 #include "support/AccessibilityBus.h"
@@ -75,31 +76,46 @@ TEST_F(ScreenReaderOnX11, TheReaderHearsTheRowsStatesThePopupAndNoSymbolNames)
         EXPECT_FALSE(failedSentence->name.contains(QStringLiteral("Ejecting…")));
     }
 
-    // The recent offloads, while open, by name under the toolbar; gone once closed.
-    const auto popupHeard = [&] {
-        for (const Node &node : windowObjects(bus))
-            // Its button (a check box, as it toggles them) has the same name; the popup is a window ("frame").
-            if (node.name == QLatin1String("Recent Offloads") && node.role == QLatin1String("frame"))
-                return std::optional(node);
-        return std::optional<Node>();
-    };
-    EXPECT_FALSE(popupHeard()) << "closed, yet in the tree";
-    ASSERT_EQ(app.ask(QStringLiteral("recent")), QStringLiteral("ok"));
-    std::optional<Node> popup;
-    EXPECT_TRUE(waitUntil([&] { return bool(popup = popupHeard()); })) << "open, yet not in the tree";
-    if (popup)
-        std::printf("the popup: “%s”, a %s\n", qPrintable(popup->name), qPrintable(popup->role));
-
-    // Nothing in the window or the popup is heard by the name the icon font draws its symbol by.
+    // Nothing in the window or an open popup is heard by the name the icon font draws its symbol by.
     QSet<QString> icons{QStringLiteral("star"), QStringLiteral("info_outline")};
     for (const QString &symbol : Symbol::names())
         icons << symbol << Symbol::materialName(symbol);
-    QStringList misheard;
-    for (const Node &node : windowObjects(bus))
-        if (icons.contains(node.name) || node.description.contains(u'<'))
-            misheard << node.role + QStringLiteral(" “") + node.name + QStringLiteral("” “") + node.description + u'”';
-    EXPECT_TRUE(misheard.isEmpty()) << qPrintable(misheard.join(u'\n'));
+    const auto misheard = [&] {
+        QStringList heardWrongly;
+        for (const Node &node : windowObjects(bus))
+            if (icons.contains(node.name) || node.description.contains(u'<'))
+                heardWrongly << node.role + QStringLiteral(" “") + node.name + QStringLiteral("” “") + node.description
+                                    + u'”';
+        return heardWrongly;
+    };
 
-    ASSERT_EQ(app.ask(QStringLiteral("recent")), QStringLiteral("ok"));
-    EXPECT_TRUE(waitUntil([&] { return !popupHeard(); })) << "closed, yet still in the tree";
+    // Each popup, while open, by name; gone once closed.
+    struct Popup
+    {
+        QString command; // toggles it
+        QString name;
+    };
+    for (const Popup &popup : {Popup{QStringLiteral("recent"), QStringLiteral("Recent Offloads")},
+                               Popup{QStringLiteral("favorites"), QStringLiteral("Favorites")},
+                               Popup{QStringLiteral("hint Quick dump"), QStringLiteral("About Quick dump")}}) {
+        SCOPED_TRACE(popup.command.toStdString());
+        const QString &name = popup.name;
+        const auto popupHeard = [&] {
+            for (const Node &node : windowObjects(bus))
+                // Its control has the same name at times; the popup is a window ("frame").
+                if (node.name == name && node.role == QLatin1String("frame"))
+                    return std::optional(node);
+            return std::optional<Node>();
+        };
+        EXPECT_FALSE(popupHeard()) << "closed, yet in the tree";
+        ASSERT_EQ(app.ask(popup.command), QStringLiteral("ok"));
+        std::optional<Node> heard;
+        EXPECT_TRUE(waitUntil([&] { return bool(heard = popupHeard()); })) << "open, yet not in the tree";
+        if (heard)
+            std::printf("the popup: “%s”, a %s\n", qPrintable(heard->name), qPrintable(heard->role));
+        const QStringList wrong = misheard();
+        EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong.join(u'\n'));
+        ASSERT_EQ(app.ask(popup.command), QStringLiteral("ok"));
+        EXPECT_TRUE(waitUntil([&] { return !popupHeard(); })) << "closed, yet still in the tree";
+    }
 }

@@ -1,7 +1,8 @@
 // What a screen reader hears of the windows the application assembles, read through the accessible interfaces Qt's
 // AT-SPI bridge serves to it, walked from the application's root as a screen reader walks them: a card's row says its
 // eject and why it failed as the row shows them; the rows of the Settings presets and cameras have names; the recent
-// offloads are in the tree while their popup is open; no description is markup, and no symbol drawn by the icon font
+// offloads, the favourite destinations, an info symbol's help, the note of a missing preview and a run's problems are in
+// the tree, under the control they open from, while their popup is open; no description is markup, and no symbol drawn by the icon font
 // is heard by the name that draws it.
 #include "CardApp.h"
 
@@ -12,7 +13,16 @@
 #include "orvel/AppDelegate.h"
 #include "stores/CameraStore.h"
 #include "stores/PresetStore.h"
+#include "app/media/MediaSelection.h"
+#include "app/media/MediaStageModel.h"
+#include "orvel/MainWindowStages.h"
+#include "ui/destination/DestinationPicker.h"
+#include "ui/destination/FavoritesList.h"
 #include "ui/main/CardStageView.h"
+#include "ui/main/ClipsStageView.h"
+#include "ui/main/CompletionRow.h"
+#include "ui/main/NoPreviewPopover.h"
+#include "ui/main/Popover.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RecentOffloadsView.h"
@@ -23,6 +33,7 @@
 #include "ui/settings/SettingsWindow.h"
 #include "ui/settings/StoreList.h"
 #include "ui/shell/SettingsHost.h"
+#include "ui/theme/InfoHint.h"
 #include "ui/theme/Symbol.h"
 #include "support/HangLimit.h"
 
@@ -32,14 +43,18 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -141,6 +156,57 @@ StoreList *shownList(SettingsWindow *window)
     return nullptr;
 }
 
+
+// How many times `object` is reached walking down from the application's root.
+int timesInTree(const QObject *object)
+{
+    int times = 0;
+    walk(applicationRoot(), [&](QAccessibleInterface *node, const QString &) {
+        if (node->object() == object)
+            ++times;
+    });
+    return times;
+}
+
+// The windows named `name` among the children of `control`'s accessible object.
+int heardWindowsNamed(QWidget *control, const QString &name)
+{
+    int windows = 0;
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(control);
+    for (int child = 0; access && child < access->childCount(); ++child)
+        if (QAccessibleInterface *node = access->child(child);
+            node && node->role() == QAccessible::Window && node->text(QAccessible::Name) == name)
+            ++windows;
+    return windows;
+}
+
+// Every name and description heard under `root`.
+QStringList heardWithin(QAccessibleInterface *root)
+{
+    QStringList texts;
+    walk(root, [&](QAccessibleInterface *node, const QString &) {
+        for (const QString &text : {node->text(QAccessible::Name), node->text(QAccessible::Description)})
+            if (!text.isEmpty())
+                texts << text;
+    });
+    return texts;
+}
+
+// A popup of the windows: what opens it, what it says, and how it is heard.
+struct PopupCase
+{
+    QString what;
+    // The control it opens from, once it is on screen.
+    std::function<QWidget *()> anchor;
+    // Opens it; the popup, or none when it did not open.
+    std::function<QWidget *(QWidget *anchor)> open;
+    std::function<void(QWidget *anchor)> close;
+    // Texts it shows that a screen reader hears within it.
+    std::function<QStringList(QWidget *anchor)> texts;
+    // The name it is heard by.
+    std::function<QString(QWidget *anchor)> name;
+};
+
 } // namespace
 
 // A card's row, as a screen reader finds it walking the window, says "Ejecting…" while the card is being ejected and
@@ -183,34 +249,166 @@ TEST(ScreenReader, ACardsRowSaysItsEjectAndWhyItFailed)
     std::printf("heard after the eject failed: %s\n", qPrintable(rowHeard()));
 }
 
-// The recent offloads open in a popup under their button: while it is open, a screen reader walking the window finds
-// it, by name, under the toolbar, with its content; once closed, it is gone from the tree.
-TEST(ScreenReader, TheRecentOffloadsAreInTheTreeWhileTheirPopupIsOpen)
+// Every popup the windows open, one row each: the recent offloads under their button, the favourite destinations under
+// the destination picker, an info symbol's help text in the main window and in Settings, the note that a file has no
+// preview, and the problems of a finished run. While one is open, a screen reader walking from the application finds it
+// once, by its name, under the control it opened from, with its texts in plain words; once closed, it is gone.
+TEST(ScreenReader, EveryPopupIsInTheTreeUnderItsControlWhileOpen)
 {
-    RunningApp app;
+    QTemporaryDir folders;
+    const QString shoot = folders.filePath(QStringLiteral("Shoot"));
+    const QString archive = folders.filePath(QStringLiteral("Archive"));
+    ASSERT_TRUE(QDir().mkpath(shoot) && QDir().mkpath(archive));
+    const auto runInto = quietRunInto(shoot, QStringLiteral("Popups"));
+    CardApp app([&](AppModel &model) {
+        runInto(model);
+        model.destinations().add(shoot);
+        model.destinations().add(archive);
+    });
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
+    ASSERT_TRUE(app.insertCard());
+    ASSERT_TRUE(app.filesToCopyCameIn(HangLimit::msecs));
+    MediaStageModel &stage = app.stages->mediaStage();
+    ASSERT_FALSE(stage.order().isEmpty());
+    const QString firstFile = stage.order().first();
+    SettingsHost &settings = app.delegate->settings();
+
+    const auto visibleHint = [](QWidget *window) -> InfoHint * {
+        for (InfoHint *hint : window->findChildren<InfoHint *>())
+            if (hint->isVisible())
+                return hint;
+        return nullptr;
+    };
+    const auto hintCase = [&](const QString &where, const std::function<QWidget *()> &window) {
+        return PopupCase{
+            where,
+            [=] { return visibleHint(window()); },
+            [=](QWidget *anchor) -> QWidget * {
+                auto *hint = static_cast<InfoHint *>(anchor);
+                hint->click();
+                return hint->popover();
+            },
+            [](QWidget *anchor) { static_cast<InfoHint *>(anchor)->click(); },
+            [=](QWidget *anchor) { return QStringList{static_cast<InfoHint *>(anchor)->hintText()}; },
+            [](QWidget *anchor) { return anchor->accessibleName(); },
+        };
+    };
     MainToolbar *toolbar = app.window->toolbar();
-    QFrame *popup = toolbar->recentPopup();
-    ASSERT_NE(popup, nullptr);
-    auto *view = popup->findChild<RecentOffloadsView *>();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(foundInTree(popup), nullptr) << "closed, yet in the tree";
+    QPointer<CompletionRow> completion;
+    const QList<PopupCase> popups{
+        {QStringLiteral("recent offloads"), [&] { return static_cast<QWidget *>(toolbar); },
+         [&](QWidget *) -> QWidget * {
+             toolbar->recentAction()->trigger();
+             return toolbar->recentPopup();
+         },
+         [&](QWidget *) { toolbar->recentAction()->trigger(); },
+         [&](QWidget *) { return QStringList{QStringLiteral("Recent Offloads")}; },
+         [](QWidget *) { return QStringLiteral("Recent Offloads"); }},
+        {QStringLiteral("favorites"), [&] { return static_cast<QWidget *>(app.window->findChild<DestinationPicker *>()); },
+         [](QWidget *anchor) -> QWidget * {
+             auto *picker = static_cast<DestinationPicker *>(anchor);
+             picker->showList();
+             return picker->popover();
+         },
+         [](QWidget *anchor) { static_cast<DestinationPicker *>(anchor)->closeList(); },
+         [&](QWidget *) {
+             return QStringList{QStringLiteral("Shoot"), QStringLiteral("Archive"),
+                                QStringLiteral("Choose Other Folder\u2026"), QStringLiteral("Edit Favorites\u2026")};
+         },
+         [](QWidget *) { return QStringLiteral("Favorites"); }},
+        hintCase(QStringLiteral("main window's info symbol"), [&] { return static_cast<QWidget *>(app.window); }),
+        {QStringLiteral("no preview"), [&] { return static_cast<QWidget *>(app.window->findChild<ClipsStageView *>()); },
+         [&](QWidget *anchor) -> QWidget * {
+             stage.listSelection().setNoPreviewID(firstFile);
+             return anchor->findChild<NoPreviewPopover *>();
+         },
+         [&](QWidget *) { stage.listSelection().setNoPreviewID(std::nullopt); },
+         [](QWidget *anchor) {
+             const auto *popover = anchor->findChild<NoPreviewPopover *>();
+             return popover ? QStringList{popover->title()} : QStringList{QStringLiteral("a popover")};
+         },
+         [](QWidget *) { return QStringLiteral("No preview available for .jpg"); }},
+        hintCase(QStringLiteral("settings' info symbol"),
+                 [&] {
+                     // The first pane that shows one.
+                     for (SettingsTab tab : SettingsTabs::all()) {
+                         settings.show(tab);
+                         QCoreApplication::processEvents();
+                         if (visibleHint(settings.window()))
+                             break;
+                     }
+                     return static_cast<QWidget *>(settings.window());
+                 }),
+        // Last: a run whose read of a file fails, so that its row offers the problems.
+        {QStringLiteral("problems"),
+         [&]() -> QWidget * {
+             settings.window()->close();
+             if (!QFile::remove(app.card.root() + QStringLiteral("/DCIM/100CANON/IMG_0002.JPG"))
+                 || !app.clickOffload(HangLimit::msecs))
+                 return nullptr;
+             completion = app.waitForCompletion(HangLimit::copyMsecs);
+             return completion ? completion->problemsButton() : nullptr;
+         },
+         [&](QWidget *anchor) -> QWidget * {
+             QTest::mouseClick(static_cast<QPushButton *>(anchor), Qt::LeftButton);
+             return completion ? completion->problemsPopover() : nullptr;
+         },
+         [&](QWidget *) {
+             if (completion && completion->problemsPopover())
+                 completion->problemsPopover()->close();
+         },
+         [](QWidget *) { return QStringList{QStringLiteral("IMG_0002.JPG")}; },
+         [](QWidget *) { return QStringLiteral("Problems"); }},
+    };
 
-    toolbar->recentAction()->trigger();
-    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
-    QAccessibleInterface *heard = foundInTree(popup);
-    ASSERT_NE(heard, nullptr) << "open, yet not in the tree";
-    EXPECT_EQ(heard->text(QAccessible::Name), QStringLiteral("Recent Offloads"));
-    EXPECT_FALSE(heard->state().invisible);
-    // Its way back up leads to the window, as its way down from the window leads to it.
-    QAccessibleInterface *up = heard->parent();
-    ASSERT_NE(up, nullptr);
-    EXPECT_EQ(up->object(), toolbar);
-    EXPECT_GE(up->indexOfChild(heard), 0);
-    EXPECT_NE(foundInTree(view), nullptr) << "its content is not in the tree";
+    // A popup's failure ends its own row only, so that a run shows each popup's.
+    const auto check = [&](const PopupCase &popup) {
+        QWidget *anchor = popup.anchor();
+        ASSERT_NE(anchor, nullptr) << "no control opens it";
+        ASSERT_TRUE(waitUntil([&] { return anchor->isVisible(); }));
+        const QString name = popup.name(anchor);
+        EXPECT_EQ(heardWindowsNamed(anchor, name), 0) << "closed, yet in the tree";
 
-    toolbar->recentAction()->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !popup->isVisible(); }));
-    EXPECT_EQ(foundInTree(popup), nullptr) << "closed, yet still in the tree";
+        QPointer<QWidget> opened = popup.open(anchor);
+        ASSERT_TRUE(opened) << "it never opened";
+        ASSERT_TRUE(waitUntil([&] { return opened && opened->isVisible(); }));
+        // Closed even when a check stops this row, so that the next one starts with none open.
+        auto closeAnyway = qScopeGuard([&] {
+            if (opened && opened->isVisible())
+                popup.close(anchor);
+        });
+        QAccessibleInterface *heard = foundInTree(opened);
+        ASSERT_NE(heard, nullptr) << "open, yet not in the tree";
+        EXPECT_EQ(heard->text(QAccessible::Name), name);
+        EXPECT_EQ(heard->role(), QAccessible::Window);
+        EXPECT_FALSE(heard->state().invisible);
+        EXPECT_EQ(timesInTree(opened), 1) << "a screen reader would read it more than once";
+        // Its way back up leads to its control, as its way down from the window leads to it.
+        QAccessibleInterface *up = heard->parent();
+        ASSERT_NE(up, nullptr);
+        EXPECT_EQ(up->object(), anchor);
+        EXPECT_GE(up->indexOfChild(heard), 0);
+        EXPECT_EQ(up->child(up->indexOfChild(heard)), heard);
+        std::printf("%s: “%s” under %s\n", qPrintable(popup.what), qPrintable(heard->text(QAccessible::Name)),
+                    anchor->metaObject()->className());
+        const QStringList texts = heardWithin(heard);
+        for (const QString &text : popup.texts(anchor))
+            EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.contains(text); }))
+                << "“" << text.toStdString() << "” is not heard in it: " << texts.join(u'|').toStdString();
+        const QStringList faults = misheard(opened, popup.what);
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
+
+        closeAnyway.dismiss();
+        popup.close(anchor);
+        EXPECT_TRUE(waitUntil([&] { return !opened || !opened->isVisible(); }));
+        EXPECT_TRUE(!opened || foundInTree(opened) == nullptr) << "closed, yet still in the tree";
+        EXPECT_EQ(heardWindowsNamed(anchor, name), 0) << "closed, yet its control still lists it";
+    };
+    for (const PopupCase &popup : popups) {
+        SCOPED_TRACE(popup.what.toStdString());
+        check(popup);
+    }
 }
 
 // The rows of the Settings presets and cameras are heard by what they show: a preset's name and badge, a camera's name

@@ -7,6 +7,7 @@
 #include "ui/destination/DestinationStyle.h"
 #include "ui/destination/FavoritesList.h"
 #include "app/destination/DestinationReadings.h"
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/ScreenFit.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
@@ -21,6 +22,7 @@ DestinationPicker::DestinationPicker(DestinationParts parts, DestinationReadings
     : QAbstractButton(parent), m_theme(this), m_parts(parts), m_readings(readings),
       m_openSettings(std::move(openSettings))
 {
+    PopupAccess::anchor(this, QAccessible::Button);
     setObjectName(QStringLiteral("destinationPicker"));
     setToolTip(QStringLiteral("Choose where files are copied"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -95,6 +97,7 @@ void DestinationPicker::showList()
             m_parts.settings, m_parts.destinations, m_parts.destination, m_readings,
             [this] { closeList(); }, m_openSettings, this);
         m_popover->setWindowFlags(Qt::Popup);
+        PopupAccess::popup(m_popover, QStringLiteral("Favorites"));
         m_popover->setFrameShape(QFrame::StyledPanel);
     } else {
         m_popover->rebuild();

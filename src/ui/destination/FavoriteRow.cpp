@@ -21,7 +21,13 @@ FavoriteRow::FavoriteRow(const FavoriteDestination &favorite, bool isCurrent, bo
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(plainToolTip(helpText()));
     setAccessibleName(m_favorite.displayName());
-    setAccessibleDescription(subtitle());
+    // The row's trailing words and its pill, heard after its path.
+    QStringList heard{subtitle()};
+    if (const auto free = freeText())
+        heard << *free;
+    if (m_default)
+        heard << QStringLiteral("Default");
+    setAccessibleDescription(heard.join(QStringLiteral(", ")));
     // A checkable button toggles itself on a click; the row's check says only "in use".
     connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_current); });
 }

@@ -18,6 +18,7 @@
 #include "ui/main/MediaListHeader.h"
 #include "ui/main/MediaStageGrid.h"
 #include "ui/theme/MotionTuning.h"
+#include "ui/theme/PopupAccess.h"
 #include "ui/main/NameField.h"
 #include "ui/main/NoPreviewPopover.h"
 #include "ui/main/NothingToCopyView.h"
@@ -66,6 +67,7 @@ ClipsStageView::ClipsStageView(MediaStageModel &stage, ThumbnailProvider *thumbn
       m_motion(this),
       m_reveal(new StaggeredReveal(m_motion, this))
 {
+    PopupAccess::anchor(this, QAccessible::Client);
     setObjectName(QStringLiteral("mediaStage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,7 @@
 #include "ui/theme/CompletionBurst.h"
 #include "ui/theme/CountUpText.h"
 #include "ui/theme/DrawnCheckmark.h"
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeProminentButton.h"
@@ -158,7 +159,11 @@ CompletionRow::CompletionRow(OffloadBarModel &model, std::function<void()> done,
     column->addWidget(m_count);
     column->addWidget(m_formatResult);
 
-    m_problems = rowButton(QStringLiteral("Show Problems"), QStringLiteral("showProblems"), this);
+    // Marked before it has a text: a text given tells a listening screen reader, which makes the button's accessible
+    // object there and then, and only a marked one lists the problems while they are open.
+    m_problems = rowButton(QString(), QStringLiteral("showProblems"), this);
+    PopupAccess::anchor(m_problems, QAccessible::Button);
+    m_problems->setText(QStringLiteral("Show Problems"));
     m_problems->setVisible(!finished.failures.isEmpty());
     m_showInFiles = rowButton(QStringLiteral("Show in Files"), QStringLiteral("showInFiles"), this);
     m_formatSlot = new QWidget(this);
@@ -296,7 +301,7 @@ void CompletionRow::showProblems()
 {
     if (m_popover)
         return;
-    m_popover = new Popover(new FailureList(summary().failures), m_problems);
+    m_popover = new Popover(new FailureList(summary().failures), m_problems, QStringLiteral("Problems"));
     m_popover->present();
 }
 

@@ -1,11 +1,10 @@
 #include "ui/main/MainToolbar.h"
 
 #include "app/MainWindowModel.h"
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/ScreenFit.h"
 #include "ui/theme/Symbol.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QEvent>
 #include <QFrame>
@@ -28,67 +27,12 @@ QIcon symbolIcon(const QString &name, const QColor &color)
     return QIcon(pixmap);
 }
 
-const char popupName[] = "recentOffloadsPopup";
-
-// A popup window is left out of the application's accessible windows and out of its parent's children, so a screen
-// reader walking the window would never find the recent offloads while they are open. The toolbar lists the popup
-// after its buttons while it shows, and the popup names the toolbar as its parent.
-class ToolbarAccessible : public QAccessibleWidget
-{
-public:
-    explicit ToolbarAccessible(MainToolbar *toolbar) : QAccessibleWidget(toolbar, QAccessible::ToolBar) {}
-
-    int childCount() const override { return QAccessibleWidget::childCount() + (openPopup() ? 1 : 0); }
-    QAccessibleInterface *child(int index) const override
-    {
-        if (QFrame *popup = openPopup(); popup && index == QAccessibleWidget::childCount())
-            return QAccessible::queryAccessibleInterface(popup);
-        return QAccessibleWidget::child(index);
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        if (QFrame *popup = openPopup(); popup && child && child->object() == popup)
-            return QAccessibleWidget::childCount();
-        return QAccessibleWidget::indexOfChild(child);
-    }
-
-private:
-    QFrame *openPopup() const
-    {
-        QFrame *popup = static_cast<MainToolbar *>(widget())->recentPopup();
-        return popup && popup->isVisible() ? popup : nullptr;
-    }
-};
-
-class PopupAccessible : public QAccessibleWidget
-{
-public:
-    explicit PopupAccessible(QWidget *popup) : QAccessibleWidget(popup, QAccessible::Window) {}
-
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(widget()->parentWidget());
-    }
-};
-
-QAccessibleInterface *toolbarAccessible(const QString &className, QObject *object)
-{
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    if (className == QLatin1String(MainToolbar::staticMetaObject.className()))
-        return new ToolbarAccessible(static_cast<MainToolbar *>(object));
-    if (className == QLatin1String("QFrame") && object->objectName() == QLatin1String(popupName))
-        return new PopupAccessible(static_cast<QWidget *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 MainToolbar::MainToolbar(MainWindowModel &model, QWidget *parent)
     : QToolBar(parent), m_model(model), m_presetSwitcher(new QWidget)
 {
-    static const bool accessibleFactory = (QAccessible::installFactory(toolbarAccessible), true);
-    Q_UNUSED(accessibleFactory);
+    PopupAccess::anchor(this, QAccessible::ToolBar);
     setObjectName(QStringLiteral("mainToolbar"));
     setMovable(false);
     setFloatable(false);
@@ -143,8 +87,8 @@ void MainToolbar::setRecentOffloadsView(QWidget *view)
 {
     delete m_popup;
     m_popup = new QFrame(this, Qt::Popup);
-    m_popup->setObjectName(QLatin1String(popupName));
-    m_popup->setAccessibleName(QStringLiteral("Recent Offloads"));
+    m_popup->setObjectName(QStringLiteral("recentOffloadsPopup"));
+    PopupAccess::popup(m_popup, QStringLiteral("Recent Offloads"));
     m_popup->setFrameShape(QFrame::StyledPanel);
     // The click that closes the popup on the button must not open it again.
     m_popup->setAttribute(Qt::WA_NoMouseReplay);
@@ -181,9 +125,6 @@ void MainToolbar::refresh()
         const int x = std::max(windowLeft, std::min(below.x() - outer.width() / 2, windowRight - outer.width()));
         m_popup->move(ScreenFit::place(button ? button : static_cast<QWidget *>(this), QPoint(x, below.y() + 4), outer));
         m_popup->show();
-        // The toolbar has one more child: a screen reader reads it anew.
-        QAccessibleEvent opened(m_popup, QAccessible::ObjectCreated);
-        QAccessible::updateAccessibility(&opened);
     } else if (!showing && m_popup->isVisible()) {
         m_popup->hide();
     }

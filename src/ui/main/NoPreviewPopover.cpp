@@ -1,6 +1,7 @@
 #include "ui/main/NoPreviewPopover.h"
 
 #include "ui/main/MediaPreviewContent.h"
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/ScreenFit.h"
 #include "ui/theme/TextStyles.h"
@@ -13,6 +14,7 @@ NoPreviewPopover::NoPreviewPopover(const QString &fileName, QWidget *parent)
     : QFrame(parent, Qt::Popup), m_title(new QLabel(this)), m_explanation(new QLabel(this))
 {
     setObjectName(QStringLiteral("noPreviewPopover"));
+    PopupAccess::popup(this, MediaPreviewContent::noPreviewTitle(fileName));
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(260);

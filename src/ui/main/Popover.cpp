@@ -1,13 +1,15 @@
 #include "ui/main/Popover.h"
 
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/ScreenFit.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-Popover::Popover(QWidget *content, QWidget *anchor)
+Popover::Popover(QWidget *content, QWidget *anchor, const QString &name)
     : QFrame(anchor, Qt::Popup), m_content(content), m_anchor(anchor)
 {
+    PopupAccess::popup(this, name);
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(this);

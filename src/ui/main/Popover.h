@@ -9,8 +9,8 @@ class Popover : public QFrame
     Q_OBJECT
 
 public:
-    // Takes ownership of `content`.
-    Popover(QWidget *content, QWidget *anchor);
+    // Takes ownership of `content`. A screen reader hears it as `name` while it is open, under `anchor`.
+    Popover(QWidget *content, QWidget *anchor, const QString &name);
 
     // Shows below the anchor, or above it when the screen has no room below.
     void present();

@@ -1,5 +1,6 @@
 #include "ui/theme/InfoHint.h"
 
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -24,10 +25,11 @@ constexpr qreal cornerRadius = 8;
 class Popover : public QWidget
 {
 public:
-    Popover(const QString &text, QWidget *button, const ResolvedTheme &theme)
+    Popover(const QString &text, const QString &name, QWidget *button, const ResolvedTheme &theme)
         : QWidget(button, Qt::ToolTip | Qt::FramelessWindowHint)
         , m_dark(theme.isDark)
     {
+        PopupAccess::popup(this, name);
         setAttribute(Qt::WA_ShowWithoutActivating);
         // The card paints itself; the window's square background would show in its corners.
         setAttribute(Qt::WA_NoSystemBackground);
@@ -100,6 +102,7 @@ InfoHint::InfoHint(const QString &text, const QString &subject, QWidget *parent,
     , m_ownScheduler(scheduler ? nullptr : std::make_unique<TimerScheduler>())
     , m_behaviour(scheduler ? *scheduler : *m_ownScheduler, [this](bool showing) { showingChanged(showing); })
 {
+    PopupAccess::anchor(this, QAccessible::Button);
     setToolTip(text);
     setAccessibleName(QStringLiteral("About ") + subject);
     setAccessibleDescription(text);
@@ -166,7 +169,7 @@ void InfoHint::openPopover()
 {
     if (m_popover || !isVisible())
         return;
-    auto *popover = new Popover(m_text, this, m_theme.theme());
+    auto *popover = new Popover(m_text, accessibleName(), this, m_theme.theme());
     popover->adjustSize();
     const QPoint anchor = mapToGlobal(QPoint(width() / 2, height()));
     QPoint topLeft(anchor.x() - popover->width() / 2, anchor.y());

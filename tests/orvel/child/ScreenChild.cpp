@@ -14,6 +14,9 @@
 //   settings <pane>        opens the settings window on that pane (as "settingsTab" stores it): "ok" or "none"
 //   preview <file>         opens the preview window on that file, as a double-click on its tile does: "ok"
 //   recent                 toggles the recent offloads, as their toolbar button does: "ok"
+//   favorites              toggles the favourite destinations, as the destination picker does: "ok", or "none"
+//   hint <subject>         toggles the help of the main window's info symbol about that subject, as a click on it
+//                          does: "ok", or "none" when none is on screen
 //   eject                  ejects the selected card, as "Eject Card" does: "ok", or "none" without one
 //   let-go                 with --held-eject, lets the eject asked for go on, to fail: "ok"
 //   quit                   quits as File ▸ Quit does (no answer)
@@ -25,9 +28,11 @@
 #include "orvel/AppDelegate.h"
 #include "orvel/MainWindowStages.h"
 #include "orvel/OrvelApp.h"
+#include "ui/destination/DestinationPicker.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/SettingsTab.h"
+#include "ui/theme/InfoHint.h"
 #include "support/HangLimit.h"
 
 #include <QAction>
@@ -37,6 +42,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -104,6 +110,19 @@ void answer(OrvelApp &app, const QString &line)
     } else if (command == QLatin1String("recent")) {
         app.window()->toolbar()->recentAction()->trigger();
         say(QStringLiteral("ok"));
+    } else if (command == QLatin1String("favorites")) {
+        auto *picker = app.window()->findChild<DestinationPicker *>();
+        if (picker)
+            picker->showingList() ? picker->closeList() : picker->showList();
+        say(picker ? QStringLiteral("ok") : QStringLiteral("none"));
+    } else if (command == QLatin1String("hint")) {
+        const QList<InfoHint *> hints = app.window()->findChildren<InfoHint *>();
+        const auto shown = std::find_if(hints.cbegin(), hints.cend(), [&](InfoHint *hint) {
+            return hint->isVisible() && hint->subject() == argument;
+        });
+        if (shown != hints.cend())
+            (*shown)->click();
+        say(shown != hints.cend() ? QStringLiteral("ok") : QStringLiteral("none"));
     } else if (command == QLatin1String("eject")) {
         const std::optional<CardVolume> card = app.model()->cardController().selectedCard();
         if (card)
