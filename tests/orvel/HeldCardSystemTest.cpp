@@ -172,10 +172,11 @@ TEST(HeldCard, StopEndsFormatsWaitForABusyCardAndLeavesTheCardAsItIs)
     QAbstractButton *erase = destructiveButton(*question);
     ASSERT_TRUE(erase);
     QTest::mouseClick(erase, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return format->stopButton()->isVisible(); }))
-        << "no Stop while the busy card is asked again";
+    ASSERT_TRUE(waitUntil([&] {
+        return app.model->cardActions().formatState() == FormatState::waitingForCard(image->label());
+    })) << "the erase never waited for the busy card";
+    EXPECT_TRUE(format->stopButton()->isVisible()) << "no Stop while the busy card is asked again";
     EXPECT_GT(app.busyAnswers->load(), 0);
-    EXPECT_EQ(app.model->cardActions().formatState(), FormatState::waitingForCard(image->label()));
     QTest::mouseClick(format->stopButton(), Qt::LeftButton);
     ASSERT_TRUE(finished.count() > 0 || finished.wait(HangLimit::msecs)) << "Stop did not end the erase";
     EXPECT_EQ(app.model->cardActions().refusal(*app.model->cardController().selectedCard()),
