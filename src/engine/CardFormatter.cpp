@@ -100,7 +100,7 @@ FormatOutcome CardFormatter::notErased(const EraseResult &erase, const QString &
 FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<QString> &destinationPath,
                                     const std::optional<QString> &destinationVolume,
                                     const HeldCheck &stillReady, const StillReady &lookAgain, std::stop_token stop,
-                                    std::function<void()> busy) const
+                                    std::function<void()> busy, std::function<bool()> goAhead) const
 {
     const auto cardFacts = facts(card.url);
     if (!cardFacts)
@@ -139,8 +139,9 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
     const QString name = fileSystem->volumeName(cardFacts->volumeName.value_or(card.name));
     // The card is held still from before the re-check to the erase, so nothing written to it can go unseen; its
     // copies are not, and whatever was written to them meanwhile is seen right before each try to unmount it, last.
-    const EraseResult erase = m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name,
-                                              *cardFacts->mountPoint, EraseChecks{stillReady, lookAgain, std::move(stop), std::move(busy)});
+    const EraseResult erase =
+        m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name, *cardFacts->mountPoint,
+                        EraseChecks{stillReady, lookAgain, std::move(stop), std::move(busy), std::move(goAhead)});
     if (erase.kind != EraseResult::erased)
         return notErased(erase, card.name);
     // The erased volume may come back under its new name: find it again by its device.

@@ -35,11 +35,12 @@ public:
     // card, at either unmount, `busy` is told of each busy answer on this thread. `stop`, until the format is asked
     // (while a busy card is asked, or while a try to unmount that then succeeds is under way), ends the erase: the card
     // is left as the user had it, and "CARD wasn’t formatted." A card that could not be given back as the user had it
-    // says so in the outcome's text, and in its `left`.
+    // says so in the outcome's text, and in its `left`. `goAhead` is asked once, right before the format is asked, when
+    // nothing stopped the erase until then: false stops it there.
     FormatOutcome format(const CardVolume &card, const std::optional<QString> &destinationPath,
                          const std::optional<QString> &destinationVolume, const HeldCheck &stillReady,
                          const StillReady &lookAgain, std::stop_token stop = {},
-                         std::function<void()> busy = {}) const;
+                         std::function<void()> busy = {}, std::function<bool()> goAhead = {}) const;
 
     std::optional<DiskFacts> facts(const QString &target) const { return DiskFacts::read(*m_runner, target); }
 

@@ -53,6 +53,9 @@ struct EraseChecks
     std::stop_token stop;
     // Told on the erasing thread after each busy answer, at either unmount.
     std::function<void()> busy;
+    // Asked once, right before the format is asked, when nothing else stopped the erase: false stops it there, as
+    // `stop` does; true lets the format go ahead, and whoever answered knows that no stop counts from then on.
+    std::function<bool()> goAhead;
 };
 
 // Erases one partition of a card with a file system and a volume name. Blocking: call it off the main thread.

@@ -216,9 +216,10 @@ StillReadyCheck::Result StillReadyCheck::run() const
     Result result;
     if (answered)
         result = std::move(*awaited.answer);
-    else if (awaited.stopped)
+    else if (awaited.stopped) {
+        result.stopped = true;
         result.refusal = QStringLiteral("Orvel stopped comparing, so %1 wasn’t formatted.").arg(cardName);
-    else
+    } else
         // Left to a device that answers nothing: the one a read waits on now.
         result.refusal = CopyVerdict::refusal(awaited.readingCopies ? CopyVerdict::driveGone : CopyVerdict::cardGone,
                                               {}, cardName);

@@ -60,6 +60,8 @@ struct StillReadyCheck
         QList<ComparedFile> compared;
         // The recorded copies found wanting, each saying why: what foundWanting is told.
         QList<LedgerEntry> wanting;
+        // The stop came before the check answered: it found nothing, and says so.
+        bool stopped = false;
     };
 
     QString volumePath;

@@ -230,7 +230,7 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
         return leftAs(*end, giveBack(*block, *held, givingBack()));
     }
     // Read right before the format is asked, whatever the unmount took: until then a stop erases nothing.
-    if (asking.stopped())
+    if (asking.stopped() || (checks.goAhead && !checks.goAhead()))
         return leftAs({EraseResult::stopped, {}, std::nullopt}, mountAgain(*block));
     if (auto formatted = m_udisks.format(*block, fileSystem.udisksType(), name); !formatted)
         return {EraseResult::failed, formatted.error(), std::nullopt};

@@ -194,8 +194,8 @@ TEST(CardActions, AFormatQuestionAboutACardTheSelectionLeftFollowsThatCardsCopie
 }
 
 // A last check that compares files with their copies says how far it is once it has taken long enough to say, and the
-// user may stop it: the card is let go at once, while a read on it has not come back, and nothing is erased when it
-// does.
+// user may stop it: the check answers at once, and the erase ends saying the card wasn't formatted while a read on it
+// has not come back, the card given back; nothing is erased when the read does come back.
 TEST(CardActions, ALongLastCheckTellsHowFarItIsAndStopsWhenTheUserSaysSo)
 {
     CardFolder card;
@@ -248,15 +248,20 @@ TEST(CardActions, ALongLastCheckTellsHowFarItIsAndStopsWhenTheUserSaysSo)
     actions.stopFormatCheck(CardRef::of(CardVolume{u"/media/other"_s, u"OTHER"_s, u"0000-0000"_s}));
     EXPECT_TRUE(cards.isFormatting()) << "stopped for another card";
     actions.stopFormatCheck(offered);
-    EXPECT_EQ(actions.formatState(), FormatState{});
+    EXPECT_EQ(actions.formatState(), FormatState::formattingCard(u"CARD"_s)) << "Stop is still offered";
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(HangLimit::msecs)) << "Stop did not end the erase";
+    EXPECT_EQ(actions.formatState(), FormatState::failedWith(u"CARD wasn’t formatted."_s));
     EXPECT_FALSE(cards.isFormatting());
     EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(parts.ledger->entries().size() == 2 && !parts.ledger->entries().first().copyFoundWanting
+                && !parts.ledger->entries().last().copyFoundWanting)
+        << "a stopped check marked a copy";
 
     hold->release(100);
     ASSERT_TRUE(waitUntil([] { return DeviceWork::runningJobs() == 0; }));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(eraser->erasures.load(), 0);
-    EXPECT_EQ(actions.formatState(), FormatState{});
+    EXPECT_EQ(actions.formatState(), FormatState::failedWith(u"CARD wasn’t formatted."_s));
     EXPECT_EQ(finished.count(), 1);
 }

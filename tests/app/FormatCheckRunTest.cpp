@@ -54,9 +54,11 @@ TEST(FormatCheckRun, OneReportAtATimeAndNoneWithinTheQuietTime)
     EXPECT_TRUE(heard.isEmpty());
 }
 
-// The user may stop a check until it has passed, and only then: a stopped check never passes, so its erase never
-// starts, and tells nothing more; a check that passed can no longer be stopped. A quit stops it too.
-TEST(FormatCheckRun, AStopBeforeThePassKeepsTheEraseFromStarting)
+// The user may stop the erase until the format is asked, and only then: stopped before the check passed, it never
+// passes; stopped after it passed (while the copies are looked at again), the format is never asked; once the format
+// is asked, a stop is refused and the main thread hears that the erase is past stopping. A quit stops it too, and
+// keeps the format from being asked.
+TEST(FormatCheckRun, AStopBeforeTheFormatIsAskedKeepsTheEraseFromStarting)
 {
     QObject receiver;
     Heard heard;
@@ -69,11 +71,25 @@ TEST(FormatCheckRun, AStopBeforeThePassKeepsTheEraseFromStarting)
     EXPECT_TRUE(stopped->stopped());
     EXPECT_TRUE(stopped->stopToken().stop_requested()) << "the check waiting on a read hears the stop at once";
     EXPECT_FALSE(stopped->pass());
+    EXPECT_FALSE(stopped->formatAsked());
     countOnAnotherThread([stopped] { stopped->compared(1, 2); });
     EXPECT_TRUE(heard.isEmpty()) << "a stopped check tells nothing more";
 
-    auto passed = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, std::stop_token{}, now);
-    EXPECT_TRUE(passed->pass());
+    int erasing = 0;
+    const auto toldErasing = [&erasing] { ++erasing; };
+    auto lookingAgain = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, std::stop_token{}, now, toldErasing);
+    EXPECT_TRUE(lookingAgain->pass());
+    EXPECT_TRUE(lookingAgain->stop()) << "refused while the copies are looked at again";
+    EXPECT_TRUE(lookingAgain->stopToken().stop_requested()) << "the look again hears the stop at once";
+    countOnAnotherThread([lookingAgain] { EXPECT_FALSE(lookingAgain->formatAsked()); });
+    EXPECT_EQ(erasing, 0);
+
+    auto passed = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, std::stop_token{}, now, toldErasing);
+    countOnAnotherThread([passed] {
+        EXPECT_TRUE(passed->pass());
+        EXPECT_TRUE(passed->formatAsked());
+    });
+    EXPECT_EQ(erasing, 1) << "the main thread never heard that the format was asked";
     EXPECT_FALSE(passed->stop());
     EXPECT_FALSE(passed->stopped());
     EXPECT_FALSE(passed->stopToken().stop_requested());
@@ -81,15 +97,17 @@ TEST(FormatCheckRun, AStopBeforeThePassKeepsTheEraseFromStarting)
     std::stop_source quit;
     auto quitting = std::make_shared<FormatCheckRun>(&receiver, report, nullptr, quit.get_token(), now);
     EXPECT_FALSE(quitting->stopToken().stop_requested());
+    EXPECT_TRUE(quitting->pass());
     quit.request_stop();
     EXPECT_TRUE(quitting->stopped());
     EXPECT_TRUE(quitting->stopToken().stop_requested());
+    EXPECT_FALSE(quitting->formatAsked());
 }
 
 // A card another program holds is asked again before the check (from where the user had it) and after it passed (for
 // the erase): the main thread hears of each wait once, of its end before the check as a report of nothing compared,
-// and the user may stop the asking in either (not before the card was found busy, nor once it let go), which ends the
-// wait at once through the check's stop. A quit ends it too.
+// and the user may stop the asking in either, which ends the wait at once through the check's stop. A quit ends it
+// too.
 TEST(FormatCheckRun, ABusyCardIsToldOncePerWaitAndItsAskingMayBeStoppedInEither)
 {
     const FormatCheckRun::Timing now{0, 0};
@@ -101,7 +119,6 @@ TEST(FormatCheckRun, ABusyCardIsToldOncePerWaitAndItsAskingMayBeStoppedInEither)
         auto run = std::make_shared<FormatCheckRun>(
             &receiver, [&heard](qint64 done, qint64 total) { heard.append({done, total}); },
             [&toldBusy] { ++toldBusy; }, std::stop_token{}, now);
-        EXPECT_FALSE(run->stopAsking()) << "stopped before the card was found busy";
         countOnAnotherThread([run] {
             for (int answer = 0; answer < 3; ++answer)
                 run->cardBusy();
@@ -110,7 +127,6 @@ TEST(FormatCheckRun, ABusyCardIsToldOncePerWaitAndItsAskingMayBeStoppedInEither)
         if (stopAfterThePass) {
             countOnAnotherThread([run] { run->cardFree(); });
             EXPECT_EQ(heard, (Heard{{0, 0}})) << "the wait before the check never ended on screen";
-            EXPECT_FALSE(run->stopAsking()) << "stopped once the card was let go of";
             countOnAnotherThread([run] {
                 EXPECT_TRUE(run->pass());
                 run->cardBusy();
@@ -119,12 +135,12 @@ TEST(FormatCheckRun, ABusyCardIsToldOncePerWaitAndItsAskingMayBeStoppedInEither)
             EXPECT_EQ(toldBusy, 2) << "the wait for the erase was not told";
         }
         EXPECT_FALSE(run->stopToken().stop_requested());
-        EXPECT_TRUE(run->stopAsking());
+        EXPECT_TRUE(run->stop());
         EXPECT_TRUE(run->stopToken().stop_requested()) << "the wait goes on after Stop";
         EXPECT_TRUE(run->stopped());
-        EXPECT_FALSE(run->stopAsking()) << "stopped twice";
-        EXPECT_FALSE(run->stop()) << "the asking stopped, and then the check as well";
+        EXPECT_FALSE(run->stop()) << "stopped twice";
         EXPECT_FALSE(run->pass()) << "passed after the user stopped";
+        EXPECT_FALSE(run->formatAsked()) << "formatted after the user stopped";
     }
 
     std::stop_source quit;

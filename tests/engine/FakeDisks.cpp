@@ -150,6 +150,9 @@ EraseResult FakeEraser::erase(const QString &device_, const CardFileSystem &file
         if (std::optional<QString> why = checks.beforeErase())
             return {EraseResult::refused, *why, std::nullopt};
     }
+    // The format is asked only when nothing stopped the erase until then.
+    if (checks.stop.stop_requested() || (checks.goAhead && !checks.goAhead()))
+        return {EraseResult::stopped, {}, std::nullopt};
     steps.append(QStringLiteral("erased"));
     ++erasures;
     if (whileErasing)

@@ -384,7 +384,8 @@ TEST(FormatQuestion, APulledCardIsNeitherCalledReadyNorOfferedForFormatting)
 }
 
 // The last look before an erase says how far its comparing is in the offload bar's status line too, with Stop right
-// beside it: pressed there, the card is let go at once, while a read on it has not come back, and nothing is erased.
+// beside it: pressed there, the erase ends saying the card wasn't formatted while a read on it has not come back, and
+// nothing is erased.
 TEST(FormatQuestion, TheStopBesideTheComparingLineInTheStatusLineStopsTheLastLook)
 {
     CardFolder card;
@@ -443,9 +444,12 @@ TEST(FormatQuestion, TheStopBesideTheComparingLineInTheStatusLineStopsTheLastLoo
     // Beside the words, not across the bar from them.
     EXPECT_LT(stop->geometry().left() - ready->statusLine()->geometry().right(), 40);
     ASSERT_TRUE(app.model->isFormatting());
+    QSignalSpy finished(&app.model->cardActions(), &CardActions::formatFinished);
     QTest::mouseClick(stop, Qt::LeftButton);
-    EXPECT_FALSE(app.model->isFormatting()) << "the card is let go at once";
-    EXPECT_EQ(app.model->cardActions().formatState(), FormatState{});
+    EXPECT_FALSE(stop->isVisible()) << "Stop is still offered once pressed";
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(HangLimit::msecs)) << "Stop did not end the erase";
+    EXPECT_FALSE(app.model->isFormatting());
+    EXPECT_EQ(app.model->cardActions().formatState(), FormatState::failedWith(QStringLiteral("CARD wasn’t formatted.")));
     EXPECT_FALSE(stop->isVisible());
 
     hold->release(100);

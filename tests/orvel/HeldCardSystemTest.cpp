@@ -104,7 +104,7 @@ struct HeldApp : HeldParts, RunningApp
 
     // Offloads the selected card, then confirms Format while `holder` keeps a file of it open; the run's row once the
     // erase waits for that program with Stop beside it; null, with the test failed, when it never came to that.
-    CompletionRow *formatWhileBusy(Holder &holder)
+    CompletionRow *formatWhileBusy(Holder &holder, const QString &label)
     {
         if (!clickOffload(HangLimit::msecs))
             return ADD_FAILURE() << model->offloadController().offloadBlocker().value_or(QStringLiteral("?")).toStdString(),
@@ -122,7 +122,9 @@ struct HeldApp : HeldParts, RunningApp
             || !(erase = destructiveButton(*question)))
             return ADD_FAILURE() << "Format Card… asked nothing", nullptr;
         QTest::mouseClick(erase, Qt::LeftButton);
-        if (!waitUntil([&] { return format->stopButton()->isVisible(); }))
+        if (!waitUntil([&] { return model->cardActions().formatState() == FormatState::waitingForCard(label); }))
+            return ADD_FAILURE() << "the erase never waited for the busy card", nullptr;
+        if (!format->stopButton()->isVisible())
             return ADD_FAILURE() << "no Stop while the busy card is asked again", nullptr;
         return completion;
     }
@@ -183,11 +185,10 @@ TEST(HeldCard, StopEndsFormatsWaitForABusyCardAndLeavesTheCardAsItIs)
     ASSERT_TRUE(image);
     Holder holder(image->path(photo));
     QSignalSpy finished(&app.model->cardActions(), &CardActions::formatFinished);
-    CompletionRow *completion = app.formatWhileBusy(holder);
+    CompletionRow *completion = app.formatWhileBusy(holder, image->label());
     ASSERT_TRUE(completion);
     auto *format = completion->findChild<FormatCardButton *>();
     EXPECT_GT(app.busyAnswers->load(), 0);
-    EXPECT_EQ(app.model->cardActions().formatState(), FormatState::waitingForCard(image->label()));
     QTest::mouseClick(format->stopButton(), Qt::LeftButton);
     ASSERT_TRUE(finished.count() > 0 || finished.wait(HangLimit::msecs)) << "Stop did not end the erase";
     EXPECT_EQ(app.model->cardActions().refusal(*app.model->cardController().selectedCard()),
@@ -208,7 +209,7 @@ TEST(HeldCard, ACardPulledWhileFormatWaitsSaysSoOnItsRowAndOffersNeitherFormatNo
     ASSERT_TRUE(image);
     Holder holder(image->path(photo));
     QSignalSpy finished(&app.model->cardActions(), &CardActions::formatFinished);
-    CompletionRow *completion = app.formatWhileBusy(holder);
+    CompletionRow *completion = app.formatWhileBusy(holder, image->label());
     ASSERT_TRUE(completion);
 
     // Pulled out while the program still holds its file.

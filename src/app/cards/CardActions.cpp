@@ -246,19 +246,9 @@ void CardActions::formatCard(const CardRef &offered)
 
 void CardActions::stopFormatCheck(const CardRef &card)
 {
-    if (!m_erase || m_erase->card() != card)
-        return;
-    if (m_erase->stopAsking())
-        return;
-    if (!m_erase->stop())
-        return;
-    m_erase = nullptr;
-    setErase({});
-    // Pulled while it was compared: its leaving, let be while the erase might unmount it, is followed now.
-    if (m_cards.refusal(card))
-        m_cards.cardRemoved(card.volume());
-    m_prompter.offloadEnded();
-    Q_EMIT formatFinished();
+    // The erase's end follows once the card is given back, as any erase's does.
+    if (m_erase && m_erase->card() == card)
+        (void)m_erase->stop();
 }
 
 void CardActions::historyForgotten(const CardRef &card)

@@ -97,9 +97,9 @@ public:
     // took it meanwhile.
     void confirmFormat(const CardRef &card);
     void formatCard(const CardRef &card);
-    // Stops the erase of `card` while its last re-check still runs: the card is not erased and is free again at
-    // once. While another program holds the card (before the check, or after it passed), stops asking it to unmount:
-    // the erase ends, the card left as the user had it, and says so. Does nothing otherwise, nor for any other card.
+    // Stops the erase of `card` until the format is asked (while its card is held and checked, while its copies are
+    // looked at again, while another program holding the card is asked to let go): nothing is erased, the card is
+    // given back as the user had it, and the erase ends saying so. Does nothing otherwise, nor for any other card.
     void stopFormatCheck(const CardRef &card);
     // The card's history was forgotten: why it was last not erased spoke of copies no longer recorded, and goes.
     void historyForgotten(const CardRef &card);

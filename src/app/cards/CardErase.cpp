@@ -39,7 +39,7 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
       m_watcher(parts.watcher),
       m_offered(card.offered),
       m_volume(card.offered.volume()),
-      m_state(FormatState::formattingCard(m_volume.name))
+      m_state(FormatState::checkingCard(m_volume.name))
 {
     // Held before anyone hears of the erase: whoever follows it finds the card already kept from other work.
     m_cards.eraseBegins(m_volume.url);
@@ -54,7 +54,12 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
             if (!m_over)
                 setState(FormatState::waitingForCard(m_volume.name));
         },
-        m_work.stopToken(), parts.checkTiming);
+        m_work.stopToken(), parts.checkTiming,
+        [this] {
+            // Asked of UDisks2: past undoing, so nothing to stop.
+            if (!m_over)
+                setState(FormatState::formattingCard(m_volume.name));
+        });
 
     const std::shared_ptr<OffloadSession> &session = card.session;
     const CardInventory inventory = session->inventory();
@@ -85,12 +90,10 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
                 // The card is read where it is held still, read-only.
                 stillReady.volumePath = heldAt;
                 checked = stillReady.run();
-                if (checked->refusal)
-                    return checked->refusal;
-                // Stopped by the user at the last moment: the card was let go already.
-                if (!check->pass())
+                // Stopped before it answered, or at the last moment: the erase ends as any stopped erase does.
+                if (checked->stopped || (!checked->refusal && !check->pass()))
                     return QStringLiteral("%1 wasn’t formatted.").arg(card.name);
-                return std::nullopt;
+                return checked->refusal;
             };
             const auto lookAgain = [&stillReady, &checked, &card]() -> std::optional<QString> {
                 if (!checked)
@@ -99,8 +102,10 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
             };
             JobEnd done;
             // The user's Stop reaches a wait for a busy card, at either unmount, through the check's own stop.
+            // Until the format is asked: once it is, the user's Stop is refused.
             done.end.outcome = formatter->format(card, destination, volumeOf(destination), reCheck, lookAgain,
-                                                 check->stopToken(), [&check] { check->cardBusy(); });
+                                                 check->stopToken(), [&check] { check->cardBusy(); },
+                                                 [&check] { return check->formatAsked(); });
             if (record) {
                 done.end.left = record->look(MountTable::read());
                 if (done.end.left == HeldCardRecord::Left::givenBack || done.end.left == HeldCardRecord::Left::gone)
@@ -135,11 +140,9 @@ void CardErase::answered(End end)
     end.back = m_watcher.letGo(m_volume.url);
     if (end.left != HeldCardRecord::Left::givenBack && end.left != HeldCardRecord::Left::gone)
         Q_EMIT cardLeftHeld(end.left);
-    // A stopped erase has ended already.
-    if (!std::exchange(m_over, true)) {
-        m_cards.eraseEnded();
-        Q_EMIT ended(end);
-    }
+    m_over = true;
+    m_cards.eraseEnded();
+    Q_EMIT ended(end);
     deleteLater();
 }
 
@@ -155,17 +158,8 @@ bool CardErase::stop()
 {
     if (m_over || !m_check->stop())
         return false;
-    m_over = true;
-    m_cards.eraseEnded();
-    return true;
-}
-
-bool CardErase::stopAsking()
-{
-    if (m_over || !m_check->stopAsking())
-        return false;
-    // The busy card is asked no more: the erase ends at once, gives the card back as the user had it if the hold had
-    // taken it already, and its outcome says what came of it.
+    // The check and the look again answer at once, and the busy card is asked no more: nothing is erased, and the
+    // card is given back as the user had it before the outcome says so.
     setState(FormatState::formattingCard(m_volume.name));
     return true;
 }

@@ -25,9 +25,8 @@ class VolumeWatcher;
 // One erase of one card, from the card the user confirmed to its outcome: it holds the card (its row stays through
 // the unmounting and mounting again), keeps the record of the held card outside the ledger until the card is given
 // back, runs the last re-check and the look again at the copies in the model's background work, lets the user stop
-// the check or the asking of a busy card, notes in the ledger what the check found, and ends with one outcome. The
-// card's facts are read once, as it starts, and everything after works with them. A main-thread object; it outlives
-// the end its owner hears of when the user stopped it, until its background job has answered and the card is let go.
+// it until the format is asked, notes in the ledger what the check found, and ends with one outcome. The card's facts
+// are read once, as it starts, and everything after works with them. A main-thread object.
 class CardErase : public QObject
 {
     Q_OBJECT
@@ -74,11 +73,11 @@ public:
     // How far it is: formatting, comparing files, or waiting for a busy card.
     FormatState state() const { return m_state; }
 
-    // The user's stop while the last re-check still runs: true when the card will not be erased; the erase has ended
-    // then (ended() never comes) and the card is free again as soon as the check answers.
+    // The user's stop, until the format is asked (while the card is held and checked, while its copies are looked at
+    // again, while a busy card is asked to let go): true when the card will not be erased. The check and the look
+    // again answer at once, whatever read is under way; the card is given back as the user had it, and ended() says
+    // what came of it.
     bool stop();
-    // The user's stop while a busy card is asked again to let go: no more asking, and ended() says what came of it.
-    bool stopAsking();
 
 Q_SIGNALS:
     void stateChanged();
@@ -97,6 +96,6 @@ private:
     const CardRef m_offered;
     const CardVolume m_volume;
     std::shared_ptr<FormatCheckRun> m_check;
-    bool m_over = false; // ended or stopped, as its owner heard
+    bool m_over = false; // ended, as its owner heard
     FormatState m_state;
 };

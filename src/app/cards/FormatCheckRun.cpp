@@ -3,9 +3,9 @@
 #include "platform/DeviceWork.h"
 
 FormatCheckRun::FormatCheckRun(QObject *receiver, Report report, std::function<void()> busy, std::stop_token quit,
-                               Timing timing)
-    : m_receiver(receiver), m_report(std::move(report)), m_busy(std::move(busy)), m_quit(std::move(quit)),
-      m_timing(timing)
+                               Timing timing, std::function<void()> erasing)
+    : m_receiver(receiver), m_report(std::move(report)), m_busy(std::move(busy)), m_erasing(std::move(erasing)),
+      m_quit(std::move(quit)), m_timing(timing)
 {
     m_started.start();
 }
@@ -34,7 +34,7 @@ void FormatCheckRun::deliver()
 bool FormatCheckRun::stopped() const
 {
     const int state = m_state.load(std::memory_order_acquire);
-    return m_quit.stop_requested() || state == stoppedByUser || state == stoppedAsking;
+    return m_quit.stop_requested() || state == stoppedByUser;
 }
 
 bool FormatCheckRun::pass()
@@ -42,12 +42,26 @@ bool FormatCheckRun::pass()
     int expected = checking;
     if (!m_state.compare_exchange_strong(expected, passed, std::memory_order_acq_rel))
         return false;
-    // The count told last gives way to the erase: a report of nothing compared.
+    // The count told last gives way to the look again: a report of nothing compared, unless stopped meanwhile.
     if (m_lastSentMsecs > 0)
         DeviceWork::answer([run = shared_from_this()] {
-            if (run->m_receiver)
+            if (run->m_receiver && run->m_state.load(std::memory_order_acquire) == passed)
                 run->m_report(0, 0);
         });
+    return true;
+}
+
+bool FormatCheckRun::formatAsked()
+{
+    if (m_quit.stop_requested())
+        return false;
+    int expected = passed;
+    if (!m_state.compare_exchange_strong(expected, erasing, std::memory_order_acq_rel))
+        return false;
+    DeviceWork::answer([run = shared_from_this()] {
+        if (run->m_receiver && run->m_erasing)
+            run->m_erasing();
+    });
     return true;
 }
 
@@ -73,23 +87,12 @@ void FormatCheckRun::cardFree()
     });
 }
 
-bool FormatCheckRun::stopAsking()
+bool FormatCheckRun::stop()
 {
-    if (!m_waiting.load(std::memory_order_acquire))
-        return false;
     for (int expected : {checking, passed})
-        if (m_state.compare_exchange_strong(expected, stoppedAsking, std::memory_order_acq_rel)) {
+        if (m_state.compare_exchange_strong(expected, stoppedByUser, std::memory_order_acq_rel)) {
             m_stop.request_stop();
             return true;
         }
     return false;
-}
-
-bool FormatCheckRun::stop()
-{
-    int expected = checking;
-    if (!m_state.compare_exchange_strong(expected, stoppedByUser, std::memory_order_acq_rel))
-        return false;
-    m_stop.request_stop();
-    return true;
 }

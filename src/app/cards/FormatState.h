@@ -17,17 +17,21 @@ struct FormatState
     qint64 comparing = 0;
     // formatting: the check passed, and another program holds the card, which is asked again to let go.
     bool cardBusy = false;
+    // formatting: nothing is erased yet, and the user may still stop it.
+    bool canStop = false;
 
-    // The user may stop it: while the last re-check tells how far it has compared, and while a busy card is asked
-    // again.
-    bool stoppable() const { return kind == formatting && (comparing > 0 || cardBusy); }
+    // The user may stop it: from the card's hold until the format is asked, unless stopped already.
+    bool stoppable() const { return kind == formatting && canStop; }
 
+    // Held, and checked or looked at again: nothing erased yet, so the user may stop it.
+    static FormatState checkingCard(QString name) { return {formatting, std::move(name), 0, 0, false, true}; }
+    // The format is asked, or the user stopped the erase and the card is given back: nothing to stop.
     static FormatState formattingCard(QString name) { return {formatting, std::move(name)}; }
     static FormatState comparingFiles(QString name, qint64 compared, qint64 total)
     {
-        return {formatting, std::move(name), compared, total};
+        return {formatting, std::move(name), compared, total, false, true};
     }
-    static FormatState waitingForCard(QString name) { return {formatting, std::move(name), 0, 0, true}; }
+    static FormatState waitingForCard(QString name) { return {formatting, std::move(name), 0, 0, true, true}; }
     static FormatState formattedCard(QString name) { return {formatted, std::move(name)}; }
     static FormatState failedWith(QString text) { return {failed, std::move(text)}; }
     friend bool operator==(const FormatState &, const FormatState &) = default;

@@ -277,15 +277,37 @@ TEST(CardStage, ActionsAreEnabledByTheModelsState)
     }
 }
 
-// While the last look before an erase compares files with their copies, the card's first action stops it.
-TEST(CardStage, AFormatStillComparingFilesMayBeStopped)
+// From the erase's hold on the card until the format is asked (while the card is held and checked, while files are
+// compared with their copies and the copies looked at again, while another program is asked to let go of the card),
+// the card's first action stops it; once the format is asked, or Stop was pressed, nothing is offered in its place.
+TEST(CardStage, AFormatMayBeStoppedUntilTheFormatIsAsked)
 {
-    FakeMainWindowModel model;
-    model.historyCount = 4;
-    model.format = FormatState::comparingFiles(QStringLiteral("A"), 120, 2000);
-    const QList<CardStage::Action> actions = CardStage::actions(model);
-    ASSERT_EQ(actions.size(), 3);
-    EXPECT_EQ(actions[0], (CardStage::Action{CardStage::Action::stopFormat, QStringLiteral("Stop Formatting"), true}));
-    EXPECT_FALSE(actions[1].enabled);
-    EXPECT_FALSE(actions[2].enabled);
+    struct Case
+    {
+        const char *what;
+        FormatState state;
+        bool stoppable;
+    };
+    const Case cases[] = {
+        {"held and checked", FormatState::checkingCard(QStringLiteral("A")), true},
+        {"comparing files", FormatState::comparingFiles(QStringLiteral("A"), 120, 2000), true},
+        {"looking at the copies again", FormatState::comparingFiles(QStringLiteral("A"), 0, 0), true},
+        {"waiting for another program", FormatState::waitingForCard(QStringLiteral("A")), true},
+        {"the format asked", FormatState::formattingCard(QStringLiteral("A")), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMainWindowModel model;
+        model.historyCount = 4;
+        model.format = c.state;
+        const QList<CardStage::Action> actions = CardStage::actions(model);
+        ASSERT_EQ(actions.size(), 3);
+        if (c.stoppable)
+            EXPECT_EQ(actions[0],
+                      (CardStage::Action{CardStage::Action::stopFormat, QStringLiteral("Stop Formatting"), true}));
+        else
+            EXPECT_EQ(actions[0], (CardStage::Action{CardStage::Action::format, QStringLiteral("Format Card…"), false}));
+        EXPECT_FALSE(actions[1].enabled);
+        EXPECT_FALSE(actions[2].enabled);
+    }
 }

@@ -89,7 +89,12 @@ TEST(FormatCardButton, AsksTheModelOnlyWhenTheCardMayBeErased)
     model.publish();
     EXPECT_FALSE(button.button()->isVisible());
     EXPECT_TRUE(button.progress()->isVisible());
-    EXPECT_FALSE(button.stopButton()->isVisible()) << "nothing to stop before the comparing is told";
+    EXPECT_FALSE(button.stopButton()->isVisible()) << "nothing to stop once the format is asked";
+
+    // Held and checked, before the comparing is told: nothing is erased yet, so it may be stopped.
+    model.format = FormatState::checkingCard(QStringLiteral("A"));
+    model.publish();
+    EXPECT_TRUE(button.stopButton()->isVisible());
 
     // A long last check says how far it is, and may be stopped.
     model.format = FormatState::comparingFiles(QStringLiteral("A"), 120, 2000);
