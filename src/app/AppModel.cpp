@@ -106,8 +106,8 @@ AppModel::AppModel(Parts parts, QObject *parent)
     m_cardActions = new CardActions(std::move(actionParts), this);
     HeldCards::GiveBack giveBack = parts.giveBack;
     if (!giveBack)
-        giveBack = [eraser](const HeldCardRecord &record) {
-            return CardGiveBack::giveBack(UDisksClient(), *eraser, record);
+        giveBack = [eraser](const HeldCardRecord &record, std::stop_token stop) {
+            return CardGiveBack::giveBack(UDisksClient(), *eraser, record, std::move(stop));
         };
     m_heldCards = new HeldCards({m_work, *m_cards, *m_watcher, *m_status, heldCardRecord, std::move(giveBack)}, this);
     connect(m_cardActions, &CardActions::cardLeftHeld, m_heldCards, &HeldCards::leftHeld);

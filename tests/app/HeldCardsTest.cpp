@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -111,7 +116,7 @@ TEST(HeldCards, AStartGivesTheRecordedCardBackOrSaysWhereItsCardIsShownWhyNot)
         ASSERT_TRUE((HeldCardRecord{u"/dev/null"_s, u"1234-ABCD"_s, u"CARD"_s, card.root()}.write(recordPath)));
         auto asked = std::make_shared<std::atomic_int>(0);
         HeldCards held({parts.work, cards, parts.watcher, parts.status, recordPath,
-                        [asked, result = c.result](const HeldCardRecord &record) {
+                        [asked, result = c.result](const HeldCardRecord &record, std::stop_token) {
                             ++*asked;
                             EXPECT_EQ(record.device, u"/dev/null"_s);
                             return result;
@@ -146,7 +151,7 @@ TEST(HeldCards, AnEraseThatLeftItsCardHeldSaysSoWhereTheCardIsShown)
     ControllerParts parts;
     CardController cards(parts.cardParts());
     HeldCards held({parts.work, cards, parts.watcher, parts.status, parts.path(u"held-card.json"_s),
-                    [](const HeldCardRecord &) { return CardGiveBack::Result{}; }});
+                    [](const HeldCardRecord &, std::stop_token) { return CardGiveBack::Result{}; }});
     parts.mounts->add(card.root(), u"CARD"_s, u"1234-ABCD"_s);
     parts.watcher.start();
     ASSERT_TRUE(waitUntil([&] { return cards.selectedCard().has_value(); }));
@@ -165,4 +170,32 @@ TEST(HeldCards, AnEraseThatLeftItsCardHeldSaysSoWhereTheCardIsShown)
     held.makeWritable(offered);
     ASSERT_TRUE(answered.wait(HangLimit::msecs));
     EXPECT_FALSE(held.sentence(offered.volume()));
+}
+
+// A start that finds its card still used by another program asks it with the erase's patience; a quit meanwhile ends
+// that asking at once instead of waiting the patience out, and the card stays read-only, its record kept for the next
+// start.
+TEST(HeldCards, AQuitEndsTheAskingOfACardAnotherProgramStillUses)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    ControllerParts parts;
+    CardController cards(parts.cardParts());
+    const QString recordPath = parts.path(u"held-card.json"_s);
+    ASSERT_TRUE((HeldCardRecord{u"/dev/null"_s, u"1234-ABCD"_s, u"CARD"_s, card.root()}.write(recordPath)));
+    auto asking = std::make_shared<std::atomic_bool>(false);
+    HeldCards held({parts.work, cards, parts.watcher, parts.status, recordPath,
+                    [asking](const HeldCardRecord &, std::stop_token stop) {
+                        *asking = true;
+                        // Another program holds the card for longer than any test: only the stop ends the asking.
+                        std::mutex mutex;
+                        std::unique_lock lock(mutex);
+                        std::condition_variable_any().wait_for(lock, stop, std::chrono::milliseconds(HangLimit::msecs),
+                                                               [] { return false; });
+                        return CardGiveBack::Result{HeldCardRecord::Left::readOnly, u"another program is using it"_s, {}};
+                    }});
+    held.start();
+    ASSERT_TRUE(waitUntil([&] { return asking->load(); })) << "the start never asked for the card";
+    EXPECT_TRUE(parts.work.finish(QDeadlineTimer(HangLimit::msecs / 2))) << "the quit waited for the asking";
+    EXPECT_TRUE(QFile::exists(recordPath)) << "the card is still held: the next start must find it";
 }

@@ -36,7 +36,8 @@ std::optional<QString> blockOf(const UDisksClient &udisks, const HeldCardRecord 
 
 namespace CardGiveBack {
 
-Result giveBack(const UDisksClient &udisks, const DiskEraser &eraser, const HeldCardRecord &record)
+Result giveBack(const UDisksClient &udisks, const DiskEraser &eraser, const HeldCardRecord &record,
+                std::stop_token stop)
 {
     const std::optional<QString> block = blockOf(udisks, record);
     if (!block)
@@ -51,7 +52,8 @@ Result giveBack(const UDisksClient &udisks, const DiskEraser &eraser, const Held
         return {left, {}, mountPoint};
     // The erase's own way of giving a card back, on the device the card was found on now.
     const CardLeft now = eraser.makeWritable(found.device.section(u'/', -1),
-                                             left == HeldCardRecord::Left::readOnly ? mountPoint : QString(), {}, {});
+                                             left == HeldCardRecord::Left::readOnly ? mountPoint : QString(), std::move(stop),
+                                             {});
     switch (now.kind) {
     case CardLeft::asTheUserHadIt:
         qCInfo(Log::app, "Gave back the card held for an erase");

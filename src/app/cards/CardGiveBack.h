@@ -3,6 +3,8 @@
 #include "app/cards/HeldCardRecord.h"
 #include <QString>
 
+#include <stop_token>
+
 class DiskEraser;
 class UDisksClient;
 
@@ -20,8 +22,9 @@ struct [[nodiscard]] Result
 };
 
 // The card is found through `udisks`; `eraser`, which held it, unmounts it and mounts it again, with its patience for a
-// program still using the read-only card.
-Result giveBack(const UDisksClient &udisks, const DiskEraser &eraser, const HeldCardRecord &record);
+// program still using the read-only card; `stop` ends that patience, leaving the card read-only.
+Result giveBack(const UDisksClient &udisks, const DiskEraser &eraser, const HeldCardRecord &record,
+                std::stop_token stop = {});
 
 // The user's sentence for a card left so: on its row (read-only), or on the status line (unmounted: it has no row).
 QString sentence(const QString &name, const Result &result);

@@ -26,11 +26,12 @@ void HeldCards::start()
         return;
     m_work.run(
         this,
-        [path = m_recordPath, giveBack = m_giveBack]() -> std::optional<std::pair<HeldCardRecord, CardGiveBack::Result>> {
+        [path = m_recordPath, giveBack = m_giveBack,
+         stop = m_work.stopToken()]() -> std::optional<std::pair<HeldCardRecord, CardGiveBack::Result>> {
             const std::optional<HeldCardRecord> record = HeldCardRecord::read(path);
             if (!record)
                 return std::nullopt;
-            const CardGiveBack::Result result = giveBack(*record);
+            const CardGiveBack::Result result = giveBack(*record, stop);
             // Kept while the card is connected and not given back: the next start tries again.
             if (result.left == HeldCardRecord::Left::givenBack || result.left == HeldCardRecord::Left::gone)
                 HeldCardRecord::remove(path);
@@ -113,11 +114,12 @@ void HeldCards::makeWritable(const CardRef &card)
     // The card is found by the device it is mounted from now.
     m_work.run(
         this,
-        [giveBack = m_giveBack, volume = *connected, path = m_recordPath]() -> std::optional<CardGiveBack::Result> {
+        [giveBack = m_giveBack, volume = *connected, path = m_recordPath,
+         stop = m_work.stopToken()]() -> std::optional<CardGiveBack::Result> {
             const std::optional<HeldCardRecord> record = HeldCardRecord::of(volume, MountTable::read());
             if (!record)
                 return std::nullopt;
-            const CardGiveBack::Result result = giveBack(*record);
+            const CardGiveBack::Result result = giveBack(*record, stop);
             // An earlier run's record of this very card is done with too.
             if (const std::optional<HeldCardRecord> kept = HeldCardRecord::read(path);
                 kept && kept->device == record->device && result.left == HeldCardRecord::Left::givenBack)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <stop_token>
 #include <optional>
 
 class CardController;
@@ -27,7 +28,8 @@ class HeldCards : public QObject
     Q_OBJECT
 
 public:
-    using GiveBack = std::function<CardGiveBack::Result(const HeldCardRecord &record)>;
+    // Blocking; `stop` (a quit) ends its asking of a card another program still uses.
+    using GiveBack = std::function<CardGiveBack::Result(const HeldCardRecord &record, std::stop_token stop)>;
 
     // What it works with; all of it outlives it.
     struct Parts
