@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QStringList cardFiles{QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QStringLiteral("DCIM/100CANON/IMG_0002.JPG")};
@@ -52,6 +54,34 @@ QHash<QString, LedgerEntry> entriesFor(const CardVolume &card, const QString &co
     }
     return entries;
 }
+
+// Two photos on a card folder and their copies on a destination whose FUSE helper can be made to hang (a network
+// folder whose server goes away); its path is empty when the helper could not start.
+struct HangingCopies
+{
+    DamagingFolder network{QStringLiteral(ORVEL_FLIP_FS), QStringLiteral("CR3"), DamagingFolder::Hanging{}};
+    TestTree cardFolder;
+
+    // The check of the card against its copies, as the erase makes it at the confirmation; none, with the test failed,
+    // when the copies could not be written or were not seen as offloaded.
+    std::optional<StillReadyCheck> check()
+    {
+        for (const char *name : {"A.CR3", "B.CR3"}) {
+            const QByteArray bytes(30000, name[0]);
+            cardFolder.write(QStringLiteral("DCIM/") + QLatin1String(name), bytes);
+            QFile copy(network.path() + u'/' + QLatin1String(name));
+            if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
+                return ADD_FAILURE() << "no copy written: " << copy.errorString().toStdString(), std::nullopt;
+        }
+        const CardVolume card{cardFolder.root(), QStringLiteral("CARD"), QStringLiteral("1234-ABCD")};
+        const QHash<QString, LedgerEntry> entries = entriesFor(card, network.path());
+        const CardInventory inventory =
+            StillReadyCheck::freshInventory(card.url, card.volumeIdentity(), FileRules::standard(), entries);
+        if (inventory.offloaded.size() != 2)
+            return ADD_FAILURE() << inventory.offloaded.size() << " files offloaded of 2", std::nullopt;
+        return StillReadyCheck::atConfirmation(card, FileRules::standard(), entries, inventory, {});
+    }
+};
 
 } // namespace
 
@@ -202,23 +232,13 @@ TEST(StillReadyCheckSystem, ACopyOnTheCardThroughAnotherLoopDeviceIsNoCopy)
 TEST(StillReadyCheckSystem, ADestinationThatHangsEndsTheCheck)
 {
     for (const bool stopped : {false, true}) {
-        DamagingFolder network(QStringLiteral(ORVEL_FLIP_FS), QStringLiteral("CR3"), DamagingFolder::Hanging{});
-        if (network.path().isEmpty())
-            GTEST_SKIP() << network.error().toStdString();
-        TestTree cardFolder;
-        for (const char *name : {"A.CR3", "B.CR3"}) {
-            const QByteArray bytes(30000, name[0]);
-            cardFolder.write(QStringLiteral("DCIM/") + QLatin1String(name), bytes);
-            QFile copy(network.path() + u'/' + QLatin1String(name));
-            ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-            ASSERT_EQ(copy.write(bytes), bytes.size());
-        }
-        const CardVolume card{cardFolder.root(), QStringLiteral("CARD"), QStringLiteral("1234-ABCD")};
-        const QHash<QString, LedgerEntry> entries = entriesFor(card, network.path());
-        const CardInventory inventory =
-            StillReadyCheck::freshInventory(card.url, card.volumeIdentity(), FileRules::standard(), entries);
-        ASSERT_EQ(inventory.offloaded.size(), 2) << stopped;
-        StillReadyCheck check = StillReadyCheck::atConfirmation(card, FileRules::standard(), entries, inventory, {});
+        HangingCopies copies;
+        if (copies.network.path().isEmpty())
+            GTEST_SKIP() << copies.network.error().toStdString();
+        DamagingFolder &network = copies.network;
+        std::optional<StillReadyCheck> made = copies.check();
+        ASSERT_TRUE(made) << stopped;
+        StillReadyCheck check = *made;
         const auto wanting = std::make_shared<std::atomic<int>>(0);
         check.foundWanting = [wanting](const LedgerEntry &) { ++*wanting; };
         // Told once a look at a copy is under way: from then on it hangs.
@@ -259,23 +279,13 @@ TEST(StillReadyCheckSystem, ADestinationThatHangsEndsTheCheck)
 TEST(StillReadyCheckSystem, TheLookAgainAtADestinationThatHangsEnds)
 {
     for (const bool stopped : {false, true}) {
-        DamagingFolder network(QStringLiteral(ORVEL_FLIP_FS), QStringLiteral("CR3"), DamagingFolder::Hanging{});
-        if (network.path().isEmpty())
-            GTEST_SKIP() << network.error().toStdString();
-        TestTree cardFolder;
-        for (const char *name : {"A.CR3", "B.CR3"}) {
-            const QByteArray bytes(30000, name[0]);
-            cardFolder.write(QStringLiteral("DCIM/") + QLatin1String(name), bytes);
-            QFile copy(network.path() + u'/' + QLatin1String(name));
-            ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-            ASSERT_EQ(copy.write(bytes), bytes.size());
-        }
-        const CardVolume card{cardFolder.root(), QStringLiteral("CARD"), QStringLiteral("1234-ABCD")};
-        const QHash<QString, LedgerEntry> entries = entriesFor(card, network.path());
-        const CardInventory inventory =
-            StillReadyCheck::freshInventory(card.url, card.volumeIdentity(), FileRules::standard(), entries);
-        ASSERT_EQ(inventory.offloaded.size(), 2) << stopped;
-        StillReadyCheck check = StillReadyCheck::atConfirmation(card, FileRules::standard(), entries, inventory, {});
+        HangingCopies copies;
+        if (copies.network.path().isEmpty())
+            GTEST_SKIP() << copies.network.error().toStdString();
+        DamagingFolder &network = copies.network;
+        std::optional<StillReadyCheck> made = copies.check();
+        ASSERT_TRUE(made) << stopped;
+        StillReadyCheck check = *made;
         std::stop_source stop;
         check.stop = stop.get_token();
         // Far past a look at two files on a busy machine: the limit is reached while a look at a copy hangs.
