@@ -1,11 +1,14 @@
 #include "CardApp.h"
 
+#include "ui/theme/FrameClock.h"
 #include "volumes/VolumeWatcher.h"
 #include "support/HangLimit.h"
 
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QTest>
 
@@ -64,6 +67,29 @@ bool CardApp::mount(const CardFolder &folder, const QString &label, int msecs)
                                [&](const CardVolume &card) { return card.url == folder.root(); });
         },
         msecs);
+}
+
+std::function<std::unique_ptr<FrameClock>()> frozenClock(ManualFrameClock *&clock)
+{
+    return [&clock] {
+        auto frozen = std::make_unique<ManualFrameClock>(1000);
+        clock = frozen.get();
+        return frozen;
+    };
+}
+
+void writePhotos(CardFolder &card, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        card.write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), QByteArray(2048 + i, 'p'));
+}
+
+void settleLayout()
+{
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
 }
 
 QAbstractButton *destructiveButton(const QMessageBox &question)

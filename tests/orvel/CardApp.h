@@ -6,11 +6,21 @@
 
 #include <memory>
 
+class FrameClock;
+class ManualFrameClock;
 class QAbstractButton;
 class QMessageBox;
 
 // The button of `question` that erases, deletes or forgets; none when it has none.
 QAbstractButton *destructiveButton(const QMessageBox &question);
+
+// A clock for RunningApp::Setup::frameClock whose frames come only when the test ticks them, left in `clock` once the
+// theme takes it.
+std::function<std::unique_ptr<FrameClock>()> frozenClock(ManualFrameClock *&clock);
+// Writes `count` photos into the card's DCIM folder, each of a size of its own.
+void writePhotos(CardFolder &card, int count);
+// Lets the window lay its rows out after a change, as its event loop would between two frames.
+void settleLayout();
 
 // The parts step of a running application whose cards the test mounts by hand, through `mounts` once it is built.
 std::function<void(AppModel::Parts &, const QString &)> handMountedCards(ModelMountSource *&mounts);

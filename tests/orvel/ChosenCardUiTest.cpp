@@ -47,20 +47,6 @@ namespace {
 
 constexpr int cardCount = 12;
 
-void writePhotos(CardFolder &card, int count)
-{
-    for (int i = 1; i <= count; ++i)
-        card.write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), QByteArray(2048 + i, 'p'));
-}
-
-void settleLayout()
-{
-    for (int turn = 0; turn < 3; ++turn) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-}
-
 } // namespace
 
 // The application at its smallest size (or at `windowSize()`), on a clock that stands still, with twelve cards (or
@@ -89,11 +75,7 @@ protected:
             parts.ejector = ejector;
         };
         setup.settings = quietRunInto(destination.path(), QStringLiteral("Chosen"));
-        setup.frameClock = [this] {
-            auto frozen = std::make_unique<ManualFrameClock>(1000);
-            clock = frozen.get();
-            return frozen;
-        };
+        setup.frameClock = frozenClock(clock);
         app = std::make_unique<RunningApp>(setup);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window, HangLimit::msecs));
         app->window->resize(windowSize());

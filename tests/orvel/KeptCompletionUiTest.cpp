@@ -36,11 +36,7 @@ TEST(KeptCompletion, ACleanRunsRowStaysUntilDoneWhenAnotherCardArrivesASecondLat
     RunningApp::Setup setup;
     setup.parts = handMountedCards(mounts);
     setup.settings = quietRunInto(destination.path(), QStringLiteral("Kept"));
-    setup.frameClock = [&clock] {
-        auto frozen = std::make_unique<ManualFrameClock>(1000);
-        clock = frozen.get();
-        return frozen;
-    };
+    setup.frameClock = frozenClock(clock);
     RunningApp app(setup);
     const auto pass = [&](double seconds) {
         clock->advance(seconds);

@@ -45,11 +45,7 @@ TEST(MediaTotal, TheTotalAndTheNamesReadAsComingUntilTheCardIsTakenIn)
     setup.parts = handMountedCards(mounts);
     setup.settings = quietRunInto(destination.path(), QStringLiteral("Coast"));
     setup.motion = true;
-    setup.frameClock = [&clock] {
-        auto frozen = std::make_unique<ManualFrameClock>(1000);
-        clock = frozen.get();
-        return frozen;
-    };
+    setup.frameClock = frozenClock(clock);
     RunningApp app(setup);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     const auto pass = [&](double seconds) {

@@ -27,20 +27,6 @@
 
 namespace {
 
-void writePhotos(CardFolder &card, int count)
-{
-    for (int i = 1; i <= count; ++i)
-        card.write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), QByteArray(2048 + i, 'p'));
-}
-
-void settleLayout()
-{
-    for (int turn = 0; turn < 3; ++turn) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-}
-
 // The folders at `a` and `b` trade places: each card's files are found where the card is mounted now.
 bool swapFolders(const QString &a, const QString &b)
 {
@@ -74,11 +60,7 @@ TEST(MovedCard, AGivenBackCardKeepsItsRowWhereAnotherOfItsLabelLeftAndCame)
     setup.settings = quietRunInto(destination.path(), QStringLiteral("Twins"));
     // Rows enter, glow and bounce, as on a desktop that does not ask for reduced motion.
     setup.motion = true;
-    setup.frameClock = [&clock] {
-        auto frozen = std::make_unique<ManualFrameClock>(1000);
-        clock = frozen.get();
-        return frozen;
-    };
+    setup.frameClock = frozenClock(clock);
     RunningApp app(setup);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     // Tall enough for every card: the list does not scroll, so what a row leaves behind would be held space.

@@ -45,11 +45,7 @@ struct FrozenApp
             parts.ejector = ejector;
         };
         setup.settings = quietRunInto(destination, QStringLiteral("Seen"));
-        setup.frameClock = [this] {
-            auto frozen = std::make_unique<ManualFrameClock>(1000);
-            clock = frozen.get();
-            return frozen;
-        };
+        setup.frameClock = frozenClock(clock);
         app = std::make_unique<RunningApp>(setup);
     }
 
@@ -97,12 +93,6 @@ struct FrozenApp
     ManualFrameClock *clock = nullptr;
     std::unique_ptr<RunningApp> app;
 };
-
-void writePhotos(CardFolder &card, int count)
-{
-    for (int i = 1; i <= count; ++i)
-        card.write(QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), QByteArray(2048 + i, 'p'));
-}
 
 } // namespace
 
