@@ -194,12 +194,14 @@ TEST_F(ScreenReaderOnX11, TheCardsMenuTheStatusLineThePreviewsNoteAndAFavoriteAr
     ASSERT_TRUE(card->detach(&error)) << qPrintable(error);
     const std::optional<AnnouncementsHeard::Announcement> said =
         heard([&](const AnnouncementsHeard::Announcement &announcement) { return announcement.text == removed; });
-    ASSERT_TRUE(said) << "the status line's sentence was never announced; heard " << bus.announcements().size();
-    EXPECT_EQ(said->politeness, 1) << "not a polite announcement";
-    const std::optional<Node> sayer = nodeAt(said->path);
-    ASSERT_TRUE(sayer) << "announced by an object not in the tree: " << qPrintable(said->path);
-    EXPECT_EQ(sayer->name, removed) << "announced by " << qPrintable(sayer->role);
-    std::printf("announced by the %s: %s\n", qPrintable(sayer->role), qPrintable(said->text));
+    EXPECT_TRUE(said) << "the status line's sentence was never announced; heard " << bus.announcements().size();
+    if (said) {
+        EXPECT_EQ(said->politeness, 1) << "not a polite announcement";
+        const std::optional<Node> sayer = nodeAt(said->path);
+        EXPECT_TRUE(sayer && sayer->name == removed) << "announced by another object than the status line's";
+        if (sayer)
+            std::printf("announced by the %s: %s\n", qPrintable(sayer->role), qPrintable(said->text));
+    }
     EXPECT_TRUE(waitUntil([&] { return !menuHeard(); })) << "its card left, yet the menu is still in the tree";
 
     // A picture that can't be shown: the preview's note, in the tree and announced.
@@ -213,12 +215,14 @@ TEST_F(ScreenReaderOnX11, TheCardsMenuTheStatusLineThePreviewsNoteAndAFavoriteAr
     ASSERT_EQ(app.ask(QStringLiteral("preview ") + damaged), QStringLiteral("ok"));
     const QString note = QStringLiteral("This picture can’t be shown.");
     const std::optional<Node> noted = bus.waitFor([&](const Node &node) { return node.name == note; });
-    ASSERT_TRUE(noted) << "the preview's note is not in the tree";
-    EXPECT_TRUE(noted->description.contains(QStringLiteral("damaged"))) << qPrintable(noted->description);
-    const std::optional<AnnouncementsHeard::Announcement> shown =
-        heard([&](const AnnouncementsHeard::Announcement &announcement) { return announcement.text.startsWith(note); });
-    EXPECT_TRUE(shown && shown->path == noted->path) << "the note was not announced by the preview";
-    std::printf("the preview's note: %s / %s\n", qPrintable(noted->name), qPrintable(noted->description));
+    EXPECT_TRUE(noted) << "the preview's note is not in the tree";
+    if (noted) {
+        EXPECT_TRUE(noted->description.contains(QStringLiteral("damaged"))) << qPrintable(noted->description);
+        const std::optional<AnnouncementsHeard::Announcement> shown = heard(
+            [&](const AnnouncementsHeard::Announcement &announcement) { return announcement.text.startsWith(note); });
+        EXPECT_TRUE(shown && shown->path == noted->path) << "the note was not announced by the preview";
+        std::printf("the preview's note: %s / %s\n", qPrintable(noted->name), qPrintable(noted->description));
+    }
 
     // A favourite destination's row in Settings ▸ Destinations: its name and its path.
     ASSERT_EQ(app.ask(QStringLiteral("favorite ") + destination.path()), QStringLiteral("ok"));

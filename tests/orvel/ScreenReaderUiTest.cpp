@@ -517,7 +517,7 @@ TEST(ScreenReader, EveryMenuAndItsItemsAreInTheTreeUnderItsControlWhileOpen)
     ASSERT_TRUE(app.insertCard());
     SettingsHost &settings = app.delegate->settings();
 
-    // Checks `menu`, open from `control`, and closes it; what was wrong, one line each.
+    // Checks `menu`, open from `control`; what was wrong, one line each.
     const auto heardWhileOpen = [](QMenu *menu, QWidget *control, const QStringList &items) {
         QStringList faults;
         QAccessibleInterface *heard = foundInTree(menu);
@@ -544,7 +544,6 @@ TEST(ScreenReader, EveryMenuAndItsItemsAreInTheTreeUnderItsControlWhileOpen)
                 faults << u'“' + item + QStringLiteral("” is not heard in it: ") + itemsHeard.join(u'|');
         std::printf("“%s” under %s: %s\n", qPrintable(heard->text(QAccessible::Name)),
                     control->metaObject()->className(), qPrintable(itemsHeard.join(QStringLiteral(" | "))));
-        menu->close();
         return faults;
     };
     const auto openMenuOf = [](QWidget *control) -> QMenu * {
@@ -611,6 +610,9 @@ TEST(ScreenReader, EveryMenuAndItsItemsAreInTheTreeUnderItsControlWhileOpen)
             opened = waitUntil([&] { return openMenuOf(control) != nullptr; }) ? openMenuOf(control) : nullptr;
             if (opened)
                 faults = heardWhileOpen(opened, control, menu.items);
+            // Closed whatever was heard: a menu that runs its own loop would hold the test.
+            if (opened)
+                opened->close();
         });
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
         EXPECT_TRUE(waitUntil([&] { return !opened || !opened->isVisible(); }));
