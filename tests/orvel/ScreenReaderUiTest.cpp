@@ -20,6 +20,7 @@
 #include "ui/destination/DestinationPicker.h"
 #include "ui/destination/FavoritesList.h"
 #include "ui/main/CardStageView.h"
+#include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/NoPreviewPopover.h"
@@ -44,6 +45,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -498,8 +500,9 @@ TEST(ScreenReader, NothingIsHeardAsMarkupOrByItsSymbolsName)
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
 }
 
-// Every kind of menu the windows open, one row each: the card's actions from its row, a favourite's menu in Settings ▸
-// Destinations, and a tool button's menu (Settings ▸ Naming's examples). While one is open, a screen reader walking
+// Every kind of menu the windows open, one row each: the card's actions from its row, a file's menu in the list of
+// files (painted, with an interface of its own), a favourite's menu in Settings ▸ Destinations, and a tool button's
+// menu (Settings ▸ Naming's examples). While one is open, a screen reader walking
 // from the application finds it once, named, under the control it opened from, and each item in it by its text as a
 // menu item; once closed, it is gone.
 TEST(ScreenReader, EveryMenuAndItsItemsAreInTheTreeUnderItsControlWhileOpen)
@@ -539,6 +542,8 @@ TEST(ScreenReader, EveryMenuAndItsItemsAreInTheTreeUnderItsControlWhileOpen)
         for (int child = 0; child < heard->childCount(); ++child)
             if (QAccessibleInterface *item = heard->child(child); item && item->role() == QAccessible::MenuItem)
                 itemsHeard << item->text(QAccessible::Name);
+        if (itemsHeard.isEmpty())
+            faults << QStringLiteral("no item is heard in it");
         for (const QString &item : items)
             if (!itemsHeard.contains(item))
                 faults << u'“' + item + QStringLiteral("” is not heard in it: ") + itemsHeard.join(u'|');
@@ -569,6 +574,23 @@ TEST(ScreenReader, EveryMenuAndItsItemsAreInTheTreeUnderItsControlWhileOpen)
                  whileOpen();
          },
          {QStringLiteral("Format Card…"), QStringLiteral("Forget This Card’s History…"), QStringLiteral("Eject Card")}},
+        {QStringLiteral("a file's menu in the painted list"),
+         [&]() -> QWidget * {
+             if (!app.filesToCopyCameIn(HangLimit::msecs))
+                 return nullptr;
+             return app.window->findChild<ClipsListView *>();
+         },
+         [](QWidget *control, const std::function<void()> &whileOpen) {
+             auto *list = static_cast<ClipsListView *>(control);
+             if (!list->model() || list->model()->rowCount() == 0)
+                 return;
+             // Its menu runs a loop of its own while open.
+             QTimer::singleShot(0, control, whileOpen);
+             const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+             QContextMenuEvent press(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+             QCoreApplication::sendEvent(list->viewport(), &press);
+         },
+         {QStringLiteral("Preview")}},
         {QStringLiteral("a favourite's menu"),
          [&] {
              settings.show(SettingsTab::destinations);
