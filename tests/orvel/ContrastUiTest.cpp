@@ -1,8 +1,8 @@
 // Every text and symbol of the assembled windows (the wizard's pages, the main window with a card, the recent offloads,
 // the settings panes) is read off the pixels the window paints, in light, in dark and after a live switch either way,
 // and measured against the background painted behind it: body text needs 4.5:1, large text, symbols and the boxes of
-// check boxes 3:1. So are the marks no widget of their own carries: the selected card's symbol on its row, and the
-// chosen segment of a segmented control against the others.
+// check boxes 3:1. So are the marks no widget of their own carries: the selected card's symbol on its row, the
+// chosen segment of a segmented control against the others, and the wizard's checks of a finished step.
 #include "CardApp.h"
 #include "Contrast.h"
 
@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -226,14 +227,45 @@ QList<Mark> marks(QWidget *window, bool selectedCard, const QList<SegmentedContr
     return found;
 }
 
+// The wizard's checks of a finished step: each done step's disc in the sidebar against the sidebar, and its check
+// against the disc; the done page's check against its tile. The disc is a square of 20 of the row's 34 points, as
+// far from the row's start as half its side, centred in the row's height; inside its middle half only the disc and
+// its check are painted.
+QList<Mark> stepChecks(QWidget *wizard, QStringList &missing)
+{
+    QList<Mark> found;
+    for (const QAbstractButton *row : wizard->findChildren<QAbstractButton *>()) {
+        if (!row->objectName().startsWith(QLatin1String("sidebar-")) || !row->isVisible()
+            || row->accessibleDescription() != QLatin1String("Done"))
+            continue;
+        const QRect inWindow(row->mapTo(wizard, QPoint(0, 0)), row->size());
+        const int side = row->height() * 20 / 34;
+        QRect disc(inWindow.left() + side / 2, inWindow.top() + (row->height() - side) / 2, side, side);
+        const QRect middle = disc.adjusted(side / 4, side / 4, -side / 4, -side / 4);
+        found.append({QStringLiteral("the done step \"%1\"'s disc").arg(row->text()), middle, inWindow, Mark::fill});
+        found.append({QStringLiteral("the done step \"%1\"'s check").arg(row->text()), middle, middle, Mark::ink});
+    }
+    if (const QWidget *tile = wizard->findChild<QWidget *>(QStringLiteral("doneCheck")); tile && tile->isVisible()) {
+        const QRect inWindow(tile->mapTo(wizard, QPoint(0, 0)), tile->size());
+        found.append({QStringLiteral("the done page's check"), inWindow, inWindow, Mark::ink});
+    }
+    if (found.isEmpty())
+        missing << QStringLiteral("no check of a finished step is shown");
+    return found;
+}
+
 QStringList lowContrastMarks(QWidget *window, const QString &where, bool selectedCard,
-                             const QList<SegmentedControl> &controls)
+                             const QList<SegmentedControl> &controls,
+                             const std::function<QList<Mark>(QWidget *, QStringList &)> &more = {})
 {
     const QImage image = painted(window);
     const QTransform toImage = QTransform::fromScale(image.devicePixelRatio(), image.devicePixelRatio());
     QStringList failures;
     QStringList missing;
-    for (const Mark &mark : marks(window, selectedCard, controls, missing)) {
+    QList<Mark> all = marks(window, selectedCard, controls, missing);
+    if (more)
+        all << more(window, missing);
+    for (const Mark &mark : std::as_const(all)) {
         const QRect area = toImage.mapRect(mark.mark) & image.rect();
         const QRgb behind = Contrast::background(image, toImage.mapRect(mark.ground) & image.rect());
         const double ratio = mark.kind == Mark::ink ? Contrast::ink(image, behind, area)
@@ -299,7 +331,10 @@ TEST_P(Contrast, EveryTextAndSymbolStandsOutFromWhatIsPaintedBehindIt)
     liveSwitch();
     for (OnboardingStep step : OnboardingSteps::allCases()) {
         wizard->store().setStep(step);
-        failures << lowContrast(wizard, QStringLiteral("wizard %1").arg(OnboardingSteps::rawValue(step)));
+        const QString where = QStringLiteral("wizard %1").arg(OnboardingSteps::rawValue(step));
+        failures << lowContrast(wizard, where);
+        if (step == OnboardingStep::review || step == OnboardingStep::done)
+            failures << lowContrastMarks(wizard, where, false, {}, stepChecks);
     }
     wizard->finish(OnboardingExit::skipped());
     ASSERT_TRUE(waitUntil([&] { return app.window->isVisible(); }));

@@ -3,7 +3,9 @@
 // the test's own, with the session bus and at-spi2-core's accessibility bus a desktop session runs, and a real exFAT
 // card image in the reader. A card's row says "Ejecting…" while its eject runs and then why it failed; the recent
 // offloads, the favourite destinations and an info symbol's help are in the tree, by name, while their popup is open;
-// no object is heard by the name its symbol is drawn by.
+// no object is heard by the name its symbol is drawn by. The card's menu and its items are heard while it is open, the
+// status line's sentences are announced as they appear, and a damaged picture's note and a favourite's row are heard
+// by what they show.
 #include <gtest/gtest.h>
 
 #include "support/AccessibilityBus.h"
@@ -13,8 +15,12 @@
 #include "support/CardImage.h"
 #include "ui/theme/Symbol.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -118,4 +124,114 @@ TEST_F(ScreenReaderOnX11, TheReaderHearsTheRowsStatesThePopupAndNoSymbolNames)
         ASSERT_EQ(app.ask(popup.command), QStringLiteral("ok"));
         EXPECT_TRUE(waitUntil([&] { return !popupHeard(); })) << "closed, yet still in the tree";
     }
+}
+
+// What the ear meets that the eye reads, over the bus as Orca meets it: the card's own menu while open, by its name
+// and each item's text; the status line's sentence announced politely as it appears, by the status line itself, when
+// the card is pulled out while its menu is open; the note a damaged picture's preview shows, in the preview's tree
+// and announced; and a favourite destination's row in Settings ▸ Destinations by its name and path.
+TEST_F(ScreenReaderOnX11, TheCardsMenuTheStatusLineThePreviewsNoteAndAFavoriteAreHeard)
+{
+    AccessibilityBus bus(home.path());
+    ASSERT_FALSE(bus.address().isEmpty()) << "no session bus with an accessibility bus (at-spi2-core)";
+    QString error;
+    std::unique_ptr<CardImage> card = CardImage::create(32, QStringLiteral("MENU"), &error);
+    ASSERT_TRUE(card) << qPrintable(error);
+    const QString label = card->label();
+    card->write(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QByteArray(4000, 'm'));
+    QTemporaryDir destination;
+    ScreenChild app(server.display(), home.path(), QStringLiteral("light"), destination.path(), ScreenChild::Cards::one,
+                    card->mountPoint(), bus.address());
+    ASSERT_TRUE(app.ready()) << "the main window never came up";
+    ASSERT_TRUE(bus.waitFor([&](const Node &node) {
+        return node.role == QLatin1String("list item") && node.name.startsWith(label + u',');
+    })) << "no row of the card in the accessible tree";
+
+    const auto heard = [&](const std::function<bool(const AnnouncementsHeard::Announcement &)> &matches) {
+        std::optional<AnnouncementsHeard::Announcement> found;
+        (void)waitUntil([&] {
+            for (const AnnouncementsHeard::Announcement &announcement : bus.announcements())
+                if (matches(announcement))
+                    found = announcement;
+            return found.has_value();
+        });
+        return found;
+    };
+    const auto nodeAt = [&](const QString &path) {
+        for (const Node &node : windowObjects(bus))
+            if (node.path == path)
+                return std::optional(node);
+        return std::optional<Node>();
+    };
+
+    // The card's menu, as Return on its row opens it: the menu and each of its items by its text.
+    const QString menuName = QStringLiteral("Card actions");
+    const auto menuHeard = [&] {
+        for (const Node &node : windowObjects(bus))
+            if (node.name == menuName && node.role.contains(QLatin1String("menu")))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(menuHeard()) << "closed, yet in the tree";
+    ASSERT_EQ(app.ask(QStringLiteral("card-menu")), QStringLiteral("ok"));
+    QStringList items;
+    const QStringList expected{QStringLiteral("Format Card…"), QStringLiteral("Forget This Card’s History…"),
+                               QStringLiteral("Eject Card")};
+    EXPECT_TRUE(waitUntil([&] {
+        items.clear();
+        for (const Node &node : windowObjects(bus))
+            if (node.parentName == menuName && node.role == QLatin1String("menu item"))
+                items << node.name;
+        return menuHeard() && std::all_of(expected.cbegin(), expected.cend(), [&](const QString &item) {
+                   return items.contains(item);
+               });
+    })) << "open, yet not heard with its items: " << qPrintable(items.join(QStringLiteral(" | ")));
+    std::printf("the card's menu: %s\n", qPrintable(items.join(QStringLiteral(" | "))));
+
+    // Pulled out while its menu is open: the menu goes, and the status line's sentence is announced as it appears,
+    // politely, by the status line, which says it in the tree too.
+    const QString removed = u'“' + label + QStringLiteral("” was removed, so nothing was done to it.");
+    ASSERT_TRUE(card->detach(&error)) << qPrintable(error);
+    const std::optional<AnnouncementsHeard::Announcement> said =
+        heard([&](const AnnouncementsHeard::Announcement &announcement) { return announcement.text == removed; });
+    EXPECT_TRUE(said) << "the status line's sentence was never announced; heard " << bus.announcements().size();
+    if (said) {
+        EXPECT_EQ(said->politeness, 1) << "not a polite announcement";
+        const std::optional<Node> sayer = nodeAt(said->path);
+        EXPECT_TRUE(sayer && sayer->name == removed) << "announced by another object than the status line's";
+        if (sayer)
+            std::printf("announced by the %s: %s\n", qPrintable(sayer->role), qPrintable(said->text));
+    }
+    EXPECT_TRUE(waitUntil([&] { return !menuHeard(); })) << "its card left, yet the menu is still in the tree";
+
+    // A picture that can't be shown: the preview's note, in the tree and announced.
+    QTemporaryDir files;
+    const QString damaged = files.filePath(QStringLiteral("IMG_0666.JPG"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xFF\xD8\xFF\xE0 not a picture", 20) + QByteArray(3000, 'x'));
+    }
+    ASSERT_EQ(app.ask(QStringLiteral("preview ") + damaged), QStringLiteral("ok"));
+    const QString note = QStringLiteral("This picture can’t be shown.");
+    const std::optional<Node> noted = bus.waitFor([&](const Node &node) { return node.name == note; });
+    EXPECT_TRUE(noted) << "the preview's note is not in the tree";
+    if (noted) {
+        EXPECT_TRUE(noted->description.contains(QStringLiteral("damaged"))) << qPrintable(noted->description);
+        const std::optional<AnnouncementsHeard::Announcement> shown = heard(
+            [&](const AnnouncementsHeard::Announcement &announcement) { return announcement.text.startsWith(note); });
+        EXPECT_TRUE(shown && shown->path == noted->path) << "the note was not announced by the preview";
+        std::printf("the preview's note: %s / %s\n", qPrintable(noted->name), qPrintable(noted->description));
+    }
+
+    // A favourite destination's row in Settings ▸ Destinations: its name and its path.
+    ASSERT_EQ(app.ask(QStringLiteral("favorite ") + destination.path()), QStringLiteral("ok"));
+    ASSERT_EQ(app.ask(QStringLiteral("settings destinations")), QStringLiteral("ok"));
+    const QString favorite = QFileInfo(destination.path()).fileName() + QStringLiteral(", ") + destination.path();
+    const std::optional<Node> row = bus.waitFor([&](const Node &node) {
+        return node.role == QLatin1String("list item") && node.name.startsWith(favorite);
+    });
+    EXPECT_TRUE(row) << "no favourite's row named “" << qPrintable(favorite) << "”";
+    if (row)
+        std::printf("the favourite's row: %s\n", qPrintable(row->name));
 }

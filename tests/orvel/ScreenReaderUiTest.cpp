@@ -12,6 +12,7 @@
 #include "app/presets/PresetController.h"
 #include "orvel/AppDelegate.h"
 #include "stores/CameraStore.h"
+#include "stores/DestinationStore.h"
 #include "stores/PresetStore.h"
 #include "app/media/MediaSelection.h"
 #include "app/media/MediaStageModel.h"
@@ -19,6 +20,7 @@
 #include "ui/destination/DestinationPicker.h"
 #include "ui/destination/FavoritesList.h"
 #include "ui/main/CardStageView.h"
+#include "ui/main/ClipsListView.h"
 #include "ui/main/ClipsStageView.h"
 #include "ui/main/CompletionRow.h"
 #include "ui/main/NoPreviewPopover.h"
@@ -43,16 +45,20 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -492,4 +498,147 @@ TEST(ScreenReader, NothingIsHeardAsMarkupOrByItsSymbolsName)
         faults << misheard(settings.window(), QStringLiteral("settings %1").arg(SettingsTabs::rawValue(tab)));
     }
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
+}
+
+// Every kind of menu the windows open, one row each: the card's actions from its row, a file's menu in the list of
+// files (painted, with an interface of its own), a favourite's menu in Settings ▸ Destinations, and a tool button's
+// menu (Settings ▸ Naming's examples). While one is open, a screen reader walking
+// from the application finds it once, named, under the control it opened from, and each item in it by its text as a
+// menu item; once closed, it is gone.
+TEST(ScreenReader, EveryMenuAndItsItemsAreInTheTreeUnderItsControlWhileOpen)
+{
+    QTemporaryDir folders;
+    const QString shoot = folders.filePath(QStringLiteral("Shoot"));
+    ASSERT_TRUE(QDir().mkpath(shoot));
+    const auto runInto = quietRunInto(shoot, QStringLiteral("Menus"));
+    CardApp app([&](AppModel &model) {
+        runInto(model);
+        model.destinations().add(shoot);
+    });
+    ORVEL_REQUIRE_CARD_FOLDERS(app);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
+    ASSERT_TRUE(app.insertCard());
+    SettingsHost &settings = app.delegate->settings();
+
+    // Checks `menu`, open from `control`; what was wrong, one line each.
+    const auto heardWhileOpen = [](QMenu *menu, QWidget *control, const QStringList &items) {
+        QStringList faults;
+        QAccessibleInterface *heard = foundInTree(menu);
+        if (!heard)
+            return QStringList{QStringLiteral("open, yet not in the tree")};
+        if (heard->role() != QAccessible::PopupMenu)
+            faults << QStringLiteral("heard as role %1, not a menu").arg(int(heard->role()));
+        if (heard->text(QAccessible::Name).isEmpty())
+            faults << QStringLiteral("heard without a name");
+        if (timesInTree(menu) != 1)
+            faults << QStringLiteral("heard %1 times").arg(timesInTree(menu));
+        QAccessibleInterface *up = heard->parent();
+        if (!up || up->object() != control || up->child(up->indexOfChild(heard)) != heard)
+            faults << QStringLiteral("not under the control it opened from: its parent is %1, at %2")
+                          .arg(up && up->object() ? QString::fromLatin1(up->object()->metaObject()->className())
+                                                  : QStringLiteral("none"))
+                          .arg(up ? up->indexOfChild(heard) : -2);
+        QStringList itemsHeard;
+        for (int child = 0; child < heard->childCount(); ++child)
+            if (QAccessibleInterface *item = heard->child(child); item && item->role() == QAccessible::MenuItem)
+                itemsHeard << item->text(QAccessible::Name);
+        if (itemsHeard.isEmpty())
+            faults << QStringLiteral("no item is heard in it");
+        for (const QString &item : items)
+            if (!itemsHeard.contains(item))
+                faults << u'“' + item + QStringLiteral("” is not heard in it: ") + itemsHeard.join(u'|');
+        std::printf("“%s” under %s: %s\n", qPrintable(heard->text(QAccessible::Name)),
+                    control->metaObject()->className(), qPrintable(itemsHeard.join(QStringLiteral(" | "))));
+        return faults;
+    };
+    const auto openMenuOf = [](QWidget *control) -> QMenu * {
+        for (QMenu *menu : control->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+            if (menu->isVisible())
+                return menu;
+        return nullptr;
+    };
+
+    struct MenuCase
+    {
+        QString what;
+        std::function<QWidget *()> control;
+        // Opens its menu; a menu that runs its own loop is checked by `whileOpen` from inside it.
+        std::function<void(QWidget *control, const std::function<void()> &whileOpen)> open;
+        QStringList items;
+    };
+    const QList<MenuCase> menus{
+        {QStringLiteral("the card's actions"), [&] { return static_cast<QWidget *>(app.window->findChild<CardStageView *>()); },
+         [](QWidget *control, const std::function<void()> &whileOpen) {
+             auto *stage = static_cast<CardStageView *>(control);
+             if (waitUntil([&] { return stage->actionsTakePresses(); }) && stage->openActionsMenu())
+                 whileOpen();
+         },
+         {QStringLiteral("Format Card…"), QStringLiteral("Forget This Card’s History…"), QStringLiteral("Eject Card")}},
+        {QStringLiteral("a file's menu in the painted list"),
+         [&]() -> QWidget * {
+             if (!app.filesToCopyCameIn(HangLimit::msecs))
+                 return nullptr;
+             return app.window->findChild<ClipsListView *>();
+         },
+         [](QWidget *control, const std::function<void()> &whileOpen) {
+             auto *list = static_cast<ClipsListView *>(control);
+             if (!list->model() || list->model()->rowCount() == 0)
+                 return;
+             // Its menu runs a loop of its own while open.
+             QTimer::singleShot(0, control, whileOpen);
+             const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+             QContextMenuEvent press(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+             QCoreApplication::sendEvent(list->viewport(), &press);
+         },
+         {QStringLiteral("Preview")}},
+        {QStringLiteral("a favourite's menu"),
+         [&] {
+             settings.show(SettingsTab::destinations);
+             QCoreApplication::processEvents();
+             return static_cast<QWidget *>(settings.window()->findChild<QWidget *>(QStringLiteral("destinationsPane")));
+         },
+         [](QWidget *control, const std::function<void()> &whileOpen) {
+             auto *list = control->findChild<StoreList *>(QStringLiteral("favoriteList"));
+             if (!list || list->count() == 0)
+                 return;
+             Q_EMIT list->customContextMenuRequested(list->visualItemRect(list->item(0)).center());
+             whileOpen();
+         },
+         {QStringLiteral("Change Folder…"), QStringLiteral("Make Default"), QStringLiteral("Remove")}},
+        {QStringLiteral("a tool button's menu"),
+         [&] {
+             settings.show(SettingsTab::naming);
+             QCoreApplication::processEvents();
+             return static_cast<QWidget *>(settings.window()->findChild<QToolButton *>(QStringLiteral("examplesMenu")));
+         },
+         [](QWidget *control, const std::function<void()> &whileOpen) {
+             // Its menu runs a loop of its own while open.
+             QTimer::singleShot(0, control, whileOpen);
+             static_cast<QToolButton *>(control)->showMenu();
+         },
+         {QStringLiteral("Reset to Default")}},
+    };
+    for (const MenuCase &menu : menus) {
+        SCOPED_TRACE(menu.what.toStdString());
+        QWidget *control = menu.control();
+        ASSERT_NE(control, nullptr) << "no control opens it";
+        ASSERT_TRUE(waitUntil([&] { return control->isVisible(); }));
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(access, nullptr);
+        const int closedChildren = access->childCount();
+        QPointer<QMenu> opened;
+        QStringList faults{QStringLiteral("it never opened")};
+        menu.open(control, [&] {
+            opened = waitUntil([&] { return openMenuOf(control) != nullptr; }) ? openMenuOf(control) : nullptr;
+            if (opened)
+                faults = heardWhileOpen(opened, control, menu.items);
+            // Closed whatever was heard: a menu that runs its own loop would hold the test.
+            if (opened)
+                opened->close();
+        });
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
+        EXPECT_TRUE(waitUntil([&] { return !opened || !opened->isVisible(); }));
+        EXPECT_TRUE(!opened || foundInTree(opened) == nullptr) << "closed, yet still in the tree";
+        EXPECT_EQ(access->childCount(), closedChildren) << "closed, yet its control still lists it";
+    }
 }

@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QList>
+#include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -16,6 +17,32 @@
 
 #include <functional>
 #include <optional>
+
+// The announcements (AT-SPI's Object:Announcement) that came over the accessibility bus, in order, as a screen reader
+// hears them: the object that made each, how politely it asked (AtspiLive: 1 polite, 2 assertive) and what it said.
+class AnnouncementsHeard : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Announcement
+    {
+        QString path;
+        int politeness = 0;
+        QString text;
+    };
+
+    QList<Announcement> all;
+
+public Q_SLOTS:
+    void heard(const QDBusMessage &message)
+    {
+        const QList<QVariant> arguments = message.arguments();
+        if (arguments.size() < 4)
+            return;
+        all.append({message.path(), arguments.at(1).toInt(), arguments.at(3).value<QDBusVariant>().variant().toString()});
+    }
+};
 
 // A session bus of the test's own with at-spi2-core's accessibility bus on it (its launcher, bus and registry, started
 // on the first question as a desktop session starts them), and a screen reader's connection to that bus that reads
@@ -73,6 +100,9 @@ public:
             if (m_reader.call(listen, QDBus::Block, HangLimit::msecs).type() != QDBusMessage::ReplyMessage)
                 return;
         }
+        if (!m_reader.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                              QStringLiteral("Announcement"), &m_announcements, SLOT(heard(QDBusMessage))))
+            return;
         m_address = session;
     }
     ~AccessibilityBus()
@@ -87,6 +117,9 @@ public:
 
     // The session bus's address, for the application to find the accessibility bus through.
     QString address() const { return m_address; }
+
+    // Every announcement heard so far; they arrive as the test's event loop runs.
+    const QList<AnnouncementsHeard::Announcement> &announcements() const { return m_announcements.all; }
 
     // Every accessible object of every application on the bus, depth first from the registry's root: each object's
     // children down to the last.
@@ -167,5 +200,6 @@ private:
     const QString m_readerName = QStringLiteral("test-screen-reader");
     QProcess m_daemon;
     QDBusConnection m_reader{QString()};
+    AnnouncementsHeard m_announcements;
     QString m_address;
 };

@@ -5,6 +5,7 @@
 #include "stores/CameraStore.h"
 #include "ui/destination/ExamplePaths.h"
 #include "ui/destination/TokenChips.h"
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/Symbol.h"
 
@@ -65,6 +66,7 @@ NamingSettingsView::NamingSettingsView(AppSettings &settings, CameraStore &camer
     header->addStretch(1);
     m_examplesButton = new QToolButton(form);
     m_examplesButton->setObjectName(QStringLiteral("examplesMenu"));
+    PopupAccess::anchor(m_examplesButton, QAccessible::ButtonMenu);
     m_examplesButton->setText(QStringLiteral("Examples"));
     m_examplesButton->setAutoRaise(true);
     m_examplesButton->setPopupMode(QToolButton::InstantPopup);

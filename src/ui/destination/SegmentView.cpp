@@ -4,6 +4,7 @@
 #include "ui/destination/DragChip.h"
 #include "ui/destination/TreeText.h"
 #include "ui/theme/PlainToolTip.h"
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/SystemColors.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@ SegmentView::SegmentView(const TreeSegment &segment, bool editable, std::optiona
     : QLabel(parent), m_theme(this, [this] { restyle(); }), m_segment(segment), m_editable(editable),
       m_editing(std::move(editing)), m_combined(combined)
 {
+    // Its editing menu is heard under it.
+    PopupAccess::anchor(this, QAccessible::StaticText);
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setText(TreeText::breakable(segment.text));

@@ -2,6 +2,7 @@
 
 #include "engine/InlineLevel.h"
 #include "ui/destination/DestinationStyle.h"
+#include "ui/theme/PopupAccess.h"
 
 #include <QMenu>
 
@@ -9,6 +10,7 @@ SeparatorMenu::SeparatorMenu(const QString &separator, std::function<void(const 
     : QToolButton(parent)
 {
     setObjectName(QStringLiteral("separatorMenu"));
+    PopupAccess::anchor(this, QAccessible::ButtonMenu);
     setText(glyph(separator));
     setFont(DestinationStyle::caption2(QFont::DemiBold));
     setAutoRaise(true);

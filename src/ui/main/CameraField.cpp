@@ -6,6 +6,7 @@
 #include "stores/CameraStore.h"
 
 #include "ui/theme/PlainToolTip.h"
+#include "ui/theme/PopupAccess.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -26,6 +27,7 @@ const QString help = QStringLiteral("The camera these files came from. Fills the
 CameraField::CameraField(MediaStageModel &stage, QWidget *parent) : QToolButton(parent), m_stage(stage)
 {
     setObjectName(QStringLiteral("cameraField"));
+    PopupAccess::anchor(this, QAccessible::ButtonMenu);
     setPopupMode(InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setToolTip(help);

@@ -75,9 +75,8 @@ class ClipsListAccessible : public PaintedItemsAccessible
 public:
     explicit ClipsListAccessible(ClipsListView *list) : PaintedItemsAccessible(list) {}
 
-    int childCount() const override { return list()->listModel()->rowCount(); }
-
 private:
+    int itemCount() const override { return list()->listModel()->rowCount(); }
     QAccessibleInterface *makeItem(int index) const override { return new RowItem(list(), index); }
     int itemAt(const QPoint &global) const override
     {

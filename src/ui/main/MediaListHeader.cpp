@@ -5,6 +5,7 @@
 #include "stores/AppSettings.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/MediaLayoutPicker.h"
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/TextStyles.h"
 
@@ -68,6 +69,7 @@ MediaListHeader::MediaListHeader(const MediaPlanTexts &texts, MediaSelection &ch
       m_layoutPicker(new MediaLayoutPicker(stage.host().settings(), this))
 {
     setObjectName(QStringLiteral("listHeader"));
+    PopupAccess::anchor(m_menu, QAccessible::ButtonMenu);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const QFont title = TextStyles::sized(12, QFont::DemiBold);

@@ -12,7 +12,19 @@ void MediaMessagePane::setMessage(const QString &symbol, const QString &title, c
     m_symbol = symbol;
     m_title = title;
     m_explanation = explanation;
+    // Painted, so a screen reader is told the same words.
+    setAccessibleName(title);
+    setAccessibleDescription(explanation);
     update();
+}
+
+QString MediaMessagePane::sentence() const
+{
+    if (m_explanation.isEmpty() || m_title.isEmpty())
+        return m_title + m_explanation;
+    const QChar last = m_title.back();
+    const bool ended = last == u'.' || last == u'?' || last == u'!' || last == u'\u2026';
+    return m_title + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + m_explanation;
 }
 
 void MediaMessagePane::paintEvent(QPaintEvent *)

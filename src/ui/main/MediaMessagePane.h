@@ -11,6 +11,8 @@ public:
 
     void setMessage(const QString &symbol, const QString &title, const QString &explanation);
     const QString &title() const { return m_title; }
+    // The title and the explanation as one sentence, as a screen reader says them.
+    QString sentence() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

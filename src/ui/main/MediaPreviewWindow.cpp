@@ -8,6 +8,7 @@
 #include "ui/main/MediaPlaybackBar.h"
 #include "ui/main/MediaPreviewContent.h"
 #include "ui/main/MediaVideoPane.h"
+#include "ui/theme/Announcement.h"
 #include "ui/theme/TextStyles.h"
 #include "ui/theme/ThemeEnvironment.h"
 
@@ -463,6 +464,9 @@ void MediaPreviewWindow::showMessage(const QString &symbol, const QString &title
 {
     m_message->setMessage(symbol, title, explanation);
     m_stack->setCurrentWidget(m_message);
+    // What the window now shows in place of the file, heard as it appears; the focus stays where the user keeps it.
+    if (isVisible())
+        Announcement::polite(m_message, m_message->sentence());
 }
 
 void MediaPreviewWindow::stopPlayback()

@@ -16,9 +16,9 @@ class MediaTileGridAccessible : public PaintedItemsAccessible
 public:
     explicit MediaTileGridAccessible(Grid *grid) : PaintedItemsAccessible(grid) {}
 
-    int childCount() const override { return grid()->count(); }
-
 private:
+    int itemCount() const override { return grid()->count(); }
+
     // One tile, whose actions are its context menu's choices.
     class TileItem : public PaintedItemsAccessible::Item
     {

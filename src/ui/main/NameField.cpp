@@ -1,5 +1,6 @@
 #include "ui/main/NameField.h"
 
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/ThemeEnvironment.h"
 
@@ -33,6 +34,7 @@ NameField::NameField(const QString &title, QWidget *parent)
     m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QStringLiteral("Wedding 2026")) + 16);
     layout->addWidget(m_edit, 1);
     m_recents->setObjectName(QStringLiteral("recentProjects"));
+    PopupAccess::anchor(m_recents, QAccessible::ButtonMenu);
     m_recents->setText(Symbol::glyph(QStringLiteral("clock.arrow.circlepath")));
     m_recents->setFont(Symbol::font(16));
     m_recents->setAutoRaise(true);

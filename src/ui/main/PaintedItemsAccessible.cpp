@@ -1,5 +1,7 @@
 #include "ui/main/PaintedItemsAccessible.h"
 
+#include "ui/theme/PopupAccess.h"
+
 #include <QWindow>
 
 PaintedItemsAccessible::PaintedItemsAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::List) {}
@@ -9,9 +11,19 @@ PaintedItemsAccessible::~PaintedItemsAccessible()
     forgetItems();
 }
 
+int PaintedItemsAccessible::childCount() const
+{
+    return itemCount() + int(PopupAccess::openFrom(widget()).size());
+}
+
 QAccessibleInterface *PaintedItemsAccessible::child(int index) const
 {
-    if (index < 0 || index >= childCount())
+    const int items = itemCount();
+    if (index >= items) {
+        const QList<QWidget *> open = PopupAccess::openFrom(widget());
+        return index - items < open.size() ? QAccessible::queryAccessibleInterface(open.at(index - items)) : nullptr;
+    }
+    if (index < 0)
         return nullptr;
     if (const auto found = m_items.constFind(index); found != m_items.constEnd())
         return QAccessible::accessibleInterface(*found);
@@ -22,6 +34,10 @@ QAccessibleInterface *PaintedItemsAccessible::child(int index) const
 
 int PaintedItemsAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
+    if (child && child->object() && child->object()->isWidgetType()) {
+        const qsizetype at = PopupAccess::openFrom(widget()).indexOf(static_cast<QWidget *>(child->object()));
+        return at < 0 ? -1 : itemCount() + int(at);
+    }
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
         if (QAccessible::accessibleInterface(it.value()) == child)
             return it.key();
@@ -44,8 +60,8 @@ void PaintedItemsAccessible::forgetItems()
 
 bool PaintedItemsAccessible::Item::isValid() const
 {
-    const QAccessibleInterface *owner = parent();
-    return m_owner && owner && m_index < owner->childCount();
+    const auto *owner = dynamic_cast<const PaintedItemsAccessible *>(parent());
+    return m_owner && owner && m_index < owner->itemCount();
 }
 
 QWindow *PaintedItemsAccessible::Item::window() const

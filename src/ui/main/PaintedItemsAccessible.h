@@ -6,12 +6,14 @@
 #include <QWidget>
 
 // A widget that paints its items itself, seen by assistive technologies as a list: there are no item widgets, so the
-// items' interfaces are made on demand, kept by index, and dropped together when the items change.
+// items' interfaces are made on demand, kept by index, and dropped together when the items change. After the items
+// come the menus open from the widget (an item's context menu).
 class PaintedItemsAccessible : public QAccessibleWidget
 {
 public:
     ~PaintedItemsAccessible() override;
 
+    int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
     QAccessibleInterface *childAt(int x, int y) const override;
@@ -70,7 +72,9 @@ public:
 protected:
     explicit PaintedItemsAccessible(QWidget *widget);
 
-    // The interface of item `index`, which lies within childCount().
+    // How many items there are.
+    virtual int itemCount() const = 0;
+    // The interface of item `index`, which lies within itemCount().
     virtual QAccessibleInterface *makeItem(int index) const = 0;
     // The index of the item under a point on the screen, or -1.
     virtual int itemAt(const QPoint &global) const = 0;

@@ -2,6 +2,7 @@
 
 #include "app/media/MediaStageHost.h"
 #include "app/media/MediaStageModel.h"
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/SystemColors.h"
 #include "ui/theme/TextStyles.h"
@@ -15,6 +16,7 @@ ReoffloadMenu::ReoffloadMenu(const MediaCounts &counts, MediaStageModel &stage, 
     : QToolButton(parent), m_counts(counts), m_stage(stage)
 {
     setObjectName(QStringLiteral("reoffloadMenu"));
+    PopupAccess::anchor(this, QAccessible::ButtonMenu);
     setPopupMode(InstantPopup);
     setToolTip(QStringLiteral("Copy files again that were offloaded before. New copies never overwrite old ones."));
     auto *menu = new QMenu(this);

@@ -2,7 +2,7 @@
 
 #include "app/MainWindowModel.h"
 
-#include <QAccessible>
+#include "ui/theme/Announcement.h"
 
 StatusNotice::StatusNotice(const MainWindowModel &model, QWidget *parent) : QLabel(parent), m_model(model)
 {
@@ -25,6 +25,5 @@ void StatusNotice::refresh()
     if (text.isEmpty())
         return;
     // Heard without moving the focus: the user goes on where they were.
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    Announcement::polite(this, text);
 }

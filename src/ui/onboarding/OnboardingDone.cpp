@@ -211,7 +211,9 @@ OnboardingDone::OnboardingDone(OnboardingStore &store, AppSettings &settings, Vo
     l->setContentsMargins(m.ipx(64), m.ipx(88 - 52), 0, 0);
     l->setSpacing(0);
     l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    l->addWidget(new SymbolTile(QStringLiteral("checkmark"), 52, 14, 28, P::systemGreen(), Qt::white, m, left));
+    auto *done = new SymbolTile(QStringLiteral("checkmark"), 52, 14, 28, P::doneGreen(), Qt::white, m, left);
+    done->setObjectName(QStringLiteral("doneCheck"));
+    l->addWidget(done);
     l->addSpacing(m.ipx(22));
     l->addWidget(new OnboardingLabel(QStringLiteral("Preset saved"), m.font(12, QFont::DemiBold), P::hex(0x7BE38E)));
     l->addSpacing(m.ipx(6));

@@ -15,6 +15,10 @@ struct OnboardingPalette
     // The accent as text on the page: the shade that reads there.
     static QColor accentText();
     static QColor systemGreen() { return hex(0x34C759); }
+    // The disc of a finished step, with its white check: the system green is too light for either to be seen (white
+    // on it 2.2:1, it on the light page 2.1:1). This green holds the check at 4.4:1 and stands out from the light page
+    // at 3.9:1 and from the dark one at 3.8:1, as a symbol that carries meaning must (3:1).
+    static QColor doneGreen() { return hex(0x248A3D); }
     static QColor systemOrange() { return hex(0xFF9500); }
 
     // `text` moved away from `behind` (an opaque colour) until it reads there at `ratio`: itself when it already does.

@@ -56,7 +56,7 @@ protected:
         switch (m_state) {
         case RowState::done:
             painter.setPen(Qt::NoPen);
-            painter.setBrush(P::systemGreen());
+            painter.setBrush(P::doneGreen());
             painter.drawEllipse(marker);
             Symbol::paint(painter, marker, QStringLiteral("checkmark"), Qt::white, m.px(14));
             break;

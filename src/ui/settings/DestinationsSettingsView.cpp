@@ -230,8 +230,20 @@ void DestinationsSettingsView::showConnection(const FavoriteDestination &favorit
     } else if (!missing && label) {
         delete label;
     }
-    if (QListWidgetItem *entry = m_list->item(m_list->rowOf(favorite.id)))
-        entry->setSizeHint(widget->sizeHint());
+    QListWidgetItem *entry = m_list->item(m_list->rowOf(favorite.id));
+    if (!entry)
+        return;
+    entry->setSizeHint(widget->sizeHint());
+    // The row's fields and labels are drawn over the list's item, and a screen reader reads the item: it carries what
+    // the row shows, in plain words.
+    QStringList heard{favorite.displayName(), abbreviatedPath(favorite.path)};
+    const std::optional<FavoriteDestination> byDefault = m_store.defaultFavorite();
+    if (byDefault && byDefault->id == favorite.id)
+        heard << QStringLiteral("Default");
+    if (missing)
+        heard << QStringLiteral("Not Connected");
+    entry->setData(Qt::AccessibleTextRole, heard.join(QStringLiteral(", ")));
+    entry->setData(Qt::AccessibleDescriptionRole, favorite.path);
 }
 
 void DestinationsSettingsView::checkFolders()
@@ -344,6 +356,9 @@ void DestinationsSettingsView::remove(const QUuid &id)
 QMenu *DestinationsSettingsView::rowMenu(const QUuid &id, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
+    // Heard by the favourite it acts on.
+    if (const std::optional<FavoriteDestination> favorite = m_store.favorite(id))
+        menu->setAccessibleName(favorite->displayName());
     menu->addAction(QStringLiteral("Change Folder…"), this, [this, id] { changeFolder(id); });
     QAction *makeDefault = menu->addAction(QStringLiteral("Make Default"), this, [this, id] { m_store.setDefault(id); });
     const std::optional<FavoriteDestination> byDefault = m_store.defaultFavorite();

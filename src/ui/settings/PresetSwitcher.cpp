@@ -12,6 +12,7 @@
 #include "ui/settings/SettingsTabRouter.h"
 #include "ui/settings/SettingsText.h"
 #include "ui/theme/PlainToolTip.h"
+#include "ui/theme/PopupAccess.h"
 #include "ui/theme/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ PresetSwitcher::PresetSwitcher(PresetParts parts, SettingsTabRouter &router, std
       m_setup(m_modelSetup.get())
 {
     setObjectName(QStringLiteral("presetSwitcher"));
+    PopupAccess::anchor(this, QAccessible::ButtonMenu);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -318,6 +318,9 @@ void PresetsSettingsView::remove(const QUuid &id)
 QMenu *PresetsSettingsView::rowMenu(const QUuid &id, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
+    // Heard by the preset it acts on.
+    if (const std::optional<OffloadPreset> preset = m_parts.presets.preset(id))
+        menu->setAccessibleName(PresetWriteBack::shownName(*preset));
     menu->addAction(QStringLiteral("Apply"), this, [this, id] {
         if (const std::optional<OffloadPreset> preset = m_parts.presets.preset(id))
             m_setup.applyPreset(*preset);

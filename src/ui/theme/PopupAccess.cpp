@@ -1,21 +1,47 @@
 #include "ui/theme/PopupAccess.h"
 
+#include "ui/theme/MenuAccessible.h"
+
 #include <QAbstractButton>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
 
 const char anchorRole[] = "popupAnchorRole";
 const char isPopup[] = "accessiblePopup";
+const char namedAfter[] = "accessibleNameIsItsControls";
+
+// A menu of a control of its own (a context menu, a button's menu). A submenu Qt already lists under its menu, and a
+// menu of the menu bar under the bar.
+bool isControlsMenu(const QObject *object)
+{
+    const auto *menu = qobject_cast<const QMenu *>(object);
+    if (!menu)
+        return false;
+    const QWidget *control = menu->parentWidget();
+    return control && !qobject_cast<const QMenu *>(control) && !qobject_cast<const QMenuBar *>(control);
+}
 
 bool heardAsPopup(const QObject *object)
 {
     return object && object->isWidgetType() && static_cast<const QWidget *>(object)->isWindow()
-           && object->property(isPopup).toBool();
+           && (object->property(isPopup).toBool() || isControlsMenu(object));
+}
+
+QList<QWidget *> openPopupsOf(const QWidget *control)
+{
+    QList<QWidget *> open;
+    for (QObject *child : control->children())
+        if (heardAsPopup(child) && static_cast<QWidget *>(child)->isVisible())
+            open.append(static_cast<QWidget *>(child));
+    return open;
 }
 
 // The control: its own children, then its popups that are open.
@@ -66,13 +92,16 @@ public:
     {
         QStringList names;
         if (const QAbstractButton *pressed = button(); pressed && pressed->isEnabled())
-            names << (pressed->isCheckable() ? toggleAction() : pressAction());
+            names << (menuButton() ? showMenuAction() : pressed->isCheckable() ? toggleAction() : pressAction());
         return names + QAccessibleWidget::actionNames();
     }
     void doAction(const QString &action) override
     {
         QAbstractButton *pressed = button();
-        if (pressed && pressed->isEnabled() && (action == pressAction() || action == toggleAction()))
+        if (QToolButton *opens = menuButton(); opens && opens->isEnabled()
+                                               && (action == showMenuAction() || action == pressAction()))
+            opens->showMenu();
+        else if (pressed && pressed->isEnabled() && (action == pressAction() || action == toggleAction()))
             pressed->click();
         else
             QAccessibleWidget::doAction(action);
@@ -80,15 +109,14 @@ public:
 
 private:
     QAbstractButton *button() const { return qobject_cast<QAbstractButton *>(widget()); }
-
-    QList<QWidget *> openPopups() const
+    // A tool button whose press opens its menu: pressing it from the reader opens the menu, as a click does.
+    QToolButton *menuButton() const
     {
-        QList<QWidget *> open;
-        for (QObject *child : widget()->children())
-            if (heardAsPopup(child) && static_cast<QWidget *>(child)->isVisible())
-                open.append(static_cast<QWidget *>(child));
-        return open;
+        auto *tool = qobject_cast<QToolButton *>(widget());
+        return tool && tool->menu() && tool->popupMode() == QToolButton::InstantPopup ? tool : nullptr;
     }
+
+    QList<QWidget *> openPopups() const { return openPopupsOf(widget()); }
 };
 
 // The popup, a window whose way up leads to the control it opened from.
@@ -131,7 +159,16 @@ private:
     }
 };
 
-QAccessibleInterface *accessibleFor(const QString &, QObject *object)
+// A widget of a class of ours that Qt would give its plain interface (asked with the class name "QWidget", once no
+// factory answered for its own classes) lists the menus open from it without being marked: a context menu needs
+// nothing of its control. The answer hangs on the class alone, so it holds whenever the interface is made; a widget
+// being destroyed is no longer of its own class, and is left to Qt, which makes nothing for it.
+bool listsItsMenus(const QString &className, const QWidget *widget)
+{
+    return className == QLatin1String("QWidget") && widget->metaObject() != &QWidget::staticMetaObject;
+}
+
+QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
 {
     if (!object)
         return nullptr;
@@ -140,10 +177,15 @@ QAccessibleInterface *accessibleFor(const QString &, QObject *object)
     if (!object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
-    if (heardAsPopup(widget))
+    if (heardAsPopup(widget)) {
+        if (auto *menu = qobject_cast<QMenu *>(widget))
+            return new MenuAccessible(menu);
         return new PopupAccessible(widget);
+    }
     if (const QVariant role = widget->property(anchorRole); role.isValid())
         return new AnchorAccessible(widget, QAccessible::Role(role.toInt()));
+    if (listsItsMenus(className, widget))
+        return new AnchorAccessible(widget, QAccessible::Client);
     return nullptr;
 }
 
@@ -162,6 +204,12 @@ void askedFirst()
     Q_UNUSED(moved);
 }
 
+void tellOpenedOrClosed(QObject *popup, QEvent::Type type)
+{
+    QAccessibleEvent notice(popup, type == QEvent::Show ? QAccessible::ObjectCreated : QAccessible::ObjectDestroyed);
+    QAccessible::updateAccessibility(&notice);
+}
+
 // Tells the screen reader that the popup joined its control's children when it opens, and left them when it closes.
 class OpenCloseNotice : public QObject
 {
@@ -170,14 +218,61 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
-            QAccessibleEvent notice(watched, event->type() == QEvent::Show ? QAccessible::ObjectCreated
-                                                                          : QAccessible::ObjectDestroyed);
-            QAccessible::updateAccessibility(&notice);
-        }
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            tellOpenedOrClosed(watched, event->type());
         return QObject::eventFilter(watched, event);
     }
 };
+
+// The same for every menu of a control, whoever made it, and a name for one that has none: its control's, as the
+// reader says the control ("Examples", "Separator, Dot"), else its window's.
+class MenuNotice : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The widgets' factory is installed once the application is made, after this filter: the first widget's first
+        // event comes later, and before anything could ask for that widget's interface.
+        if (!m_first && watched->isWidgetType()) {
+            m_first = true;
+            askedFirst();
+        }
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Hide) && isControlsMenu(watched)
+            && static_cast<QWidget *>(watched)->isWindow()) {
+            auto *menu = static_cast<QMenu *>(watched);
+            // Named anew at each opening: the control's name may have changed since.
+            if (type == QEvent::Show
+                && ((menu->accessibleName().isEmpty() && menu->title().isEmpty()) || menu->property(namedAfter).toBool())) {
+                menu->setAccessibleName(controlsName(menu->parentWidget()));
+                menu->setProperty(namedAfter, true);
+            }
+            tellOpenedOrClosed(menu, type);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_first = false;
+
+    static QString controlsName(QWidget *control)
+    {
+        if (QAccessibleInterface *access = QAccessible::queryAccessibleInterface(control))
+            if (const QString name = access->text(QAccessible::Name); !name.isEmpty())
+                return name;
+        return control->window()->windowTitle();
+    }
+};
+
+// Watches every widget's Show and Hide for the menus among them; installed with the widgets' application.
+void watchMenus()
+{
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        application->installEventFilter(new MenuNotice(application));
+}
+Q_COREAPP_STARTUP_FUNCTION(watchMenus)
 
 } // namespace
 
@@ -187,6 +282,11 @@ void anchor(QWidget *control, QAccessible::Role role)
 {
     askedFirst();
     control->setProperty(anchorRole, int(role));
+}
+
+QList<QWidget *> openFrom(const QWidget *control)
+{
+    return openPopupsOf(control);
 }
 
 void popup(QWidget *popup, const QString &name)

@@ -17,6 +17,9 @@
 //   favorites              toggles the favourite destinations, as the destination picker does: "ok", or "none"
 //   hint <subject>         toggles the help of the main window's info symbol about that subject, as a click on it
 //                          does: "ok", or "none" when none is on screen
+//   card-menu              opens the selected card's actions, as Return on its row does: "ok", or "none" when
+//                          no row offers them
+//   favorite <folder>      adds that folder to the favourite destinations, as Settings ▸ Destinations does: "ok"
 //   eject                  ejects the selected card, as "Eject Card" does: "ok", or "none" without one
 //   let-go                 with --held-eject, lets the eject asked for go on, to fail: "ok"
 //   quit                   quits as File ▸ Quit does (no answer)
@@ -28,7 +31,9 @@
 #include "orvel/AppDelegate.h"
 #include "orvel/MainWindowStages.h"
 #include "orvel/OrvelApp.h"
+#include "stores/DestinationStore.h"
 #include "ui/destination/DestinationPicker.h"
+#include "ui/main/CardStageView.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/SettingsTab.h"
@@ -123,6 +128,13 @@ void answer(OrvelApp &app, const QString &line)
         if (shown != hints.cend())
             (*shown)->click();
         say(shown != hints.cend() ? QStringLiteral("ok") : QStringLiteral("none"));
+    } else if (command == QLatin1String("card-menu")) {
+        auto *stage = app.window()->findChild<CardStageView *>();
+        const bool opened = stage && waitUntil([&] { return stage->actionsTakePresses(); }) && stage->openActionsMenu();
+        say(opened ? QStringLiteral("ok") : QStringLiteral("none"));
+    } else if (command == QLatin1String("favorite")) {
+        app.model()->destinations().add(argument);
+        say(QStringLiteral("ok"));
     } else if (command == QLatin1String("eject")) {
         const std::optional<CardVolume> card = app.model()->cardController().selectedCard();
         if (card)
