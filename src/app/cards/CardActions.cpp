@@ -41,8 +41,11 @@ CardActions::CardActions(Parts parts, QObject *parent)
       m_cards(parts.cards),
       m_questions(parts.questions),
       m_ejector(std::move(parts.ejector)),
-      m_eraseParts{std::move(parts.ledger), parts.work, parts.cards, parts.watcher, std::move(parts.formatter),
-                   std::move(parts.heldCardRecord), std::move(parts.sample), parts.checkTiming},
+      m_eraseParts{std::move(parts.ledger),         parts.work,
+                   parts.cards,                     parts.watcher,
+                   std::move(parts.formatter),      std::move(parts.heldCardRecord),
+                   std::move(parts.mountTable),     std::move(parts.sample),
+                   parts.checkTiming},
       m_rescan(parts.cards, parts.scanner, parts.work)
 {
     connect(&m_cards, &CardController::selectedAfresh, this, [this] { setErase({}); });
@@ -237,7 +240,7 @@ void CardActions::formatCard(const CardRef &offered)
             m_erase = nullptr;
         // Given back, the card may be mounted elsewhere now (another card of its label took its mount point): the
         // outcome is its own, told where it is.
-        applyFormatOutcome(end.back ? CardRef::of(*end.back) : erase->card(), end.outcome);
+        applyFormatOutcome(end.back ? CardRef::of(*end.back) : erase->card(), end.outcome, end.left);
     });
     connect(erase, &CardErase::cardLeftHeld, this,
             [this, card = offered](HeldCardRecord::Left left) { Q_EMIT cardLeftHeld(card, left); });
@@ -256,7 +259,8 @@ void CardActions::historyForgotten(const CardRef &card)
     dropRefusal(card);
 }
 
-void CardActions::applyFormatOutcome(const CardRef &offered, const FormatOutcome &outcome)
+void CardActions::applyFormatOutcome(const CardRef &offered, const FormatOutcome &outcome,
+                                     HeldCardRecord::Left left)
 {
     const CardVolume card = offered.volume();
     if (outcome.kind != FormatOutcome::formatted) {
@@ -265,7 +269,11 @@ void CardActions::applyFormatOutcome(const CardRef &offered, const FormatOutcome
             // Pulled while it was erased (while another program held it, say): its leaving was let be then, as the
             // erase unmounts it itself, and is followed now. The sentence stays with the card while its row does.
             m_cards.cardRemoved(card);
-            const QString text = removedSentence(card.name);
+            // A card the erase left unmounted has no row either, though it was never removed: the outcome says where
+            // it is.
+            const bool leftUnmounted =
+                outcome.left.kind == CardLeft::unmounted && left == HeldCardRecord::Left::unmounted;
+            const QString text = leftUnmounted ? outcome.text : removedSentence(card.name);
             const std::optional<CardVolume> selected = m_cards.selectedCard();
             if (selected && offered.names(*selected))
                 setErase(FormatState::failedWith(text));

@@ -58,8 +58,9 @@ public:
         CardQuestions &questions;        // asks before erasing
         std::shared_ptr<const CardFormatter> formatter;
         std::shared_ptr<const CardEjector> ejector;
-        // Where the card held for an erase is recorded until it is given back.
+        // Where the card held for an erase is recorded until it is given back, and where the record finds it mounted.
         QString heldCardRecord = HeldCardRecord::defaultPath();
+        MountTable::Reader mountTable = MountTable::current;
         // How the last re-check reads the blocks it compares, and when it tells how far it is.
         SampleRead::Reader sample = SampleRead::of;
         FormatCheckRun::Timing checkTiming = {};
@@ -122,7 +123,8 @@ private:
     // while the card may still be erased, else closed with the sentence that says what changed.
     void followQuestion();
     bool canFormat(const CardRef &card, const CardFacts &facts) const;
-    void applyFormatOutcome(const CardRef &offered, const FormatOutcome &outcome);
+    // `left`: where the card the erase held is now.
+    void applyFormatOutcome(const CardRef &offered, const FormatOutcome &outcome, HeldCardRecord::Left left);
     // The card is not erased, and `text` says why, on that card.
     void refuse(const CardRef &card, const QString &text);
     void dropRefusal(const CardRef &card);
