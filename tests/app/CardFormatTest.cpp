@@ -706,3 +706,34 @@ TEST(CardFormat, TheHeldCardIsRecordedBeforeItsFirstUnmountAndMarkedBeforeTheFor
     EXPECT_EQ(eraser->beforeFormat->device, QStringLiteral("/dev/sdb1"));
     EXPECT_FALSE(QFile::exists(recordPath)) << "the card erased and mounted again is still recorded as held";
 }
+
+// What an erase came to stays said when its card leaves a moment later: its row goes, and the status line says it.
+TEST(CardFormat, TheOutcomeOfACardPulledAfterItsRefusalIsSaidOnTheStatusLine)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/IMG_0001.CR3"), QByteArray(3'000, 'a'));
+    QTemporaryDir destination;
+    EraseRig erase(card);
+    ModelRig &rig = erase.rig;
+    AppModel &model = erase.model;
+    CardActions &actions = model.cardActions();
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 1));
+    // Only the last look before the erase finds the copy wanting.
+    ASSERT_NO_FATAL_FAILURE(changeInPlace(model.ledger().entries().constFirst().destinationPath));
+    model.cardController().finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    QSignalSpy formatted(&actions, &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    actions.confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_EQ(actions.formatState().kind, FormatState::failed);
+    const QString refusal = actions.formatState().text;
+    ASSERT_TRUE(refusal.contains(QStringLiteral("wasn’t formatted"))) << refusal.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !model.cardController().isScanning(); }));
+
+    rig.mounts->unmount(card.root());
+    ASSERT_TRUE(waitUntil([&] { return model.watcher().cards().isEmpty(); }));
+    EXPECT_EQ(model.statusLine().text(), refusal);
+    EXPECT_TRUE(rig.windows.told.isEmpty()) << "what happened on its own is said in no box over the window";
+}

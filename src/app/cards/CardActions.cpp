@@ -9,6 +9,7 @@
 #include "scanning/DurationFormatting.h"
 #include "stores/AppSettings.h"
 #include "volumes/ImportPrompter.h"
+#include "volumes/VolumeWatcher.h"
 
 #include <QPointer>
 
@@ -56,6 +57,8 @@ CardActions::CardActions(Parts parts, QObject *parent)
                         &CardController::isScanningChanged})
         connect(&m_cards, signal, this, &CardActions::followQuestion);
     connect(&parts.left, &LeftCards::leftCardChanged, this, &CardActions::showFormatState);
+    // A card that leaves unselected takes its refusal with it at once, and its outcome is said then.
+    connect(&parts.watcher, &VolumeWatcher::cardsChanged, this, &CardActions::showFormatState);
     connect(&parts.left, &LeftCards::leftCardChanged, this, &CardActions::followQuestion);
     connect(this, &CardActions::isEjectingChanged, this, &CardActions::followQuestion);
 }
@@ -280,7 +283,7 @@ void CardActions::applyFormatOutcome(const CardRef &offered, const FormatOutcome
             else
                 m_status.say(text);
         } else {
-            refuse(offered, outcome.text);
+            refuse(offered, outcome.text, true);
         }
         m_prompter.offloadEnded();
         // What stopped the erase may be on the card now (a file that came meanwhile): the row and the pane show the
@@ -305,10 +308,10 @@ void CardActions::applyFormatOutcome(const CardRef &offered, const FormatOutcome
     Q_EMIT formatFinished();
 }
 
-void CardActions::refuse(const CardRef &card, const QString &text)
+void CardActions::refuse(const CardRef &card, const QString &text, bool outcome)
 {
     m_refusals.removeIf([&card](const Refusal &refusal) { return refusal.card == card; });
-    m_refusals.append({card, text});
+    m_refusals.append({card, text, outcome});
     showFormatState();
 }
 
@@ -330,6 +333,9 @@ void CardActions::showFormatState()
         // on screen, it says what became of the erase.
         if (left && selected && refusal.card.names(*selected) && m_shown.kind == FormatState::idle)
             m_shown = FormatState::failedWith(removedSentence(refusal.card.name));
+        // What an erase came to goes with its card's row, not from the user's sight: the status line keeps it.
+        if (left && refusal.outcome)
+            m_status.say(refusal.text);
         return left || (running && refusal.card.names(session->card()));
     });
     if (m_ejectFailures.removeIf([&](const Refusal &failure) { return m_cards.refusal(failure.card).has_value(); }) > 0)

@@ -125,8 +125,8 @@ private:
     bool canFormat(const CardRef &card, const CardFacts &facts) const;
     // `left`: where the card the erase held is now.
     void applyFormatOutcome(const CardRef &offered, const FormatOutcome &outcome, HeldCardRecord::Left left);
-    // The card is not erased, and `text` says why, on that card.
-    void refuse(const CardRef &card, const QString &text);
+    // The card is not erased, and `text` says why, on that card; `outcome`: the erase ran and came to that.
+    void refuse(const CardRef &card, const QString &text, bool outcome = false);
     void dropRefusal(const CardRef &card);
     // What formatState() shows now, for the card selected now.
     void showFormatState();
@@ -164,6 +164,7 @@ private:
     {
         CardRef card;
         QString text;
+        bool outcome = false; // what an erase came to, not a refusal before one
         friend bool operator==(const Refusal &, const Refusal &) = default;
     };
     QList<Refusal> m_refusals; // why each card was last not erased, one per card
