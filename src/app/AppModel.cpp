@@ -90,13 +90,16 @@ AppModel::AppModel(Parts parts, QObject *parent)
                                    *m_cards,    *m_watcher, *m_cardScanner,    *m_leftCards, *m_questions};
     const QString heldCardRecord = parts.heldCardRecord.value_or(HeldCardRecord::defaultPath());
     actionParts.heldCardRecord = heldCardRecord;
+    const MountTable::Reader mountTable = parts.mountTable ? std::move(parts.mountTable) : MountTable::current;
+    actionParts.mountTable = mountTable;
     // A card that a program still uses is asked again to unmount for Eject and Format alike, until the quit.
     BusyPatience patience = std::move(parts.busyPatience);
     patience.stop = m_work.stopToken();
     // One eraser holds a card for the erase and gives it back, at once or at a later start or ask.
     const auto eraser = std::make_shared<UDisksEraser>(UDisksClient(), patience);
     actionParts.formatter = parts.formatter ? std::move(parts.formatter)
-                                            : std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(), eraser);
+                                            : std::make_shared<CardFormatter>(std::make_shared<ProcessRunner>(), eraser,
+                                                                              mountTable);
     actionParts.ejector =
         parts.ejector ? std::move(parts.ejector) : std::make_shared<UDisksCardEjector>(UDisksClient(), patience);
     if (parts.formatCheckSample)
@@ -106,8 +109,8 @@ AppModel::AppModel(Parts parts, QObject *parent)
     m_cardActions = new CardActions(std::move(actionParts), this);
     HeldCards::GiveBack giveBack = parts.giveBack;
     if (!giveBack)
-        giveBack = [eraser](const HeldCardRecord &record, std::stop_token stop) {
-            return CardGiveBack::giveBack(UDisksClient(), *eraser, record, std::move(stop));
+        giveBack = [eraser, mountTable](const HeldCardRecord &record, std::stop_token stop) {
+            return CardGiveBack::giveBack(UDisksClient(), *eraser, record, std::move(stop), mountTable);
         };
     m_heldCards = new HeldCards({m_work, *m_cards, *m_watcher, *m_status, heldCardRecord, std::move(giveBack)}, this);
     connect(m_cardActions, &CardActions::cardLeftHeld, m_heldCards, &HeldCards::leftHeld);

@@ -96,6 +96,9 @@ public:
         // and how a card an erase left read-only or unmounted is given back (none: through UDisks2).
         std::optional<QString> heldCardRecord;
         HeldCards::GiveBack giveBack;
+        // Where the cards are mounted, as the erase and the giving back read it to say where a card was left (none:
+        // the system's).
+        MountTable::Reader mountTable;
         // How long UDisks2's eject and erase ask a card that a program still uses again, and who is told of each busy
         // answer; the model's quit ends the asking.
         BusyPatience busyPatience;

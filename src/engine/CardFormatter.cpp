@@ -139,11 +139,17 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
     const QString name = fileSystem->volumeName(cardFacts->volumeName.value_or(card.name));
     // The card is held still from before the re-check to the erase, so nothing written to it can go unseen; its
     // copies are not, and whatever was written to them meanwhile is seen right before each try to unmount it, last.
-    const EraseResult erase =
+    EraseResult erase =
         m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name, *cardFacts->mountPoint,
                         EraseChecks{stillReady, lookAgain, std::move(stop), std::move(busy), std::move(goAhead)});
-    if (erase.kind != EraseResult::erased)
+    if (erase.kind != EraseResult::erased) {
+        // Another program may have mounted the card, or unmounted it, since Orvel last tried: the user is told where
+        // it is, not what Orvel tried.
+        if (erase.left.kind != CardLeft::asTheUserHadIt)
+            erase.left =
+                CardLeft::now(erase.left, QStringLiteral("/dev/") + cardFacts->deviceIdentifier, m_mountTable());
         return notErased(erase, card.name);
+    }
     // The erased volume may come back under its new name: find it again by its device.
     const auto after = facts(cardFacts->deviceIdentifier);
     std::optional<QString> mountPoint = after ? after->mountPoint : std::nullopt;

@@ -3,6 +3,7 @@
 #include "platform/CommandRunner.h"
 #include "engine/DiskEraser.h"
 #include "platform/DiskFacts.h"
+#include "platform/MountTable.h"
 #include "engine/FormatOutcome.h"
 #include "scanning/CardVolume.h"
 
@@ -19,8 +20,10 @@
 class CardFormatter
 {
 public:
-    CardFormatter(std::shared_ptr<const CommandRunner> runner, std::shared_ptr<const DiskEraser> eraser)
-        : m_runner(std::move(runner)), m_eraser(std::move(eraser))
+    // `mountTable` tells where a card not left as the user had it is once the erase is over.
+    CardFormatter(std::shared_ptr<const CommandRunner> runner, std::shared_ptr<const DiskEraser> eraser,
+                  MountTable::Reader mountTable = MountTable::current)
+        : m_runner(std::move(runner)), m_eraser(std::move(eraser)), m_mountTable(std::move(mountTable))
     {
     }
 
@@ -35,8 +38,8 @@ public:
     // card, at either unmount, `busy` is told of each busy answer on this thread. `stop`, until the format is asked
     // (while a busy card is asked, or while a try to unmount that then succeeds is under way), ends the erase: the card
     // is left as the user had it, and "CARD wasn’t formatted." A card that could not be given back as the user had it
-    // says so in the outcome's text, and in its `left`. `goAhead` is asked once, right before the format is asked, when
-    // nothing stopped the erase until then: false stops it there.
+    // says so in the outcome's text, and in its `left`, as the mount table shows it then. `goAhead` is asked once,
+    // right before the format is asked, when nothing stopped the erase until then: false stops it there.
     FormatOutcome format(const CardVolume &card, const std::optional<QString> &destinationPath,
                          const std::optional<QString> &destinationVolume, const HeldCheck &stillReady,
                          const StillReady &lookAgain, std::stop_token stop = {},
@@ -50,4 +53,5 @@ public:
 private:
     std::shared_ptr<const CommandRunner> m_runner;
     std::shared_ptr<const DiskEraser> m_eraser;
+    MountTable::Reader m_mountTable;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/MountTable.h"
+
+#include <QList>
 #include <QString>
 
 // How an erase, or the giving back of a card it held, left the card: what the user must know when it is not as they
@@ -17,9 +20,16 @@ struct CardLeft
                         // is mounted now (empty when not known)
     bool busy = false;  // readOnly: a program still used it when the asking to unmount it ended
     QString why;        // readOnly, unmounted: the disk service's own words (possibly empty)
+    bool byAnother = false; // readOnly: mounted read-only by another program, not where Orvel held it
 
     // How the card named `cardName` was left, for the user; empty when as they had it.
     QString sentence(const QString &cardName) const;
+
+    // Where the card on `device` is now, as `table` shows it, after Orvel tried to leave it as `tried` says: what Orvel
+    // tried is not what the user is told when another program (an automounter) mounted it since, or unmounted it. A
+    // card mounted writable anywhere is as the user had it; one mounted read-only is read-only there, with `tried`'s
+    // reasons while that is where Orvel held it; one mounted nowhere is unmounted.
+    static CardLeft now(const CardLeft &tried, const QString &device, const QList<MountEntry> &table);
 
     friend bool operator==(const CardLeft &, const CardLeft &) = default;
 };

@@ -89,6 +89,11 @@ QList<MountEntry> read(const QString &file)
     return parse(input.readAll());
 }
 
+QList<MountEntry> current()
+{
+    return read();
+}
+
 std::optional<MountEntry> entryFor(const QString &path, const QList<MountEntry> &entries)
 {
     struct stat st {};

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <sys/types.h>
@@ -30,6 +31,10 @@ namespace MountTable {
 // Parses the text of a mountinfo file; malformed lines are skipped.
 QList<MountEntry> parse(const QByteArray &text);
 QList<MountEntry> read(const QString &file = QStringLiteral("/proc/self/mountinfo"));
+// The table as this process sees it now.
+QList<MountEntry> current();
+// How a part that says where a card is reads the table: `current`, or a test's own.
+using Reader = std::function<QList<MountEntry>()>;
 
 // Undoes the kernel's octal escapes ("\040" for a space, "\011", "\012", "\134").
 QString decodeEscapes(const QByteArray &field);

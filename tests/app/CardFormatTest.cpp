@@ -108,6 +108,39 @@ void changeInPlace(const QString &path)
     ASSERT_NO_FATAL_FAILURE(setModified(path, kept));
 }
 
+// Reads the record of the held card as the erase reaches the card: before its first unmount, and once the go-ahead was
+// given, right before the format is asked.
+class RecordReadingEraser final : public DiskEraser
+{
+public:
+    explicit RecordReadingEraser(QString recordPath) : m_recordPath(std::move(recordPath)) {}
+
+    FakeEraser eraser;
+    mutable std::optional<HeldCardRecord> beforeUnmount;
+    mutable std::optional<HeldCardRecord> beforeFormat;
+
+    EraseResult erase(const QString &device, const CardFileSystem &fileSystem, const QString &name,
+                      const QString &expectedMountPoint, const EraseChecks &checks) const override
+    {
+        beforeUnmount = HeldCardRecord::read(m_recordPath);
+        EraseChecks asked = checks;
+        asked.goAhead = [this, &checks] {
+            const bool goesAhead = !checks.goAhead || checks.goAhead();
+            beforeFormat = HeldCardRecord::read(m_recordPath);
+            return goesAhead;
+        };
+        return eraser.erase(device, fileSystem, name, expectedMountPoint, asked);
+    }
+    CardLeft makeWritable(const QString &device, const QString &heldAt, std::stop_token stop,
+                          std::function<void()> busy) const override
+    {
+        return eraser.makeWritable(device, heldAt, std::move(stop), std::move(busy));
+    }
+
+private:
+    const QString m_recordPath;
+};
+
 // A model on a machine whose card reader holds the card at `card`, erasing it with a fake eraser that answers it
 // erased where it was.
 struct EraseRig
@@ -624,4 +657,83 @@ TEST(CardFormat, ForgettingACardsHistoryTakesTheSentenceWhyItWasNotErased)
     ASSERT_TRUE(waitUntil([&] { return !model.cardController().isScanning(); }));
     ASSERT_TRUE(rig.waitForSession(card.root()));
     EXPECT_EQ(actions.formatState(), FormatState{}) << actions.formatState().text.toStdString();
+}
+
+// The card an erase holds is recorded before the eraser first unmounts it, and the record says the format was asked
+// from the go-ahead on, before the format is asked: a kill from there on leaves a start that looks for the card under
+// a new file system. Given back (or erased and mounted again), the card leaves no record.
+TEST(CardFormat, TheHeldCardIsRecordedBeforeItsFirstUnmountAndMarkedBeforeTheFormat)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/IMG_0001.JPG"), QByteArray(3'000, 'a'));
+    QTemporaryDir destination;
+    auto runner = std::make_shared<FakeDiskRunner>();
+    machineWithCardAt(*runner, card.root());
+    QString recordPath;
+    std::shared_ptr<RecordReadingEraser> eraser;
+    ModelRig rig([&](AppModel::Parts &parts, ModelRig &) {
+        recordPath = *parts.heldCardRecord;
+        eraser = std::make_shared<RecordReadingEraser>(recordPath);
+        eraser->eraser.answer.mountPoint = card.root();
+        parts.formatter = std::make_shared<CardFormatter>(runner, eraser);
+        // The card's device, as the kernel's mount table shows it.
+        parts.mountTable = [root = card.root()] {
+            MountEntry entry;
+            entry.source = QStringLiteral("/dev/sdb1");
+            entry.mountPoint = root;
+            entry.mountOptions = QStringLiteral("rw,nosuid,nodev");
+            entry.fsType = QStringLiteral("fuseblk");
+            return QList<MountEntry>{entry};
+        };
+    });
+    AppModel &model = *rig.model;
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 1));
+    model.cardController().finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_EQ(model.cardActions().formatState().kind, FormatState::formatted);
+
+    ASSERT_TRUE(eraser->beforeUnmount) << "the held card was not recorded before its first unmount";
+    EXPECT_EQ(eraser->beforeUnmount->device, QStringLiteral("/dev/sdb1"));
+    EXPECT_EQ(eraser->beforeUnmount->mountPoint, card.root());
+    EXPECT_FALSE(eraser->beforeUnmount->formatAsked);
+    ASSERT_TRUE(eraser->beforeFormat);
+    EXPECT_TRUE(eraser->beforeFormat->formatAsked) << "a kill during the format would leave the card without a word";
+    EXPECT_EQ(eraser->beforeFormat->device, QStringLiteral("/dev/sdb1"));
+    EXPECT_FALSE(QFile::exists(recordPath)) << "the card erased and mounted again is still recorded as held";
+}
+
+// What an erase came to stays said when its card leaves a moment later: its row goes, and the status line says it.
+TEST(CardFormat, TheOutcomeOfACardPulledAfterItsRefusalIsSaidOnTheStatusLine)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    card.write(QStringLiteral("DCIM/IMG_0001.CR3"), QByteArray(3'000, 'a'));
+    QTemporaryDir destination;
+    EraseRig erase(card);
+    ModelRig &rig = erase.rig;
+    AppModel &model = erase.model;
+    CardActions &actions = model.cardActions();
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 1));
+    // Only the last look before the erase finds the copy wanting.
+    ASSERT_NO_FATAL_FAILURE(changeInPlace(model.ledger().entries().constFirst().destinationPath));
+    model.cardController().finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    QSignalSpy formatted(&actions, &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    actions.confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_EQ(actions.formatState().kind, FormatState::failed);
+    const QString refusal = actions.formatState().text;
+    ASSERT_TRUE(refusal.contains(QStringLiteral("wasn’t formatted"))) << refusal.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !model.cardController().isScanning(); }));
+
+    rig.mounts->unmount(card.root());
+    ASSERT_TRUE(waitUntil([&] { return model.watcher().cards().isEmpty(); }));
+    EXPECT_EQ(model.statusLine().text(), refusal);
+    EXPECT_TRUE(rig.windows.told.isEmpty()) << "what happened on its own is said in no box over the window";
 }

@@ -44,10 +44,14 @@ TEST(CardGiveBackSystem, ACardLeftReadOnlyIsMadeWritableThroughTheEraserOnTheDev
     EXPECT_EQ(result.why, QStringLiteral("another program is using it"));
     EXPECT_EQ(eraser.steps, (QStringList{madeWritable, madeWritable}));
 
+    // What the user is told is where the card is, not what the eraser said of it: still read-only where it was held.
     eraser.writable = {CardLeft::unmounted, {}, false, QStringLiteral("not mounted")};
     result = CardGiveBack::giveBack(image->udisks(), eraser, record);
-    EXPECT_EQ(result.left, HeldCardRecord::Left::unmounted);
-    EXPECT_EQ(result.why, QStringLiteral("not mounted"));
+    EXPECT_EQ(result.left, HeldCardRecord::Left::readOnly);
+    EXPECT_EQ(result.why, QString());
+    EXPECT_EQ(CardGiveBack::sentence(image->label(), result),
+              QStringLiteral("“%1” was left read-only. Close any program using it, then choose Make Writable.")
+                  .arg(image->label()));
 
     // Whatever cannot be found is not guessed at: the eraser is not asked.
     HeldCardRecord gone = renamed;

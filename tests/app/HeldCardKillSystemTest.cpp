@@ -3,7 +3,9 @@
 // killed at each state the hold passes through: before its first unmount (waiting for a program that holds the card),
 // while the card is held still read-only for its check, and, as a kill right after an unmount leaves it, unmounted.
 // The start that follows gives the card back mounted writable, or, while another program still holds the read-only
-// card, says so on its row and makes it writable once the user asks, after that program let go.
+// card, says so on its row and makes it writable once the user asks, after that program let go. Killed after the
+// format is asked, the erase goes on in UDisks2 without Orvel: the start finds the card formatted under a new file
+// system, mounts it and says so.
 #include "app/AppMainWindowModel.h"
 #include "app/ModelFixture.h"
 #include "app/TestCardsMountSource.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -206,3 +209,64 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         return name.toStdString();
     });
+
+namespace {
+
+class FormatAskedKilled : public ::testing::TestWithParam<int>
+{
+};
+
+} // namespace
+
+TEST_P(FormatAskedKilled, AStartMountsTheFormattedCardAndSaysItWasFormatted)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    QString error;
+    const std::unique_ptr<CardImage> image = CardImage::createPartitioned(64, QStringLiteral("KILLFMT"), &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    image->write(photo, QByteArray(40000, 'f'));
+    const QString device = image->device();
+    QTemporaryDir destination;
+    QTemporaryDir data;
+    const QString record = data.path() + QStringLiteral("/held-card.json");
+
+    std::optional<HeldCardRecord> recordedAtKill;
+    {
+        SpawnedProgram child(QStringLiteral(ORVEL_MODEL_ERASE_CHILD),
+                             {image->mountPoint(), destination.path(), data.path(), QStringLiteral("through")});
+        ASSERT_TRUE(child.isRunning());
+        const QDeadlineTimer deadline(HangLimit::copyMsecs);
+        QString line;
+        do
+            line = child.readLine(deadline);
+        while (!line.isEmpty() && line != QStringLiteral("step held"));
+        ASSERT_EQ(line, QStringLiteral("step held")) << "the erase never held the card";
+        // Killed once the record says the format was asked: while UDisks2 formats the card, or once it is formatted.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<HeldCardRecord> held = HeldCardRecord::read(record);
+                return held && held->formatAsked;
+            },
+            HangLimit::copyMsecs));
+        QThread::msleep(GetParam());
+        recordedAtKill = HeldCardRecord::read(record);
+    }
+    // Over before the kill on a quick machine, the erase said its outcome itself and left nothing to give back.
+
+    Start start(data.path());
+    ASSERT_TRUE(start.givenBack());
+    ASSERT_TRUE(waitUntil([&] { return mountedNow(device) && !mountedNow(device)->readOnly; }))
+        << "the formatted card was left unmounted";
+    EXPECT_FALSE(QFile::exists(mountedNow(device)->mountPoint + u'/' + photo)) << "the card was not formatted";
+    EXPECT_FALSE(QFile::exists(record)) << "the card given back is still recorded as held";
+    EXPECT_EQ(start.model->statusLine().text(),
+              recordedAtKill ? QStringLiteral("“%1” was formatted.").arg(image->label()) : QString());
+    ASSERT_TRUE(waitUntil([&] { return !start.model->watcher().cards().isEmpty(); })) << "the card has no row";
+    EXPECT_TRUE(start.windows.told.isEmpty()) << start.windows.told.join(u'\n').toStdString();
+}
+
+// From right after the format is asked to after UDisks2 formatted the card (it takes about 0.4 s here).
+INSTANTIATE_TEST_SUITE_P(KilledAfter, FormatAskedKilled, ::testing::Values(0, 100, 300),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::to_string(info.param) + "ms";
+                         });

@@ -1,6 +1,10 @@
 #include "ControllerFixture.h"
 #include "app/cards/HeldCards.h"
+#include "engine/FakeDisks.h"
+#include "engine/FakeUDisks.h"
+#include "engine/UDisksEraser.h"
 #include "support/HangLimit.h"
+#include "volumes/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,16 @@ TEST(HeldCardRecord, ItFollowsTheCardsDeviceAndSurvivesOnlyWhole)
     const QString path = folder.path() + u"/state/held-card.json"_s;
     EXPECT_FALSE(HeldCardRecord::read(path)) << "none written";
     ASSERT_TRUE(record->write(path));
+    EXPECT_EQ(HeldCardRecord::read(path), record);
+    HeldCardRecord asked = *record;
+    asked.formatAsked = true;
+    ASSERT_TRUE(asked.write(path));
+    EXPECT_EQ(HeldCardRecord::read(path), asked) << "the format asked is kept";
+    // A record from before the format asked was kept: none was.
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write(R"({"device": "/dev/null", "uuid": "1234-ABCD", "name": "CARD", "mountPoint": "/media/user/CARD"})");
+    old.close();
     EXPECT_EQ(HeldCardRecord::read(path), record);
     QFile cut(path);
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -198,4 +212,102 @@ TEST(HeldCards, AQuitEndsTheAskingOfACardAnotherProgramStillUses)
     ASSERT_TRUE(waitUntil([&] { return asking->load(); })) << "the start never asked for the card";
     EXPECT_TRUE(parts.work.finish(QDeadlineTimer(HangLimit::msecs / 2))) << "the quit waited for the asking";
     EXPECT_TRUE(QFile::exists(recordPath)) << "the card is still held: the next start must find it";
+}
+
+namespace {
+
+// The card "sdb1" of the UDisks2 stand-in, as the mount table shows it: read-only until it was mounted with no options,
+// when `heldReadOnly`; and mounted writable by an automounter once Orvel's own mount was asked, when `automounted`.
+QList<MountEntry> tableOf(const FakeUDisks &disks, const UDisksClient &udisks, bool heldReadOnly, bool automounted)
+{
+    const QStringList calls = disks.calls();
+    const bool mountedWritable = calls.contains(u"Mount"_s);
+    QList<MountEntry> table;
+    for (const QString &point : udisks.mountPoints(QString::fromLatin1(FakeUDisks::block)))
+        table << mountOf(u"/dev/sdb1"_s, point, heldReadOnly && !mountedWritable ? u"ro,nosuid"_s : u"rw,nosuid"_s);
+    if (automounted && mountedWritable && table.isEmpty())
+        table << mountOf(u"/dev/sdb1"_s, u"/media/user/CARD1"_s, u"rw,nosuid,nodev"_s);
+    return table;
+}
+
+} // namespace
+
+// A start that finds the record of a card an earlier run held gives it back through the eraser that held it, on the
+// card's device now: found by its device, or by its file system's UUID under another device name; and, when the
+// format was asked before the kill, by its device alone, under the new file system's UUID, mounted as UDisks2 mounts
+// a card, and the status line says it was formatted. Where the card is afterwards is read from the mount table, so an
+// automounter that mounted it when Orvel could not is no card left unmounted.
+TEST(HeldCards, AStartFindsTheHeldCardByItsDeviceOrUuidAndAFormattedOneUnderItsNewUuid)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakeUDisks disks;
+    ASSERT_TRUE(disks.serveOn(bus.address()));
+    const UDisksClient udisks(bus.address(), false);
+    const QString cardUuid = QString::fromLatin1(FakeUDisks::cardUuid);
+    const QString newUuid = u"6E5F-0A1B"_s;
+    const QString notAuthorized = u"Not authorized to perform operation"_s;
+    struct Case
+    {
+        const char *name;
+        QString device;         // as recorded
+        bool formatAsked;       // as recorded
+        QString uuidNow;        // the card's file system's UUID at the start
+        QStringList mountedAt;  // where the card is mounted at the start
+        bool heldReadOnly;      // mounted read-only there
+        bool mountRefused;      // UDisks2 refuses to mount it
+        bool automounted;       // an automounter mounts it writable once Orvel asked UDisks2 to
+        QStringList calls;
+        bool recordStays;
+        QString status;
+    };
+    const Case cases[] = {
+        {"held read-only, found by its device", u"/dev/sdb1"_s, false, cardUuid, {u"/media/u/CARD"_s}, true, false,
+         false, {u"Unmount"_s, u"Mount"_s}, false, {}},
+        {"unmounted, found by its UUID under another device name", u"/dev/sdc1"_s, false, cardUuid, {}, false, false,
+         false, {u"Mount"_s}, false, {}},
+        {"formatted under a new UUID, unmounted", u"/dev/sdb1"_s, true, newUuid, {}, false, false, false,
+         {u"Mount"_s}, false, u"“CARD” was formatted."_s},
+        {"formatted and mounted again before the kill", u"/dev/sdb1"_s, true, newUuid, {u"/media/u/CARD"_s}, false,
+         false, false, {}, false, u"“CARD” was formatted."_s},
+        {"formatted, and refused its mount", u"/dev/sdb1"_s, true, newUuid, {}, false, true, false, {u"Mount"_s}, true,
+         u"“CARD” was formatted. “CARD” was left unmounted (Not authorized to perform operation). Unplug it and plug "
+         "it in again to use it."_s},
+        {"format asked, and the card still holds its file system", u"/dev/sdb1"_s, true, cardUuid, {}, false, false,
+         false, {u"Mount"_s}, false, u"“CARD” wasn’t formatted."_s},
+        // Without the format asked, a new file system on the recorded device is another card: not guessed at.
+        {"another card on its device", u"/dev/sdb1"_s, false, newUuid, {}, false, false, false, {}, false, {}},
+        {"refused its mount, and mounted by an automounter", u"/dev/sdb1"_s, false, cardUuid, {}, false, true, true,
+         {u"Mount"_s}, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        disks.reset();
+        disks.setUuid(c.uuidNow);
+        disks.setMountPoints(c.mountedAt);
+        if (c.mountRefused)
+            disks.setMountError(u"org.freedesktop.UDisks2.Error.NotAuthorized"_s, notAuthorized);
+        ControllerParts parts;
+        CardController cards(parts.cardParts());
+        const QString recordPath = parts.path(u"held-card.json"_s);
+        HeldCardRecord record{c.device, cardUuid, u"CARD"_s, u"/media/u/CARD"_s};
+        record.formatAsked = c.formatAsked;
+        ASSERT_TRUE(record.write(recordPath));
+        const auto eraser = std::make_shared<UDisksEraser>(udisks, BusyPatience{std::chrono::milliseconds(0), {}, {}});
+        HeldCards held({parts.work, cards, parts.watcher, parts.status, recordPath,
+                        [&, eraser](const HeldCardRecord &recorded, std::stop_token stop) {
+                            // A format still under way is waited for; one that never began is not waited for here.
+                            return CardGiveBack::giveBack(
+                                udisks, *eraser, recorded, std::move(stop),
+                                [&] { return tableOf(disks, udisks, c.heldReadOnly, c.automounted); },
+                                std::chrono::milliseconds(0));
+                        }});
+        QSignalSpy answered(&held, &HeldCards::givenBack);
+        held.start();
+        ASSERT_TRUE(answered.wait(HangLimit::msecs));
+        EXPECT_EQ(disks.calls(), c.calls) << disks.calls().join(u", ").toStdString();
+        EXPECT_EQ(QFile::exists(recordPath), c.recordStays);
+        EXPECT_EQ(parts.status.text(), c.status);
+        EXPECT_TRUE(parts.fakeWindows.told.isEmpty()) << "nothing the user asked for: no box over the window";
+    }
 }

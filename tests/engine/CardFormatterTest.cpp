@@ -11,6 +11,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+MountEntry mountOf(const QString &mountPoint, const QString &options)
+{
+    MountEntry entry;
+    entry.source = u"/dev/sdb1"_s;
+    entry.mountPoint = mountPoint;
+    entry.mountOptions = options;
+    entry.fsType = u"fuseblk"_s;
+    return entry;
+}
+
 // A machine with a card, a startup disk and a destination drive, and a formatter that erases through a fake.
 struct Scene
 {
@@ -25,6 +35,8 @@ struct Scene
     // What the formatter had asked when it looked again: the re-check, and the eraser.
     QList<std::pair<int, int>> lookedAgain;
     std::optional<QString> changedSince; // none: nothing the re-check compared changed since
+    // Where the card is mounted once the erase is over; none: as the eraser left it.
+    std::optional<QList<MountEntry>> mountTable;
 
     Scene() { standardMachine(runner.get()); }
 
@@ -32,7 +44,13 @@ struct Scene
 
     FormatOutcome format()
     {
-        const CardFormatter formatter(runner, eraser);
+        const CardFormatter formatter(runner, eraser, [this] {
+            if (mountTable)
+                return *mountTable;
+            const CardLeft &left = eraser->answer.left;
+            return left.kind == CardLeft::readOnly ? QList<MountEntry>{mountOf(left.mountPoint, u"ro,nosuid"_s)}
+                                                   : QList<MountEntry>{};
+        });
         return formatter.format(
             card, destinationPath, destinationVolume,
             [this](const QString &heldAt) {
@@ -295,6 +313,46 @@ TEST(CardFormatter, EraseEndsBecomeOutcomes)
     for (const Case &c : cases) {
         s.eraser->answer = c.answer;
         EXPECT_EQ(s.format(), c.outcome);
+    }
+}
+
+// Where a card not erased was left is read from the mount table once the erase is over, not from what Orvel tried:
+// another program (an automounter) may have mounted it writable, or read-only, or unmounted it since.
+TEST(CardFormatter, TheCardIsSaidToBeWhereTheMountTableShowsIt)
+{
+    const QString copyChanged =
+        QStringLiteral("The copy of “DCIM/C0001.MP4” changed after Orvel compared it, so CARD wasn’t formatted.");
+    const CardLeft notMounted{CardLeft::unmounted, {}, false, u"Not authorized"_s};
+    const CardLeft heldBusy{CardLeft::readOnly, u"/media/u/CARD"_s, true, u"target is busy"_s};
+    struct Case
+    {
+        const char *name;
+        CardLeft tried;
+        QList<MountEntry> table;
+        QString left; // what the outcome says of where the card is, after why it wasn't formatted
+        CardLeft::Kind kind;
+    };
+    const Case cases[] = {
+        {"an automounter mounted it writable after Orvel's mount failed", notMounted,
+         {mountOf(u"/media/u/CARD1"_s, u"rw,nosuid"_s)}, {}, CardLeft::asTheUserHadIt},
+        {"another program mounted it read-only", notMounted, {mountOf(u"/mnt/view"_s, u"ro"_s)},
+         u" Another program mounted CARD read-only, so it’s read-only. Close it, then make CARD writable again."_s,
+         CardLeft::readOnly},
+        {"mounted nowhere, as Orvel left it", notMounted, {},
+         u" Orvel couldn’t mount CARD again, so it’s unmounted."_s, CardLeft::unmounted},
+        {"the program that held it unmounted it", heldBusy, {},
+         u" Orvel couldn’t mount CARD again, so it’s unmounted."_s, CardLeft::unmounted},
+        {"held read-only where Orvel held it", heldBusy, {mountOf(u"/media/u/CARD"_s, u"ro"_s)},
+         u" Another program is using CARD, so it’s still read-only. Close it, then make CARD writable again."_s,
+         CardLeft::readOnly},
+    };
+    for (const Case &c : cases) {
+        Scene s;
+        s.eraser->answer = {EraseResult::refused, copyChanged, {}, c.tried};
+        s.mountTable = c.table;
+        const FormatOutcome outcome = s.format();
+        EXPECT_EQ(outcome.text, copyChanged + c.left) << c.name;
+        EXPECT_EQ(outcome.left.kind, c.kind) << c.name;
     }
 }
 

@@ -173,6 +173,11 @@ bool FakeUDisks::handleMessage(const QDBusMessage &message, const QDBusConnectio
                     QVariant::fromValue(byteStrings(card ? m_mountPoints : other->mountPoints)));
             else if (interface == blockInterface && name == QLatin1String("IdUUID"))
                 reply = message.createReply(QVariant::fromValue(QDBusVariant(card ? m_uuid : other->uuid)));
+            else if (interface == blockInterface && name == QLatin1String("Device")) {
+                QByteArray device = QByteArray("/dev/") + (card ? QByteArray("sdb1") : other->name.toUtf8());
+                device.append('\0'); // as UDisks2 hands paths over
+                reply = message.createReply(QVariant::fromValue(QDBusVariant(device)));
+            }
         }
     } else if (path == QLatin1String(block) && member == QLatin1String("Unmount")) {
         m_calls << member;

@@ -10,7 +10,7 @@
 
 // The part of UDisks2 an erase speaks to, for one card partition "sdb1" mounted at /media/u/CARD, on a bus of the
 // test's own: the device resolved to its block, its mount points and its file system's UUID, the machine's other block
-// devices with theirs, and unmount, format and mount. Unmount answers
+// devices with theirs, each block's device node, and unmount, format and mount. Unmount answers
 // "busy" as many times as asked, as UDisks2 does while a program has a file open on the card. It answers on a thread
 // of its own, so that the blocking calls of the test's thread reach it.
 class FakeUDisks final : public QDBusVirtualObject

@@ -9,6 +9,7 @@
 #include "scanning/DurationFormatting.h"
 #include "stores/AppSettings.h"
 #include "volumes/ImportPrompter.h"
+#include "volumes/VolumeWatcher.h"
 
 #include <QPointer>
 
@@ -41,8 +42,11 @@ CardActions::CardActions(Parts parts, QObject *parent)
       m_cards(parts.cards),
       m_questions(parts.questions),
       m_ejector(std::move(parts.ejector)),
-      m_eraseParts{std::move(parts.ledger), parts.work, parts.cards, parts.watcher, std::move(parts.formatter),
-                   std::move(parts.heldCardRecord), std::move(parts.sample), parts.checkTiming},
+      m_eraseParts{std::move(parts.ledger),         parts.work,
+                   parts.cards,                     parts.watcher,
+                   std::move(parts.formatter),      std::move(parts.heldCardRecord),
+                   std::move(parts.mountTable),     std::move(parts.sample),
+                   parts.checkTiming},
       m_rescan(parts.cards, parts.scanner, parts.work)
 {
     connect(&m_cards, &CardController::selectedAfresh, this, [this] { setErase({}); });
@@ -53,6 +57,8 @@ CardActions::CardActions(Parts parts, QObject *parent)
                         &CardController::isScanningChanged})
         connect(&m_cards, signal, this, &CardActions::followQuestion);
     connect(&parts.left, &LeftCards::leftCardChanged, this, &CardActions::showFormatState);
+    // A card that leaves unselected takes its refusal with it at once, and its outcome is said then.
+    connect(&parts.watcher, &VolumeWatcher::cardsChanged, this, &CardActions::showFormatState);
     connect(&parts.left, &LeftCards::leftCardChanged, this, &CardActions::followQuestion);
     connect(this, &CardActions::isEjectingChanged, this, &CardActions::followQuestion);
 }
@@ -237,7 +243,7 @@ void CardActions::formatCard(const CardRef &offered)
             m_erase = nullptr;
         // Given back, the card may be mounted elsewhere now (another card of its label took its mount point): the
         // outcome is its own, told where it is.
-        applyFormatOutcome(end.back ? CardRef::of(*end.back) : erase->card(), end.outcome);
+        applyFormatOutcome(end.back ? CardRef::of(*end.back) : erase->card(), end.outcome, end.left);
     });
     connect(erase, &CardErase::cardLeftHeld, this,
             [this, card = offered](HeldCardRecord::Left left) { Q_EMIT cardLeftHeld(card, left); });
@@ -256,7 +262,8 @@ void CardActions::historyForgotten(const CardRef &card)
     dropRefusal(card);
 }
 
-void CardActions::applyFormatOutcome(const CardRef &offered, const FormatOutcome &outcome)
+void CardActions::applyFormatOutcome(const CardRef &offered, const FormatOutcome &outcome,
+                                     HeldCardRecord::Left left)
 {
     const CardVolume card = offered.volume();
     if (outcome.kind != FormatOutcome::formatted) {
@@ -265,14 +272,18 @@ void CardActions::applyFormatOutcome(const CardRef &offered, const FormatOutcome
             // Pulled while it was erased (while another program held it, say): its leaving was let be then, as the
             // erase unmounts it itself, and is followed now. The sentence stays with the card while its row does.
             m_cards.cardRemoved(card);
-            const QString text = removedSentence(card.name);
+            // A card the erase left unmounted has no row either, though it was never removed: the outcome says where
+            // it is.
+            const bool leftUnmounted =
+                outcome.left.kind == CardLeft::unmounted && left == HeldCardRecord::Left::unmounted;
+            const QString text = leftUnmounted ? outcome.text : removedSentence(card.name);
             const std::optional<CardVolume> selected = m_cards.selectedCard();
             if (selected && offered.names(*selected))
                 setErase(FormatState::failedWith(text));
             else
                 m_status.say(text);
         } else {
-            refuse(offered, outcome.text);
+            refuse(offered, outcome.text, true);
         }
         m_prompter.offloadEnded();
         // What stopped the erase may be on the card now (a file that came meanwhile): the row and the pane show the
@@ -297,10 +308,10 @@ void CardActions::applyFormatOutcome(const CardRef &offered, const FormatOutcome
     Q_EMIT formatFinished();
 }
 
-void CardActions::refuse(const CardRef &card, const QString &text)
+void CardActions::refuse(const CardRef &card, const QString &text, bool outcome)
 {
     m_refusals.removeIf([&card](const Refusal &refusal) { return refusal.card == card; });
-    m_refusals.append({card, text});
+    m_refusals.append({card, text, outcome});
     showFormatState();
 }
 
@@ -322,6 +333,9 @@ void CardActions::showFormatState()
         // on screen, it says what became of the erase.
         if (left && selected && refusal.card.names(*selected) && m_shown.kind == FormatState::idle)
             m_shown = FormatState::failedWith(removedSentence(refusal.card.name));
+        // What an erase came to goes with its card's row, not from the user's sight: the status line keeps it.
+        if (left && refusal.outcome)
+            m_status.say(refusal.text);
         return left || (running && refusal.card.names(session->card()));
     });
     if (m_ejectFailures.removeIf([&](const Refusal &failure) { return m_cards.refusal(failure.card).has_value(); }) > 0)

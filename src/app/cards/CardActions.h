@@ -58,8 +58,9 @@ public:
         CardQuestions &questions;        // asks before erasing
         std::shared_ptr<const CardFormatter> formatter;
         std::shared_ptr<const CardEjector> ejector;
-        // Where the card held for an erase is recorded until it is given back.
+        // Where the card held for an erase is recorded until it is given back, and where the record finds it mounted.
         QString heldCardRecord = HeldCardRecord::defaultPath();
+        MountTable::Reader mountTable = MountTable::current;
         // How the last re-check reads the blocks it compares, and when it tells how far it is.
         SampleRead::Reader sample = SampleRead::of;
         FormatCheckRun::Timing checkTiming = {};
@@ -122,9 +123,10 @@ private:
     // while the card may still be erased, else closed with the sentence that says what changed.
     void followQuestion();
     bool canFormat(const CardRef &card, const CardFacts &facts) const;
-    void applyFormatOutcome(const CardRef &offered, const FormatOutcome &outcome);
-    // The card is not erased, and `text` says why, on that card.
-    void refuse(const CardRef &card, const QString &text);
+    // `left`: where the card the erase held is now.
+    void applyFormatOutcome(const CardRef &offered, const FormatOutcome &outcome, HeldCardRecord::Left left);
+    // The card is not erased, and `text` says why, on that card; `outcome`: the erase ran and came to that.
+    void refuse(const CardRef &card, const QString &text, bool outcome = false);
     void dropRefusal(const CardRef &card);
     // What formatState() shows now, for the card selected now.
     void showFormatState();
@@ -162,6 +164,7 @@ private:
     {
         CardRef card;
         QString text;
+        bool outcome = false; // what an erase came to, not a refusal before one
         friend bool operator==(const Refusal &, const Refusal &) = default;
     };
     QList<Refusal> m_refusals; // why each card was last not erased, one per card

@@ -30,6 +30,24 @@ std::optional<QString> volumeOf(const std::optional<QString> &destination)
     return volume.isValid() ? std::optional(volume.rootPath()) : std::nullopt;
 }
 
+void keep(const HeldCardRecord &record, const QString &path)
+{
+    if (const Expected<void> written = record.write(path); !written)
+        qCWarning(Log::app, "The held card isn't recorded: %s", qUtf8Printable(written.error()));
+}
+
+// Right before the format is asked, and only then: UDisks2 goes on without Orvel, so a start after a kill from here on
+// looks for the card under the new file system's UUID. The format goes ahead whether or not that could be kept.
+bool formatAsked(const std::optional<HeldCardRecord> &record, const QString &path)
+{
+    if (record) {
+        HeldCardRecord asked = *record;
+        asked.formatAsked = true;
+        keep(asked, path);
+    }
+    return true;
+}
+
 } // namespace
 
 CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
@@ -67,13 +85,12 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
         this,
         [card = m_volume, ledger = parts.ledger, destination = card.destination, skip = session->skippedShort(),
          rules = card.rules, inventory, formatter = parts.formatter, sample = parts.sample, check = m_check,
-         recordPath = parts.recordPath] {
+         recordPath = parts.recordPath, mountTable = parts.mountTable] {
             // Kept before the card is first unmounted, and until it is given back: a process killed meanwhile leaves
             // it for the next start.
-            const std::optional<HeldCardRecord> record = HeldCardRecord::of(card, MountTable::read());
+            const std::optional<HeldCardRecord> record = HeldCardRecord::of(card, mountTable());
             if (record)
-                if (const Expected<void> written = record->write(recordPath); !written)
-                    qCWarning(Log::app, "The held card isn't recorded: %s", qUtf8Printable(written.error()));
+                keep(*record, recordPath);
             // The last look at the card, after the formatter's own checks: a fresh scan against what the user saw.
             StillReadyCheck stillReady =
                 StillReadyCheck::atConfirmation(card, rules, ledger->entriesByKey(), inventory, skip);
@@ -105,11 +122,17 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
             // Until the format is asked: once it is, the user's Stop is refused.
             done.end.outcome = formatter->format(card, destination, volumeOf(destination), reCheck, lookAgain,
                                                  check->stopToken(), [&check] { check->cardBusy(); },
-                                                 [&check] { return check->formatAsked(); });
+                                                 [&check, &record, &recordPath] {
+                                                     return check->formatAsked() && formatAsked(record, recordPath);
+                                                 });
             if (record) {
-                done.end.left = record->look(MountTable::read());
+                done.end.left = record->look(mountTable());
                 if (done.end.left == HeldCardRecord::Left::givenBack || done.end.left == HeldCardRecord::Left::gone)
                     HeldCardRecord::remove(recordPath);
+                // Over without a kill: the outcome says whether it was formatted, and all the next start has left to
+                // do is give the card back.
+                else if (done.end.outcome.kind != FormatOutcome::formatted)
+                    keep(*record, recordPath);
             }
             // An old entry whose copy the check compared and found the same is looked for on its drive from now on,
             // whatever the erase came to: the next check need not find it by its path again.

@@ -42,6 +42,8 @@ public:
         std::shared_ptr<const CardFormatter> formatter;
         // Where the held card is kept while Orvel holds it.
         QString recordPath;
+        // Where the card is mounted, as the record of the held card reads it.
+        MountTable::Reader mountTable = MountTable::current;
         // How the last re-check reads the blocks it compares, and when it tells how far it is.
         SampleRead::Reader sample = SampleRead::of;
         FormatCheckRun::Timing checkTiming = {};

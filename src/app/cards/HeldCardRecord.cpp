@@ -37,10 +37,12 @@ Expected<void> HeldCardRecord::write(const QString &path) const
 {
     if (!QDir().mkpath(QFileInfo(path).path()))
         return Failure{QStringLiteral("Couldn’t make the folder of ") + path};
-    const QJsonObject json{{QStringLiteral("device"), device},
-                           {QStringLiteral("uuid"), uuid},
-                           {QStringLiteral("name"), name},
-                           {QStringLiteral("mountPoint"), mountPoint}};
+    QJsonObject json{{QStringLiteral("device"), device},
+                     {QStringLiteral("uuid"), uuid},
+                     {QStringLiteral("name"), name},
+                     {QStringLiteral("mountPoint"), mountPoint}};
+    if (formatAsked)
+        json.insert(QStringLiteral("formatAsked"), true);
     return AtomicFile::write(path, QJsonDocument(json).toJson());
 }
 
@@ -52,7 +54,8 @@ std::optional<HeldCardRecord> HeldCardRecord::read(const QString &path)
     const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
     HeldCardRecord record{json.value(QStringLiteral("device")).toString(), json.value(QStringLiteral("uuid")).toString(),
                           json.value(QStringLiteral("name")).toString(),
-                          json.value(QStringLiteral("mountPoint")).toString()};
+                          json.value(QStringLiteral("mountPoint")).toString(),
+                          json.value(QStringLiteral("formatAsked")).toBool()};
     if (!record.device.startsWith(QStringLiteral("/dev/"))) {
         qCWarning(Log::app, "The record of a held card can't be read; removing it");
         remove(path);

@@ -12,14 +12,17 @@
 // Which card Orvel holds for an erase, kept in a small file of its own outside the ledger from before the card is
 // first unmounted until it is given back: a process killed while it held the card (unmounted, or mounted again
 // read-only) leaves the record, and the next start gives that card back or says why it can't. The card is known by its
-// device and its file system's UUID, never by where it was mounted. Every call touches the disk: never on the main
-// thread.
+// device and its file system's UUID, never by where it was mounted; once the format is asked, by its device alone.
+// Every call touches the disk: never on the main thread.
 struct HeldCardRecord
 {
     QString device;     // "/dev/sdb1"
     QString uuid;       // the file system's UUID; empty when it has none
     QString name;       // the card's name as the user saw it
     QString mountPoint; // where the user had it
+    // The format was asked of the disk service: it goes on without Orvel, and the card comes back with a new file
+    // system (a new UUID) on its device. Absent from records written before it was kept: not asked.
+    bool formatAsked = false;
 
     friend bool operator==(const HeldCardRecord &, const HeldCardRecord &) = default;
 

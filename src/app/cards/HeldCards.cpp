@@ -40,7 +40,9 @@ void HeldCards::start()
         [this](const std::optional<std::pair<HeldCardRecord, CardGiveBack::Result>> &answer) {
             if (answer) {
                 const auto &[record, result] = *answer;
-                if (result.left == HeldCardRecord::Left::readOnly)
+                // A card formatted meanwhile is no longer known by the recorded UUID: what became of it is said where
+                // no row needs to be found for it.
+                if (result.left == HeldCardRecord::Left::readOnly && result.format != CardGiveBack::Format::formatted)
                     say(record.uuid, record.mountPoint, CardGiveBack::sentence(record.name, result));
                 else
                     answered(record.name, result);
@@ -61,8 +63,8 @@ void HeldCards::leftHeld(const CardRef &card, HeldCardRecord::Left left)
 
 void HeldCards::answered(const QString &name, const CardGiveBack::Result &result)
 {
-    if (result.left == HeldCardRecord::Left::unmounted)
-        m_status.say(CardGiveBack::sentence(name, result));
+    if (const QString said = CardGiveBack::sentence(name, result); !said.isEmpty())
+        m_status.say(said);
 }
 
 void HeldCards::say(const QString &uuid, const QString &mountPoint, const QString &sentence)

@@ -22,7 +22,9 @@ class VolumeWatcher;
 // says so on its row, and why, until the user makes it writable again (offered on its row once the other program lets
 // go) or it leaves; a card left unmounted has no row, and the status line says it. At the start the record an earlier
 // run left (it was killed while it held a card) is followed: that card is given back, or its row or the status line
-// says why it can't be. Main thread only; the giving back runs in the model's background work.
+// says why it can't be; a card whose format was asked before the kill is found by its device under its new file system,
+// mounted, and the status line says it was formatted. Main thread only; the giving back runs in the model's background
+// work.
 class HeldCards : public QObject
 {
     Q_OBJECT

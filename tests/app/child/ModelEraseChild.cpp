@@ -2,8 +2,9 @@
 // the card mounted at the given place is offloaded whole, then erased as the user's confirmed Format erases it, with
 // the real formatter and UDisks2. It prints a line "step <name>" as it reaches each step (ready, offloaded, and either
 // busy, at its first answer that another program holds the card, or held, once the card is held still read-only and
-// its check reads it: the check then waits for ever, for the test to kill it).
-//   orvel_model_erase_child <card's mount point> <destination> <data folder>
+// its check reads it: the check then waits for ever, for the test to kill it; with "through", it reads on and the
+// erase goes on to the format, for the test to kill it there).
+//   orvel_model_erase_child <card's mount point> <destination> <data folder> [through]
 // Exit status: 0 when the erase ended by itself, 2 on misuse, 4 when it never got as far as an erase.
 #include "app/ModelFixture.h"
 #include "app/TestCardsMountSource.h"
@@ -26,8 +27,10 @@ void step(const char *name)
 
 int erase(const QStringList &arguments)
 {
-    if (arguments.size() != 4) {
-        std::fprintf(stderr, "usage: orvel_model_erase_child <card's mount point> <destination> <data folder>\n");
+    const bool through = arguments.size() == 5 && arguments[4] == QStringLiteral("through");
+    if (arguments.size() != 4 && !through) {
+        std::fprintf(stderr,
+                     "usage: orvel_model_erase_child <card's mount point> <destination> <data folder> [through]\n");
         return 2;
     }
     const QString mountPoint = arguments[1];
@@ -46,8 +49,13 @@ int erase(const QStringList &arguments)
             step("busy");
     };
     // The check reads the card where it is held still, read-only: the kill comes while it waits there.
-    parts.formatCheckSample = [held = std::make_shared<QSemaphore>()](const QString &, const BlockSample::Spans &) {
-        step("held");
+    parts.formatCheckSample = [held = std::make_shared<QSemaphore>(), through,
+                               told = std::make_shared<std::atomic_bool>(false)](const QString &path,
+                                                                                 const BlockSample::Spans &spans) {
+        if (!told->exchange(true))
+            step("held");
+        if (through)
+            return SampleRead::of(path, spans);
         held->acquire();
         return SampleRead{};
     };
