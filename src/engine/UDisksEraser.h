@@ -27,6 +27,9 @@ private:
     // Whether the card's file system is mounted anywhere but `only`: at another mount point of `block`, or from
     // another device that holds a file system with its UUID.
     Elsewhere mountedElsewhere(const QString &block, const QString &only) const;
+    // Whether `block` holds the card the user confirmed: its device, with its file system. Not when either cannot be
+    // read: the erase goes on only for the card it knows.
+    bool isConfirmed(const QString &block, const CardIdentity &card) const;
     // Unmounts `block` while it is still mounted at `expected` and at nowhere else, asking `look` before each try.
     UnmountResult unmountFrom(const QString &block, const QString &expected, const BusyPatience &patience,
                               bool &moved, Elsewhere &elsewhere,

@@ -182,6 +182,7 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
 
     QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
     QSignalSpy ejected(&model.cardActions(), &CardActions::ejectFinished);
+    rig.mounts->volumeFacts[card.root()].device = QStringLiteral("8:17");
     rig.windows.autoAnswer = true;
     model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
     ASSERT_TRUE(model.isFormatting());
@@ -193,6 +194,8 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
 
     erasing.release();
     ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    // The erase went on for the card the user said yes to: its device as it was then.
+    EXPECT_EQ(eraser->confirmed, (CardIdentity{QStringLiteral("8:17"), std::nullopt}));
     EXPECT_EQ(model.cardActions().formatState().kind, c.state);
     if (c.state == FormatState::failed) {
         EXPECT_EQ(model.cardActions().formatState().text, QStringLiteral("Device busy"));

@@ -1,6 +1,9 @@
 #include "engine/CardFormatter.h"
 
 #include "FakeDisks.h"
+#include "FakeUDisks.h"
+#include "engine/UDisksEraser.h"
+#include "volumes/PrivateSessionBus.h"
 #include "support/SentencePrinters.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +37,7 @@ struct Scene
     {
         const CardFormatter formatter(runner, eraser);
         return formatter.format(
-            card, destinationPath, destinationVolume,
+            card, CardIdentity{QStringLiteral("8:17"), std::nullopt}, destinationPath, destinationVolume,
             [this](const QString &heldAt) {
                 ++readyChecks;
                 checkedAt = heldAt;
@@ -250,6 +253,10 @@ TEST(CardFormatter, EraseEndsBecomeOutcomes)
     const Case cases[] = {
         {{EraseResult::moved, {}, {}},
          FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."))},
+        // The confirmed card is not where the erase found another: it was pulled, or it is elsewhere now.
+        {{EraseResult::anotherCard, {}, {}},
+         FormatOutcome::refusedWith(
+             QStringLiteral("CARD is no longer where it was when you confirmed, so it wasn’t formatted."))},
         // Nothing was erased: a refusal that says who holds the card and what to do, not UDisks2's words.
         {{EraseResult::busy, QStringLiteral("Error unmounting /dev/sdb1: target is busy"), {}},
          FormatOutcome::refusedWith(
@@ -308,4 +315,40 @@ TEST(CardFormatter, ACardThatDoesNotComeBackIsStillFormatted)
     s.runner->lsblkFails = false;
     s.eraser->whileErasing = [&s] { s.cardPartition().mountPoint.clear(); };
     EXPECT_EQ(s.format(), FormatOutcome::formattedAs(QStringLiteral("CARD"), std::nullopt));
+}
+
+// The card the user confirmed is the one UDisks2 is asked to erase; another card of its label that took its mount point
+// since (the confirmed card pulled) is neither held nor checked, and the user reads where the confirmed card is not.
+TEST(CardFormatter, OnlyTheConfirmedCardIsErased)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakeUDisks disks;
+    ASSERT_TRUE(disks.serveOn(bus.address()));
+    const auto runner = std::make_shared<FakeDiskRunner>();
+    standardMachine(runner.get());
+    const CardFormatter formatter(
+        runner, std::make_shared<UDisksEraser>(UDisksClient(bus.address(), false), BusyPatience{}));
+    const QString uuid = QString::fromLatin1(FakeUDisks::cardUuid);
+    const CardVolume card{QStringLiteral("/media/u/CARD"), QStringLiteral("CARD"), uuid};
+    const CardIdentity confirmed{QString::fromLatin1(FakeUDisks::cardDevice), uuid};
+    for (const bool swapped : {false, true}) {
+        disks.reset();
+        if (swapped)
+            disks.setUuid(QStringLiteral("7E57-0002"));
+        int checks = 0;
+        const FormatOutcome outcome = formatter.format(
+            card, confirmed, QStringLiteral("/media/u/Backup/Shoots"), QStringLiteral("/media/u/Backup"),
+            [&checks](const QString &) {
+                ++checks;
+                return std::optional<QString>();
+            },
+            [] { return std::optional<QString>(); });
+        EXPECT_EQ(outcome, swapped ? FormatOutcome::refusedWith(QStringLiteral(
+                                         "CARD is no longer where it was when you confirmed, so it wasn’t formatted."))
+                                   : FormatOutcome::formattedAs(u"CARD"_s, u"/media/u/CARD"_s))
+            << swapped;
+        EXPECT_EQ(checks, swapped ? 0 : 1) << swapped;
+        EXPECT_EQ(disks.calls().isEmpty(), swapped) << disks.calls().join(u", ").toStdString();
+    }
 }

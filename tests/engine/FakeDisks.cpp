@@ -139,6 +139,7 @@ EraseResult FakeEraser::erase(const QString &device_, const CardFileSystem &file
     fileSystem = fileSystem_.udisksType();
     name = name_;
     expectedMountPoint = expectedMountPoint_;
+    confirmed = checks.confirmed;
     steps.append(QStringLiteral("held"));
     if (checks.whileHeld) {
         steps.append(QStringLiteral("checked"));

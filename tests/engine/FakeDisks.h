@@ -61,6 +61,7 @@ public:
     mutable QString fileSystem;
     mutable QString name;
     mutable QString expectedMountPoint;
+    mutable CardIdentity confirmed;
     std::function<void()> whileErasing; // what changes on the machine while the card is erased
 
     mutable QStringList steps; // what it did, in order: "held", "checked", "looked", "erased"

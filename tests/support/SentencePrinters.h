@@ -93,7 +93,8 @@ inline void PrintTo(const CardLeft &left, std::ostream *out)
 
 inline void PrintTo(EraseResult::Kind kind, std::ostream *out)
 {
-    SentencePrinters::kind({"erased", "moved", "busy", "twin", "refused", "notHeld", "stopped", "notRun", "failed"},
+    SentencePrinters::kind({"erased", "moved", "anotherCard", "busy", "twin", "refused", "notHeld", "stopped", "notRun",
+                            "failed"},
                            kind, out);
 }
 
