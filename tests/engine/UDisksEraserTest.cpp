@@ -383,6 +383,40 @@ TEST(UDisksEraser, ThePatienceCountsFromTheFirstBusyAnswer)
     }
 }
 
+// The go-ahead is the erase's last word: asked once, after the held card was unmounted for the erase and right before
+// the format. A no there (the user's Stop came as the look again ended) formats nothing and mounts the card again as
+// the user had it.
+TEST(UDisksEraser, TheGoAheadRightBeforeTheFormatDecides)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakeUDisks disks;
+    ASSERT_TRUE(disks.serveOn(bus.address()));
+    const QString unmount = QStringLiteral("Unmount");
+    const QString held = QStringLiteral("Mount ro");
+    for (const bool goAhead : {true, false}) {
+        disks.reset();
+        const UDisksEraser eraser(UDisksClient(bus.address(), false), BusyPatience{1h, {}, {}});
+        EraseChecks checks;
+        checks.confirmed = confirmedCard();
+        QList<QStringList> askedAfter;
+        checks.goAhead = [&] {
+            askedAfter.append(disks.calls());
+            return goAhead;
+        };
+        const EraseResult result = eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
+                                                QStringLiteral("/media/u/CARD"), checks);
+        EXPECT_EQ(askedAfter, QList<QStringList>{(QStringList{unmount, held, unmount})}) << goAhead;
+        EXPECT_EQ(result, (goAhead ? EraseResult{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")}
+                                   : EraseResult{EraseResult::stopped, {}, {}}))
+            << goAhead;
+        const QStringList calls = goAhead ? QStringList{unmount, held, unmount, QStringLiteral("Format exfat CARD"),
+                                                        QStringLiteral("Mount")}
+                                          : QStringList{unmount, held, unmount, QStringLiteral("Mount")};
+        EXPECT_EQ(disks.calls(), calls) << goAhead << ": " << disks.calls().join(u", ").toStdString();
+    }
+}
+
 // Only the card the user confirmed is held, checked and erased. Another card of its label at its mount point (the card
 // pulled, the other mounted in its place), another card in its reader under the same device, or a card whose device
 // was not known at the confirmation ends the erase at once, wherever it is met: nothing of the other card is read (the
