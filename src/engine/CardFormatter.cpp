@@ -53,6 +53,7 @@ FormatOutcome CardFormatter::notErased(const EraseResult &erase, const QString &
     case EraseResult::anotherCard:
         outcome = FormatOutcome::refusedWith(
             QStringLiteral("%1 is no longer where it was when you confirmed, so it wasn’t formatted.").arg(name));
+        outcome.anotherCard = true;
         break;
     case EraseResult::busy:
         // One program keeps the card from the erase and from being given back: said once.

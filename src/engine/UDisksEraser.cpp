@@ -256,9 +256,15 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
     }
     if (const Elsewhere other = mountedElsewhere(*block, *held); other != Elsewhere::nowhere)
         return leftAs(elsewhereEnd(other), giveBack(*block, *held, givingBack()));
-    if (checks.whileHeld)
-        if (std::optional<QString> why = checks.whileHeld(*held))
+    if (checks.whileHeld) {
+        const std::optional<QString> why = checks.whileHeld(*held);
+        // Pulled while it was compared, and another card put in its reader and mounted where it was held: what the
+        // check read may be that card's, and says nothing of the confirmed card or its copies.
+        if (!isConfirmed(*block, checks.confirmed))
+            return anotherCard;
+        if (why)
             return leftAs({EraseResult::refused, *why, std::nullopt}, giveBack(*block, *held, givingBack()));
+    }
 
     const UnmountResult unmounted =
         unmountFrom(*block, *held, patience, moved, elsewhere, confirmedFirst(checks.beforeErase));

@@ -245,6 +245,9 @@ TEST(CardFormatter, EraseEndsBecomeOutcomes)
         outcome.left = left;
         return outcome;
     };
+    FormatOutcome anotherCard =
+        FormatOutcome::refusedWith(u"CARD is no longer where it was when you confirmed, so it wasn’t formatted."_s);
+    anotherCard.anotherCard = true;
     struct Case
     {
         EraseResult answer;
@@ -253,10 +256,9 @@ TEST(CardFormatter, EraseEndsBecomeOutcomes)
     const Case cases[] = {
         {{EraseResult::moved, {}, {}},
          FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."))},
-        // The confirmed card is not where the erase found another: it was pulled, or it is elsewhere now.
-        {{EraseResult::anotherCard, {}, {}},
-         FormatOutcome::refusedWith(
-             QStringLiteral("CARD is no longer where it was when you confirmed, so it wasn’t formatted."))},
+        // The confirmed card is not where the erase found another: it was pulled, or it is elsewhere now. Nothing
+        // read of the other card counts.
+        {{EraseResult::anotherCard, {}, {}}, anotherCard},
         // Nothing was erased: a refusal that says who holds the card and what to do, not UDisks2's words.
         {{EraseResult::busy, QStringLiteral("Error unmounting /dev/sdb1: target is busy"), {}},
          FormatOutcome::refusedWith(
@@ -344,9 +346,10 @@ TEST(CardFormatter, OnlyTheConfirmedCardIsErased)
                 return std::optional<QString>();
             },
             [] { return std::optional<QString>(); });
-        EXPECT_EQ(outcome, swapped ? FormatOutcome::refusedWith(QStringLiteral(
-                                         "CARD is no longer where it was when you confirmed, so it wasn’t formatted."))
-                                   : FormatOutcome::formattedAs(u"CARD"_s, u"/media/u/CARD"_s))
+        FormatOutcome anotherCard =
+            FormatOutcome::refusedWith(u"CARD is no longer where it was when you confirmed, so it wasn’t formatted."_s);
+        anotherCard.anotherCard = true;
+        EXPECT_EQ(outcome, swapped ? anotherCard : FormatOutcome::formattedAs(u"CARD"_s, u"/media/u/CARD"_s))
             << swapped;
         EXPECT_EQ(checks, swapped ? 0 : 1) << swapped;
         EXPECT_EQ(disks.calls().isEmpty(), swapped) << disks.calls().join(u", ").toStdString();

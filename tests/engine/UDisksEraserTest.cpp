@@ -454,7 +454,8 @@ TEST(UDisksEraser, OnlyTheConfirmedCardIsHeldCheckedAndErased)
          {unmount}, 0, 0},
         {"another card in the reader between the unmount and the read-only mount", confirmedCard(), {}, {}, 1, false,
          {unmount, held, unmount, QStringLiteral("Mount")}, 0, 0},
-        {"another card in the reader while the held card was checked", confirmedCard(), {}, {}, 0, true,
+        {"another card in the reader and at the held place while the held card was checked", confirmedCard(), {}, {}, 0,
+         true,
          {unmount, held}, 1, 0},
         {"another card in the reader while the held card was unmounted for the erase", confirmedCard(), {}, {}, 2,
          false, {unmount, held, unmount}, 1, 1},
@@ -479,11 +480,14 @@ TEST(UDisksEraser, OnlyTheConfirmedCardIsHeldCheckedAndErased)
         int looks = 0;
         EraseChecks asked;
         asked.confirmed = c.confirmed;
-        asked.whileHeld = [&](const QString &) {
+        asked.whileHeld = [&](const QString &) -> std::optional<QString> {
             ++checks;
-            if (c.swapWhileChecked)
+            // What the check read was the other card's: its bytes differ from the confirmed card's copies.
+            if (c.swapWhileChecked) {
                 anotherFileSystem(disks);
-            return std::optional<QString>();
+                return changed;
+            }
+            return std::nullopt;
         };
         asked.beforeErase = [&] {
             ++looks;

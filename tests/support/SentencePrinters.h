@@ -76,6 +76,8 @@ inline void PrintTo(const FormatOutcome &outcome, std::ostream *out)
         *out << ": ";
         SentencePrinters::quoted(outcome.text, out);
     }
+    if (outcome.anotherCard)
+        *out << " (another card)";
 }
 
 inline void PrintTo(const CardLeft &left, std::ostream *out)

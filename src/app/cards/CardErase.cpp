@@ -113,6 +113,11 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
                 if (done.end.left == HeldCardRecord::Left::givenBack || done.end.left == HeldCardRecord::Left::gone)
                     HeldCardRecord::remove(recordPath);
             }
+            // What the check read of another card that took the confirmed card's place says nothing of its copies.
+            if (done.end.outcome.anotherCard) {
+                checked.reset();
+                wanting.clear();
+            }
             // An old entry whose copy the check compared and found the same is looked for on its drive from now on,
             // whatever the erase came to: the next check need not find it by its path again.
             if (checked && !checked->placed.isEmpty())
