@@ -5,9 +5,10 @@
 
 // Erases a card's partition the way a desktop user does, through UDisks2 on the system bus, holding the card still
 // for the caller's check first: unmount it, mount it again read-only, check, unmount, format with the file system and
-// the label, mount again. A card that a program still uses is asked again to unmount as the patience allows (Eject's
-// rule), then left as it is; a card whose file system is mounted anywhere else as well (a second mount, another
-// device with the same file system) is left as it is at once.
+// the label, mount again, each step only while the device holds the card the user confirmed. A card that a program
+// still uses is asked again to unmount as the patience allows (Eject's rule), then left as it is; a card whose file
+// system is mounted anywhere else as well (a second mount, another device with the same file system) is left as it is
+// at once.
 class UDisksEraser final : public DiskEraser
 {
 public:
