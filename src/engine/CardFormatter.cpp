@@ -50,6 +50,11 @@ FormatOutcome CardFormatter::notErased(const EraseResult &erase, const QString &
     case EraseResult::moved:
         outcome = FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."));
         break;
+    case EraseResult::anotherCard:
+        outcome = FormatOutcome::refusedWith(
+            QStringLiteral("%1 is no longer where it was when you confirmed, so it wasn’t formatted.").arg(name));
+        outcome.anotherCard = true;
+        break;
     case EraseResult::busy:
         // One program keeps the card from the erase and from being given back: said once.
         if (erase.left.kind == CardLeft::readOnly && erase.left.busy) {
@@ -97,7 +102,8 @@ FormatOutcome CardFormatter::notErased(const EraseResult &erase, const QString &
     return outcome;
 }
 
-FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<QString> &destinationPath,
+FormatOutcome CardFormatter::format(const CardVolume &card, const CardIdentity &confirmed,
+                                    const std::optional<QString> &destinationPath,
                                     const std::optional<QString> &destinationVolume,
                                     const HeldCheck &stillReady, const StillReady &lookAgain, std::stop_token stop,
                                     std::function<void()> busy, std::function<bool()> goAhead) const
@@ -141,7 +147,8 @@ FormatOutcome CardFormatter::format(const CardVolume &card, const std::optional<
     // copies are not, and whatever was written to them meanwhile is seen right before each try to unmount it, last.
     EraseResult erase =
         m_eraser->erase(cardFacts->deviceIdentifier, *fileSystem, name, *cardFacts->mountPoint,
-                        EraseChecks{stillReady, lookAgain, std::move(stop), std::move(busy), std::move(goAhead)});
+                        EraseChecks{stillReady, lookAgain, std::move(stop), std::move(busy), std::move(goAhead),
+                                    confirmed});
     if (erase.kind != EraseResult::erased) {
         // Another program may have mounted the card, or unmounted it, since Orvel last tried: the user is told where
         // it is, not what Orvel tried.

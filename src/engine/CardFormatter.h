@@ -39,8 +39,11 @@ public:
     // (while a busy card is asked, or while a try to unmount that then succeeds is under way), ends the erase: the card
     // is left as the user had it, and "CARD wasn’t formatted." A card that could not be given back as the user had it
     // says so in the outcome's text, and in its `left`, as the mount table shows it then. `goAhead` is asked once,
-    // right before the format is asked, when nothing stopped the erase until then: false stops it there.
-    FormatOutcome format(const CardVolume &card, const std::optional<QString> &destinationPath,
+    // right before the format is asked, when nothing stopped the erase until then: false stops it there. Only the card
+    // `confirmed` is erased: whatever else is found at its mount point, or in its device right before the format, is
+    // left as it is, and "CARD is no longer where it was when you confirmed, so it wasn’t formatted."
+    FormatOutcome format(const CardVolume &card, const CardIdentity &confirmed,
+                         const std::optional<QString> &destinationPath,
                          const std::optional<QString> &destinationVolume, const HeldCheck &stillReady,
                          const StillReady &lookAgain, std::stop_token stop = {},
                          std::function<void()> busy = {}, std::function<bool()> goAhead = {}) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CardFileSystem.h"
+#include "engine/CardIdentity.h"
 #include "engine/CardLeft.h"
 
 #include <QString>
@@ -15,6 +16,8 @@ struct EraseResult
     enum Kind {
         erased,  // the partition now holds an empty file system under the name; mounted again when possible
         moved,   // the device no longer backs the expected mount point: nothing was touched
+        anotherCard, // the card found at the mount point, or later in the device the erase holds, is not the one
+                     // the user confirmed (another device, or another file system): it is not read, nothing is erased
         busy,    // a program kept a file open on the card for longer than the patience, or something else holds its file
                  // system (another mount of it, a view of one of its folders): nothing was touched
         twin,    // another device holding the card's file system (the same UUID: a clone of the card in a second
@@ -56,6 +59,10 @@ struct EraseChecks
     // Asked once, right before the format is asked, when nothing else stopped the erase: false stops it there, as
     // `stop` does; true lets the format go ahead, and whoever answered knows that no stop counts from then on.
     std::function<bool()> goAhead;
+    // The card the user confirmed: before the card is first unmounted, before each try to unmount it for the erase and
+    // right before the format is asked, the device held must be this card, or the erase ends as `anotherCard`. Unknown
+    // (no device), no card is this one.
+    CardIdentity confirmed;
 };
 
 // Erases one partition of a card with a file system and a volume name. Blocking: call it off the main thread.

@@ -18,6 +18,9 @@ struct FormatOutcome
     // refused and failed: how the card was left when not as the user had it (still read-only where the erase held
     // it, or unmounted), for the card's row to offer to make it writable again (CardGiveBack::giveBack).
     CardLeft left = {};
+    // refused: the card the erase reached was not the one the user confirmed (another card of its label at its place,
+    // or in its reader), so nothing read of it tells anything of the confirmed card's copies.
+    bool anotherCard = false;
 
     static FormatOutcome formattedAs(QString name, std::optional<QString> mountPoint)
     {

@@ -379,13 +379,14 @@ std::optional<QString> StillReadyCheck::lookAgain(const Result &checked) const
     // answers, and no longer than a stop. A look hanging on a drive is left behind, and nothing is marked.
     const auto reading = std::make_shared<Reading<std::optional<QString>>>();
     DeviceWork pool({QStringLiteral("format look again"), 1, 0});
-    pool.start([reading, files = checked.compared, cardName = cardName, ended = reading->ended.get_token()] {
+    pool.start([reading, files = checked.compared, cardName = cardName, look = lookAgainAt,
+                ended = reading->ended.get_token()] {
         std::optional<QString> why;
         for (const ComparedFile &file : files) {
             if (ended.stop_requested())
                 break;
             reading->onDestination(true);
-            why = file.changeSince(cardName);
+            why = look(file, cardName);
             reading->onDestination(false);
             if (why)
                 break;

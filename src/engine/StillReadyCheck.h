@@ -73,6 +73,10 @@ struct StillReadyCheck
     CopyLook::Reader look = CopyLook::at;
     SampleRead::Reader sample = SampleRead::of;
     BlockSample::Draw draw = BlockSample::systemDraw;
+    // How the look again reads one compared copy: why the card may not be erased, or none while the copy is as it was
+    // compared (a test gives a drive of its own, one that never answers).
+    std::function<std::optional<QString>(const ComparedFile &file, const QString &cardName)> lookAgainAt =
+        [](const ComparedFile &file, const QString &cardName) { return file.changeSince(cardName); };
     // The mounted file systems as places for copies, read afresh at each look (a test gives mounts of its own).
     std::function<CopyPlaces()> readPlaces = CopyPlaces::current;
     // Files compared at once.

@@ -7,6 +7,8 @@
 #include <functional>
 #include <stop_token>
 
+#include <sys/sysmacros.h>
+
 namespace {
 
 const QString blockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
@@ -67,6 +69,20 @@ UDisksEraser::Elsewhere UDisksEraser::mountedElsewhere(const QString &block, con
             return Elsewhere::anotherDevice;
     }
     return Elsewhere::nowhere;
+}
+
+bool UDisksEraser::isConfirmed(const QString &block, const CardIdentity &card) const
+{
+    if (!card.device)
+        return false;
+    const auto number = m_udisks.property(block, blockInterface, QStringLiteral("DeviceNumber"));
+    const auto uuid = m_udisks.property(block, blockInterface, QStringLiteral("IdUUID"));
+    bool read = false;
+    const auto device = dev_t(number ? number->toULongLong(&read) : 0);
+    if (!read || !uuid)
+        return false;
+    return QStringLiteral("%1:%2").arg(major(device)).arg(minor(device)) == *card.device
+           && uuid->toString() == card.uuid.value_or(QString());
 }
 
 UnmountResult UDisksEraser::unmountFrom(const QString &block, const QString &expected, const BusyPatience &patience,
@@ -202,7 +218,24 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
     const BusyPatience &patience = asking.patience();
     bool moved = false;
     Elsewhere elsewhere = Elsewhere::nowhere;
-    const UnmountResult unmountedFromUser = unmountFrom(*block, expectedMountPoint, patience, moved, elsewhere, {});
+    // Another card of its label may have taken the confirmed card's mount point since the user said yes (the card
+    // pulled, the other mounted in its place), or taken its place in the reader while it was held: whatever is there
+    // is left as it is, and none of its bytes are compared with the confirmed card's copies.
+    bool another = false;
+    const auto confirmedFirst = [&](std::function<std::optional<QString>()> look) {
+        return [&, look = std::move(look)]() -> std::optional<QString> {
+            if (!isConfirmed(*block, checks.confirmed)) {
+                another = true;
+                return QString();
+            }
+            return look ? look() : std::nullopt;
+        };
+    };
+    const EraseResult anotherCard{EraseResult::anotherCard, {}, std::nullopt};
+    const UnmountResult unmountedFromUser =
+        unmountFrom(*block, expectedMountPoint, patience, moved, elsewhere, confirmedFirst({}));
+    if (another)
+        return anotherCard;
     if (auto end = endOf(unmountedFromUser, moved, elsewhere))
         return *end;
     // A try to unmount takes seconds on a loaded machine, and a stop that came while it was under way is followed
@@ -215,13 +248,29 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
     const Expected<QString> held = m_udisks.mount(*block, QStringLiteral("ro"));
     if (!held)
         return leftAs({EraseResult::notHeld, held.error(), std::nullopt}, mountAgain(*block));
+    // Swapped between the unmount and this mount, the card held is another: it is not read, and goes back writable as
+    // an inserted card would be.
+    if (!isConfirmed(*block, checks.confirmed)) {
+        (void)giveBack(*block, *held, givingBack());
+        return anotherCard;
+    }
     if (const Elsewhere other = mountedElsewhere(*block, *held); other != Elsewhere::nowhere)
         return leftAs(elsewhereEnd(other), giveBack(*block, *held, givingBack()));
-    if (checks.whileHeld)
-        if (std::optional<QString> why = checks.whileHeld(*held))
+    if (checks.whileHeld) {
+        const std::optional<QString> why = checks.whileHeld(*held);
+        // Pulled while it was compared, and another card put in its reader and mounted where it was held: what the
+        // check read may be that card's, and says nothing of the confirmed card or its copies.
+        if (!isConfirmed(*block, checks.confirmed))
+            return anotherCard;
+        if (why)
             return leftAs({EraseResult::refused, *why, std::nullopt}, giveBack(*block, *held, givingBack()));
+    }
 
-    const UnmountResult unmounted = unmountFrom(*block, *held, patience, moved, elsewhere, checks.beforeErase);
+    const UnmountResult unmounted =
+        unmountFrom(*block, *held, patience, moved, elsewhere, confirmedFirst(checks.beforeErase));
+    // The held card went, and another is in its device: nothing of the confirmed card is left to give back.
+    if (another)
+        return anotherCard;
     if (auto end = endOf(unmounted, moved, elsewhere)) {
         if (moved)
             return *end;
@@ -229,6 +278,9 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
             return leftAs(*end, {CardLeft::readOnly, *held, false, unmounted.text});
         return leftAs(*end, giveBack(*block, *held, givingBack()));
     }
+    // Unmounted, the card may be pulled and another put in its reader under the same device.
+    if (!isConfirmed(*block, checks.confirmed))
+        return anotherCard;
     // Read right before the format is asked, whatever the unmount took: until then a stop erases nothing.
     if (asking.stopped() || (checks.goAhead && !checks.goAhead()))
         return leftAs({EraseResult::stopped, {}, std::nullopt}, mountAgain(*block));

@@ -5,9 +5,10 @@
 
 // Erases a card's partition the way a desktop user does, through UDisks2 on the system bus, holding the card still
 // for the caller's check first: unmount it, mount it again read-only, check, unmount, format with the file system and
-// the label, mount again. A card that a program still uses is asked again to unmount as the patience allows (Eject's
-// rule), then left as it is; a card whose file system is mounted anywhere else as well (a second mount, another
-// device with the same file system) is left as it is at once.
+// the label, mount again, each step only while the device holds the card the user confirmed. A card that a program
+// still uses is asked again to unmount as the patience allows (Eject's rule), then left as it is; a card whose file
+// system is mounted anywhere else as well (a second mount, another device with the same file system) is left as it is
+// at once.
 class UDisksEraser final : public DiskEraser
 {
 public:
@@ -27,6 +28,9 @@ private:
     // Whether the card's file system is mounted anywhere but `only`: at another mount point of `block`, or from
     // another device that holds a file system with its UUID.
     Elsewhere mountedElsewhere(const QString &block, const QString &only) const;
+    // Whether `block` holds the card the user confirmed: its device, with its file system. Not when either cannot be
+    // read: the erase goes on only for the card it knows.
+    bool isConfirmed(const QString &block, const CardIdentity &card) const;
     // Unmounts `block` while it is still mounted at `expected` and at nowhere else, asking `look` before each try.
     UnmountResult unmountFrom(const QString &block, const QString &expected, const BusyPatience &patience,
                               bool &moved, Elsewhere &elsewhere,

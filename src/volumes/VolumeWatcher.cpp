@@ -55,14 +55,17 @@ void VolumeWatcher::refresh()
         Q_EMIT cardsChanged();
 }
 
-void VolumeWatcher::hold(const QString &path)
+std::optional<QString> VolumeWatcher::hold(const QString &path)
 {
+    std::optional<QString> device;
     for (const CardVolume &card : std::as_const(m_cards)) {
         if (card.url != path)
             continue;
         const std::optional<VolumeFacts> facts = m_source->facts(path);
-        m_held.append({card, facts ? facts->device : std::nullopt});
+        device = facts ? facts->device : std::nullopt;
+        m_held.append({card, device});
     }
+    return device;
 }
 
 std::optional<CardVolume> VolumeWatcher::letGo(const QString &path)

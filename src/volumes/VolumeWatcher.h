@@ -57,8 +57,9 @@ public:
     // given back or erased, wherever UDisks2 finds room for it. It is held as its block device and file-system UUID,
     // which stay whatever its mount point: until it is let go its row stays as it is, and neither its leaving nor its
     // coming back (at its path or anywhere else) is told. Another volume mounted at its path meanwhile (another card
-    // of its label) is told once it is let go, when the path is free of its row.
-    void hold(const QString &path);
+    // of its label) is told once it is let go, when the path is free of its row. Returns the device it is held as
+    // ("major:minor"), read now; none when no block device backs the path.
+    std::optional<QString> hold(const QString &path);
     // Let go, the mounts are taken as they are then: the same card, wherever it is mounted now, keeps its row with its
     // mount point updated (onCardMoved when it moved) and is returned; a card gone is removed, and another file system
     // (the erased one) is a card removed and one added, each told; none is returned for either.

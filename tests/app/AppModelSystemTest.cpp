@@ -6,6 +6,7 @@
 #include "platform/ProcessRunner.h"
 #include "platform/DeviceWork.h"
 #include "platform/MountMonitor.h"
+#include "platform/MountTable.h"
 #include "scanning/Ledger.h"
 #include "support/CardImage.h"
 #include "support/DamagingFolder.h"
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -408,6 +410,123 @@ TEST(AppModelSystem, ACardGivenBackAtAnotherPlaceWhileAnotherOfItsLabelCameAndWe
     const Clip late = real.model->cardController().cardInventory()->newClips.first();
     EXPECT_EQ(late.url.toStdString(), QString(first + QStringLiteral("/DCIM/100CANON/IMG_0003.JPG")).toStdString());
     EXPECT_EQ(real.model->cardController().session()->card().url.toStdString(), first.toStdString());
+}
+
+namespace {
+
+// The disk tools as the application runs them, which do `first` once they are armed, before the first command: what
+// happens between the user's yes and the erase's first look at the card.
+class FirstThenRunner final : public CommandRunner
+{
+public:
+    explicit FirstThenRunner(std::function<void()> first) : m_first(std::move(first)) {}
+
+    std::atomic<bool> armed = false;
+
+    CommandRun run(const QString &program, const QStringList &arguments) const override
+    {
+        if (armed)
+            std::call_once(m_once, m_first);
+        return m_real.run(program, arguments);
+    }
+
+private:
+    std::function<void()> m_first;
+    mutable std::once_flag m_once;
+    ProcessRunner m_real;
+};
+
+std::optional<MountEntry> mountAt(const QString &mountPoint)
+{
+    for (const MountEntry &entry : MountTable::read())
+        if (entry.mountPoint == mountPoint)
+            return entry;
+    return std::nullopt;
+}
+
+} // namespace
+
+// Two cards of one label, the other with the same names, sizes and times as the confirmed card's files but other
+// bytes. Between the user's yes and the erase's first look at the card, both are pulled and plugged again, and the
+// other card takes the confirmed card's mount point: the erase neither holds nor checks it (its bytes would have
+// marked the confirmed card's true copies found wanting), marks nothing, erases nothing, and the confirmed card, found
+// again where it is now, says where it no longer is.
+TEST(AppModelSystem, AnotherCardOfItsLabelAtTheConfirmedCardsPlaceIsNeitherHeldNorErased)
+{
+    ORVEL_REQUIRE_REAL_CARDS();
+    const QString label = QStringLiteral("SWAP");
+    std::unique_ptr<CardImage> other;
+    std::unique_ptr<CardImage> image;
+    std::optional<MountEntry> otherThere; // the other card's mount at the confirmed card's place, once swapped
+    const auto swap = [&] {
+        const QString confirmedAt = image->mountPoint();
+        const QString otherAt = other->mountPoint();
+        QString why;
+        if (!image->unmount(&why) || !other->unmount(&why))
+            return ADD_FAILURE() << why.toStdString(), void();
+        // The other card's old place is still taken when it comes back: it lands at the confirmed card's.
+        QDir().mkdir(otherAt);
+        const bool mounted = other->mount(&why);
+        QDir().rmdir(otherAt);
+        if (!mounted || other->mountPoint() != confirmedAt)
+            return ADD_FAILURE() << "the other card came back at " << other->mountPoint().toStdString() << " "
+                                 << why.toStdString(),
+                   void();
+        otherThere = mountAt(confirmedAt);
+        if (!image->mount(&why))
+            return ADD_FAILURE() << why.toStdString(), void();
+    };
+    const auto runner = std::make_shared<FirstThenRunner>(swap);
+    std::atomic<int> held = 0;
+    RealModel real(false, {},
+                   std::make_shared<CardFormatter>(runner, std::make_shared<MeanwhileEraser>([&held] { ++held; })));
+    QString error;
+    other = CardImage::createPartitioned(64, label, &error);
+    ASSERT_TRUE(other) << error.toStdString();
+    const QString first = other->mountPoint();
+    ASSERT_TRUE(waitUntil([&] { return real.model->cardController().selectedCardID() == first; }));
+    image = real.offloadedCard(label);
+    ASSERT_TRUE(image);
+    const CardVolume card = *real.model->cardController().selectedCard();
+    ASSERT_EQ(card.url.toStdString(), QString(first + QStringLiteral("1")).toStdString());
+    // The same names, sizes and times, other bytes.
+    for (const QString &name : {QStringLiteral("DCIM/100CANON/IMG_0001.JPG"), QStringLiteral("DCIM/100CANON/IMG_0002.CR3"),
+                                QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001.XML")}) {
+        const QFileInfo confirmed(image->path(name));
+        const QString copy = other->write(name, QByteArray(confirmed.size(), 'x'));
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(confirmed.lastModified(), QFileDevice::FileModificationTime));
+    }
+    const qsizetype recorded = real.model->ledger().count();
+    ASSERT_GT(recorded, 0);
+
+    real.model->cardActions().confirmFormat(CardRef::of(card));
+    ASSERT_EQ(real.windows.confirmations.size(), 1);
+    QSignalSpy formatted(&real.model->cardActions(), &CardActions::formatFinished);
+    runner->armed = true;
+    real.windows.pendingAnswer(true);
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_TRUE(otherThere) << "the other card did not take the confirmed card's place";
+
+    const QString sentence =
+        QStringLiteral("%1 is no longer where it was when you confirmed, so it wasn’t formatted.").arg(image->label());
+    EXPECT_EQ(held.load(), 0) << "the other card was held and checked";
+    // Still where the swap mounted it, writable.
+    const std::optional<MountEntry> otherNow = mountAt(card.url);
+    ASSERT_TRUE(otherNow);
+    EXPECT_EQ(otherNow->source, otherThere->source);
+    EXPECT_FALSE(otherNow->mountOptions.split(u',').contains(QStringLiteral("ro")));
+    EXPECT_EQ(QFile(other->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"))).size(), 40000) << "erased";
+    EXPECT_EQ(QFile(image->path(QStringLiteral("DCIM/100CANON/IMG_0001.JPG"))).size(), 40000) << "erased";
+    EXPECT_EQ(real.model->ledger().count(), recorded);
+    for (const LedgerEntry &entry : real.model->ledger().entriesByKey())
+        EXPECT_FALSE(entry.copyFoundWanting) << entry.sourceRelativePath.toStdString();
+    // The confirmed card keeps its row where it is now, with the sentence.
+    const QString confirmedNow = image->mountPoint();
+    EXPECT_EQ(confirmedNow.toStdString(), first.toStdString());
+    EXPECT_EQ(real.model->cardActions().refusal(CardVolume{confirmedNow, card.name, card.uuid}), sentence);
+    EXPECT_EQ(real.model->cardActions().formatState(), FormatState::failedWith(sentence));
 }
 
 TEST(AppModelSystem, ACopyDamagedOnItsWayIsNeitherKeptNorRecordedAndTheCardIsNotErased)

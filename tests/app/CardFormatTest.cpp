@@ -215,6 +215,7 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
 
     QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
     QSignalSpy ejected(&model.cardActions(), &CardActions::ejectFinished);
+    rig.mounts->volumeFacts[card.root()].device = QStringLiteral("8:17");
     rig.windows.autoAnswer = true;
     model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
     ASSERT_TRUE(model.isFormatting());
@@ -226,6 +227,8 @@ TEST_P(CardFormatOutcome, EachEndShowsItsStateAndReleasesWhatTheEraseHeldBack)
 
     erasing.release();
     ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    // The erase went on for the card the user said yes to: its device as it was then.
+    EXPECT_EQ(eraser->confirmed, (CardIdentity{QStringLiteral("8:17"), std::nullopt}));
     EXPECT_EQ(model.cardActions().formatState().kind, c.state);
     if (c.state == FormatState::failed) {
         EXPECT_EQ(model.cardActions().formatState().text, QStringLiteral("Device busy"));
@@ -292,6 +295,42 @@ TEST(CardFormat, ASiblingsCopyInPlaceOfAFilesCopyIsRefusedBeforeTheErase)
                                                      "match the file on CARD, so it wasn’t formatted.")));
     EXPECT_EQ(erase.eraser->erasures.load(), 0);
     EXPECT_FALSE(model.isFormatting());
+}
+
+// The card held for its check is found to be another once the check has read it (the confirmed card pulled, and another
+// of its label, with the same names, sizes and times but other bytes, mounted where it was held): what the check read
+// says nothing of the confirmed card's copies. None reads missing, in the ledger or on the card's row, and the
+// sentence says where the confirmed card no longer is.
+TEST(CardFormat, WhatTheCheckReadOfAnotherCardMarksNoCopy)
+{
+    CardFolder card;
+    ORVEL_REQUIRE_CARD_FOLDERS(card);
+    ASSERT_NO_FATAL_FAILURE(writeBurst(card));
+    QTemporaryDir destination;
+    EraseRig erase(card);
+    ModelRig &rig = erase.rig;
+    AppModel &model = erase.model;
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 3));
+    // The other card's bytes where the check reads: the same name, size and time.
+    ASSERT_NO_FATAL_FAILURE(changeInPlace(card.root() + QStringLiteral("/DCIM/IMG_0002.CR3")));
+    erase.eraser->anotherAfterCheck = true;
+
+    model.cardController().finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_TRUE(model.cardActions().canFormatSelectedCard()) << "size and time alone call the card ready";
+    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    EXPECT_EQ(erase.eraser->steps, (QStringList{QStringLiteral("held"), QStringLiteral("checked")}));
+    EXPECT_EQ(model.cardActions().formatState(),
+              FormatState::failedWith(
+                  QStringLiteral("CARD is no longer where it was when you confirmed, so it wasn’t formatted.")));
+    for (const LedgerEntry &entry : model.ledger().entries())
+        EXPECT_FALSE(entry.copyFoundWanting) << entry.sourceRelativePath.toStdString();
+    const std::optional<CardInventory> inventory = model.cardController().cardInventory();
+    ASSERT_TRUE(inventory);
+    EXPECT_EQ(inventory->offloaded.size(), 3);
 }
 
 // What the last look before an erase found is what the card says from then on: the copy it found wanting is a missing

@@ -3,7 +3,9 @@
 #include "platform/DiskFacts.h"
 #include "engine/FormatGuard.h"
 #include "engine/FormatReadiness.h"
+#include "platform/MountTable.h"
 #include "platform/ProcessRunner.h"
+#include "platform/VolumeFacts.h"
 #include "engine/StillReadyCheck.h"
 #include "engine/UDisksEraser.h"
 #include "scanning/Ledger.h"
@@ -59,12 +61,21 @@ void offloadEverything(const CardVolume &card, const QString &destination, Ledge
     }
 }
 
+// The card as the user confirms it: its device and its file system as the mount table and udev show them now.
+CardIdentity confirmedAs(const CardVolume &card)
+{
+    const std::optional<VolumeFacts> facts = VolumeFacts::read(card.url, MountTable::read());
+    return facts ? CardIdentity{facts->device, facts->uuid} : CardIdentity{};
+}
+
 FormatOutcome formatInBackground(const CardFormatter &formatter, const CardVolume &card, const QString &destination,
                                  const CardFormatter::HeldCheck &stillReady, const CardFormatter::StillReady &lookAgain,
                                  const std::optional<QString> &destinationVolume = QStringLiteral("/"))
 {
     QFuture<FormatOutcome> future = QtConcurrent::run(
-        [=] { return formatter.format(card, destination, destinationVolume, stillReady, lookAgain); });
+        [=, confirmed = confirmedAs(card)] {
+            return formatter.format(card, confirmed, destination, destinationVolume, stillReady, lookAgain);
+        });
     EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));
     return future.result();
 }
@@ -317,7 +328,8 @@ TEST(CardFormatterSystem, StopEndsEitherWaitForABusyCardAndLeavesItAsTheUserHadI
             }
         };
         QFuture<FormatOutcome> future = QtConcurrent::run([&] {
-            return formatter.format(card, destination.root(), QStringLiteral("/"), check, look, stop.get_token(), busy);
+            return formatter.format(card, confirmedAs(card), destination.root(), QStringLiteral("/"), check, look,
+                                    stop.get_token(), busy);
         });
         ASSERT_TRUE(waitUntil([&] { return future.isFinished(); })) << "the stop did not end the wait";
         if (const int fd = open.exchange(-1); fd >= 0)
@@ -636,8 +648,8 @@ TEST(CardFormatterSystem, AStopWhileAnUnmountIsUnderWayErasesNothing)
         return std::nullopt;
     };
     QFuture<FormatOutcome> future = QtConcurrent::run([&] {
-        return formatter.format(card, destination.root(), QStringLiteral("/"), check, look, stop.get_token(),
-                                [&] { ++busyAnswers; });
+        return formatter.format(card, confirmedAs(card), destination.root(), QStringLiteral("/"), check, look,
+                                stop.get_token(), [&] { ++busyAnswers; });
     });
     ASSERT_TRUE(waitUntil([&] { return future.isFinished(); }));
     if (const int fd = open.exchange(-1); fd >= 0)
@@ -750,7 +762,7 @@ TEST(CardFormatterSystem, ADestinationThatHangsAfterTheComparisonEndsTheEraseAnd
     std::chrono::milliseconds looked{0};
     QFuture<FormatOutcome> future = QtConcurrent::run([&] {
         return formatter.format(
-            card, destination.root(), QStringLiteral("/"),
+            card, confirmedAs(card), destination.root(), QStringLiteral("/"),
             [&](const QString &heldAt) {
                 StillReadyCheck held = stillReady;
                 held.volumePath = heldAt;

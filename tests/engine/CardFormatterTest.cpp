@@ -1,6 +1,9 @@
 #include "engine/CardFormatter.h"
 
 #include "FakeDisks.h"
+#include "FakeUDisks.h"
+#include "engine/UDisksEraser.h"
+#include "volumes/PrivateSessionBus.h"
 #include "support/SentencePrinters.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +55,7 @@ struct Scene
                                                    : QList<MountEntry>{};
         });
         return formatter.format(
-            card, destinationPath, destinationVolume,
+            card, CardIdentity{QStringLiteral("8:17"), std::nullopt}, destinationPath, destinationVolume,
             [this](const QString &heldAt) {
                 ++readyChecks;
                 checkedAt = heldAt;
@@ -260,6 +263,9 @@ TEST(CardFormatter, EraseEndsBecomeOutcomes)
         outcome.left = left;
         return outcome;
     };
+    FormatOutcome anotherCard =
+        FormatOutcome::refusedWith(u"CARD is no longer where it was when you confirmed, so it wasn’t formatted."_s);
+    anotherCard.anotherCard = true;
     struct Case
     {
         EraseResult answer;
@@ -268,6 +274,9 @@ TEST(CardFormatter, EraseEndsBecomeOutcomes)
     const Case cases[] = {
         {{EraseResult::moved, {}, {}},
          FormatOutcome::refusedWith(QStringLiteral("The card’s location changed. Reinsert it and try again."))},
+        // The confirmed card is not where the erase found another: it was pulled, or it is elsewhere now. Nothing
+        // read of the other card counts.
+        {{EraseResult::anotherCard, {}, {}}, anotherCard},
         // Nothing was erased: a refusal that says who holds the card and what to do, not UDisks2's words.
         {{EraseResult::busy, QStringLiteral("Error unmounting /dev/sdb1: target is busy"), {}},
          FormatOutcome::refusedWith(
@@ -366,4 +375,41 @@ TEST(CardFormatter, ACardThatDoesNotComeBackIsStillFormatted)
     s.runner->lsblkFails = false;
     s.eraser->whileErasing = [&s] { s.cardPartition().mountPoint.clear(); };
     EXPECT_EQ(s.format(), FormatOutcome::formattedAs(QStringLiteral("CARD"), std::nullopt));
+}
+
+// The card the user confirmed is the one UDisks2 is asked to erase; another card of its label that took its mount point
+// since (the confirmed card pulled) is neither held nor checked, and the user reads where the confirmed card is not.
+TEST(CardFormatter, OnlyTheConfirmedCardIsErased)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakeUDisks disks;
+    ASSERT_TRUE(disks.serveOn(bus.address()));
+    const auto runner = std::make_shared<FakeDiskRunner>();
+    standardMachine(runner.get());
+    const CardFormatter formatter(
+        runner, std::make_shared<UDisksEraser>(UDisksClient(bus.address(), false), BusyPatience{}));
+    const QString uuid = QString::fromLatin1(FakeUDisks::cardUuid);
+    const CardVolume card{QStringLiteral("/media/u/CARD"), QStringLiteral("CARD"), uuid};
+    const CardIdentity confirmed{QString::fromLatin1(FakeUDisks::cardDevice), uuid};
+    for (const bool swapped : {false, true}) {
+        disks.reset();
+        if (swapped)
+            disks.setUuid(QStringLiteral("7E57-0002"));
+        int checks = 0;
+        const FormatOutcome outcome = formatter.format(
+            card, confirmed, QStringLiteral("/media/u/Backup/Shoots"), QStringLiteral("/media/u/Backup"),
+            [&checks](const QString &) {
+                ++checks;
+                return std::optional<QString>();
+            },
+            [] { return std::optional<QString>(); });
+        FormatOutcome anotherCard =
+            FormatOutcome::refusedWith(u"CARD is no longer where it was when you confirmed, so it wasn’t formatted."_s);
+        anotherCard.anotherCard = true;
+        EXPECT_EQ(outcome, swapped ? anotherCard : FormatOutcome::formattedAs(u"CARD"_s, u"/media/u/CARD"_s))
+            << swapped;
+        EXPECT_EQ(checks, swapped ? 0 : 1) << swapped;
+        EXPECT_EQ(disks.calls().isEmpty(), swapped) << disks.calls().join(u", ").toStdString();
+    }
 }

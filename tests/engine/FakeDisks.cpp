@@ -139,10 +139,14 @@ EraseResult FakeEraser::erase(const QString &device_, const CardFileSystem &file
     fileSystem = fileSystem_.udisksType();
     name = name_;
     expectedMountPoint = expectedMountPoint_;
+    confirmed = checks.confirmed;
     steps.append(QStringLiteral("held"));
     if (checks.whileHeld) {
         steps.append(QStringLiteral("checked"));
-        if (std::optional<QString> why = checks.whileHeld(expectedMountPoint_))
+        const std::optional<QString> why = checks.whileHeld(expectedMountPoint_);
+        if (anotherAfterCheck)
+            return {EraseResult::anotherCard, {}, std::nullopt};
+        if (why)
             return {EraseResult::refused, *why, std::nullopt};
     }
     if (checks.beforeErase) {

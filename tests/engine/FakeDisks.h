@@ -61,7 +61,11 @@ public:
     mutable QString fileSystem;
     mutable QString name;
     mutable QString expectedMountPoint;
+    mutable CardIdentity confirmed;
     std::function<void()> whileErasing; // what changes on the machine while the card is erased
+    // Once the check while held has run, the card held is found to be another (the confirmed card pulled and another
+    // of its label mounted where it was held): the erase ends there, whatever the check said.
+    bool anotherAfterCheck = false;
 
     mutable QStringList steps; // what it did, in order: "held", "checked", "looked", "erased"
 

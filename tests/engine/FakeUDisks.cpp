@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <sys/sysmacros.h>
+
 namespace {
 
 const QString root = QStringLiteral("/org/freedesktop/UDisks2");
@@ -68,6 +70,7 @@ void FakeUDisks::reset()
     m_mountPoints = {QStringLiteral("/media/u/CARD")};
     m_label = QStringLiteral("CARD");
     m_uuid = QString::fromLatin1(cardUuid);
+    m_device = QString::fromLatin1(cardDevice);
     m_others.clear();
     m_blocksListed = true;
     m_calls.clear();
@@ -90,6 +93,12 @@ void FakeUDisks::setUuid(const QString &uuid)
 {
     const QMutexLocker lock(&m_mutex);
     m_uuid = uuid;
+}
+
+void FakeUDisks::setDevice(const QString &device)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_device = device;
 }
 
 void FakeUDisks::setOtherBlocks(const QList<OtherBlock> &others, bool listed)
@@ -178,6 +187,9 @@ bool FakeUDisks::handleMessage(const QDBusMessage &message, const QDBusConnectio
                 device.append('\0'); // as UDisks2 hands paths over
                 reply = message.createReply(QVariant::fromValue(QDBusVariant(device)));
             }
+            else if (interface == blockInterface && name == QLatin1String("DeviceNumber") && card)
+                reply = message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(
+                    qulonglong(makedev(m_device.section(u':', 0, 0).toUInt(), m_device.section(u':', 1).toUInt()))))));
         }
     } else if (path == QLatin1String(block) && member == QLatin1String("Unmount")) {
         m_calls << member;

@@ -9,8 +9,8 @@
 #include <functional>
 
 // The part of UDisks2 an erase speaks to, for one card partition "sdb1" mounted at /media/u/CARD, on a bus of the
-// test's own: the device resolved to its block, its mount points and its file system's UUID, the machine's other block
-// devices with theirs, each block's device node, and unmount, format and mount. Unmount answers
+// test's own: the device resolved to its block, its mount points, its device number and its file system's UUID, the
+// machine's other block devices with theirs, each block's device node, and unmount, format and mount. Unmount answers
 // "busy" as many times as asked, as UDisks2 does while a program has a file open on the card. It answers on a thread
 // of its own, so that the blocking calls of the test's thread reach it.
 class FakeUDisks final : public QDBusVirtualObject
@@ -19,6 +19,8 @@ public:
     static constexpr char block[] = "/org/freedesktop/UDisks2/block_devices/sdb1";
     static constexpr char busyText[] = "Error unmounting /dev/sdb1: target is busy";
     static constexpr char cardUuid[] = "4A1B-2C3D";
+    // The card's block device number, as the mount table and sysfs write it.
+    static constexpr char cardDevice[] = "8:17";
 
     // Another block device of the machine ("loop1": /org/freedesktop/UDisks2/block_devices/loop1), with its file
     // system's UUID (empty: none) and where it is mounted.
@@ -51,6 +53,8 @@ public:
     void setMountPoints(const QStringList &mountPoints);
     // The card's file system's UUID (empty: it has none).
     void setUuid(const QString &uuid);
+    // The card's block device number, "major:minor".
+    void setDevice(const QString &device);
     // The machine's other block devices; the list of block devices cannot be had when `listed` is false.
     void setOtherBlocks(const QList<OtherBlock> &others, bool listed = true);
     // What was asked of it, in order: "Unmount", "Format exfat CARD", "Mount", "Mount ro" (with those options).
@@ -62,7 +66,8 @@ public:
 private:
     QThread m_thread;
     QString m_connectionName;
-    mutable QMutex m_mutex;
+    // What happens while an unmount is under way may change the card (setWhileUnmounting), on the stand-in's thread.
+    mutable QRecursiveMutex m_mutex;
     int m_busyAnswers = 0;
     int m_freeFirst = 0;
     QString m_errorName;
@@ -74,6 +79,7 @@ private:
     QStringList m_mountPoints{QStringLiteral("/media/u/CARD")};
     QString m_label = QStringLiteral("CARD");
     QString m_uuid = QString::fromLatin1(cardUuid);
+    QString m_device = QString::fromLatin1(cardDevice);
     QList<OtherBlock> m_others;
     bool m_blocksListed = true;
     QStringList m_calls;

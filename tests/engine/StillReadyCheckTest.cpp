@@ -2,6 +2,7 @@
 
 #include "scanning/CopyPlaces.h"
 
+#include "support/HangLimit.h"
 #include "support/SmallTmpfs.h"
 #include "support/TestTree.h"
 
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -654,5 +656,50 @@ TEST(StillReadyCheck, ADestinationThatStopsAnsweringMarksNothing)
         EXPECT_EQ(result.refusal, c.refusal) << c.what;
         EXPECT_EQ(wanting, c.wanting) << c.what;
         EXPECT_TRUE(result.mismatched.isEmpty()) << c.what;
+    }
+}
+
+// The look again at the copies right before the erase, on a destination that stops answering after the comparison (a
+// network folder whose server went away): the copies it looked at before count as the drive answering, then it ends
+// on its own once the drive has answered nothing for its limit, with the drive's sentence, and at once on a stop, the
+// look still hanging either way. A drive that never answers stands in for the hang; its limit is the test's own.
+TEST(StillReadyCheck, TheLookAgainAtACopyThatHangsEnds)
+{
+    using namespace std::chrono_literals;
+    Scene s;
+    for (const bool stopped : {false, true}) {
+        StillReadyCheck check = s.confirm();
+        const auto released = std::make_shared<std::promise<void>>();
+        const auto hanging = std::make_shared<std::promise<void>>();
+        const auto looks = std::make_shared<std::atomic<int>>(0);
+        check.lookAgainAt = [gate = released->get_future().share(), hanging, looks](const ComparedFile &,
+                                                                                    const QString &) {
+            if (looks->fetch_add(1) > 0) {
+                hanging->set_value();
+                gate.wait();
+            }
+            return std::optional<QString>();
+        };
+        std::stop_source stop;
+        check.stop = stop.get_token();
+        check.quietLimit = stopped ? 1h : 50ms;
+        StillReadyCheck::Result compared;
+        compared.compared = {ComparedFile{}, ComparedFile{}, ComparedFile{}};
+        std::future<std::optional<QString>> result =
+            std::async(std::launch::async, [check, compared] { return check.lookAgain(compared); });
+        if (stopped) {
+            ASSERT_EQ(hanging->get_future().wait_for(std::chrono::milliseconds(HangLimit::msecs)),
+                      std::future_status::ready);
+            stop.request_stop();
+        }
+        const bool ended =
+            result.wait_for(std::chrono::milliseconds(HangLimit::msecs)) == std::future_status::ready;
+        released->set_value(); // lets the hung look go
+        ASSERT_TRUE(ended) << stopped << ": the look again ended while the drive hung";
+        EXPECT_EQ(result.get(),
+                  stopped ? QStringLiteral("CARD wasn’t formatted.")
+                          : QStringLiteral("The destination drive stopped answering, so CARD wasn’t formatted."))
+            << stopped;
+        EXPECT_EQ(looks->load(), 2) << stopped << ": the look after the hung one was never asked";
     }
 }

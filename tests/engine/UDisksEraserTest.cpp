@@ -11,10 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <stop_token>
+#include <utility>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// The stand-in's card as the user confirmed it, or another file system in its place when `uuid` is given.
+CardIdentity confirmedCard(const QString &uuid = QString::fromLatin1(FakeUDisks::cardUuid))
+{
+    return {QString::fromLatin1(FakeUDisks::cardDevice),
+            uuid.isEmpty() ? std::nullopt : std::optional(uuid)};
+}
 
 const QString changed = QStringLiteral("“DCIM/C0003.MP4” isn’t offloaded yet, so CARD wasn’t formatted.");
 const QString copyChanged =
@@ -117,6 +125,7 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
         int checks = 0;
         int looks = 0;
         EraseChecks asked;
+        asked.confirmed = confirmedCard();
         std::stop_source userStop;
         asked.stop = userStop.get_token();
         disks.setWhileUnmounting([&](int unmount) {
@@ -168,6 +177,7 @@ TEST(UDisksEraser, ACardMountedTwiceIsLeftAsItIs)
     const UDisksEraser eraser(UDisksClient(bus.address(), false), BusyPatience{1h, {}, {}});
     bool checked = false;
     EraseChecks checks;
+    checks.confirmed = confirmedCard();
     checks.whileHeld = [&checked](const QString &) {
         checked = true;
         return std::optional<QString>();
@@ -189,8 +199,10 @@ TEST(UDisksEraser, AnUnmountRefusedForAnotherReasonIsNotAskedAgain)
     disks.setUnmountError(QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain"),
                           QStringLiteral("Not authorized to perform operation"));
     const UDisksEraser eraser(UDisksClient(bus.address(), false), BusyPatience{1h, {}, {}});
+    EraseChecks checks;
+    checks.confirmed = confirmedCard();
     EXPECT_EQ(eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
-                           QStringLiteral("/media/u/CARD"), EraseChecks{}),
+                           QStringLiteral("/media/u/CARD"), checks),
               (EraseResult{EraseResult::failed, QStringLiteral("Not authorized to perform operation"), {}}));
     EXPECT_EQ(disks.calls(), QStringList{QStringLiteral("Unmount")});
 }
@@ -297,6 +309,7 @@ TEST(UDisksEraser, ACardWhoseFileSystemIsMountedFromAnotherDeviceIsLeftAsItIs)
                                   BusyPatience{1h, {}, [&] { disks.setOtherBlocks(c.whenBusy); }});
         bool checked = false;
         EraseChecks checks;
+        checks.confirmed = confirmedCard(c.cardUuid);
         checks.whileHeld = [&checked](const QString &) {
             checked = true;
             return std::optional<QString>();
@@ -351,6 +364,7 @@ TEST(UDisksEraser, ThePatienceCountsFromTheFirstBusyAnswer)
         patience.now = [clock] { return BusyPatience::Clock::time_point(*clock); };
         const UDisksEraser eraser(UDisksClient(bus.address(), false), std::move(patience));
         EraseChecks checks;
+        checks.confirmed = confirmedCard();
         checks.whileHeld = [clock, &c](const QString &) {
             if (c.slowCheck)
                 *clock += 1h;
@@ -366,5 +380,126 @@ TEST(UDisksEraser, ThePatienceCountsFromTheFirstBusyAnswer)
                   c.result)
             << c.what;
         EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
+    }
+}
+
+// The go-ahead is the erase's last word: asked once, after the held card was unmounted for the erase and right before
+// the format. A no there (the user's Stop came as the look again ended) formats nothing and mounts the card again as
+// the user had it.
+TEST(UDisksEraser, TheGoAheadRightBeforeTheFormatDecides)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakeUDisks disks;
+    ASSERT_TRUE(disks.serveOn(bus.address()));
+    const QString unmount = QStringLiteral("Unmount");
+    const QString held = QStringLiteral("Mount ro");
+    for (const bool goAhead : {true, false}) {
+        disks.reset();
+        const UDisksEraser eraser(UDisksClient(bus.address(), false), BusyPatience{1h, {}, {}});
+        EraseChecks checks;
+        checks.confirmed = confirmedCard();
+        QList<QStringList> askedAfter;
+        checks.goAhead = [&] {
+            askedAfter.append(disks.calls());
+            return goAhead;
+        };
+        const EraseResult result = eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
+                                                QStringLiteral("/media/u/CARD"), checks);
+        EXPECT_EQ(askedAfter, QList<QStringList>{(QStringList{unmount, held, unmount})}) << goAhead;
+        EXPECT_EQ(result, (goAhead ? EraseResult{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")}
+                                   : EraseResult{EraseResult::stopped, {}, {}}))
+            << goAhead;
+        const QStringList calls = goAhead ? QStringList{unmount, held, unmount, QStringLiteral("Format exfat CARD"),
+                                                        QStringLiteral("Mount")}
+                                          : QStringList{unmount, held, unmount, QStringLiteral("Mount")};
+        EXPECT_EQ(disks.calls(), calls) << goAhead << ": " << disks.calls().join(u", ").toStdString();
+    }
+}
+
+// Only the card the user confirmed is held, checked and erased. Another card of its label at its mount point (the card
+// pulled, the other mounted in its place), another card in its reader under the same device, or a card whose device
+// was not known at the confirmation ends the erase at once, wherever it is met: nothing of the other card is read (the
+// check that marks copies found wanting is never asked of it), nothing is formatted, and a card the erase mounted
+// read-only goes back writable.
+TEST(UDisksEraser, OnlyTheConfirmedCardIsHeldCheckedAndErased)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakeUDisks disks;
+    ASSERT_TRUE(disks.serveOn(bus.address()));
+    const QString unmount = QStringLiteral("Unmount");
+    const QString held = QStringLiteral("Mount ro");
+    const QString otherUuid = QStringLiteral("7E57-0002");
+    const auto anotherDevice = [](FakeUDisks &d) { d.setDevice(QStringLiteral("8:33")); };
+    const auto anotherFileSystem = [&otherUuid](FakeUDisks &d) { d.setUuid(otherUuid); };
+    const struct
+    {
+        const char *what;
+        CardIdentity confirmed;
+        std::function<void(FakeUDisks &)> before;     // the card there when the erase begins
+        std::function<void(FakeUDisks &)> whenBusy;   // as the first busy answer is told
+        int swapWhileUnmounting;                      // another card in the reader during this unmount (from 1)
+        bool swapWhileChecked;                        // another card in the reader while the held card was checked
+        QStringList calls;
+        int checks;
+        int looks;
+    } cases[] = {
+        {"another device at the mount point", confirmedCard(), anotherDevice, {}, 0, false, {}, 0, 0},
+        {"another file system in the device at the mount point", confirmedCard(), anotherFileSystem, {}, 0, false, {},
+         0, 0},
+        {"no device known at the confirmation", {std::nullopt, QString::fromLatin1(FakeUDisks::cardUuid)}, {}, {}, 0,
+         false, {}, 0, 0},
+        {"another card at the mount point while the card was busy", confirmedCard(), {}, anotherFileSystem, 0, false,
+         {unmount}, 0, 0},
+        {"another card in the reader between the unmount and the read-only mount", confirmedCard(), {}, {}, 1, false,
+         {unmount, held, unmount, QStringLiteral("Mount")}, 0, 0},
+        {"another card in the reader and at the held place while the held card was checked", confirmedCard(), {}, {}, 0,
+         true,
+         {unmount, held}, 1, 0},
+        {"another card in the reader while the held card was unmounted for the erase", confirmedCard(), {}, {}, 2,
+         false, {unmount, held, unmount}, 1, 1},
+    };
+    for (const auto &c : cases) {
+        disks.reset();
+        if (c.before)
+            c.before(disks);
+        if (c.whenBusy)
+            disks.setBusyAnswers(1);
+        disks.setWhileUnmounting([&](int unmounting) {
+            if (unmounting == c.swapWhileUnmounting)
+                anotherFileSystem(disks);
+        });
+        bool told = false;
+        BusyPatience patience{1h, {}, [&] {
+                                  if (c.whenBusy && !std::exchange(told, true))
+                                      c.whenBusy(disks);
+                              }};
+        const UDisksEraser eraser(UDisksClient(bus.address(), false), std::move(patience));
+        int checks = 0;
+        int looks = 0;
+        EraseChecks asked;
+        asked.confirmed = c.confirmed;
+        asked.whileHeld = [&](const QString &) -> std::optional<QString> {
+            ++checks;
+            // What the check read was the other card's: its bytes differ from the confirmed card's copies.
+            if (c.swapWhileChecked) {
+                anotherFileSystem(disks);
+                return changed;
+            }
+            return std::nullopt;
+        };
+        asked.beforeErase = [&] {
+            ++looks;
+            return std::optional<QString>();
+        };
+        asked.goAhead = [] { return true; };
+        EXPECT_EQ(eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
+                               QStringLiteral("/media/u/CARD"), asked),
+                  (EraseResult{EraseResult::anotherCard, {}, {}}))
+            << c.what;
+        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
+        EXPECT_EQ(checks, c.checks) << c.what;
+        EXPECT_EQ(looks, c.looks) << c.what;
     }
 }

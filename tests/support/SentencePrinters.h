@@ -76,6 +76,8 @@ inline void PrintTo(const FormatOutcome &outcome, std::ostream *out)
         *out << ": ";
         SentencePrinters::quoted(outcome.text, out);
     }
+    if (outcome.anotherCard)
+        *out << " (another card)";
 }
 
 inline void PrintTo(const CardLeft &left, std::ostream *out)
@@ -93,7 +95,8 @@ inline void PrintTo(const CardLeft &left, std::ostream *out)
 
 inline void PrintTo(EraseResult::Kind kind, std::ostream *out)
 {
-    SentencePrinters::kind({"erased", "moved", "busy", "twin", "refused", "notHeld", "stopped", "notRun", "failed"},
+    SentencePrinters::kind({"erased", "moved", "anotherCard", "busy", "twin", "refused", "notHeld", "stopped", "notRun",
+                            "failed"},
                            kind, out);
 }
 

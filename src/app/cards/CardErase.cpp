@@ -61,7 +61,9 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
 {
     // Held before anyone hears of the erase: whoever follows it finds the card already kept from other work.
     m_cards.eraseBegins(m_volume.url);
-    m_watcher.hold(m_volume.url);
+    // The card the user said yes to, known from now on by its device and file system wherever its mount point is:
+    // another card of its label may take that place before the erase first reaches it.
+    const CardIdentity confirmed{m_watcher.hold(m_volume.url), m_volume.uuid};
     m_check = std::make_shared<FormatCheckRun>(
         this,
         [this](qint64 compared, qint64 total) {
@@ -85,7 +87,7 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
         this,
         [card = m_volume, ledger = parts.ledger, destination = card.destination, skip = session->skippedShort(),
          rules = card.rules, inventory, formatter = parts.formatter, sample = parts.sample, check = m_check,
-         recordPath = parts.recordPath, mountTable = parts.mountTable] {
+         recordPath = parts.recordPath, mountTable = parts.mountTable, confirmed] {
             // Kept before the card is first unmounted, and until it is given back: a process killed meanwhile leaves
             // it for the next start.
             const std::optional<HeldCardRecord> record = HeldCardRecord::of(card, mountTable());
@@ -120,8 +122,8 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
             JobEnd done;
             // The user's Stop reaches a wait for a busy card, at either unmount, through the check's own stop.
             // Until the format is asked: once it is, the user's Stop is refused.
-            done.end.outcome = formatter->format(card, destination, volumeOf(destination), reCheck, lookAgain,
-                                                 check->stopToken(), [&check] { check->cardBusy(); },
+            done.end.outcome = formatter->format(card, confirmed, destination, volumeOf(destination), reCheck,
+                                                 lookAgain, check->stopToken(), [&check] { check->cardBusy(); },
                                                  [&check, &record, &recordPath] {
                                                      return check->formatAsked() && formatAsked(record, recordPath);
                                                  });
@@ -133,6 +135,11 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
                 // do is give the card back.
                 else if (done.end.outcome.kind != FormatOutcome::formatted)
                     keep(*record, recordPath);
+            }
+            // What the check read of another card that took the confirmed card's place says nothing of its copies.
+            if (done.end.outcome.anotherCard) {
+                checked.reset();
+                wanting.clear();
             }
             // An old entry whose copy the check compared and found the same is looked for on its drive from now on,
             // whatever the erase came to: the next check need not find it by its path again.
