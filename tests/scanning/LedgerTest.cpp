@@ -460,17 +460,19 @@ TEST(Ledger, AStartKilledBetweenTheSetAsideAndTheSaveKeepsTheSameEntriesNextTime
         EXPECT_EQ(Ledger(path).entries(), entries.first(20));
     }
 
+    // A set-aside name that is another file is never replaced, nor does it keep this one from being set aside.
     TestTree folder;
     const QString path = folder.write(QStringLiteral("ledger.json"), damaged);
     const QString other = folder.write(thisSecond, "another file");
     FakeClock clock;
     Ledger ledger(path, clock.clock());
-    EXPECT_TRUE(ledger.saveBlocked());
+    EXPECT_FALSE(ledger.saveBlocked());
     EXPECT_EQ(ledger.entries(), entries.first(20));
-    EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{20, path, true, reason}));
+    EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{20, folder.path(thisSecond + QStringLiteral("-2")), false, reason}));
     ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("new.mp4")), false);
-    EXPECT_FALSE(ledger.waitForSaved());
-    EXPECT_EQ(read(path), damaged);
+    EXPECT_TRUE(ledger.waitForSaved());
+    EXPECT_EQ(Ledger(path).entries(), entries.first(20) + QList{entry(QStringLiteral("CARD"), QStringLiteral("new.mp4"))});
+    EXPECT_EQ(read(folder.path(thisSecond + QStringLiteral("-2"))), damaged);
     EXPECT_EQ(read(other), QByteArray("another file"));
 }
 
@@ -478,8 +480,10 @@ TEST(Ledger, BlockedForGoodWhenTheFileCannotBeSetAside)
 {
     TestTree folder;
     const QString path = folder.write(QStringLiteral("ledger.json"), "not json");
-    // A set-aside from earlier in the same second takes the name; it must not be replaced either.
+    // Set-asides from earlier in the same second take every name it may have; none may be replaced.
     const QString aside = folder.write(QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z"), "older");
+    for (int number = 2; number <= 1000; ++number)
+        folder.write(QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z-%1").arg(number), "older");
     FakeClock clock;
     Ledger ledger(path, clock.clock());
     EXPECT_TRUE(ledger.saveBlocked());
