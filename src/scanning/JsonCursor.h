@@ -26,13 +26,17 @@ public:
     // Qt's parser refused more nested arrays and objects than this.
     static constexpr int nestingLimit = 1024;
 
-    explicit JsonCursor(const QByteArray &json)
-        : m_begin(reinterpret_cast<const uchar *>(json.constData())), m_at(m_begin), m_end(m_begin + json.size())
+    explicit JsonCursor(const QByteArray &json) : JsonCursor(json.constData(), json.size(), 0) {}
+    // Over `size` bytes that stand at `base` in a longer text: offsets count from that text's start.
+    JsonCursor(const char *data, qsizetype size, qint64 base)
+        : m_begin(reinterpret_cast<const uchar *>(data)), m_at(m_begin), m_end(m_begin + size), m_base(base)
     {
     }
 
     qsizetype size() const { return m_end - m_begin; }
-    qsizetype offset() const { return m_at - m_begin; }
+    qint64 offset() const { return m_base + (m_at - m_begin); }
+    // Bytes left before the end of what the cursor holds.
+    qsizetype left() const { return m_end - m_at; }
     bool atEnd() const { return m_at == m_end; }
     // Whether the next byte is `c`.
     bool next(char c) const { return m_at < m_end && *m_at == uchar(c); }
@@ -82,6 +86,7 @@ private:
     const uchar *m_begin;
     const uchar *m_at;
     const uchar *m_end;
+    qint64 m_base = 0;
     const char *m_reason = nullptr;
     QVarLengthArray<char16_t, 512> m_buffer;
 };

@@ -336,12 +336,31 @@ TEST(LedgerFile, DamageAnywhereKeepsEveryWholeEntryBeforeItAndNothingElse)
              return damaged.replace(offset, 512, QByteArray(std::min<qsizetype>(512, file.size() - offset), '\0'));
          }},
     };
+    // The same file read a piece at a time, as it comes from the disk: a piece may end anywhere in an entry.
+    const auto inPieces = [](const QByteArray &bytes, qsizetype piece) {
+        LedgerReader::Salvage read;
+        qsizetype at = 0;
+        read.damage = LedgerReader::read(
+            [&](char *into, qsizetype size) {
+                const qsizetype n = std::min({size, piece, bytes.size() - at});
+                std::copy_n(bytes.constData() + at, n, into);
+                at += n;
+                return n;
+            },
+            [&read](LedgerEntry &&entry) { read.whole.append(std::move(entry)); }, true, piece);
+        return read;
+    };
     for (const auto &damage : damages) {
         for (qsizetype offset = 0; offset < file.size(); ++offset) {
-            const LedgerReader::Salvage read = LedgerReader::salvage(damage.at(file, offset));
+            const QByteArray damaged = damage.at(file, offset);
+            const LedgerReader::Salvage read = LedgerReader::salvage(damaged);
             const qsizetype kept = wholeBefore(ends, offset);
             ASSERT_FALSE(read.damage.isEmpty()) << damage.damage << " at " << offset;
             ASSERT_EQ(read.whole, entries.first(kept)) << damage.damage << " at " << offset;
+            const qsizetype piece = 61 + offset % 450;
+            const LedgerReader::Salvage pieces = inPieces(damaged, piece);
+            ASSERT_EQ(pieces.damage, read.damage) << damage.damage << " at " << offset << " in pieces of " << piece;
+            ASSERT_EQ(pieces.whole, read.whole) << damage.damage << " at " << offset << " in pieces of " << piece;
         }
     }
 
