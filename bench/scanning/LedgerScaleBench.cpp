@@ -124,6 +124,7 @@ static void BM_LedgerAtScale(benchmark::State &state)
             qFatal("cannot write the ledger");
     }
     const bool cold = qEnvironmentVariableIntValue("ORVEL_BENCH_COLD_LEDGER") == 1;
+    const bool trimFirst = qEnvironmentVariableIntValue("ORVEL_BENCH_TRIM_FIRST") == 1;
     // The card judged is the newest: the one just offloaded.
     const int card = count / filesPerCard - 1;
     QList<Clip> clips;
@@ -152,8 +153,10 @@ static void BM_LedgerAtScale(benchmark::State &state)
                 state.SkipWithError("the caches could not be dropped (root only)");
         }
         const double before = heapKib();
-        // Not trimmed first, as the load was always timed: the file's bytes are new memory either way.
-        const double residentBeforeLoad = peakFromNow();
+        // Not trimmed first, as the load was always timed: memory the allocator still holds from writing the file
+        // is used again. With ORVEL_BENCH_TRIM_FIRST=1 it is given back first, so that the peak counts all the
+        // memory the load takes, as at a start, where none was freed before.
+        const double residentBeforeLoad = trimFirst ? residentFromNow() : peakFromNow();
         QElapsedTimer timer;
         timer.start();
         auto ledger = std::make_unique<Ledger>(path);
