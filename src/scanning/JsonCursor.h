@@ -35,8 +35,6 @@ public:
 
     qsizetype size() const { return m_end - m_begin; }
     qint64 offset() const { return m_base + (m_at - m_begin); }
-    // Bytes left before the end of what the cursor holds.
-    qsizetype left() const { return m_end - m_at; }
     bool atEnd() const { return m_at == m_end; }
     // Whether the next byte is `c`.
     bool next(char c) const { return m_at < m_end && *m_at == uchar(c); }
@@ -44,8 +42,6 @@ public:
     bool startsWith(const char *word) const;
     // Whether a number starts here, as Qt's parser told one.
     bool atNumber() const { return next('-') || next('.') || (m_at < m_end && *m_at >= '0' && *m_at <= '9'); }
-    // How many bytes `c` the text holds from here on.
-    qsizetype count(char c) const;
     void step() { ++m_at; }
     void skipByteOrderMark();
     void skipSpace()
