@@ -127,8 +127,8 @@ LedgerFile::TakenBack LedgerFile::takeBack(LedgerEntries &entries)
         return taken;
     // Counted, not only noted: a file copied twice to the same path has two entries, and each comes back once.
     QHash<QString, qsizetype> held;
-    entries.forEach([&held](const LedgerEntry &entry) { ++held[entry.id()]; });
     QList<LedgerEntry> all;
+    bool listed = false;
     for (const QString &name : names) {
         const QString path = folder.filePath(name);
         QList<LedgerEntry> recorded;
@@ -138,8 +138,12 @@ LedgerFile::TakenBack LedgerFile::takeBack(LedgerEntries &entries)
                                 "again at the next start", qPrintable(path), qPrintable(read.readFailure));
             continue;
         }
-        if (all.isEmpty() && !entries.isEmpty())
+        if (!listed) {
             all = entries.toList();
+            for (const LedgerEntry &entry : std::as_const(all))
+                ++held[entry.id()];
+            listed = true;
+        }
         QSet<QString> ids;
         QList<LedgerEntry> missing;
         QHash<QString, qsizetype> unmatched = held;
