@@ -141,11 +141,13 @@ void expectTheSameInPieces(const QByteArray &json, const Expected<QList<LedgerEn
 }
 
 // Compares with the old reading: same verdict, same entries; the same reason where the JSON was sound, and a
-// reason with the byte offset where it was not.
-void expectAsBefore(const QByteArray &json, const std::string &what)
+// reason with the byte offset where it was not. Read in pieces too, unless `inPieces` is off (a table of thousands of
+// near-copies, whose pieces say nothing more).
+void expectAsBefore(const QByteArray &json, const std::string &what, bool inPieces = true)
 {
     SCOPED_TRACE(what + " | " + json.left(300).toPercentEncoding(" \"{}[],:").toStdString());
-    expectTheSameInPieces(json, LedgerReader::decode(json));
+    if (inPieces)
+        expectTheSameInPieces(json, LedgerReader::decode(json));
     const Verdict before = throughQJsonDocument(json);
     QString error;
     const std::optional<QList<LedgerEntry>> now = decodeExactly(json, &error);
@@ -305,8 +307,10 @@ TEST(LedgerFileReader, EveryShortNumberAsBefore)
                 longer.append(text + c);
         texts = longer;
         for (const QByteArray &text : texts) {
-            expectAsBefore(ledgerWith("size", text), "size " + text.toStdString());
-            expectAsBefore(ledgerWith({}, {}, {"\"other\":[" + text + "]"}), "ignored " + text.toStdString());
+            // Read in pieces too while they are few: a piece may end anywhere in a number.
+            expectAsBefore(ledgerWith("size", text), "size " + text.toStdString(), length <= 3);
+            expectAsBefore(ledgerWith({}, {}, {"\"other\":[" + text + "]"}), "ignored " + text.toStdString(),
+                           length <= 3);
         }
     }
 }

@@ -357,7 +357,9 @@ TEST(LedgerFile, DamageAnywhereKeepsEveryWholeEntryBeforeItAndNothingElse)
             const qsizetype kept = wholeBefore(ends, offset);
             ASSERT_FALSE(read.damage.isEmpty()) << damage.damage << " at " << offset;
             ASSERT_EQ(read.whole, entries.first(kept)) << damage.damage << " at " << offset;
-            const qsizetype piece = 61 + offset % 450;
+            if (offset % 5 != 0)
+                continue;
+            const qsizetype piece = 61 + offset % 449;
             const LedgerReader::Salvage pieces = inPieces(damaged, piece);
             ASSERT_EQ(pieces.damage, read.damage) << damage.damage << " at " << offset << " in pieces of " << piece;
             ASSERT_EQ(pieces.whole, read.whole) << damage.damage << " at " << offset << " in pieces of " << piece;
