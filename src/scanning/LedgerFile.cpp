@@ -54,10 +54,20 @@ FileRead readFile(const QString &path, const LedgerReader::Keep &keep)
         return read;
     }
     read.opened = true;
-    // The kernel reads further ahead while the entries are built from what came.
     (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     PatientFileReader reader(file.get());
-    read.damage = LedgerReader::read([&reader](char *into, qsizetype size) { return reader.read(into, size); }, keep);
+    // The disk is kept busy ahead of the reader, so that a file not yet cached (the first start after a reboot) comes
+    // in while the entries are built from what came, as it did through a mapping.
+    constexpr qint64 ahead = 8 * 1024 * 1024;
+    qint64 askedUpTo = 0;
+    const auto source = [&](char *into, qsizetype size) {
+        if (reader.offset() + ahead / 2 >= askedUpTo) {
+            (void)::posix_fadvise(file.get(), askedUpTo, ahead, POSIX_FADV_WILLNEED);
+            askedUpTo += ahead;
+        }
+        return reader.read(into, size);
+    };
+    read.damage = LedgerReader::read(source, keep);
     read.readFailure = reader.failure();
     if (reader.askedAgain() > 0) {
         qCWarning(Log::app, "The disk failed %d reads of %s, asked again; %s", reader.askedAgain(), qPrintable(path),
