@@ -14,13 +14,15 @@
 #include <memory>
 
 #include <malloc.h>
+#include <unistd.h>
 
 // A ledger grows for years: a thousand cards of a thousand files is a million entries, every copy on one drive of
 // the photographer's. What holding such a ledger costs Orvel: loading it at start-up (its time, and the memory it
 // newly takes at its peak, the file's bytes included), the memory it keeps while it runs, and judging a card of a
 // thousand files against it (its snapshot by key, then the card's copies looked at where their drive is mounted now),
 // as a scan does after every offload. The memory figures are the process's own: run one size per program
-// (--benchmark_filter=LedgerAtScale/1000000) to read its peak apart from the other's.
+// (--benchmark_filter=LedgerAtScale/1000000) to read its peak apart from the other's. With ORVEL_BENCH_COLD_LEDGER=1
+// (as root) the system's caches are dropped before the load, as after a reboot: the file then comes from the disk.
 namespace {
 
 constexpr int filesPerCard = 1000;
@@ -117,9 +119,12 @@ static void BM_LedgerAtScale(benchmark::State &state)
         for (int i = 0; i < count; ++i)
             entries.append(entryOf(i));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(LedgerWriter::encode(entries)) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(LedgerWriter::encode(entries)) < 0 || !file.flush()
+            || ::fsync(file.handle()) != 0)
             qFatal("cannot write the ledger");
     }
+    const bool cold = qEnvironmentVariableIntValue("ORVEL_BENCH_COLD_LEDGER") == 1;
+    const bool trimFirst = qEnvironmentVariableIntValue("ORVEL_BENCH_TRIM_FIRST") == 1;
     // The card judged is the newest: the one just offloaded.
     const int card = count / filesPerCard - 1;
     QList<Clip> clips;
@@ -142,9 +147,16 @@ static void BM_LedgerAtScale(benchmark::State &state)
     double judgePeakKib = 0;
     qsizetype offloaded = 0;
     for (auto _ : state) {
+        if (cold) {
+            QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+            if (!drop.open(QIODevice::WriteOnly) || drop.write("3") != 1)
+                state.SkipWithError("the caches could not be dropped (root only)");
+        }
         const double before = heapKib();
-        // Not trimmed first, as the load was always timed: the file's bytes are new memory either way.
-        const double residentBeforeLoad = peakFromNow();
+        // Not trimmed first, as the load was always timed: memory the allocator still holds from writing the file
+        // is used again. With ORVEL_BENCH_TRIM_FIRST=1 it is given back first, so that the peak counts all the
+        // memory the load takes, as at a start, where none was freed before.
+        const double residentBeforeLoad = trimFirst ? residentFromNow() : peakFromNow();
         QElapsedTimer timer;
         timer.start();
         auto ledger = std::make_unique<Ledger>(path);

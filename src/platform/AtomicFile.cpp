@@ -270,9 +270,16 @@ Expected<void> moveWithoutReplacing(const QString &from, const QString &to)
 
 namespace {
 
-QString asideNameFor(const QFileInfo &info, QStringView tag, const QDateTime &when)
+// Set-asides of one file in one second are told apart by a number after the first.
+constexpr int asideNamesTried = 1000;
+
+QString asideNameFor(const QFileInfo &info, QStringView tag, const QDateTime &when, int number)
 {
-    return info.fileName() + u'.' + tag + u'-' + when.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss'Z'"));
+    QString name =
+        info.fileName() + u'.' + tag + u'-' + when.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss'Z'"));
+    if (number > 1)
+        name += u'-' + QString::number(number);
+    return name;
 }
 
 Failure notSetAside(const QFileInfo &info, const QString &asideName, int code)
@@ -297,9 +304,14 @@ bool sameFile(const QByteArray &one, const QByteArray &other)
 Expected<QString> setAside(const QString &path, QStringView tag, const QDateTime &when)
 {
     const QFileInfo info(path);
-    const QString asideName = asideNameFor(info, tag, when);
-    const QString asidePath = info.absoluteDir().filePath(asideName);
-    if (const int code = moveWithoutReplacing(QFile::encodeName(path), QFile::encodeName(asidePath)))
+    const QByteArray from = QFile::encodeName(path);
+    int code = EEXIST;
+    QString asideName;
+    for (int number = 1; code == EEXIST && number <= asideNamesTried; ++number) {
+        asideName = asideNameFor(info, tag, when, number);
+        code = moveWithoutReplacing(from, QFile::encodeName(info.absoluteDir().filePath(asideName)));
+    }
+    if (code != 0)
         return notSetAside(info, asideName, code);
     // Only a hint: the next save in this folder flushes it anyway, and the file is set aside whatever it says.
     flushFolder(QFile::encodeName(info.absolutePath()));
@@ -309,13 +321,18 @@ Expected<QString> setAside(const QString &path, QStringView tag, const QDateTime
 Expected<QString> keepAside(const QString &path, QStringView tag, const QDateTime &when)
 {
     const QFileInfo info(path);
-    const QString asideName = asideNameFor(info, tag, when);
     const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(info.absoluteDir().filePath(asideName));
-    // The file a symbolic link names gets the second name: a save replaces that file, not the link.
-    const int code =
-        ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-    if (code == 0 || (code == EEXIST && sameFile(from, to))) {
+    int code = EEXIST;
+    QString asideName;
+    for (int number = 1; code == EEXIST && number <= asideNamesTried; ++number) {
+        asideName = asideNameFor(info, tag, when, number);
+        const QByteArray to = QFile::encodeName(info.absoluteDir().filePath(asideName));
+        // The file a symbolic link names gets the second name: a save replaces that file, not the link.
+        code = ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        if (code == EEXIST && sameFile(from, to))
+            code = 0;
+    }
+    if (code == 0) {
         // Only a hint, as for setAside: the save that replaces the file flushes this folder after its rename, and
         // the file system keeps the two changes in the order they were made.
         flushFolder(QFile::encodeName(info.absolutePath()));

@@ -38,13 +38,15 @@ QStringList removeLeftoverTemporaries(const QString &path);
 
 // Moves an unreadable file out of the way to "<name>.<tag>-<stamp>" beside it (stamp from `when` in UTC,
 // "yyyy-MM-ddTHH-mm-ssZ"), never replacing anything; returns the new file name (not the path). A set-aside made
-// earlier in the same second keeps its name, and this one then fails.
+// earlier in the same second keeps its name, and this one takes the next free one ("…Z-2", "…Z-3"): a name already
+// taken never keeps a file from being set aside.
 [[nodiscard]] Expected<QString> setAside(const QString &path, QStringView tag, const QDateTime &when);
 
 // The same set-aside, while the file also keeps its own name for now: a file saved in its place afterwards takes only
 // its own name, so the old one is under one name or another at every instant, never only in memory. Where the file
 // system has no hard links it is moved as setAside moves it. A set-aside name that already is this very file (a run
-// killed after giving it, in the same second) counts as given.
+// killed after giving it, in the same second) counts as given; where the file system cannot tell (each name its own
+// inode) the file takes the next free name as well.
 [[nodiscard]] Expected<QString> keepAside(const QString &path, QStringView tag, const QDateTime &when);
 
 } // namespace AtomicFile

@@ -80,14 +80,6 @@ bool JsonCursor::startsWith(const char *word) const
     return size_t(m_end - m_at) >= length && std::memcmp(m_at, word, length) == 0;
 }
 
-qsizetype JsonCursor::count(char c) const
-{
-    qsizetype found = 0;
-    for (const uchar *at = m_at; (at = static_cast<const uchar *>(std::memchr(at, c, size_t(m_end - at)))); ++at)
-        ++found;
-    return found;
-}
-
 void JsonCursor::skipByteOrderMark()
 {
     if (m_end - m_at >= 3 && m_at[0] == 0xEF && m_at[1] == 0xBB && m_at[2] == 0xBF)

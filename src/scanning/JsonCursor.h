@@ -26,13 +26,15 @@ public:
     // Qt's parser refused more nested arrays and objects than this.
     static constexpr int nestingLimit = 1024;
 
-    explicit JsonCursor(const QByteArray &json)
-        : m_begin(reinterpret_cast<const uchar *>(json.constData())), m_at(m_begin), m_end(m_begin + json.size())
+    explicit JsonCursor(const QByteArray &json) : JsonCursor(json.constData(), json.size(), 0) {}
+    // Over `size` bytes that stand at `base` in a longer text: offsets count from that text's start.
+    JsonCursor(const char *data, qsizetype size, qint64 base)
+        : m_begin(reinterpret_cast<const uchar *>(data)), m_at(m_begin), m_end(m_begin + size), m_base(base)
     {
     }
 
     qsizetype size() const { return m_end - m_begin; }
-    qsizetype offset() const { return m_at - m_begin; }
+    qint64 offset() const { return m_base + (m_at - m_begin); }
     bool atEnd() const { return m_at == m_end; }
     // Whether the next byte is `c`.
     bool next(char c) const { return m_at < m_end && *m_at == uchar(c); }
@@ -40,8 +42,6 @@ public:
     bool startsWith(const char *word) const;
     // Whether a number starts here, as Qt's parser told one.
     bool atNumber() const { return next('-') || next('.') || (m_at < m_end && *m_at >= '0' && *m_at <= '9'); }
-    // How many bytes `c` the text holds from here on.
-    qsizetype count(char c) const;
     void step() { ++m_at; }
     void skipByteOrderMark();
     void skipSpace()
@@ -82,6 +82,7 @@ private:
     const uchar *m_begin;
     const uchar *m_at;
     const uchar *m_end;
+    qint64 m_base = 0;
     const char *m_reason = nullptr;
     QVarLengthArray<char16_t, 512> m_buffer;
 };

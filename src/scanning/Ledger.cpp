@@ -36,11 +36,13 @@ Ledger::Ledger(const QString &filePath, Clock clock, QObject *parent)
     m_lastError = loaded.error;
     m_saveBlocked = loaded.saveBlocked;
     m_damage = std::move(loaded.damage);
+    m_takenBack = std::move(loaded.takenBack);
     // Nobody can have listened yet: what load found is the starting state, not a change.
     m_publishedError = m_lastError;
     if (loaded.saveNow) {
         // What was kept of a damaged file replaces it at once, on the writer's thread: until then the file keeps its
-        // own name, and a run killed first keeps the same entries again.
+        // own name, and a run killed first keeps the same entries again. So do copies taken back from a file set
+        // aside earlier, which goes only once they are saved here.
         ++m_version;
         std::unique_lock lock(m_mutex);
         requestSaveLocked(lock);

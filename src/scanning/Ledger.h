@@ -66,6 +66,8 @@ public:
     // What was kept of a file that was no whole ledger as this ledger started, where that file is now, and why; none
     // when the file was read whole or was absent. Fixed for the run, unlike lastError, which the next save clears.
     const std::optional<LedgerFile::Damage> &damage() const { return m_damage; }
+    // What files set aside by earlier starts, when the disk failed a read, gave back as this ledger started.
+    const LedgerFile::TakenBack &takenBack() const { return m_takenBack; }
 
     // Appends the entry and has the file written, unless `deferSave` is set and the last write was asked for less
     // than two seconds ago (or lies in the future), in which case the ledger is only marked unsaved.
@@ -137,6 +139,7 @@ private:
     std::unique_ptr<CopyJournal> m_journal;
     LedgerFile m_file; // touched by the writer thread alone once loaded
     std::optional<LedgerFile::Damage> m_damage; // set as the file is loaded, before the writer starts; never after
+    LedgerFile::TakenBack m_takenBack;          // the same
 
     std::mutex m_recovering; // one recovery at a time; never taken under m_mutex
     mutable std::mutex m_mutex;

@@ -14,16 +14,20 @@ LedgerEntries::LedgerEntries(const QList<LedgerEntry> &entries)
 
 void LedgerEntries::append(const LedgerEntry &entry)
 {
-    LedgerEntry recorded = entry;
-    recorded.recordedOrder = ++m_lastOrder;
-    keep(recorded);
+    append(LedgerEntry(entry));
 }
 
-void LedgerEntries::keep(const LedgerEntry &entry)
+void LedgerEntries::append(LedgerEntry &&entry)
+{
+    entry.recordedOrder = ++m_lastOrder;
+    keep(std::move(entry));
+}
+
+void LedgerEntries::keep(LedgerEntry &&entry)
 {
     if (m_tail.isEmpty())
         m_tail.reserve(blockSize);
-    m_tail.append(entry);
+    m_tail.append(std::move(entry));
     ++m_size;
     if (m_tail.size() == blockSize) {
         m_full.append(std::make_shared<const QList<LedgerEntry>>(std::move(m_tail)));
@@ -40,7 +44,7 @@ qsizetype LedgerEntries::removeIf(const std::function<bool(const LedgerEntry &)>
         if (matches(entry))
             removed.append(entry);
         else
-            kept.keep(entry);
+            kept.keep(LedgerEntry(entry));
     });
     if (removed.isEmpty())
         return 0;
@@ -75,7 +79,7 @@ qsizetype LedgerEntries::update(const std::function<bool(LedgerEntry &)> &change
         LedgerEntry copy = entry;
         if (change(copy))
             ++changed;
-        updated.keep(copy);
+        updated.keep(std::move(copy));
     });
     if (changed > 0)
         *this = std::move(updated);

@@ -22,6 +22,7 @@ public:
     bool isEmpty() const { return m_size == 0; }
     // Appends the entry as the last one recorded (see LedgerEntry::recordedOrder).
     void append(const LedgerEntry &entry);
+    void append(LedgerEntry &&entry);
     // Removes every entry that matches and returns how many went; rebuilds the blocks. An entry left whose place a
     // removed one recorded later for another file is marked as taken: what was said of that place stays said.
     qsizetype removeIf(const std::function<bool(const LedgerEntry &)> &matches);
@@ -40,5 +41,5 @@ private:
     qsizetype m_size = 0;
     quint64 m_lastOrder = 0;
 
-    void keep(const LedgerEntry &entry);
+    void keep(LedgerEntry &&entry);
 };

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Descriptor.h"
 #include "platform/Log.h"
+#include "platform/PatientFileReader.h"
 #include "scanning/CopyJournal.h"
 #include "scanning/LedgerReader.h"
 #include "scanning/LedgerWriter.h"
@@ -10,63 +11,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Memory of its own for a file's bytes, taken in huge pages where the system has them: a fresh buffer of hundreds of
-// megabytes (a ledger of a million copies) fills several times faster than in pages of 4 KiB, each of which the
-// system first has to find and clear.
-class Buffer
-{
-public:
-    Buffer() = default;
-    Buffer(const Buffer &) = delete;
-    Buffer &operator=(const Buffer &) = delete;
-    ~Buffer()
-    {
-        if (m_capacity > 0)
-            ::munmap(m_data, size_t(m_capacity));
-    }
-
-    char *data() const { return static_cast<char *>(m_data); }
-    qsizetype capacity() const { return m_capacity; }
-    // Room for `capacity` bytes, those already held kept. Memory that cannot be had throws, as for any other
-    // allocation: the entries read from the bytes would need more of it still.
-    void reserve(qsizetype capacity)
-    {
-        void *grown = m_capacity > 0 ? ::mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE)
-                                     : ::mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE,
-                                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (grown == MAP_FAILED)
-            qBadAlloc();
-        // Only a hint: without huge pages the buffer is as good, only slower to fill.
-        (void)::madvise(grown, size_t(capacity), MADV_HUGEPAGE);
-        m_data = grown;
-        m_capacity = capacity;
-    }
-
-private:
-    void *m_data = nullptr;
-    qsizetype m_capacity = 0;
-};
-
-struct Bytes
-{
-    Buffer buffer;
-    qsizetype size = 0; // the bytes that could be read, from the start
-    bool opened = false;
-    QString failure; // why the file could not be opened or read to its end, as the user reads it; empty when it was
-};
+// Set aside because its contents are no whole ledger: read again, it says the same.
+constexpr QStringView damagedTag = u"corrupt";
+// Set aside because the disk failed a read of it: read again at every start until it reads to its end.
+constexpr QStringView unreadTag = u"unread";
 
 QString systemReason(int code)
 {
@@ -74,36 +34,46 @@ QString systemReason(int code)
     return QString::fromLocal8Bit(::strerror_r(code, buffer, sizeof buffer));
 }
 
-// Read, not mapped: a sector the disk cannot read fails a read, where in a mapping it kills the process that touches
-// it (SIGBUS), at every start. The bytes before a failed read are kept, and what stands whole in them is the ledger's.
-void readWhole(const QString &path, Bytes &read)
+// What reading a file gave; its entries that stand whole before any damage went to the reader's keeper.
+struct FileRead
 {
+    bool opened = false;
+    QString damage;      // why the bytes read are no whole ledger; empty when they are
+    QString readFailure; // why the file could not be opened or read to its end; empty when it was
+};
+
+// Read, not mapped: a sector the disk cannot read fails a read, where in a mapping it kills the process that touches
+// it (SIGBUS), at every start. Read a piece at a time and parsed as it comes, so that the file's bytes never stand in
+// memory beside the entries built from them; a read that fails is asked again before it counts.
+FileRead readFile(const QString &path, const LedgerReader::Keep &keep)
+{
+    FileRead read;
     const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!file.valid()) {
-        read.failure = systemReason(errno);
-        return;
+        read.readFailure = systemReason(errno);
+        return read;
     }
     read.opened = true;
-    struct stat status;
-    const qsizetype expected = ::fstat(file.get(), &status) == 0 ? qsizetype(status.st_size) : 0;
-    // A byte more than the file holds, so that the read that finds its end needs no room of its own.
-    read.buffer.reserve(std::max<qsizetype>(expected, 0) + 1);
-    for (;;) {
-        if (read.size == read.buffer.capacity())
-            read.buffer.reserve(read.size * 2); // it grew since
-        const ssize_t n =
-            ::read(file.get(), read.buffer.data() + read.size, size_t(read.buffer.capacity() - read.size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            read.failure = QStringLiteral("it couldn’t be read past byte ") + QString::number(read.size)
-                + QStringLiteral(": ") + systemReason(errno);
-            return;
+    (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    PatientFileReader reader(file.get());
+    // The disk is kept busy ahead of the reader, so that a file not yet cached (the first start after a reboot) comes
+    // in while the entries are built from what came, as it did through a mapping.
+    constexpr qint64 ahead = 8 * 1024 * 1024;
+    qint64 askedUpTo = 0;
+    const auto source = [&](char *into, qsizetype size) {
+        if (reader.offset() + ahead / 2 >= askedUpTo) {
+            (void)::posix_fadvise(file.get(), askedUpTo, ahead, POSIX_FADV_WILLNEED);
+            askedUpTo += ahead;
         }
-        if (n == 0)
-            return;
-        read.size += n;
+        return reader.read(into, size);
+    };
+    read.damage = LedgerReader::read(source, keep);
+    read.readFailure = reader.failure();
+    if (reader.askedAgain() > 0) {
+        qCWarning(Log::app, "The disk failed %d reads of %s, asked again; %s", reader.askedAgain(), qPrintable(path),
+                  reader.failed() ? qPrintable(read.readFailure) : "each was read the next time");
     }
+    return read;
 }
 
 } // namespace
@@ -113,53 +83,128 @@ LedgerFile::LedgerFile(QString path, CopyJournal &journal)
 {
 }
 
-LedgerFile::Loaded LedgerFile::load(const std::function<QDateTime()> &now) const
+LedgerFile::Loaded LedgerFile::load(const std::function<QDateTime()> &now)
 {
     Loaded loaded;
     struct stat status;
-    if (::lstat(QFile::encodeName(m_path).constData(), &status) != 0)
+    const bool present = ::lstat(QFile::encodeName(m_path).constData(), &status) == 0;
+    FileRead read;
+    if (present)
+        read = readFile(m_path, [&loaded](LedgerEntry &&entry) { loaded.entries.append(std::move(entry)); });
+    const qsizetype kept = loaded.entries.size();
+    loaded.takenBack = takeBack(loaded.entries);
+    // The files taken back go once a save holds what they brought.
+    loaded.saveNow = !m_takenBack.isEmpty();
+    if (!present || (read.readFailure.isEmpty() && read.damage.isEmpty()))
         return loaded;
-    QString description;
-    QList<LedgerEntry> kept;
-    Bytes read;
-    readWhole(m_path, read);
-    if (!read.opened) {
-        description = read.failure;
-    } else {
-        LedgerReader::Salvage salvaged =
-            LedgerReader::salvage(QByteArray::fromRawData(read.buffer.data(), read.size));
-        if (read.failure.isEmpty() && salvaged.damage.isEmpty()) {
-            loaded.entries = LedgerEntries(salvaged.whole);
-            return loaded;
-        }
-        // Whatever the bytes before a failed read say, the rest of the file is unknown: the failure is the damage.
-        description = read.failure.isEmpty() ? std::move(salvaged.damage) : read.failure;
-        kept = std::move(salvaged.whole);
-    }
 
+    // Whatever the bytes before a failed read say, the rest of the file is unknown: the failure is the damage.
+    const bool readFailed = read.opened && !read.readFailure.isEmpty();
+    const QString description = read.readFailure.isEmpty() ? read.damage : read.readFailure;
     // With nothing to keep the file is only moved aside, and the ledger starts anew at the first save. With entries
     // kept, it keeps its own name as well until the kept entries are saved in its place: a run killed before that
     // finds it damaged again and keeps the same entries, rather than finding no ledger at all.
     const QDateTime when = now();
-    const Expected<QString> aside = kept.isEmpty() ? AtomicFile::setAside(m_path, u"corrupt", when)
-                                                   : AtomicFile::keepAside(m_path, u"corrupt", when);
-    loaded.entries = LedgerEntries(kept);
+    const QStringView tag = readFailed ? unreadTag : damagedTag;
+    const Expected<QString> aside =
+        kept == 0 ? AtomicFile::setAside(m_path, tag, when) : AtomicFile::keepAside(m_path, tag, when);
     const QFileInfo info(m_path);
     if (aside) {
-        loaded.saveNow = !kept.isEmpty();
-        loaded.damage = Damage{kept.size(), info.absoluteDir().filePath(*aside), false, description};
+        loaded.saveNow = loaded.saveNow || kept > 0;
+        loaded.damage = Damage{kept, info.absoluteDir().filePath(*aside), false, description, readFailed};
         loaded.error = QStringLiteral("Couldn’t read the ledger (") + description +
                        QStringLiteral("). The old file was kept as ") + *aside + u'.';
     } else {
         loaded.saveBlocked = true;
-        loaded.damage = Damage{kept.size(), info.absoluteFilePath(), true, description};
+        loaded.damage = Damage{kept, info.absoluteFilePath(), true, description, readFailed};
         loaded.error = QStringLiteral("Couldn’t read the ledger, and couldn’t set it aside. Orvel won’t overwrite it.");
     }
     qCWarning(Log::app, "The ledger %s could not be read (%s). Copies kept, recorded before the damage: %lld. %s %s",
-              qPrintable(m_path), qPrintable(description), qlonglong(kept.size()),
+              qPrintable(m_path), qPrintable(description), qlonglong(kept),
               aside ? "The damaged file was kept as" : "The damaged file could not be set aside:",
               qPrintable(aside ? loaded.damage->filePath : aside.error()));
     return loaded;
+}
+
+LedgerFile::TakenBack LedgerFile::takeBack(LedgerEntries &entries)
+{
+    TakenBack taken;
+    const QFileInfo info(m_path);
+    const QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList({info.fileName() + u'.' + unreadTag + QStringLiteral("-*")},
+                                               QDir::Files | QDir::Hidden, QDir::Name);
+    if (names.isEmpty())
+        return taken;
+    // Counted, not only noted: a file copied twice to the same path has two entries, and each comes back once.
+    QHash<QString, qsizetype> held;
+    QList<LedgerEntry> all;
+    bool listed = false;
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        QList<LedgerEntry> recorded;
+        const FileRead read = readFile(path, [&recorded](LedgerEntry &&entry) { recorded.append(std::move(entry)); });
+        if (!read.readFailure.isEmpty()) {
+            qCWarning(Log::app, "%s, set aside when its disk failed a read, still couldn’t be read (%s); it is read "
+                                "again at the next start", qPrintable(path), qPrintable(read.readFailure));
+            continue;
+        }
+        if (!listed) {
+            all = entries.toList();
+            for (const LedgerEntry &entry : std::as_const(all))
+                ++held[entry.id()];
+            listed = true;
+        }
+        QSet<QString> ids;
+        QList<LedgerEntry> missing;
+        QHash<QString, qsizetype> unmatched = held;
+        for (LedgerEntry &entry : recorded) {
+            const QString id = entry.id();
+            ids.insert(id);
+            if (qsizetype &count = unmatched[id]; count > 0) {
+                --count;
+                continue;
+            }
+            ++held[id];
+            missing.append(std::move(entry));
+        }
+        // In the order they were recorded: after the last copy the file shares with the ledger, before those
+        // recorded since it was set aside, so that a later entry's claim on a place stays the later one.
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (ids.contains(all.at(i).id()))
+                at = i + 1;
+        }
+        all = all.first(at) + missing + all.sliced(at);
+        taken.copies += missing.size();
+        taken.files.append(path);
+        m_takenBack.append({path, !read.damage.isEmpty()});
+        qCInfo(Log::app, "Read %s to its end: took back %lld recorded copies the ledger lacked%s", qPrintable(path),
+               qlonglong(missing.size()), read.damage.isEmpty() ? "" : qPrintable(QStringLiteral(", before ") + read.damage));
+    }
+    if (taken.copies > 0)
+        entries = LedgerEntries(all);
+    return taken;
+}
+
+void LedgerFile::settleTakenBack()
+{
+    for (const auto &[path, damaged] : std::as_const(m_takenBack)) {
+        if (!damaged) {
+            if (!QFile::remove(path))
+                qCWarning(Log::app, "Couldn’t remove %s, whose copies the ledger now holds", qPrintable(path));
+            continue;
+        }
+        // What followed its damage is lost to reading, not to the disk: it is no longer read at every start.
+        const QString name = QFileInfo(path).fileName();
+        const QString unread = u'.' + unreadTag + u'-';
+        QString renamed = name;
+        renamed.replace(renamed.lastIndexOf(unread), unread.size(), u'.' + damagedTag + u'-');
+        const Expected<void> moved =
+            AtomicFile::moveWithoutReplacing(path, QFileInfo(path).absoluteDir().filePath(renamed));
+        if (!moved)
+            qCWarning(Log::app, "%s", qPrintable(moved.error()));
+    }
+    m_takenBack.clear();
 }
 
 void LedgerFile::removeLeftovers() const
@@ -195,5 +240,7 @@ Expected<void> LedgerFile::write(const QByteArray &bytes, quint64 version)
     m_unsettled.removeIf([version](const auto &item) { return item.first <= version; });
     if (!settled.isEmpty())
         m_journal.settle(settled);
+    if (!m_takenBack.isEmpty())
+        settleTakenBack();
     return written;
 }

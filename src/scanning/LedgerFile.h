@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -17,6 +18,9 @@ class CopyJournal;
 // The ledger's file: read once as the ledger starts, then rewritten whole, atomically, by every save. An unreadable
 // file is set aside, never overwritten. After each save the journal learns which copies are now safely recorded, so
 // that its notes shrink as the ledger grows. Saving is one thread's work (the ledger's writer); loading comes first.
+//
+// A file whose disk failed a read, asked again, is set aside under its own tag ("unread"): every later start reads it
+// again, and once it reads to its end, the copies it records that the ledger lacks come back, each once, and it goes.
 class LedgerFile
 {
 public:
@@ -27,7 +31,17 @@ public:
         QString filePath;   // the damaged file, set aside, or under its own name when that failed
         bool saveBlocked = false;
         QString reason; // why the file was no whole ledger, as the user reads it
+        // The disk failed a read of it, asked again: what follows may be sound, and is read again at the next start.
+        bool readFailed = false;
         friend bool operator==(const Damage &, const Damage &) = default;
+    };
+
+    // Files set aside by earlier starts whose disk failed a read, read to their end this time.
+    struct TakenBack
+    {
+        qsizetype copies = 0; // recorded there and missing here, now the ledger's again
+        QStringList files;    // where they were read from
+        friend bool operator==(const TakenBack &, const TakenBack &) = default;
     };
 
     struct Loaded
@@ -37,13 +51,15 @@ public:
         bool saveBlocked = false; // it could not even be set aside: nothing may overwrite it
         bool saveNow = false;     // entries were kept from a damaged file: they belong on disk before anything else
         std::optional<Damage> damage;
+        TakenBack takenBack;
     };
 
     LedgerFile(QString path, CopyJournal &journal);
 
-    // Reads the file on the calling thread; an unreadable one is set aside, named for the time `now` gives, and the
-    // entries that stand whole before its damage are kept.
-    Loaded load(const std::function<QDateTime()> &now) const;
+    // Reads the file on the calling thread, a piece at a time; an unreadable one is set aside, named for the time
+    // `now` gives, and the entries that stand whole before its damage are kept. Files set aside earlier because a
+    // read failed are read again, and what they hold that the ledger lacks is taken back.
+    Loaded load(const std::function<QDateTime()> &now);
     // A save killed in the middle (the process ended, the machine stopped) left its temporary beside the file; it
     // goes before the first save, on the saving thread.
     void removeLeftovers() const;
@@ -54,8 +70,16 @@ public:
     Expected<void> write(const QByteArray &bytes, quint64 version);
 
 private:
+    // Takes back, into `entries`, what the files set aside after a failed read hold that it lacks.
+    TakenBack takeBack(LedgerEntries &entries);
+    // Once the first save is on disk, the files taken back are no longer needed.
+    void settleTakenBack();
+
     const QString m_path;
     CopyJournal &m_journal;
+    // Files taken back, to go once the ledger that holds their copies is saved: removed, or set aside as damaged
+    // (the second) when a part of them read whole was no ledger.
+    QList<std::pair<QString, bool>> m_takenBack;
     QList<std::pair<quint64, QString>> m_unsettled; // ids added, by the version that added them
     quint64 m_listedUpTo = 0;
 };

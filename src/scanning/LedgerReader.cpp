@@ -15,9 +15,6 @@ QString quoted(QLatin1String key)
     return u'“' + QString(key) + u'”';
 }
 
-// No accepted entry is shorter than this: the seven keys every entry has, their separators and a date.
-constexpr qsizetype shortestEntry = 128;
-
 enum class Key {
     other,
     sourceKey,
@@ -74,47 +71,159 @@ Key keyNamed(const char *name, qsizetype length)
 
 using Span = JsonCursor::Span;
 
+// A failure this far before the end of the bytes held is the file's own: no value the ledger holds reaches that far
+// past the point where reading it failed, so more bytes would not read differently.
+constexpr qsizetype settledDistance = 64 * 1024;
+
+// The bytes of the file that are being read, a piece at a time: those from the start of the value being read on.
+class Window
+{
+public:
+    Window(const Source &source, qsizetype piece, bool zeroIsDamage)
+        : m_source(source), m_bytes(std::max<qsizetype>(piece, 8), Qt::Uninitialized), m_watchZero(zeroIsDamage)
+    {
+    }
+
+    // The bytes held, from where the cursor points on.
+    JsonCursor cursor(qint64 from) const
+    {
+        return JsonCursor(m_bytes.constData() + (from - m_base), m_filled - (from - m_base), from);
+    }
+    qint64 end() const { return m_base + m_filled; }
+    // Whether the bytes held from `from` on are all white space as QByteArray::trimmed sees it.
+    bool onlySpace(qint64 from) const
+    {
+        return std::all_of(m_bytes.constData() + (from - m_base), m_bytes.constData() + m_filled,
+                           [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+    }
+    bool ended() const { return m_ended; }
+    // Where the first zero byte is, once it was read.
+    std::optional<qint64> zeroAt() const { return m_zeroAt; }
+
+    // Lets go of the bytes before `from`, and reads on; false when no more came. A value that fills most of the
+    // window gets a larger one, so that it is read whole however long it is.
+    bool more(qint64 from)
+    {
+        if (m_ended)
+            return false;
+        const qsizetype drop = qsizetype(from - m_base);
+        std::memmove(m_bytes.data(), m_bytes.constData() + drop, size_t(m_filled - drop));
+        m_base = from;
+        m_filled -= drop;
+        if (m_filled > m_bytes.size() / 2)
+            m_bytes.resize(m_bytes.size() * 2);
+        const qsizetype before = m_filled;
+        while (m_filled < m_bytes.size()) {
+            const qsizetype n = m_source(m_bytes.data() + m_filled, m_bytes.size() - m_filled);
+            if (n <= 0) {
+                m_ended = true;
+                break;
+            }
+            if (m_watchZero && !m_zeroAt) {
+                if (const void *zero = std::memchr(m_bytes.constData() + m_filled, 0, size_t(n)))
+                    m_zeroAt = m_base + (static_cast<const char *>(zero) - m_bytes.constData());
+            }
+            m_filled += n;
+        }
+        return m_filled > before;
+    }
+
+private:
+    const Source &m_source;
+    QByteArray m_bytes;
+    qsizetype m_filled = 0;
+    qint64 m_base = 0; // where in the file the first byte held stands
+    bool m_ended = false;
+    const bool m_watchZero;
+    std::optional<qint64> m_zeroAt;
+};
+
 // One pass over the file: checks the syntax of everything, builds entries as it goes and stops building at the
 // first entry that is not a copy, while still reading on, because a syntax error further on is the better reason.
+// Each value of the list is read from its start again when it runs past the bytes held and more come.
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &json) : m_json(json) {}
-
-    Salvage read()
+    Reader(const Source &source, const Keep &keep, bool zeroIsDamage, qsizetype piece)
+        : m_window(source, piece, zeroIsDamage), m_keep(keep), m_json(m_window.cursor(0))
     {
-        const auto fail = [this](const QString &reason) {
-            // An entry cut by the failure is the last one begun; only those finished before it are whole.
-            m_entries.resize(m_whole);
-            return Salvage{std::move(m_entries), reason};
-        };
-        m_json.skipByteOrderMark();
-        m_json.skipSpace();
-        bool parsed = false;
-        if (m_json.next('[')) {
+    }
+
+    QString read()
+    {
+        m_window.more(0);
+        if (empty())
+            return QStringLiteral("the file is empty");
+        m_json = m_window.cursor(0);
+        bool list = false;
+        bool parsed = attempt([&] {
+            m_json.skipByteOrderMark();
+            m_json.skipSpace();
+            list = m_json.next('[');
+            if (list || m_json.next('{'))
+                return true;
+            return m_json.syntaxError("illegal value");
+        });
+        if (parsed && list) {
+            m_json.step();
             parsed = readEntries();
-        } else if (m_json.next('{')) {
-            parsed = m_json.skipValue(0);
-            m_invalid = QStringLiteral("the file does not hold a list of copies");
-        } else {
-            m_json.syntaxError("illegal value");
+        } else if (parsed) {
+            parsed = attempt([&] {
+                m_invalid = QStringLiteral("the file does not hold a list of copies");
+                return m_json.skipValue(0);
+            });
         }
         if (parsed) {
-            m_json.skipSpace();
-            if (!m_json.atEnd())
-                parsed = m_json.syntaxError("garbage at the end of the document");
+            parsed = attempt([&] {
+                m_json.skipSpace();
+                if (m_json.atEnd())
+                    return m_window.ended();
+                return m_json.syntaxError("garbage at the end of the document");
+            });
         }
         if (!parsed) {
-            return fail(QLatin1String(m_json.reason()) + QStringLiteral(" at offset ")
-                        + QString::number(m_json.offset()));
+            return QLatin1String(m_json.reason() ? m_json.reason() : "unexpected end of the file")
+                + QStringLiteral(" at offset ") + QString::number(m_json.offset());
         }
         if (!m_invalid.isEmpty())
-            return fail(m_invalid);
-        return Salvage{std::move(m_entries), QString()};
+            return m_invalid;
+        if (const std::optional<qint64> zero = m_window.zeroAt())
+            return QStringLiteral("a zero byte at offset ") + QString::number(*zero);
+        return QString();
     }
 
 private:
     enum class Found : unsigned char { absent, wrongType, present };
+
+    // White space as QByteArray::trimmed sees it, all through: read on until something else comes.
+    bool empty()
+    {
+        for (qint64 from = 0;;) {
+            if (!m_window.onlySpace(from))
+                return false;
+            from = m_window.end();
+            if (!m_window.more(0))
+                return true;
+        }
+    }
+
+    // Runs `step` from where the cursor stands; when it fails close to the end of the bytes held while more may
+    // come, reads on and runs it again from the same place, with what it changed undone.
+    template<typename Step>
+    bool attempt(Step step)
+    {
+        const qint64 from = m_json.offset();
+        const QString invalid = m_invalid;
+        for (;;) {
+            if (step())
+                return true;
+            if (m_window.ended() || m_window.end() - m_json.offset() >= settledDistance)
+                return false;
+            m_invalid = invalid;
+            m_window.more(from);
+            m_json = m_window.cursor(from);
+        }
+    }
 
     Key key(const Span &span)
     {
@@ -134,42 +243,48 @@ private:
 
     bool readEntries()
     {
-        m_json.step();
-        // One object per entry, normally: counted cheaply, and bounded so that a file of braces reserves little.
-        m_entries.reserve(std::min(m_json.count('{'), m_json.size() / shortestEntry + 1));
-
-        m_json.skipSpace();
-        if (m_json.next(']')) {
-            m_json.step();
-            return true;
-        }
         for (qsizetype number = 1;; ++number) {
-            m_json.skipSpace();
-            const bool object = m_json.next('{');
-            if (object && m_invalid.isEmpty()) {
-                if (!readEntry(number))
-                    return false;
-            } else {
-                if (!m_json.skipValue(1))
-                    return false;
-                if (!object && m_invalid.isEmpty())
-                    m_invalid = entryName(number) + QStringLiteral(" is not an object");
-            }
-            m_json.skipSpace();
-            if (m_json.next(']')) {
+            bool last = false;
+            std::optional<LedgerEntry> whole;
+            const bool read = attempt([&] {
+                last = false;
+                whole.reset();
+                m_json.skipSpace();
+                if (number == 1 && m_json.next(']')) {
+                    m_json.step();
+                    return last = true;
+                }
+                const bool object = m_json.next('{');
+                if (object && m_invalid.isEmpty()) {
+                    if (!readEntry(number, whole))
+                        return false;
+                } else {
+                    if (!m_json.skipValue(1))
+                        return false;
+                    if (!object && m_invalid.isEmpty())
+                        m_invalid = entryName(number) + QStringLiteral(" is not an object");
+                }
+                m_json.skipSpace();
+                if (m_json.next(']')) {
+                    m_json.step();
+                    return last = true;
+                }
+                if (m_json.atEnd())
+                    return m_json.syntaxError("unterminated array");
+                if (!m_json.next(','))
+                    return m_json.syntaxError("missing comma");
                 m_json.step();
                 return true;
-            }
-            if (m_json.atEnd())
-                return m_json.syntaxError("unterminated array");
-            if (!m_json.next(','))
-                return m_json.syntaxError("missing comma");
-            m_json.step();
+            });
+            // An entry counts once its closing brace is read, whatever follows it.
+            if (whole)
+                m_keep(std::move(*whole));
+            if (!read || last)
+                return read;
         }
     }
 
     static QString entryName(qsizetype number) { return QStringLiteral("entry ") + QString::number(number); }
-
     // A value for one of the seven keys; a later duplicate replaces an earlier one, as in a JSON object.
     bool readField(Key key, LedgerEntry &entry, Found (&found)[size_t(Key::count)], std::optional<qint64> &size,
                    std::optional<QDateTime> &date)
@@ -256,10 +371,11 @@ private:
         return true;
     }
 
-    bool readEntry(qsizetype number)
+    // An entry whole to its closing brace, given to `whole` when it is a copy that stands before any zero byte.
+    bool readEntry(qsizetype number, std::optional<LedgerEntry> &whole)
     {
         m_json.step();
-        LedgerEntry &entry = m_entries.emplaceBack(); // filled in place; taken back if it is no copy
+        LedgerEntry entry;
         Found found[size_t(Key::count)] = {};
         std::optional<qint64> size;
         std::optional<QDateTime> date;
@@ -289,13 +405,16 @@ private:
             }
         }
         m_invalid = invalidEntry(number, found, size, date);
-        if (!m_invalid.isEmpty()) {
-            m_entries.removeLast();
+        // An entry whose bytes reach a zero byte is not whole, though it reads as an entry: the zero may have
+        // taken the place of anything in it.
+        const std::optional<qint64> zero = m_window.zeroAt();
+        if (!m_invalid.isEmpty() || m_cut || (zero && *zero < m_json.offset())) {
+            m_cut = true;
             return true;
         }
         entry.size = *size;
         entry.offloadedAt = std::move(*date);
-        ++m_whole;
+        whole = std::move(entry);
         return true;
     }
 
@@ -339,10 +458,11 @@ private:
         return QString();
     }
 
+    Window m_window;
+    const Keep &m_keep;
     JsonCursor m_json;
     QString m_invalid; // the first reason the file is no ledger, though its syntax is sound so far
-    QList<LedgerEntry> m_entries;
-    qsizetype m_whole = 0; // entries read to their closing brace, each a copy, before anything was found wrong
+    bool m_cut = false; // an entry after a zero byte was read: none after it is whole
     // Entries of one offload follow each other: they share one copy of their card's name and of their drive's
     // identity, so a ledger of a million entries holds each of those once per run of entries, not once per entry.
     class RepeatedText
@@ -350,17 +470,16 @@ private:
     public:
         const QString &take(JsonCursor &json, const Span &span)
         {
-            const auto length = size_t(span.end - span.begin);
-            if (!m_span.begin || length != size_t(m_span.end - m_span.begin)
-                || std::memcmp(span.begin, m_span.begin, length) != 0) {
+            const auto length = qsizetype(span.end - span.begin);
+            if (m_bytes.isNull() || length != m_bytes.size() || std::memcmp(span.begin, m_bytes.constData(), size_t(length)) != 0) {
                 m_text = json.text(span);
-                m_span = span;
+                m_bytes = QByteArray(reinterpret_cast<const char *>(span.begin), length);
             }
             return m_text;
         }
 
     private:
-        Span m_span; // the last text read, as it stands in the file
+        QByteArray m_bytes; // the last text read, as it stands in the file
         QString m_text;
     };
     RepeatedText m_cardName;
@@ -369,40 +488,40 @@ private:
 
 } // namespace
 
+QString read(const Source &source, const Keep &keep, bool zeroIsDamage, qsizetype piece)
+{
+    return Reader(source, keep, zeroIsDamage, piece).read();
+}
+
 namespace {
 
-Salvage readAll(const QByteArray &json)
+// The bytes of `json`, a piece at a time.
+Source sourceOf(const QByteArray &json)
 {
-    // White space as QByteArray::trimmed sees it.
-    if (std::all_of(json.begin(), json.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
-        return {{}, QStringLiteral("the file is empty")};
-    return Reader(json).read();
+    return [&json, at = qsizetype(0)](char *into, qsizetype size) mutable {
+        const qsizetype n = std::min(size, json.size() - at);
+        std::memcpy(into, json.constData() + at, size_t(n));
+        at += n;
+        return n;
+    };
 }
 
 } // namespace
 
 Salvage salvage(const QByteArray &json)
 {
-    Salvage read = readAll(json);
-    // A zero byte is never written (a string holds it escaped), though a string that holds one is read as before: it
-    // is what a sector that could not be written or read leaves, and a run of them inside a string can leave the file
-    // whole to the reader with an entry's text holed. Only what ends before it is whole.
-    const auto *zero = static_cast<const char *>(std::memchr(json.constData(), 0, size_t(json.size())));
-    if (!zero)
-        return read;
-    const qsizetype offset = zero - json.constData();
-    read.whole = Reader(QByteArray::fromRawData(json.constData(), offset)).read().whole;
-    if (read.damage.isEmpty())
-        read.damage = QStringLiteral("a zero byte at offset ") + QString::number(offset);
+    Salvage read;
+    read.damage = LedgerReader::read(sourceOf(json), [&read](LedgerEntry &&entry) { read.whole.append(std::move(entry)); });
     return read;
 }
 
 Expected<QList<LedgerEntry>> decode(const QByteArray &json)
 {
-    Salvage read = readAll(json);
-    if (!read.damage.isEmpty())
-        return Failure{std::move(read.damage)};
-    return Expected{std::move(read.whole)};
+    QList<LedgerEntry> entries;
+    QString damage = read(sourceOf(json), [&entries](LedgerEntry &&entry) { entries.append(std::move(entry)); }, false);
+    if (!damage.isEmpty())
+        return Failure{std::move(damage)};
+    return Expected{std::move(entries)};
 }
 
 } // namespace LedgerReader

@@ -208,7 +208,7 @@ TEST(AtomicFile, AFailedMoveSaysWhy)
     EXPECT_EQ(contents(folder.path(QStringLiteral("c.json"))), "a");
 }
 
-TEST(AtomicFile, SettingAsideNeverReplacesAnEarlierSetAsideFromTheSameSecond)
+TEST(AtomicFile, SettingAsideNeverReplacesAnEarlierSetAsideFromTheSameSecondNorRefusesForIt)
 {
     TestTree folder;
     const QDateTime when(QDate(2025, 3, 14), QTime(10, 26, 53, 900), Qt::OffsetFromUTC, 3600);
@@ -219,17 +219,27 @@ TEST(AtomicFile, SettingAsideNeverReplacesAnEarlierSetAsideFromTheSameSecond)
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(contents(folder.path(*first)), "first damage");
 
+    // A restart within the second, as after a kill: the name is taken, so the next one is given.
     folder.write(QStringLiteral("ledger.json"), "second damage");
     const Expected<QString> second = AtomicFile::setAside(path, u"corrupt", when.addMSecs(50));
-    ASSERT_FALSE(second.ok());
-    EXPECT_EQ(second.error(), QStringLiteral("The file “ledger.json” couldn’t be set aside as "
-                                             "“ledger.json.corrupt-2025-03-14T09-26-53Z” because an item with that "
-                                             "name already exists."));
+    ASSERT_TRUE(second.ok()) << qPrintable(second.error());
+    EXPECT_EQ(*second, QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z-2"));
     EXPECT_EQ(contents(folder.path(*first)), "first damage");
-    EXPECT_EQ(contents(path), "second damage");
+    EXPECT_EQ(contents(folder.path(*second)), "second damage");
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    folder.write(QStringLiteral("ledger.json"), "third damage");
+    const Expected<QString> kept = AtomicFile::keepAside(path, u"corrupt", when);
+    ASSERT_TRUE(kept.ok()) << qPrintable(kept.error());
+    EXPECT_EQ(*kept, QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z-3"));
+    EXPECT_EQ(contents(folder.path(*kept)), "third damage");
+    EXPECT_EQ(contents(path), "third damage") << "kept aside, the file keeps its own name too";
+    const Expected<QString> again = AtomicFile::keepAside(path, u"corrupt", when);
+    ASSERT_TRUE(again.ok()) << qPrintable(again.error());
+    EXPECT_EQ(*again, *kept) << "a name that already is this very file is given again, not another";
 
     const Expected<QString> later = AtomicFile::setAside(path, u"unreadable", when.addSecs(1));
     ASSERT_TRUE(later.ok());
     EXPECT_EQ(*later, QStringLiteral("ledger.json.unreadable-2025-03-14T09-26-54Z"));
-    EXPECT_EQ(contents(folder.path(*later)), "second damage");
+    EXPECT_EQ(contents(folder.path(*later)), "third damage");
 }

@@ -108,11 +108,46 @@ std::optional<QList<LedgerEntry>> decodeExactly(const QByteArray &json, QString 
     return std::move(decoded).value();
 }
 
+// The bytes handed to the reader a few at a time, as pieces of a file come from a disk, fewer than it asks for.
+Expected<QList<LedgerEntry>> decodeInPieces(const QByteArray &json, qsizetype piece)
+{
+    QList<LedgerEntry> entries;
+    qsizetype at = 0;
+    QString damage = LedgerReader::read(
+        [&](char *into, qsizetype size) {
+            const qsizetype n = std::min({size, piece, json.size() - at});
+            std::copy_n(json.constData() + at, n, into);
+            at += n;
+            return n;
+        },
+        [&entries](LedgerEntry &&entry) { entries.append(std::move(entry)); }, false, piece);
+    if (!damage.isEmpty())
+        return Failure{std::move(damage)};
+    return Expected{std::move(entries)};
+}
+
+// Read a piece at a time, whatever the pieces, a file gives what it gives read whole: the same entries, the same
+// reason with the same offset.
+void expectTheSameInPieces(const QByteArray &json, const Expected<QList<LedgerEntry>> &whole)
+{
+    for (const qsizetype piece : {1, 7, 100}) {
+        const Expected<QList<LedgerEntry>> pieces = decodeInPieces(json, piece);
+        ASSERT_EQ(pieces.ok(), whole.ok()) << "in pieces of " << piece;
+        if (whole)
+            EXPECT_EQ(*pieces, *whole) << "in pieces of " << piece;
+        else
+            EXPECT_EQ(pieces.error(), whole.error()) << "in pieces of " << piece;
+    }
+}
+
 // Compares with the old reading: same verdict, same entries; the same reason where the JSON was sound, and a
-// reason with the byte offset where it was not.
-void expectAsBefore(const QByteArray &json, const std::string &what)
+// reason with the byte offset where it was not. Read in pieces too, unless `inPieces` is off (a table of thousands of
+// near-copies, whose pieces say nothing more).
+void expectAsBefore(const QByteArray &json, const std::string &what, bool inPieces = true)
 {
     SCOPED_TRACE(what + " | " + json.left(300).toPercentEncoding(" \"{}[],:").toStdString());
+    if (inPieces)
+        expectTheSameInPieces(json, LedgerReader::decode(json));
     const Verdict before = throughQJsonDocument(json);
     QString error;
     const std::optional<QList<LedgerEntry>> now = decodeExactly(json, &error);
@@ -272,8 +307,10 @@ TEST(LedgerFileReader, EveryShortNumberAsBefore)
                 longer.append(text + c);
         texts = longer;
         for (const QByteArray &text : texts) {
-            expectAsBefore(ledgerWith("size", text), "size " + text.toStdString());
-            expectAsBefore(ledgerWith({}, {}, {"\"other\":[" + text + "]"}), "ignored " + text.toStdString());
+            // Read in pieces too while they are few: a piece may end anywhere in a number.
+            expectAsBefore(ledgerWith("size", text), "size " + text.toStdString(), length <= 3);
+            expectAsBefore(ledgerWith({}, {}, {"\"other\":[" + text + "]"}), "ignored " + text.toStdString(),
+                           length <= 3);
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "scanning/CopyJournal.h"
 #include "scanning/Ledger.h"
 #include "scanning/LedgerWriter.h"
 
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -89,16 +91,25 @@ QString inChild(const std::function<void()> &body)
     return QStringLiteral("exited with ") + QString::number(WEXITSTATUS(status));
 }
 
+QString readingOf(bool directIo)
+{
+    return directIo ? QStringLiteral("without the kernel's cache (direct I/O)") : QStringLiteral("through the page cache");
+}
+
+const QString thisSecond = QStringLiteral("2025-03-14T09-26-53Z");
+
 } // namespace
 
 // A ledger on a disk that can no longer read one of its sectors, as every start finds it: Orvel starts rather than
-// crashing on the read, keeps the copies recorded whole before the sector, and keeps the file itself aside, as it is,
-// for whoever can read more of it. The sector is page-aligned, so the bytes before it are exactly what can be read.
-TEST(LedgerOnAFailingDisk, ABadSectorKeepsTheCopiesBeforeItAndSetsTheFileAside)
+// crashing on the read, keeps every copy recorded whole before the bad stretch, and keeps the file itself aside, as it
+// is, to be read again. Read through the page cache, the kernel asks for whole pages, so the page that holds the bad
+// byte cannot be read; read directly (a network file system, a FUSE drive mounted direct_io), a request that fails is
+// asked again from where it failed in smaller pieces, so that only the sector holding the bad byte is lost, whatever
+// the size of the request that first met it.
+TEST(LedgerOnAFailingDisk, ABadSectorKeepsEveryWholeRecordBeforeItAndSetsTheFileAside)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "FUSE needs root";
-    ASSERT_FALSE(::testing::Test::HasFailure());
     const QList<LedgerEntry> entries = manyEntries();
     const QByteArray file = LedgerWriter::encode(entries);
     const qsizetype lastPage = (file.size() - 1) / 4096 * 4096;
@@ -109,42 +120,163 @@ TEST(LedgerOnAFailingDisk, ABadSectorKeepsTheCopiesBeforeItAndSetsTheFileAside)
         qsizetype offset;
     } cases[] = {
         {"in the first page", 0},
-        {"in the middle", 48 * 4096},
-        {"in the last page, which holds the list's end", lastPage},
+        {"at byte 10,000", 10000},
+        {"in the middle", 48 * 4096 + 1000},
+        {"in the last page, which holds the list's end", lastPage + 100},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.where);
-        const qsizetype kept = wholeBefore(entries, c.offset);
+    for (const bool directIo : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(readingOf(directIo).toStdString() + ", " + c.where);
+            // What can be read: the pages, or the sectors, before the one that holds the bad byte.
+            const qsizetype readable = c.offset / (directIo ? 512 : 4096) * (directIo ? 512 : 4096);
+            const qsizetype kept = wholeBefore(entries, readable);
+            DamagingFolder disk(QStringLiteral(ORVEL_FLIP_FS),
+                                DamagingFolder::BadSector{QStringLiteral("ledger.json"), file, c.offset, directIo});
+            ASSERT_FALSE(disk.path().isEmpty()) << disk.error().toStdString();
+            const QString path = disk.path() + QStringLiteral("/ledger.json");
+            const QString asideName = QStringLiteral("ledger.json.unread-") + thisSecond;
+
+            const QString ended = inChild([&] {
+                Ledger ledger(path, [] { return march14; });
+                EXPECT_EQ(ledger.entries().size(), kept);
+                EXPECT_TRUE(ledger.entries() == entries.first(kept));
+                // The reason is kept for the run: the save of the kept copies clears the load's error.
+                EXPECT_EQ(ledger.damage(),
+                          (LedgerFile::Damage{kept, disk.path() + QStringLiteral("/") + asideName, false,
+                                              QStringLiteral("it couldn’t be read past byte %1: Input/output error")
+                                                  .arg(readable),
+                                              true}));
+                EXPECT_FALSE(ledger.saveBlocked());
+                EXPECT_TRUE(ledger.waitForSaved());
+            });
+            ASSERT_EQ(ended, QStringLiteral("exited with 0"));
+
+            EXPECT_EQ(read(disk.backingPath() + QStringLiteral("/") + asideName), file)
+                << "the file is not kept aside as it was";
+            if (kept == 0) {
+                EXPECT_FALSE(QFile::exists(path)) << "with nothing kept, the file is only moved aside";
+                continue;
+            }
+            EXPECT_TRUE(read(path) == LedgerWriter::encode(entries.first(kept)));
+        }
+    }
+}
+
+// A disk that fails a read and answers when asked again, once or at every other read: the ledger is read whole, as if
+// nothing had happened. Nothing is set aside, nothing rewritten, and no copy is forgotten, so none is made again.
+TEST(LedgerOnAFailingDisk, AReadThatFailsOnlyNowAndThenIsAskedAgainAndTheLedgerReadWhole)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "FUSE needs root";
+    const QList<LedgerEntry> entries = manyEntries();
+    const QByteArray file = LedgerWriter::encode(entries);
+    using Failing = DamagingFolder::BadSector::Failing;
+    const struct
+    {
+        const char *how;
+        Failing failing;
+        qsizetype offset;
+    } cases[] = {
+        {"the first read fails", Failing::once, 0},
+        {"a read in the middle fails once", Failing::once, 48 * 4096 + 1000},
+        {"every other read fails", Failing::everyOther, 0},
+        {"every other read from the middle on fails", Failing::everyOther, 48 * 4096 + 1000},
+    };
+    for (const bool directIo : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(readingOf(directIo).toStdString() + ", " + c.how);
+            DamagingFolder disk(QStringLiteral(ORVEL_FLIP_FS),
+                                DamagingFolder::BadSector{QStringLiteral("ledger.json"), file, c.offset, directIo,
+                                                          c.failing});
+            ASSERT_FALSE(disk.path().isEmpty()) << disk.error().toStdString();
+            const QString path = disk.path() + QStringLiteral("/ledger.json");
+            const QString ended = inChild([&] {
+                Ledger ledger(path, [] { return march14; });
+                EXPECT_EQ(ledger.entries().size(), entries.size());
+                EXPECT_TRUE(ledger.entries() == entries);
+                EXPECT_FALSE(ledger.damage()) << ledger.damage()->reason.toStdString();
+                EXPECT_TRUE(ledger.lastError().isEmpty()) << ledger.lastError().toStdString();
+                EXPECT_FALSE(ledger.hasUnsavedChanges());
+            });
+            ASSERT_EQ(ended, QStringLiteral("exited with 0"));
+            EXPECT_EQ(QDir(disk.backingPath()).entryList(QDir::Files), QStringList{QStringLiteral("ledger.json")});
+            EXPECT_EQ(read(disk.backingPath() + QStringLiteral("/ledger.json")), file);
+        }
+    }
+}
+
+// A bad day on the disk: a start finds the ledger unreadable past a sector and sets it aside; killed before it saved
+// what it kept, it starts again within the same second, on a file system that shows each name of a file as an inode
+// of its own, and offloads a new card. When the disk answers again, the next start reads both set-asides to their
+// end and takes back every copy the ledger lacked, each once, in the order they were recorded, and says so; the
+// set-asides then go, and a start after that has nothing to take back.
+TEST(LedgerOnAFailingDisk, ARestartInTheSameSecondSavesAndTheCopiesSetAsideComeBackOnceWhenTheDiskAnswers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "FUSE needs root";
+    const QList<LedgerEntry> entries = manyEntries();
+    const QByteArray file = LedgerWriter::encode(entries);
+    const qsizetype badByte = 48 * 4096 + 1000;
+    QList<LedgerEntry> newCard;
+    for (int i = 1; i <= 3; ++i) {
+        LedgerEntry entry = entries.at(i);
+        entry.sourceKey.replace(QStringLiteral("CARD"), QStringLiteral("NEW"));
+        entry.cardName = QStringLiteral("NEW");
+        entry.destinationPath += QStringLiteral(".new");
+        newCard.append(entry);
+    }
+    for (const bool directIo : {false, true}) {
+        SCOPED_TRACE(readingOf(directIo).toStdString());
+        const qsizetype kept = wholeBefore(entries, badByte / (directIo ? 512 : 4096) * (directIo ? 512 : 4096));
         DamagingFolder disk(QStringLiteral(ORVEL_FLIP_FS),
-                            DamagingFolder::BadSector{QStringLiteral("ledger.json"), file, c.offset});
+                            DamagingFolder::BadSector{QStringLiteral("ledger.json"), file, badByte, directIo});
         ASSERT_FALSE(disk.path().isEmpty()) << disk.error().toStdString();
         const QString path = disk.path() + QStringLiteral("/ledger.json");
-        ASSERT_EQ(read(path), file.left(c.offset)) << "the file does not read up to its bad sector, and no further";
-        const QString asideName = QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z");
+        const QString first = QStringLiteral("ledger.json.unread-") + thisSecond;
+        const QString second = first + QStringLiteral("-2");
 
-        const QString ended = inChild([&] {
-            Ledger ledger(path, [] { return march14; });
-            EXPECT_EQ(ledger.entries(), entries.first(kept));
-            // The reason is kept for the run: the save of the kept copies clears the load's error.
-            EXPECT_EQ(ledger.damage(),
-                      (LedgerFile::Damage{kept, disk.path() + QStringLiteral("/") + asideName, false,
-                                          QStringLiteral("it couldn’t be read past byte %1: Input/output error")
-                                              .arg(c.offset)}));
-            EXPECT_FALSE(ledger.saveBlocked());
-            EXPECT_TRUE(ledger.waitForSaved());
-        });
-        ASSERT_EQ(ended, QStringLiteral("exited with 0"));
+        // Killed once the file was set aside, before the save.
+        ASSERT_EQ(inChild([&] {
+                      CopyJournal journal(disk.path() + QStringLiteral("/ledger.journal"));
+                      LedgerFile ledgerFile(path, journal);
+                      EXPECT_EQ(ledgerFile.load([] { return march14; }).entries.size(), kept);
+                  }),
+                  QStringLiteral("exited with 0"));
+        ASSERT_TRUE(QFile::exists(disk.backingPath() + u'/' + first));
+        ASSERT_EQ(inChild([&] {
+                      Ledger ledger(path, [] { return march14; });
+                      EXPECT_FALSE(ledger.saveBlocked());
+                      ASSERT_TRUE(ledger.damage());
+                      EXPECT_EQ(ledger.damage()->filePath, disk.path() + u'/' + second);
+                      EXPECT_TRUE(ledger.entries() == entries.first(kept));
+                      for (const LedgerEntry &entry : newCard)
+                          ledger.add(entry, true);
+                      EXPECT_TRUE(ledger.waitForSaved()) << ledger.lastError().toStdString();
+                  }),
+                  QStringLiteral("exited with 0"));
+        EXPECT_TRUE(read(disk.backingPath() + QStringLiteral("/ledger.json"))
+                    == LedgerWriter::encode(entries.first(kept) + newCard));
 
-        EXPECT_EQ(read(disk.backingPath() + QStringLiteral("/") + asideName), file)
-            << "the damaged file is not kept aside as it was";
-        if (kept == 0) {
-            EXPECT_FALSE(QFile::exists(path)) << "with nothing kept, the file is only moved aside";
-            continue;
-        }
-        EXPECT_EQ(read(path), LedgerWriter::encode(entries.first(kept)));
-        const Ledger again(path, [] { return march14; });
-        EXPECT_EQ(again.entries(), entries.first(kept));
-        EXPECT_FALSE(again.damage());
-        EXPECT_TRUE(again.lastError().isEmpty()) << again.lastError().toStdString();
+        disk.kill();
+        ASSERT_TRUE(disk.mountAgain());
+        ASSERT_EQ(inChild([&] {
+                      Ledger ledger(path, [] { return march14.addSecs(60); });
+                      EXPECT_EQ(ledger.entries().size(), entries.size() + newCard.size());
+                      EXPECT_TRUE(ledger.entries() == entries + newCard);
+                      EXPECT_FALSE(ledger.damage());
+                      EXPECT_EQ(ledger.takenBack(),
+                                (LedgerFile::TakenBack{entries.size() - kept,
+                                                       {disk.path() + u'/' + first, disk.path() + u'/' + second}}));
+                      EXPECT_TRUE(ledger.waitForSaved());
+                  }),
+                  QStringLiteral("exited with 0"));
+        EXPECT_TRUE(read(path) == LedgerWriter::encode(entries + newCard));
+        EXPECT_EQ(QDir(disk.backingPath()).entryList({QStringLiteral("ledger.json*")}, QDir::Files),
+                  QStringList{QStringLiteral("ledger.json")})
+            << "the set-asides were taken back and are no longer needed";
+        const Ledger after(path);
+        EXPECT_TRUE(after.entries() == entries + newCard);
+        EXPECT_EQ(after.takenBack(), LedgerFile::TakenBack{});
+        EXPECT_FALSE(after.damage());
     }
 }

@@ -336,12 +336,33 @@ TEST(LedgerFile, DamageAnywhereKeepsEveryWholeEntryBeforeItAndNothingElse)
              return damaged.replace(offset, 512, QByteArray(std::min<qsizetype>(512, file.size() - offset), '\0'));
          }},
     };
+    // The same file read a piece at a time, as it comes from the disk: a piece may end anywhere in an entry.
+    const auto inPieces = [](const QByteArray &bytes, qsizetype piece) {
+        LedgerReader::Salvage read;
+        qsizetype at = 0;
+        read.damage = LedgerReader::read(
+            [&](char *into, qsizetype size) {
+                const qsizetype n = std::min({size, piece, bytes.size() - at});
+                std::copy_n(bytes.constData() + at, n, into);
+                at += n;
+                return n;
+            },
+            [&read](LedgerEntry &&entry) { read.whole.append(std::move(entry)); }, true, piece);
+        return read;
+    };
     for (const auto &damage : damages) {
         for (qsizetype offset = 0; offset < file.size(); ++offset) {
-            const LedgerReader::Salvage read = LedgerReader::salvage(damage.at(file, offset));
+            const QByteArray damaged = damage.at(file, offset);
+            const LedgerReader::Salvage read = LedgerReader::salvage(damaged);
             const qsizetype kept = wholeBefore(ends, offset);
             ASSERT_FALSE(read.damage.isEmpty()) << damage.damage << " at " << offset;
             ASSERT_EQ(read.whole, entries.first(kept)) << damage.damage << " at " << offset;
+            if (offset % 5 != 0)
+                continue;
+            const qsizetype piece = 61 + offset % 449;
+            const LedgerReader::Salvage pieces = inPieces(damaged, piece);
+            ASSERT_EQ(pieces.damage, read.damage) << damage.damage << " at " << offset << " in pieces of " << piece;
+            ASSERT_EQ(pieces.whole, read.whole) << damage.damage << " at " << offset << " in pieces of " << piece;
         }
     }
 
@@ -460,17 +481,19 @@ TEST(Ledger, AStartKilledBetweenTheSetAsideAndTheSaveKeepsTheSameEntriesNextTime
         EXPECT_EQ(Ledger(path).entries(), entries.first(20));
     }
 
+    // A set-aside name that is another file is never replaced, nor does it keep this one from being set aside.
     TestTree folder;
     const QString path = folder.write(QStringLiteral("ledger.json"), damaged);
     const QString other = folder.write(thisSecond, "another file");
     FakeClock clock;
     Ledger ledger(path, clock.clock());
-    EXPECT_TRUE(ledger.saveBlocked());
+    EXPECT_FALSE(ledger.saveBlocked());
     EXPECT_EQ(ledger.entries(), entries.first(20));
-    EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{20, path, true, reason}));
+    EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{20, folder.path(thisSecond + QStringLiteral("-2")), false, reason}));
     ledger.add(entry(QStringLiteral("CARD"), QStringLiteral("new.mp4")), false);
-    EXPECT_FALSE(ledger.waitForSaved());
-    EXPECT_EQ(read(path), damaged);
+    EXPECT_TRUE(ledger.waitForSaved());
+    EXPECT_EQ(Ledger(path).entries(), entries.first(20) + QList{entry(QStringLiteral("CARD"), QStringLiteral("new.mp4"))});
+    EXPECT_EQ(read(folder.path(thisSecond + QStringLiteral("-2"))), damaged);
     EXPECT_EQ(read(other), QByteArray("another file"));
 }
 
@@ -478,8 +501,10 @@ TEST(Ledger, BlockedForGoodWhenTheFileCannotBeSetAside)
 {
     TestTree folder;
     const QString path = folder.write(QStringLiteral("ledger.json"), "not json");
-    // A set-aside from earlier in the same second takes the name; it must not be replaced either.
+    // Set-asides from earlier in the same second take every name it may have; none may be replaced.
     const QString aside = folder.write(QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z"), "older");
+    for (int number = 2; number <= 1000; ++number)
+        folder.write(QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z-%1").arg(number), "older");
     FakeClock clock;
     Ledger ledger(path, clock.clock());
     EXPECT_TRUE(ledger.saveBlocked());

@@ -49,8 +49,15 @@ DamagingFolder::DamagingFolder(const QString &program, const BadSector &badSecto
         return;
     }
     file.close();
-    (void)mount({m_backing.path(), m_mountPoint.path(), badSector.name,
-                 QStringLiteral("unreadable-from=") + QString::number(badSector.offset)});
+    QStringList arguments{m_backing.path(), m_mountPoint.path(), badSector.name,
+                          QStringLiteral("unreadable-from=") + QString::number(badSector.offset)};
+    if (badSector.directIo)
+        arguments << QStringLiteral("direct-io");
+    if (badSector.failing == BadSector::Failing::once)
+        arguments << QStringLiteral("once");
+    if (badSector.failing == BadSector::Failing::everyOther)
+        arguments << QStringLiteral("every-other");
+    (void)mount(arguments);
 }
 
 bool DamagingFolder::hangNow()

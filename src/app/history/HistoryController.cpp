@@ -11,6 +11,7 @@
 #include "engine/StillReadyCheck.h"
 
 #include <QPointer>
+#include <QStringList>
 
 HistoryController::HistoryController(Parts parts, QObject *parent)
     : QObject(parent), m_ledger(parts.ledger), m_supportPrompt(parts.supportPrompt), m_windows(parts.windows),
@@ -36,27 +37,71 @@ qsizetype HistoryController::selectedCardHistoryCount() const
     return card ? m_ledger.entryCount(card->volumeIdentity()) : 0;
 }
 
-std::optional<QString> HistoryController::damageNotice() const
+namespace {
+
+QString copies(qsizetype count)
 {
-    const std::optional<LedgerFile::Damage> &damage = m_ledger.damage();
-    if (!damage)
-        return std::nullopt;
+    return QString::number(count) + (count == 1 ? QStringLiteral(" copy") : QStringLiteral(" copies"));
+}
+
+// A read the disk failed, asked again, is no damage to the record itself: what to check is that disk.
+QString unreadNotice(const LedgerFile::Damage &damage)
+{
+    QString notice = QStringLiteral("The disk holding Orvel’s data failed to read its record of earlier offloads, "
+                                    "even when asked again: ");
+    if (damage.kept == 0) {
+        notice += QStringLiteral("none of the copies it recorded could be read, so files offloaded before may show as "
+                                 "new.");
+    } else {
+        notice += QStringLiteral("Orvel kept the ") + copies(damage.kept)
+            + QStringLiteral(" recorded before the part it couldn’t read, and files offloaded after those may show as "
+                             "new.");
+    }
+    notice += QStringLiteral(" Check that disk and its connection.");
+    if (damage.saveBlocked) {
+        notice += QStringLiteral(" The record couldn’t be set aside and stays at ") + damage.filePath
+            + QStringLiteral(": Orvel won’t overwrite it, so copies made now are forgotten when Orvel quits.");
+    } else {
+        notice += QStringLiteral(" The record was kept as ") + damage.filePath
+            + QStringLiteral(", and Orvel reads it again each time it starts until it reads to its end.");
+    }
+    return notice;
+}
+
+QString damagedNotice(const LedgerFile::Damage &damage)
+{
     QString notice = QStringLiteral("Orvel’s record of earlier offloads was damaged: ");
-    if (damage->kept == 0) {
+    if (damage.kept == 0) {
         notice += QStringLiteral("none of the copies it recorded could be kept, so files offloaded before may show as "
                                  "new.");
     } else {
-        notice += QStringLiteral("it kept the ") + QString::number(damage->kept)
-            + (damage->kept == 1 ? QStringLiteral(" copy") : QStringLiteral(" copies"))
+        notice += QStringLiteral("it kept the ") + copies(damage.kept)
             + QStringLiteral(" recorded before the damage, and files offloaded after those may show as new.");
     }
-    if (damage->saveBlocked) {
-        notice += QStringLiteral(" The damaged file couldn’t be set aside and stays at ") + damage->filePath
+    if (damage.saveBlocked) {
+        notice += QStringLiteral(" The damaged file couldn’t be set aside and stays at ") + damage.filePath
             + QStringLiteral(": Orvel won’t overwrite it, so copies made now are forgotten when Orvel quits.");
     } else {
-        notice += QStringLiteral(" The damaged file was kept as ") + damage->filePath + u'.';
+        notice += QStringLiteral(" The damaged file was kept as ") + damage.filePath + u'.';
     }
     return notice;
+}
+
+} // namespace
+
+std::optional<QString> HistoryController::damageNotice() const
+{
+    QStringList notice;
+    if (const qsizetype back = m_ledger.takenBack().copies; back > 0) {
+        notice << QStringLiteral("Orvel read to its end the record of earlier offloads it had set aside when the disk "
+                                 "failed a read, and took back the ")
+                + copies(back) + QStringLiteral(" recorded there that were missing.");
+    }
+    if (const std::optional<LedgerFile::Damage> &damage = m_ledger.damage())
+        notice << (damage->readFailed ? unreadNotice(*damage) : damagedNotice(*damage));
+    if (notice.isEmpty())
+        return std::nullopt;
+    return notice.join(u' ');
 }
 
 void HistoryController::confirmForgetHistory(const CardRef &card)

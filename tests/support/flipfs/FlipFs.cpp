@@ -3,7 +3,7 @@
 // flipped. What is written is stored untouched, so the damage is exactly what a failing drive or cable does to a
 // read-back, and nothing else about the destination changes.
 //
-//   orvel_flip_fs <backing folder> <mount point> <name fragment> [stall|hang|unreadable-from=<offset>]
+//   orvel_flip_fs <backing folder> <mount point> <name fragment> [stall|hang|unreadable-from=<offset> [<how>…]]
 //
 // With "stall" it damages nothing and instead stops answering once a first verified copy has taken its final name: from
 // then on every open, read, write and file flush blocks for ever, as a network folder whose server went away does.
@@ -22,7 +22,11 @@
 // With "unreadable-from=<offset>" it damages nothing either: the "name fragment" is then the path of a file in the
 // backing folder as the file system starts, and that file reads as a disk with a bad sector there reads. Every read
 // that reaches the offset fails with EIO, whichever name the file has by then (a hard link, a rename); what lies before
-// it reads as it was written. Files made later read whole, so a file saved in its place is sound.
+// it reads as it was written. Files made later read whole, so a file saved in its place is sound. What may follow:
+//   direct-io    the file is read without the kernel's cache, as on a network file system: every read request
+//                reaches the file system as the reader made it, and one that reaches the offset fails whole;
+//   once         only the first read that reaches the offset fails, as on a disk that failed once and then answered;
+//   every-other  of the reads that reach the offset, the first fails, the second answers, the third fails, and so on.
 //
 // Runs in the foreground until unmounted (fusermount3 -u).
 
@@ -63,6 +67,9 @@ bool g_unreadableMode = false;
 dev_t g_unreadableDevice = 0; // the backing file that cannot be read past g_unreadableFrom, in "unreadable-from" mode
 ino_t g_unreadableInode = 0;
 off_t g_unreadableFrom = 0;
+bool g_unreadableDirect = false;
+enum class Failing { always, once, everyOther } g_failing = Failing::always;
+std::atomic<long> g_reachedBadSector{0}; // reads that reached the offset so far
 
 constexpr const char *stopName = "/.orvel-stop-answering";
 
@@ -188,6 +195,14 @@ int doReaddir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_fil
     return 0;
 }
 
+// Whether the open file is the one that cannot be read past the offset, whichever name it has by now.
+bool isUnreadable(int fd)
+{
+    struct stat st {};
+    return g_unreadableMode && ::fstat(fd, &st) == 0 && st.st_dev == g_unreadableDevice
+        && st.st_ino == g_unreadableInode;
+}
+
 int doOpen(const char *path, fuse_file_info *fi)
 {
     if (!stallDataIfStopped())
@@ -197,7 +212,7 @@ int doOpen(const char *path, fuse_file_info *fi)
         return -errno;
     fi->fh = static_cast<uint64_t>(fd);
     // Every read of a damaged file must reach us, never the kernel's cache of what was written.
-    fi->direct_io = damaged(path) ? 1 : 0;
+    fi->direct_io = damaged(path) || (g_unreadableDirect && isUnreadable(fd)) ? 1 : 0;
     return 0;
 }
 
@@ -214,21 +229,29 @@ int doCreate(const char *path, mode_t mode, fuse_file_info *fi)
     return 0;
 }
 
-// Whether a read of `size` bytes at `offset` reaches the bad sector of the unreadable file: a disk fails the whole
+// Whether a read of `size` bytes at `offset` fails at the bad sector of the unreadable file: a disk fails the whole
 // request that holds a sector it cannot read.
-bool reachesBadSector(int fd, size_t size, off_t offset)
+bool failsAtBadSector(int fd, size_t size, off_t offset)
 {
-    if (!g_unreadableMode || offset + off_t(size) <= g_unreadableFrom)
+    if (!g_unreadableMode || offset + off_t(size) <= g_unreadableFrom || !isUnreadable(fd))
         return false;
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && st.st_dev == g_unreadableDevice && st.st_ino == g_unreadableInode;
+    const long reached = g_reachedBadSector++;
+    switch (g_failing) {
+    case Failing::once:
+        return reached == 0;
+    case Failing::everyOther:
+        return reached % 2 == 0;
+    case Failing::always:
+        break;
+    }
+    return true;
 }
 
 int doRead(const char *path, char *buf, size_t size, off_t offset, fuse_file_info *fi)
 {
     if (!stallDataIfStopped())
         return -EINTR;
-    if (reachesBadSector(static_cast<int>(fi->fh), size, offset))
+    if (failsAtBadSector(static_cast<int>(fi->fh), size, offset))
         return -EIO;
     const ssize_t n = ::pread(static_cast<int>(fi->fh), buf, size, offset);
     if (n < 0)
@@ -333,10 +356,23 @@ int doAccess(const char *path, int mask) { return result(::faccessat(g_root, rel
 
 int main(int argc, char **argv)
 {
-    const bool unreadable = argc == 5 && std::strncmp(argv[4], unreadableMode, std::strlen(unreadableMode)) == 0;
-    if (argc != 4 && !(argc == 5 && (std::strcmp(argv[4], "stall") == 0 || std::strcmp(argv[4], "hang") == 0))
-        && !unreadable) {
-        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <name fragment> [stall|hang|%s<offset>]\n",
+    const bool unreadable = argc >= 5 && std::strncmp(argv[4], unreadableMode, std::strlen(unreadableMode)) == 0;
+    bool known = true;
+    for (int i = 5; unreadable && i < argc; ++i) {
+        if (std::strcmp(argv[i], "direct-io") == 0)
+            g_unreadableDirect = true;
+        else if (std::strcmp(argv[i], "once") == 0)
+            g_failing = Failing::once;
+        else if (std::strcmp(argv[i], "every-other") == 0)
+            g_failing = Failing::everyOther;
+        else
+            known = false;
+    }
+    if (!known || (argc != 4 && !(argc == 5 && (std::strcmp(argv[4], "stall") == 0 || std::strcmp(argv[4], "hang") == 0))
+                   && !unreadable)) {
+        std::fprintf(stderr,
+                     "usage: %s <backing folder> <mount point> <name fragment> [stall|hang|%s<offset> "
+                     "[direct-io] [once|every-other]]\n",
                      argv[0], unreadableMode);
         return 2;
     }
