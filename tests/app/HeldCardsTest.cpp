@@ -92,8 +92,8 @@ TEST(HeldCardRecord, ItFollowsTheCardsDeviceAndSurvivesOnlyWhole)
 
 // A start that finds the record an earlier run left gives that card back. A card still read-only (another program
 // holds it) says so on its row, and why, and the user may make it writable; the record stays until it is given back. A
-// card left unmounted has no row: the status line says it. A card given back, or gone, leaves no record and no word. A
-// row's sentence goes with its card.
+// card left unmounted has no row: the status line says it. A card given back leaves no record and no word; a card gone
+// leaves no record, and the status line says what became of it. A row's sentence goes with its card.
 TEST(HeldCards, AStartGivesTheRecordedCardBackOrSaysWhereItsCardIsShownWhyNot)
 {
     CardFolder card;
@@ -109,7 +109,11 @@ TEST(HeldCards, AStartGivesTheRecordedCardBackOrSaysWhereItsCardIsShownWhyNot)
     };
     const Case cases[] = {
         {"given back", {HeldCardRecord::Left::givenBack, {}, card.root()}, false, {}, {}},
-        {"gone", {HeldCardRecord::Left::gone, {}, {}}, false, {}, {}},
+        {"gone",
+         {HeldCardRecord::Left::gone, {}, {}},
+         false,
+         {},
+         u"Orvel stopped while it held “CARD”, and the card isn’t connected now. Plug it in again to use it."_s},
         {"held by another program",
          {HeldCardRecord::Left::readOnly, u"another program is using it"_s, {}},
          true,
@@ -235,8 +239,10 @@ QList<MountEntry> tableOf(const FakeUDisks &disks, const UDisksClient &udisks, b
 // A start that finds the record of a card an earlier run held gives it back through the eraser that held it, on the
 // card's device now: found by its device, or by its file system's UUID under another device name; and, when the
 // format was asked before the kill, by its device alone, under the new file system's UUID, mounted as UDisks2 mounts
-// a card, and the status line says it was formatted. Where the card is afterwards is read from the mount table, so an
-// automounter that mounted it when Orvel could not is no card left unmounted.
+// a card, and the status line says it was formatted. A card found nowhere is still accounted for on the status line,
+// and one whose format was asked is not called formatted or not: it was pulled, and what it holds can't be told. Where
+// the card is afterwards is read from the mount table, so an automounter that mounted it when Orvel could not is no
+// card left unmounted.
 TEST(HeldCards, AStartFindsTheHeldCardByItsDeviceOrUuidAndAFormattedOneUnderItsNewUuid)
 {
     PrivateSessionBus bus;
@@ -247,6 +253,8 @@ TEST(HeldCards, AStartFindsTheHeldCardByItsDeviceOrUuidAndAFormattedOneUnderItsN
     const QString cardUuid = QString::fromLatin1(FakeUDisks::cardUuid);
     const QString newUuid = u"6E5F-0A1B"_s;
     const QString notAuthorized = u"Not authorized to perform operation"_s;
+    const QString gone = u"Orvel stopped while it held “CARD”, and the card isn’t connected now. Plug it in again to use "
+                         "it."_s;
     struct Case
     {
         const char *name;
@@ -275,8 +283,16 @@ TEST(HeldCards, AStartFindsTheHeldCardByItsDeviceOrUuidAndAFormattedOneUnderItsN
          "it in again to use it."_s},
         {"format asked, and the card still holds its file system", u"/dev/sdb1"_s, true, cardUuid, {}, false, false,
          false, {u"Mount"_s}, false, u"“CARD” wasn’t formatted."_s},
+        // The recorded device is gone: pulled, or plugged into another reader.
+        {"format asked, pulled, and nowhere to be seen", u"/dev/sdc1"_s, true, newUuid, {}, false, false, false, {},
+         false,
+         u"Orvel stopped while “CARD” was being formatted, and the card isn’t where it was, so Orvel can’t tell "
+         "whether the format finished. Check what it holds before you use it."_s},
+        {"format asked, and in another reader with its file system", u"/dev/sdc1"_s, true, cardUuid, {}, false, false,
+         false, {u"Mount"_s}, false, u"“CARD” wasn’t formatted."_s},
+        {"pulled, with no format asked", u"/dev/sdc1"_s, false, newUuid, {}, false, false, false, {}, false, gone},
         // Without the format asked, a new file system on the recorded device is another card: not guessed at.
-        {"another card on its device", u"/dev/sdb1"_s, false, newUuid, {}, false, false, false, {}, false, {}},
+        {"another card on its device", u"/dev/sdb1"_s, false, newUuid, {}, false, false, false, {}, false, gone},
         {"refused its mount, and mounted by an automounter", u"/dev/sdb1"_s, false, cardUuid, {}, false, true, true,
          {u"Mount"_s}, false, {}},
     };

@@ -112,15 +112,28 @@ Result giveBack(const UDisksClient &udisks, const DiskEraser &eraser, const Held
             result.format = *format;
             return result;
         }
+    // Here a card whose format was asked is no longer on its device: pulled, or plugged into another reader. Found
+    // elsewhere under the UUID it was held with, it still holds the file system it had; found nowhere, what became of
+    // the format can't be told, and the start must still say what became of the card.
     const std::optional<QString> block = blockOf(udisks, record);
     if (!block)
-        return {HeldCardRecord::Left::gone, {}, {}};
-    return giveBackOn(udisks, eraser, record, *block, std::move(stop), mountTable);
+        return {HeldCardRecord::Left::gone, {}, {}, record.formatAsked ? Format::unseen : Format::notAsked};
+    Result result = giveBackOn(udisks, eraser, record, *block, std::move(stop), mountTable);
+    if (record.formatAsked)
+        result.format = Format::notFormatted;
+    return result;
 }
 
 QString sentence(const QString &name, const Result &result)
 {
     const QString quoted = QStringLiteral("“") + name + QStringLiteral("”");
+    if (result.left == HeldCardRecord::Left::gone)
+        return result.format == Format::unseen
+                   ? QStringLiteral("Orvel stopped while ") + quoted
+                         + QStringLiteral(" was being formatted, and the card isn’t where it was, so Orvel can’t tell "
+                                          "whether the format finished. Check what it holds before you use it.")
+                   : QStringLiteral("Orvel stopped while it held ") + quoted
+                         + QStringLiteral(", and the card isn’t connected now. Plug it in again to use it.");
     if (result.format == Format::unfinished)
         return quoted + QStringLiteral(" wasn’t formatted to the end, and holds no file system now. Format it in your "
                                        "camera.");
@@ -148,7 +161,7 @@ QString sentence(const QString &name, const Result &result)
                    + QStringLiteral("). Unplug it and plug it in again to use it.");
         break;
     case HeldCardRecord::Left::givenBack:
-    case HeldCardRecord::Left::gone:
+    case HeldCardRecord::Left::gone: // said above
         break;
     }
     if (format.isEmpty() || left.isEmpty())

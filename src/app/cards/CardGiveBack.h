@@ -15,7 +15,8 @@ class UDisksClient;
 // program held the card when it was to be mounted writable again): found by its device and its file system's UUID,
 // mounted writable if it was left read-only, mounted if it was left unmounted. A card whose format was asked before
 // Orvel was killed is found by its device alone: the disk service went on with the format, and the card comes back
-// with a new file system. Blocking: off the main thread.
+// with a new file system; or, no longer on that device, under its old UUID elsewhere, or not at all. Blocking: off the
+// main thread.
 namespace CardGiveBack {
 
 // What became of a format asked before Orvel was killed.
@@ -24,6 +25,7 @@ enum class Format {
     formatted,    // the card came back with a new file system
     notFormatted, // the card still holds the file system it was held with
     unfinished,   // the card holds no file system: the format was begun and never ended
+    unseen,       // the card is no longer on the device the format was asked of, nor anywhere under its old file system
 };
 
 struct [[nodiscard]] Result
@@ -47,7 +49,7 @@ Result giveBack(const UDisksClient &udisks, const DiskEraser &eraser, const Held
                 std::chrono::milliseconds formatWait = formatPatience);
 
 // The user's sentence for a card left so: on its row (read-only), or on the status line (it has no row, or what became
-// of its format); empty when there is nothing to say.
+// of its format, or it is gone: only a start finds a held card gone); empty when there is nothing to say.
 QString sentence(const QString &name, const Result &result);
 
 } // namespace CardGiveBack
