@@ -163,6 +163,24 @@ struct EraseRig
     AppModel &model = *rig.model;
 };
 
+// Offloads the card's one file, then asks for the erase, which the last look refuses: the copy was changed in place
+// after it was verified, and only a comparison of its bytes finds it.
+void refusedAtTheLastLook(EraseRig &erase, const CardFolder &card, const QString &destination)
+{
+    ModelRig &rig = erase.rig;
+    AppModel &model = erase.model;
+    CardActions &actions = model.cardActions();
+    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination, 1));
+    ASSERT_NO_FATAL_FAILURE(changeInPlace(model.ledger().entries().constFirst().destinationPath));
+    model.cardController().finishSession();
+    ASSERT_TRUE(rig.waitForSession(card.root()));
+    QSignalSpy formatted(&actions, &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    actions.confirmFormat(CardRef::of(*model.cardController().selectedCard()));
+    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_EQ(actions.formatState().kind, FormatState::failed);
+}
+
 } // namespace
 
 // Erasing an offloaded card ends one of three ways, and each must leave Orvel usable: a failure shows its sentence
@@ -678,17 +696,8 @@ TEST(CardFormat, ForgettingACardsHistoryTakesTheSentenceWhyItWasNotErased)
     ModelRig &rig = erase.rig;
     AppModel &model = erase.model;
     CardActions &actions = model.cardActions();
-    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 1));
-    // Only the last look before the erase finds the copy wanting.
-    ASSERT_NO_FATAL_FAILURE(changeInPlace(model.ledger().entries().constFirst().destinationPath));
-    model.cardController().finishSession();
-    ASSERT_TRUE(rig.waitForSession(card.root()));
+    ASSERT_NO_FATAL_FAILURE(refusedAtTheLastLook(erase, card, destination.path()));
     const CardRef offered = CardRef::of(*model.cardController().selectedCard());
-    QSignalSpy formatted(&actions, &CardActions::formatFinished);
-    rig.windows.autoAnswer = true;
-    actions.confirmFormat(offered);
-    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
-    ASSERT_EQ(actions.formatState().kind, FormatState::failed);
 
     model.historyController().confirmForgetHistory(offered);
     ASSERT_EQ(model.ledger().count(), 0);
@@ -757,16 +766,7 @@ TEST(CardFormat, TheOutcomeOfACardPulledAfterItsRefusalIsSaidOnTheStatusLine)
     ModelRig &rig = erase.rig;
     AppModel &model = erase.model;
     CardActions &actions = model.cardActions();
-    ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 1));
-    // Only the last look before the erase finds the copy wanting.
-    ASSERT_NO_FATAL_FAILURE(changeInPlace(model.ledger().entries().constFirst().destinationPath));
-    model.cardController().finishSession();
-    ASSERT_TRUE(rig.waitForSession(card.root()));
-    QSignalSpy formatted(&actions, &CardActions::formatFinished);
-    rig.windows.autoAnswer = true;
-    actions.confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
-    ASSERT_EQ(actions.formatState().kind, FormatState::failed);
+    ASSERT_NO_FATAL_FAILURE(refusedAtTheLastLook(erase, card, destination.path()));
     const QString refusal = actions.formatState().text;
     ASSERT_TRUE(refusal.contains(QStringLiteral("wasn’t formatted"))) << refusal.toStdString();
     ASSERT_TRUE(waitUntil([&] { return !model.cardController().isScanning(); }));
