@@ -100,8 +100,12 @@ TEST(InstallDeps, AsksThePackageDatabaseOnceAndInstallsExactlyWhatIsMissing)
             EXPECT_TRUE(aptCalls.isEmpty()) << aptCalls.join(u'\n').toStdString();
         } else {
             ASSERT_EQ(aptCalls.size(), 2) << aptCalls.join(u'\n').toStdString();
-            EXPECT_EQ(aptCalls[0], QStringLiteral("update -qq"));
-            EXPECT_EQ(aptCalls[1], QStringLiteral("install -y -qq --no-install-recommends ") + c.installs.join(u' '));
+            // Each call gives up at once on a lock another package run holds, so that the script itself waits for
+            // it and says so, instead of apt waiting without a word.
+            const QString noWait = QStringLiteral("-o DPkg::Lock::Timeout=0 ");
+            EXPECT_EQ(aptCalls[0], noWait + QStringLiteral("update -qq"));
+            EXPECT_EQ(aptCalls[1],
+                      noWait + QStringLiteral("install -y -qq --no-install-recommends ") + c.installs.join(u' '));
         }
     }
 }
