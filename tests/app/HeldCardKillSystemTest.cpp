@@ -257,10 +257,13 @@ TEST_P(FormatAskedKilled, AStartMountsTheFormattedCardAndSaysItWasFormatted)
     ASSERT_TRUE(start.givenBack());
     ASSERT_TRUE(waitUntil([&] { return mountedNow(device) && !mountedNow(device)->readOnly; }))
         << "the formatted card was left unmounted";
-    EXPECT_FALSE(QFile::exists(mountedNow(device)->mountPoint + u'/' + photo)) << "the card was not formatted";
+    // A kill right after the record is marked may come before the format reached UDisks2: the card then keeps its
+    // files, and the start must say that instead.
+    const bool formatted = !QFile::exists(mountedNow(device)->mountPoint + u'/' + photo);
+    EXPECT_TRUE(formatted || GetParam() == 0) << "the card was not formatted";
     EXPECT_FALSE(QFile::exists(record)) << "the card given back is still recorded as held";
-    EXPECT_EQ(start.model->statusLine().text(),
-              recordedAtKill ? QStringLiteral("“%1” was formatted.").arg(image->label()) : QString());
+    const QString said = formatted ? QStringLiteral("“%1” was formatted.") : QStringLiteral("“%1” wasn’t formatted.");
+    EXPECT_EQ(start.model->statusLine().text(), recordedAtKill ? said.arg(image->label()) : QString());
     ASSERT_TRUE(waitUntil([&] { return !start.model->watcher().cards().isEmpty(); })) << "the card has no row";
     EXPECT_TRUE(start.windows.told.isEmpty()) << start.windows.told.join(u'\n').toStdString();
 }

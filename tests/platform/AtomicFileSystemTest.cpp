@@ -101,11 +101,15 @@ TEST_F(AtomicFileOnExfat, SavesAndSetsAsideOnTheCard)
     const Expected<QString> first = AtomicFile::setAside(path, u"corrupt", when);
     ASSERT_TRUE(first.ok()) << qPrintable(first.error());
     ASSERT_TRUE(AtomicFile::write(path, "again").ok());
+    // A second set-aside in the same second takes a name of its own: neither file replaces the other, and no save
+    // is refused for it.
     const Expected<QString> second = AtomicFile::setAside(path, u"corrupt", when);
-    EXPECT_FALSE(second.ok());
+    ASSERT_TRUE(second.ok()) << qPrintable(second.error());
+    EXPECT_NE(*second, *first);
     EXPECT_EQ(contents(card->path(*first)), "new");
-    EXPECT_EQ(contents(path), "again");
-    EXPECT_EQ(entries(card->mountPoint()), (QStringList{QStringLiteral("ledger.json"), *first}));
+    EXPECT_EQ(contents(card->path(*second)), "again");
+    ASSERT_TRUE(AtomicFile::write(path, "after").ok());
+    EXPECT_EQ(contents(path), "after");
 }
 
 } // namespace
