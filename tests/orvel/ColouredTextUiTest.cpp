@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -92,8 +93,10 @@ struct Seen
 };
 
 // The words of `label` as painted in `window` now: the core of its glyphs against the colour painted most behind them.
-Seen seenIn(QWidget &window, const QLabel *label)
+Seen seenIn(QWidget &window, const QLabel *shown)
 {
+    // A pane that builds its rows afresh meanwhile takes the label with it: then nothing of it is seen.
+    const QPointer<const QLabel> label(shown);
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -111,8 +114,9 @@ Seen seenIn(QWidget &window, const QLabel *label)
 
 // A symbol as painted in `window` now: the core of its strokes against the colour painted most behind it. Its text is
 // the symbol's class name, empty when it is not shown.
-Seen symbolIn(QWidget &window, const QWidget *symbol)
+Seen symbolIn(QWidget &window, const QWidget *shown)
 {
+    const QPointer<const QWidget> symbol(shown);
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -115,11 +115,9 @@ DestinationsSettingsView::DestinationsSettingsView(AppSettings &settings, Destin
     connect(&m_store, &DestinationStore::favoritesChanged, this, &DestinationsSettingsView::refresh);
     connect(&m_store, &DestinationStore::defaultIDChanged, this, &DestinationsSettingsView::refresh);
     connect(&m_store, &DestinationStore::lastErrorChanged, this, &DestinationsSettingsView::refresh);
-    // A drive came or went: every row is built afresh (its icon and connected state).
-    connect(&m_store, &DestinationStore::mountRevisionChanged, this, [this] {
-        rebuildRows();
-        refresh();
-    });
+    // A drive came or went: each folder is asked again, and its row changes in place. Rows built afresh would take
+    // away a name field the user is typing in.
+    connect(&m_store, &DestinationStore::mountRevisionChanged, this, &DestinationsSettingsView::checkFolders);
     refresh();
 }
 
@@ -248,20 +246,28 @@ void DestinationsSettingsView::showConnection(const FavoriteDestination &favorit
 
 void DestinationsSettingsView::checkFolders()
 {
-    for (const FavoriteDestination &favorite : m_store.favorites()) {
-        const QString path = favorite.path;
-        if (m_checking.contains(path))
-            continue;
-        m_checking.insert(path);
-        m_checks.run(this, [path] { return DestinationStore::directoryExists(path); }, [this, path](bool exists) {
-            m_checking.remove(path);
-            m_connected.insert(path, exists);
-            for (const FavoriteDestination &favorite : m_store.favorites()) {
-                if (favorite.path == path)
-                    showConnection(favorite);
-            }
-        });
+    for (const FavoriteDestination &favorite : m_store.favorites())
+        checkFolder(favorite.path);
+}
+
+void DestinationsSettingsView::checkFolder(const QString &path)
+{
+    // An answer on its way may have looked before the drive came: it is asked once more when it arrives.
+    if (m_checking.contains(path)) {
+        m_askAgain.insert(path);
+        return;
     }
+    m_checking.insert(path);
+    m_checks.run(this, [path] { return DestinationStore::directoryExists(path); }, [this, path](bool exists) {
+        m_checking.remove(path);
+        m_connected.insert(path, exists);
+        for (const FavoriteDestination &favorite : m_store.favorites()) {
+            if (favorite.path == path)
+                showConnection(favorite);
+        }
+        if (m_askAgain.remove(path))
+            checkFolder(path);
+    });
 }
 
 void DestinationsSettingsView::refresh()

@@ -62,8 +62,10 @@ private:
     void rebuildRows();
     void updateButtons();
     std::optional<QUuid> singleSelection() const;
-    // Asks again whether each favorite's folder is there, except those whose last check is still running.
+    // Asks again whether each favorite's folder is there; one whose check is still running is asked once more when
+    // it answers.
     void checkFolders();
+    void checkFolder(const QString &path);
     void showConnection(const FavoriteDestination &favorite);
 
     AppSettings &m_settings;
@@ -81,6 +83,7 @@ private:
     QWidget *m_error;
     QHash<QString, bool> m_connected; // the last answer per folder
     QSet<QString> m_checking;
+    QSet<QString> m_askAgain; // asked while its answer was on its way
     // Last: its answers reach the pane only while everything above exists. Nothing waits for a check at the end.
     DeviceWork m_checks{{QStringLiteral("favorite folders"), 4, 0}};
 };

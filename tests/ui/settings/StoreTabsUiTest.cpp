@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -620,12 +621,18 @@ TEST(DestinationsTab, ADriveMountedWhileTheTabIsOpenConnectsItsFavorite)
     ASSERT_TRUE(waitUntil([&] { return view.pendingChecks() == 0; }));
     EXPECT_NE(view.row(favorite.id)->findChild<QLabel *>(QStringLiteral("notConnected")), nullptr);
 
+    const QPointer<QLineEdit> name = view.nameField(favorite.id);
+    name->setCursorPosition(2);
+    QTest::keyClicks(name, QStringLiteral(" Pro"));
+
     QDir().mkpath(folder); // the drive arrives with the folder on it
     drives.mount(rig.path(QStringLiteral("T7")), QStringLiteral("T7"));
     QCoreApplication::processEvents();
     ASSERT_TRUE(waitUntil([&] { return view.pendingChecks() == 0; }));
     EXPECT_EQ(view.row(favorite.id)->findChild<QLabel *>(QStringLiteral("notConnected")), nullptr);
-    EXPECT_EQ(view.nameField(favorite.id)->text(), QStringLiteral("T7"));
+    ASSERT_EQ(view.nameField(favorite.id), name.data()) << "the name field was built afresh under the typing";
+    EXPECT_EQ(name->text(), QStringLiteral("T7 Pro"));
+    EXPECT_EQ(name->cursorPosition(), 6);
 }
 
 TEST(DestinationsTab, AStoreThatCannotSaveShowsTheSentenceAndKeepsWhatWasTyped)
