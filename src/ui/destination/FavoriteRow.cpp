@@ -12,13 +12,25 @@
 
 FavoriteRow::FavoriteRow(const FavoriteDestination &favorite, bool isCurrent, bool isDefault,
                          const std::optional<DestinationFacts> &reading, QWidget *parent)
-    : QAbstractButton(parent), m_theme(this), m_favorite(favorite), m_current(isCurrent), m_default(isDefault),
-      m_connected(reading ? reading->isDirectory : true), m_free(reading ? reading->availableBytes : std::nullopt)
+    : QAbstractButton(parent), m_theme(this), m_favorite(favorite)
 {
-    setEnabled(m_connected);
     setCheckable(true);
-    setChecked(m_current);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A checkable button toggles itself on a click; the row's check says only "in use".
+    connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_current); });
+    showFavorite(favorite, isCurrent, isDefault, reading);
+}
+
+void FavoriteRow::showFavorite(const FavoriteDestination &favorite, bool isCurrent, bool isDefault,
+                               const std::optional<DestinationFacts> &reading)
+{
+    m_favorite = favorite;
+    m_current = isCurrent;
+    m_default = isDefault;
+    m_connected = reading ? reading->isDirectory : true;
+    m_free = reading ? reading->availableBytes : std::nullopt;
+    setEnabled(m_connected);
+    setChecked(m_current);
     setToolTip(plainToolTip(helpText()));
     setAccessibleName(m_favorite.displayName());
     // The row's trailing words and its pill, heard after its path.
@@ -28,8 +40,7 @@ FavoriteRow::FavoriteRow(const FavoriteDestination &favorite, bool isCurrent, bo
     if (m_default)
         heard << QStringLiteral("Default");
     setAccessibleDescription(heard.join(QStringLiteral(", ")));
-    // A checkable button toggles itself on a click; the row's check says only "in use".
-    connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_current); });
+    update();
 }
 
 QString FavoriteRow::symbolFor(const QString &path)

@@ -21,6 +21,10 @@ public:
     FavoriteRow(const FavoriteDestination &favorite, bool isCurrent, bool isDefault,
                 const std::optional<DestinationFacts> &reading, QWidget *parent = nullptr);
 
+    // What the row shows now, in place: a row keeps its focus and hover while its folder's facts change.
+    void showFavorite(const FavoriteDestination &favorite, bool isCurrent, bool isDefault,
+                      const std::optional<DestinationFacts> &reading);
+
     const FavoriteDestination &favorite() const { return m_favorite; }
     bool isCurrent() const { return m_current; }
     bool isDefault() const { return m_default; }
@@ -43,9 +47,9 @@ protected:
 private:
     ThemeWatcher m_theme;
     FavoriteDestination m_favorite;
-    bool m_current;
-    bool m_default;
-    bool m_connected;
+    bool m_current = false;
+    bool m_default = false;
+    bool m_connected = true;
     std::optional<qint64> m_free;
     bool m_hovering = false;
 };

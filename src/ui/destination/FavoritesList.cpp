@@ -50,6 +50,46 @@ QList<PopoverAction *> FavoritesList::actions() const
 
 void FavoritesList::rebuild()
 {
+    if (!showInPlace())
+        buildAnew();
+}
+
+std::optional<QString> FavoritesList::addFavoriteText() const
+{
+    const std::optional<QString> destination = m_settings.destinationPath();
+    if (!destination || m_store.favoriteForPath(destination))
+        return std::nullopt;
+    return QStringLiteral("Add \u201C") + QFileInfo(*destination).fileName() + QStringLiteral("\u201D to Favorites");
+}
+
+bool FavoritesList::showInPlace()
+{
+    if (!layout()->count())
+        return false;
+    const QList<FavoriteRow *> rows = this->rows();
+    const QList<FavoriteDestination> favorites = m_store.favorites();
+    if (rows.size() != favorites.size())
+        return false;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i)->favorite().id != favorites.at(i).id)
+            return false;
+    }
+    const auto *add = findChild<PopoverAction *>(QStringLiteral("addFavorite"), Qt::FindDirectChildrenOnly);
+    if ((add ? std::optional<QString>(add->text()) : std::nullopt) != addFavoriteText())
+        return false;
+    const std::optional<FavoriteDestination> current = m_store.favoriteForPath(m_settings.destinationPath());
+    const std::optional<FavoriteDestination> defaultFavorite = m_store.defaultFavorite();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const FavoriteDestination &favorite = favorites.at(i);
+        rows.at(i)->showFavorite(favorite, current && current->id == favorite.id,
+                                 defaultFavorite && defaultFavorite->id == favorite.id,
+                                 m_readings.reading(favorite.path));
+    }
+    return true;
+}
+
+void FavoritesList::buildAnew()
+{
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     while (QLayoutItem *item = layout->takeAt(0))
         delete item;
@@ -94,10 +134,8 @@ void FavoritesList::rebuild()
     layout->addSpacing(4);
     layout->addWidget(divider);
     layout->addSpacing(4);
-    if (destination && !current) {
-        const QString name = QFileInfo(*destination).fileName();
-        auto *add = new PopoverAction(QStringLiteral("Add \u201C") + name + QStringLiteral("\u201D to Favorites"),
-                                      QStringLiteral("star"), this);
+    if (const std::optional<QString> text = addFavoriteText()) {
+        auto *add = new PopoverAction(*text, QStringLiteral("star"), this);
         add->setObjectName(QStringLiteral("addFavorite"));
         connect(add, &QAbstractButton::clicked, this, [this] { m_destination.addCurrentDestinationToFavorites(); });
         layout->addWidget(add);

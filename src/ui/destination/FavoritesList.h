@@ -3,6 +3,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <optional>
 
 class AppSettings;
 class DestinationController;
@@ -13,7 +14,8 @@ class DestinationReadings;
 
 // The popover under the destination picker: the favorites, each making its folder the destination, then the
 // commands to add the current folder, to choose another one and to edit the favorites in the settings window.
-// Rebuilt whenever the favorites, the destination, the mounts or a favorite's reading change.
+// Shown again whenever the favorites, the destination, the mounts or a favorite's reading change: in place while the
+// same favorites and commands stand, so that a drive coming or going takes no row from under the pointer or the focus.
 class FavoritesList : public QFrame
 {
     Q_OBJECT
@@ -29,6 +31,11 @@ public:
     void rebuild();
 
 private:
+    bool showInPlace();
+    void buildAnew();
+    // The command to add the destination, while it is no favorite.
+    std::optional<QString> addFavoriteText() const;
+
     AppSettings &m_settings;
     DestinationStore &m_store;
     DestinationController &m_destination;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -189,6 +190,42 @@ TEST(DestinationFavorites, ADriveThatIsNotConnectedIsDimmedAndTakesNoClicks)
     EXPECT_TRUE(current->isCurrent());
     EXPECT_TRUE(current->isConnected());
     EXPECT_EQ(current->freeText(), QStringLiteral("40 GB free"));
+}
+
+// A drive coming changes the rows where they stand: the one under the keyboard keeps its focus, and the favorite on
+// the drive comes alive in its own row.
+TEST(DestinationFavorites, ADriveComingChangesTheRowsInPlace)
+{
+    StageRig rig({}, {}, &fakeReading);
+    const QString onDrive = rig.path(QStringLiteral("T7/Footage"));
+    const QString here = rig.path(QStringLiteral("Here"));
+    QDir().mkpath(here);
+    rig.model->destinations().add(onDrive, QStringLiteral("Archive"));
+    rig.model->destinations().add(here, QStringLiteral("Here"));
+    rig.model->settings().setDestinationPath(here);
+    ModelMountSource drives;
+    rig.model->destinations().startWatchingDrives(&drives);
+    FavoritesList list(rig.model->settings(), rig.model->destinations(), rig.model->destinationController(),
+                       rig.stage->readings(), {}, {});
+    list.show();
+    ASSERT_TRUE(waitUntil([&] { return rig.stage->readings().pending() == 0; }));
+    const QList<FavoriteRow *> rows = list.rows();
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_FALSE(rows.at(0)->isConnected());
+    const QPointer<FavoriteRow> archive = rows.at(0);
+    const QPointer<FavoriteRow> focused = rows.at(1);
+    focused->setFocus();
+
+    QDir().mkpath(onDrive);
+    drives.mount(rig.path(QStringLiteral("T7")), QStringLiteral("T7"));
+    // Until its folder is read again, the row shows it as reachable, without its free space.
+    ASSERT_TRUE(waitUntil([&] { return archive && archive->freeText() == QStringLiteral("40 GB free"); }))
+        << "the drive's favorite was not shown connected in its own row";
+    EXPECT_TRUE(archive->isConnected());
+    EXPECT_TRUE(archive->isEnabled());
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(list.focusWidget(), focused.data());
+    EXPECT_EQ(list.rows(), (QList<FavoriteRow *>{archive.data(), focused.data()}));
 }
 
 TEST(DestinationFavorites, AddingTheCurrentFolderKeepsTheListOpenAndMarksIt)
