@@ -10,14 +10,16 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
-// Pictures of the stage for people to look at, written only when ORVEL_SCREENSHOT_DIR names a folder.
+// Pictures of the stage for people to look at, kept in ORVEL_SCREENSHOT_DIR when it names a folder; every run takes
+// them, so that the scene they show stays one the stage can reach.
 TEST(DestinationScreenshots, StageWithAFavoriteAndTheTreeOpen)
 {
-    const QString out = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        GTEST_SKIP() << "ORVEL_SCREENSHOT_DIR is not set";
+    const QTemporaryDir scratch;
+    const QString chosen = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+    const QString out = chosen.isEmpty() ? scratch.path() : chosen;
     CardFolder card;
     ORVEL_REQUIRE_CARD_FOLDERS(card);
     for (const char *file : {"PRIVATE/M4ROOT/CLIP/C0001.MP4", "PRIVATE/M4ROOT/CLIP/C0002.MP4",

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -77,9 +78,10 @@ void shoot(const QString &folder, const QString &name, OffloadBarModel &model, b
 
 TEST(OffloadBarGallery, ReadyRunningCompleteAndFailed)
 {
-    const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set ORVEL_SCREENSHOT_DIR to write the pictures";
+    // Kept in ORVEL_SCREENSHOT_DIR when it names a folder; every run takes them all the same.
+    const QTemporaryDir scratch;
+    const QString chosen = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+    const QString folder = chosen.isEmpty() ? scratch.path() : chosen;
     QDir().mkpath(folder);
 
     OffloadBarModel ready;
