@@ -4,6 +4,7 @@
 #include "CardApp.h"
 
 #include "app/offload/OffloadController.h"
+#include "engine/OffloadSession.h"
 #include "stores/CameraStore.h"
 #include "ui/destination/DestinationPicker.h"
 #include "ui/destination/FavoritesList.h"
@@ -25,12 +26,17 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +62,63 @@ bool scrolled(const QWidget *widget, const QWidget *window)
             return true;
     return false;
 }
+
+// One photo of a card turned, after the scan, into a pipe: its copy waits until the test lets it go on. Let go, the
+// copy reads the photo's bytes through the pipe, and the photo stands again as a file of those bytes for the check
+// that reads it back.
+class HeldPhoto
+{
+public:
+    HeldPhoto(const CardFolder &card, const QString &id) : m_path(card.root() + u'/' + id)
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        m_bytes = file.readAll();
+        file.close();
+        m_valid = QFile::remove(m_path) && ::mkfifo(QFile::encodeName(m_path).constData(), 0600) == 0;
+    }
+    ~HeldPhoto()
+    {
+        if (m_writer >= 0)
+            ::close(m_writer);
+    }
+    HeldPhoto(const HeldPhoto &) = delete;
+    HeldPhoto &operator=(const HeldPhoto &) = delete;
+
+    bool isValid() const { return m_valid; }
+    // The copy has the pipe open and waits for its bytes.
+    bool waitUntilReached()
+    {
+        return waitUntil([&] {
+            m_writer = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return m_writer >= 0;
+        });
+    }
+    bool release()
+    {
+        // The file first, so that whatever reads the photo after the pipe ends finds its bytes.
+        const QString pipe = m_path + QStringLiteral(".pipe");
+        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(pipe).constData()) != 0)
+            return false;
+        QFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(m_bytes) != m_bytes.size())
+            return false;
+        file.close();
+        QFile::remove(pipe);
+        ::fcntl(m_writer, F_SETFL, 0);
+        const bool written = ::write(m_writer, m_bytes.constData(), size_t(m_bytes.size())) == m_bytes.size();
+        ::close(m_writer);
+        m_writer = -1;
+        return written;
+    }
+
+private:
+    QString m_path;
+    QByteArray m_bytes;
+    bool m_valid = false;
+    int m_writer = -1;
+};
 
 // A card with a few dozen photos, more than any window shows at once.
 struct ManyFiles : CardApp
@@ -136,11 +199,19 @@ TEST(DefaultWindow, EachStageShowsEnoughAtTheDefaultSizeAndGrowsWithTheWindow)
     window->resize(MainWindow::defaultWindowSize);
     settle();
 
-    // During the offload the bar shows its strip and the list still shows several files.
-    ASSERT_TRUE(app.clickOffload(HangLimit::msecs));
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget *>(QStringLiteral("wagonStrip"))->isVisible(); }));
-    settle();
-    EXPECT_GE(visibleRows(list), 5) << "the offload bar's strip leaves too little of the media list";
+    // During the offload the bar shows its strip and the list still shows several files. The run is held at one photo
+    // while the window is measured, so that a busy machine never measures the finished run's row instead.
+    {
+        HeldPhoto held(app.card, QStringLiteral("DCIM/100CANON/IMG_0030.JPG"));
+        ASSERT_TRUE(held.isValid());
+        ASSERT_TRUE(app.clickOffload(HangLimit::msecs));
+        ASSERT_TRUE(held.waitUntilReached()) << "the copy never reached the held photo";
+        ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget *>(QStringLiteral("wagonStrip"))->isVisible(); }));
+        settle();
+        ASSERT_EQ(app.model->cardController().session()->phase(), OffloadSession::Phase::running);
+        EXPECT_GE(visibleRows(list), 5) << "the offload bar's strip leaves too little of the media list";
+        ASSERT_TRUE(held.release());
+    }
     ASSERT_NE(app.waitForCompletion(HangLimit::copyMsecs), nullptr);
 
     // The popovers open within the screen's free area, even from a window at the screen's right edge.
