@@ -76,6 +76,16 @@ void offloadAll(ModelRig &rig, const CardFolder &card, const QString &destinatio
         HangLimit::copyMsecs));
 }
 
+// The user says yes to formatting the selected card; whether the erase then ended.
+[[nodiscard]] bool formatConfirmed(ModelRig &rig)
+{
+    CardActions &actions = rig.model->cardActions();
+    QSignalSpy formatted(&actions, &CardActions::formatFinished);
+    rig.windows.autoAnswer = true;
+    actions.confirmFormat(CardRef::of(*rig.model->cardController().selectedCard()));
+    return formatted.wait(HangLimit::msecs);
+}
+
 // Gives the file at `path` the modification time `time`, as a camera shooting a burst, `cp -p` or an editor writing in
 // place leaves it.
 void setModified(const QString &path, const QDateTime &time)
@@ -174,10 +184,7 @@ void refusedAtTheLastLook(EraseRig &erase, const CardFolder &card, const QString
     ASSERT_NO_FATAL_FAILURE(changeInPlace(model.ledger().entries().constFirst().destinationPath));
     model.cardController().finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    QSignalSpy formatted(&actions, &CardActions::formatFinished);
-    rig.windows.autoAnswer = true;
-    actions.confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_TRUE(formatConfirmed(rig));
     ASSERT_EQ(actions.formatState().kind, FormatState::failed);
 }
 
@@ -304,10 +311,7 @@ TEST(CardFormat, ASiblingsCopyInPlaceOfAFilesCopyIsRefusedBeforeTheErase)
     model.cardController().finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
     ASSERT_TRUE(model.cardActions().canFormatSelectedCard()) << "size and time alone call the card ready";
-    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
-    rig.windows.autoAnswer = true;
-    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_TRUE(formatConfirmed(rig));
     EXPECT_EQ(model.cardActions().formatState(),
               FormatState::failedWith(QStringLiteral("The copy of “DCIM/IMG_0001.CR3” at the destination doesn’t "
                                                      "match the file on CARD, so it wasn’t formatted.")));
@@ -336,10 +340,7 @@ TEST(CardFormat, WhatTheCheckReadOfAnotherCardMarksNoCopy)
     model.cardController().finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
     ASSERT_TRUE(model.cardActions().canFormatSelectedCard()) << "size and time alone call the card ready";
-    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
-    rig.windows.autoAnswer = true;
-    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_TRUE(formatConfirmed(rig));
     EXPECT_EQ(erase.eraser->steps, (QStringList{QStringLiteral("held"), QStringLiteral("checked")}));
     EXPECT_EQ(model.cardActions().formatState(),
               FormatState::failedWith(
@@ -384,10 +385,7 @@ TEST(CardFormat, ACopyFoundWantingReadsMissingUntilOffloadedAgain)
     const CardRef offered = CardRef::of(*cards.selectedCard());
     const QString refusal = QStringLiteral("The copy of “DCIM/IMG_0002.CR3” at the destination doesn’t match the file "
                                            "on CARD, so it wasn’t formatted.");
-    QSignalSpy formatted(&actions, &CardActions::formatFinished);
-    rig.windows.autoAnswer = true;
-    actions.confirmFormat(offered);
-    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_TRUE(formatConfirmed(rig));
     ASSERT_EQ(actions.formatState(), FormatState::failedWith(refusal));
     ASSERT_EQ(erase.eraser->erasures.load(), 0);
 
@@ -509,10 +507,7 @@ TEST(CardFormat, WhatChangesWhileTheLastLookRunsStopsTheErase)
             if (entry.sourceRelativePath == u"DCIM/IMG_0001.CR3")
                 *firstCopy = entry.destinationPath;
         ASSERT_FALSE(firstCopy->isEmpty());
-        QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
-        rig.windows.autoAnswer = true;
-        model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-        ASSERT_TRUE(formatted.wait(HangLimit::msecs)) << c.what;
+        ASSERT_TRUE(formatConfirmed(rig)) << c.what;
         EXPECT_TRUE(changed->load()) << c.what;
         EXPECT_EQ(model.cardActions().formatState(), FormatState::failedWith(c.refusal)) << c.what;
         EXPECT_EQ(erase.eraser->erasures.load(), 0) << c.what;
@@ -535,10 +530,7 @@ TEST(CardFormat, AFileNewOnTheCardIsNamedAndShownAfterTheRefusal)
     ASSERT_TRUE(seen);
     ASSERT_TRUE(seen->inventory().newClips.isEmpty());
     card.write(QStringLiteral("DCIM/IMG_0004.CR3"), "late");
-    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
-    rig.windows.autoAnswer = true;
-    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_TRUE(formatConfirmed(rig));
     const FormatState refused =
         FormatState::failedWith(QStringLiteral("“DCIM/IMG_0004.CR3” isn’t offloaded yet, so CARD wasn’t formatted."));
     EXPECT_EQ(model.cardActions().formatState(), refused);
@@ -578,10 +570,7 @@ TEST(CardFormat, CopiesOnTheCardItselfReadMissing)
     ASSERT_TRUE(rig.waitForSession(card.root()));
     ASSERT_TRUE(actions.canFormatSelectedCard()) << "size and time alone call the card ready";
 
-    QSignalSpy formatted(&actions, &CardActions::formatFinished);
-    rig.windows.autoAnswer = true;
-    actions.confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_TRUE(formatConfirmed(rig));
     EXPECT_EQ(actions.formatState(), FormatState::failedWith(QStringLiteral(
                                          "The copy of “DCIM/IMG_0001.CR3” is on CARD itself, so it wasn’t formatted.")));
     EXPECT_EQ(erase.eraser->erasures.load(), 0);
@@ -670,10 +659,7 @@ TEST(CardFormat, OldEntriesWhoseCopiesTheLastLookConfirmsAreGivenTheirPlaces)
     for (const LedgerEntry &entry : ledger.entries())
         ASSERT_FALSE(entry.hasPlace()) << "placed before the check";
 
-    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
-    rig.windows.autoAnswer = true;
-    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_TRUE(formatConfirmed(rig));
     EXPECT_EQ(model.cardActions().formatState(), FormatState::formattedCard(QStringLiteral("CARD")));
     const QHash<QString, LedgerEntry> placed = ledger.entriesByKey();
     ASSERT_EQ(placed.size(), 2);
@@ -739,10 +725,7 @@ TEST(CardFormat, TheHeldCardIsRecordedBeforeItsFirstUnmountAndMarkedBeforeTheFor
     ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 1));
     model.cardController().finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
-    QSignalSpy formatted(&model.cardActions(), &CardActions::formatFinished);
-    rig.windows.autoAnswer = true;
-    model.cardActions().confirmFormat(CardRef::of(*model.cardController().selectedCard()));
-    ASSERT_TRUE(formatted.wait(HangLimit::msecs));
+    ASSERT_TRUE(formatConfirmed(rig));
     ASSERT_EQ(model.cardActions().formatState().kind, FormatState::formatted);
 
     ASSERT_TRUE(eraser->beforeUnmount) << "the held card was not recorded before its first unmount";

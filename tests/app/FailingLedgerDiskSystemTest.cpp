@@ -17,6 +17,7 @@
 namespace {
 
 const QString cardUuid = QStringLiteral("2026-0098");
+const QString project = QStringLiteral("Wedding");
 constexpr int cardFileCount = 40;
 
 QByteArray contents(const QString &path)
@@ -29,35 +30,6 @@ void fill(CardFolder &card)
 {
     for (int i = 1; i <= cardFileCount; ++i)
         card.write(QStringLiteral("C%1.MP4").arg(i, 4, 10, QLatin1Char('0')), QByteArray(20'000 + i, char('a' + i % 26)));
-}
-
-// A model whose ledger is at `ledgerPath`, offloading to `destination`.
-std::unique_ptr<ModelRig> rigWith(const QString &ledgerPath, const QString &destination)
-{
-    auto rig = std::make_unique<ModelRig>(
-        [&](AppModel::Parts &parts, ModelRig &) { parts.ledger = std::make_shared<Ledger>(ledgerPath); });
-    rig->model->settings().setDestinationPath(destination);
-    rig->model->settings().setLastProject(QStringLiteral("Wedding"));
-    rig->model->settings().setSkipShortClips(false);
-    return rig;
-}
-
-// Offloads the card the rig shows; how many files it copied, or none when it did not end.
-std::optional<qsizetype> offload(ModelRig &rig)
-{
-    if (!waitUntil([&] { return !rig.model->offloadController().offloadBlocker(); }))
-        return std::nullopt;
-    rig.model->offloadController().startOffload();
-    const auto finished = [&] {
-        return rig.model->cardController().session()
-            && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished;
-    };
-    if (!waitUntil(finished, HangLimit::copyMsecs))
-        return std::nullopt;
-    const std::optional<OffloadSummary> summary = rig.model->cardController().session()->summary();
-    if (!summary || summary->failed > 0)
-        return std::nullopt;
-    return summary->copied;
 }
 
 } // namespace
@@ -83,7 +55,7 @@ TEST(FailingLedgerDisk, FourStartsWithTheSameCardCopyItsFilesOnceInAll)
             ASSERT_FALSE(disk.path().isEmpty()) << disk.error().toStdString();
             {
                 const std::unique_ptr<ModelRig> rig =
-                    rigWith(disk.path() + QStringLiteral("/ledger.json"), destination.path());
+                    rigWithLedger(disk.path() + QStringLiteral("/ledger.json"), destination.path(), project);
                 EXPECT_FALSE(rig->model->ledger().damage());
                 EXPECT_EQ(rig->model->ledger().count(), start == 1 ? 0 : cardFileCount);
                 rig->mounts->mount(card.root(), QStringLiteral("A098"), cardUuid);
@@ -91,9 +63,10 @@ TEST(FailingLedgerDisk, FourStartsWithTheSameCardCopyItsFilesOnceInAll)
                 const qsizetype fresh = rig->model->cardController().session()->newClips().size();
                 EXPECT_EQ(fresh, start == 1 ? cardFileCount : 0);
                 if (fresh > 0) {
-                    const std::optional<qsizetype> made = offload(*rig);
+                    const std::optional<OffloadSummary> made = rig->offload();
                     ASSERT_TRUE(made);
-                    copied += *made;
+                    ASSERT_EQ(made->failed, 0);
+                    copied += made->copied;
                 }
                 ASSERT_TRUE(rig->model->ledger().waitForSaved(QDeadlineTimer(HangLimit::msecs)));
             }
@@ -120,11 +93,14 @@ TEST(FailingLedgerDisk, TheNoticeSaysTheDiskFailedAReadAndThenHowManyCopiesCameB
     QTemporaryDir destination;
     QTemporaryDir sound;
     {
-        const std::unique_ptr<ModelRig> rig = rigWith(sound.filePath(QStringLiteral("ledger.json")), destination.path());
+        const std::unique_ptr<ModelRig> rig =
+            rigWithLedger(sound.filePath(QStringLiteral("ledger.json")), destination.path(), project);
         rig->mounts->mount(card.root(), QStringLiteral("A098"), cardUuid);
         ASSERT_TRUE(rig->waitForSession(card.root()));
-        ASSERT_EQ(offload(*rig), cardFileCount);
-        ASSERT_TRUE(rig->model->ledger().waitForSaved(QDeadlineTimer(HangLimit::msecs)));
+        const std::optional<OffloadSummary> made = rig->offload();
+        ASSERT_TRUE(made);
+        ASSERT_EQ(made->failed, 0);
+        ASSERT_EQ(made->copied, cardFileCount);
     }
     const QByteArray ledger = contents(sound.filePath(QStringLiteral("ledger.json")));
     const qsizetype badByte = ledger.size() / 2;
@@ -137,7 +113,7 @@ TEST(FailingLedgerDisk, TheNoticeSaysTheDiskFailedAReadAndThenHowManyCopiesCameB
     ASSERT_FALSE(disk.path().isEmpty()) << disk.error().toStdString();
     const QString ledgerPath = disk.path() + QStringLiteral("/ledger.json");
     {
-        const std::unique_ptr<ModelRig> rig = rigWith(ledgerPath, destination.path());
+        const std::unique_ptr<ModelRig> rig = rigWithLedger(ledgerPath, destination.path(), project);
         ASSERT_TRUE(rig->model->ledger().damage());
         const QString aside = rig->model->ledger().damage()->filePath;
         EXPECT_TRUE(aside.startsWith(disk.path() + QStringLiteral("/ledger.json.unread-"))) << aside.toStdString();
@@ -153,7 +129,7 @@ TEST(FailingLedgerDisk, TheNoticeSaysTheDiskFailedAReadAndThenHowManyCopiesCameB
     }
     disk.kill();
     ASSERT_TRUE(disk.mountAgain());
-    const std::unique_ptr<ModelRig> rig = rigWith(ledgerPath, destination.path());
+    const std::unique_ptr<ModelRig> rig = rigWithLedger(ledgerPath, destination.path(), project);
     EXPECT_EQ(rig->model->historyController().damageNotice(),
               QStringLiteral("Orvel read to its end the record of earlier offloads it had set aside when the disk failed "
                              "a read, and took back the %1 copies recorded there that were missing.")

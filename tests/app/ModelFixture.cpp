@@ -92,6 +92,20 @@ bool ModelRig::waitForSession(const QString &cardPath, int msecs)
         msecs);
 }
 
+std::optional<OffloadSummary> ModelRig::offload()
+{
+    if (!waitUntil([&] { return !model->offloadController().offloadBlocker(); }))
+        return std::nullopt;
+    model->offloadController().startOffload();
+    const auto finished = [&] {
+        return model->cardController().session()
+            && model->cardController().session()->phase() == OffloadSession::Phase::finished;
+    };
+    if (!waitUntil(finished, HangLimit::copyMsecs) || !model->ledger().waitForSaved(QDeadlineTimer(HangLimit::msecs)))
+        return std::nullopt;
+    return model->cardController().session()->summary();
+}
+
 AppMainWindowModel::Sources ModelRig::windowSources() const
 {
     return {model->watcher(),       model->settings(),          model->cardController(),   model->cardActions(),
@@ -101,4 +115,14 @@ AppMainWindowModel::Sources ModelRig::windowSources() const
 AppModelMediaHost::Sources ModelRig::mediaSources() const
 {
     return {model->cardController(), model->settings(), model->ledger(), model->cameras(), model->offloadController()};
+}
+
+std::unique_ptr<ModelRig> rigWithLedger(const QString &ledgerPath, const QString &destination, const QString &project)
+{
+    auto rig = std::make_unique<ModelRig>(
+        [&](AppModel::Parts &parts, ModelRig &) { parts.ledger = std::make_shared<Ledger>(ledgerPath); });
+    rig->model->settings().setDestinationPath(destination);
+    rig->model->settings().setLastProject(project);
+    rig->model->settings().setSkipShortClips(false);
+    return rig;
 }

@@ -5,6 +5,7 @@
 #include "app/AppModelMediaHost.h"
 #include "app/AppWindows.h"
 #include "app/cards/CardEjector.h"
+#include "engine/OffloadSummary.h"
 #include "scanning/DurationReading.h"
 #include "stores/DefaultsStore.h"
 #include "volumes/MountSource.h"
@@ -176,10 +177,17 @@ struct ModelRig
     // Waits for the scan of `card` to be applied.
     bool waitForSession(const QString &cardPath, int msecs = HangLimit::msecs);
 
+    // Presses Offload on the selected card once nothing blocks it. The finished run's summary once the ledger has
+    // saved what the run recorded; none when the run did not end or the ledger could not save.
+    std::optional<OffloadSummary> offload();
+
     // What the window's adapters are built from, taken from the model.
     AppMainWindowModel::Sources windowSources() const;
     AppModelMediaHost::Sources mediaSources() const;
 };
+
+// A model whose ledger lives at `ledgerPath`, offloading every clip, however short, to `destination` under `project`.
+std::unique_ptr<ModelRig> rigWithLedger(const QString &ledgerPath, const QString &destination, const QString &project);
 
 // Skips a test that needs card folders under the removable-media roots.
 #define ORVEL_REQUIRE_CARD_FOLDERS(folder)                                                                             \

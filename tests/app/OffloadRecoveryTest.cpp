@@ -20,6 +20,7 @@
 namespace {
 
 const QString cardUuid = QStringLiteral("2026-0036");
+const QString project = QStringLiteral("Recovered");
 const QStringList cardFiles{QStringLiteral("C0001.MP4"), QStringLiteral("C0002.MP4"), QStringLiteral("C0003.MP4"),
                             QStringLiteral("C0004.MP4")};
 
@@ -63,33 +64,6 @@ QHash<QString, int> each(int times)
     return records;
 }
 
-// A model whose ledger lives at `ledgerPath`.
-std::unique_ptr<ModelRig> rigWithLedger(const QString &ledgerPath, const QString &destination)
-{
-    auto rig = std::make_unique<ModelRig>(
-        [&](AppModel::Parts &parts, ModelRig &) { parts.ledger = std::make_shared<Ledger>(ledgerPath); });
-    rig->model->settings().setDestinationPath(destination);
-    rig->model->settings().setLastProject(QStringLiteral("Recovered"));
-    rig->model->settings().setSkipShortClips(false);
-    return rig;
-}
-
-// Offload pressed on the selected card; the finished run's summary.
-std::optional<OffloadSummary> offload(ModelRig &rig)
-{
-    if (!waitUntil([&] { return !rig.model->offloadController().offloadBlocker(); }))
-        return std::nullopt;
-    rig.model->offloadController().startOffload();
-    const auto finished = [&] {
-        return rig.model->cardController().session()
-            && rig.model->cardController().session()->phase() == OffloadSession::Phase::finished;
-    };
-    if (!waitUntil(finished, HangLimit::copyMsecs)
-        || !rig.model->ledger().waitForSaved(QDeadlineTimer(HangLimit::msecs)))
-        return std::nullopt;
-    return rig.model->cardController().session()->summary();
-}
-
 enum class KilledAt { afterTheVerify, besideItsEmptyClaim, afterTheRename };
 
 // What an earlier run killed at `when` left of its copy of C0001.MP4: the notes in the journal beside the ledger and
@@ -128,13 +102,13 @@ TEST(OffloadRecovery, AnInterruptedCopyIsRecordedOnceAndNeverCopiedAgain)
         const QString ledgerPath = data.filePath(QStringLiteral("ledger.json"));
         leaveInterruptedCopy(ledgerPath, card.root(), destination.path(), when);
 
-        const std::unique_ptr<ModelRig> rig = rigWithLedger(ledgerPath, destination.path());
+        const std::unique_ptr<ModelRig> rig = rigWithLedger(ledgerPath, destination.path(), project);
         rig->mounts->mount(card.root(), QStringLiteral("A036"), cardUuid);
         ASSERT_TRUE(rig->waitForSession(card.root()));
         EXPECT_EQ(rig->model->cardController().session()->newClips().size(), 3)
             << "the recovered copy counts as offloaded at once";
 
-        const std::optional<OffloadSummary> summary = offload(*rig);
+        const std::optional<OffloadSummary> summary = rig->offload();
         ASSERT_TRUE(summary);
         EXPECT_EQ(summary->copied, 3);
         EXPECT_EQ(summary->failed, 0) << summary->failures.join(u'\n').toStdString();
@@ -156,7 +130,7 @@ TEST(OffloadRecovery, ThePlanFollowsTheLedgerAtTheStartAndAReoffloadAskedForStil
     QTemporaryDir data;
     QTemporaryDir destination;
     const QString ledgerPath = data.filePath(QStringLiteral("ledger.json"));
-    const std::unique_ptr<ModelRig> rig = rigWithLedger(ledgerPath, destination.path());
+    const std::unique_ptr<ModelRig> rig = rigWithLedger(ledgerPath, destination.path(), project);
     rig->mounts->mount(card.root(), QStringLiteral("A036"), cardUuid);
     ASSERT_TRUE(rig->waitForSession(card.root()));
     ASSERT_EQ(rig->model->cardController().session()->newClips().size(), 4);
@@ -166,7 +140,7 @@ TEST(OffloadRecovery, ThePlanFollowsTheLedgerAtTheStartAndAReoffloadAskedForStil
     ASSERT_TRUE(QFile::copy(card.root() + QStringLiteral("/C0002.MP4"), elsewhere));
     rig->model->ledger().add(entryFor(card.root(), QStringLiteral("C0002.MP4"), elsewhere), false);
 
-    std::optional<OffloadSummary> summary = offload(*rig);
+    std::optional<OffloadSummary> summary = rig->offload();
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->copied, 3);
     EXPECT_EQ(recordsOnDisk(ledgerPath), each(1));
@@ -181,7 +155,7 @@ TEST(OffloadRecovery, ThePlanFollowsTheLedgerAtTheStartAndAReoffloadAskedForStil
         HangLimit::copyMsecs));
     rig->windows.autoAnswer = true;
     rig->model->offloadController().setReoffloadMode(ReoffloadMode::everything);
-    summary = offload(*rig);
+    summary = rig->offload();
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->copied, 4);
     EXPECT_EQ(recordsOnDisk(ledgerPath), each(2));
@@ -202,7 +176,7 @@ TEST(OffloadRecovery, ALedgerThatCannotBeSavedOnAFullDiskLosesNothingAndCopiesNo
     const QString ledgerPath = data.path(QStringLiteral("ledger.json"));
 
     const auto run = [&](bool offloads) {
-        const std::unique_ptr<ModelRig> rig = rigWithLedger(ledgerPath, destination.path());
+        const std::unique_ptr<ModelRig> rig = rigWithLedger(ledgerPath, destination.path(), project);
         rig->mounts->mount(card.root(), QStringLiteral("A036"), cardUuid);
         EXPECT_TRUE(rig->waitForSession(card.root()));
         if (!offloads) {
@@ -210,7 +184,7 @@ TEST(OffloadRecovery, ALedgerThatCannotBeSavedOnAFullDiskLosesNothingAndCopiesNo
                 << "nothing is offered a second time";
             return;
         }
-        const std::optional<OffloadSummary> summary = offload(*rig);
+        const std::optional<OffloadSummary> summary = rig->offload();
         EXPECT_FALSE(summary) << "the ledger reports that it could not save";
         EXPECT_FALSE(rig->model->ledger().lastError().isEmpty());
         EXPECT_EQ(rig->model->cardController().session()->summary().value_or(OffloadSummary{}).copied, 4);

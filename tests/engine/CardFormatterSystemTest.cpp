@@ -43,6 +43,32 @@ QString label()
     return CardImage::labelFor(QStringLiteral("ORVELFMT"));
 }
 
+// An eraser that asks the system's UDisks2, with `patience` for a busy card.
+std::shared_ptr<UDisksEraser> systemEraser(BusyPatience patience = {})
+{
+    return std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false), std::move(patience));
+}
+
+// The refusal of a card another program uses.
+QString inUse()
+{
+    return QStringLiteral("Another program is using %1, so it wasn’t formatted. Close it and try again.")
+        .arg(label());
+}
+
+// `folder` mounted again at `at` (a bind mount) until the last copy of the handle goes; none when it could not be,
+// errno saying why.
+std::shared_ptr<QByteArray> bindMounted(const QString &folder, const QString &at)
+{
+    const QByteArray target = QFile::encodeName(at);
+    if (::mount(QFile::encodeName(folder).constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
+        return nullptr;
+    return std::shared_ptr<QByteArray>(new QByteArray(target), [](QByteArray *bound) {
+        ::umount2(bound->constData(), MNT_DETACH);
+        delete bound;
+    });
+}
+
 // Copies every clip of the card to `destination`, verified, and records each copy in `ledger`.
 void offloadEverything(const CardVolume &card, const QString &destination, Ledger &ledger)
 {
@@ -124,8 +150,7 @@ TEST(CardFormatterSystem, ErasesAnOffloadedCardOnlyWhileNothingNewIsOnIt)
         StillReadyCheck::atConfirmation(card, FileRules::standard(), ledger.entriesByKey(), inventory, {});
 
     const auto runner = std::make_shared<ProcessRunner>();
-    const CardFormatter formatter(runner,
-                                  std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+    const CardFormatter formatter(runner, systemEraser());
 
     // A file the camera (or anyone) adds after the confirmation has no copy: nothing is erased.
     const QString late = image->write(QStringLiteral("DCIM/100CANON/IMG_0004.JPG"), QByteArray(5000, 'n'));
@@ -204,8 +229,7 @@ TEST(CardFormatterSystem, RefusesASiblingsCopyPutInPlaceOfAFilesCopy)
     ASSERT_EQ(inventory.offloaded.size(), 2) << "size and time alone call both files offloaded";
     const StillReadyCheck stillReady =
         StillReadyCheck::atConfirmation(card, FileRules::standard(), ledger.entriesByKey(), inventory, {});
-    const CardFormatter formatter(std::make_shared<ProcessRunner>(),
-                                  std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+    const CardFormatter formatter(std::make_shared<ProcessRunner>(), systemEraser());
     EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
               FormatOutcome::refusedWith(QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.CR3” at the destination "
                                                         "doesn’t match the file on %1, so it wasn’t formatted.")
@@ -231,21 +255,14 @@ TEST(CardFormatterSystem, ACardAProgramStillUsesIsErasedOnceTheProgramLetsGoAndL
     const auto runner = std::make_shared<ProcessRunner>();
     const auto ready = [](const QString &) -> std::optional<QString> { return std::nullopt; };
     const auto unchanged = []() -> std::optional<QString> { return std::nullopt; };
-    const auto eraser = [](BusyPatience patience) {
-        return std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false), std::move(patience));
-    };
     const auto openOnCard = [&held] { return ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC); };
 
     // A patience of no length: the first busy answer is the last.
     int reading = openOnCard();
     ASSERT_GE(reading, 0);
-    const CardFormatter impatient(runner, eraser(BusyPatience{.length = {}}));
+    const CardFormatter impatient(runner, systemEraser(BusyPatience{.length = {}}));
     const FormatOutcome refused = formatInBackground(impatient, card, destination.root(), ready, unchanged);
-    EXPECT_EQ(refused,
-              FormatOutcome::refusedWith(
-                  QStringLiteral("Another program is using %1, so it wasn’t formatted. Close it and try again.")
-                      .arg(label())))
-        << refused.text.toStdString();
+    EXPECT_EQ(refused, FormatOutcome::refusedWith(inUse())) << refused.text.toStdString();
     ::close(reading);
     QFile kept(held);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the card is no longer mounted where it was";
@@ -259,11 +276,11 @@ TEST(CardFormatterSystem, ACardAProgramStillUsesIsErasedOnceTheProgramLetsGoAndL
     std::atomic<int> open{openOnCard()};
     ASSERT_GE(open.load(), 0);
     std::atomic<int> busyAnswers{0};
-    const CardFormatter patient(runner, eraser(BusyPatience{.length = std::chrono::minutes(1), .toldBusy = [&] {
-                                                                ++busyAnswers;
-                                                                if (const int fd = open.exchange(-1); fd >= 0)
-                                                                    ::close(fd);
-                                                            }}));
+    const CardFormatter patient(runner, systemEraser(BusyPatience{.length = std::chrono::minutes(1), .toldBusy = [&] {
+                                                                      ++busyAnswers;
+                                                                      if (const int fd = open.exchange(-1); fd >= 0)
+                                                                          ::close(fd);
+                                                                  }}));
     const FormatOutcome outcome = formatInBackground(patient, card, destination.root(), ready, unchanged);
     if (const int fd = open.exchange(-1); fd >= 0)
         ::close(fd);
@@ -282,8 +299,7 @@ TEST(CardFormatterSystem, StopEndsEitherWaitForABusyCardAndLeavesItAsTheUserHadI
     ORVEL_REQUIRE_REAL_CARDS();
     const CardFormatter::StillReady unchanged = [] { return std::optional<QString>(); };
     const auto runner = std::make_shared<ProcessRunner>();
-    const CardFormatter formatter(runner, std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false),
-                                                                        BusyPatience{.length = std::chrono::hours(1)}));
+    const CardFormatter formatter(runner, systemEraser(BusyPatience{.length = std::chrono::hours(1)}));
     const QString photoPath = QStringLiteral("DCIM/100CANON/IMG_0001.JPG");
     for (const bool whileHeld : {false, true}) {
         SCOPED_TRACE(whileHeld ? "busy at the unmount for the erase" : "busy at the unmount before the check");
@@ -401,13 +417,8 @@ TEST(CardFormatterSystem, ACopyOnTheCardItselfIsNoCopy)
         std::shared_ptr<void> bound;
         if (bindMount) {
             ASSERT_TRUE(QDir().mkpath(footage));
-            ASSERT_EQ(::mount(QFile::encodeName(hidden).constData(), QFile::encodeName(footage).constData(), nullptr,
-                              MS_BIND, nullptr),
-                      0)
-                << std::strerror(errno);
-            bound = std::shared_ptr<void>(nullptr, [target = QFile::encodeName(footage)](void *) {
-                ::umount2(target.constData(), MNT_DETACH);
-            });
+            bound = bindMounted(hidden, footage);
+            ASSERT_TRUE(bound) << std::strerror(errno);
         } else {
             ASSERT_TRUE(QFile::link(hidden, footage));
         }
@@ -419,16 +430,12 @@ TEST(CardFormatterSystem, ACopyOnTheCardItselfIsNoCopy)
             StillReadyCheck::atConfirmation(card, FileRules::standard(), ledger.entriesByKey(), inventory, {});
         const auto wanting = std::make_shared<QStringList>();
         stillReady.foundWanting = [wanting](const LedgerEntry &copy) { wanting->append(copy.sourceRelativePath); };
-        const CardFormatter formatter(
-            std::make_shared<ProcessRunner>(),
-            std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+        const CardFormatter formatter(std::make_shared<ProcessRunner>(), systemEraser());
         // A bind mount of a folder of the card is a second mount of its file system: the card cannot be held still,
         // and is left as a card another program uses, before anything is compared.
         EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
                   FormatOutcome::refusedWith(
-                      bindMount ? QStringLiteral("Another program is using %1, so it wasn’t formatted. Close it "
-                                                 "and try again.")
-                                                  .arg(label())
+                      bindMount ? inUse()
                                 : QStringLiteral("The copy of “DCIM/100CANON/IMG_0001.JPG” is on %1 itself, so "
                                                  "it wasn’t formatted.")
                                                   .arg(label())))
@@ -517,9 +524,7 @@ TEST(CardFormatterSystem, TheCardIsHeldStillFromTheFirstComparisonToTheErase)
         ASSERT_EQ(inventory.offloaded.size(), 40) << c.what;
         const StillReadyCheck stillReady =
             StillReadyCheck::atConfirmation(card, FileRules::standard(), ledger.entriesByKey(), inventory, {});
-        const CardFormatter formatter(
-            std::make_shared<ProcessRunner>(),
-            std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+        const CardFormatter formatter(std::make_shared<ProcessRunner>(), systemEraser());
 
         const auto checked = std::make_shared<std::optional<StillReadyCheck::Result>>();
         const auto acted = std::make_shared<std::atomic<bool>>(false);
@@ -580,26 +585,17 @@ TEST(CardFormatterSystem, ACardMountedElsewhereTooIsNotHeldNorErased)
             elsewhere = second;
         } else {
             const QString view = destination.makeFolder(QStringLiteral("View"));
-            ASSERT_EQ(::mount(QFile::encodeName(image->path(QStringLiteral("DCIM"))).constData(),
-                              QFile::encodeName(view).constData(), nullptr, MS_BIND, nullptr),
-                      0)
-                << std::strerror(errno);
-            elsewhere = std::shared_ptr<void>(nullptr, [target = QFile::encodeName(view)](void *) {
-                ::umount2(target.constData(), MNT_DETACH);
-            });
+            elsewhere = bindMounted(image->path(QStringLiteral("DCIM")), view);
+            ASSERT_TRUE(elsewhere) << std::strerror(errno);
         }
-        const CardFormatter formatter(
-            std::make_shared<ProcessRunner>(),
-            std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+        const CardFormatter formatter(std::make_shared<ProcessRunner>(), systemEraser());
         // A second device with the card's file system is no program the user could close: the sentence names it.
         EXPECT_EQ(formatInBackground(formatter, card, destination.root(), stillReady),
                   FormatOutcome::refusedWith(
                       secondDevice ? QStringLiteral("Another card with the same file system as %1 is mounted, so %1 "
                                                     "wasn’t formatted. Eject that card and try again.")
                                          .arg(label())
-                                   : QStringLiteral("Another program is using %1, so it wasn’t formatted. Close it and "
-                                                    "try again.")
-                                         .arg(label())))
+                                   : inUse()))
             << secondDevice;
         EXPECT_TRUE(udisks.mountPoints(image->blockObjectPath()).contains(card.url)) << secondDevice;
         EXPECT_TRUE(QFileInfo(card.url).isWritable()) << secondDevice << ": not mounted as it was";
@@ -615,8 +611,7 @@ TEST(CardFormatterSystem, AStopWhileAnUnmountIsUnderWayErasesNothing)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     const auto runner = std::make_shared<ProcessRunner>();
-    const CardFormatter formatter(runner, std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false),
-                                                                        BusyPatience{.length = std::chrono::hours(1)}));
+    const CardFormatter formatter(runner, systemEraser(BusyPatience{.length = std::chrono::hours(1)}));
     const QString photoPath = QStringLiteral("DCIM/100CANON/IMG_0001.JPG");
     QString error;
     auto image = CardImage::createPartitioned(64, QStringLiteral("ORVELFMT"), &error);
@@ -672,8 +667,7 @@ TEST(CardFormatterSystem, ACardStillBusyWhenGivenBackIsLeftReadOnlySaysSoAndIsMa
     ORVEL_REQUIRE_REAL_CARDS();
     const auto runner = std::make_shared<ProcessRunner>();
     // A patience of no length: the first busy answer is the last, at the unmount for the erase and at the giving back.
-    const auto eraser = std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false),
-                                                       BusyPatience{.length = {}});
+    const auto eraser = systemEraser(BusyPatience{.length = {}});
     const CardFormatter formatter(runner, eraser);
     const QString photoPath = QStringLiteral("DCIM/100CANON/IMG_0001.JPG");
     QString error;
@@ -709,9 +703,8 @@ TEST(CardFormatterSystem, ACardStillBusyWhenGivenBackIsLeftReadOnlySaysSoAndIsMa
     EXPECT_EQ(eraser->makeWritable(partition, outcome.left.mountPoint, {}, {}).kind, CardLeft::readOnly);
     ::close(open);
     // Patient now: a program glancing at the card meanwhile (a second Orvel) is only waited for.
-    const UDisksEraser patient(UDisksClient(QDBusConnection::systemBus(), false),
-                               BusyPatience{.length = std::chrono::minutes(1)});
-    const CardLeft writable = patient.makeWritable(partition, outcome.left.mountPoint, {}, {});
+    const auto patient = systemEraser(BusyPatience{.length = std::chrono::minutes(1)});
+    const CardLeft writable = patient->makeWritable(partition, outcome.left.mountPoint, {}, {});
     ASSERT_EQ(writable.kind, CardLeft::asTheUserHadIt) << writable.why.toStdString();
     EXPECT_EQ(image->udisks().mountPoints(image->blockObjectPath()), QStringList{writable.mountPoint});
     QFile kept(writable.mountPoint + u'/' + photoPath);
@@ -755,8 +748,7 @@ TEST(CardFormatterSystem, ADestinationThatHangsAfterTheComparisonEndsTheEraseAnd
     // With the product's own limit.
     const StillReadyCheck stillReady =
         StillReadyCheck::atConfirmation(card, FileRules::standard(), ledger.entriesByKey(), inventory, {});
-    const CardFormatter formatter(std::make_shared<ProcessRunner>(),
-                                  std::make_shared<UDisksEraser>(UDisksClient(QDBusConnection::systemBus(), false)));
+    const CardFormatter formatter(std::make_shared<ProcessRunner>(), systemEraser());
     const auto checked = std::make_shared<std::optional<StillReadyCheck::Result>>();
     std::chrono::steady_clock::time_point hung;
     std::chrono::milliseconds looked{0};

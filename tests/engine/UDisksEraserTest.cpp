@@ -24,6 +24,43 @@ CardIdentity confirmedCard(const QString &uuid = QString::fromLatin1(FakeUDisks:
             uuid.isEmpty() ? std::nullopt : std::optional(uuid)};
 }
 
+// What the stand-in records of the calls an erase makes of it.
+const QString unmount = QStringLiteral("Unmount");
+const QString held = QStringLiteral("Mount ro");
+const QString format = QStringLiteral("Format exfat CARD");
+const QString mount = QStringLiteral("Mount");
+
+const QString cardAt = QStringLiteral("/media/u/CARD");
+const EraseResult erased{EraseResult::erased, {}, cardAt};
+
+// The stand-in for UDisks2 on a bus of the test's own, and erasers of its card that speak to it.
+struct StandIn
+{
+    PrivateSessionBus bus;
+    FakeUDisks disks;
+
+    [[nodiscard]] testing::AssertionResult serving()
+    {
+        if (bus.address().isEmpty())
+            return testing::AssertionFailure() << "dbus-daemon did not start";
+        if (!disks.serveOn(bus.address()))
+            return testing::AssertionFailure() << "the stand-in did not serve on the bus";
+        return testing::AssertionSuccess();
+    }
+    UDisksEraser eraser(BusyPatience patience) const
+    {
+        return UDisksEraser(UDisksClient(bus.address(), false), std::move(patience));
+    }
+    // The erase of the stand-in's card "CARD", sdb1 at /media/u/CARD.
+    EraseResult erase(BusyPatience patience, const EraseChecks &checks) const
+    {
+        return eraser(std::move(patience))
+            .erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"), cardAt, checks);
+    }
+    // What was asked of the stand-in, for a failure's message.
+    std::string calls() const { return disks.calls().join(u", ").toStdString(); }
+};
+
 const QString changed = QStringLiteral("“DCIM/C0003.MP4” isn’t offloaded yet, so CARD wasn’t formatted.");
 const QString copyChanged =
     QStringLiteral("The copy of “DCIM/C0001.MP4” changed after Orvel compared it, so CARD wasn’t formatted.");
@@ -54,15 +91,11 @@ struct Case
 
 TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackUnlessErased)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    const QString unmount = QStringLiteral("Unmount");
-    const QString held = QStringLiteral("Mount ro");
-    const QString format = QStringLiteral("Format exfat CARD");
-    const QString mount = QStringLiteral("Mount");
+    StandIn standIn;
+    ASSERT_TRUE(standIn.serving());
+    FakeUDisks &disks = standIn.disks;
     const QString busyText = QString::fromLatin1(FakeUDisks::busyText);
     const QString notAuthorized = QStringLiteral("Not authorized to perform operation");
-    const EraseResult erased{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")};
     const Case cases[] = {
         {"free at the first try", 0, 0, 0ms, {}, false, std::nullopt, erased, {unmount, held, unmount, format, mount},
          1, 1},
@@ -102,15 +135,12 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
         // Given back with the same patience; a card still busy when it runs out is left read-only, and the result
         // says so, where, and why.
         {"the held card still busy when it is given back", 1000, 1, 0ms, {}, false, std::nullopt,
-         {EraseResult::busy, busyText, {}, {CardLeft::readOnly, QStringLiteral("/media/u/CARD"), true, busyText}},
+         {EraseResult::busy, busyText, {}, {CardLeft::readOnly, cardAt, true, busyText}},
          {unmount, held, unmount, unmount}, 1, 1, false, 0, false, 1},
         {"the card given back is refused its writable mount", 0, 0, 1h, {}, true, std::nullopt,
          {EraseResult::refused, changed, {}, {CardLeft::unmounted, {}, false, notAuthorized}},
          {unmount, held, unmount, mount}, 1, 0, false, 0, true},
     };
-    FakeUDisks disks;
-    const QString address = bus.address();
-    ASSERT_TRUE(disks.serveOn(address));
     for (const Case &c : cases) {
         disks.reset();
         disks.setBusyAnswers(c.busyAnswers, c.freeFirst);
@@ -121,7 +151,6 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
                                   if (c.whenBusy)
                                       c.whenBusy(disks, stop);
                               }};
-        const UDisksEraser eraser(UDisksClient(address, false), std::move(patience));
         int checks = 0;
         int looks = 0;
         EraseChecks asked;
@@ -143,7 +172,7 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
         asked.whileHeld = [&](const QString &heldAt) -> std::optional<QString> {
             ++checks;
             EXPECT_EQ(disks.calls().value(disks.calls().size() - 1), held) << c.what << ": checked while held";
-            EXPECT_EQ(heldAt, QStringLiteral("/media/u/CARD")) << c.what;
+            EXPECT_EQ(heldAt, cardAt) << c.what;
             if (c.checkRefuses)
                 return changed;
             return std::nullopt;
@@ -154,10 +183,9 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
                 return copyChanged;
             return std::nullopt;
         };
-        const EraseResult result = eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
-                                                QStringLiteral("/media/u/CARD"), asked);
+        const EraseResult result = standIn.erase(std::move(patience), asked);
         EXPECT_EQ(result, c.result) << c.what << ": " << result.text.toStdString();
-        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
+        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << standIn.calls();
         EXPECT_EQ(checks, c.checks) << c.what;
         EXPECT_EQ(looks, c.looks) << c.what;
         EXPECT_EQ(toldBusy + c.busyGivingBack, busyAnswers)
@@ -169,12 +197,10 @@ TEST(UDisksEraser, TheCardIsHeldStillForItsCheckAskedAgainWhileBusyAndGivenBackU
 // mount would be erased. It is left as it is, as a card a program uses.
 TEST(UDisksEraser, ACardMountedTwiceIsLeftAsItIs)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    FakeUDisks disks;
-    ASSERT_TRUE(disks.serveOn(bus.address()));
-    disks.setMountPoints({QStringLiteral("/media/u/CARD"), QStringLiteral("/mnt/view")});
-    const UDisksEraser eraser(UDisksClient(bus.address(), false), BusyPatience{1h, {}, {}});
+    StandIn standIn;
+    ASSERT_TRUE(standIn.serving());
+    FakeUDisks &disks = standIn.disks;
+    disks.setMountPoints({cardAt, QStringLiteral("/mnt/view")});
     bool checked = false;
     EraseChecks checks;
     checks.confirmed = confirmedCard();
@@ -182,29 +208,24 @@ TEST(UDisksEraser, ACardMountedTwiceIsLeftAsItIs)
         checked = true;
         return std::optional<QString>();
     };
-    EXPECT_EQ(eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
-                           QStringLiteral("/media/u/CARD"), checks),
-              (EraseResult{EraseResult::busy, {}, {}}));
-    EXPECT_TRUE(disks.calls().isEmpty()) << disks.calls().join(u", ").toStdString();
+    EXPECT_EQ(standIn.erase(BusyPatience{1h, {}, {}}, checks), (EraseResult{EraseResult::busy, {}, {}}));
+    EXPECT_TRUE(disks.calls().isEmpty()) << standIn.calls();
     EXPECT_FALSE(checked);
 }
 
 // Only a busy card is asked again: any other answer is the erase's end at once, in UDisks2's words.
 TEST(UDisksEraser, AnUnmountRefusedForAnotherReasonIsNotAskedAgain)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    FakeUDisks disks;
-    ASSERT_TRUE(disks.serveOn(bus.address()));
+    StandIn standIn;
+    ASSERT_TRUE(standIn.serving());
+    FakeUDisks &disks = standIn.disks;
     disks.setUnmountError(QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain"),
                           QStringLiteral("Not authorized to perform operation"));
-    const UDisksEraser eraser(UDisksClient(bus.address(), false), BusyPatience{1h, {}, {}});
     EraseChecks checks;
     checks.confirmed = confirmedCard();
-    EXPECT_EQ(eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
-                           QStringLiteral("/media/u/CARD"), checks),
+    EXPECT_EQ(standIn.erase(BusyPatience{1h, {}, {}}, checks),
               (EraseResult{EraseResult::failed, QStringLiteral("Not authorized to perform operation"), {}}));
-    EXPECT_EQ(disks.calls(), QStringList{QStringLiteral("Unmount")});
+    EXPECT_EQ(disks.calls(), QStringList{unmount});
 }
 
 // A card an erase left read-only, once the program that held it let go: unmounted from where it was held and mounted
@@ -212,14 +233,11 @@ TEST(UDisksEraser, AnUnmountRefusedForAnotherReasonIsNotAskedAgain)
 // at the held mount point is the user's as it is now.
 TEST(UDisksEraser, ACardLeftReadOnlyIsMadeWritableAgain)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    FakeUDisks disks;
-    ASSERT_TRUE(disks.serveOn(bus.address()));
-    const QString heldAt = QStringLiteral("/media/u/CARD");
+    StandIn standIn;
+    ASSERT_TRUE(standIn.serving());
+    FakeUDisks &disks = standIn.disks;
+    const QString heldAt = cardAt;
     const QString busyText = QString::fromLatin1(FakeUDisks::busyText);
-    const QString unmount = QStringLiteral("Unmount");
-    const QString mount = QStringLiteral("Mount");
     struct Case
     {
         const char *what;
@@ -245,16 +263,16 @@ TEST(UDisksEraser, ACardLeftReadOnlyIsMadeWritableAgain)
         disks.reset();
         disks.setBusyAnswers(c.busyAnswers);
         disks.setMountPoints(c.mountedAt.isEmpty() ? QStringList() : QStringList{c.mountedAt});
-        const UDisksEraser eraser(UDisksClient(bus.address(), false), BusyPatience{c.patience, {}, {}});
         std::stop_source stop;
         int toldBusy = 0;
+        const UDisksEraser eraser = standIn.eraser(BusyPatience{c.patience, {}, {}});
         const CardLeft left = eraser.makeWritable(QStringLiteral("sdb1"), heldAt, stop.get_token(), [&] {
             ++toldBusy;
             if (c.userStops)
                 stop.request_stop();
         });
         EXPECT_EQ(left, c.left) << c.what << ": " << left.kind << " " << left.why.toStdString();
-        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
+        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << standIn.calls();
         EXPECT_EQ(toldBusy, std::min(c.busyAnswers, int(c.calls.count(unmount)))) << c.what;
     }
 }
@@ -266,18 +284,14 @@ TEST(UDisksEraser, ACardLeftReadOnlyIsMadeWritableAgain)
 // of the card's file system that is not mounted, and a card without a UUID hold nothing back.
 TEST(UDisksEraser, ACardWhoseFileSystemIsMountedFromAnotherDeviceIsLeftAsItIs)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    FakeUDisks disks;
-    ASSERT_TRUE(disks.serveOn(bus.address()));
+    StandIn standIn;
+    ASSERT_TRUE(standIn.serving());
+    FakeUDisks &disks = standIn.disks;
     const QString card = QString::fromLatin1(FakeUDisks::cardUuid);
     const QString view = QStringLiteral("/mnt/view");
-    const QString unmount = QStringLiteral("Unmount");
-    const EraseResult erased{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")};
     const EraseResult leftAsItIs{EraseResult::busy, {}, {}};
     const EraseResult twinMounted{EraseResult::twin, {}, {}};
-    const QStringList erasing{unmount, QStringLiteral("Mount ro"), unmount, QStringLiteral("Format exfat CARD"),
-                              QStringLiteral("Mount")};
+    const QStringList erasing{unmount, held, unmount, format, mount};
     const struct
     {
         const char *what;
@@ -305,8 +319,6 @@ TEST(UDisksEraser, ACardWhoseFileSystemIsMountedFromAnotherDeviceIsLeftAsItIs)
         disks.setOtherBlocks(c.others, c.listed);
         if (!c.whenBusy.isEmpty())
             disks.setBusyAnswers(1);
-        const UDisksEraser eraser(UDisksClient(bus.address(), false),
-                                  BusyPatience{1h, {}, [&] { disks.setOtherBlocks(c.whenBusy); }});
         bool checked = false;
         EraseChecks checks;
         checks.confirmed = confirmedCard(c.cardUuid);
@@ -314,11 +326,9 @@ TEST(UDisksEraser, ACardWhoseFileSystemIsMountedFromAnotherDeviceIsLeftAsItIs)
             checked = true;
             return std::optional<QString>();
         };
-        EXPECT_EQ(eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
-                               QStringLiteral("/media/u/CARD"), checks),
-                  c.result)
+        EXPECT_EQ(standIn.erase(BusyPatience{1h, {}, [&] { disks.setOtherBlocks(c.whenBusy); }}, checks), c.result)
             << c.what;
-        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
+        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << standIn.calls();
         EXPECT_EQ(checked, c.result == erased) << c.what;
     }
 }
@@ -328,15 +338,9 @@ TEST(UDisksEraser, ACardWhoseFileSystemIsMountedFromAnotherDeviceIsLeftAsItIs)
 // program on the card no time to let go. The test's clock moves an hour where the test says.
 TEST(UDisksEraser, ThePatienceCountsFromTheFirstBusyAnswer)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    FakeUDisks disks;
-    ASSERT_TRUE(disks.serveOn(bus.address()));
-    const QString unmount = QStringLiteral("Unmount");
-    const QString held = QStringLiteral("Mount ro");
-    const QString format = QStringLiteral("Format exfat CARD");
-    const QString mount = QStringLiteral("Mount");
-    const EraseResult erased{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")};
+    StandIn standIn;
+    ASSERT_TRUE(standIn.serving());
+    FakeUDisks &disks = standIn.disks;
     const EraseResult busy{EraseResult::busy, QString::fromLatin1(FakeUDisks::busyText), {}};
     const struct
     {
@@ -362,7 +366,6 @@ TEST(UDisksEraser, ThePatienceCountsFromTheFirstBusyAnswer)
         const auto clock = std::make_shared<std::chrono::milliseconds>(0);
         BusyPatience patience{5s, {}, [clock, &c] { *clock += c.perBusyAnswer; }};
         patience.now = [clock] { return BusyPatience::Clock::time_point(*clock); };
-        const UDisksEraser eraser(UDisksClient(bus.address(), false), std::move(patience));
         EraseChecks checks;
         checks.confirmed = confirmedCard();
         checks.whileHeld = [clock, &c](const QString &) {
@@ -375,11 +378,8 @@ TEST(UDisksEraser, ThePatienceCountsFromTheFirstBusyAnswer)
                 *clock += 1h;
             return std::optional<QString>();
         };
-        EXPECT_EQ(eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
-                               QStringLiteral("/media/u/CARD"), checks),
-                  c.result)
-            << c.what;
-        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
+        EXPECT_EQ(standIn.erase(std::move(patience), checks), c.result) << c.what;
+        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << standIn.calls();
     }
 }
 
@@ -388,15 +388,11 @@ TEST(UDisksEraser, ThePatienceCountsFromTheFirstBusyAnswer)
 // the user had it.
 TEST(UDisksEraser, TheGoAheadRightBeforeTheFormatDecides)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    FakeUDisks disks;
-    ASSERT_TRUE(disks.serveOn(bus.address()));
-    const QString unmount = QStringLiteral("Unmount");
-    const QString held = QStringLiteral("Mount ro");
+    StandIn standIn;
+    ASSERT_TRUE(standIn.serving());
+    FakeUDisks &disks = standIn.disks;
     for (const bool goAhead : {true, false}) {
         disks.reset();
-        const UDisksEraser eraser(UDisksClient(bus.address(), false), BusyPatience{1h, {}, {}});
         EraseChecks checks;
         checks.confirmed = confirmedCard();
         QList<QStringList> askedAfter;
@@ -404,16 +400,12 @@ TEST(UDisksEraser, TheGoAheadRightBeforeTheFormatDecides)
             askedAfter.append(disks.calls());
             return goAhead;
         };
-        const EraseResult result = eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
-                                                QStringLiteral("/media/u/CARD"), checks);
+        const EraseResult result = standIn.erase(BusyPatience{1h, {}, {}}, checks);
         EXPECT_EQ(askedAfter, QList<QStringList>{(QStringList{unmount, held, unmount})}) << goAhead;
-        EXPECT_EQ(result, (goAhead ? EraseResult{EraseResult::erased, {}, QStringLiteral("/media/u/CARD")}
-                                   : EraseResult{EraseResult::stopped, {}, {}}))
-            << goAhead;
-        const QStringList calls = goAhead ? QStringList{unmount, held, unmount, QStringLiteral("Format exfat CARD"),
-                                                        QStringLiteral("Mount")}
-                                          : QStringList{unmount, held, unmount, QStringLiteral("Mount")};
-        EXPECT_EQ(disks.calls(), calls) << goAhead << ": " << disks.calls().join(u", ").toStdString();
+        EXPECT_EQ(result, (goAhead ? erased : EraseResult{EraseResult::stopped, {}, {}})) << goAhead;
+        const QStringList calls = goAhead ? QStringList{unmount, held, unmount, format, mount}
+                                          : QStringList{unmount, held, unmount, mount};
+        EXPECT_EQ(disks.calls(), calls) << goAhead << ": " << standIn.calls();
     }
 }
 
@@ -424,12 +416,9 @@ TEST(UDisksEraser, TheGoAheadRightBeforeTheFormatDecides)
 // read-only goes back writable.
 TEST(UDisksEraser, OnlyTheConfirmedCardIsHeldCheckedAndErased)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    FakeUDisks disks;
-    ASSERT_TRUE(disks.serveOn(bus.address()));
-    const QString unmount = QStringLiteral("Unmount");
-    const QString held = QStringLiteral("Mount ro");
+    StandIn standIn;
+    ASSERT_TRUE(standIn.serving());
+    FakeUDisks &disks = standIn.disks;
     const QString otherUuid = QStringLiteral("7E57-0002");
     const auto anotherDevice = [](FakeUDisks &d) { d.setDevice(QStringLiteral("8:33")); };
     const auto anotherFileSystem = [&otherUuid](FakeUDisks &d) { d.setUuid(otherUuid); };
@@ -453,7 +442,7 @@ TEST(UDisksEraser, OnlyTheConfirmedCardIsHeldCheckedAndErased)
         {"another card at the mount point while the card was busy", confirmedCard(), {}, anotherFileSystem, 0, false,
          {unmount}, 0, 0},
         {"another card in the reader between the unmount and the read-only mount", confirmedCard(), {}, {}, 1, false,
-         {unmount, held, unmount, QStringLiteral("Mount")}, 0, 0},
+         {unmount, held, unmount, mount}, 0, 0},
         {"another card in the reader and at the held place while the held card was checked", confirmedCard(), {}, {}, 0,
          true,
          {unmount, held}, 1, 0},
@@ -475,7 +464,6 @@ TEST(UDisksEraser, OnlyTheConfirmedCardIsHeldCheckedAndErased)
                                   if (c.whenBusy && !std::exchange(told, true))
                                       c.whenBusy(disks);
                               }};
-        const UDisksEraser eraser(UDisksClient(bus.address(), false), std::move(patience));
         int checks = 0;
         int looks = 0;
         EraseChecks asked;
@@ -494,11 +482,8 @@ TEST(UDisksEraser, OnlyTheConfirmedCardIsHeldCheckedAndErased)
             return std::optional<QString>();
         };
         asked.goAhead = [] { return true; };
-        EXPECT_EQ(eraser.erase(QStringLiteral("sdb1"), CardFileSystem{}, QStringLiteral("CARD"),
-                               QStringLiteral("/media/u/CARD"), asked),
-                  (EraseResult{EraseResult::anotherCard, {}, {}}))
-            << c.what;
-        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << disks.calls().join(u", ").toStdString();
+        EXPECT_EQ(standIn.erase(std::move(patience), asked), (EraseResult{EraseResult::anotherCard, {}, {}})) << c.what;
+        EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << standIn.calls();
         EXPECT_EQ(checks, c.checks) << c.what;
         EXPECT_EQ(looks, c.looks) << c.what;
     }
