@@ -462,10 +462,12 @@ void MediaPreviewWindow::showText(const MediaPreviewItem &item)
 
 void MediaPreviewWindow::showMessage(const QString &symbol, const QString &title, const QString &explanation)
 {
+    const QString before = m_stack->currentWidget() == m_message ? m_message->sentence() : QString();
     m_message->setMessage(symbol, title, explanation);
     m_stack->setCurrentWidget(m_message);
     // What the window now shows in place of the file, heard as it appears; the focus stays where the user keeps it.
-    if (isVisible())
+    // The same words shown again (a sound's name once its file is checked) are not said twice.
+    if (isVisible() && m_message->sentence() != before)
         Announcement::polite(m_message, m_message->sentence());
 }
 
