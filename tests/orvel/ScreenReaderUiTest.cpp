@@ -519,6 +519,12 @@ TEST(ScreenReader, EveryMenuAndItsItemsAreInTheTreeUnderItsControlWhileOpen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window, HangLimit::msecs));
     ASSERT_TRUE(app.insertCard());
     SettingsHost &settings = app.delegate->settings();
+    // The control named `name` on the settings window's tab `tab`, shown.
+    const auto inSettings = [&](SettingsTab tab, const QString &name) {
+        settings.show(tab);
+        QCoreApplication::processEvents();
+        return settings.window()->findChild<QWidget *>(name);
+    };
 
     // Checks `menu`, open from `control`; what was wrong, one line each.
     const auto heardWhileOpen = [](QMenu *menu, QWidget *control, const QStringList &items) {
@@ -592,11 +598,7 @@ TEST(ScreenReader, EveryMenuAndItsItemsAreInTheTreeUnderItsControlWhileOpen)
          },
          {QStringLiteral("Preview")}},
         {QStringLiteral("a favourite's menu"),
-         [&] {
-             settings.show(SettingsTab::destinations);
-             QCoreApplication::processEvents();
-             return static_cast<QWidget *>(settings.window()->findChild<QWidget *>(QStringLiteral("destinationsPane")));
-         },
+         [&] { return inSettings(SettingsTab::destinations, QStringLiteral("destinationsPane")); },
          [](QWidget *control, const std::function<void()> &whileOpen) {
              auto *list = control->findChild<StoreList *>(QStringLiteral("favoriteList"));
              if (!list || list->count() == 0)
@@ -606,11 +608,7 @@ TEST(ScreenReader, EveryMenuAndItsItemsAreInTheTreeUnderItsControlWhileOpen)
          },
          {QStringLiteral("Change Folder…"), QStringLiteral("Make Default"), QStringLiteral("Remove")}},
         {QStringLiteral("a tool button's menu"),
-         [&] {
-             settings.show(SettingsTab::naming);
-             QCoreApplication::processEvents();
-             return static_cast<QWidget *>(settings.window()->findChild<QToolButton *>(QStringLiteral("examplesMenu")));
-         },
+         [&] { return inSettings(SettingsTab::naming, QStringLiteral("examplesMenu")); },
          [](QWidget *control, const std::function<void()> &whileOpen) {
              // Its menu runs a loop of its own while open.
              QTimer::singleShot(0, control, whileOpen);

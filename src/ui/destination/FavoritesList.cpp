@@ -121,8 +121,10 @@ void FavoritesList::buildAnew()
         auto *row = new FavoriteRow(favorite, current && current->id == favorite.id,
                                     defaultFavorite && defaultFavorite->id == favorite.id,
                                     m_readings.reading(favorite.path), this);
-        connect(row, &QAbstractButton::clicked, this, [this, favorite] {
-            m_destination.useFavorite(favorite);
+        // The favorite the row shows when pressed: a row shown again in place may have been given another folder.
+        connect(row, &QAbstractButton::clicked, this, [this, row] {
+            const FavoriteDestination chosen = row->favorite(); // a copy: using it shows the row again
+            m_destination.useFavorite(chosen);
             if (m_close)
                 m_close();
         });

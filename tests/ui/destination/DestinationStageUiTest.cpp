@@ -228,6 +228,34 @@ TEST(DestinationFavorites, ADriveComingChangesTheRowsInPlace)
     EXPECT_EQ(list.rows(), (QList<FavoriteRow *>{archive.data(), focused.data()}));
 }
 
+// A favorite given another folder while the popover is open: its row shows the new folder where it stands, and a
+// press on it goes to the folder it shows, not the one it showed when the popover opened.
+TEST(DestinationFavorites, APressGoesWhereTheRowPointsNow)
+{
+    StageRig rig({}, {}, &fakeReading);
+    const QString before = rig.path(QStringLiteral("Before"));
+    const QString after = rig.path(QStringLiteral("After"));
+    const QString here = rig.path(QStringLiteral("Here"));
+    for (const QString &folder : {before, after, here})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const FavoriteDestination moved = rig.model->destinations().add(before, QStringLiteral("Archive"));
+    rig.model->destinations().add(here, QStringLiteral("Here"));
+    rig.model->settings().setDestinationPath(here);
+    FavoritesList list(rig.model->settings(), rig.model->destinations(), rig.model->destinationController(),
+                       rig.stage->readings(), {}, {});
+    list.show();
+    ASSERT_TRUE(waitUntil([&] { return rig.stage->readings().pending() == 0; }));
+
+    rig.model->destinations().setPath(moved.id, after);
+    ASSERT_TRUE(waitUntil([&] { return rig.stage->readings().pending() == 0; }));
+    ASSERT_EQ(list.rows().size(), 2);
+    FavoriteRow *row = list.rows().at(0);
+    ASSERT_EQ(row->favorite().path, after);
+    ASSERT_TRUE(row->isEnabled());
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(rig.model->settings().destinationPath(), after);
+}
+
 TEST(DestinationFavorites, AddingTheCurrentFolderKeepsTheListOpenAndMarksIt)
 {
     StageRig rig({}, {}, &fakeReading);
