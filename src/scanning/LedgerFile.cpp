@@ -177,7 +177,16 @@ LedgerFile::TakenBack LedgerFile::takeBack(LedgerEntries &entries)
         all = all.first(at) + missing + all.sliced(at);
         taken.copies += missing.size();
         taken.files.append(path);
-        m_takenBack.append({path, !read.damage.isEmpty()});
+        QString damagedPath;
+        if (!read.damage.isEmpty()) {
+            // What followed its damage is lost to reading, not to the disk: it is no longer read at every start.
+            const QString unread = u'.' + unreadTag + u'-';
+            QString renamed = name;
+            renamed.replace(renamed.lastIndexOf(unread), unread.size(), u'.' + damagedTag + u'-');
+            damagedPath = folder.filePath(renamed);
+            taken.keptAsDamaged.append(damagedPath);
+        }
+        m_takenBack.append({path, damagedPath});
         qCInfo(Log::app, "Read %s to its end: took back %lld recorded copies the ledger lacked%s", qPrintable(path),
                qlonglong(missing.size()), read.damage.isEmpty() ? "" : qPrintable(QStringLiteral(", before ") + read.damage));
     }
@@ -188,19 +197,13 @@ LedgerFile::TakenBack LedgerFile::takeBack(LedgerEntries &entries)
 
 void LedgerFile::settleTakenBack()
 {
-    for (const auto &[path, damaged] : std::as_const(m_takenBack)) {
-        if (!damaged) {
+    for (const auto &[path, damagedPath] : std::as_const(m_takenBack)) {
+        if (damagedPath.isEmpty()) {
             if (!QFile::remove(path))
                 qCWarning(Log::app, "Couldn’t remove %s, whose copies the ledger now holds", qPrintable(path));
             continue;
         }
-        // What followed its damage is lost to reading, not to the disk: it is no longer read at every start.
-        const QString name = QFileInfo(path).fileName();
-        const QString unread = u'.' + unreadTag + u'-';
-        QString renamed = name;
-        renamed.replace(renamed.lastIndexOf(unread), unread.size(), u'.' + damagedTag + u'-');
-        const Expected<void> moved =
-            AtomicFile::moveWithoutReplacing(path, QFileInfo(path).absoluteDir().filePath(renamed));
+        const Expected<void> moved = AtomicFile::moveWithoutReplacing(path, damagedPath);
         if (!moved)
             qCWarning(Log::app, "%s", qPrintable(moved.error()));
     }

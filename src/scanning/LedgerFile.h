@@ -41,6 +41,9 @@ public:
     {
         qsizetype copies = 0; // recorded there and missing here, now the ledger's again
         QStringList files;    // where they were read from
+        // Those of them damaged past what was taken back: the copies recorded after the damage are lost to reading,
+        // and each is kept under this name (its tag "corrupt") once the ledger is saved.
+        QStringList keptAsDamaged;
         friend bool operator==(const TakenBack &, const TakenBack &) = default;
     };
 
@@ -77,9 +80,9 @@ private:
 
     const QString m_path;
     CopyJournal &m_journal;
-    // Files taken back, to go once the ledger that holds their copies is saved: removed, or set aside as damaged
-    // (the second) when a part of them read whole was no ledger.
-    QList<std::pair<QString, bool>> m_takenBack;
+    // Files taken back, to go once the ledger that holds their copies is saved: removed, or renamed to the second
+    // (set aside as damaged) when a part of them read whole was no ledger.
+    QList<std::pair<QString, QString>> m_takenBack;
     QList<std::pair<quint64, QString>> m_unsettled; // ids added, by the version that added them
     quint64 m_listedUpTo = 0;
 };

@@ -1,6 +1,8 @@
 #include "ControllerFixture.h"
 #include "app/AppMainWindowModel.h"
 #include "scanning/LedgerEntry.h"
+#include "scanning/LedgerWriter.h"
+#include "support/TestTree.h"
 #include "support/HangLimit.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,34 @@ LedgerEntry entryFor(const QString &identity, const QString &relativePath)
 }
 
 } // namespace
+
+// A record set aside when its disk failed a read, read to its end at this start but damaged past some of its copies:
+// the notice says how many came back, that those recorded after the damage could not, and where the record is kept.
+TEST(HistoryController, TheNoticeSaysWhatARecordSetAsideLostToItsDamage)
+{
+    QList<LedgerEntry> entries;
+    for (int i = 1; i <= 5; ++i)
+        entries.append(entryFor(QStringLiteral("CARD"), QStringLiteral("DCIM/IMG_%1.JPG").arg(i)));
+    const QByteArray whole = LedgerWriter::encode(entries);
+    TestTree folder;
+    const QString path = folder.write(QStringLiteral("ledger.json"), LedgerWriter::encode(entries.first(1)));
+    // Cut inside the fifth entry: four stand whole.
+    folder.write(QStringLiteral("ledger.json.unread-2025-03-14T09-26-53Z"),
+                 whole.left(LedgerWriter::encode(entries.first(4)).size() + 20));
+    const std::unique_ptr<ModelRig> rig =
+        rigWithLedger(path, folder.path(QStringLiteral("copies")), QStringLiteral("P"));
+    const QString notice =
+        QStringLiteral("Orvel read to its end the record of earlier offloads it had set aside when the disk failed "
+                       "a read, and took back the 3 copies recorded there that were missing. Part of a record of "
+                       "earlier offloads set aside when the disk failed a read was damaged: the copies recorded "
+                       "after the damage couldn’t be taken back, and files offloaded with them may show as new. "
+                       "That record was kept as ")
+        + folder.path(QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z")) + u'.';
+    EXPECT_EQ(rig->model->historyController().damageNotice().value_or(QStringLiteral("<none>")).toStdString(),
+              notice.toStdString());
+    EXPECT_EQ(rig->model->ledger().count(), 4);
+    ASSERT_TRUE(rig->model->ledger().waitForSaved(QDeadlineTimer(HangLimit::msecs)));
+}
 
 // Forgetting one entry of Recent Offloads judges the selected card again only when the entry was one of its files:
 // an entry of another card leaves the card on screen as it is.

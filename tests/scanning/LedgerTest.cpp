@@ -497,6 +497,49 @@ TEST(Ledger, AStartKilledBetweenTheSetAsideAndTheSaveKeepsTheSameEntriesNextTime
     EXPECT_EQ(read(other), QByteArray("another file"));
 }
 
+// A record set aside at an earlier start because its disk failed a read, and read to its end this time: the copies it
+// holds that the ledger lacks come back. It goes with the next save, unless its contents turn out damaged past those
+// copies: then what it recorded after the damage is lost to reading, which the ledger says, and it is kept as damaged.
+TEST(Ledger, ARecordSetAsideUnreadComesBackAndIsKeptAsDamagedWhenPartOfItIs)
+{
+    const QList<LedgerEntry> entries = fortyEntries();
+    const QByteArray whole = LedgerWriter::encode(entries);
+    const QString unreadName = QStringLiteral("ledger.json.unread-2025-03-14T09-26-53Z");
+    const QString damagedName = QStringLiteral("ledger.json.corrupt-2025-03-14T09-26-53Z");
+    const struct
+    {
+        const char *what;
+        QByteArray aside;
+        qsizetype comesBack;
+        bool damaged;
+    } cases[] = {
+        {"read whole", whole, 40, false},
+        {"damaged in its 31st copy", whole.left(entryEnds(entries)[30] + 30), 30, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestTree folder;
+        const QString path = folder.write(QStringLiteral("ledger.json"), LedgerWriter::encode(entries.first(10)));
+        const QString unread = folder.write(unreadName, c.aside);
+        FakeClock clock;
+        {
+            Ledger ledger(path, clock.clock());
+            EXPECT_EQ(ledger.entries(), entries.first(c.comesBack));
+            EXPECT_FALSE(ledger.damage());
+            EXPECT_EQ(ledger.takenBack(),
+                      (LedgerFile::TakenBack{c.comesBack - 10, {unread},
+                                             c.damaged ? QStringList{folder.path(damagedName)} : QStringList{}}));
+            ASSERT_TRUE(ledger.waitForSaved());
+        }
+        EXPECT_EQ(read(path), LedgerWriter::encode(entries.first(c.comesBack)));
+        EXPECT_FALSE(QFile::exists(unread)) << "a record taken back is read no more";
+        EXPECT_EQ(read(folder.path(damagedName)), c.damaged ? c.aside : QByteArray("<absent>"));
+        const Ledger again(path, clock.clock());
+        EXPECT_EQ(again.entries(), entries.first(c.comesBack));
+        EXPECT_EQ(again.takenBack(), LedgerFile::TakenBack{});
+    }
+}
+
 TEST(Ledger, BlockedForGoodWhenTheFileCannotBeSetAside)
 {
     TestTree folder;

@@ -97,6 +97,13 @@ std::optional<QString> HistoryController::damageNotice() const
                                  "failed a read, and took back the ")
                 + copies(back) + QStringLiteral(" recorded there that were missing.");
     }
+    // Read to its end, a record set aside can still turn out damaged: what it recorded after the damage is gone.
+    for (const QString &kept : m_ledger.takenBack().keptAsDamaged) {
+        notice << QStringLiteral("Part of a record of earlier offloads set aside when the disk failed a read was "
+                                 "damaged: the copies recorded after the damage couldn’t be taken back, and files "
+                                 "offloaded with them may show as new. That record was kept as ")
+                + kept + u'.';
+    }
     if (const std::optional<LedgerFile::Damage> &damage = m_ledger.damage())
         notice << (damage->readFailed ? unreadNotice(*damage) : damagedNotice(*damage));
     if (notice.isEmpty())

@@ -46,7 +46,8 @@ public:
     qsizetype selectedCardHistoryCount() const;
     // What the user must know before offloading when the record of earlier offloads was found damaged as Orvel
     // started, or its disk failed to read it: how many copies were kept of it, where the rest is, and what to check;
-    // and how many copies came back from a record set aside at an earlier start. None when it was read whole.
+    // and how many copies came back from a record set aside at an earlier start, and which such record turned out
+    // damaged, losing what it recorded after the damage. None when it was read whole.
     std::optional<QString> damageNotice() const;
     // Asks first about `card`, which must still be connected when the user confirms; the card, when it is the selected
     // one, is scanned again after it is forgotten, so that its files count as new.
