@@ -38,6 +38,7 @@ QString systemReason(int code)
 struct FileRead
 {
     bool opened = false;
+    bool openFailedOnTheDisk = false; // the open itself failed to read the disk
     QString damage;      // why the bytes read are no whole ledger; empty when they are
     QString readFailure; // why the file could not be opened or read to its end; empty when it was
 };
@@ -48,8 +49,17 @@ struct FileRead
 FileRead readFile(const QString &path, const LedgerReader::Keep &keep)
 {
     FileRead read;
-    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    // The open reads the disk too (the file's first block, its folder): one that fails is asked again as a read is,
+    // and one that still fails is a failed read, not damage found in the file's bytes.
+    constexpr int openTries = 3;
+    Descriptor file;
+    for (int tried = 0; tried < openTries && !file.valid(); ++tried) {
+        file.reset(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+        if (!file.valid() && errno != EIO && errno != EINTR)
+            break;
+    }
     if (!file.valid()) {
+        read.openFailedOnTheDisk = errno == EIO;
         read.readFailure = systemReason(errno);
         return read;
     }
@@ -99,7 +109,7 @@ LedgerFile::Loaded LedgerFile::load(const std::function<QDateTime()> &now)
         return loaded;
 
     // Whatever the bytes before a failed read say, the rest of the file is unknown: the failure is the damage.
-    const bool readFailed = read.opened && !read.readFailure.isEmpty();
+    const bool readFailed = (read.opened || read.openFailedOnTheDisk) && !read.readFailure.isEmpty();
     const QString description = read.readFailure.isEmpty() ? read.damage : read.readFailure;
     // With nothing to keep the file is only moved aside, and the ledger starts anew at the first save. With entries
     // kept, it keeps its own name as well until the kept entries are saved in its place: a run killed before that

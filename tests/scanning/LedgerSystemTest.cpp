@@ -162,8 +162,8 @@ TEST(LedgerOnAFailingDisk, ABadSectorKeepsEveryWholeRecordBeforeItAndSetsTheFile
     }
 }
 
-// A disk that fails a read and answers when asked again, once or at every other read: the ledger is read whole, as if
-// nothing had happened. Nothing is set aside, nothing rewritten, and no copy is forgotten, so none is made again.
+// A disk that fails a read and answers when asked again, once or at every other read, or fails the file's open once:
+// the ledger is read whole, as if nothing had happened. Nothing is set aside, nothing rewritten, and no copy is forgotten, so none is made again.
 TEST(LedgerOnAFailingDisk, AReadThatFailsOnlyNowAndThenIsAskedAgainAndTheLedgerReadWhole)
 {
     if (::geteuid() != 0)
@@ -181,6 +181,7 @@ TEST(LedgerOnAFailingDisk, AReadThatFailsOnlyNowAndThenIsAskedAgainAndTheLedgerR
         {"a read in the middle fails once", Failing::once, 48 * 4096 + 1000},
         {"every other read fails", Failing::everyOther, 0},
         {"every other read from the middle on fails", Failing::everyOther, 48 * 4096 + 1000},
+        {"the first open fails", Failing::openOnce, 0},
     };
     for (const bool directIo : {false, true}) {
         for (const auto &c : cases) {

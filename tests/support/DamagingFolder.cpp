@@ -57,6 +57,8 @@ DamagingFolder::DamagingFolder(const QString &program, const BadSector &badSecto
         arguments << QStringLiteral("once");
     if (badSector.failing == BadSector::Failing::everyOther)
         arguments << QStringLiteral("every-other");
+    if (badSector.failing == BadSector::Failing::openOnce)
+        arguments << QStringLiteral("open-once");
     (void)mount(arguments);
 }
 

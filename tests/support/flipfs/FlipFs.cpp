@@ -26,7 +26,9 @@
 //   direct-io    the file is read without the kernel's cache, as on a network file system: every read request
 //                reaches the file system as the reader made it, and one that reaches the offset fails whole;
 //   once         only the first read that reaches the offset fails, as on a disk that failed once and then answered;
-//   every-other  of the reads that reach the offset, the first fails, the second answers, the third fails, and so on.
+//   every-other  of the reads that reach the offset, the first fails, the second answers, the third fails, and so on;
+//   open-once    no read fails, but the first open of the file does, as on a disk that failed once to read the
+//                file's first block.
 //
 // Runs in the foreground until unmounted (fusermount3 -u).
 
@@ -68,7 +70,8 @@ dev_t g_unreadableDevice = 0; // the backing file that cannot be read past g_unr
 ino_t g_unreadableInode = 0;
 off_t g_unreadableFrom = 0;
 bool g_unreadableDirect = false;
-enum class Failing { always, once, everyOther } g_failing = Failing::always;
+enum class Failing { always, once, everyOther, openOnce } g_failing = Failing::always;
+std::atomic<bool> g_openFailed{false}; // in "open-once", the first open of the unreadable file failed
 std::atomic<long> g_reachedBadSector{0}; // reads that reached the offset so far
 
 constexpr const char *stopName = "/.orvel-stop-answering";
@@ -210,6 +213,10 @@ int doOpen(const char *path, fuse_file_info *fi)
     const int fd = ::openat(g_root, relative(path).c_str(), (fi->flags & ~O_DIRECT) | O_CLOEXEC);
     if (fd < 0)
         return -errno;
+    if (g_unreadableMode && g_failing == Failing::openOnce && isUnreadable(fd) && !g_openFailed.exchange(true)) {
+        ::close(fd);
+        return -EIO;
+    }
     fi->fh = static_cast<uint64_t>(fd);
     // Every read of a damaged file must reach us, never the kernel's cache of what was written.
     fi->direct_io = damaged(path) || (g_unreadableDirect && isUnreadable(fd)) ? 1 : 0;
@@ -241,6 +248,8 @@ bool failsAtBadSector(int fd, size_t size, off_t offset)
         return reached == 0;
     case Failing::everyOther:
         return reached % 2 == 0;
+    case Failing::openOnce:
+        return false;
     case Failing::always:
         break;
     }
@@ -365,6 +374,8 @@ int main(int argc, char **argv)
             g_failing = Failing::once;
         else if (std::strcmp(argv[i], "every-other") == 0)
             g_failing = Failing::everyOther;
+        else if (std::strcmp(argv[i], "open-once") == 0)
+            g_failing = Failing::openOnce;
         else
             known = false;
     }
@@ -372,7 +383,7 @@ int main(int argc, char **argv)
                    && !unreadable)) {
         std::fprintf(stderr,
                      "usage: %s <backing folder> <mount point> <name fragment> [stall|hang|%s<offset> "
-                     "[direct-io] [once|every-other]]\n",
+                     "[direct-io] [once|every-other|open-once]]\n",
                      argv[0], unreadableMode);
         return 2;
     }
