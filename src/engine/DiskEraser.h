@@ -59,9 +59,9 @@ struct EraseChecks
     // Asked once, right before the format is asked, when nothing else stopped the erase: false stops it there, as
     // `stop` does; true lets the format go ahead, and whoever answered knows that no stop counts from then on.
     std::function<bool()> goAhead;
-    // The card the user confirmed: before the card is first unmounted, before each try to unmount it for the erase and
-    // right before the format is asked, the device held must be this card, or the erase ends as `anotherCard`. Unknown
-    // (no device), no card is this one.
+    // The card the user confirmed: before the card is first unmounted, before each try to unmount it for the erase,
+    // and before and after the go-ahead, the device held must be this card, or the erase ends as `anotherCard` (after
+    // a go-ahead too). Unknown (no device), no card is this one.
     CardIdentity confirmed;
 };
 

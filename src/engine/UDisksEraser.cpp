@@ -284,6 +284,10 @@ EraseResult UDisksEraser::erase(const QString &device, const CardFileSystem &fil
     // Read right before the format is asked, whatever the unmount took: until then a stop erases nothing.
     if (asking.stopped() || (checks.goAhead && !checks.goAhead()))
         return leftAs({EraseResult::stopped, {}, std::nullopt}, mountAgain(*block));
+    // The go-ahead keeps its record on disk first, which a loaded machine may take its time over: the card is looked
+    // at once more after it, so that no card put in the reader meanwhile is formatted.
+    if (!isConfirmed(*block, checks.confirmed))
+        return anotherCard;
     if (auto formatted = m_udisks.format(*block, fileSystem.udisksType(), name); !formatted)
         return {EraseResult::failed, formatted.error(), std::nullopt};
 

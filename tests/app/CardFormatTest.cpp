@@ -714,6 +714,8 @@ TEST(CardFormat, TheHeldCardIsRecordedBeforeItsFirstUnmountAndMarkedBeforeTheFor
         // The card's device, as the kernel's mount table shows it.
         parts.mountTable = [root = card.root()] {
             MountEntry entry;
+            entry.major = 8;
+            entry.minor = 17;
             entry.source = QStringLiteral("/dev/sdb1");
             entry.mountPoint = root;
             entry.mountOptions = QStringLiteral("rw,nosuid,nodev");
@@ -725,6 +727,7 @@ TEST(CardFormat, TheHeldCardIsRecordedBeforeItsFirstUnmountAndMarkedBeforeTheFor
     ASSERT_NO_FATAL_FAILURE(offloadAll(rig, card, destination.path(), 1));
     model.cardController().finishSession();
     ASSERT_TRUE(rig.waitForSession(card.root()));
+    rig.mounts->volumeFacts[card.root()].device = QStringLiteral("8:17");
     ASSERT_TRUE(formatConfirmed(rig));
     ASSERT_EQ(model.cardActions().formatState().kind, FormatState::formatted);
 

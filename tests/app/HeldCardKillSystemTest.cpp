@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,6 +60,17 @@ public:
 private:
     int m_fd = -1;
 };
+
+// A real card of `label` holding one photo; none, with the test failed, when it could not be made.
+std::unique_ptr<CardImage> cardWithAPhoto(const QString &label)
+{
+    QString error;
+    std::unique_ptr<CardImage> image = CardImage::createPartitioned(64, label, &error);
+    if (!image)
+        return ADD_FAILURE() << error.toStdString(), nullptr;
+    image->write(photo, QByteArray(40000, 'p'));
+    return image;
+}
 
 // Runs the erase child on the card until it says `until`, then kills it; false, with the test failed, when it never
 // got there.
@@ -131,10 +141,8 @@ TEST_P(HeldCardKilled, AStartGivesTheCardBackOrSaysOnItsRowWhyNot)
 {
     ORVEL_REQUIRE_REAL_CARDS();
     const KillCase c = GetParam();
-    QString error;
-    const std::unique_ptr<CardImage> image = CardImage::createPartitioned(64, QStringLiteral("KILLHOLD"), &error);
-    ASSERT_TRUE(image) << error.toStdString();
-    image->write(photo, QByteArray(40000, 'k'));
+    const std::unique_ptr<CardImage> image = cardWithAPhoto(QStringLiteral("KILLHOLD"));
+    ASSERT_TRUE(image);
     const QString device = image->device();
     QTemporaryDir destination;
     QTemporaryDir data;
@@ -212,7 +220,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-class FormatAskedKilled : public ::testing::TestWithParam<int>
+// Where after the format is asked the erase is killed: each is an event, so that a loaded machine moves no kill to
+// another stage.
+enum class KilledWhen {
+    marked,    // the record says the format was asked: the Format call may not have reached UDisks2 yet
+    formatting, // UDisks2 shows the card's old file system gone: it formats the card, or has
+    ended,     // the erase said its outcome
+};
+
+class FormatAskedKilled : public ::testing::TestWithParam<KilledWhen>
 {
 };
 
@@ -221,11 +237,17 @@ class FormatAskedKilled : public ::testing::TestWithParam<int>
 TEST_P(FormatAskedKilled, AStartMountsTheFormattedCardAndSaysItWasFormatted)
 {
     ORVEL_REQUIRE_REAL_CARDS();
-    QString error;
-    const std::unique_ptr<CardImage> image = CardImage::createPartitioned(64, QStringLiteral("KILLFMT"), &error);
-    ASSERT_TRUE(image) << error.toStdString();
-    image->write(photo, QByteArray(40000, 'f'));
+    const KilledWhen when = GetParam();
+    const std::unique_ptr<CardImage> image = cardWithAPhoto(QStringLiteral("KILLFMT"));
+    ASSERT_TRUE(image);
     const QString device = image->device();
+    const auto uuidNow = [&image] {
+        const Expected<QVariant> uuid = image->udisks().property(
+            image->blockObjectPath(), QStringLiteral("org.freedesktop.UDisks2.Block"), QStringLiteral("IdUUID"));
+        return uuid ? uuid->toString() : QString();
+    };
+    const QString oldUuid = uuidNow();
+    ASSERT_FALSE(oldUuid.isEmpty());
     QTemporaryDir destination;
     QTemporaryDir data;
     const QString record = data.path() + QStringLiteral("/held-card.json");
@@ -241,14 +263,25 @@ TEST_P(FormatAskedKilled, AStartMountsTheFormattedCardAndSaysItWasFormatted)
             line = child.readLine(deadline);
         while (!line.isEmpty() && line != QStringLiteral("step held"));
         ASSERT_EQ(line, QStringLiteral("step held")) << "the erase never held the card";
-        // Killed once the record says the format was asked: while UDisks2 formats the card, or once it is formatted.
+        // Killed once the record says the format was asked: right then, while UDisks2 formats the card, or once the
+        // erase is over.
         ASSERT_TRUE(waitUntil(
             [&] {
                 const std::optional<HeldCardRecord> held = HeldCardRecord::read(record);
                 return held && held->formatAsked;
             },
-            HangLimit::copyMsecs));
-        QThread::msleep(GetParam());
+            HangLimit::copyMsecs))
+            << "the record never said the format was asked";
+        if (when == KilledWhen::formatting) {
+            ASSERT_TRUE(waitUntil([&] { return uuidNow() != oldUuid; }, HangLimit::copyMsecs))
+                << "UDisks2 never formatted the card";
+        }
+        if (when == KilledWhen::ended) {
+            do
+                line = child.readLine(deadline);
+            while (!line.isEmpty() && !line.startsWith(QStringLiteral("ended ")));
+            ASSERT_TRUE(line.startsWith(QStringLiteral("ended "))) << "the erase never ended";
+        }
         recordedAtKill = HeldCardRecord::read(record);
     }
     // Over before the kill on a quick machine, the erase said its outcome itself and left nothing to give back.
@@ -260,7 +293,7 @@ TEST_P(FormatAskedKilled, AStartMountsTheFormattedCardAndSaysItWasFormatted)
     // A kill right after the record is marked may come before the format reached UDisks2: the card then keeps its
     // files, and the start must say that instead.
     const bool formatted = !QFile::exists(mountedNow(device)->mountPoint + u'/' + photo);
-    EXPECT_TRUE(formatted || GetParam() == 0) << "the card was not formatted";
+    EXPECT_TRUE(formatted || when == KilledWhen::marked) << "the card was not formatted";
     EXPECT_FALSE(QFile::exists(record)) << "the card given back is still recorded as held";
     const QString said = formatted ? QStringLiteral("“%1” was formatted.") : QStringLiteral("“%1” wasn’t formatted.");
     EXPECT_EQ(start.model->statusLine().text(), recordedAtKill ? said.arg(image->label()) : QString());
@@ -268,8 +301,13 @@ TEST_P(FormatAskedKilled, AStartMountsTheFormattedCardAndSaysItWasFormatted)
     EXPECT_TRUE(start.windows.told.isEmpty()) << start.windows.told.join(u'\n').toStdString();
 }
 
-// From right after the format is asked to after UDisks2 formatted the card (it takes about 0.4 s here).
-INSTANTIATE_TEST_SUITE_P(KilledAfter, FormatAskedKilled, ::testing::Values(0, 100, 300),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return std::to_string(info.param) + "ms";
+INSTANTIATE_TEST_SUITE_P(KilledAfter, FormatAskedKilled,
+                         ::testing::Values(KilledWhen::marked, KilledWhen::formatting, KilledWhen::ended),
+                         [](const ::testing::TestParamInfo<KilledWhen> &info) -> std::string {
+                             switch (info.param) {
+                             case KilledWhen::marked: return "TheMark";
+                             case KilledWhen::formatting: return "TheFormat";
+                             case KilledWhen::ended: return "TheEnd";
+                             }
+                             return "unknown";
                          });

@@ -48,6 +48,13 @@ TEST(HeldCardRecord, ItFollowsTheCardsDeviceAndSurvivesOnlyWhole)
     ASSERT_TRUE(record);
     EXPECT_EQ(*record, (HeldCardRecord{u"/dev/null"_s, u"1234-ABCD"_s, u"CARD"_s, u"/media/user/CARD"_s}));
     EXPECT_FALSE(HeldCardRecord::of({u"/media/user/OTHER"_s, u"OTHER"_s, std::nullopt}, table));
+    // For an erase, only the device the user confirmed is recorded: another card at the card's place is not held.
+    MountEntry atItsPlace = mountOf(u"/dev/orvel-no-such-device"_s, card.url, u"rw"_s);
+    atItsPlace.major = 8;
+    atItsPlace.minor = 17;
+    EXPECT_EQ(HeldCardRecord::of(card, u"8:17"_s, {table.first(), atItsPlace}),
+              (HeldCardRecord{atItsPlace.source, u"1234-ABCD"_s, u"CARD"_s, card.url}));
+    EXPECT_FALSE(HeldCardRecord::of(card, u"8:33"_s, {table.first(), atItsPlace}));
 
     struct Case
     {

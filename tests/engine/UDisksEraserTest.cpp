@@ -433,6 +433,7 @@ TEST(UDisksEraser, OnlyTheConfirmedCardIsHeldCheckedAndErased)
         QStringList calls;
         int checks;
         int looks;
+        bool swapAtGoAhead = false;                   // another card in the reader while the go-ahead was given
     } cases[] = {
         {"another device at the mount point", confirmedCard(), anotherDevice, {}, 0, false, {}, 0, 0},
         {"another file system in the device at the mount point", confirmedCard(), anotherFileSystem, {}, 0, false, {},
@@ -448,6 +449,8 @@ TEST(UDisksEraser, OnlyTheConfirmedCardIsHeldCheckedAndErased)
          {unmount, held}, 1, 0},
         {"another card in the reader while the held card was unmounted for the erase", confirmedCard(), {}, {}, 2,
          false, {unmount, held, unmount}, 1, 1},
+        {"another card in the reader while the go-ahead was given", confirmedCard(), {}, {}, 0, false,
+         {unmount, held, unmount}, 1, 1, true},
     };
     for (const auto &c : cases) {
         disks.reset();
@@ -481,7 +484,11 @@ TEST(UDisksEraser, OnlyTheConfirmedCardIsHeldCheckedAndErased)
             ++looks;
             return std::optional<QString>();
         };
-        asked.goAhead = [] { return true; };
+        asked.goAhead = [&] {
+            if (c.swapAtGoAhead)
+                anotherFileSystem(disks);
+            return true;
+        };
         EXPECT_EQ(standIn.erase(std::move(patience), asked), (EraseResult{EraseResult::anotherCard, {}, {}})) << c.what;
         EXPECT_EQ(disks.calls(), c.calls) << c.what << ": " << standIn.calls();
         EXPECT_EQ(checks, c.checks) << c.what;

@@ -89,8 +89,9 @@ CardErase::CardErase(const Parts &parts, const Card &card, QObject *parent)
          rules = card.rules, inventory, formatter = parts.formatter, sample = parts.sample, check = m_check,
          recordPath = parts.recordPath, mountTable = parts.mountTable, confirmed] {
             // Kept before the card is first unmounted, and until it is given back: a process killed meanwhile leaves
-            // it for the next start.
-            const std::optional<HeldCardRecord> record = HeldCardRecord::of(card, mountTable());
+            // it for the next start. Only the card confirmed is ever held: another card at its place is not recorded.
+            const std::optional<HeldCardRecord> record =
+                confirmed.device ? HeldCardRecord::of(card, *confirmed.device, mountTable()) : std::nullopt;
             if (record)
                 keep(*record, recordPath);
             // The last look at the card, after the formatter's own checks: a fresh scan against what the user saw.

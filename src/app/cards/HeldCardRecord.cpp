@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/VolumeFacts.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,14 @@ bool isReadOnly(const MountEntry &entry)
     return entry.mountOptions.split(u',').contains(QStringLiteral("ro"));
 }
 
+// The block device a mount is from, by its number. A FUSE mount (exFAT) carries an anonymous number of its own in the
+// table, so the device is read from its source; a source that can't be read leaves the table's number, which no block
+// device has for a FUSE mount.
+QString deviceNumberOf(const MountEntry &entry)
+{
+    return VolumeFacts::read(entry).device.value_or(QString::number(entry.major) + u':' + QString::number(entry.minor));
+}
+
 } // namespace
 
 std::optional<HeldCardRecord> HeldCardRecord::of(const CardVolume &card, const QList<MountEntry> &table)
@@ -24,6 +33,15 @@ std::optional<HeldCardRecord> HeldCardRecord::of(const CardVolume &card, const Q
     for (auto entry = table.crbegin(); entry != table.crend(); ++entry)
         if (entry->mountPoint == card.url && entry->source.startsWith(QStringLiteral("/dev/")))
             return HeldCardRecord{entry->source, card.uuid.value_or(QString()), card.name, card.url};
+    return std::nullopt;
+}
+
+std::optional<HeldCardRecord> HeldCardRecord::of(const CardVolume &card, const QString &device,
+                                                 const QList<MountEntry> &table)
+{
+    for (auto entry = table.crbegin(); entry != table.crend(); ++entry)
+        if (entry->mountPoint == card.url && entry->source.startsWith(QStringLiteral("/dev/")))
+            return deviceNumberOf(*entry) == device ? of(card, {*entry}) : std::nullopt;
     return std::nullopt;
 }
 

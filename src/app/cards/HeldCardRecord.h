@@ -28,6 +28,10 @@ struct HeldCardRecord
 
     // The record of `card`, mounted at its place in `table`; none when the table shows no device for it.
     static std::optional<HeldCardRecord> of(const CardVolume &card, const QList<MountEntry> &table);
+    // The record of `card` as the user confirmed it, on its block device `device` ("major:minor"): none when the table
+    // shows another device at its place (another card of its label took it since), which is not the card Orvel holds.
+    static std::optional<HeldCardRecord> of(const CardVolume &card, const QString &device,
+                                            const QList<MountEntry> &table);
 
     // In the application's data folder.
     static QString defaultPath();
