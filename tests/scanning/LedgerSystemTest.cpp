@@ -206,6 +206,29 @@ TEST(LedgerOnAFailingDisk, AReadThatFailsOnlyNowAndThenIsAskedAgainAndTheLedgerR
     }
 }
 
+// A disk that can't open the ledger at all, however often asked: nothing of it was read, so nothing says it is
+// damaged. It is set aside as a record the disk failed to read, to be read again at the next start, and the ledger
+// starts anew.
+TEST(LedgerOnAFailingDisk, AnOpenThatAlwaysFailsSetsTheFileAsideToBeReadAgain)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "FUSE needs root";
+    const QByteArray file = LedgerWriter::encode(manyEntries());
+    DamagingFolder disk(QStringLiteral(ORVEL_FLIP_FS),
+                        DamagingFolder::BadSector{QStringLiteral("ledger.json"), file, 0, false,
+                                                  DamagingFolder::BadSector::Failing::openAlways});
+    ASSERT_FALSE(disk.path().isEmpty()) << disk.error().toStdString();
+    const QString asideName = QStringLiteral("ledger.json.unread-") + thisSecond;
+    const QString ended = inChild([&] {
+        Ledger ledger(disk.path() + QStringLiteral("/ledger.json"), [] { return march14; });
+        EXPECT_EQ(ledger.entries().size(), 0);
+        EXPECT_EQ(ledger.damage(), (LedgerFile::Damage{0, disk.path() + QStringLiteral("/") + asideName, false,
+                                                       QStringLiteral("Input/output error"), true}));
+    });
+    ASSERT_EQ(ended, QStringLiteral("exited with 0"));
+    EXPECT_EQ(read(disk.backingPath() + QStringLiteral("/") + asideName), file) << "the file is not kept aside as it was";
+}
+
 // A bad day on the disk: a start finds the ledger unreadable past a sector and sets it aside; killed before it saved
 // what it kept, it starts again within the same second, on a file system that shows each name of a file as an inode
 // of its own, and offloads a new card. When the disk answers again, the next start reads both set-asides to their

@@ -59,6 +59,8 @@ DamagingFolder::DamagingFolder(const QString &program, const BadSector &badSecto
         arguments << QStringLiteral("every-other");
     if (badSector.failing == BadSector::Failing::openOnce)
         arguments << QStringLiteral("open-once");
+    if (badSector.failing == BadSector::Failing::openAlways)
+        arguments << QStringLiteral("open-always");
     (void)mount(arguments);
 }
 

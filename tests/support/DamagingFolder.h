@@ -28,15 +28,15 @@ public:
     // A folder that holds one file, `name` with `bytes`, as a disk with a bad sector at `offset` holds it: every read of
     // it that reaches the offset fails (EIO), whichever name the file has by then; what lies before reads as written.
     // Files made in the folder later read whole. With `directIo` the file is read without the kernel's cache, each
-    // request as the reader made it; `failing` says which of the reads that reach the offset fail (with `openOnce`,
-    // none: the file's first open fails instead).
+    // request as the reader made it; `failing` says which of the reads that reach the offset fail (with `openOnce` and
+    // `openAlways`, none: the file's first open, or every open, fails instead).
     struct BadSector
     {
         QString name;
         QByteArray bytes;
         qint64 offset = 0;
         bool directIo = false;
-        enum class Failing { always, once, everyOther, openOnce } failing = Failing::always;
+        enum class Failing { always, once, everyOther, openOnce, openAlways } failing = Failing::always;
     };
     DamagingFolder(const QString &program, const BadSector &badSector);
     // In a Hanging folder: from now on, names with the fragment never answer.

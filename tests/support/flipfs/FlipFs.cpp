@@ -28,7 +28,8 @@
 //   once         only the first read that reaches the offset fails, as on a disk that failed once and then answered;
 //   every-other  of the reads that reach the offset, the first fails, the second answers, the third fails, and so on;
 //   open-once    no read fails, but the first open of the file does, as on a disk that failed once to read the
-//                file's first block.
+//                file's first block;
+//   open-always  every open of the file fails, as on a disk that can't read that block at all.
 //
 // Runs in the foreground until unmounted (fusermount3 -u).
 
@@ -70,7 +71,7 @@ dev_t g_unreadableDevice = 0; // the backing file that cannot be read past g_unr
 ino_t g_unreadableInode = 0;
 off_t g_unreadableFrom = 0;
 bool g_unreadableDirect = false;
-enum class Failing { always, once, everyOther, openOnce } g_failing = Failing::always;
+enum class Failing { always, once, everyOther, openOnce, openAlways } g_failing = Failing::always;
 std::atomic<bool> g_openFailed{false}; // in "open-once", the first open of the unreadable file failed
 std::atomic<long> g_reachedBadSector{0}; // reads that reached the offset so far
 
@@ -213,7 +214,8 @@ int doOpen(const char *path, fuse_file_info *fi)
     const int fd = ::openat(g_root, relative(path).c_str(), (fi->flags & ~O_DIRECT) | O_CLOEXEC);
     if (fd < 0)
         return -errno;
-    if (g_unreadableMode && g_failing == Failing::openOnce && isUnreadable(fd) && !g_openFailed.exchange(true)) {
+    if (g_unreadableMode && isUnreadable(fd)
+        && (g_failing == Failing::openAlways || (g_failing == Failing::openOnce && !g_openFailed.exchange(true)))) {
         ::close(fd);
         return -EIO;
     }
@@ -249,6 +251,7 @@ bool failsAtBadSector(int fd, size_t size, off_t offset)
     case Failing::everyOther:
         return reached % 2 == 0;
     case Failing::openOnce:
+    case Failing::openAlways:
         return false;
     case Failing::always:
         break;
@@ -376,6 +379,8 @@ int main(int argc, char **argv)
             g_failing = Failing::everyOther;
         else if (std::strcmp(argv[i], "open-once") == 0)
             g_failing = Failing::openOnce;
+        else if (std::strcmp(argv[i], "open-always") == 0)
+            g_failing = Failing::openAlways;
         else
             known = false;
     }
@@ -383,7 +388,7 @@ int main(int argc, char **argv)
                    && !unreadable)) {
         std::fprintf(stderr,
                      "usage: %s <backing folder> <mount point> <name fragment> [stall|hang|%s<offset> "
-                     "[direct-io] [once|every-other|open-once]]\n",
+                     "[direct-io] [once|every-other|open-once|open-always]]\n",
                      argv[0], unreadableMode);
         return 2;
     }
